@@ -1,3 +1,4 @@
+#include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/globals.h"
 #include "foundation/logging.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
     removeOldLogs();
 
     g_session = new Session;
+    QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
     int result = 0;
     {
         TMainWindow panel;

@@ -4,8 +4,8 @@
 #include "cloud/platformapi.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
-#include "rewards/petmgr.h"
-#include "rewards/pettype.h"
+#include "cloud/petimages.h"
+#include "cloud/pettype.h"
 
 #include <QDebug>
 #include <QDir>
@@ -70,7 +70,7 @@ QHash<int, QDateTime> PetCatalogue::pictureTimes(const QByteArray &list)
 
 void PetCatalogue::read(const QJsonObject &reply, const QHash<int, QDateTime> &oldTimes)
 {
-    QDir().mkpath(PetMgr::imageFolder());
+    QDir().mkpath(PetImages::folder());
     QDateTime zipTime;
     const bool zipChanged = readArchive(reply.value(QLatin1String("petZip")).toObject(), oldTimes, &zipTime);
     readEgg(reply.value(QLatin1String("egg")).toObject(), oldTimes, zipChanged, zipTime);
@@ -112,7 +112,7 @@ void PetCatalogue::readEgg(const QJsonObject &egg, const QHash<int, QDateTime> &
     if (eggUrl.isEmpty())
         return;
 
-    const QString eggPath = PetMgr::eggImagePath();
+    const QString eggPath = PetImages::eggPath();
     if (oldTimes.contains(kEggKey) && zipChanged) {
         if (earlier(zipTime, eggTime)) {
             qInfo() << "add update url of egg, updateTime > petZipUpdateTime";
@@ -142,7 +142,7 @@ void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime>
 
     // The pictures are stored under names the platform gives: a pet whose names would put them
     // anywhere but its own folder under the picture folder is refused, not renamed.
-    const QString folder = PetMgr::imageFolder();
+    const QString folder = PetImages::folder();
     const QString petFolder = pet->typeName + QLatin1Char('/') + pet->name + QLatin1Char('/');
     QString why;
     if (pathInsideFolder(folder, petFolder + pet->name + QStringLiteral(".png"), &why).isEmpty()) {
@@ -164,7 +164,7 @@ void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime>
         if (url.isEmpty())
             continue;
         const QString level = jsonText(levelUrl.value(QLatin1String("level")));
-        const QString path = PetMgr::petImagePath(pet, level);
+        const QString path = PetImages::petPath(pet, level);
         if (pathInsideFolder(folder, path.mid(folder.size() + 1), &why).isEmpty()) {
             qWarning().noquote().nospace()
                 << "pet: " << pet->name << " level: " << level << " refused (" << why << ")";
@@ -205,4 +205,22 @@ void PetCatalogue::queueIfMissing(const QString &url, const QString &path, const
 {
     if (!QFileInfo::exists(path))
         downloads.append(DownloadTask(url, path, tag, false));
+}
+
+namespace {
+QMap<int, PetType *> &currentTypeMap()
+{
+    static QMap<int, PetType *> types;
+    return types;
+}
+} // namespace
+
+const QMap<int, PetType *> &PetCatalogue::currentTypes()
+{
+    return currentTypeMap();
+}
+
+void PetCatalogue::setCurrentTypes(const QMap<int, PetType *> &types)
+{
+    currentTypeMap() = types;
 }

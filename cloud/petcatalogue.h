@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/downloadtask.h"
+#include "foundation/downloadtask.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,6 +34,11 @@ public:
     // The picture times of a stored catalogue: each pet's under its id, the archive's under
     // kArchiveKey and the egg's under kEggKey. Empty (and a warning) when the text does not parse.
     static QHash<int, QDateTime> pictureTimes(const QByteArray &list);
+
+    // The process's current catalogue grouped by type, replaced as a whole after each catalogue
+    // reply; the pet windows read it. GUI thread only.
+    static const QMap<int, PetType *> &currentTypes();
+    static void setCurrentTypes(const QMap<int, PetType *> &types);
 
     // Reads a catalogue reply against the picture times of the previous one. New PetData and
     // PetType objects are made without a parent and never freed: windows may keep pointers to

@@ -1,6 +1,6 @@
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/appdir.h"
 #include "foundation/networkrequest.h"
 #include "foundation/settings.h"

@@ -6,7 +6,7 @@
 #include "cloud/badgelimit.h"
 #include "cloud/badgeres.h"
 #include "cloud/classgroup.h"
-#include "cloud/downloadtask.h"
+#include "foundation/downloadtask.h"
 #include "cloud/exampaper.h"
 #include "cloud/exampapersummary.h"
 #include "cloud/examrecord.h"
@@ -25,7 +25,7 @@
 #include "cloud/timetablelesson.h"
 #include "cloud/usedbadge.h"
 #include "cloud/usertextbook.h"
-#include "courseware/courseware.h"
+#include "cloud/courseware.h"
 
 #include <QByteArray>
 #include <QDate>

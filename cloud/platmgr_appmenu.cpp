@@ -2,7 +2,7 @@
 // directory for the menu alias map; and the school configuration.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/datadir.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 // filtered counts and the weekly progress ranking.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // changing points and remarks, approving and rejecting the parents' awards.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/classcontext.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 // Badge awards: issuing a badge to students and taking awards back.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QIODevice>

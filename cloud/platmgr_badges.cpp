@@ -1,7 +1,7 @@
 // Badges: the school's badge list for a class, the class's quota and the badge pictures.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/datadir.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 // school of a class, the class a station is assigned to, assigning stations, the R4412 query).
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // of the teacher's own, downloaded one at a time.
 #include "cloud/platmgr.h"
 
-#include "cloud/redirectrule.h"
-#include "cloud/replystalltimeout.h"
+#include "foundation/redirectrule.h"
+#include "foundation/replystalltimeout.h"
 #include "foundation/datadir.h"
 #include "foundation/networkrequest.h"
 #include "foundation/pathguard.h"

@@ -3,9 +3,9 @@
 // complete, so a half-loaded file never stands under its name.
 #include "cloud/platmgr.h"
 
-#include "cloud/replystalltimeout.h"
+#include "foundation/replystalltimeout.h"
 
-#include "cloud/redirectrule.h"
+#include "foundation/redirectrule.h"
 #include "foundation/datadir.h"
 #include "foundation/networkrequest.h"
 #include "foundation/studentdata.h"

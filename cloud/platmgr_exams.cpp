@@ -2,7 +2,7 @@
 // a paper in earlier lessons.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>

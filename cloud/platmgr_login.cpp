@@ -2,7 +2,7 @@
 // term range, the heartbeat and the logout.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/aes.h"
 #include "foundation/settings.h"
 

@@ -5,8 +5,8 @@
 #include "cloud/adoptedpet.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petdata.h"
-#include "cloud/qreplytimeout.h"
-#include "rewards/petmgr.h"
+#include "foundation/qreplytimeout.h"
+#include "cloud/petimages.h"
 
 #include <QDebug>
 #include <QDir>
@@ -66,7 +66,7 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
     if (!takeReply(guard, rules, failed, &reply))
         return;
 
-    QDir().mkpath(PetMgr::imageFolder());
+    QDir().mkpath(PetImages::folder());
 
     // The stored catalogue tells which pictures changed since it was fetched.
     QHash<int, QDateTime> oldTimes;
@@ -84,7 +84,7 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
     PetCatalogue catalogue;
     catalogue.read(reply.object, oldTimes);
     mPetsById = catalogue.petsById;
-    PetMgr::instance()->setPetTypes(catalogue.petTypes);
+    PetCatalogue::setCurrentTypes(catalogue.petTypes);
     for (AdoptedPet *adopted : qAsConst(mAdoptedPets))
         adopted->pet = mPetsById.value(adopted->petId);
 

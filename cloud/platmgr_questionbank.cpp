@@ -2,7 +2,7 @@
 // matching a filter, the questions of one exam and a class's earlier answerings of it.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>

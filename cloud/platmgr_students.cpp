@@ -2,7 +2,7 @@
 // "<data>/Info/students/<class id>.txt", which the roster store reads.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/datadir.h"
 
 #include <QCryptographicHash>

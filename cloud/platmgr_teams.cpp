@@ -3,11 +3,11 @@
 // for the public teams, in a local file as a fallback.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
-#include "roster/seatlayout.h"
+#include "cloud/seatlayout.h"
 
 #include <QDebug>
 #include <QFile>

@@ -2,9 +2,9 @@
 // finished group competition.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/classcontext.h"
-#include "quiz/teaminfo.h"
+#include "cloud/teaminfo.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Timetable: today's lessons of the current class and the lesson under way.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "cloud/timetable.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 // exam paper or from the question bank.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 

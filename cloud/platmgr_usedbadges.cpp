@@ -2,7 +2,7 @@
 // on the platform as user data under "badge" + the school id.
 #include "cloud/platmgr.h"
 
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
 #include <QDebug>

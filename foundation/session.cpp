@@ -1,10 +1,7 @@
 #include "foundation/session.h"
 
-#include "cloud/platmgr.h"
-
 Session::Session(QObject *parent) : QObject(parent)
 {
-    connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, this, &Session::onGetSutdentList);
 }
 
 void Session::onGetSutdentList(int code, QString path, bool changed)

@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// Relays the arrival of a new student-list file from the cloud client to the teacher panel.
+// Relays the arrival of a new student-list file from the cloud client to the teacher panel; start-up
+// connects the cloud client's student-list reply to onGetSutdentList.
 class Session : public QObject
 {
     Q_OBJECT

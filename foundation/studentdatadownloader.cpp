@@ -1,7 +1,7 @@
 #include "foundation/studentdatadownloader.h"
 
-#include "cloud/qreplytimeout.h"
-#include "cloud/redirectrule.h"
+#include "foundation/qreplytimeout.h"
+#include "foundation/redirectrule.h"
 #include "foundation/datadir.h"
 #include "foundation/networkrequest.h"
 #include "foundation/studentdata.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/downloadtask.h"
+#include "foundation/downloadtask.h"
 #include "foundation/student.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "rewards/petmgr.h"
 
-#include "cloud/petdata.h"
+#include "cloud/petcatalogue.h"
+#include "cloud/petimages.h"
 #include "cloud/platmgr.h"
-#include "foundation/datadir.h"
 
 PetMgr *PetMgr::instance()
 {
@@ -20,19 +20,27 @@ AdoptedPet *PetMgr::adoptedPet(int sid) const
     return PlatMgr::instance()->adoptedPets().value(sid, nullptr);
 }
 
+void PetMgr::setPetTypes(const QMap<int, PetType *> &petTypes)
+{
+    PetCatalogue::setCurrentTypes(petTypes);
+}
+
+QList<PetType *> PetMgr::petTypes() const
+{
+    return PetCatalogue::currentTypes().values();
+}
+
 QString PetMgr::imageFolder()
 {
-    return DataDir::instance()->path + QStringLiteral("/pet/pet_image");
+    return PetImages::folder();
 }
 
 QString PetMgr::eggImagePath()
 {
-    return imageFolder() + QStringLiteral("/蛋/egg.png");
+    return PetImages::eggPath();
 }
 
 QString PetMgr::petImagePath(const PetData *pet, const QString &level)
 {
-    const QString suffix = level == QLatin1String("-1") ? QStringLiteral("_illness") : level;
-    return imageFolder() + QLatin1Char('/') + pet->typeName + QLatin1Char('/') + pet->name +
-           QLatin1Char('/') + pet->name + suffix + QStringLiteral(".png");
+    return PetImages::petPath(pet, level);
 }

@@ -16,16 +16,16 @@ class PetMgr
 public:
     static PetMgr *instance();
 
-    // The catalogue grouped by type. The cloud client replaces it as a whole after each catalogue
-    // reply; the PetType objects are never freed, since windows may still hold them.
-    void setPetTypes(const QMap<int, PetType *> &petTypes) { mPetTypes = petTypes; }
     // The current catalogue's pet with that id, or null.
     PetData *petData(int petId) const;
     // The student's pet record, or null when the student has none.
     AdoptedPet *adoptedPet(int sid) const;
 
+    // The cloud client replaces the catalogue as a whole after each catalogue reply; the PetType
+    // objects are never freed, since windows may still hold them.
+    void setPetTypes(const QMap<int, PetType *> &petTypes);
     // In ascending order of the type number.
-    QList<PetType *> petTypes() const { return mPetTypes.values(); }
+    QList<PetType *> petTypes() const;
 
     // "<data>/pet/pet_image/蛋/egg.png": the egg shown before a pet hatches.
     static QString eggImagePath();
@@ -37,6 +37,4 @@ public:
 
 private:
     PetMgr() = default;
-
-    QMap<int, PetType *> mPetTypes;
 };

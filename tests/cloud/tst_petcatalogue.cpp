@@ -4,7 +4,7 @@
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "rewards/petmgr.h"
-#include "rewards/pettype.h"
+#include "cloud/pettype.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // mirrored into the teacher's folder of a real data directory, failures, redirects, stalls and
 // the clean-up.
 #include "cloud/platmgr.h"
-#include "courseware/courseware.h"
+#include "cloud/courseware.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
 #include "testenv.h"

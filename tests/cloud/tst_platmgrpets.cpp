@@ -7,7 +7,7 @@
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
 #include "rewards/petmgr.h"
-#include "rewards/pettype.h"
+#include "cloud/pettype.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
-#include "quiz/teaminfo.h"
-#include "roster/seatlayout.h"
+#include "cloud/teaminfo.h"
+#include "cloud/seatlayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "cloud/petdata.h"
 #include "foundation/datadir.h"
 #include "rewards/petmgr.h"
-#include "rewards/pettype.h"
+#include "cloud/pettype.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "cloud/replystalltimeout.h"
+#include "foundation/replystalltimeout.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "courseware/courseware.h"
+#include "cloud/courseware.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/team.h"
-#include "roster/seatgroup.h"
+#include "cloud/seatgroup.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "roster/seatlayout.h"
+#include "cloud/seatlayout.h"
 
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"

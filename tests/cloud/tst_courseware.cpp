@@ -1,5 +1,5 @@
 // The courseware tree node: look-ups, creation order and ownership.
-#include "courseware/courseware.h"
+#include "cloud/courseware.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The stall guard against a real server on loopback that sends its body in slow pieces: a
 // transfer that keeps moving is never cut, however long it takes; one that stops is aborted.
-#include "cloud/replystalltimeout.h"
+#include "foundation/replystalltimeout.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "roster/seatstudent.h"
+#include "cloud/seatstudent.h"
 
 class QPainter;
 struct SeatGroup;

@@ -1,4 +1,4 @@
-#include "roster/seatgroup.h"
+#include "cloud/seatgroup.h"
 
 #include "foundation/scale.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
-#include "roster/seatlayout.h"
+#include "cloud/seatlayout.h"
 #include "testenv.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "cloud/redirectrule.h"
+#include "foundation/redirectrule.h"
 
 namespace {
 QUrl refuse(QString *why, const QString &reason)

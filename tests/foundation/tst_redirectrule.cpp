@@ -1,4 +1,4 @@
-#include "cloud/redirectrule.h"
+#include "foundation/redirectrule.h"
 
 #include <QtTest>
 

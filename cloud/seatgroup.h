@@ -1,6 +1,6 @@
 #pragma once
 
-#include "roster/seatdesk.h"
+#include "cloud/seatdesk.h"
 
 #include <QList>
 #include <QString>

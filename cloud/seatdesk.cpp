@@ -1,4 +1,4 @@
-#include "roster/seatdesk.h"
+#include "cloud/seatdesk.h"
 
 #include "foundation/scale.h"
 

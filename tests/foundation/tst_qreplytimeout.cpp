@@ -1,4 +1,4 @@
-#include "cloud/qreplytimeout.h"
+#include "foundation/qreplytimeout.h"
 #include "httptestserver.h"
 
 #include <QNetworkAccessManager>
