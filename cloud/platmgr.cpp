@@ -1,7 +1,7 @@
 #include "cloud/platmgr.h"
 
 #include "foundation/qreplytimeout.h"
-#include "foundation/appdir.h"
+#include "foundation/serverconfig.h"
 #include "foundation/networkrequest.h"
 #include "foundation/settings.h"
 
@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,7 +18,6 @@
 namespace {
 
 // The base a school without its own server.ini talks to.
-const char kDefaultBaseUrl[] = "http://localhost:8086/edu/quindo/client";
 // Redirects followed for one request, and never from HTTPS down to HTTP.
 constexpr int kMaxRedirects = 5;
 
@@ -65,8 +63,7 @@ PlatMgr::PlatMgr(QObject *parent) : QObject(parent), mClock([] { return QDateTim
     mClassOutTimer = newTimer(this, "classOutTimer", 60000);
     connect(mClassOutTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForClassOut);
 
-    const QSettings server(AppDir::filePath(QStringLiteral("server.ini")), QSettings::IniFormat);
-    mBaseUrl = server.value(QStringLiteral("url/base_url"), QString::fromLatin1(kDefaultBaseUrl)).toString();
+    mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
         QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
 }

@@ -1,12 +1,11 @@
 #include "cloud/timetable.h"
 
 #include "cloud/platformapi.h"
-#include "foundation/appdir.h"
+#include "foundation/serverconfig.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QJsonArray>
-#include <QSettings>
 
 namespace Timetable {
 
@@ -108,13 +107,12 @@ QByteArray signedBody(const QString &classId, const QString &date, const QByteAr
 
 QByteArray defaultSignKey()
 {
-    return QByteArrayLiteral("Kd8fQ2wLz5Rt7YbN");
+    return QByteArray(ServerConfig::kTimetableSignKey.fallback);
 }
 
 QByteArray signKey()
 {
-    const QSettings ini(AppDir::filePath(QStringLiteral("server.ini")), QSettings::IniFormat);
-    const QString value = ini.value(QStringLiteral("timetable/sign_key")).toString();
+    const QString value = ServerConfig::rawValue(ServerConfig::kTimetableSignKey);
     if (value.isEmpty())
         return defaultSignKey();
     bool valid = value.size() == 16;

@@ -1,9 +1,8 @@
 #include "foundation/aes.h"
 
-#include "foundation/appdir.h"
+#include "foundation/serverconfig.h"
 
 #include <QDebug>
-#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -298,37 +297,28 @@ bool AES::decrypt(const char *in, char *result, std::size_t n, int mode)
 
 namespace {
 
-// One place for the credential cipher's settings. The defaults are the values the school
-// platform ships with; a school that changed them on its server sets the same in server.ini.
-struct CipherSetting
-{
-    const char *key;
-    const char *defaultValue;
-};
-const CipherSetting kCipherKey{"cipher/key", "Qm7tWx2nPv8rKc4e"};
-const CipherSetting kCipherIv{"cipher/iv", "Hy5gTe3uWq9zNb6s"};
+// The credential cipher's settings. The defaults are the values the school platform ships with; a
+// school that changed them on its server sets the same in server.ini.
 constexpr int kCipherBytes = 16;
 
-QByteArray cipherSetting(const QSettings &ini, const CipherSetting &setting)
+QByteArray cipherSetting(const ServerConfig::Key &setting)
 {
-    const QString value =
-        ini.value(QLatin1String(setting.key), QLatin1String(setting.defaultValue)).toString();
+    const QString value = ServerConfig::value(setting);
     const bool ascii = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (value.size() == kCipherBytes && ascii)
         return value.toLatin1();
     // The value itself stays out of the log: it is a secret.
     qWarning().noquote() << QStringLiteral("server.ini %1 is not %2 ASCII characters; the default is used")
-                                .arg(QLatin1String(setting.key))
+                                .arg(QLatin1String(setting.name))
                                 .arg(kCipherBytes);
-    return QByteArray(setting.defaultValue);
+    return QByteArray(setting.fallback);
 }
 
 // Every call reads server.ini afresh and starts from the IV.
 bool makeCipher(AES &aes)
 {
-    const QSettings ini(AppDir::filePath(QStringLiteral("server.ini")), QSettings::IniFormat);
-    const QByteArray key = cipherSetting(ini, kCipherKey);
-    const QByteArray iv = cipherSetting(ini, kCipherIv);
+    const QByteArray key = cipherSetting(ServerConfig::kCipherKey);
+    const QByteArray iv = cipherSetting(ServerConfig::kCipherIv);
     return aes.makeKey(key.constData(), iv.constData(), kCipherBytes, kCipherBytes);
 }
 

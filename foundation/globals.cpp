@@ -1,7 +1,6 @@
 #include "foundation/globals.h"
 
 Session *g_session = nullptr;
-const QString g_defaultBaseUrl = QStringLiteral("http://localhost:8086/edu");
 const QColor g_accentColor(24, 144, 255, 255);
 QString g_stationBtName;
 

@@ -6,8 +6,6 @@
 class Session;
 
 extern Session *g_session;
-// Plain HTTP on port 8086 with the path "/edu"; server.ini overrides it.
-extern const QString g_defaultBaseUrl;
 extern const QColor g_accentColor;
 // The station's Bluetooth name from its last terminal information.
 extern QString g_stationBtName;

@@ -7,13 +7,13 @@
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
 #include "shell/tfloatwindow.h"
+#include "station/stationconfig.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,8 +90,7 @@ void TMainWindow::onStudentInfo(QString path)
 
 QString TMainWindow::stationAddress()
 {
-    const QSettings conf(DataDir::instance()->path + QStringLiteral("/r2208.conf"), QSettings::IniFormat);
-    return conf.value(QStringLiteral("device/addr")).toString();
+    return StationConfig::deviceAddress();
 }
 
 void TMainWindow::onConnectToDevice()

@@ -1,13 +1,12 @@
 #include "station/dynamicsocketwrapper.h"
 
-#include "foundation/datadir.h"
+#include "station/stationconfig.h"
 #include "station/keyvaluepairs.h"
 #include "station/peertext.h"
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QSettings>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -26,9 +25,7 @@ QString ipv4Text(const QHostAddress &address)
 // Where the search goes: "device/broadcast" in r2208.conf, the limited broadcast by default.
 QHostAddress broadcastAddress()
 {
-    const QSettings conf(DataDir::instance()->path + QStringLiteral("/r2208.conf"), QSettings::IniFormat);
-    return QHostAddress(
-        conf.value(QStringLiteral("device/broadcast"), QStringLiteral("255.255.255.255")).toString());
+    return QHostAddress(StationConfig::broadcast());
 }
 
 } // namespace

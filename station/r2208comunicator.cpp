@@ -1,21 +1,15 @@
 #include "station/r2208comunicator.h"
 
-#include "foundation/datadir.h"
 #include "platform/bluetoothstack.h"
 #include "station/basedevice.h"
 #include "station/peertext.h"
 #include "station/processor.h"
+#include "station/stationconfig.h"
 #include "station/transportfactory.h"
 
 #include <QDebug>
-#include <QSettings>
 
 namespace {
-
-QString dataFile(const char *name)
-{
-    return DataDir::instance()->path + QLatin1Char('/') + QLatin1String(name);
-}
 
 } // namespace
 
@@ -28,8 +22,7 @@ R2208Comunicator *R2208Comunicator::instance()
 R2208Comunicator::R2208Comunicator(DeviceFactory factory, QObject *parent)
     : QObject(parent), mFactory(std::move(factory))
 {
-    QSettings conf(dataFile("r2208.conf"), QSettings::IniFormat);
-    mDeviceType = conf.value(QStringLiteral("device/type"), QStringLiteral("bluetooth")).toString();
+    mDeviceType = StationConfig::deviceType();
     qInfo().noquote() << QStringLiteral("type: ") + mDeviceType;
 
     // The processor first, so that nothing a new transport delivers can miss it.
@@ -46,8 +39,9 @@ R2208Comunicator::R2208Comunicator(DeviceFactory factory, QObject *parent)
     connect(mProcessor, &Processor::terminal_info, this, &R2208Comunicator::terminal_info);
     createDevice();
 
-    QSettings answer(dataFile("answer.ini"), QSettings::IniFormat);
-    const QVariant stored = answer.value(QStringLiteral("answer/qid"), 1);
+    QVariant stored = StationConfig::storedQid();
+    if (!stored.isValid())
+        stored = 1;
     bool ok = false;
     const int qid = stored.toInt(&ok);
     // The station only knows the ids 1 to 255; anything else in the file would be sent as it
@@ -179,10 +173,7 @@ bool R2208Comunicator::startQuestion(int type)
 
 void R2208Comunicator::saveQid()
 {
-    QSettings answer(dataFile("answer.ini"), QSettings::IniFormat);
-    answer.setValue(QStringLiteral("answer/qid"), mQid);
-    answer.sync();
-    if (answer.status() != QSettings::NoError)
+    if (!StationConfig::saveQid(mQid))
         qWarning().noquote() << QStringLiteral("cannot write answer.ini, next qid: ") + QString::number(mQid);
 }
 

@@ -1,9 +1,8 @@
 #include "station/socketwrapper.h"
 
-#include "foundation/datadir.h"
+#include "station/stationconfig.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QTimer>
 
 SocketWrapper::SocketWrapper(QObject *parent) : TcpDevice(parent) {}
@@ -11,8 +10,7 @@ SocketWrapper::SocketWrapper(QObject *parent) : TcpDevice(parent) {}
 bool SocketWrapper::connectDevice(const QString &address)
 {
     Q_UNUSED(address)
-    const QSettings conf(DataDir::instance()->path + QStringLiteral("/r2208.conf"), QSettings::IniFormat);
-    const QString host = conf.value(QStringLiteral("device/net_ip")).toString().trimmed();
+    const QString host = StationConfig::netIp().trimmed();
     if (host.isEmpty()) {
         qWarning() << "no station address in device/net_ip";
         Q_EMIT report_error(QStringLiteral("数据基站地址为空，请在设置中配置数据基站"));

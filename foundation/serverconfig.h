@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// server.ini in the application directory: where the school's platform is and the shared secrets
+// that a school may change on its server. Every key is named here once; each call reads the file
+// afresh, so an edited file takes effect without a restart.
+namespace ServerConfig {
+
+struct Key
+{
+    const char *name;
+    const char *fallback;
+};
+
+// The platform's client API.
+inline constexpr Key kBaseUrl{"url/base_url", "http://localhost:8086/edu/quindo/client"};
+// The credential cipher: 16 ASCII characters each.
+inline constexpr Key kCipherKey{"cipher/key", "Qm7tWx2nPv8rKc4e"};
+inline constexpr Key kCipherIv{"cipher/iv", "Hy5gTe3uWq9zNb6s"};
+// The timetable request's signing constant: 16 ASCII letters and digits.
+inline constexpr Key kTimetableSignKey{"timetable/sign_key", "Kd8fQ2wLz5Rt7YbN"};
+
+// The file's path.
+QString path();
+// The key's value, or its fallback when the file lacks it.
+QString value(const Key &key);
+// The key's value as written, empty when the file lacks it.
+QString rawValue(const Key &key);
+
+} // namespace ServerConfig

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The station's files in the data directory: r2208.conf (which station and how to reach it) and
+// answer.ini (the rolling question id). Every key is named here once; each call reads or writes
+// the file afresh.
+namespace StationConfig {
+
+// r2208.conf "device/type": "bluetooth" (the default), "NET" or "DYNAMIC_NET".
+QString deviceType();
+// r2208.conf "device/addr": the Bluetooth station's address or the network station's MAC.
+QString deviceAddress();
+// r2208.conf "device/net_ip": the wired station's fixed address; no default.
+QString netIp();
+// r2208.conf "device/broadcast": where the network search goes, the limited broadcast by default.
+QString broadcast();
+
+// answer.ini "answer/qid" as stored (invalid when absent).
+QString answerFilePath();
+QVariant storedQid();
+// Writes and syncs; false when the file could not be written.
+bool saveQid(int qid);
+
+} // namespace StationConfig
