@@ -1,13 +1,68 @@
-# Helpers for the three kinds of targets: programs, tests and benchmarks.
+# Helpers for the kinds of targets: libraries, programs, tests and benchmarks. Every target gets
+# the project's warnings (errors when CI=true) through answer_target_defaults.
 
-# answer_add_test(<name> LABEL <folder> SOURCES <files...> [LIBS <libs...>] [XVFB] [TIMEOUT <s>])
+set(ANSWER_WERROR OFF)
+if("$ENV{CI}" STREQUAL "true")
+    set(ANSWER_WERROR ON)
+endif()
+
+# answer_target_defaults(<target>): warnings on, and errors under CI.
+function(answer_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ANSWER_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# answer_unity_by_folder(<target> <folder...>): the target's sources of each folder named compile
+# as one unit, so a change in one folder recompiles that folder's unit only, never another
+# folder's. Sources of other folders compile one by one.
+function(answer_unity_by_folder target)
+    set(folders ${ARGN})
+    if(NOT ANSWER_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+            get_filename_component(abs ${source} ABSOLUTE BASE_DIR ${CMAKE_SOURCE_DIR})
+            file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+            string(REGEX REPLACE "/.*" "" group ${rel})
+            if(NOT group IN_LIST folders)
+                continue()
+            endif()
+            set_source_files_properties(${abs} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+        endif()
+    endforeach()
+endfunction()
+
+# answer_test_flags(<target>): the test programs' own code needs little optimisation and only line
+# tables to debug with; both halve its compile time. Their precompiled header is built the same way.
+function(answer_test_flags target)
+    if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+        target_compile_options(${target} PRIVATE -O1 -g1)
+    endif()
+endfunction()
+
+# answer_add_test(<name> LABEL <folder> SOURCES <files...> LIBS <libs...> [XVFB] [TIMEOUT <s>])
 # A QtTest executable run by CTest under the offscreen platform (or under xvfb-run when it
 # needs a real X server), labelled with its folder so `ctest -L <folder>` runs one subsystem.
+# LIBS names what it links: the main program's tests link answer_testsupport, the separate
+# programs' tests their own program's library and nothing of the main program.
 # Speech stays off in tests (and in the programs they start): no test depends on a sound device.
 function(answer_add_test name)
     cmake_parse_arguments(T "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_LIBS)
+        message(FATAL_ERROR "answer_add_test(${name}): LIBS names the libraries the test links")
+    endif()
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE answer_testsupport answer_core Qt5::Test ${T_LIBS})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+    answer_target_defaults(${name})
+    answer_test_flags(${name})
+    if(TARGET answer_testpch AND "answer_testsupport" IN_LIST T_LIBS)
+        target_precompile_headers(${name} REUSE_FROM answer_testpch)
+    endif()
     if(T_XVFB)
         add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
         set(platform xcb)
@@ -24,9 +79,10 @@ function(answer_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};ANSWER_SPEECH_ENGINE=none;ANSWER_BINARY_DIR=${CMAKE_BINARY_DIR};ANSWER_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# answer_add_bench(<name> SOURCES <files...> [LIBS <libs...>])
+# answer_add_bench(<name> SOURCES <files...> LIBS <libs...>)
 function(answer_add_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
-    target_link_libraries(${name} PRIVATE answer_core Qt5::Test ${B_LIBS})
+    target_link_libraries(${name} PRIVATE ${B_LIBS})
+    answer_target_defaults(${name})
 endfunction()

@@ -1,5 +1,6 @@
 // The archive unpacker declared in studentdata.h (the download queue unpacks the pet pictures
 // with it).
+#include "foundation/pathguard.h"
 #include "foundation/studentdata.h"
 
 #include <private/qzipreader_p.h>
@@ -84,11 +85,6 @@ QString entryProblem(const QString &name, const QZipReader::FileInfo &info)
     return QString();
 }
 
-bool isInside(const QString &root, const QString &canonical)
-{
-    return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
-}
-
 // Whether path, with the part of it that already exists resolved (links included), lies inside
 // root, so that creating the rest cannot leave root through a link already on the disk.
 bool staysInside(const QString &root, const QString &path)
@@ -100,7 +96,7 @@ bool staysInside(const QString &root, const QString &path)
             return false;
         existing = up;
     }
-    return isInside(root, QFileInfo(existing).canonicalFilePath());
+    return isInsideFolder(root, QFileInfo(existing).canonicalFilePath());
 }
 
 bool writeEntry(const QString &root, const QString &target, const QByteArray &data, QString *why)
@@ -115,7 +111,7 @@ bool writeEntry(const QString &root, const QString &target, const QByteArray &da
         return false;
     }
     // Rechecked after making the folders, and the file itself must not be a link either.
-    if (!isInside(root, QFileInfo(folder).canonicalFilePath()) || QFileInfo(target).isSymLink()) {
+    if (!isInsideFolder(root, QFileInfo(folder).canonicalFilePath()) || QFileInfo(target).isSymLink()) {
         *why = QStringLiteral("outside the destination");
         return false;
     }

@@ -12,12 +12,12 @@ QString refuse(QString *why, const QString &reason)
     return QString();
 }
 
-bool isInside(const QString &root, const QString &canonical)
-{
-    return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
-}
-
 } // namespace
+
+bool isInsideFolder(const QString &canonicalRoot, const QString &canonicalPath)
+{
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
 
 QString pathInsideFolder(const QString &folder, const QString &name, QString *why)
 {
@@ -39,7 +39,7 @@ QString pathInsideFolder(const QString &folder, const QString &name, QString *wh
     QString existing = path;
     while (!QFileInfo::exists(existing))
         existing = QFileInfo(existing).path();
-    if (!isInside(root, QFileInfo(existing).canonicalFilePath()))
+    if (!isInsideFolder(root, QFileInfo(existing).canonicalFilePath()))
         return refuse(why, QStringLiteral("leads out of its folder"));
     return path;
 }

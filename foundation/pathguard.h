@@ -8,3 +8,6 @@
 // link already on the disk (the file itself being a link counts too). Names are refused, never
 // rewritten, so a stored name stays equal to the text that carried it.
 QString pathInsideFolder(const QString &folder, const QString &name, QString *why = nullptr);
+
+// Whether canonicalPath is canonicalRoot itself or lies below it; both already canonical.
+bool isInsideFolder(const QString &canonicalRoot, const QString &canonicalPath);

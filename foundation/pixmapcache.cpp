@@ -1,6 +1,7 @@
 #include "foundation/pixmapcache.h"
 
 #include "foundation/datadir.h"
+#include "foundation/pathguard.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,10 +12,10 @@
 
 namespace {
 
-bool isInside(const QString &folder, const QString &canonicalPath)
+bool isInsideCanonical(const QString &folder, const QString &canonicalPath)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
-    return !root.isEmpty() && (canonicalPath == root || canonicalPath.startsWith(root + QLatin1Char('/')));
+    return !root.isEmpty() && isInsideFolder(root, canonicalPath);
 }
 
 } // namespace
@@ -75,7 +76,7 @@ bool PixmapCache::isDownloadedFile(const QString &path)
         return false;
     const QString data = DataDir::instance()->path;
     for (const char *sub : {"/studentImg_", "/badge", "/pet"}) {
-        if (isInside(data + QLatin1String(sub), folder))
+        if (isInsideCanonical(data + QLatin1String(sub), folder))
             return true;
     }
     static const QRegularExpression md5Name(QStringLiteral("^[0-9a-f]{32}$"));

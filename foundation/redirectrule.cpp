@@ -1,7 +1,7 @@
 #include "foundation/redirectrule.h"
 
 namespace {
-QUrl refuse(QString *why, const QString &reason)
+QUrl refuseRedirect(QString *why, const QString &reason)
 {
     if (why)
         *why = reason;
@@ -12,16 +12,16 @@ QUrl refuse(QString *why, const QString &reason)
 QUrl RedirectRule::next(const QUrl &answered, const QUrl &location, int followed, QString *why)
 {
     if (followed >= kMaxRedirects)
-        return refuse(why, QStringLiteral("too many redirects"));
+        return refuseRedirect(why, QStringLiteral("too many redirects"));
     if (location.isEmpty() || !location.isValid())
-        return refuse(why, QStringLiteral("no redirect target"));
+        return refuseRedirect(why, QStringLiteral("no redirect target"));
     const QUrl target = answered.resolved(location);
     const QString scheme = target.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return refuse(why, QStringLiteral("redirect to an unsupported scheme"));
+        return refuseRedirect(why, QStringLiteral("redirect to an unsupported scheme"));
     if (answered.scheme() == QLatin1String("https") && scheme == QLatin1String("http"))
-        return refuse(why, QStringLiteral("redirect from https to http"));
+        return refuseRedirect(why, QStringLiteral("redirect from https to http"));
     if (target.host().isEmpty())
-        return refuse(why, QStringLiteral("redirect without a host"));
+        return refuseRedirect(why, QStringLiteral("redirect without a host"));
     return target;
 }

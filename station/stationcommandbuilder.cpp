@@ -1,7 +1,7 @@
 #include "station/stationcommandbuilder.h"
 
 namespace {
-const char kFrameStart = char(0xFE);
+const char kCommandStart = char(0xFE);
 }
 
 QString StationCommandBuilder::qaStartText(int qid, int type)
@@ -51,5 +51,5 @@ QByteArray StationCommandBuilder::terminalInfoReq() const
 
 QByteArray StationCommandBuilder::frame(const QString &text)
 {
-    return kFrameStart + text.toUtf8();
+    return kCommandStart + text.toUtf8();
 }

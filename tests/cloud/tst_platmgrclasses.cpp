@@ -459,9 +459,11 @@ private Q_SLOTS:
     void sessionRelaysEveryStudentListResult()
     {
         Session session;
+        // Start-up connects the process-wide client to the session in the same way.
+        QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, &session,
+                         &Session::onGetSutdentList);
         QSignalSpy withPath(&session, qOverload<QString>(&Session::student_list_updated));
         QSignalSpy plain(&session, qOverload<>(&Session::student_list_updated));
-        // The process-wide client is the one the start-up session listens to.
         PlatMgr::instance()->get_student_list("999", 0, 0);
         QCOMPARE(withPath.size(), 1);
         QCOMPARE(withPath.first().at(0).toString(), studentFile("999"));

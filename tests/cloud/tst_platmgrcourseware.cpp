@@ -431,7 +431,7 @@ void TestPlatMgrCourseWare::stalledDownload()
     QVERIFY(!QFileInfo::exists(big->mLocalPath));
 
     files.route("GET", QStringLiteral("/big.pptx"),
-                HttpTestServer::Response{200, FakePlatform::courseWareFile(1, 2048)});
+                HttpTestServer::Response{200, FakePlatform::courseWareFile(1, 2048), {}});
     QTRY_VERIFY_WITH_TIMEOUT(big->mDownloaded, 5000);
     QCOMPARE(readFile(big->mLocalPath), FakePlatform::courseWareFile(1, 2048));
 }

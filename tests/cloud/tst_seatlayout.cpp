@@ -60,14 +60,6 @@ Team team(int id)
     return t;
 }
 
-QList<Team> teams(std::initializer_list<int> ids)
-{
-    QList<Team> out;
-    for (int id : ids)
-        out << team(id);
-    return out;
-}
-
 Student student(int sid, const QString &name)
 {
     Student s;

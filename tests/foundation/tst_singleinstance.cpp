@@ -36,7 +36,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (!output().contains(text)) {
-            if (timer.elapsed() > timeoutMs || mProcess.state() == QProcess::NotRunning && !read())
+            if (timer.elapsed() > timeoutMs || (mProcess.state() == QProcess::NotRunning && !read()))
                 return output().contains(text);
             mProcess.waitForReadyRead(100);
             read();
