@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# CI's time on a small machine: a fresh clone of HEAD configured, built and tested on two cores
+# (taskset -c 0,1), with no compiler cache, the way a clean CI run on a 2-core machine does it.
+# Packages are assumed installed (scripts/setup.sh). Prints the wall-clock time of each step.
+# Usage: bash bench/citime.sh [cores, default 0,1]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cores=${1:-0,1}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+git clone -q . "$work/src"
+cd "$work/src"
+export CCACHE_DISABLE=1
+t0=$(date +%s)
+taskset -c "$cores" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+taskset -c "$cores" cmake --build build -j 2 >/dev/null
+t1=$(date +%s)
+(cd build && taskset -c "$cores" ctest -j 2 --timeout 600 >"$work/ctest.log" 2>&1) || { tail -20 "$work/ctest.log"; exit 1; }
+t2=$(date +%s)
+grep -E 'tests passed' "$work/ctest.log"
+printf 'cores %s: build %d s, tests %d s, total %d s\n' "$cores" $((t1 - t0)) $((t2 - t1)) $((t2 - t0))
