@@ -1,0 +1,158 @@
+#include "quiz/answerstatistics.h"
+
+#include "cloud/platformapi.h"
+#include "cloud/studentanswer.h"
+#include "foundation/studentdata.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <limits>
+
+const QString AnswerStatistics::kNoAnswer = QStringLiteral("noanswer");
+const QString AnswerStatistics::kOther = QStringLiteral("other");
+const QString AnswerStatistics::kSingleChoice = QStringLiteral("single_choice");
+const QString AnswerStatistics::kMultipleChoice = QStringLiteral("multiple_choice");
+const QString AnswerStatistics::kTrueFalse = QStringLiteral("true_false");
+
+namespace {
+
+const QString kAnswerTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A time that does not fit the record is as unreadable as one that does not parse.
+int answerMillis(qint64 ms)
+{
+    if (ms < std::numeric_limits<int>::min() || ms > std::numeric_limits<int>::max())
+        return 0;
+    return int(ms);
+}
+
+// The phone has sent "status" both as 1/0 and as true/false: either way 1 is a right answer.
+int answerStatus(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
+    return jsonWholeInt(value);
+}
+
+// The key of the largest group, the first in key order on equal sizes.
+QString largestGroup(const QMap<QString, QList<AnswerEntry>> &work)
+{
+    QString best;
+    int bestSize = -1;
+    for (auto it = work.cbegin(); it != work.cend(); ++it) {
+        if (it.value().size() > bestSize) {
+            best = it.key();
+            bestSize = it.value().size();
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QString &uploadTime)
+{
+    answers.clear();
+
+    // Without an upload time the phone sends each answer time as seconds since the start.
+    const bool timesInSeconds = uploadTime.isEmpty();
+    const QDateTime start =
+        timesInSeconds ? QDateTime() : QDateTime::fromString(uploadTime, kAnswerTimeFormat);
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(answerInfo, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << QStringLiteral("answer info parse json error: ") + error.errorString();
+        return;
+    }
+
+    QMap<int, bool> answered;
+    const QJsonArray list = document.array();
+    for (const QJsonValue &element : list) {
+        const QJsonObject object = element.toObject();
+        AnswerEntry entry;
+        entry.sid = jsonWholeInt(object.value(QLatin1String("sid")));
+        entry.status = answerStatus(object.value(QLatin1String("status")));
+        const QJsonValue time = object.value(QLatin1String("answerTime"));
+        if (timesInSeconds) {
+            entry.answerTime = answerMillis(qint64(jsonWholeInt(time)) * 1000);
+        } else {
+            // msecsTo gives 0 when either time is invalid.
+            entry.answerTime =
+                answerMillis(start.msecsTo(QDateTime::fromString(time.toString(), kAnswerTimeFormat)));
+        }
+        entry.answer = StudentAnswer::fromPlatformAnswer(object.value(QLatin1String("answer")).toString());
+        qDebug().noquote().nospace() << "answer info sid: " << entry.sid << " status: " << entry.status
+                                     << " time: " << entry.answerTime << " answer: " << entry.answer;
+        answers.append(entry);
+        answered.insert(entry.sid, true);
+    }
+
+    for (const Student &student : StudentData::instance()->students) {
+        if (answered.contains(student.sid))
+            continue;
+        AnswerEntry entry;
+        entry.sid = student.sid;
+        entry.status = -1;
+        entry.answerTime = 0;
+        entry.answer = kNoAnswer;
+        answers.append(entry);
+    }
+}
+
+void AnswerStatistics::groupByAnswer(const QString &questionType)
+{
+    const bool multiple = questionType == kMultipleChoice;
+    groups.clear();
+    for (const AnswerEntry &entry : qAsConst(answers)) {
+        const QString key =
+            multiple && entry.answer != kNoAnswer ? normalizedMultipleAnswer(entry.answer) : entry.answer;
+        groups[key].append(entry);
+    }
+    if (!multiple)
+        return;
+
+    QMap<QString, QList<AnswerEntry>> work;
+    work.swap(groups);
+    const QString right = normalizedMultipleAnswer(rightAnswer);
+    if (work.contains(right))
+        groups.insert(right, work.take(right));
+    if (work.contains(kNoAnswer))
+        groups.insert(kNoAnswer, work.take(kNoAnswer));
+    if (work.size() < 3) {
+        for (auto it = work.cbegin(); it != work.cend(); ++it)
+            groups.insert(it.key(), it.value());
+        return;
+    }
+    for (int kept = 0; kept < 2; ++kept) {
+        const QString key = largestGroup(work);
+        groups.insert(key, work.take(key));
+    }
+    QList<AnswerEntry> other;
+    for (auto it = work.cbegin(); it != work.cend(); ++it)
+        other += it.value();
+    groups.insert(kOther, other);
+}
+
+void AnswerStatistics::clear()
+{
+    rightAnswer.clear();
+    answers.clear();
+}
+
+QString AnswerStatistics::normalizedMultipleAnswer(const QString &answer)
+{
+    QString letters = answer.toUpper();
+    for (const QChar c : qAsConst(letters)) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return answer;
+    }
+    std::sort(letters.begin(), letters.end());
+    letters.truncate(int(std::unique(letters.begin(), letters.end()) - letters.begin()));
+    return letters;
+}

@@ -1,0 +1,151 @@
+#include "quiz/histogramwidget.h"
+
+#include "foundation/scale.h"
+#include "quiz/histogramgeometry.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kTitleColor(252, 255, 0);
+
+} // namespace
+
+HistogramWidget::HistogramWidget(QWidget *parent) : IWidget(parent) {}
+
+void HistogramWidget::setBars(const QList<HistogramBar> &bars)
+{
+    mBars = bars;
+    update();
+}
+
+void HistogramWidget::setTitle(const QString &title)
+{
+    mTitle = title;
+    update();
+}
+
+void HistogramWidget::setCaption(const QString &caption)
+{
+    mCaption = caption;
+    update();
+}
+
+void HistogramWidget::setUnitText(const QString &unitText)
+{
+    mUnitText = unitText;
+    update();
+}
+
+void HistogramWidget::setAxisTitle(const QString &axisTitle)
+{
+    mAxisTitle = axisTitle;
+    update();
+}
+
+void HistogramWidget::setMode(int mode)
+{
+    mMode = mode;
+    update();
+}
+
+void HistogramWidget::scale(float sx, float sy)
+{
+    IWidget::scale(sx, sy);
+    mTextScale = std::min(sx, sy);
+    update();
+}
+
+QFont HistogramWidget::chartFont() const
+{
+    QFont font(QStringLiteral("微软雅黑"));
+    // A window shrunk to nothing still gets a drawable font.
+    font.setPointSize(std::max(1, int(mTextScale * float(scaledFontPointSize(14)))));
+    return font;
+}
+
+// Taken so that the release comes here; a bar is chosen by where the finger leaves, not by
+// where it went down.
+void HistogramWidget::mousePressEvent(QMouseEvent *) {}
+
+void HistogramWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (mBars.isEmpty())
+        return;
+    const HistogramGeometry geometry(size(), mBars.size(), mMode);
+    const int index = geometry.hitTest(event->pos());
+    if (index >= 0)
+        Q_EMIT item_click(index, mBars.at(index).label);
+}
+
+void HistogramWidget::paintEvent(QPaintEvent *)
+{
+    if (mBars.isEmpty())
+        return;
+    const HistogramGeometry geometry(size(), mBars.size(), mMode);
+    const int top = HistogramGeometry::scaleTop(mBars);
+
+    QPainter painter(this);
+    painter.save();
+    painter.setPen(mBaseColor);
+    painter.setFont(chartFont());
+
+    painter.drawLine(geometry.xAxis());
+    painter.drawLine(geometry.yAxis());
+    for (int i = 1; i <= mGridLineCount; ++i) {
+        painter.drawLine(geometry.gridLine(i, mGridLineCount));
+        painter.drawText(geometry.gridLabelRect(i, mGridLineCount), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(HistogramGeometry::gridValue(i, mGridLineCount, top)));
+    }
+
+    for (int i = 0; i < mBars.size(); ++i) {
+        const HistogramBar &bar = mBars.at(i);
+        QRect lower;
+        const QRect rect = geometry.paintedRect(i, bar, top, &lower);
+        switch (bar.kind) {
+        case 0:
+            painter.fillRect(rect, mRightColor);
+            painter.drawRect(rect);
+            break;
+        case 1:
+            painter.fillRect(lower, mRightColor);
+            painter.drawRect(lower);
+            painter.fillRect(rect, mBaseColor);
+            painter.drawRect(rect);
+            break;
+        case 2:
+            painter.fillRect(rect, bar.color);
+            painter.drawRect(rect);
+            break;
+        default:
+            break;
+        }
+
+        if (mMode == HistogramGeometry::AnswerMode) {
+            painter.drawText(geometry.labelRect(rect), Qt::AlignCenter, bar.label);
+            painter.drawText(geometry.valueRect(rect), Qt::AlignCenter, QString::number(bar.value));
+        } else if (mMode == HistogramGeometry::TimeMode) {
+            painter.drawText(geometry.labelRect(rect), Qt::AlignCenter, bar.label);
+            // The right count in the right colour, the slash and the total in the base colour,
+            // centred together as one text.
+            const QString right = QString::number(bar.rightValue);
+            const QString total = QLatin1Char('/') + QString::number(bar.value);
+            const QRect box =
+                painter.fontMetrics().boundingRect(geometry.valueRect(rect), Qt::AlignCenter, right + total);
+            painter.setPen(mRightColor);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, right);
+            painter.setPen(mBaseColor);
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, total);
+        }
+    }
+
+    painter.drawText(geometry.captionRect(), Qt::AlignCenter, mCaption);
+    painter.drawText(geometry.unitRect(), Qt::AlignCenter, mUnitText);
+    painter.drawText(geometry.axisTitleRect(), Qt::AlignCenter, mAxisTitle);
+    painter.setPen(kTitleColor);
+    painter.drawText(geometry.titleRect(), Qt::AlignCenter, mTitle);
+    painter.restore();
+}

@@ -1,0 +1,106 @@
+#include "quiz/rightanswerwidget.h"
+
+#include "foundation/scale.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// One character (or a picture) gets a square button; longer answers 20 design pixels a letter.
+int buttonWidthFor(const QString &text)
+{
+    return text.size() <= 1 ? scaledInt(30) : text.size() * scaledInt(20);
+}
+
+} // namespace
+
+RightAnswerWidget::RightAnswerWidget(const QList<AnswerOption> &options, QWidget *parent)
+    : IWidget(parent), mOptions(options)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < mOptions.size(); ++i) {
+        const AnswerOption &option = mOptions.at(i);
+        auto *button = new QPushButton(option.text, this);
+        button->setStyleSheet(option.styleSheet);
+        button->setFixedSize(buttonWidthFor(option.text), scaledInt(30));
+        button->setCheckable(true);
+        button->setEnabled(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { onBtnClickMapped(i); });
+        layout->addWidget(button);
+        mButtons.insert(option.value, button);
+    }
+}
+
+void RightAnswerWidget::uncheckAll()
+{
+    for (QPushButton *button : qAsConst(mButtons))
+        button->setChecked(false);
+}
+
+void RightAnswerWidget::setRightAnswer(const QString &answer)
+{
+    uncheckAll();
+    if (QPushButton *button = mButtons.value(answer))
+        button->setChecked(true);
+}
+
+void RightAnswerWidget::setCheckedValues(const QStringList &values)
+{
+    uncheckAll();
+    for (const QString &value : values) {
+        if (QPushButton *button = mButtons.value(value))
+            button->setChecked(true);
+    }
+}
+
+void RightAnswerWidget::setButtonsEnabled(bool enabled)
+{
+    for (QPushButton *button : qAsConst(mButtons))
+        button->setEnabled(enabled);
+}
+
+void RightAnswerWidget::setMultiSelect(bool multiSelect)
+{
+    mMultiSelect = multiSelect;
+}
+
+void RightAnswerWidget::scale(float sx, float sy)
+{
+    IWidget::scale(sx, sy);
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPointSize(std::max(1, int(float(scaledFontPointSize(16)) * sx)));
+    for (QPushButton *button : qAsConst(mButtons)) {
+        button->setFixedSize(int(float(buttonWidthFor(button->text())) * sx), int(float(scaledInt(30)) * sy));
+        button->setFont(font);
+    }
+}
+
+void RightAnswerWidget::onBtnClickMapped(int index)
+{
+    if (index < 0 || index >= mOptions.size())
+        return;
+    const QString value = mOptions.at(index).value;
+    QPushButton *button = mButtons.value(value);
+    if (!mMultiSelect) {
+        uncheckAll();
+        if (button)
+            button->setChecked(true);
+        Q_EMIT right_answer_changed(value);
+        return;
+    }
+    if (mSelected.contains(value)) {
+        mSelected.removeOne(value);
+        if (button)
+            button->setChecked(false);
+    } else {
+        mSelected.append(value);
+        if (button)
+            button->setChecked(true);
+    }
+    std::sort(mSelected.begin(), mSelected.end());
+    Q_EMIT right_answer_changed(mSelected.join(QString()));
+}
