@@ -52,6 +52,28 @@ Window viewableWindowTitled(Display *display, const QString &title)
     return found;
 }
 
+// The viewable top-level window that covers the whole screen, 0 when there is none.
+Window viewableScreenWindow(Display *display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    const Screen *screen = DefaultScreenOfDisplay(display);
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.x == 0 &&
+            a.y == 0 && a.width == WidthOfScreen(screen) && a.height == HeightOfScreen(screen))
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 void clickAt(Display *display, const QPoint &at)
 {
     XTestFakeMotionEvent(display, DefaultScreen(display), at.x(), at.y(), CurrentTime);
@@ -112,31 +134,45 @@ private Q_SLOTS:
             XCloseDisplay(mDisplay);
     }
 
+    // Started with a file or without one, the program ends only when the viewer answers.
+    void closeWithTheMouseAndEscape_data()
+    {
+        QTest::addColumn<bool>("withClip");
+        QTest::newRow("playing a clip") << true;
+        QTest::newRow("no file") << false;
+    }
     void closeWithTheMouseAndEscape()
     {
+        QFETCH(bool, withClip);
         QTemporaryDir dir;
-        // Long enough to be still playing when a loaded machine gets round to drawing it.
-        const QString clip = TestClips::make(dir.path(), QStringLiteral("clip.mp4"), 60.0);
-        QVERIFY(!clip.isEmpty());
+        QStringList arguments;
+        if (withClip) {
+            // Long enough to be still playing when a loaded machine gets round to drawing it.
+            const QString clip = TestClips::make(dir.path(), QStringLiteral("clip.mp4"), 60.0);
+            QVERIFY(!clip.isEmpty());
+            arguments << clip;
+        }
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(screen.size(), QSize(1920, 1080)); // the layout below is the design's own size
 
         PlayerProcess player;
-        player.start({clip});
-        QVERIFY2(
-            QTest::qWaitFor([&] { return viewableWindowTitled(mDisplay, QStringLiteral("clip.mp4")) != 0; },
-                            kWaitMs),
-            qPrintable(player.log()));
-        // mpv renders in software here, which takes seconds on a loaded machine: wait for frames.
+        player.start(arguments);
+        QVERIFY2(QTest::qWaitFor([&] { return viewableScreenWindow(mDisplay) != 0; }, kWaitMs),
+                 qPrintable(player.log()));
         const QRect video(240, 0, 1440, 1080); // the 4:3 picture in the middle of the 16:9 screen
         QImage shot;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-                         return colouredPixels(shot, video) > 100;
-                     },
-                     kWaitMs),
-                 qPrintable(player.log()));
+        if (withClip) {
+            // mpv renders in software here, which takes seconds on a loaded machine: wait for it.
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                             return colouredPixels(shot, video) > 100;
+                         },
+                         kWaitMs),
+                     qPrintable(player.log()));
+        } else {
+            QVERIFY(player.waitForLog(QStringLiteral("renderer:"), kWaitMs));
+        }
 
         // A click on the video shows the panel with its button above the picture.
         const QRect button(960 - 50 + 25, 1080 - 150 + 25, 50, 50);
@@ -149,9 +185,11 @@ private Q_SLOTS:
             kWaitMs);
         const QString artefacts = QStringLiteral(VIDEOPLAYER_ARTIFACTS);
         QDir().mkpath(artefacts);
-        shot.save(artefacts + QStringLiteral("/videoplayer_close_panel.png"));
+        if (withClip)
+            shot.save(artefacts + QStringLiteral("/videoplayer_close_panel.png"));
         QVERIFY2(panelShown, qPrintable(player.log()));
-        QVERIFY(colouredPixels(shot, video) > 100); // still playing
+        if (withClip)
+            QVERIFY(colouredPixels(shot, video) > 100); // still playing
 
         // The button opens the dialog; Escape chooses "本次课间不再播放".
         clickAt(mDisplay, button.center());
@@ -161,7 +199,8 @@ private Q_SLOTS:
                 [&] { return (box = viewableWindowTitled(mDisplay, QStringLiteral("提示"))) != 0; }, kWaitMs),
             qPrintable(player.log()));
         QVERIFY(player.isRunning());
-        grabDialog(artefacts);
+        if (withClip)
+            grabDialog(artefacts);
         XSetInputFocus(mDisplay, box, RevertToParent, CurrentTime);
         const KeyCode escape = XKeysymToKeycode(mDisplay, XK_Escape);
         XTestFakeKeyEvent(mDisplay, escape, True, CurrentTime);
