@@ -1,0 +1,142 @@
+#include "playerprocess.h"
+#include "testclips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+} // namespace
+
+// The program as the class board runs it: a child process, the file as its last argument, the
+// outcome as its exit code. Under the offscreen platform it plays to mpv's null outputs.
+class TestVideoPlayerProgram : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir mDir;
+    QString mClip; // 1 s
+    QString mBroken;
+    QString missing() const { return mDir.filePath(QStringLiteral("missing.mp4")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(PlayerProcess::builtProgram()));
+        mClip = TestClips::make(mDir.path(), QStringLiteral("clip.mp4"), 1.0);
+        QVERIFY(!mClip.isEmpty());
+        mBroken = mDir.filePath(QStringLiteral("broken.mp4"));
+        QFile broken(mBroken);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+    }
+
+    void exitCode_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode"); // -1: keeps running until the close dialog is answered
+        QTest::newRow("a 1 s clip, played to its end") << QStringList{mClip} << 0;
+        QTest::newRow("a broken file") << QStringList{mBroken} << 0;
+        QTest::newRow("two arguments: the last plays") << QStringList{missing(), mClip} << 0;
+        QTest::newRow("two arguments: the last is missing") << QStringList{mClip, missing()} << -1;
+        QTest::newRow("no argument") << QStringList() << -1;
+        QTest::newRow("a missing file") << QStringList{missing()} << -1;
+        QTest::newRow("a folder") << QStringList{mDir.path()} << -1;
+    }
+    void exitCode()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        PlayerProcess player;
+        player.start(arguments);
+        if (exitCode >= 0) {
+            QVERIFY2(player.waitForExit(kWaitMs), qPrintable(player.log()));
+            QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(player.exitCode(), exitCode);
+            if (!arguments.isEmpty())
+                QVERIFY(player.log().contains(QStringLiteral("file: ") + arguments.last()));
+            return;
+        }
+        // Set up and waiting for the viewer: it does not end by itself.
+        QVERIFY2(player.waitForLog(QStringLiteral("renderer:"), kWaitMs), qPrintable(player.log()));
+        QVERIFY(!player.waitForExit(3000));
+        QVERIFY(!player.log().contains(QStringLiteral("ffprobe:")));
+    }
+
+    // The program's name chooses the renderer; the log names what was derived.
+    void startupLog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("vo");
+        QTest::newRow("own name") << "OrvixVideoPlayer"
+                                  << "vo: \n";
+        QTest::newRow("a copy for GDI") << "OrvixVideoPlayer-GDI"
+                                        << "vo: gdi\n";
+        QTest::newRow("a copy for X11") << "OrvixVideoPlayer-X11.bin"
+                                        << "vo: x11\n";
+    }
+    void startupLog()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, vo);
+        // The renderer is read from the whole path: the folder carries no "-".
+        QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/videoplayerXXXXXX"));
+        const QString program = PlayerProcess::copyProgram(appDir.path(), name);
+        QVERIFY(!program.isEmpty());
+        PlayerProcess player(program);
+        player.start({mClip});
+        QVERIFY2(player.waitForExit(kWaitMs), qPrintable(player.log()));
+        QCOMPARE(player.exitCode(), 0);
+        const QString log = player.log();
+        QVERIFY2(log.contains(QStringLiteral("exe: ") + program + QLatin1Char('\n')), qPrintable(log));
+        QVERIFY2(log.contains(vo), qPrintable(log));
+        // The offscreen platform's screen is 800 pixels wide.
+        QVERIFY2(log.contains(QStringLiteral("g_ScreenScaleRate: 0.416667")), qPrintable(log));
+        // Without native windows mpv plays to its null output whatever the name.
+        QVERIFY2(log.contains(QStringLiteral("mpv vo: null")), qPrintable(log));
+    }
+
+    // ffprobe in the program's own folder is the one asked, whatever is on the PATH.
+    void probeInTheApplicationDirectory_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("rotate tag") << QByteArray("    rotate          : 90\\r\\n") << 90;
+        QTest::newRow("display matrix, LF")
+            << QByteArray("    displaymatrix: rotation of 90.00 degrees\\n") << -90;
+        QTest::newRow("both") << QByteArray("rotate : 90\\ndisplaymatrix: rotation of -90.00 degrees\\n")
+                              << 90;
+        QTest::newRow("neither") << QByteArray("Duration: 00:00:01.00\\n") << 0;
+    }
+    void probeInTheApplicationDirectory()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(int, orientation);
+        QTemporaryDir appDir;
+        const QString program = PlayerProcess::copyProgram(appDir.path(), QStringLiteral("OrvixVideoPlayer"));
+        QVERIFY(!program.isEmpty());
+        QFile probe(appDir.filePath(QStringLiteral("ffprobe")));
+        QVERIFY(probe.open(QIODevice::WriteOnly));
+        probe.write("#!/bin/sh\nprintf '" + output + "' >&2\n");
+        probe.close();
+        probe.setPermissions(probe.permissions() | QFile::ExeOwner);
+
+        PlayerProcess player(program);
+        player.start({mClip});
+        QVERIFY2(player.waitForExit(kWaitMs), qPrintable(player.log()));
+        QCOMPARE(player.exitCode(), 0);
+        const QString log = player.log();
+        QVERIFY2(log.contains(QStringLiteral("ffprobe: ") + probe.fileName() + QLatin1Char(' ') + mClip),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("orientation: %1\n").arg(orientation)), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("video-rotate: %1 ").arg((orientation + 360) % 360)),
+                 qPrintable(log));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideoPlayerProgram)
+#include "tst_videoplayerprogram.moc"
