@@ -49,6 +49,7 @@
 #include <vector>
 
 class ClassOutTipDialog;
+class FileDownload;
 class PetData;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -226,11 +227,7 @@ Q_SIGNALS:
 
 private:
     void startDownload(const DownloadTask &task);
-    QNetworkReply *sendDownload(const QUrl &url, int redirectsLeft);
-    void watchDownload(QNetworkReply *reply);
-    void OnReadyDownloadFile(QNetworkReply *reply);
-    void OnFinishDownloadFile(QNetworkReply *reply);
-    void OnErrorDownloadFile(QNetworkReply *reply, QNetworkReply::NetworkError code);
+    void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
     void onGetGroupListFinished(QReplyTimeout *guard);
     void parseGroupList(const QByteArray &body);
     void collectClassGroups(const QJsonObject &node);
