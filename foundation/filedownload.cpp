@@ -121,7 +121,7 @@ void FileDownload::onFinished()
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
 
     if (mFailure != NoFailure || !writeBody(reply)) {
-        // The file failed first, and the transfer was cut for it.
+        // The file could not be written: whatever the network did, the download has failed.
     } else if (mStallGuard && mStallGuard->isStalled()) {
         fail(Stalled, reply->errorString());
     } else if (mTimeoutGuard && mTimeoutGuard->isTimeout()) {
