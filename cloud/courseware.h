@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QNetworkReply;
+class FileDownload;
 class QTreeWidgetItem;
 
 // One node of the teacher's courseware tree: the root, a folder or a file. The cloud client's
@@ -43,7 +43,7 @@ public:
     // The browser's item showing this node, while one does; not owned.
     QTreeWidgetItem *mTreeItem = nullptr;
     // The running download of this file; kept by the cloud client.
-    QNetworkReply *mReply = nullptr;
+    FileDownload *mReply = nullptr;
     // File: its size in bytes as the list gives it.
     qint64 mSize = 0;
     // When the last click on this node was accepted; invalid until then.

@@ -49,6 +49,7 @@
 #include <vector>
 
 class ClassOutTipDialog;
+class FileDownload;
 class PetData;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -226,11 +227,7 @@ Q_SIGNALS:
 
 private:
     void startDownload(const DownloadTask &task);
-    QNetworkReply *sendDownload(const QUrl &url, int redirectsLeft);
-    void watchDownload(QNetworkReply *reply);
-    void OnReadyDownloadFile(QNetworkReply *reply);
-    void OnFinishDownloadFile(QNetworkReply *reply);
-    void OnErrorDownloadFile(QNetworkReply *reply, QNetworkReply::NetworkError code);
+    void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
     void onGetGroupListFinished(QReplyTimeout *guard);
     void parseGroupList(const QByteArray &body);
     void collectClassGroups(const QJsonObject &node);
@@ -441,12 +438,9 @@ private:
     void enqueueCourseWare(CourseWare *node);
     void startCourseWareDownload();
     void startNextCourseWareDownload();
-    void sendCourseWareGet(CourseWare *node, const QUrl &fileUrl);
-    // The queue's first node when `reply` is its running download, else null.
-    CourseWare *currentCourseWare(QNetworkReply *reply) const;
-    void OnReadyReadCourseWare(QNetworkReply *reply);
-    void OnErrorDownloadCourseWare(QNetworkReply *reply, QNetworkReply::NetworkError code);
-    void OnFinishedCourseWare(QNetworkReply *reply);
+    // The queue's first node when `download` is its running download, else null.
+    CourseWare *currentCourseWare(const FileDownload *download) const;
+    void OnFinishedCourseWare(const FileDownload *download);
 
     PetConfig mPetConfig;
     QMap<int, PetData *> mPetsById;
@@ -461,7 +455,6 @@ private:
     // Failed at their last try: they wait for the retry pause when they come first again.
     QSet<CourseWare *> mCourseWareFailed;
     bool mCourseWareRetryPending = false;
-    int mCourseWareRedirects = 0;
     std::chrono::milliseconds mCourseWareStallTimeout{60000};
     std::chrono::milliseconds mCourseWareRetryDelay{5000};
     // Subtrees of an earlier teacher's list, kept alive for whoever still holds their nodes.

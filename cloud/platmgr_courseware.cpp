@@ -5,6 +5,7 @@
 #include "foundation/redirectrule.h"
 #include "foundation/replystalltimeout.h"
 #include "foundation/datadir.h"
+#include "foundation/filedownload.h"
 #include "foundation/networkrequest.h"
 #include "foundation/pathguard.h"
 
@@ -34,14 +35,6 @@ void showState(CourseWare *node, const char *icon)
 {
     if (node->mTreeItem)
         node->mTreeItem->setIcon(1, QIcon(QLatin1String(icon)));
-}
-
-// An empty partial file from the start, so that a file of no bytes completes like any other.
-void startPartial(const CourseWare *node)
-{
-    QFile partial(partialPath(node));
-    if (!partial.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qWarning().noquote() << QStringLiteral("open file failed: ") + partial.fileName();
 }
 
 void collectFiles(const CourseWare *node, QSet<QString> &paths)
@@ -244,112 +237,57 @@ void PlatMgr::startCourseWareDownload()
     const QFileInfo local(node->mLocalPath);
     if (local.exists() && local.size() != node->mSize)
         QFile::remove(node->mLocalPath);
-    QFile::remove(partialPath(node));
-    startPartial(node);
 
     qInfo().noquote() << QStringLiteral("get url ") + node->mName;
-    mCourseWareRedirects = 0;
-    sendCourseWareGet(node, QUrl(node->mUrl, QUrl::TolerantMode));
-}
-
-void PlatMgr::sendCourseWareGet(CourseWare *node, const QUrl &fileUrl)
-{
-    NetworkRequest request(fileUrl);
-    // Redirects are followed here, one by one, so each is checked and the partial file restarted.
+    NetworkRequest request(QUrl(node->mUrl, QUrl::TolerantMode));
+    // Redirects are followed by the download, one by one, so each is checked and logged.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = mManager->get(request);
-    node->mReply = reply;
-    new ReplyStallTimeout(reply, mCourseWareStallTimeout);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnReadyReadCourseWare(reply); });
-    connect(reply, &QNetworkReply::errorOccurred, this,
-            [this, reply](QNetworkReply::NetworkError code) { OnErrorDownloadCourseWare(reply, code); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { OnFinishedCourseWare(reply); });
+    auto *download = new FileDownload(mManager, request, node->mLocalPath, this);
+    download->setTemporaryPath(partialPath(node));
+    download->setStallTimeout(mCourseWareStallTimeout);
+    // A file shorter than the list says was cut off on its way.
+    download->setMinimumSize(node->mSize);
+    node->mReply = download;
+    connect(download, &FileDownload::redirected, this,
+            [](const QUrl &next) { qInfo().noquote() << QStringLiteral("get url ") + next.toString(); });
+    connect(download, &FileDownload::finished, this, [this, download] {
+        download->deleteLater();
+        OnFinishedCourseWare(download);
+    });
+    download->start();
 }
 
-CourseWare *PlatMgr::currentCourseWare(QNetworkReply *reply) const
+CourseWare *PlatMgr::currentCourseWare(const FileDownload *download) const
 {
-    if (mCourseWareQueue.isEmpty() || mCourseWareQueue.first()->mReply != reply)
+    if (mCourseWareQueue.isEmpty() || mCourseWareQueue.first()->mReply != download)
         return nullptr;
     return mCourseWareQueue.first();
 }
 
-void PlatMgr::OnReadyReadCourseWare(QNetworkReply *reply)
+void PlatMgr::OnFinishedCourseWare(const FileDownload *download)
 {
-    const QByteArray data = reply->readAll();
-    CourseWare *node = currentCourseWare(reply);
+    CourseWare *node = currentCourseWare(download);
     if (!node)
         return;
-    QFile partial(partialPath(node));
-    if (!partial.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qWarning().noquote() << QStringLiteral("open file failed: ") + partial.fileName();
-        QFile::remove(partial.fileName());
-        return;
+    if (download->networkError() != QNetworkReply::NoError) {
+        qWarning().noquote().nospace()
+            << "download courseware error: " << node->mName << " (" << download->networkError() << ")";
     }
-    partial.write(data);
-}
-
-void PlatMgr::OnErrorDownloadCourseWare(QNetworkReply *reply, QNetworkReply::NetworkError code)
-{
-    CourseWare *node = currentCourseWare(reply);
-    if (!node)
-        return;
-    qWarning().noquote().nospace() << "download courseware error: " << node->mName << " (" << code << ")";
-    node->mDownloaded = false;
-    node->mDownloading = false;
-    showState(node, ":/images/answer_wrong.png");
-}
-
-void PlatMgr::OnFinishedCourseWare(QNetworkReply *reply)
-{
-    CourseWare *node = currentCourseWare(reply);
-    if (!node)
-        return;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = download->httpStatus();
     qInfo().noquote().nospace() << "status code: " << status;
-    const QString partial = partialPath(node);
+    if (download->failure() == FileDownload::RedirectRefused)
+        qWarning().noquote() << QStringLiteral("courseware redirect refused: ") + download->errorString();
 
-    bool failed = false;
-    if (status == 301 || status == 302) {
-        QFile::remove(partial);
-        QString why;
-        const QUrl next = RedirectRule::next(
-            reply->url(), reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl(),
-            mCourseWareRedirects, &why);
-        if (!next.isEmpty()) {
-            ++mCourseWareRedirects;
-            qInfo().noquote() << QStringLiteral("get url ") + next.toString();
-            startPartial(node);
-            sendCourseWareGet(node, next);
-            return;
-        }
-        qWarning().noquote() << QStringLiteral("courseware redirect refused: ") + why;
-        failed = true;
-    }
-
-    const qint64 received = QFileInfo(partial).size();
+    const qint64 received = download->bytesReceived();
     qInfo().noquote().nospace() << "finished with code " << status << " downloadsize=" << received
                                 << " need=" << node->mSize;
-    if (received < node->mSize) {
+    if (received < node->mSize)
         qInfo().noquote().nospace() << "need fsize=" << node->mSize;
-        failed = true;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning().noquote() << QStringLiteral("courseware download failed: ") + reply->errorString();
-        failed = true;
-    } else if (status >= 300) {
-        failed = true;
-    }
-    if (!failed) {
+    if (download->networkError() != QNetworkReply::NoError)
+        qWarning().noquote() << QStringLiteral("courseware download failed: ") + download->errorString();
+    const bool failed = download->failure() != FileDownload::NoFailure;
+    if (!failed)
         qInfo().noquote() << QStringLiteral("download current finished: ") + node->mLocalPath;
-        if (QFileInfo::exists(node->mLocalPath))
-            QFile::remove(node->mLocalPath);
-        if (!QFile::rename(partial, node->mLocalPath)) {
-            qWarning().noquote() << QStringLiteral("rename ") + partial + QStringLiteral(" to ") +
-                                        node->mLocalPath + QStringLiteral(" failed");
-            failed = true;
-        }
-    }
 
     node->mReply = nullptr;
     node->mDownloading = false;

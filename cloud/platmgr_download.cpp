@@ -3,10 +3,8 @@
 // complete, so a half-loaded file never stands under its name.
 #include "cloud/platmgr.h"
 
-#include "foundation/replystalltimeout.h"
-
-#include "foundation/redirectrule.h"
 #include "foundation/datadir.h"
+#include "foundation/filedownload.h"
 #include "foundation/networkrequest.h"
 #include "foundation/studentdata.h"
 
@@ -14,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 
 namespace {
 const char kTmpSuffix[] = "_tmp";
@@ -49,114 +46,47 @@ void PlatMgr::startNextDownload()
 void PlatMgr::startDownload(const DownloadTask &task)
 {
     mDownloading = true;
-    QNetworkReply *reply = sendDownload(QUrl(task.url), RedirectRule::kMaxRedirects);
     QDir().mkpath(QFileInfo(task.path).path());
-    const QString tmpPath = task.path + QLatin1String(kTmpSuffix);
-    QFile::remove(tmpPath);
-    reply->setProperty("path", tmpPath);
-    reply->setProperty("tag", task.tag);
-    reply->setProperty("forceUpdate", task.forceUpdate);
-    reply->setProperty("redirects", 0);
-    watchDownload(reply);
-}
-
-QNetworkReply *PlatMgr::sendDownload(const QUrl &url, int redirectsLeft)
-{
-    NetworkRequest request(url);
-    // Redirects the manager follows on its own count against the same bound as those followed
-    // here by hand.
-    request.setMaximumRedirectsAllowed(redirectsLeft);
-    return mManager->get(request);
-}
-
-void PlatMgr::watchDownload(QNetworkReply *reply)
-{
+    auto *download = new FileDownload(mManager, NetworkRequest(QUrl(task.url)), task.path, this);
+    download->setTemporaryPath(task.path + QLatin1String(kTmpSuffix));
     // However long the whole file takes, a transfer that goes quiet is given up.
-    new ReplyStallTimeout(reply, mDownloadStallTimeout);
-    connect(reply, &QNetworkReply::redirected, reply,
-            [reply] { reply->setProperty("redirects", reply->property("redirects").toInt() + 1); });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnReadyDownloadFile(reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { OnFinishDownloadFile(reply); });
-    connect(reply, &QNetworkReply::errorOccurred, this,
-            [this, reply](QNetworkReply::NetworkError code) { OnErrorDownloadFile(reply, code); });
-}
-
-void PlatMgr::OnReadyDownloadFile(QNetworkReply *reply)
-{
-    const QString path = reply->property("path").toString();
-    const QByteArray data = reply->readAll();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(data) != data.size()) {
-        qCritical().noquote() << QStringLiteral("open file failed: ") + path;
-        // Bytes are missing from the file now: it must not be taken for the complete download.
-        reply->setProperty("writeFailed", true);
-        return;
+    download->setStallTimeout(mDownloadStallTimeout);
+    // What arrived of a file that failed stays in its temporary file, never under its name.
+    download->setKeepPartialOnFailure(true);
+    if (task.tag == QLatin1String(kPetZipTag)) {
+        connect(download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
+            Q_EMIT pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
+        });
     }
-    if (reply->property("tag").toString() == QLatin1String(kPetZipTag)) {
-        Q_EMIT pet_zip_dlnd_progress(file.size(),
-                                     reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    }
+    connect(download, &FileDownload::finished, this, [this, download, task] {
+        download->deleteLater();
+        OnFinishDownloadFile(*download, task);
+    });
+    download->start();
 }
 
-void PlatMgr::OnErrorDownloadFile(QNetworkReply *reply, QNetworkReply::NetworkError code)
-{
-    qCritical().noquote().nospace() << "download file error: " << reply->property("path").toString()
-                                    << " code: " << int(code);
-}
-
-void PlatMgr::OnFinishDownloadFile(QNetworkReply *reply)
+void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task)
 {
     mDownloading = false;
-    const QString tmpPath = reply->property("path").toString();
-    const QString tag = reply->property("tag").toString();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool redirect = status == 301 || status == 302;
-
-    if (redirect && reply->error() == QNetworkReply::NoError) {
-        // A redirect the manager left alone: followed here only where the manager's own rule
-        // would follow it, within the same bound.
-        const int followed = reply->property("redirects").toInt();
-        QString why;
-        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        const QUrl target = RedirectRule::next(reply->url(), location, followed, &why);
-        if (target.isValid()) {
-            mDownloading = true;
-            QNetworkReply *next = sendDownload(target, RedirectRule::kMaxRedirects - followed - 1);
-            QFile::remove(tmpPath);
-            next->setProperty("path", tmpPath);
-            next->setProperty("tag", tag);
-            next->setProperty("forceUpdate", reply->property("forceUpdate"));
-            next->setProperty("redirects", followed + 1);
-            watchDownload(next);
-            return;
-        }
-        qWarning().noquote() << QStringLiteral("redirect not followed (") + why + QStringLiteral("): ") +
-                                    reply->url().toString();
-    }
-
-    const QString target = tmpPath.left(tmpPath.size() - int(qstrlen(kTmpSuffix)));
+    const QString &target = task.path;
+    const QString &tag = task.tag;
     int code = 0;
-    if (reply->error() != QNetworkReply::NoError || redirect) {
-        qCritical().noquote().nospace() << "download " << target << " failed, code: " << int(reply->error());
-        code = 1;
-    } else if (reply->property("writeFailed").toBool()) {
+    if (download.networkError() != QNetworkReply::NoError) {
+        qCritical().noquote().nospace() << "download file error: " << download.temporaryPath()
+                                        << " code: " << int(download.networkError());
+    }
+    if (download.failure() == FileDownload::FileError) {
         qCritical().noquote().nospace() << "download " << target << " failed, the file could not be written";
         code = 1;
-    } else {
-        if (reply->property("forceUpdate").toBool() && QFile::exists(target)) {
-            const bool removed = QFile::remove(target);
-            qInfo().noquote().nospace() << "forceUpdate " << target << " remove ret: " << removed;
+    } else if (download.failure() != FileDownload::NoFailure) {
+        if (download.failure() == FileDownload::RedirectRefused &&
+            download.networkError() == QNetworkReply::NoError) {
+            qWarning().noquote() << QStringLiteral("redirect not followed (") + download.errorString() +
+                                        QStringLiteral("): ") + download.url().toString();
         }
-        // A reply without a body never wrote the temporary file.
-        if (!QFile::exists(tmpPath)) {
-            QFile empty(tmpPath);
-            empty.open(QIODevice::WriteOnly);
-        }
-        if (!QFile::rename(tmpPath, target)) {
-            qCritical().noquote() << QStringLiteral("rename ") + tmpPath + QStringLiteral(" to ") + target +
-                                         QStringLiteral(" failed");
-            code = 1;
-        }
+        qCritical().noquote().nospace()
+            << "download " << target << " failed, code: " << int(download.networkError());
+        code = 1;
     }
 
     Q_EMIT file_download_finished(target, code);

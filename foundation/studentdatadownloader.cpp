@@ -1,8 +1,7 @@
 #include "foundation/studentdatadownloader.h"
 
-#include "foundation/qreplytimeout.h"
-#include "foundation/redirectrule.h"
 #include "foundation/datadir.h"
+#include "foundation/filedownload.h"
 #include "foundation/networkrequest.h"
 #include "foundation/studentdata.h"
 
@@ -62,92 +61,31 @@ void StudentDataDownloader::startNext()
 void StudentDataDownloader::startTask(const DownloadTask &task)
 {
     busy = true;
-    mRedirects = 0;
     qInfo().noquote() << QStringLiteral("download file: ") + task.url;
-    QReplyTimeout *guard = sendGet(QUrl(task.url), RedirectRule::kMaxRedirects);
-    const QString tmpPath = task.path + QLatin1String(kTmpSuffix);
-    QFile::remove(tmpPath);
-    guard->setProperty("src", task.url);
-    guard->setProperty("path", tmpPath);
-    guard->setProperty("tag", task.tag);
-    watch(guard);
+    auto *download = new FileDownload(mManager, NetworkRequest(QUrl(task.url)), task.path, this);
+    download->setTemporaryPath(task.path + QLatin1String(kTmpSuffix));
+    download->setTimeout(mReplyTimeout);
+    // What arrived of a photo that failed stays in its temporary file, never under its name.
+    download->setKeepPartialOnFailure(true);
+    connect(download, &FileDownload::finished, this, [this, download, task] {
+        download->deleteLater();
+        OnFinishDownloadFile(*download, task);
+    });
+    download->start();
 }
 
-QReplyTimeout *StudentDataDownloader::sendGet(const QUrl &url, int redirectsLeft)
-{
-    NetworkRequest request(url);
-    // The manager's own following counts against the same bound as the redirects followed here.
-    request.setMaximumRedirectsAllowed(redirectsLeft);
-    QNetworkReply *reply = mManager->get(request);
-    connect(reply, &QNetworkReply::redirected, this, [this] { ++mRedirects; });
-    return new QReplyTimeout(reply, mReplyTimeout);
-}
-
-void StudentDataDownloader::watch(QReplyTimeout *guard)
-{
-    connect(guard, &QReplyTimeout::readyRead, this, [this, guard] { OnReadyDownloadFile(guard); });
-    connect(guard, &QReplyTimeout::finished, this, [this, guard] { OnFinishDownloadFile(guard); });
-    connect(guard, qOverload<QNetworkReply::NetworkError>(&QReplyTimeout::error), this,
-            [this, guard](QNetworkReply::NetworkError code) { OnErrorDownloadFile(guard, code); });
-}
-
-void StudentDataDownloader::OnReadyDownloadFile(QReplyTimeout *guard)
-{
-    const QString path = guard->property("path").toString();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qWarning().noquote() << QStringLiteral("open file failed: ") + path;
-        guard->readAll();
-        return;
-    }
-    file.write(guard->readAll());
-    file.close();
-}
-
-void StudentDataDownloader::OnErrorDownloadFile(QReplyTimeout *guard, QNetworkReply::NetworkError code)
-{
-    qWarning().noquote().nospace() << "download file error: " << guard->property("path").toString()
-                                   << " code: " << int(code);
-}
-
-void StudentDataDownloader::OnFinishDownloadFile(QReplyTimeout *guard)
+void StudentDataDownloader::OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task)
 {
     busy = false;
-    const QString tmpPath = guard->property("path").toString();
-    const QString tag = guard->property("tag").toString();
-    const QString src = guard->property("src").toString();
-    const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-
-    if (status == 301 || status == 302) {
-        // A redirect the manager did not follow itself: follow it here only where the manager's
-        // own rule would, within the same bound.
-        QString why;
-        const QUrl location = guard->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        const QUrl target = RedirectRule::next(guard->reply()->url(), location, mRedirects, &why);
-        if (target.isValid()) {
-            busy = true;
-            ++mRedirects;
-            QReplyTimeout *next = sendGet(target, RedirectRule::kMaxRedirects - mRedirects);
-            QFile::remove(tmpPath);
-            next->setProperty("src", src);
-            next->setProperty("path", tmpPath);
-            next->setProperty("tag", tag);
-            watch(next);
-            return;
-        }
-        qWarning().noquote() << QStringLiteral("redirect not followed (") + why + QStringLiteral("): ") + src;
+    if (download.networkError() != QNetworkReply::NoError) {
+        qWarning().noquote().nospace() << "download file error: " << download.temporaryPath()
+                                       << " code: " << int(download.networkError());
+    } else if (download.failure() == FileDownload::RedirectRefused) {
+        qWarning().noquote() << QStringLiteral("redirect not followed (") + download.errorString() +
+                                    QStringLiteral("): ") + task.url;
     }
-
-    const QString finalPath = tmpPath.left(tmpPath.size() - 4);
-    if (guard->error() == QNetworkReply::NoError && status != 301 && status != 302) {
-        if (QFile::rename(tmpPath, finalPath)) {
-            if (tag == QLatin1String(kStudentImageTag))
-                Q_EMIT student_image_downloaded(src);
-        } else {
-            qWarning().noquote() << QStringLiteral("rename ") + tmpPath + QStringLiteral(" to ") + finalPath +
-                                        QStringLiteral(" failed");
-        }
-    }
+    if (download.failure() == FileDownload::NoFailure && task.tag == QLatin1String(kStudentImageTag))
+        Q_EMIT student_image_downloaded(task.url);
     startNext();
 }
 

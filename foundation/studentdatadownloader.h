@@ -9,8 +9,8 @@
 
 #include <chrono>
 
+class FileDownload;
 class QNetworkAccessManager;
-class QReplyTimeout;
 
 // Fetches student photos one at a time into the data directory's "studentImg_" folder under the
 // names StudentData::imagePath gives, skipping photos already stored. A photo is written to its
@@ -42,17 +42,10 @@ private:
     void enqueue(const DownloadTask &task);
     void startNext();
     void startTask(const DownloadTask &task);
-    QReplyTimeout *sendGet(const QUrl &url, int redirectsLeft);
-    void watch(QReplyTimeout *guard);
-
-    void OnReadyDownloadFile(QReplyTimeout *guard);
-    void OnFinishDownloadFile(QReplyTimeout *guard);
-    void OnErrorDownloadFile(QReplyTimeout *guard, QNetworkReply::NetworkError code);
+    void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
 
     QNetworkAccessManager *mManager;
     QList<DownloadTask> mQueue;
     bool busy = false;
-    // Redirects followed for the download in flight, the manager's own included.
-    int mRedirects = 0;
     std::chrono::milliseconds mReplyTimeout{30000};
 };

@@ -182,6 +182,11 @@ void HttpTestServer::send(QTcpSocket *socket, const Response &response)
     if (!hasType)
         head += "Content-Type: application/octet-stream\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    if (response.dropAfterBytes >= 0) {
+        socket->write(head + response.body.left(response.dropAfterBytes));
+        socket->disconnectFromHost();
+        return;
+    }
     const QByteArray body =
         response.stallAfterBytes < 0 ? response.body : response.body.left(response.stallAfterBytes);
     if (response.pieceBytes <= 0 || body.size() <= response.pieceBytes) {

@@ -42,6 +42,9 @@ public:
         // Sends the head and this many bytes of the body, then nothing more (the connection stays
         // open); -1 sends everything.
         int stallAfterBytes = -1;
+        // Sends the head and this many bytes of the body, then closes the connection; -1 sends
+        // everything.
+        int dropAfterBytes = -1;
         // Sends the body in pieces of this many bytes (-1: all at once), pieceDelayMs apart, so
         // that a client sees the transfer in steps even when it reads late on a loaded machine.
         int pieceBytes = -1;
