@@ -25,7 +25,8 @@ bool isServedMethod(unsigned method)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, quint64 id, HttpAcceptor *acceptor, const HttpServerLimits &limits)
+HttpConnection::HttpConnection(QTcpSocket *socket, quint64 id, HttpAcceptor *acceptor,
+                               const HttpServerLimits &limits)
     : mSocket(socket), mId(id), mAcceptor(acceptor), mLimits(limits),
       mPeer(socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()))
 {
@@ -168,7 +169,8 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
     }
     // Without a Content-Length the parser reports the largest value; the body callback then
     // counts what really comes (a chunked body).
-    if (parser->content_length != ULLONG_MAX && parser->content_length > quint64(self->mLimits.maxBodyBytes)) {
+    if (parser->content_length != ULLONG_MAX &&
+        parser->content_length > quint64(self->mLimits.maxBodyBytes)) {
         self->mRefusal = QStringLiteral("body of %1 bytes over the bound of %2")
                              .arg(parser->content_length)
                              .arg(self->mLimits.maxBodyBytes);

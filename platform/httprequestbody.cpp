@@ -14,7 +14,8 @@ bool HttpRequestBody::append(const char *data, qint64 length)
     if (length <= 0)
         return true;
     if (!mFile && mSize + length > mSpillBytes) {
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/answer_http_XXXXXX"));
+        auto file =
+            std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/answer_http_XXXXXX"));
         if (!file->open() || file->write(mMemory) != mMemory.size())
             return false;
         mFile = std::move(file);

@@ -3,7 +3,8 @@
 #include <QDebug>
 #include <QMetaObject>
 
-HttpServer::HttpServer(int handlerThreads, QObject *parent) : QObject(parent), mAcceptor(new HttpAcceptor(&mPool))
+HttpServer::HttpServer(int handlerThreads, QObject *parent)
+    : QObject(parent), mAcceptor(new HttpAcceptor(&mPool))
 {
     mPool.setMaxThreadCount(handlerThreads);
     mNetworkThread.setObjectName(QStringLiteral("http-network"));

@@ -85,8 +85,9 @@ QMap<QString, QString> HttpSession::urlQuery(const QString &url)
 
 QByteArray HttpSession::replyHead(int status, const QByteArray &contentType, qint64 contentLength)
 {
-    return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) + QByteArrayLiteral(" OK\r\nContent-Type: ") +
-           contentType + QByteArrayLiteral("\r\nContent-Length: ") + QByteArray::number(contentLength) +
+    return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) +
+           QByteArrayLiteral(" OK\r\nContent-Type: ") + contentType +
+           QByteArrayLiteral("\r\nContent-Length: ") + QByteArray::number(contentLength) +
            QByteArrayLiteral("\r\nAccess-Control-Allow-Origin: *\r\n"
                              "Access-Control-Allow-Headers: Content-Type,X-Requested-With\r\n\r\n");
 }

@@ -75,7 +75,8 @@ QByteArray expectedHead(int status, const QByteArray &contentType, int contentLe
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: " + contentType +
            "\r\nContent-Length: " + QByteArray::number(contentLength) +
-           "\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: Content-Type,X-Requested-With\r\n\r\n";
+           "\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: "
+           "Content-Type,X-Requested-With\r\n\r\n";
 }
 
 QByteArray expectedTextReply(int status, const QByteArray &text)

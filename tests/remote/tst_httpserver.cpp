@@ -56,10 +56,12 @@ class TestHttpServer : public QObject
         const QString path = session.requestUrlPath();
         if (path == QLatin1String("/slow"))
             QThread::msleep(300);
-        const bool silent = path == QLatin1String("/silent") || session.requestMethod() == QLatin1String("OPTIONS") ||
+        const bool silent = path == QLatin1String("/silent") ||
+                            session.requestMethod() == QLatin1String("OPTIONS") ||
                             session.requestMethod() == QLatin1String("PUT");
         if (!silent) {
-            const QByteArray text = describe(session.requestMethod(), session.requestUrl(), session.requestBody());
+            const QByteArray text =
+                describe(session.requestMethod(), session.requestUrl(), session.requestBody());
             session.replyBytes(text, QStringLiteral("text/plain"), 200);
             if (path == QLatin1String("/twice"))
                 session.replyBytes("again", QStringLiteral("text/plain"), 200);
@@ -87,15 +89,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("path");
-        QTest::newRow("query cut") << "/heartbeat?type=1" << "/heartbeat";
-        QTest::newRow("one trailing slash dropped") << "/heartbeat/?type=1" << "/heartbeat";
-        QTest::newRow("only one trailing slash") << "/a//" << "/a/";
-        QTest::newRow("root") << "/" << "";
-        QTest::newRow("leading double slash") << "//files/ppt" << "/files/ppt";
-        QTest::newRow("five escapes") << "/%5Ba%5D%7Bb%7D%5E" << "/[a]{b}^";
-        QTest::newRow("other escapes stay") << "/a%20b%2F%5b" << "/a%20b%2F%5b";
-        QTest::newRow("case kept") << "/Heartbeat" << "/Heartbeat";
-        QTest::newRow("question mark in query") << "/a?b=?c" << "/a";
+        QTest::newRow("query cut") << "/heartbeat?type=1"
+                                   << "/heartbeat";
+        QTest::newRow("one trailing slash dropped") << "/heartbeat/?type=1"
+                                                    << "/heartbeat";
+        QTest::newRow("only one trailing slash") << "/a//"
+                                                 << "/a/";
+        QTest::newRow("root") << "/"
+                              << "";
+        QTest::newRow("leading double slash") << "//files/ppt"
+                                              << "/files/ppt";
+        QTest::newRow("five escapes") << "/%5Ba%5D%7Bb%7D%5E"
+                                      << "/[a]{b}^";
+        QTest::newRow("other escapes stay") << "/a%20b%2F%5b"
+                                            << "/a%20b%2F%5b";
+        QTest::newRow("case kept") << "/Heartbeat"
+                                   << "/Heartbeat";
+        QTest::newRow("question mark in query") << "/a?b=?c"
+                                                << "/a";
     }
     void requestPath()
     {
@@ -111,13 +122,15 @@ private Q_SLOTS:
         QTest::newRow("none") << "/a" << QVariantMap();
         QTest::newRow("two") << "/a?type=1&x=-10" << QVariantMap{{"type", "1"}, {"x", "-10"}};
         QTest::newRow("plus stays") << "/a?q=A+B" << QVariantMap{{"q", "A+B"}};
-        QTest::newRow("escaped ampersand in a value") << "/a?q=x%26y&r=1" << QVariantMap{{"q", "x&y"}, {"r", "1"}};
+        QTest::newRow("escaped ampersand in a value")
+            << "/a?q=x%26y&r=1" << QVariantMap{{"q", "x&y"}, {"r", "1"}};
         QTest::newRow("escaped equals in a key splits there") << "/a?k%3Dv=w" << QVariantMap{{"k", "v=w"}};
         QTest::newRow("value keeps later equals") << "/a?k==v" << QVariantMap{{"k", "=v"}};
         QTest::newRow("repeated key: last wins") << "/a?k=1&k=2" << QVariantMap{{"k", "2"}};
         QTest::newRow("pieces without equals dropped") << "/a?flag&k=1&=x&" << QVariantMap{{"k", "1"}};
         QTest::newRow("empty value") << "/a?k=" << QVariantMap{{"k", ""}};
-        QTest::newRow("UTF-8") << "/a?name=%E7%8E%8B%E4%B8%BD" << QVariantMap{{"name", QStringLiteral("王丽")}};
+        QTest::newRow("UTF-8") << "/a?name=%E7%8E%8B%E4%B8%BD"
+                               << QVariantMap{{"name", QStringLiteral("王丽")}};
         QTest::newRow("double escape decoded once") << "/a?f=%252Fexam" << QVariantMap{{"f", "%2Fexam"}};
     }
     void queryParameters()
@@ -141,9 +154,9 @@ private Q_SLOTS:
             << QByteArray("POST /group_info HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: 11\r\n\r\ntype=manual")
             << described("POST", "/group_info", "type=manual");
-        QTest::newRow("POST chunked")
-            << QByteArray("POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
-            << described("POST", "/c", "hello world");
+        QTest::newRow("POST chunked") << QByteArray("POST /c HTTP/1.1\r\nTransfer-Encoding: "
+                                                    "chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
+                                      << described("POST", "/c", "hello world");
     }
     void requestCutAtEveryByte()
     {
@@ -179,7 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<bool>("staysOpen");
         QTest::newRow("HTTP/1.1") << QByteArray("GET /a HTTP/1.1\r\n\r\n") << true;
-        QTest::newRow("HTTP/1.1, close asked") << QByteArray("GET /a HTTP/1.1\r\nConnection: close\r\n\r\n") << false;
+        QTest::newRow("HTTP/1.1, close asked")
+            << QByteArray("GET /a HTTP/1.1\r\nConnection: close\r\n\r\n") << false;
         QTest::newRow("HTTP/1.0") << QByteArray("GET /a HTTP/1.0\r\n\r\n") << false;
         QTest::newRow("HTTP/1.0, keep-alive asked")
             << QByteArray("GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << true;
@@ -207,21 +221,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QString>("logged");
         QTest::newRow("header section over the bound")
-            << QByteArray("GET /a HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n") << "over 1024 bytes";
+            << QByteArray("GET /a HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n")
+            << "over 1024 bytes";
         QTest::newRow("long target over the bound")
             << QByteArray("GET /" + QByteArray(2000, 'a') + " HTTP/1.1\r\n\r\n") << "over 1024 bytes";
         QTest::newRow("declared body over the bound")
             << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 5000\r\n\r\nabc") << "over the bound of 4096";
         QTest::newRow("chunked body over the bound")
-            << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" + QByteArray(4096, 'x') +
-                          "\r\n10\r\n" + QByteArray(16, 'y') + "\r\n0\r\n\r\n")
+            << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
+                          QByteArray(4096, 'x') + "\r\n10\r\n" + QByteArray(16, 'y') + "\r\n0\r\n\r\n")
             << "over the bound of 4096";
         QTest::newRow("garbled request line") << QByteArray("\x01\x02 junk\r\n\r\n", 11) << "refused";
-        QTest::newRow("header line without colon") << QByteArray("GET /a HTTP/1.1\r\nNo colon\r\n\r\n") << "refused";
+        QTest::newRow("header line without colon")
+            << QByteArray("GET /a HTTP/1.1\r\nNo colon\r\n\r\n") << "refused";
         QTest::newRow("bad content length")
             << QByteArray("POST /a HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << "refused";
         QTest::newRow("HEAD dropped") << QByteArray("HEAD /a HTTP/1.1\r\n\r\n") << "method HEAD dropped";
-        QTest::newRow("DELETE dropped") << QByteArray("DELETE /a HTTP/1.1\r\n\r\n") << "method DELETE dropped";
+        QTest::newRow("DELETE dropped")
+            << QByteArray("DELETE /a HTTP/1.1\r\n\r\n") << "method DELETE dropped";
         QTest::newRow("PATCH dropped")
             << QByteArray("PATCH /a HTTP/1.1\r\nContent-Length: 1\r\n\r\nx") << "method PATCH dropped";
     }
@@ -328,7 +345,8 @@ private Q_SLOTS:
             client.send("GET /slow HTTP/1.1\r\n\r\n");
         }
         QTRY_COMPARE_WITH_TIMEOUT(mHandled.load(), 1, 10000);
-        QCOMPARE(RawHttpClient::exchange(mPort, "GET /after HTTP/1.1\r\n\r\n"), described("GET", "/after", ""));
+        QCOMPARE(RawHttpClient::exchange(mPort, "GET /after HTTP/1.1\r\n\r\n"),
+                 described("GET", "/after", ""));
     }
 
     void largeBodyReachesTheHandlerWhole()
