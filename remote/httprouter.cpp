@@ -14,10 +14,10 @@
 
 namespace {
 
-const QLatin1String kPasswordKey("userPasswd");
-const QLatin1String kPasswordMask("******");
+const QLatin1String kRouterPasswordKey("userPasswd");
+const QLatin1String kRouterPasswordMask("******");
 
-QString boolText(bool value)
+QString listenResultText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -36,18 +36,18 @@ qint64 configuredMaxBodyBytes()
 
 // The decoded text with the password's value, and whatever follows it, masked: a password that
 // held "&" or "=" goes on past the piece that the form split gives its key.
-QString maskPassword(const QString &text)
+QString maskRouterPassword(const QString &text)
 {
     int offset = 0;
     const QStringList pieces = text.split(QLatin1Char('&'));
     for (const QString &piece : pieces) {
         const int equals = piece.indexOf(QLatin1Char('='));
-        if (equals >= 0 && piece.left(equals).compare(kPasswordKey, Qt::CaseInsensitive) == 0)
-            return text.left(offset + equals + 1) + kPasswordMask;
+        if (equals >= 0 && piece.left(equals).compare(kRouterPasswordKey, Qt::CaseInsensitive) == 0)
+            return text.left(offset + equals + 1) + kRouterPasswordMask;
         offset += piece.size() + 1;
     }
     // The word stands somewhere else: nothing of such a body goes back.
-    return kPasswordMask;
+    return kRouterPasswordMask;
 }
 
 } // namespace
@@ -101,7 +101,7 @@ qint64 HttpRouter::maxBodyBytes() const
 bool HttpRouter::listen(quint16 port)
 {
     const bool ok = mServer->listen(port);
-    qInfo().noquote() << QStringLiteral("HTTP server listen:") << boolText(ok);
+    qInfo().noquote() << QStringLiteral("HTTP server listen:") << listenResultText(ok);
     return ok;
 }
 
@@ -118,7 +118,7 @@ quint16 HttpRouter::listenOnFirstFreePort(quint16 first, quint16 last,
             announce(port);
         qInfo().noquote() << QStringLiteral("try to bind server: ") + QString::number(port);
         const bool ok = listen(quint16(port));
-        qInfo().noquote() << QStringLiteral("bind port: %1 ret: %2").arg(port).arg(boolText(ok));
+        qInfo().noquote() << QStringLiteral("bind port: %1 ret: %2").arg(port).arg(listenResultText(ok));
         if (ok)
             return quint16(port);
     }
@@ -279,11 +279,11 @@ QMap<QString, QString> HttpRouter::decodeFormBody(const QByteArray &body, QStrin
 
 bool HttpRouter::holdsPassword(const QByteArray &body)
 {
-    if (body.toLower().contains(QByteArray(kPasswordKey.data()).toLower()))
+    if (body.toLower().contains(QByteArray(kRouterPasswordKey.data()).toLower()))
         return true;
     QString decoded;
     decodeFormBody(body, &decoded);
-    return decoded.contains(kPasswordKey, Qt::CaseInsensitive);
+    return decoded.contains(kRouterPasswordKey, Qt::CaseInsensitive);
 }
 
 QString HttpRouter::echoBody(const QByteArray &body, const QString &text)
@@ -292,5 +292,5 @@ QString HttpRouter::echoBody(const QByteArray &body, const QString &text)
         return text;
     QString decoded;
     decodeFormBody(body, &decoded);
-    return maskPassword(decoded);
+    return maskRouterPassword(decoded);
 }

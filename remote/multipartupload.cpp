@@ -9,7 +9,7 @@
 namespace {
 
 // One line of the body without its LF and a CR before it.
-QByteArray chompLine(QByteArray line)
+QByteArray multipartLine(QByteArray line)
 {
     if (line.endsWith('\n'))
         line.chop(1);
@@ -28,7 +28,7 @@ bool MultipartUpload::parse(QString *why)
         *why = QStringLiteral("the body cannot be read");
         return false;
     }
-    const QByteArray boundary = chompLine(mBody->readLine(kMaxHeadBytes));
+    const QByteArray boundary = multipartLine(mBody->readLine(kMaxHeadBytes));
     mBoundaryLine = QString::fromUtf8(boundary);
     qInfo().noquote() << QStringLiteral("boundary: ") + mBoundaryLine;
     if (boundary.isEmpty()) {
@@ -41,7 +41,7 @@ bool MultipartUpload::parse(QString *why)
             *why = QStringLiteral("the part's headers do not end");
             return false;
         }
-        const QString line = QString::fromUtf8(chompLine(mBody->readLine(kMaxHeadBytes)));
+        const QString line = QString::fromUtf8(multipartLine(mBody->readLine(kMaxHeadBytes)));
         if (line.isEmpty()) {
             mDataBegin = mBody->pos();
         } else if (line.startsWith(QLatin1String("Content-Disposition"))) {

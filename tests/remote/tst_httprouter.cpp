@@ -499,7 +499,7 @@ private Q_SLOTS:
     void optionsWaitsForTheTimeoutAndHeadIsDropped()
     {
         auto router = makeRouter(root());
-        router->setIdleTimeout(700);
+        router->setIdleTimeout(2000);
         QVERIFY(router->listen(0));
         RawHttpClient options;
         QVERIFY(options.connectTo(router->serverPort()));
@@ -513,7 +513,7 @@ private Q_SLOTS:
         QCOMPARE(head.unread(), QByteArray());
         QVERIFY(options.isOpen());
         QVERIFY(options.waitForClosed());
-        QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(options.unread(), QByteArray());
         QVERIFY(calls().isEmpty());
     }
