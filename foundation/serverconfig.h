@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// server.ini in the application directory: where the school's platform is and the shared secrets
-// that a school may change on its server. Every key is named here once; each call reads the file
-// afresh, so an edited file takes effect without a restart.
+// server.ini in the application directory: where the school's platform is, the shared secrets
+// that a school may change on its server and the bounds of the phone's command server. Every key
+// is named here once; each call reads the file afresh, so an edited file takes effect without a
+// restart.
 namespace ServerConfig {
 
 struct Key
@@ -20,6 +21,8 @@ inline constexpr Key kCipherKey{"cipher/key", "Qm7tWx2nPv8rKc4e"};
 inline constexpr Key kCipherIv{"cipher/iv", "Hy5gTe3uWq9zNb6s"};
 // The timetable request's signing constant: 16 ASCII letters and digits.
 inline constexpr Key kTimetableSignKey{"timetable/sign_key", "Kd8fQ2wLz5Rt7YbN"};
+// The largest request body the phone's command server takes, in bytes: room for a phone's video.
+inline constexpr Key kPhoneMaxBodyBytes{"phone/max_body_bytes", "1073741824"};
 
 // The file's path.
 QString path();

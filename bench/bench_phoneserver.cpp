@@ -1,0 +1,190 @@
+// The phone's command server over loopback: requests per second and 99th-percentile latency of
+// GET /heartbeat with keep-alive at 1, 5 and 50 connections, measured by wrk; then the same load
+// at 5 connections while ten slow clients trickle their requests a byte at a time, and while ten
+// clients hold a handler each for a second. Figures are printed, not checked.
+//
+// bench_phoneserver [seconds per run, default 5]
+
+#include "remote/httprouter.h"
+#include "testenv.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+struct WrkFigures
+{
+    double requestsPerSecond = 0;
+    QString p99;
+    bool ok = false;
+};
+
+WrkFigures runWrk(quint16 port, int connections, int seconds)
+{
+    QProcess wrk;
+    const int threads = qMin(connections, 4);
+    wrk.start(QStringLiteral("wrk"),
+              {QStringLiteral("-t%1").arg(threads), QStringLiteral("-c%1").arg(connections),
+               QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"),
+               QStringLiteral("http://127.0.0.1:%1/heartbeat?type=1").arg(port)});
+    WrkFigures figures;
+    if (!wrk.waitForFinished((seconds + 30) * 1000) || wrk.exitCode() != 0)
+        return figures;
+    const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
+    const QRegularExpressionMatch rps =
+        QRegularExpression(QStringLiteral("Requests/sec:\\s*([0-9.]+)")).match(out);
+    const QRegularExpressionMatch p99 = QRegularExpression(QStringLiteral("\\s99%\\s+(\\S+)")).match(out);
+    figures.ok = rps.hasMatch() && p99.hasMatch();
+    figures.requestsPerSecond = rps.captured(1).toDouble();
+    figures.p99 = p99.captured(1);
+    return figures;
+}
+
+void print(const char *what, const WrkFigures &figures)
+{
+    if (figures.ok)
+        std::printf("%-58s %10.0f req/s   p99 %s\n", what, figures.requestsPerSecond,
+                    qPrintable(figures.p99));
+    else
+        std::printf("%-58s wrk failed\n", what);
+    std::fflush(stdout);
+}
+
+// Ten connections that send a request one byte every 200 ms and never finish it in a run.
+class Tricklers
+{
+public:
+    explicit Tricklers(quint16 port)
+    {
+        mThread = QThread::create([this, port]() {
+            QList<QTcpSocket *> sockets;
+            for (int i = 0; i < 10; ++i) {
+                auto *socket = new QTcpSocket;
+                socket->connectToHost(QHostAddress::LocalHost, port);
+                if (socket->waitForConnected(5000))
+                    sockets << socket;
+                else
+                    delete socket;
+            }
+            const QByteArray request = "POST /files/video HTTP/1.1\r\nContent-Type: multipart/form-data\r\n"
+                                       "Content-Length: 100000\r\n\r\n" +
+                                       QByteArray(100000, 'v');
+            for (int at = 0; at < request.size() && !mStop.loadRelaxed(); ++at) {
+                for (QTcpSocket *socket : sockets) {
+                    socket->write(request.constData() + at, 1);
+                    socket->waitForBytesWritten(1000);
+                }
+                QThread::msleep(200);
+            }
+            qDeleteAll(sockets);
+        });
+        mThread->start();
+        QThread::msleep(500);
+    }
+    ~Tricklers()
+    {
+        mStop.storeRelaxed(1);
+        mThread->wait();
+        delete mThread;
+    }
+
+private:
+    QThread *mThread = nullptr;
+    QAtomicInt mStop;
+};
+
+// Ten connections, each asking for a route whose handler takes a second, again and again.
+class SlowRequests
+{
+public:
+    explicit SlowRequests(quint16 port)
+    {
+        mThread = QThread::create([this, port]() {
+            QList<QTcpSocket *> sockets;
+            for (int i = 0; i < 10; ++i) {
+                auto *socket = new QTcpSocket;
+                socket->connectToHost(QHostAddress::LocalHost, port);
+                if (socket->waitForConnected(5000)) {
+                    socket->write("GET /slow HTTP/1.1\r\n\r\n");
+                    sockets << socket;
+                } else {
+                    delete socket;
+                }
+            }
+            while (!mStop.loadRelaxed()) {
+                for (QTcpSocket *socket : sockets) {
+                    socket->waitForReadyRead(20);
+                    if (socket->readAll().contains("HTTP/1.1"))
+                        socket->write("GET /slow HTTP/1.1\r\n\r\n");
+                }
+            }
+            qDeleteAll(sockets);
+        });
+        mThread->start();
+        QThread::msleep(500);
+    }
+    ~SlowRequests()
+    {
+        mStop.storeRelaxed(1);
+        mThread->wait();
+        delete mThread;
+    }
+
+private:
+    QThread *mThread = nullptr;
+    QAtomicInt mStop;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
+    if (QStandardPaths::findExecutable(QStringLiteral("wrk")).isEmpty()) {
+        std::printf("bench_phoneserver: wrk is not installed (bash scripts/setup.sh installs it)\n");
+        return 0;
+    }
+    TestEnv env;
+    qInstallMessageHandler(silentMessages);
+
+    HttpRouter router(env.dataDir());
+    router.setListenAddress(QHostAddress::LocalHost);
+    // As the phone's heartbeat: the handler only reads its parameter, the reply is the echo.
+    router.addGetRoute(
+        QStringLiteral("/heartbeat"),
+        [](const QString &, QString &, QMap<QString, QString> &params) { params.value("type"); });
+    router.addGetRoute(QStringLiteral("/slow"),
+                       [](const QString &, QString &, QMap<QString, QString> &) { QThread::sleep(1); });
+    router.addPostRoute(QStringLiteral("/files/video"),
+                        [](const QString &, QString &, QMap<QString, QString> &) {});
+    if (!router.listen(0)) {
+        std::printf("bench_phoneserver: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    const quint16 port = router.serverPort();
+    std::printf("GET /heartbeat over loopback, keep-alive, %d s per run\n", seconds);
+    print("1 connection", runWrk(port, 1, seconds));
+    print("5 connections", runWrk(port, 5, seconds));
+    print("50 connections", runWrk(port, 50, seconds));
+    {
+        Tricklers tricklers(port);
+        print("5 connections, ten clients trickling a request", runWrk(port, 5, seconds));
+    }
+    {
+        SlowRequests slow(port);
+        print("5 connections, ten clients holding a handler 1 s each", runWrk(port, 5, seconds));
+    }
+    return 0;
+}

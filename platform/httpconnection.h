@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/httpserverlimits.h"
+#include "platform/httpsession.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSharedPointer>
+#include <QTimer>
+
+#include <http_parser.h>
+
+class HttpAcceptor;
+class HttpRequestBody;
+class QTcpSocket;
+
+// One client connection of the server kit, on the kit's network thread. Requests are parsed as
+// they arrive; a complete one is handed to the acceptor for a handler thread, and nothing more is
+// read from the connection until its reply has gone out, so that replies leave in request order
+// (pipelining) and a client cannot pile up work. Requests of any method other than GET, POST,
+// OPTIONS and PUT, garbled requests and requests past a bound end the connection at once.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    HttpConnection(QTcpSocket *socket, quint64 id, HttpAcceptor *acceptor, const HttpServerLimits &limits);
+    ~HttpConnection() override;
+
+    quint64 id() const { return mId; }
+    // Writes the reply of the request in flight and goes on with the next one.
+    void sendReply(const QByteArray &message);
+    void closeNow();
+
+Q_SIGNALS:
+    void closed(quint64 id);
+
+private:
+    static int onMessageBegin(http_parser *parser);
+    static int onUrl(http_parser *parser, const char *at, size_t length);
+    static int onHeaderField(http_parser *parser, const char *at, size_t length);
+    static int onHeaderValue(http_parser *parser, const char *at, size_t length);
+    static int onHeadersComplete(http_parser *parser);
+    static int onBody(http_parser *parser, const char *at, size_t length);
+    static int onMessageComplete(http_parser *parser);
+    static const http_parser_settings &parserSettings();
+
+    void readMore();
+    bool feed(const char *data, qint64 length);
+    bool countHeaderBytes(size_t length);
+    void storeHeader();
+    void refuse(const QString &why);
+    void restartIdleTimer();
+    void onIdleTimeout();
+
+    QTcpSocket *const mSocket;
+    const quint64 mId;
+    HttpAcceptor *const mAcceptor;
+    const HttpServerLimits mLimits;
+    const QString mPeer;
+    http_parser mParser;
+    QTimer mIdleTimer;
+
+    // Bytes read but not yet parsed: what followed a request whose reply is still out.
+    QByteArray mPending;
+    bool mAwaitingReply = false;
+    bool mKeepAlive = true;
+    bool mClosing = false;
+    bool mClosedSignalled = false;
+    QString mRefusal;
+
+    // The request being parsed.
+    HttpSession::Request mRequest;
+    QByteArray mUrl;
+    QByteArray mField;
+    QByteArray mValue;
+    bool mInValue = false;
+    qint64 mHeaderBytes = 0;
+    QSharedPointer<HttpRequestBody> mBody;
+};

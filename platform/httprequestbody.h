@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QTemporaryFile;
+
+// The body of one request as it arrives. Small bodies stay in memory; once a body grows past
+// the spill size it moves to a temporary file, so that a phone's video upload of hundreds of
+// megabytes does not sit in memory while it is stored. Written on the connection's thread, then
+// handed whole to a handler thread that only reads it.
+class HttpRequestBody
+{
+public:
+    explicit HttpRequestBody(qint64 spillBytes = kDefaultSpillBytes);
+    ~HttpRequestBody();
+    HttpRequestBody(const HttpRequestBody &) = delete;
+    HttpRequestBody &operator=(const HttpRequestBody &) = delete;
+
+    static constexpr qint64 kDefaultSpillBytes = 1024 * 1024;
+
+    // False when the temporary file cannot be created or written.
+    bool append(const char *data, qint64 length);
+    // Call once the last byte is in: the file's buffers go to the disk so that another thread
+    // can read them.
+    bool finish();
+
+    qint64 size() const { return mSize; }
+    bool isSpilled() const { return mFile != nullptr; }
+    // The whole body in memory (read back from the file when it was spilled).
+    QByteArray readAll() const;
+    // A device positioned at the body's first byte, open for reading; null when the spilled file
+    // cannot be opened again.
+    std::unique_ptr<QIODevice> open() const;
+
+private:
+    const qint64 mSpillBytes;
+    qint64 mSize = 0;
+    QByteArray mMemory;
+    std::unique_ptr<QTemporaryFile> mFile;
+};

@@ -1,0 +1,62 @@
+#include "platform/httpserver.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+HttpServer::HttpServer(int handlerThreads, QObject *parent)
+    : QObject(parent), mAcceptor(new HttpAcceptor(&mPool))
+{
+    mPool.setMaxThreadCount(handlerThreads);
+    mNetworkThread.setObjectName(QStringLiteral("http-network"));
+    mAcceptor->moveToThread(&mNetworkThread);
+    mNetworkThread.start();
+}
+
+HttpServer::~HttpServer()
+{
+    QMetaObject::invokeMethod(
+        mAcceptor, [this]() { mAcceptor->stopListening(); }, Qt::BlockingQueuedConnection);
+    // Replies of the handlers still running reach their connections before these close.
+    mPool.waitForDone();
+    QMetaObject::invokeMethod(
+        mAcceptor, [this]() { mAcceptor->closeAll(); }, Qt::BlockingQueuedConnection);
+    mNetworkThread.quit();
+    mNetworkThread.wait();
+    delete mAcceptor;
+}
+
+void HttpServer::setRequestHandler(RequestHandler handler)
+{
+    mAcceptor->setRequestHandler(std::move(handler));
+}
+
+void HttpServer::setLimits(const HttpServerLimits &limits)
+{
+    mAcceptor->setLimits(limits);
+}
+
+HttpServerLimits HttpServer::limits() const
+{
+    return mAcceptor->limits();
+}
+
+bool HttpServer::listen(quint16 port)
+{
+    if (QThread::currentThread() != thread()) {
+        qWarning() << "HTTP listen refused: called from another thread than the server's";
+        return false;
+    }
+    bool ok = false;
+    const QHostAddress address = mListenAddress;
+    QMetaObject::invokeMethod(
+        mAcceptor, [&]() { ok = mAcceptor->listen(address, port); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+quint16 HttpServer::serverPort() const
+{
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        mAcceptor, [&]() { port = mAcceptor->serverPort(); }, Qt::BlockingQueuedConnection);
+    return port;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/httpacceptor.h"
+#include "platform/httpserverlimits.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QThread>
+#include <QThreadPool>
+
+// The HTTP/1.1 server kit under the phone's command server: connections are served on a network
+// thread of the kit's own, and each complete request is handed to the request handler on a pool
+// of handler threads, which reply through the HttpSession they are given. Requests are parsed by
+// http-parser; keep-alive and pipelining follow HTTP/1.1, and a connection idle for the time-out
+// is closed. Replies carry one fixed head (HttpSession::replyHead).
+class HttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using RequestHandler = HttpAcceptor::RequestHandler;
+
+    explicit HttpServer(int handlerThreads, QObject *parent = nullptr);
+    // Stops listening, waits for the handlers that run, then closes every connection.
+    ~HttpServer() override;
+
+    // Set before listening.
+    void setRequestHandler(RequestHandler handler);
+    // The address listen() binds: every local address unless set.
+    void setListenAddress(const QHostAddress &address) { mListenAddress = address; }
+    QHostAddress listenAddress() const { return mListenAddress; }
+    void setLimits(const HttpServerLimits &limits);
+    HttpServerLimits limits() const;
+
+    // True when the port was bound. Only on the thread that created the server: a call from any
+    // other thread is refused.
+    bool listen(quint16 port);
+    // The port bound last, 0 before any.
+    quint16 serverPort() const;
+
+private:
+    QThread mNetworkThread;
+    QThreadPool mPool;
+    HttpAcceptor *mAcceptor;
+    QHostAddress mListenAddress{QHostAddress::Any};
+};

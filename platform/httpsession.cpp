@@ -1,0 +1,93 @@
+#include "platform/httpsession.h"
+
+#include "platform/httpacceptor.h"
+#include "platform/httprequestbody.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QMetaObject>
+
+HttpSession::HttpSession(Request request, HttpAcceptor *acceptor, quint64 connectionId)
+    : mRequest(std::move(request)), mAcceptor(acceptor), mConnectionId(connectionId)
+{
+}
+
+HttpSession::~HttpSession() = default;
+
+QByteArray HttpSession::requestBody() const
+{
+    return mRequest.body ? mRequest.body->readAll() : QByteArray();
+}
+
+qint64 HttpSession::requestBodySize() const
+{
+    return mRequest.body ? mRequest.body->size() : 0;
+}
+
+std::unique_ptr<QIODevice> HttpSession::openRequestBody() const
+{
+    if (!mRequest.body)
+        return nullptr;
+    return mRequest.body->open();
+}
+
+void HttpSession::replyText(const QString &text, int status)
+{
+    replyBytes(text.toUtf8(), QStringLiteral("text;charset=UTF-8"), status);
+}
+
+void HttpSession::replyBytes(const QByteArray &bytes, const QString &contentType, int status)
+{
+    if (mReplied.exchange(true)) {
+        qWarning().noquote() << QStringLiteral("HTTP reply ignored: the request was already answered:")
+                             << mRequest.url;
+        return;
+    }
+    QByteArray message = replyHead(status, contentType.toUtf8(), bytes.size());
+    message += bytes;
+    HttpAcceptor *acceptor = mAcceptor;
+    const quint64 id = mConnectionId;
+    QMetaObject::invokeMethod(
+        acceptor, [acceptor, id, message]() { acceptor->deliverReply(id, message); }, Qt::QueuedConnection);
+}
+
+QString HttpSession::urlPath(const QString &url)
+{
+    QString path = url.left(url.indexOf(QLatin1Char('?')));
+    if (path.startsWith(QLatin1String("//")))
+        path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path.replace(QLatin1String("%5B"), QLatin1String("["));
+    path.replace(QLatin1String("%5D"), QLatin1String("]"));
+    path.replace(QLatin1String("%7B"), QLatin1String("{"));
+    path.replace(QLatin1String("%7D"), QLatin1String("}"));
+    path.replace(QLatin1String("%5E"), QLatin1String("^"));
+    return path;
+}
+
+QMap<QString, QString> HttpSession::urlQuery(const QString &url)
+{
+    QMap<QString, QString> query;
+    const int mark = url.indexOf(QLatin1Char('?'));
+    if (mark < 0)
+        return query;
+    const QStringList pieces = url.mid(mark + 1).split(QLatin1Char('&'));
+    for (const QString &piece : pieces) {
+        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(piece.toUtf8()));
+        const int equals = decoded.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        query.insert(decoded.left(equals), decoded.mid(equals + 1));
+    }
+    return query;
+}
+
+QByteArray HttpSession::replyHead(int status, const QByteArray &contentType, qint64 contentLength)
+{
+    return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) +
+           QByteArrayLiteral(" OK\r\nContent-Type: ") + contentType +
+           QByteArrayLiteral("\r\nContent-Length: ") + QByteArray::number(contentLength) +
+           QByteArrayLiteral("\r\nAccess-Control-Allow-Origin: *\r\n"
+                             "Access-Control-Allow-Headers: Content-Type,X-Requested-With\r\n\r\n");
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class HttpAcceptor;
+class HttpRequestBody;
+class QIODevice;
+
+// One complete request as the server kit hands it to the request handler, and the way back to
+// its connection. The request part never changes once handed over, so a handler thread reads it
+// without locks; a reply may be sent from any thread and is carried over to the connection's
+// thread. Only the first reply counts; a connection that is gone by then drops it.
+class HttpSession
+{
+public:
+    struct Request
+    {
+        QString method;
+        // The request target as received, query included.
+        QString url;
+        // Header names spelled as the client sent them; a later header replaces an earlier one.
+        QMap<QString, QString> headers;
+        QSharedPointer<HttpRequestBody> body;
+        QString peer;
+    };
+
+    HttpSession(Request request, HttpAcceptor *acceptor, quint64 connectionId);
+    ~HttpSession();
+
+    QString requestMethod() const { return mRequest.method; }
+    QString requestUrl() const { return mRequest.url; }
+    QString requestUrlPath() const { return urlPath(mRequest.url); }
+    QMap<QString, QString> requestUrlQuery() const { return urlQuery(mRequest.url); }
+    QMap<QString, QString> requestHeader() const { return mRequest.headers; }
+    QByteArray requestBody() const;
+    qint64 requestBodySize() const;
+    // The body as a device at its first byte, for bodies too large to hold twice in memory.
+    std::unique_ptr<QIODevice> openRequestBody() const;
+    // The client's address, for log lines.
+    QString peer() const { return mRequest.peer; }
+
+    // The UTF-8 text as "text;charset=UTF-8".
+    void replyText(const QString &text, int status = 200);
+    void replyBytes(const QByteArray &bytes, const QString &contentType, int status = 200);
+    bool hasReplied() const { return mReplied.load(); }
+
+    // The target up to its first "?", a leading "//" made "/", one trailing "/" dropped, and the
+    // escapes of "[", "]", "{", "}", "^" turned back into the characters; nothing else decoded.
+    static QString urlPath(const QString &url);
+    // The pieces after the "?" split at "&", each percent-decoded as UTF-8 and then split at its
+    // first "=" unless that "=" leads; pieces without such "=" are dropped, later keys win.
+    static QMap<QString, QString> urlQuery(const QString &url);
+    // Every reply carries this head, whatever its status; the reason phrase is always "OK".
+    static QByteArray replyHead(int status, const QByteArray &contentType, qint64 contentLength);
+
+private:
+    Request mRequest;
+    // Outlives every session: the server waits for its handlers before it goes.
+    HttpAcceptor *const mAcceptor;
+    const quint64 mConnectionId;
+    std::atomic_bool mReplied{false};
+};

@@ -1,0 +1,296 @@
+#include "remote/httprouter.h"
+
+#include "foundation/pathguard.h"
+#include "foundation/serverconfig.h"
+#include "platform/httpserver.h"
+#include "platform/httpsession.h"
+#include "remote/multipartupload.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+namespace {
+
+const QLatin1String kRouterPasswordKey("userPasswd");
+const QLatin1String kRouterPasswordMask("******");
+
+QString listenResultText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+qint64 configuredMaxBodyBytes()
+{
+    bool ok = false;
+    const qint64 bytes = ServerConfig::value(ServerConfig::kPhoneMaxBodyBytes).toLongLong(&ok);
+    if (ok && bytes > 0)
+        return bytes;
+    qWarning().noquote() << QStringLiteral("server.ini %1 is no byte count; using %2")
+                                .arg(QLatin1String(ServerConfig::kPhoneMaxBodyBytes.name),
+                                     QLatin1String(ServerConfig::kPhoneMaxBodyBytes.fallback));
+    return QByteArray(ServerConfig::kPhoneMaxBodyBytes.fallback).toLongLong();
+}
+
+// The decoded text with the password's value, and whatever follows it, masked: a password that
+// held "&" or "=" goes on past the piece that the form split gives its key.
+QString maskRouterPassword(const QString &text)
+{
+    int offset = 0;
+    const QStringList pieces = text.split(QLatin1Char('&'));
+    for (const QString &piece : pieces) {
+        const int equals = piece.indexOf(QLatin1Char('='));
+        if (equals >= 0 && piece.left(equals).compare(kRouterPasswordKey, Qt::CaseInsensitive) == 0)
+            return text.left(offset + equals + 1) + kRouterPasswordMask;
+        offset += piece.size() + 1;
+    }
+    // The word stands somewhere else: nothing of such a body goes back.
+    return kRouterPasswordMask;
+}
+
+} // namespace
+
+HttpRouter::HttpRouter(const QString &root)
+    : mRoot(root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root),
+      mServer(std::make_unique<HttpServer>(kHandlerThreads))
+{
+    HttpServerLimits limits = mServer->limits();
+    limits.maxBodyBytes = configuredMaxBodyBytes();
+    mServer->setLimits(limits);
+    mServer->setRequestHandler([this](HttpSession &session) { handleRequest(session); });
+}
+
+HttpRouter::~HttpRouter() = default;
+
+void HttpRouter::addGetRoute(const QString &path, RouteHandler handler)
+{
+    mGetRoutes.insert(path, std::move(handler));
+}
+
+void HttpRouter::addPostRoute(const QString &path, RouteHandler handler)
+{
+    mPostRoutes.insert(path, std::move(handler));
+}
+
+void HttpRouter::setListenAddress(const QHostAddress &address)
+{
+    mServer->setListenAddress(address);
+}
+
+void HttpRouter::setIdleTimeout(int ms)
+{
+    HttpServerLimits limits = mServer->limits();
+    limits.idleTimeoutMs = ms;
+    mServer->setLimits(limits);
+}
+
+void HttpRouter::setMaxBodyBytes(qint64 bytes)
+{
+    HttpServerLimits limits = mServer->limits();
+    limits.maxBodyBytes = bytes;
+    mServer->setLimits(limits);
+}
+
+qint64 HttpRouter::maxBodyBytes() const
+{
+    return mServer->limits().maxBodyBytes;
+}
+
+bool HttpRouter::listen(quint16 port)
+{
+    const bool ok = mServer->listen(port);
+    qInfo().noquote() << QStringLiteral("HTTP server listen:") << listenResultText(ok);
+    return ok;
+}
+
+quint16 HttpRouter::serverPort() const
+{
+    return mServer->serverPort();
+}
+
+quint16 HttpRouter::listenOnFirstFreePort(quint16 first, quint16 last,
+                                          const std::function<void(int)> &announce)
+{
+    for (int port = first; port <= last; ++port) {
+        if (announce)
+            announce(port);
+        qInfo().noquote() << QStringLiteral("try to bind server: ") + QString::number(port);
+        const bool ok = listen(quint16(port));
+        qInfo().noquote() << QStringLiteral("bind port: %1 ret: %2").arg(port).arg(listenResultText(ok));
+        if (ok)
+            return quint16(port);
+    }
+    return 0;
+}
+
+void HttpRouter::handleRequest(HttpSession &session)
+{
+    const QString method = session.requestMethod();
+    const QString path = session.requestUrlPath();
+    // OPTIONS and PUT get no reply: the kit closes them after its time-out.
+    if (method == QLatin1String("GET"))
+        handleGet(session, path);
+    else if (method == QLatin1String("POST"))
+        handlePost(session, path);
+}
+
+QString HttpRouter::echo(const HttpSession &session, const QString &body)
+{
+    return QStringLiteral("url:%1\nbody:%2").arg(session.requestUrl(), body);
+}
+
+void HttpRouter::handleGet(HttpSession &session, const QString &path)
+{
+    const auto route = mGetRoutes.constFind(path);
+    if (route == mGetRoutes.constEnd()) {
+        serveExamFile(session, path);
+        return;
+    }
+    QMap<QString, QString> params = session.requestUrlQuery();
+    QString reply;
+    (*route)(path, reply, params);
+    if (!reply.isEmpty()) {
+        session.replyText(reply, 200);
+        return;
+    }
+    const QByteArray body = session.requestBody();
+    session.replyText(echo(session, echoBody(body, QString::fromUtf8(body))), 200);
+}
+
+void HttpRouter::serveExamFile(HttpSession &session, const QString &path)
+{
+    const QString examFolder = mRoot + QStringLiteral("/exam");
+    QString file = examFolder;
+    // The root itself ("/" loses its slash) names the folder, which exists but is no file.
+    if (!path.isEmpty()) {
+        QString why;
+        file =
+            path.startsWith(QLatin1Char('/')) ? pathInsideFolder(examFolder, path.mid(1), &why) : QString();
+        if (file.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("exam file refused: %1 (%2)")
+                                        .arg(path, why.isEmpty() ? QStringLiteral("no path") : why);
+        }
+    }
+    const QByteArray body = session.requestBody();
+    const QString echoText = echo(session, echoBody(body, QString::fromUtf8(body)));
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists()) {
+        session.replyText(echoText, 404);
+        return;
+    }
+    // Only regular files: a folder cannot be sent, and opening a pipe would hang the handler.
+    QFile reader(file);
+    if (!info.isFile() || !reader.open(QIODevice::ReadOnly)) {
+        session.replyText(echoText, 403);
+        return;
+    }
+    session.replyBytes(reader.readAll(), QStringLiteral("text/html; charset=UTF-8"), 200);
+    qInfo().noquote() << QStringLiteral("reply file: ") + file;
+}
+
+void HttpRouter::handlePost(HttpSession &session, const QString &path)
+{
+    const auto route = mPostRoutes.constFind(path);
+    if (route == mPostRoutes.constEnd()) {
+        const QByteArray body = session.requestBody();
+        session.replyText(echo(session, echoBody(body, QString::fromUtf8(body))), 404);
+        return;
+    }
+    // The name as the phone spells it: a header in other letter case counts as absent.
+    const QString contentType = session.requestHeader().value(QStringLiteral("Content-Type"));
+    qInfo().noquote() << QStringLiteral("contentType: ") + contentType;
+    if (contentType.contains(QLatin1String("multipart/form-data"))) {
+        storeUpload(session, path);
+        session.replyText(echo(session, QString()), 200);
+        return;
+    }
+
+    const QByteArray body = session.requestBody();
+    if (!holdsPassword(body))
+        qInfo().noquote() << QStringLiteral("body: ") + QString::fromUtf8(body);
+    QString decoded;
+    QMap<QString, QString> fields = decodeFormBody(body, &decoded);
+    QString reply;
+    (*route)(path, reply, fields);
+    if (!reply.isEmpty())
+        session.replyText(reply, 200);
+    else
+        session.replyText(echo(session, echoBody(body, decoded)), 200);
+}
+
+void HttpRouter::storeUpload(HttpSession &session, const QString &path)
+{
+    const std::unique_ptr<QIODevice> body = session.openRequestBody();
+    if (!body) {
+        qWarning() << "upload not stored: its body cannot be read";
+        return;
+    }
+    MultipartUpload upload(body.get());
+    QString why;
+    if (!upload.parse(&why)) {
+        qWarning().noquote() << QStringLiteral("upload to %1 not stored: %2").arg(path, why);
+        return;
+    }
+    // Only the name's last component counts; what is left must still stay in the route's folder.
+    const QString folder = mRoot + path;
+    const QString target = pathInsideFolder(folder, upload.baseName(), &why);
+    if (target.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("upload to %1 not stored: file name \"%2\" refused (%3)")
+                                    .arg(path, upload.fileName(), why);
+        return;
+    }
+    qInfo().noquote() << QStringLiteral("write content to: ") + target;
+    if (!QDir().mkpath(folder) || !upload.writeTo(target, &why))
+        qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(target, why);
+}
+
+QMap<QString, QString> HttpRouter::parseHeaderFields(const QString &line, const QString &itemSeparator,
+                                                     const QString &keySeparator)
+{
+    qInfo().noquote() << QStringLiteral("split : ") + line;
+    QMap<QString, QString> fields;
+    const QStringList items = line.split(itemSeparator);
+    for (const QString &item : items) {
+        const QStringList parts = item.split(keySeparator);
+        if (parts.size() >= 2)
+            fields.insert(parts.at(0).trimmed(), parts.at(1).trimmed());
+    }
+    return fields;
+}
+
+QMap<QString, QString> HttpRouter::decodeFormBody(const QByteArray &body, QString *decoded)
+{
+    QByteArray plus = body;
+    plus.replace('+', ' ');
+    const QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(plus));
+    if (decoded)
+        *decoded = text;
+    QMap<QString, QString> fields;
+    const QStringList pieces = text.split(QLatin1Char('&'));
+    for (const QString &piece : pieces) {
+        const QStringList parts = piece.split(QLatin1Char('='));
+        if (parts.size() >= 2)
+            fields.insert(parts.at(0), parts.at(1));
+    }
+    return fields;
+}
+
+bool HttpRouter::holdsPassword(const QByteArray &body)
+{
+    if (body.toLower().contains(QByteArray(kRouterPasswordKey.data()).toLower()))
+        return true;
+    QString decoded;
+    decodeFormBody(body, &decoded);
+    return decoded.contains(kRouterPasswordKey, Qt::CaseInsensitive);
+}
+
+QString HttpRouter::echoBody(const QByteArray &body, const QString &text)
+{
+    if (!holdsPassword(body))
+        return text;
+    QString decoded;
+    decodeFormBody(body, &decoded);
+    return maskRouterPassword(decoded);
+}

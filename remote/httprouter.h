@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class HttpServer;
+class HttpSession;
+
+// A route's handler: (request path, reply, parameters). A handler that writes text into the
+// reply chooses the reply body; parameters are the decoded query for GET, the form fields for
+// POST. Handlers run on the server's handler threads, several at once.
+using RouteHandler = std::function<void(const QString &path, QString &reply, QMap<QString, QString> &params)>;
+
+// The phone's small web server: a table of GET routes and one of POST routes over the HTTP server
+// kit, the exam folder of the data directory served read-only for unrouted GETs, form bodies
+// decoded for the handlers, and the first file of a multipart body stored under the folder of
+// its route. Routes are registered before the first listen and never change afterwards.
+class HttpRouter
+{
+public:
+    // The command server's port search runs over these.
+    static constexpr quint16 kFirstPort = 8792;
+    static constexpr quint16 kLastPort = 9000;
+    static constexpr int kHandlerThreads = 5;
+
+    // Serves below `root`, the data directory. The body bound comes from server.ini.
+    explicit HttpRouter(const QString &root);
+    // Waits for the handlers that run.
+    ~HttpRouter();
+    HttpRouter(const HttpRouter &) = delete;
+    HttpRouter &operator=(const HttpRouter &) = delete;
+
+    QString root() const { return mRoot; }
+
+    // A later route of the same path replaces the earlier one.
+    void addGetRoute(const QString &path, RouteHandler handler);
+    void addPostRoute(const QString &path, RouteHandler handler);
+
+    // Every local address unless set; tests listen on loopback.
+    void setListenAddress(const QHostAddress &address);
+    // The 30-second time-out of a connection without traffic, for tests.
+    void setIdleTimeout(int ms);
+    void setMaxBodyBytes(qint64 bytes);
+    qint64 maxBodyBytes() const;
+
+    // Listens on the port; true when it was bound. Only on the thread that created the router.
+    bool listen(quint16 port);
+    // Tries the ports from first to last in turn until one is bound, announcing each before its
+    // try, so the last port announced is the bound one, or `last` when none was free. Returns
+    // the bound port, 0 for none.
+    quint16 listenOnFirstFreePort(quint16 first, quint16 last, const std::function<void(int)> &announce);
+    // The port bound last, 0 before any.
+    quint16 serverPort() const;
+
+    // One complete request, on a handler thread.
+    void handleRequest(HttpSession &session);
+
+    // Splits a header line at the item separator, then each item at the key separator: an item
+    // with a key and a value adds both, trimmed; a later key replaces an earlier one.
+    static QMap<QString, QString> parseHeaderFields(const QString &line, const QString &itemSeparator,
+                                                    const QString &keySeparator);
+    // The phone's form body: the whole body decoded at once ("+" as a blank, then percent escapes,
+    // then UTF-8) into *decoded, then split at "&" and each piece at "=" (key, value; text after a
+    // second "=" is lost; pieces without "=" are skipped; later keys win).
+    static QMap<QString, QString> decodeFormBody(const QByteArray &body, QString *decoded = nullptr);
+    // Whether a body carries the teacher's password; such a body is never logged or echoed as is.
+    static bool holdsPassword(const QByteArray &body);
+    // The body text of an echo: `text` itself, or for a body with the password, its decoded form
+    // with everything from the password's value on masked.
+    static QString echoBody(const QByteArray &body, const QString &text);
+
+private:
+    void handleGet(HttpSession &session, const QString &path);
+    void handlePost(HttpSession &session, const QString &path);
+    void serveExamFile(HttpSession &session, const QString &path);
+    void storeUpload(HttpSession &session, const QString &path);
+    static QString echo(const HttpSession &session, const QString &body);
+
+    const QString mRoot;
+    QMap<QString, RouteHandler> mGetRoutes;
+    QMap<QString, RouteHandler> mPostRoutes;
+    // Last, so it goes first: its handlers still use the tables.
+    std::unique_ptr<HttpServer> mServer;
+};

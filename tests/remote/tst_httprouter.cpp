@@ -1,0 +1,600 @@
+// The phone's route server over real loopback sockets: routes, exam files, form bodies, uploads,
+// the port search and what reaches the log.
+#include "logcapture.h"
+#include "rawhttpclient.h"
+#include "remote/httprouter.h"
+#include "remote/multipartupload.h"
+#include "testenv.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Call
+{
+    QString route;
+    QString path;
+    QVariantMap params;
+};
+
+QVariantMap toVariantMap(const QMap<QString, QString> &map)
+{
+    QVariantMap out;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray post(const QByteArray &target, const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!contentType.isEmpty())
+        request += "Content-Type: " + contentType + "\r\n";
+    return request + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+// Bytes with line ends, dashes and zero bytes, as a presentation file holds them.
+QByteArray fileBytes(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = "\r\n-\0PK"[(i * 7 + seed) % 6];
+    return bytes;
+}
+
+const QByteArray kBoundary = "----PhoneBoundary7MA4YWxkTrZu0gW";
+
+QByteArray partOf(const QByteArray &fileName, const QByteArray &content)
+{
+    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
+}
+
+QByteArray closing()
+{
+    return "--" + kBoundary + "--\r\n";
+}
+
+const QByteArray kMultipart = "multipart/form-data; boundary=" + kBoundary;
+
+} // namespace
+
+class TestHttpRouter : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> mEnv;
+    QTemporaryDir mOutside;
+    std::unique_ptr<HttpRouter> mRouter;
+    quint16 mPort = 0;
+    QMutex mLock;
+    QList<Call> mCalls;
+
+    QString root() const { return mEnv->dataDir(); }
+    QString uploadDir() const { return root() + QStringLiteral("/files/ppt"); }
+
+    QList<Call> calls()
+    {
+        QMutexLocker lock(&mLock);
+        return mCalls;
+    }
+
+    RouteHandler recorder(const QString &route, const QString &reply = QString())
+    {
+        return [this, route, reply](const QString &path, QString &out, QMap<QString, QString> &params) {
+            QMutexLocker lock(&mLock);
+            mCalls << Call{route, path, toVariantMap(params)};
+            out = reply;
+        };
+    }
+
+    std::unique_ptr<HttpRouter> makeRouter(const QString &rootDir)
+    {
+        auto router = std::make_unique<HttpRouter>(rootDir);
+        router->setListenAddress(QHostAddress::LocalHost);
+        router->addGetRoute(QStringLiteral("/heartbeat"), recorder(QStringLiteral("heartbeat")));
+        router->addGetRoute(QStringLiteral("/fileSize"),
+                            recorder(QStringLiteral("fileSize"), "{ \"size\":0 }"));
+        router->addPostRoute(QStringLiteral("/form"), recorder(QStringLiteral("form")));
+        router->addPostRoute(QStringLiteral("/replying"), recorder(QStringLiteral("replying"), "done"));
+        router->addPostRoute(QStringLiteral("/user_login"), recorder(QStringLiteral("user_login")));
+        router->addPostRoute(QStringLiteral("/files/ppt"), recorder(QStringLiteral("files/ppt")));
+        router->addPostRoute(QStringLiteral("/Info/students"), recorder(QStringLiteral("Info/students")));
+        return router;
+    }
+
+    QByteArray exchange(const QByteArray &request) { return RawHttpClient::exchange(mPort, request); }
+
+    QStringList uploadedFiles() const
+    {
+        return QDir(uploadDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // A run of `count` ports on 127.0.0.1, all held by servers of the test.
+    static QList<QTcpServer *> holdPorts(int count)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0) || probe.serverPort() > 65000)
+                continue;
+            const quint16 base = probe.serverPort();
+            probe.close();
+            QList<QTcpServer *> held;
+            for (int i = 0; i < count; ++i) {
+                auto *server = new QTcpServer;
+                if (!server->listen(QHostAddress::LocalHost, quint16(base + i))) {
+                    delete server;
+                    break;
+                }
+                held << server;
+            }
+            if (held.size() == count)
+                return held;
+            qDeleteAll(held);
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mEnv = std::make_unique<TestEnv>();
+        QVERIFY(writeFile(root() + QStringLiteral("/exam/paper/1.html"), "<html>第一题</html>"));
+        QVERIFY(writeFile(root() + QStringLiteral("/exam/pic.png"),
+                          QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+        QVERIFY(writeFile(root() + QStringLiteral("/secret.txt"), "teacher's notes"));
+        QVERIFY(writeFile(mOutside.path() + QStringLiteral("/secret.html"), "outside"));
+        QVERIFY(QFile::link(mOutside.path(), root() + QStringLiteral("/exam/out")));
+        QVERIFY(QFile::link(mOutside.path() + QStringLiteral("/secret.html"),
+                            root() + QStringLiteral("/exam/link.html")));
+        QVERIFY(QDir().mkpath(mOutside.path() + QStringLiteral("/inside")));
+        mRouter = makeRouter(root());
+        QVERIFY(mRouter->listen(0));
+        mPort = mRouter->serverPort();
+    }
+    void cleanupTestCase()
+    {
+        mRouter.reset();
+        mEnv.reset();
+    }
+    void init()
+    {
+        QMutexLocker lock(&mLock);
+        mCalls.clear();
+        QDir(uploadDir()).removeRecursively();
+    }
+
+    void constants()
+    {
+        QCOMPARE(HttpRouter::kFirstPort, quint16(8792));
+        QCOMPARE(HttpRouter::kLastPort, quint16(9000));
+        QCOMPARE(HttpRouter::kHandlerThreads, 5);
+    }
+
+    void repliesByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray html = "<html>第一题</html>";
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("route") << get("/heartbeat?type=1")
+                               << expectedTextReply(200, "url:/heartbeat?type=1\nbody:");
+        QTest::newRow("route with a trailing slash")
+            << get("/heartbeat/?type=1") << expectedTextReply(200, "url:/heartbeat/?type=1\nbody:");
+        QTest::newRow("other letter case is no route")
+            << get("/Heartbeat?type=1") << expectedTextReply(404, "url:/Heartbeat?type=1\nbody:");
+        QTest::newRow("POST to a GET route")
+            << post("/heartbeat", "type=1", "application/x-www-form-urlencoded")
+            << expectedTextReply(404, "url:/heartbeat\nbody:type=1");
+        QTest::newRow("GET of a POST route looks for a file")
+            << get("/files/ppt") << expectedTextReply(404, "url:/files/ppt\nbody:");
+        QTest::newRow("exam file") << get("/paper/1.html")
+                                   << expectedHead(200, "text/html; charset=UTF-8", html.size()) + html;
+        QTest::newRow("exam file with a query")
+            << get("/paper/1.html?t=5") << expectedHead(200, "text/html; charset=UTF-8", html.size()) + html;
+        QTest::newRow("a picture is sent as html too")
+            << get("/pic.png") << expectedHead(200, "text/html; charset=UTF-8", png.size()) + png;
+        QTest::newRow("root: the folder is no file") << get("/") << expectedTextReply(403, "url:/\nbody:");
+        QTest::newRow("a folder") << get("/paper") << expectedTextReply(403, "url:/paper\nbody:");
+        QTest::newRow("missing file")
+            << get("/paper/2.html") << expectedTextReply(404, "url:/paper/2.html\nbody:");
+        QTest::newRow("parent segment")
+            << get("/../secret.txt") << expectedTextReply(404, "url:/../secret.txt\nbody:");
+        QTest::newRow("parent segment further in")
+            << get("/paper/../../secret.txt") << expectedTextReply(404, "url:/paper/../../secret.txt\nbody:");
+        QTest::newRow("through a link out of the folder")
+            << get("/out/secret.html") << expectedTextReply(404, "url:/out/secret.html\nbody:");
+        QTest::newRow("a link to a file outside")
+            << get("/link.html") << expectedTextReply(404, "url:/link.html\nbody:");
+        QTest::newRow("handler's reply")
+            << get("/fileSize?filename=/files/x.pptx") << expectedTextReply(200, "{ \"size\":0 }");
+        QTest::newRow("POST handler's reply") << post("/replying", "x=1", "application/x-www-form-urlencoded")
+                                              << expectedTextReply(200, "done");
+        QTest::newRow("form echo is the decoded body")
+            << post("/form", "a=1&b=x%3Dy&c=A+B", "application/x-www-form-urlencoded")
+            << expectedTextReply(200, "url:/form\nbody:a=1&b=x=y&c=A B");
+        QTest::newRow("unrouted POST echoes the raw body")
+            << post("/nowhere", "a=%41", "") << expectedTextReply(404, "url:/nowhere\nbody:a=%41");
+        QTest::newRow("UTF-8 echo") << post("/form", "n=%E7%8E%8B", "")
+                                    << expectedTextReply(200, "url:/form\nbody:n=王");
+    }
+    void repliesByteForByte()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QCOMPARE(exchange(request), reply);
+    }
+
+    void routesMatchTheDecodedPathExactly()
+    {
+        exchange(get("/heartbeat?type=1"));
+        exchange(get("/heartbeat/?type=2"));
+        exchange(get("//heartbeat?type=3"));
+        exchange(get("/Heartbeat?type=4"));
+        const QList<Call> got = calls();
+        QCOMPARE(got.size(), 3);
+        for (int i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).route, QStringLiteral("heartbeat"));
+            QCOMPARE(got.at(i).path, QStringLiteral("/heartbeat"));
+            QCOMPARE(got.at(i).params, (QVariantMap{{"type", QString::number(i + 1)}}));
+        }
+    }
+
+    void rootWithoutExamFolderIsMissing()
+    {
+        QTemporaryDir empty;
+        auto router = makeRouter(empty.path());
+        QVERIFY(router->listen(0));
+        QCOMPARE(RawHttpClient::exchange(router->serverPort(), get("/")),
+                 expectedTextReply(404, "url:/\nbody:"));
+    }
+
+    void formFields_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QVariantMap>("fields");
+        const QByteArray form = "application/x-www-form-urlencoded";
+        QTest::newRow("escaped equals cuts the value") << QByteArray("/form") << QByteArray("a=1&b=x%3Dy")
+                                                       << form << QVariantMap{{"a", "1"}, {"b", "x"}};
+        QTest::newRow("plus is a blank")
+            << QByteArray("/form") << QByteArray("name=A+B") << form << QVariantMap{{"name", "A B"}};
+        QTest::newRow("escaped plus stays")
+            << QByteArray("/form") << QByteArray("v=%2B1") << form << QVariantMap{{"v", "+1"}};
+        QTest::newRow("escaped ampersand splits")
+            << QByteArray("/form") << QByteArray("v=x%26y=z") << form << QVariantMap{{"v", "x"}, {"y", "z"}};
+        QTest::newRow("repeated key: last wins")
+            << QByteArray("/form") << QByteArray("k=1&k=2") << form << QVariantMap{{"k", "2"}};
+        QTest::newRow("pieces without equals skipped") << QByteArray("/form") << QByteArray("a=1&junk&&b=")
+                                                       << form << QVariantMap{{"a", "1"}, {"b", ""}};
+        QTest::newRow("nothing trimmed")
+            << QByteArray("/form") << QByteArray(" k = v ") << form << QVariantMap{{" k ", " v "}};
+        QTest::newRow("UTF-8") << QByteArray("/form") << QByteArray("n=%E7%8E%8B%E4%B8%BD") << form
+                               << QVariantMap{{"n", QStringLiteral("王丽")}};
+        QTest::newRow("a body encoded whole") << QByteArray("/form") << QByteArray("teamId%3D3%26type%3Dx")
+                                              << form << QVariantMap{{"teamId", "3"}, {"type", "x"}};
+        QTest::newRow("fields in the query are not read")
+            << QByteArray("/form?k=v") << QByteArray() << form << QVariantMap();
+        QTest::newRow("no content type is a form")
+            << QByteArray("/form") << QByteArray("a=1") << QByteArray() << QVariantMap{{"a", "1"}};
+        QTest::newRow("a header in other letter case counts as absent")
+            << QByteArray("/form") << QByteArray("a=1") << QByteArray("<lower>") << QVariantMap{{"a", "1"}};
+    }
+    void formFields()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QVariantMap, fields);
+        QByteArray request;
+        if (contentType == "<lower>") {
+            request = "POST " + target + " HTTP/1.1\r\ncontent-type: multipart/form-data; boundary=x\r\n" +
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        } else {
+            request = post(target, body, contentType);
+        }
+        QVERIFY(exchange(request).startsWith("HTTP/1.1 200 OK\r\n"));
+        const QList<Call> got = calls();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().path, QStringLiteral("/form"));
+        QCOMPARE(got.first().params, fields);
+    }
+
+    void uploads_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray pptx = fileBytes(5000, 1);
+        const QByteArray other = fileBytes(300, 2);
+        QTest::newRow("one part") << partOf("c.pptx", pptx) + closing() << "c.pptx" << pptx;
+        QTest::newRow("a second part is not stored")
+            << partOf("c.pptx", pptx) + partOf("d.pptx", other) + closing() << "c.pptx" << pptx;
+        QTest::newRow("no line end after the closing boundary")
+            << partOf("c.pptx", pptx) + closing().chopped(2) << "c.pptx" << pptx;
+        QTest::newRow("content ending in a line end")
+            << partOf("c.pptx", "slide\r\n") + closing() << "c.pptx" << QByteArray("slide\r\n");
+        QTest::newRow("content holding the boundary's dashes")
+            << partOf("c.pptx", "a\r\n--" + kBoundary.left(10) + "b") + closing() << "c.pptx"
+            << QByteArray("a\r\n--" + kBoundary.left(10) + "b");
+        QTest::newRow("empty content") << partOf("c.pptx", "") + closing() << "c.pptx" << QByteArray();
+        QTest::newRow("line feeds only")
+            << QByteArray("--" + kBoundary +
+                          "\nContent-Disposition: form-data; name=\"f\"; filename=\"lf.txt\"\n\nab\n--" +
+                          kBoundary + "--\n")
+            << "lf.txt" << QByteArray("ab");
+        QTest::newRow("parent in the name: last component kept")
+            << partOf("../x.pptx", pptx) + closing() << "x.pptx" << pptx;
+        QTest::newRow("Windows path: last component kept")
+            << partOf("C:\\Users\\t\\y.pptx", pptx) + closing() << "y.pptx" << pptx;
+        QTest::newRow("Chinese name")
+            << partOf("第一课.pptx", pptx) + closing() << QStringLiteral("第一课.pptx") << pptx;
+        QTest::newRow("empty name stores nothing") << partOf("", pptx) + closing() << "" << QByteArray();
+        QTest::newRow("dot stores nothing") << partOf(".", pptx) + closing() << "" << QByteArray();
+        QTest::newRow("dot dot stores nothing") << partOf("a/..", pptx) + closing() << "" << QByteArray();
+        QTest::newRow("no file name at all")
+            << QByteArray("--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n" +
+                          closing())
+            << "" << QByteArray();
+        QTest::newRow("no closing boundary stores nothing")
+            << partOf("c.pptx", pptx).chopped(2) << "" << QByteArray();
+        QTest::newRow("headers that never end")
+            << QByteArray("--" + kBoundary + "\r\nContent-Disposition: x\r\n") << "" << QByteArray();
+    }
+    void uploads()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, content);
+        LogCapture log;
+        QCOMPARE(exchange(post("/files/ppt", body, kMultipart)),
+                 expectedTextReply(200, "url:/files/ppt\nbody:"));
+        QVERIFY(calls().isEmpty());
+        if (stored.isEmpty()) {
+            QCOMPARE(uploadedFiles(), QStringList());
+            QVERIFY(log.count(QStringLiteral("upload to /files/ppt not stored")) == 1);
+        } else {
+            QCOMPARE(uploadedFiles(), QStringList{stored});
+            QCOMPARE(readFile(uploadDir() + QLatin1Char('/') + stored), content);
+            QVERIFY(
+                log.contains(QStringLiteral("write content to: ") + uploadDir() + QLatin1Char('/') + stored));
+        }
+        QVERIFY(log.contains(QStringLiteral("contentType: ") + QString::fromLatin1(kMultipart)));
+        QVERIFY(log.contains(QStringLiteral("boundary: --") + QString::fromLatin1(kBoundary)));
+        QVERIFY(!QFile::exists(root() + QStringLiteral("/files/x.pptx")));
+    }
+
+    void aShorterUploadReplacesTheFileWhole()
+    {
+        exchange(post("/files/ppt", partOf("c.pptx", fileBytes(9000, 3)) + closing(), kMultipart));
+        exchange(post("/files/ppt", partOf("c.pptx", "short") + closing(), kMultipart));
+        QCOMPARE(readFile(uploadDir() + QStringLiteral("/c.pptx")), QByteArray("short"));
+        QCOMPARE(uploadedFiles(), QStringList{"c.pptx"});
+    }
+
+    void anUploadDoesNotFollowALinkOut()
+    {
+        QVERIFY(writeFile(mOutside.path() + QStringLiteral("/target.pptx"), "kept"));
+        QVERIFY(QDir().mkpath(uploadDir()));
+        QVERIFY(QFile::link(mOutside.path() + QStringLiteral("/target.pptx"),
+                            uploadDir() + QStringLiteral("/evil.pptx")));
+        LogCapture log;
+        QCOMPARE(exchange(post("/files/ppt", partOf("evil.pptx", "replaced") + closing(), kMultipart)),
+                 expectedTextReply(200, "url:/files/ppt\nbody:"));
+        QCOMPARE(readFile(mOutside.path() + QStringLiteral("/target.pptx")), QByteArray("kept"));
+        QCOMPARE(
+            log.count(QStringLiteral("upload to /files/ppt not stored: file name \"evil.pptx\" refused")), 1);
+    }
+
+    void aLargeUploadIsStoredByteForByte()
+    {
+        const QByteArray video = fileBytes(5 * 1024 * 1024 + 3, 4);
+        QCOMPARE(exchange(post("/files/ppt", partOf("v.mp4", video) + partOf("w.mp4", "x") + closing(),
+                               kMultipart)),
+                 expectedTextReply(200, "url:/files/ppt\nbody:"));
+        QCOMPARE(readFile(uploadDir() + QStringLiteral("/v.mp4")), video);
+    }
+
+    void uploadsLandInTheirRoutesFolder()
+    {
+        exchange(post("/Info/students", partOf("students.json", "[]") + closing(), kMultipart));
+        QCOMPARE(readFile(root() + QStringLiteral("/Info/students/students.json")), QByteArray("[]"));
+        QVERIFY(calls().isEmpty());
+    }
+
+    void delimiterIsFoundAcrossReads_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("slice");
+        for (int at : {0, 1, 14, 15, 16, 17, 31, 40})
+            QTest::newRow(qPrintable(QStringLiteral("at %1").arg(at))) << at << 16;
+        QTest::newRow("needle longer than a slice") << 37 << 3;
+    }
+    void delimiterIsFoundAcrossReads()
+    {
+        QFETCH(int, at);
+        QFETCH(int, slice);
+        const QByteArray needle = "\n--bound";
+        QByteArray data(64, 'x');
+        data.replace(at, needle.size(), needle);
+        QBuffer device(&data);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(MultipartUpload::indexOf(&device, needle, 0, slice), qint64(at));
+        QCOMPARE(MultipartUpload::indexOf(&device, needle, at + 1, slice), qint64(-1));
+    }
+
+    void passwordsStayOutOfLogAndEcho_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("routed");
+        QTest::newRow("login form") << post("/user_login", "userName=wangli&userPasswd=Secret%26x%3Dy",
+                                            "application/x-www-form-urlencoded")
+                                    << expectedTextReply(
+                                           200, "url:/user_login\nbody:userName=wangli&userPasswd=******")
+                                    << true;
+        QTest::newRow("password first")
+            << post("/user_login", "userPasswd=Secret&userName=wangli", "")
+            << expectedTextReply(200, "url:/user_login\nbody:userPasswd=******") << true;
+        QTest::newRow("body encoded whole")
+            << post("/user_login", "userName%3Dwangli%26userPasswd%3DSecret", "")
+            << expectedTextReply(200, "url:/user_login\nbody:userName=wangli&userPasswd=******") << true;
+        QTest::newRow("unrouted") << post("/user_logon", "userName=wangli&userPasswd=Secret", "")
+                                  << expectedTextReply(
+                                         404, "url:/user_logon\nbody:userName=wangli&userPasswd=******")
+                                  << false;
+    }
+    void passwordsStayOutOfLogAndEcho()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, routed);
+        LogCapture log;
+        QCOMPARE(exchange(request), reply);
+        if (routed) {
+            const QList<Call> got = calls();
+            QCOMPARE(got.size(), 1);
+            QCOMPARE(got.first().params.value("userName").toString(), QStringLiteral("wangli"));
+            QCOMPARE(got.first().params.value("userPasswd").toString(), QStringLiteral("Secret"));
+        }
+        QCOMPARE(log.count(QStringLiteral("body: ")), 0);
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QLatin1String("Secret")), qPrintable(line));
+    }
+
+    void otherBodiesAreLogged()
+    {
+        LogCapture log;
+        exchange(post("/form", "type=manual", "application/x-www-form-urlencoded"));
+        QVERIFY(log.contains(QStringLiteral("body: type=manual")));
+        QVERIFY(log.contains(QStringLiteral("contentType: application/x-www-form-urlencoded")));
+    }
+
+    void optionsWaitsForTheTimeoutAndHeadIsDropped()
+    {
+        auto router = makeRouter(root());
+        router->setIdleTimeout(2000);
+        QVERIFY(router->listen(0));
+        RawHttpClient options;
+        QVERIFY(options.connectTo(router->serverPort()));
+        QElapsedTimer clock;
+        clock.start();
+        options.send("OPTIONS /heartbeat HTTP/1.1\r\nOrigin: x\r\n\r\n");
+        RawHttpClient head;
+        QVERIFY(head.connectTo(router->serverPort()));
+        head.send("HEAD /paper/1.html HTTP/1.1\r\n\r\n");
+        QVERIFY(head.waitForClosed());
+        QCOMPARE(head.unread(), QByteArray());
+        QVERIFY(options.isOpen());
+        QVERIFY(options.waitForClosed());
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(options.unread(), QByteArray());
+        QVERIFY(calls().isEmpty());
+    }
+
+    void portSearchTakesTheFirstFreePort()
+    {
+        QList<QTcpServer *> held = holdPorts(3);
+        QVERIFY(held.size() == 3);
+        const quint16 first = held.first()->serverPort();
+        delete held.takeLast();
+        auto router = makeRouter(root());
+        QList<int> announced;
+        LogCapture log;
+        QCOMPARE(
+            router->listenOnFirstFreePort(first, quint16(first + 2), [&](int port) { announced << port; }),
+            quint16(first + 2));
+        qDeleteAll(held);
+        QCOMPARE(announced, (QList<int>{first, first + 1, first + 2}));
+        QCOMPARE(router->serverPort(), quint16(first + 2));
+        const QStringList expected{
+            QStringLiteral("try to bind server: %1").arg(first),
+            QStringLiteral("HTTP server listen: false"),
+            QStringLiteral("bind port: %1 ret: false").arg(first),
+            QStringLiteral("try to bind server: %1").arg(first + 1),
+            QStringLiteral("HTTP server listen: false"),
+            QStringLiteral("bind port: %1 ret: false").arg(first + 1),
+            QStringLiteral("try to bind server: %1").arg(first + 2),
+            QStringLiteral("HTTP server listen: true"),
+            QStringLiteral("bind port: %1 ret: true").arg(first + 2),
+        };
+        QStringList got = log.lines();
+        got.erase(std::remove_if(
+                      got.begin(), got.end(),
+                      [](const QString &line) { return line.startsWith(QLatin1String("HTTP listen on")); }),
+                  got.end());
+        QCOMPARE(got, expected);
+        QCOMPARE(RawHttpClient::exchange(first + 2, get("/heartbeat")),
+                 expectedTextReply(200, "url:/heartbeat\nbody:"));
+    }
+
+    void portSearchWithEveryPortTaken()
+    {
+        const QList<QTcpServer *> held = holdPorts(3);
+        QVERIFY(held.size() == 3);
+        const quint16 first = held.first()->serverPort();
+        auto router = makeRouter(root());
+        QList<int> announced;
+        QCOMPARE(
+            router->listenOnFirstFreePort(first, quint16(first + 2), [&](int port) { announced << port; }),
+            quint16(0));
+        QCOMPARE(announced.last(), first + 2);
+        QCOMPARE(announced.size(), 3);
+        QCOMPARE(router->serverPort(), quint16(0));
+        qDeleteAll(held);
+    }
+
+    void bodyBoundComesFromTheSettings()
+    {
+        QCOMPARE(mRouter->maxBodyBytes(), qint64(1) << 30);
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/max_body_bytes"), 64);
+        auto router = makeRouter(root());
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/max_body_bytes"),
+                        QStringLiteral("lots"));
+        LogCapture log;
+        auto fallback = makeRouter(root());
+        QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+        QCOMPARE(router->maxBodyBytes(), qint64(64));
+        QCOMPARE(fallback->maxBodyBytes(), qint64(1) << 30);
+        QCOMPARE(log.count(QStringLiteral("server.ini phone/max_body_bytes is no byte count")), 1);
+
+        QVERIFY(router->listen(0));
+        RawHttpClient big;
+        QVERIFY(big.connectTo(router->serverPort()));
+        big.send(post("/form", QByteArray(65, 'a'), ""));
+        QVERIFY(big.waitForClosed());
+        QCOMPARE(big.unread(), QByteArray());
+        QVERIFY(log.waitFor(QStringLiteral("HTTP request from 127.0.0.1:")));
+        QCOMPARE(RawHttpClient::exchange(router->serverPort(), post("/form", QByteArray(64, 'a'), "")),
+                 expectedTextReply(200, "url:/form\nbody:" + QByteArray(64, 'a')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpRouter)
+#include "tst_httprouter.moc"

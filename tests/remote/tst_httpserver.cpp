@@ -1,0 +1,410 @@
+// The HTTP server kit under the phone's command server, over real loopback sockets.
+#include "logcapture.h"
+#include "platform/httprequestbody.h"
+#include "platform/httpserver.h"
+#include "platform/httpsession.h"
+#include "rawhttpclient.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// What the test handler answers: the method, the target, the path, the body's size and MD5.
+QByteArray describe(const QString &method, const QString &url, const QByteArray &body)
+{
+    return method.toUtf8() + ' ' + url.toUtf8() + ' ' + QByteArray::number(body.size()) + ' ' +
+           QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex();
+}
+
+} // namespace
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<HttpServer> mServer;
+    quint16 mPort = 0;
+    std::atomic_int mRunning{0};
+    std::atomic_int mMostRunning{0};
+    std::atomic_int mHandled{0};
+    std::atomic_bool mRelease{false};
+
+    void startServer(const HttpServerLimits &limits = HttpServerLimits())
+    {
+        mServer = std::make_unique<HttpServer>(5);
+        mServer->setListenAddress(QHostAddress::LocalHost);
+        mServer->setLimits(limits);
+        mServer->setRequestHandler([this](HttpSession &session) { handle(session); });
+        QVERIFY(mServer->listen(0));
+        mPort = mServer->serverPort();
+        QVERIFY(mPort != 0);
+    }
+
+    // GET /slow waits a while, /hold until the test releases it; /silent and OPTIONS and PUT get no reply;
+    // /twice replies twice; every other request gets its description.
+    void handle(HttpSession &session)
+    {
+        const int running = ++mRunning;
+        int most = mMostRunning.load();
+        while (running > most && !mMostRunning.compare_exchange_weak(most, running)) {
+        }
+        const QString path = session.requestUrlPath();
+        if (path == QLatin1String("/slow"))
+            QThread::msleep(300);
+        for (int waited = 0; path == QLatin1String("/hold") && !mRelease && waited < 30000; waited += 10)
+            QThread::msleep(10);
+        const bool silent = path == QLatin1String("/silent") ||
+                            session.requestMethod() == QLatin1String("OPTIONS") ||
+                            session.requestMethod() == QLatin1String("PUT");
+        if (!silent) {
+            const QByteArray text =
+                describe(session.requestMethod(), session.requestUrl(), session.requestBody());
+            session.replyBytes(text, QStringLiteral("text/plain"), 200);
+            if (path == QLatin1String("/twice"))
+                session.replyBytes("again", QStringLiteral("text/plain"), 200);
+        }
+        --mRunning;
+        ++mHandled;
+    }
+
+    static QByteArray described(const QByteArray &method, const QByteArray &url, const QByteArray &body)
+    {
+        const QByteArray text = describe(QString::fromLatin1(method), QString::fromLatin1(url), body);
+        return expectedHead(200, "text/plain", text.size()) + text;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        mRunning = 0;
+        mMostRunning = 0;
+        mHandled = 0;
+        mRelease = false;
+    }
+    void cleanup() { mServer.reset(); }
+
+    void requestPath_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("query cut") << "/heartbeat?type=1"
+                                   << "/heartbeat";
+        QTest::newRow("one trailing slash dropped") << "/heartbeat/?type=1"
+                                                    << "/heartbeat";
+        QTest::newRow("only one trailing slash") << "/a//"
+                                                 << "/a/";
+        QTest::newRow("root") << "/"
+                              << "";
+        QTest::newRow("leading double slash") << "//files/ppt"
+                                              << "/files/ppt";
+        QTest::newRow("five escapes") << "/%5Ba%5D%7Bb%7D%5E"
+                                      << "/[a]{b}^";
+        QTest::newRow("other escapes stay") << "/a%20b%2F%5b"
+                                            << "/a%20b%2F%5b";
+        QTest::newRow("case kept") << "/Heartbeat"
+                                   << "/Heartbeat";
+        QTest::newRow("question mark in query") << "/a?b=?c"
+                                                << "/a";
+    }
+    void requestPath()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, path);
+        QCOMPARE(HttpSession::urlPath(url), path);
+    }
+
+    void queryParameters_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::newRow("none") << "/a" << QVariantMap();
+        QTest::newRow("two") << "/a?type=1&x=-10" << QVariantMap{{"type", "1"}, {"x", "-10"}};
+        QTest::newRow("plus stays") << "/a?q=A+B" << QVariantMap{{"q", "A+B"}};
+        QTest::newRow("escaped ampersand in a value")
+            << "/a?q=x%26y&r=1" << QVariantMap{{"q", "x&y"}, {"r", "1"}};
+        QTest::newRow("escaped equals in a key splits there") << "/a?k%3Dv=w" << QVariantMap{{"k", "v=w"}};
+        QTest::newRow("value keeps later equals") << "/a?k==v" << QVariantMap{{"k", "=v"}};
+        QTest::newRow("repeated key: last wins") << "/a?k=1&k=2" << QVariantMap{{"k", "2"}};
+        QTest::newRow("pieces without equals dropped") << "/a?flag&k=1&=x&" << QVariantMap{{"k", "1"}};
+        QTest::newRow("empty value") << "/a?k=" << QVariantMap{{"k", ""}};
+        QTest::newRow("UTF-8") << "/a?name=%E7%8E%8B%E4%B8%BD"
+                               << QVariantMap{{"name", QStringLiteral("王丽")}};
+        QTest::newRow("double escape decoded once") << "/a?f=%252Fexam" << QVariantMap{{"f", "%2Fexam"}};
+    }
+    void queryParameters()
+    {
+        QFETCH(QString, url);
+        QFETCH(QVariantMap, params);
+        QVariantMap got;
+        const QMap<QString, QString> query = HttpSession::urlQuery(url);
+        for (auto it = query.begin(); it != query.end(); ++it)
+            got.insert(it.key(), it.value());
+        QCOMPARE(got, params);
+    }
+
+    void requestCutAtEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("GET with query") << QByteArray("GET /heartbeat?type=1 HTTP/1.1\r\nHost: x\r\n\r\n")
+                                        << described("GET", "/heartbeat?type=1", "");
+        QTest::newRow("POST with length")
+            << QByteArray("POST /group_info HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: 11\r\n\r\ntype=manual")
+            << described("POST", "/group_info", "type=manual");
+        QTest::newRow("POST chunked") << QByteArray("POST /c HTTP/1.1\r\nTransfer-Encoding: "
+                                                    "chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
+                                      << described("POST", "/c", "hello world");
+    }
+    void requestCutAtEveryByte()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        startServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.sendByteByByte(request);
+        QCOMPARE(client.readReply(), reply);
+        // The connection goes on with the next request.
+        client.sendByteByByte(request);
+        QCOMPARE(client.readReply(), reply);
+    }
+
+    void pipelinedRequestsAreAnsweredInOrder()
+    {
+        startServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send("GET /slow HTTP/1.1\r\n\r\n"
+                    "POST /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"
+                    "GET /c?x=1 HTTP/1.1\r\n\r\n");
+        QCOMPARE(client.readReply(), described("GET", "/slow", ""));
+        QCOMPARE(client.readReply(), described("POST", "/b", "abc"));
+        QCOMPARE(client.readReply(), described("GET", "/c?x=1", ""));
+    }
+
+    void connectionsStayOpenOrCloseAsAsked_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("HTTP/1.1") << QByteArray("GET /a HTTP/1.1\r\n\r\n") << true;
+        QTest::newRow("HTTP/1.1, close asked")
+            << QByteArray("GET /a HTTP/1.1\r\nConnection: close\r\n\r\n") << false;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /a HTTP/1.0\r\n\r\n") << false;
+        QTest::newRow("HTTP/1.0, keep-alive asked")
+            << QByteArray("GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << true;
+    }
+    void connectionsStayOpenOrCloseAsAsked()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, staysOpen);
+        startServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send(request);
+        QCOMPARE(client.readReply(), described("GET", "/a", ""));
+        if (staysOpen) {
+            client.send("GET /b HTTP/1.1\r\n\r\n");
+            QCOMPARE(client.readReply(), described("GET", "/b", ""));
+        } else {
+            QVERIFY(client.waitForClosed());
+            QVERIFY(client.unread().isEmpty());
+        }
+    }
+
+    void badRequestsAreRefusedAndOthersServed_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("header section over the bound")
+            << QByteArray("GET /a HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n")
+            << "over 1024 bytes";
+        QTest::newRow("long target over the bound")
+            << QByteArray("GET /" + QByteArray(2000, 'a') + " HTTP/1.1\r\n\r\n") << "over 1024 bytes";
+        QTest::newRow("declared body over the bound")
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 5000\r\n\r\nabc") << "over the bound of 4096";
+        QTest::newRow("chunked body over the bound")
+            << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
+                          QByteArray(4096, 'x') + "\r\n10\r\n" + QByteArray(16, 'y') + "\r\n0\r\n\r\n")
+            << "over the bound of 4096";
+        QTest::newRow("garbled request line") << QByteArray("\x01\x02 junk\r\n\r\n", 11) << "refused";
+        QTest::newRow("header line without colon")
+            << QByteArray("GET /a HTTP/1.1\r\nNo colon\r\n\r\n") << "refused";
+        QTest::newRow("bad content length")
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << "refused";
+        QTest::newRow("HEAD dropped") << QByteArray("HEAD /a HTTP/1.1\r\n\r\n") << "method HEAD dropped";
+        QTest::newRow("DELETE dropped")
+            << QByteArray("DELETE /a HTTP/1.1\r\n\r\n") << "method DELETE dropped";
+        QTest::newRow("PATCH dropped")
+            << QByteArray("PATCH /a HTTP/1.1\r\nContent-Length: 1\r\n\r\nx") << "method PATCH dropped";
+    }
+    void badRequestsAreRefusedAndOthersServed()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, logged);
+        HttpServerLimits limits;
+        limits.maxHeaderBytes = 1024;
+        limits.maxBodyBytes = 4096;
+        startServer(limits);
+        LogCapture log;
+        RawHttpClient other;
+        QVERIFY(other.connectTo(mPort));
+
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send(request);
+        QVERIFY(client.waitForClosed());
+        QCOMPARE(client.unread(), QByteArray());
+        QVERIFY(log.waitFor(QStringLiteral("HTTP request from 127.0.0.1:")));
+        const QStringList refusals = log.lines().filter(QStringLiteral("HTTP request from"));
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(logged), qPrintable(refusals.first()));
+        QCOMPARE(mHandled.load(), 0);
+
+        other.send("GET /still HTTP/1.1\r\n\r\n");
+        QCOMPARE(other.readReply(), described("GET", "/still", ""));
+    }
+
+    void bodyAtTheBoundIsTaken()
+    {
+        HttpServerLimits limits;
+        limits.maxBodyBytes = 4096;
+        startServer(limits);
+        const QByteArray body(4096, 'b');
+        QCOMPARE(RawHttpClient::exchange(mPort, "POST /a HTTP/1.1\r\nContent-Length: 4096\r\n\r\n" + body),
+                 described("POST", "/a", body));
+    }
+
+    void unansweredConnectionsCloseAfterTheTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("handled");
+        QTest::newRow("OPTIONS") << QByteArray("OPTIONS /a HTTP/1.1\r\n\r\n") << 1;
+        QTest::newRow("PUT") << QByteArray("PUT /a HTTP/1.1\r\nContent-Length: 2\r\n\r\nab") << 1;
+        QTest::newRow("a handler that never replies") << QByteArray("GET /silent HTTP/1.1\r\n\r\n") << 1;
+        QTest::newRow("half a request") << QByteArray("GET /a HTTP/1.1\r\nHost:") << 0;
+        QTest::newRow("nothing sent") << QByteArray() << 0;
+    }
+    void unansweredConnectionsCloseAfterTheTimeout()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, handled);
+        HttpServerLimits limits;
+        limits.idleTimeoutMs = 600;
+        startServer(limits);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        QElapsedTimer clock;
+        clock.start();
+        client.send(request);
+        QVERIFY(client.waitForClosed());
+        QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(client.unread(), QByteArray());
+        QTRY_COMPARE(mHandled.load(), handled);
+    }
+
+    void defaultTimeoutIsThirtySeconds() { QCOMPARE(HttpServerLimits().idleTimeoutMs, 30000); }
+
+    void fiveHandlersRunAtOnce()
+    {
+        startServer();
+        QList<RawHttpClient *> clients;
+        for (int i = 0; i < 8; ++i) {
+            clients << new RawHttpClient;
+            QVERIFY(clients.last()->connectTo(mPort));
+            clients.last()->send("GET /hold HTTP/1.1\r\n\r\n");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mRunning.load(), 5, 15000);
+        mRelease = true;
+        for (RawHttpClient *client : clients)
+            QCOMPARE(client->readReply(), described("GET", "/hold", ""));
+        qDeleteAll(clients);
+        QCOMPARE(mMostRunning.load(), 5);
+    }
+
+    void onlyTheFirstReplyCounts()
+    {
+        startServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        LogCapture log;
+        client.send("GET /twice HTTP/1.1\r\n\r\nGET /next HTTP/1.1\r\n\r\n");
+        QCOMPARE(client.readReply(), described("GET", "/twice", ""));
+        QCOMPARE(client.readReply(), described("GET", "/next", ""));
+        QVERIFY(log.waitFor(QStringLiteral("HTTP reply ignored")));
+    }
+
+    void replyAfterTheClientLeftIsDropped()
+    {
+        startServer();
+        {
+            RawHttpClient client;
+            QVERIFY(client.connectTo(mPort));
+            client.send("GET /slow HTTP/1.1\r\n\r\n");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mHandled.load(), 1, 10000);
+        QCOMPARE(RawHttpClient::exchange(mPort, "GET /after HTTP/1.1\r\n\r\n"),
+                 described("GET", "/after", ""));
+    }
+
+    void largeBodyReachesTheHandlerWhole()
+    {
+        startServer();
+        QByteArray body(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char((i * 31) ^ (i >> 9));
+        const QByteArray request =
+            "POST /big HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QCOMPARE(RawHttpClient::exchange(mPort, request), described("POST", "/big", body));
+    }
+
+    void bodySpillsToAFilePastItsSpillSize()
+    {
+        HttpRequestBody body(16);
+        QVERIFY(body.append("0123456789", 10));
+        QVERIFY(!body.isSpilled());
+        QVERIFY(body.append("abcdefghij", 10));
+        QVERIFY(body.isSpilled());
+        QVERIFY(body.append("KLM", 3));
+        QVERIFY(body.finish());
+        QCOMPARE(body.size(), qint64(23));
+        QCOMPARE(body.readAll(), QByteArray("0123456789abcdefghijKLM"));
+        const std::unique_ptr<QIODevice> device = body.open();
+        QVERIFY(device);
+        QVERIFY(device->seek(10));
+        QCOMPARE(device->read(5), QByteArray("abcde"));
+    }
+
+    void listenFromAnotherThreadIsRefused()
+    {
+        HttpServer server(5);
+        server.setListenAddress(QHostAddress::LocalHost);
+        LogCapture log;
+        bool ok = true;
+        QThread *other = QThread::create([&]() { ok = server.listen(0); });
+        other->start();
+        QVERIFY(other->wait(15000));
+        delete other;
+        QVERIFY(!ok);
+        QVERIFY(log.count(QStringLiteral("HTTP listen refused")) == 1);
+        QVERIFY(server.listen(0));
+    }
+
+    void aTakenPortIsNotBound()
+    {
+        startServer();
+        HttpServer second(5);
+        second.setListenAddress(QHostAddress::LocalHost);
+        QVERIFY(!second.listen(mPort));
+        QCOMPARE(second.serverPort(), quint16(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "tst_httpserver.moc"
