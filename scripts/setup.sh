@@ -17,6 +17,7 @@ PACKAGES=(
   libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev
   fonts-noto-cjk xvfb xauth
   python3-pyftpdlib openssl unicode-data
+  unzip
   libbenchmark-dev
   mold
 )
