@@ -149,6 +149,21 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 0777), 0700);
     }
 
+    // However the name reaches it, nothing lands in the installer's folder; the entries still
+    // count for the progress.
+    void installerFolderIsNeverWritten()
+    {
+        QVERIFY(writeArchive(archive(), {folder("updater/"), file("updater/Updater", "new"),
+                                         file("./updater/Updater", "new"), file("updater/update.lock", "x"),
+                                         file("Updater/x", "capital")}));
+        const Run run = runUpdate(archive());
+        QVERIFY(run.ok);
+        QCOMPARE(run.progress(), (QList<int>{5, 10, 28, 46, 64, 82, 100}));
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
+        QCOMPARE(readFile(inst() + "/Updater/x"), QByteArray("capital"));
+        verifyNothingLeft();
+    }
+
     void aNameGivenTwiceEndsAsTheLaterEntry()
     {
         QVERIFY(writeArchive(archive(),
