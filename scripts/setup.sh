@@ -18,6 +18,7 @@ PACKAGES=(
   fonts-noto-cjk xvfb xauth
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
+  unzip
   mold
 )
 

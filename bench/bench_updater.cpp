@@ -1,0 +1,177 @@
+// Time to install an update archive of about 2,000 files over an installation of as many, with
+// the backup's share apart, against Debian's unzip unpacking the same archive into an empty
+// folder. The installer does more than unzip (a backup first, a marker flushed to the disk, each
+// file renamed into place, the installation flushed at the end); the figures show what that costs.
+//
+//   bench_updater [files] [rounds]
+
+#include "updater/installbackup.h"
+#include "updater/updatethread.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <zlib.h>
+
+namespace {
+
+void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// A file of the installation: its path and a content of the kind programs ship (partly
+// compressible, partly not), of a few hundred bytes to some hundred kilobytes.
+QByteArray content(int index, int version)
+{
+    QRandomGenerator random(quint32(index * 31 + version));
+    const int size = 200 + int(random.bounded(index % 50 == 0 ? 400000u : 24000u));
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = i % 3 == 0 ? char(random.bounded(256u)) : char('a' + (i / 7) % 26);
+    return data;
+}
+
+QString pathOf(int index)
+{
+    return QStringLiteral("lib%1/mod%2/file%3.bin").arg(index % 12).arg(index % 97).arg(index);
+}
+
+bool makeInstallation(const QString &root, int files)
+{
+    for (int i = 0; i < files; ++i) {
+        const QString path = root + QLatin1Char('/') + pathOf(i);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content(i, 1)) < 0)
+            return false;
+    }
+    return QDir().mkpath(root + QStringLiteral("/updater"));
+}
+
+bool makeArchive(const QString &zipPath, int files)
+{
+    QuaZip zip(zipPath);
+    zip.setOsCode(3);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (int i = 0; i < files; ++i) {
+        QuaZipNewInfo info(pathOf(i));
+        info.externalAttr = quint32(0100644) << 16;
+        QuaZipFile out(&zip);
+        const QByteArray data = content(i, 2);
+        if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED) || out.write(data) != data.size())
+            return false;
+        out.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    qInstallMessageHandler(silentMessages);
+
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath(QStringLiteral("update.zip"));
+    if (!makeArchive(archive, files)) {
+        std::fprintf(stderr, "cannot write the archive\n");
+        return 1;
+    }
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+
+    QVector<double> installTimes;
+    QVector<double> backupTimes;
+    QVector<double> unpackTimes;
+    QVector<double> flushTimes;
+    QVector<double> unzipTimes;
+    for (int round = 0; round < rounds; ++round) {
+        const QString inst = tmp.filePath(QStringLiteral("inst%1").arg(round));
+        if (!makeInstallation(inst, files)) {
+            std::fprintf(stderr, "cannot make the installation\n");
+            return 1;
+        }
+        UpdateThread thread;
+        thread.setZipPath(archive);
+        thread.setInstallDir(inst);
+        thread.setBackupDir(tmp.filePath(QStringLiteral("backup")));
+        QElapsedTimer clock;
+        qint64 backupDone = 0;
+        qint64 lastEntry = 0;
+        qint64 flushed = 0;
+        // The phases end where the worker reports them: the backup on the disk, the last entry
+        // in place, the installation on the disk.
+        thread.setCheckpoint([&](const QString &step, const QString &) {
+            if (step == QLatin1String("backup-flushed"))
+                backupDone = clock.nsecsElapsed();
+            else if (step == QLatin1String("entry-written"))
+                lastEntry = clock.nsecsElapsed();
+            else if (step == QLatin1String("marker-removing"))
+                flushed = clock.nsecsElapsed();
+        });
+        bool ok = false;
+        QObject::connect(
+            &thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
+            Qt::DirectConnection);
+        clock.start();
+        thread.start();
+        thread.wait();
+        const qint64 total = clock.nsecsElapsed();
+        if (!ok) {
+            std::fprintf(stderr, "the update failed\n");
+            return 1;
+        }
+        installTimes.append(total / 1e6);
+        backupTimes.append(backupDone / 1e6);
+        unpackTimes.append((lastEntry - backupDone) / 1e6);
+        flushTimes.append((flushed - lastEntry) / 1e6);
+
+        if (!unzip.isEmpty()) {
+            const QString empty = tmp.filePath(QStringLiteral("unzip%1").arg(round));
+            QDir().mkpath(empty);
+            QElapsedTimer unzipClock;
+            unzipClock.start();
+            QProcess process;
+            process.start(unzip,
+                          {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), empty});
+            process.waitForFinished(-1);
+            unzipTimes.append(unzipClock.nsecsElapsed() / 1e6);
+        }
+        QDir(inst).removeRecursively();
+    }
+
+    const double install = median(installTimes);
+    const double backup = median(backupTimes);
+    std::printf("archive of %d files (%.1f MB), median of %d rounds\n", files,
+                QFileInfo(archive).size() / 1048576.0, rounds);
+    std::printf("  install, all told          %9.1f ms\n", install);
+    std::printf("    backup of the old files  %9.1f ms (%.0f%%)\n", backup,
+                install > 0 ? 100 * backup / install : 0);
+    std::printf("    unpacking                %9.1f ms\n", median(unpackTimes));
+    std::printf("    flush to the disk        %9.1f ms\n", median(flushTimes));
+    if (unzipTimes.isEmpty())
+        std::printf("  unzip                      not installed\n");
+    else
+        std::printf("  unzip into an empty folder %9.1f ms\n", median(unzipTimes));
+    return 0;
+}

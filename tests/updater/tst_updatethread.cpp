@@ -1,0 +1,380 @@
+#include "updatertestkit.h"
+
+#include "updater/installbackup.h"
+#include "updater/runlock.h"
+#include "updater/updatethread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace UpdaterTestKit;
+
+Q_DECLARE_METATYPE(QList<UpdaterTestKit::Item>)
+
+namespace {
+
+// What one run reported, in the order the worker reported it.
+struct Run
+{
+    bool ok = false;
+    QStringList events;
+    QStringList steps;
+
+    QList<int> progress() const
+    {
+        QList<int> values;
+        for (const QString &event : events) {
+            if (event.startsWith(QLatin1String("progress ")))
+                values.append(event.mid(9).toInt());
+        }
+        return values;
+    }
+    QStringList actions() const
+    {
+        QStringList texts;
+        for (const QString &event : events) {
+            if (event.startsWith(QLatin1String("action ")))
+                texts.append(event.mid(7));
+        }
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestUpdateThread : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir *mTmp = nullptr;
+
+    QString root() const { return QDir(mTmp->path()).canonicalPath(); }
+    QString inst() const { return root() + QStringLiteral("/inst"); }
+    QString backups() const { return root() + QStringLiteral("/backup"); }
+    QString outside() const { return root() + QStringLiteral("/outside"); }
+    QString archive() const { return root() + QStringLiteral("/update.zip"); }
+
+    Run runUpdate(const QString &zipPath)
+    {
+        Run run;
+        UpdateThread thread;
+        thread.setZipPath(zipPath);
+        thread.setInstallDir(inst());
+        thread.setBackupDir(backups());
+        // Everything below runs on the worker; it is read here only after the worker ended.
+        thread.setCheckpoint([&run](const QString &step, const QString &) { run.steps.append(step); });
+        connect(
+            &thread, &UpdateThread::progressChanged, &thread,
+            [&run](int value) { run.events.append(QStringLiteral("progress %1").arg(value)); },
+            Qt::DirectConnection);
+        connect(
+            &thread, &UpdateThread::actionChanged, &thread,
+            [&run](const QString &action) { run.events.append(QStringLiteral("action ") + action); },
+            Qt::DirectConnection);
+        connect(
+            &thread, &UpdateThread::updateFinished, &thread,
+            [&run](bool ret) {
+                run.ok = ret;
+                run.events.append(QStringLiteral("finished %1").arg(ret));
+            },
+            Qt::DirectConnection);
+        thread.start();
+        if (!thread.wait(120000))
+            qFatal("the update did not end");
+        return run;
+    }
+
+    // Nothing of the run is left: no marker, no lock, no backup of this installation.
+    void verifyNothingLeft()
+    {
+        QVERIFY(!QFile::exists(inst() + "/updater/update.marker"));
+        QVERIFY(!QFile::exists(inst() + "/updater/update.lock"));
+        QCOMPARE(InstallBackup::backupsIn(backups(), InstallBackup::tagFor(inst())), QStringList());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        mTmp = new QTemporaryDir;
+        QVERIFY(makeTree(inst(), sampleInstallation()));
+        QVERIFY(QDir().mkpath(outside()));
+    }
+    void cleanup() { delete mTmp; }
+
+    void nineEntriesReportTheirProgress()
+    {
+        QList<Item> items;
+        for (int i = 1; i <= 9; ++i)
+            items << file(QStringLiteral("f%1").arg(i), QByteArray::number(i));
+        QVERIFY(writeArchive(archive(), items));
+        const Run run = runUpdate(archive());
+        QVERIFY(run.ok);
+        QCOMPARE(run.progress(), (QList<int>{5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+        QCOMPARE(run.actions(), (QStringList{"正在准备升级文件", "正在升级，请勿关机或切断电源"}));
+        QCOMPARE(run.events.last(), QStringLiteral("finished 1"));
+        QCOMPARE(readFile(inst() + "/f9"), QByteArray("9"));
+        verifyNothingLeft();
+    }
+
+    void updateReplacesTheInstallation()
+    {
+        QVERIFY(writeArchive(archive(), sampleUpdate()));
+        const Run run = runUpdate(archive());
+        QVERIFY(run.ok);
+        // Entries under "updater/" count for the progress without being written.
+        QCOMPARE(run.progress().last(), 100);
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
+        QCOMPARE(readFile(inst() + "/Updater/x"), QByteArray("capital"));
+        QCOMPARE(readFile(inst() + "/Answer"), QByteArray("new program"));
+        QCOMPARE(readFile(inst() + "/lib/libcore.so"), QByteArray("core 2"));
+        QCOMPARE(readFile(inst() + "/plugins/video/p.so"), QByteArray("plugin"));
+        const QMap<QString, QString> after = manifest(inst());
+        QVERIFY(after.value("Answer").endsWith(" 755"));
+        QCOMPARE(after.value("lib/libcore.so"), QStringLiteral("link libcore.so.1"));
+        // Settings shipped without a mode keep theirs; the doc nobody shipped stays.
+        QCOMPARE(readFile(inst() + "/data/config.ini"), QByteArray("a=2"));
+        QVERIFY(after.value("data/config.ini").endsWith(" 600"));
+        QCOMPARE(readFile(inst() + "/doc/readme.txt"), QByteArray("old readme"));
+        QCOMPARE(after.value("plugins"), QStringLiteral("folder 755"));
+        for (const QString &path : after.keys())
+            QVERIFY2(!path.endsWith(".answer-update.partial"), qPrintable(path));
+        verifyNothingLeft();
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(backups()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+    }
+
+    // However the name reaches it, nothing lands in the installer's folder; the entries still
+    // count for the progress.
+    void installerFolderIsNeverWritten()
+    {
+        QVERIFY(writeArchive(archive(), {folder("updater/"), file("updater/Updater", "new"),
+                                         file("./updater/Updater", "new"), file("updater/update.lock", "x"),
+                                         file("Updater/x", "capital")}));
+        const Run run = runUpdate(archive());
+        QVERIFY(run.ok);
+        QCOMPARE(run.progress(), (QList<int>{5, 10, 28, 46, 64, 82, 100}));
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
+        QCOMPARE(readFile(inst() + "/Updater/x"), QByteArray("capital"));
+        verifyNothingLeft();
+    }
+
+    void aNameGivenTwiceEndsAsTheLaterEntry()
+    {
+        QVERIFY(writeArchive(archive(),
+                             {file("x", "first"), file("doc/readme.txt", "one"), file("x", "second")}));
+        QVERIFY(runUpdate(archive()).ok);
+        QCOMPARE(readFile(inst() + "/x"), QByteArray("second"));
+    }
+
+    void failuresLeaveTheOldInstallation_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("missing archive") << "missing"
+                                         << "open zip failed";
+        QTest::newRow("not an archive") << "garbage"
+                                        << "open zip failed";
+        QTest::newRow("archive without entries") << "empty"
+                                                 << "open zip failed";
+        QTest::newRow("unreadable first entry") << "unreadable"
+                                                << "update failed, zip is invalid";
+        QTest::newRow("damaged entry in the middle") << "damaged"
+                                                     << "update failed, extract ";
+        QTest::newRow("entry that cannot be written") << "unwritable"
+                                                      << "update failed, extract ";
+    }
+    void failuresLeaveTheOldInstallation()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        const QMap<QString, QString> before = manifest(inst());
+        QList<Item> items = sampleUpdate();
+        if (kind == QLatin1String("garbage")) {
+            QFile out(archive());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(4096, 'z'));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(writeArchive(archive(), {}));
+        } else if (kind == QLatin1String("unreadable")) {
+            // The first record of the archive's directory, damaged.
+            QVERIFY(writeArchive(archive(), items));
+            QVERIFY(damage(archive(), QByteArray("PK\x01\x02", 4)));
+        } else if (kind == QLatin1String("damaged")) {
+            // Written first: the new program, new folders and files; then the damaged one.
+            Item bad = file("lib/damaged.so", "UNIQUE-DAMAGED-CONTENT-0123456789");
+            bad.stored = true;
+            items.insert(5, bad);
+            QVERIFY(writeArchive(archive(), items));
+            QVERIFY(damage(archive(), "DAMAGED-CONTENT"));
+        } else if (kind == QLatin1String("unwritable")) {
+            items.insert(5, file("doc/readme.txt/inside", "a file where a file is"));
+            QVERIFY(writeArchive(archive(), items));
+        }
+        LogCatcher log;
+        const Run run = runUpdate(archive());
+        QVERIFY(!run.ok);
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+        QCOMPARE(run.actions().last(), QStringLiteral("升级时发生错误，正在回退"));
+        // The rollback sends no progress.
+        const int rollingBack = run.events.indexOf("action 升级时发生错误，正在回退");
+        for (int i = rollingBack; i < run.events.size(); ++i)
+            QVERIFY(!run.events.at(i).startsWith("progress"));
+        QCOMPARE(run.events.last(), QStringLiteral("finished 0"));
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        verifyNothingLeft();
+    }
+
+    // Each archive holds a good entry first and a hostile one after it: the whole update fails
+    // before anything is written, nothing lands outside, and the entry is named in the log.
+    void entriesLeavingTheInstallationFailTheUpdate_data()
+    {
+        QTest::addColumn<QList<Item>>("hostile");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("parent") << QList<Item>{file("../outside/x", "bad")} << "../outside/x";
+        QTest::newRow("parent inside a path")
+            << QList<Item>{file("a/../../outside/x", "bad")} << "a/../../outside/x";
+        QTest::newRow("parent, Windows separator")
+            << QList<Item>{file("..\\outside\\x", "bad")} << "..\\\\outside";
+        QTest::newRow("parent staying inside") << QList<Item>{file("doc/../x", "bad")} << "doc/../x";
+        QTest::newRow("absolute") << QList<Item>{file("@OUTSIDE@/x", "bad")} << "/outside/x";
+        QTest::newRow("drive") << QList<Item>{file("C:/x", "bad")} << "C:/x";
+        QTest::newRow("link entry, then a write through it")
+            << QList<Item>{linkItem("lib2", "@OUTSIDE@"), file("lib2/x", "bad")} << "lib2";
+        QTest::newRow("link entry inside")
+            << QList<Item>{linkItem("doc/latest", "readme.txt")} << "doc/latest";
+        QTest::newRow("write through a link on the disk") << QList<Item>{file("ext/x", "bad")} << "ext/x";
+        QTest::newRow("folder entry through a link on the disk")
+            << QList<Item>{folder("ext/", 0777)} << "ext/";
+    }
+    void entriesLeavingTheInstallationFailTheUpdate()
+    {
+        QFETCH(QList<Item>, hostile);
+        QFETCH(QString, named);
+        QVERIFY(::symlink(QFile::encodeName(outside()).constData(),
+                          QFile::encodeName(inst() + "/ext").constData()) == 0);
+        const QMap<QString, QString> before = manifest(inst());
+        QList<Item> items{file("Answer", "new program", 0755), folder("fresh/")};
+        for (Item item : hostile) {
+            item.path.replace("@OUTSIDE@", outside());
+            item.data.replace("@OUTSIDE@", QFile::encodeName(outside()));
+            items << item;
+        }
+        items << file("doc/readme.txt", "new readme");
+        QVERIFY(writeArchive(archive(), items));
+
+        LogCatcher log;
+        const Run run = runUpdate(archive());
+        QVERIFY(!run.ok);
+        QVERIFY(!run.steps.contains("entry-written"));
+        bool logged = false;
+        for (const QString &line : log.lines())
+            logged = logged || (line.contains("refused entry") && line.contains(named));
+        QVERIFY2(logged, qPrintable(log.lines().join('\n')));
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        QCOMPARE(manifest(outside()), (QMap<QString, QString>()));
+        QVERIFY(!QFile::exists(root() + "/x"));
+        verifyNothingLeft();
+    }
+
+    // The rollback restores what the backup holds, so the backup holds the installation as it
+    // is: hidden files and folders, modes, links as links (one to a folder outside is kept as a
+    // link, and what lies outside is neither stored nor written), empty folders.
+    void rollbackRestoresEveryKindOfEntry()
+    {
+        QVERIFY(makeTree(outside(), {file("keep", "outside file")}));
+        QVERIFY(makeTree(inst(), {file(".cfg/a", "cfg", 0600), file("bin/readonly", "ro", 0444),
+                                  file("bin/private", "pv", 0700), linkItem("media", "../outside"),
+                                  linkItem("dangling", "nowhere"), folder("logs/empty/deeper")}));
+        const QMap<QString, QString> before = manifest(inst());
+        const QMap<QString, QString> outsideBefore = manifest(outside());
+        Item bad = file("zz/last", "UNIQUE-DAMAGED-CONTENT-ABCDEFGHIJ");
+        bad.stored = true;
+        QVERIFY(
+            writeArchive(archive(), {file("Answer", "new"), file(".hidden", "new dot", 0600),
+                                     file(".cfg/a", "new cfg", 0644), file("bin/readonly", "new ro", 0755),
+                                     file("lib/libcore.so", "a file where a link was"),
+                                     file("dangling", "a file where a dangling link was"),
+                                     folder("logs/", 0700), file("new/deep/er/file", "new"), bad}));
+        QVERIFY(damage(archive(), "DAMAGED-CONTENT"));
+        const Run run = runUpdate(archive());
+        QVERIFY(!run.ok);
+        QVERIFY(run.steps.count("entry-written") >= 8);
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        QCOMPARE(differences(outsideBefore, manifest(outside())), QStringList());
+        verifyNothingLeft();
+    }
+
+    void runningProgramIsReplaced()
+    {
+        QVERIFY(QDir().mkpath(inst() + "/bin"));
+        QVERIFY(QFile::copy(runnerProgram(), inst() + "/bin/tool"));
+        QProcess running;
+        running.start(inst() + "/bin/tool", {"sleep"});
+        QVERIFY(running.waitForStarted(30000));
+        QVERIFY(writeArchive(archive(),
+                             {file("bin/tool", "new tool", 0755), file("Answer", "new program", 0755)}));
+        const Run run = runUpdate(archive());
+        QVERIFY(run.ok);
+        QCOMPARE(readFile(inst() + "/bin/tool"), QByteArray("new tool"));
+        QCOMPARE(running.state(), QProcess::Running);
+        running.kill();
+        running.waitForFinished(30000);
+    }
+
+    void heldLockLeavesTheInstallationAlone()
+    {
+        QVERIFY(writeArchive(archive(), sampleUpdate()));
+        const QMap<QString, QString> before = manifest(inst());
+        RunLock other(inst() + "/updater/update.lock");
+        QCOMPARE(other.tryAcquire(), RunLock::Acquired);
+        LogCatcher log;
+        const Run run = runUpdate(archive());
+        QVERIFY(!run.ok);
+        QVERIFY(!run.steps.contains("backup-entry"));
+        QVERIFY(log.contains("another update of the installation is running"));
+        other.release();
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        verifyNothingLeft();
+    }
+
+    void staleBackupsOfThisInstallationGo()
+    {
+        QVERIFY(QDir().mkpath(backups()));
+        QVERIFY(QFile::setPermissions(backups(), QFile::Permissions(0x7755)));
+        const QString tag = InstallBackup::tagFor(inst());
+        const QString stale = backups() + "/AnswerBackup-" + tag + "-stale1.zip";
+        const QString another = backups() + "/AnswerBackup-0123456789ab-other.zip";
+        QVERIFY(writeArchive(stale, {file("x", "stale")}));
+        QVERIFY(writeArchive(another, {file("x", "another installation's")}));
+        QVERIFY(writeArchive(archive(), sampleUpdate()));
+        QVERIFY(runUpdate(archive()).ok);
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(QFile::exists(another));
+        verifyNothingLeft();
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(backups()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+    }
+
+    void backupFolderMustBeThisUsersOwn()
+    {
+        QVERIFY(::symlink(QFile::encodeName(outside()).constData(),
+                          QFile::encodeName(backups()).constData()) == 0);
+        QVERIFY(writeArchive(archive(), sampleUpdate()));
+        const QMap<QString, QString> before = manifest(inst());
+        LogCatcher log;
+        QVERIFY(!runUpdate(archive()).ok);
+        QVERIFY(log.contains("backup failed"));
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        QCOMPARE(manifest(outside()), (QMap<QString, QString>()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateThread)
+#include "tst_updatethread.moc"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Pushes what the installer wrote to the disk, so that the order in which the backup, the marker
+// and the installed files reach the disk survives a power cut, not only a crash.
+class DiskSync
+{
+public:
+    // The file's data and size on the disk.
+    static bool syncFile(const QString &path);
+    // The folder's entries (files made, renamed or removed in it) on the disk.
+    static bool syncFolder(const QString &path);
+    // Everything written to the file system that holds path.
+    static bool syncFileSystem(const QString &path);
+};

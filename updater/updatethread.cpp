@@ -1,0 +1,520 @@
+#include "updater/updatethread.h"
+
+#include "updater/disksync.h"
+#include "updater/installbackup.h"
+#include "updater/installpaths.h"
+#include "updater/runlock.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Paths are listed in the marker and flushed in groups: each still reaches the disk before its
+// entry is written, without a disk flush for every small file.
+const int kRecordBatch = 32;
+
+bool isLinkEntry(const QuaZipFileInfo64 &info)
+{
+    // The file type in the Unix mode, whatever system the archive names as its maker.
+    return info.isSymbolicLink() || ((info.externalAttr >> 16) & 0170000) == 0120000;
+}
+
+// Whether a path exists as anything, a link that leads nowhere included.
+bool pathExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+UpdateThread::UpdateThread(QObject *parent) : QThread(parent), mBackupDir(defaultBackupDir()) {}
+
+UpdateThread::~UpdateThread()
+{
+    // The installation must not be left half written: a running worker is waited for.
+    wait();
+}
+
+QString UpdateThread::defaultBackupDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backup");
+}
+
+void UpdateThread::run()
+{
+    emit actionChanged(QStringLiteral("正在准备升级文件"));
+    emit progressChanged(5);
+    emit updateFinished(install());
+}
+
+bool UpdateThread::install()
+{
+    mRoot = QFileInfo(mInstallDir).canonicalFilePath();
+    if (mRoot.isEmpty() || !QFileInfo(mRoot).isDir()) {
+        qDebug() << "update failed, no installation folder" << mInstallDir;
+        return false;
+    }
+    QDir().mkpath(InstallPaths::installerFolder(mRoot));
+    RunLock lock(InstallPaths::lockFile(mRoot));
+    const RunLock::Result locked = lock.tryAcquire();
+    if (locked != RunLock::Acquired) {
+        qDebug() << (locked == RunLock::Held ? "update failed, another update of the installation is running"
+                                             : "update failed, cannot take the update lock")
+                 << lock.path();
+        return false;
+    }
+    // Whatever a run that died left behind is undone before this run makes its own backup.
+    recoverLocked();
+
+    QString why;
+    if (!InstallBackup::prepareFolder(mBackupDir, &why) ||
+        (mBackupPath = InstallBackup::createFile(mBackupDir, backupTag(), &why)).isEmpty()) {
+        qDebug() << "backup failed:" << why;
+        return false;
+    }
+    const auto afterEntry = [this](const QString &name) { checkpoint(QStringLiteral("backup-entry"), name); };
+    if (!InstallBackup::write(mRoot, mBackupPath, afterEntry, &why)) {
+        qDebug() << "backup failed:" << why;
+        QFile::remove(mBackupPath);
+        return false;
+    }
+    checkpoint(QStringLiteral("backup-flushed"), mBackupPath);
+
+    const QString marker = InstallPaths::markerFile(mRoot);
+    if (!mJournal.create(marker, mBackupPath)) {
+        qDebug() << "update failed, cannot write marker" << marker << mJournal.errorString();
+        QFile::remove(mBackupPath);
+        return false;
+    }
+    checkpoint(QStringLiteral("marker-written"), marker);
+
+    emit actionChanged(QStringLiteral("正在升级，请勿关机或切断电源"));
+    bool ok = extractDirWithProgress(mZipPath, mRoot, true);
+    if (ok && !DiskSync::syncFileSystem(mRoot)) {
+        qDebug() << "update failed, cannot flush the installation";
+        ok = false;
+    }
+    if (ok) {
+        closeMarker(mBackupPath);
+        return true;
+    }
+
+    emit actionChanged(QStringLiteral("升级时发生错误，正在回退"));
+    UpdateJournal::Contents contents = UpdateJournal::read(marker);
+    contents.backupPath = mBackupPath;
+    rollBack(contents);
+    closeMarker(mBackupPath);
+    return false;
+}
+
+UpdateThread::Recovery UpdateThread::recover()
+{
+    mRoot = QFileInfo(mInstallDir).canonicalFilePath();
+    if (mRoot.isEmpty() || !QFileInfo(InstallPaths::installerFolder(mRoot)).isDir())
+        return Recovery::Nothing;
+    RunLock lock(InstallPaths::lockFile(mRoot));
+    const RunLock::Result locked = lock.tryAcquire();
+    if (locked != RunLock::Acquired) {
+        qDebug() << (locked == RunLock::Held
+                         ? "an update of the installation is running, its marker is left alone"
+                         : "cannot take the update lock, nothing recovered")
+                 << lock.path();
+        return Recovery::Busy;
+    }
+    return recoverLocked();
+}
+
+UpdateThread::Recovery UpdateThread::recoverLocked()
+{
+    const QString marker = InstallPaths::markerFile(mRoot);
+    // A marker still being written when its run died: nothing had been touched yet.
+    QFile::remove(UpdateJournal::pendingPath(marker));
+
+    Recovery result = Recovery::Nothing;
+    if (pathExists(marker)) {
+        const UpdateJournal::Contents contents = UpdateJournal::read(marker);
+        if (!contents.valid) {
+            qDebug() << "update marker unreadable, removed" << marker;
+            UpdateJournal::remove(marker);
+            result = Recovery::RollbackFailed;
+        } else {
+            qDebug() << "an update of" << mRoot << "did not finish, rolling back from" << contents.backupPath;
+            mJournal.open(marker);
+            const bool ok = rollBack(contents);
+            closeMarker(contents.backupPath);
+            qDebug() << (ok ? "rolled back an interrupted update"
+                            : "rollback of an interrupted update failed");
+            result = ok ? Recovery::RolledBack : Recovery::RollbackFailed;
+        }
+    }
+    // Backups of this installation that no marker names: from a run that died while making one or
+    // after its marker was gone.
+    for (const QString &stale : InstallBackup::backupsIn(mBackupDir, backupTag())) {
+        qDebug() << "removing stale backup" << stale;
+        QFile::remove(stale);
+    }
+    return result;
+}
+
+bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString &targetDir,
+                                          bool reportProgress, Mode mode)
+{
+    qDebug() << zipPath << targetDir << "exists: " << QFile::exists(zipPath);
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        qDebug() << "open zip failed";
+        return false;
+    }
+    const int n = zip.getEntriesCount();
+    qDebug() << "entry count: " << n;
+    // The marker lists paths relative to the installation, the only folder unpacked into.
+    const QString base = QFileInfo(targetDir).canonicalFilePath();
+    if (base.isEmpty() || base != mRoot) {
+        qDebug() << "update failed, no installation folder" << targetDir;
+        return false;
+    }
+    QStringList extracted;
+    mRecorded = 0;
+    mRecordedFolders.clear();
+
+    if (!zip.goToFirstFile()) {
+        qDebug() << "update failed, zip is invalid";
+        return false;
+    }
+    // Every name is judged before anything is written: a refused entry fails the update with the
+    // installation untouched.
+    QVector<PlannedEntry> plan;
+    if (!planEntries(&zip, mode, &plan))
+        return false;
+    if (!zip.goToFirstFile()) {
+        qDebug() << "update failed, zip is invalid";
+        return false;
+    }
+    if (n > 0 && reportProgress)
+        emit progressChanged(10);
+
+    bool allRestored = true;
+    int acc = 0;
+    for (int i = 0; i < plan.size(); ++i) {
+        if (i > 0 && !zip.goToNextFile()) {
+            removeFiles(extracted);
+            qDebug() << "update failed, zip error";
+            return false;
+        }
+        const PlannedEntry &entry = plan.at(i);
+        if (entry.kind == EntryKind::Root || entry.kind == EntryKind::Refused)
+            continue;
+        if (entry.kind != EntryKind::Installer) {
+            const bool folder = entry.kind == EntryKind::Folder;
+            // Checked again right before the write: what is on the disk now decides.
+            const QString problem = InstallPaths::linkProblem(base, entry.relative, !folder);
+            bool written = problem.isEmpty() && recordUpTo(plan, i, mode);
+            if (!problem.isEmpty())
+                qDebug() << "refused entry" << entry.name << problem;
+            else if (!written)
+                qDebug() << "cannot write marker" << mJournal.errorString();
+            const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
+            written = written && extractOneFile(&zip, dest, mode);
+            if (!written && mode == Mode::Update) {
+                removeFiles(extracted);
+                qDebug() << "update failed, extract " << entry.name;
+                return false;
+            }
+            if (!written) {
+                // A rollback brings back all it can: one entry that fails stops nothing else.
+                qDebug() << "rollback failed to restore" << entry.name;
+                allRestored = false;
+                continue;
+            }
+            if (!folder)
+                extracted.append(dest);
+            checkpoint(mode == Mode::Update ? QStringLiteral("entry-written")
+                                            : QStringLiteral("rollback-entry"),
+                       entry.name);
+        }
+        acc += 90;
+        if (n > 0 && reportProgress)
+            emit progressChanged(acc / n + 10);
+    }
+
+    zip.close();
+    if (zip.getZipError() != UNZ_OK) {
+        if (mode == Mode::Update)
+            removeFiles(extracted);
+        qDebug() << "update failed, zip error";
+        return false;
+    }
+    qDebug() << "update success";
+    return allRestored;
+}
+
+bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *plan) const
+{
+    for (bool more = true; more; more = zip->goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip->getCurrentFileInfo(&info)) {
+            qDebug() << "update failed, zip is invalid";
+            return false;
+        }
+        PlannedEntry entry{info.name, InstallPaths::relativePath(info.name), EntryKind::File};
+        const bool folder = info.name.endsWith(QLatin1Char('/'));
+        const bool link = isLinkEntry(info);
+        QString problem = InstallPaths::nameProblem(info.name);
+        // Links come only from the backup, which holds the installation's own links.
+        if (problem.isEmpty() && link && mode == Mode::Update)
+            problem = QStringLiteral("link");
+        if (problem.isEmpty()) {
+            if (entry.relative.isEmpty())
+                entry.kind = EntryKind::Root;
+            else if (InstallPaths::isInstallerPath(entry.relative, folder))
+                entry.kind = EntryKind::Installer;
+            else {
+                entry.kind = folder ? EntryKind::Folder : link ? EntryKind::Link : EntryKind::File;
+                problem = InstallPaths::linkProblem(mRoot, entry.relative, !folder);
+            }
+        }
+        if (!problem.isEmpty()) {
+            if (mode == Mode::Update) {
+                qDebug() << "update failed, refused entry" << info.name << problem;
+                return false;
+            }
+            qDebug() << "rollback skips entry" << info.name << problem;
+            entry.kind = EntryKind::Refused;
+        }
+        plan->append(entry);
+    }
+    if (zip->getZipError() != UNZ_OK) {
+        qDebug() << "update failed, zip is invalid";
+        return false;
+    }
+    return true;
+}
+
+bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode)
+{
+    // A rollback lists its paths only so that a partial file it leaves is found again: it goes
+    // on without them rather than restore nothing.
+    if (!mJournal.isOpen())
+        return mode == Mode::Rollback;
+    if (index < mRecorded)
+        return true;
+    QList<UpdateJournal::Record> records;
+    const int end = qMin(plan.size(), index + kRecordBatch);
+    for (int i = index; i < end; ++i) {
+        const PlannedEntry &entry = plan.at(i);
+        if (entry.kind != EntryKind::File && entry.kind != EntryKind::Folder && entry.kind != EntryKind::Link)
+            continue;
+        const bool folder = entry.kind == EntryKind::Folder;
+        if (mode == Mode::Rollback) {
+            if (!folder)
+                records.append({UpdateJournal::Restored, entry.relative});
+            continue;
+        }
+        // The folders this entry makes, so that a rollback removes them again.
+        const QStringList parts = entry.relative.split(QLatin1Char('/'));
+        for (int depth = 1; depth <= parts.size() - (folder ? 0 : 1); ++depth) {
+            const QString made = parts.mid(0, depth).join(QLatin1Char('/'));
+            if (!mRecordedFolders.contains(made) && !pathExists(mRoot + QLatin1Char('/') + made)) {
+                records.append({UpdateJournal::Folder, made});
+                mRecordedFolders.insert(made);
+            }
+        }
+        if (!folder)
+            records.append({UpdateJournal::File, entry.relative});
+    }
+    mRecorded = end;
+    return mJournal.append(records);
+}
+
+bool UpdateThread::extractOneFile(QuaZip *zip, const QString &dest, Mode mode)
+{
+    if (!zip || zip->getMode() != QuaZip::mdUnzip)
+        return false;
+    QuaZipFile entry(zip);
+    if (!entry.open(QIODevice::ReadOnly) || zip->getZipError() != UNZ_OK)
+        return false;
+    const bool isFolder = dest.endsWith(QLatin1Char('/'));
+    const QString folder = isFolder ? dest.chopped(1) : dest.left(dest.lastIndexOf(QLatin1Char('/')));
+    if (!QDir().mkpath(folder)) {
+        qDebug() << "cannot make folder" << folder;
+        return false;
+    }
+    QuaZipFileInfo64 info;
+    if (!zip->getCurrentFileInfo(&info))
+        return false;
+    const QFile::Permissions permissions = info.getPermissions();
+    if (isFolder) {
+        if (!QFileInfo(folder).isDir())
+            return false;
+        if (permissions)
+            QFile::setPermissions(folder, permissions);
+        return true;
+    }
+
+    // Written beside the target and renamed over it: the target is never half written, a
+    // running program keeps the file it has open, and nothing is written through the old file.
+    const QString partial = InstallPaths::partialFile(folder);
+    const QByteArray partialName = QFile::encodeName(partial);
+    ::unlink(partialName.constData());
+    if (isLinkEntry(info)) {
+        if (mode == Mode::Update)
+            return false;
+        const QByteArray target = entry.readAll();
+        entry.close();
+        if (entry.getZipError() != UNZ_OK || target.isEmpty() ||
+            ::symlink(target.constData(), partialName.constData()) != 0)
+            return false;
+    } else {
+        QFile out(partial);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            qDebug() << "cannot write" << partial << out.errorString();
+            return false;
+        }
+        char buffer[4096];
+        bool ok = true;
+        while (ok && !entry.atEnd()) {
+            const qint64 got = entry.read(buffer, sizeof buffer);
+            ok = got > 0 && out.write(buffer, got) == got;
+        }
+        ok = ok && zip->getZipError() == UNZ_OK && out.flush();
+        out.close();
+        entry.close();
+        // A damaged entry shows at its end, as a checksum error on closing.
+        ok = ok && entry.getZipError() == UNZ_OK;
+        // An entry without permissions keeps the mode of the file it replaces (a program stays
+        // executable); a new file gets the usual one.
+        struct stat old;
+        if (ok && permissions)
+            ok = QFile::setPermissions(partial, permissions);
+        else if (ok && ::lstat(QFile::encodeName(dest).constData(), &old) == 0 && S_ISREG(old.st_mode))
+            ok = ::chmod(partialName.constData(), old.st_mode & 07777) == 0;
+        if (!ok) {
+            ::unlink(partialName.constData());
+            return false;
+        }
+    }
+    if (::rename(partialName.constData(), QFile::encodeName(dest).constData()) != 0) {
+        qDebug() << "cannot put in place" << dest;
+        ::unlink(partialName.constData());
+        return false;
+    }
+    return true;
+}
+
+bool UpdateThread::removeFiles(const QStringList &paths)
+{
+    // Every file is tried: one that cannot go leaves the others to go all the same. A file that
+    // is not there (its write never came) counts as removed.
+    bool all = true;
+    for (const QString &path : paths) {
+        if (!pathExists(path))
+            continue;
+        if (!QFile::remove(path)) {
+            qDebug() << "cannot remove" << path;
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
+{
+    // Nothing goes unless the backup can bring it back.
+    const QFileInfo backupInfo(contents.backupPath);
+    QuaZip backup(contents.backupPath);
+    if (!backupInfo.isFile() || backupInfo.isSymLink() || !backup.open(QuaZip::mdUnzip)) {
+        qDebug() << "rollback impossible, backup unreadable" << contents.backupPath;
+        removePartialFiles(contents);
+        return false;
+    }
+    backup.close();
+
+    removePartialFiles(contents);
+    QStringList files;
+    for (const QString &relative : contents.files) {
+        const QString path = listedPath(relative);
+        if (!path.isEmpty())
+            files.append(path);
+    }
+    removeFiles(files);
+    // This run's new folders, deepest first; one that holds anything else stays.
+    for (int i = contents.folders.size() - 1; i >= 0; --i) {
+        const QString path = listedPath(contents.folders.at(i));
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir().rmdir(path);
+    }
+    checkpoint(QStringLiteral("rollback-removed"));
+    return extractDirWithProgress(contents.backupPath, mRoot, false, Mode::Rollback);
+}
+
+void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
+{
+    QSet<QString> folders;
+    for (const QStringList *list : {&contents.files, &contents.restored}) {
+        for (const QString &relative : *list) {
+            const int slash = relative.lastIndexOf(QLatin1Char('/'));
+            folders.insert(slash < 0 ? QString() : relative.left(slash));
+        }
+    }
+    for (const QString &relative : folders) {
+        const QString folder = relative.isEmpty() ? mRoot : listedPath(relative);
+        if (folder.isEmpty())
+            continue;
+        const QString partial = InstallPaths::partialFile(folder);
+        if (pathExists(partial))
+            QFile::remove(partial);
+    }
+}
+
+void UpdateThread::closeMarker(const QString &backupPath)
+{
+    // The installation is on the disk, whole, before its marker goes; the backup goes last.
+    mJournal.close();
+    DiskSync::syncFileSystem(mRoot);
+    checkpoint(QStringLiteral("marker-removing"));
+    const QString marker = InstallPaths::markerFile(mRoot);
+    if (!UpdateJournal::remove(marker))
+        qDebug() << "cannot remove update marker" << marker;
+    checkpoint(QStringLiteral("marker-removed"));
+    if (InstallBackup::isBackupName(backupPath, backupTag()) && !QFile::remove(backupPath) &&
+        pathExists(backupPath))
+        qDebug() << "cannot remove backup" << backupPath;
+    checkpoint(QStringLiteral("backup-removed"));
+}
+
+QString UpdateThread::listedPath(const QString &relative) const
+{
+    // The marker lies inside the installation, but what it names is still judged like an archive
+    // entry: nothing outside the installation, nothing of the installer, is ever removed.
+    const QString clean = InstallPaths::relativePath(relative);
+    if (clean.isEmpty() || !InstallPaths::nameProblem(relative).isEmpty() ||
+        InstallPaths::isInstallerPath(clean, true) ||
+        !InstallPaths::linkProblem(mRoot, clean, true).isEmpty()) {
+        qDebug() << "marker path ignored" << relative;
+        return QString();
+    }
+    return mRoot + QLatin1Char('/') + clean;
+}
+
+QString UpdateThread::backupTag() const
+{
+    return InstallBackup::tagFor(mRoot);
+}
+
+void UpdateThread::checkpoint(const QString &step, const QString &detail)
+{
+    if (mCheckpoint)
+        mCheckpoint(step, detail);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "updater/updatejournal.h"
+
+#include <QSet>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include <functional>
+
+class QuaZip;
+
+// Installs a downloaded update archive over the installation, off the window's thread: a backup
+// of the whole installation first, then the archive's entries with progress, and on any failure
+// this run's files removed and the backup unpacked over the installation again. Entries under
+// the archive's "updater/" folder are never written: the installer runs from there.
+//
+// Whatever happens, the installation ends as the old one or the new one, never a mix, even when
+// the process dies on the way: before the first write a marker in the installer's folder names
+// the backup and then lists each path before it is written, while the worker holds a lock beside
+// it; each entry is written beside its target and renamed over it. recover(), called when the
+// installer starts, rolls back a run whose marker is there but whose lock is free.
+//
+// An entry that is absolute, climbs with "..", is a link, or reaches outside the installation
+// through a link on the disk fails the whole update: every name is checked before the first
+// write, and the path again right before its own.
+class UpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    enum class Recovery {
+        Nothing,        // no run had died here
+        RolledBack,     // a run had died; the installation is the old one again
+        RollbackFailed, // a run had died and its rollback failed (logged)
+        Busy,           // another installer works on the installation: left alone
+    };
+    // Called on the worker at each step with its name ("backup-entry", "marker-written",
+    // "entry-written", ...): lets a supervising process stop the worker at a known point.
+    using Checkpoint = std::function<void(const QString &step, const QString &detail)>;
+
+    explicit UpdateThread(QObject *parent = nullptr);
+    ~UpdateThread() override;
+
+    // Set before start() and not changed while the thread runs.
+    void setZipPath(const QString &zipPath) { mZipPath = zipPath; }
+    void setInstallDir(const QString &installDir) { mInstallDir = installDir; }
+    void setBackupDir(const QString &backupDir) { mBackupDir = backupDir; }
+    void setCheckpoint(const Checkpoint &checkpoint) { mCheckpoint = checkpoint; }
+    QString zipPath() const { return mZipPath; }
+    QString installDir() const { return mInstallDir; }
+    QString backupDir() const { return mBackupDir; }
+
+    // The installer's own folder for backups, in its per-user application data folder.
+    static QString defaultBackupDir();
+
+    // Rolls back what a run that died left in the installation (logged) and removes backups
+    // that no marker needs any more. Runs on the caller's thread, not while the thread runs.
+    Recovery recover();
+
+signals:
+    void progressChanged(int progress);
+    void actionChanged(const QString &action);
+    void updateFinished(bool ret);
+
+protected:
+    void run() override;
+
+private:
+    enum class Mode { Update, Rollback };
+    enum class EntryKind { File, Folder, Link, Installer, Root, Refused };
+    struct PlannedEntry
+    {
+        QString name;
+        QString relative;
+        EntryKind kind;
+    };
+
+    bool install();
+    Recovery recoverLocked();
+    bool extractDirWithProgress(const QString &zipPath, const QString &targetDir, bool reportProgress,
+                                Mode mode = Mode::Update);
+    bool planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *plan) const;
+    bool recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode);
+    bool extractOneFile(QuaZip *zip, const QString &dest, Mode mode);
+    bool removeFiles(const QStringList &paths);
+    bool rollBack(const UpdateJournal::Contents &contents);
+    void removePartialFiles(const UpdateJournal::Contents &contents);
+    void closeMarker(const QString &backupPath);
+    QString listedPath(const QString &relative) const;
+    QString backupTag() const;
+    void checkpoint(const QString &step, const QString &detail = QString());
+
+    QString mZipPath;
+    QString mInstallDir;
+    QString mBackupPath;
+    QString mBackupDir;
+    QString mRoot;
+    Checkpoint mCheckpoint;
+    UpdateJournal mJournal;
+    int mRecorded = 0;
+    QSet<QString> mRecordedFolders;
+};
