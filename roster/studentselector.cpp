@@ -1,0 +1,543 @@
+#include "roster/studentselector.h"
+
+#include "cloud/badge.h"
+#include "cloud/platmgr.h"
+#include "foundation/datadir.h"
+#include "foundation/pixmapcache.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "foundation/toastwidget.h"
+#include "foundation/touchscrollarea.h"
+#include "roster/pinyininitials.h"
+#include "roster/studentitem.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalMapper>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Design units of the filter column and the grid area's height before the first resize.
+constexpr int kFilterColumnWidth = 90;
+constexpr int kBuiltAreaWidth = 1270;
+constexpr int kBuiltHeight = 680;
+
+QString sexButtonStyle(const QString &colour)
+{
+    return QStringLiteral("QPushButton { background-color: white; border: 2px solid %1; border-radius: %2px; "
+                          "color: #333333; font-family: \"Microsoft YaHei\"; font-size: %3px; }"
+                          "QPushButton:checked { background-color: %1; color: white; }"
+                          "QPushButton:pressed { background-color: %1; }")
+        .arg(colour)
+        .arg(scaledInt(25))
+        .arg(scaledFontPixelSize(24));
+}
+
+QString initialButtonStyle()
+{
+    return QStringLiteral("QPushButton { background-color: #D8ECE5; border: none; border-radius: %1px; "
+                          "color: #333333; font-family: \"Microsoft YaHei\"; font-size: %2px; }"
+                          "QPushButton:checked { background-color: #00BA7C; color: white; }"
+                          "QPushButton:pressed { background-color: #D8FFE5; }")
+        .arg(scaledInt(25))
+        .arg(scaledFontPixelSize(24));
+}
+
+// Scroll areas over the selector's own background, without a frame.
+void makeSeeThrough(TouchScrollArea *area, QWidget *content)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+}
+
+} // namespace
+
+StudentSelector::StudentSelector(const QList<Student> &preselected, bool showShake, QWidget *parent)
+    : QWidget(parent), mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)), mSpacing(scaledInt(50))
+{
+    applyDisplaySize(Settings::instance()->studentDisplaySize());
+    mColumns = std::max(1, scaledInt(kBuiltAreaWidth) / std::max(1, mSpacing + mTileWidth));
+
+    mStudentArea = new TouchScrollArea(this);
+    mStudentArea->setObjectName(QStringLiteral("studentArea"));
+    auto *studentContent = new QWidget;
+    studentContent->setObjectName(QStringLiteral("studentContent"));
+    mGrid = new QGridLayout(studentContent);
+    mGrid->setObjectName(QStringLiteral("studentLayout"));
+    mGrid->setAlignment(Qt::AlignTop);
+    makeSeeThrough(mStudentArea, studentContent);
+    mStudentArea->setGeometry(0, 0, scaledInt(kBuiltAreaWidth), scaledInt(kBuiltHeight));
+    auto *cardMapper = new QSignalMapper(this);
+    connect(cardMapper, &QSignalMapper::mappedInt, this, &StudentSelector::onStudentMapped);
+
+    if (showShake) {
+        mShakeButton = new QToolButton(this);
+        mShakeButton->setObjectName(QStringLiteral("btnShake"));
+        mShakeButton->setIcon(QIcon(QStringLiteral(":/timages/ic_shake.png")));
+        mShakeButton->setIconSize(QSize(scaledInt(60), scaledInt(60)));
+        mShakeButton->setStyleSheet(QStringLiteral("border-radius: %1px").arg(scaledInt(30)));
+        mShakeButton->setGeometry(scaledInt(1170), scaledInt(580), scaledInt(60), scaledInt(60));
+        connect(mShakeButton, &QToolButton::clicked, this, &StudentSelector::shake_clicked);
+        updateShakeButton();
+    }
+
+    mShadowLine = new QWidget(this);
+    mShadowLine->setObjectName(QStringLiteral("vline"));
+    mShadowLine->setStyleSheet(
+        QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
+                       "y2:0, stop:0 #00000000, stop:1 #20000000)"));
+    mShadowLine->setGeometry(scaledInt(kBuiltAreaWidth) - 5, 0, 5, scaledInt(kBuiltHeight));
+
+    mFilterArea = new TouchScrollArea(this);
+    mFilterArea->setObjectName(QStringLiteral("pyTouchArea"));
+    mFilterContent = new QWidget;
+    mFilterContent->setObjectName(QStringLiteral("pyContent"));
+    new QVBoxLayout(mFilterContent);
+    makeSeeThrough(mFilterArea, mFilterContent);
+    mFilterArea->setGeometry(scaledInt(kBuiltAreaWidth), 0, scaledInt(kFilterColumnWidth),
+                             scaledInt(kBuiltHeight));
+
+    // Cards are made from the roster as it stands now; positions refer to this list from here on.
+    const QList<Student> roster = StudentData::instance()->students;
+    QHash<int, StudentBadgeCount> counts;
+    for (const StudentBadgeCount &c : PlatMgr::instance()->badgeCounts()) {
+        if (!counts.contains(c.sid))
+            counts.insert(c.sid, c);
+    }
+    QSet<int> preselectedSids;
+    for (const Student &s : preselected)
+        preselectedSids.insert(s.sid);
+
+    int row = 0;
+    int column = 0;
+    for (int p = 0; p < roster.size(); ++p) {
+        const Student &student = roster.at(p);
+        auto *card = new StudentItem(student, true);
+        card->setProperty("imgUrl", student.imgUrl);
+        card->setFixedSize(mTileWidth, mTileHeight);
+        const auto count = counts.constFind(student.sid);
+        if (count != counts.constEnd())
+            card->setBonusPoints(count->badgeCount, count->bonusPoints);
+        else
+            card->setBonusPoints(0, 0);
+        cardMapper->setMapping(card, p);
+        connect(card, &StudentItem::clicked, cardMapper, qOverload<>(&QSignalMapper::map));
+        mGrid->addWidget(card, row, column, Qt::AlignCenter);
+        mItems.append(card);
+        mVisible.append(p);
+        if (preselectedSids.contains(student.sid)) {
+            card->setChecked(true);
+            mSelected.append(p);
+        }
+        if (++column >= mColumns) {
+            column = 0;
+            ++row;
+        }
+        mInitialMap[pinyinInitials(student.empName.left(1))].append(p);
+    }
+
+    mMaleButton = addFilterButton(QStringLiteral("btnMale"), QStringLiteral("男"),
+                                  sexButtonStyle(QStringLiteral("#2378E2")));
+    connect(mMaleButton, &QPushButton::clicked, this, &StudentSelector::onMaleChecked);
+    mFemaleButton = addFilterButton(QStringLiteral("btnFemale"), QStringLiteral("女"),
+                                    sexButtonStyle(QStringLiteral("#F3406E")));
+    connect(mFemaleButton, &QPushButton::clicked, this, &StudentSelector::onFemaleChecked);
+
+    // The map's keys come in plain string order: the empty initial, then digits, then letters.
+    auto *initialMapper = new QSignalMapper(this);
+    connect(initialMapper, &QSignalMapper::mappedString, this, &StudentSelector::onPinyinMapped);
+    const QString initialStyle = initialButtonStyle();
+    for (auto it = mInitialMap.constBegin(); it != mInitialMap.constEnd(); ++it) {
+        QPushButton *button = addFilterButton(QString(), it.key(), initialStyle);
+        initialMapper->setMapping(button, it.key());
+        connect(button, &QPushButton::clicked, initialMapper, qOverload<>(&QSignalMapper::map));
+        mInitialButtons.append(button);
+    }
+    static_cast<QVBoxLayout *>(mFilterContent->layout())->addStretch(1);
+
+    connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
+            &StudentSelector::onGetBadgeCountResult);
+}
+
+StudentSelector::~StudentSelector()
+{
+    // Hidden cards have no parent: nobody else would delete them.
+    qDeleteAll(mItems);
+}
+
+QPushButton *StudentSelector::addFilterButton(const QString &name, const QString &caption,
+                                              const QString &style)
+{
+    auto *button = new QPushButton(caption, mFilterContent);
+    if (!name.isEmpty())
+        button->setObjectName(name);
+    button->setCheckable(true);
+    button->setFixedSize(scaledInt(50), scaledInt(50));
+    button->setStyleSheet(style);
+    button->setFocusPolicy(Qt::NoFocus);
+    mFilterContent->layout()->addWidget(button);
+    mFilterContent->layout()->setAlignment(button, Qt::AlignHCenter);
+    return button;
+}
+
+bool StudentSelector::tileMetrics(int size, TileMetrics *out)
+{
+    static const TileMetrics table[] = {
+        {68, 121, 29}, {76, 135, 39}, {90, 160, 50}, {108, 192, 50}, {131, 233, 50}};
+    if (size < 1 || size > int(std::size(table)))
+        return false;
+    *out = table[size - 1];
+    return true;
+}
+
+void StudentSelector::applyDisplaySize(int size)
+{
+    TileMetrics metrics;
+    if (!tileMetrics(size, &metrics))
+        return;
+    mTileWidth = scaledInt(metrics.width);
+    mTileHeight = scaledInt(metrics.height);
+    mSpacing = scaledInt(metrics.spacing);
+}
+
+int StudentSelector::columnsForWidth(int width) const
+{
+    // Narrower than one card: one card per row.
+    return std::max(1, (width - scaledInt(kFilterColumnWidth)) / std::max(1, mSpacing + mTileWidth));
+}
+
+void StudentSelector::resizeItems()
+{
+    for (StudentItem *card : qAsConst(mItems))
+        card->setFixedSize(mTileWidth, mTileHeight);
+}
+
+void StudentSelector::changeStudentSize(int size)
+{
+    Settings::instance()->setStudentDisplaySize(size);
+    applyDisplaySize(size);
+    mColumns = columnsForWidth(width());
+    resizeItems();
+    layoutVisibleItems();
+}
+
+void StudentSelector::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const int column = scaledInt(kFilterColumnWidth);
+    mStudentArea->setGeometry(0, 0, w - column, h);
+    mShadowLine->setGeometry(w - column - 5, 0, 5, h);
+    mFilterArea->setGeometry(w - column, 0, column, h);
+    if (mShakeButton)
+        mShakeButton->setGeometry(w - column - scaledInt(100), h - scaledInt(100), scaledInt(60),
+                                  scaledInt(60));
+    mColumns = columnsForWidth(w);
+    resizeItems();
+    layoutVisibleItems();
+}
+
+void StudentSelector::layoutVisibleItems()
+{
+    while (QLayoutItem *item = mGrid->takeAt(0))
+        delete item;
+    QVector<bool> shown(mItems.size(), false);
+    for (int p : qAsConst(mVisible)) {
+        if (p >= 0 && p < mItems.size())
+            shown[p] = true;
+    }
+    for (int p = 0; p < mItems.size(); ++p) {
+        if (shown.at(p))
+            continue;
+        StudentItem *card = mItems.at(p);
+        card->hide();
+        if (card->parentWidget())
+            card->setParent(nullptr);
+    }
+    int index = 0;
+    for (int p : qAsConst(mVisible)) {
+        if (p < 0 || p >= mItems.size())
+            continue;
+        StudentItem *card = mItems.at(p);
+        mGrid->addWidget(card, index / mColumns, index % mColumns, Qt::AlignCenter);
+        card->show();
+        ++index;
+    }
+}
+
+void StudentSelector::applyFilter()
+{
+    mVisible.clear();
+    QList<int> candidates;
+    if (!mInitial.isEmpty()) {
+        candidates = mInitialMap.value(mInitial);
+    } else {
+        candidates.reserve(mItems.size());
+        for (int p = 0; p < mItems.size(); ++p)
+            candidates.append(p);
+    }
+    for (int p : qAsConst(candidates)) {
+        if (mGender == 2 || mItems.at(p)->sex() == mGender)
+            mVisible.append(p);
+    }
+    layoutVisibleItems();
+    Q_EMIT all_selected(isAllSelected());
+}
+
+bool StudentSelector::isAllSelected() const
+{
+    if (mVisible.size() < mItems.size()) {
+        // A filter hides cards: all means all that are on show (none on show counts as all).
+        return std::all_of(mVisible.cbegin(), mVisible.cend(),
+                           [this](int p) { return mItems.at(p)->isChecked(); });
+    }
+    return mSelected.size() >= mItems.size();
+}
+
+void StudentSelector::onStudentMapped(int index)
+{
+    if (index < 0 || index >= mItems.size())
+        return;
+    const QList<Student> &roster = StudentData::instance()->students;
+    if (!mMultiSelect) {
+        mSelected = {index};
+        if (index < roster.size())
+            Q_EMIT students_selected({roster.at(index).sid});
+        return;
+    }
+    StudentItem *card = mItems.at(index);
+    if (!card->isChecked() && mMaxSelect > 0 && mSelected.size() >= mMaxSelect) {
+        qInfo() << "已达到最大选中个数";
+        auto *toast = new ToastWidget(QStringLiteral("已达到最大选择个数"), this);
+        toast->showShort();
+        return;
+    }
+    const bool checked = !card->isChecked();
+    card->setChecked(checked);
+    // A position chosen from outside (roll call, shake) may already be in the selection
+    // without its mark: it is not counted twice.
+    if (checked && !mSelected.contains(index))
+        mSelected.append(index);
+    else if (!checked)
+        mSelected.removeAll(index);
+    Q_EMIT select_count_changed(mSelected.size());
+    Q_EMIT all_selected(isAllSelected());
+}
+
+void StudentSelector::setMultiSelectMode(bool on)
+{
+    mMultiSelect = on;
+    for (StudentItem *card : qAsConst(mItems))
+        card->setMultiSelectMode(on);
+}
+
+void StudentSelector::clearSelection()
+{
+    mSelected.clear();
+}
+
+void StudentSelector::selectAll(bool on)
+{
+    for (int p : qAsConst(mVisible)) {
+        mItems.at(p)->setChecked(on);
+        if (on && !mSelected.contains(p))
+            mSelected.append(p);
+        else if (!on)
+            mSelected.removeAll(p);
+    }
+    Q_EMIT select_count_changed(mSelected.size());
+}
+
+void StudentSelector::emitSelectedStudents()
+{
+    const QList<Student> &roster = StudentData::instance()->students;
+    QList<int> sids;
+    for (int p : qAsConst(mSelected)) {
+        if (p >= 0 && p < roster.size())
+            sids.append(roster.at(p).sid);
+    }
+    Q_EMIT students_selected(sids);
+}
+
+QList<Student> StudentSelector::selectedStudents() const
+{
+    const QList<Student> &roster = StudentData::instance()->students;
+    QList<Student> students;
+    for (int p : qAsConst(mSelected)) {
+        if (p >= 0 && p < roster.size())
+            students.append(roster.at(p));
+    }
+    return students;
+}
+
+void StudentSelector::setMaxSelectCount(int max)
+{
+    mMaxSelect = max;
+}
+
+void StudentSelector::updateShakeButton()
+{
+    if (!mShakeButton)
+        return;
+    const StudentData *data = StudentData::instance();
+    mShakeButton->setVisible(!data->students.isEmpty() && data->hasMac);
+}
+
+void StudentSelector::onWillBadgeToStudents(const QList<int> &student_ids)
+{
+    mSelected.clear();
+    const QSet<int> ids(student_ids.cbegin(), student_ids.cend());
+    const QList<Student> &roster = StudentData::instance()->students;
+    const int known = std::min(roster.size(), mItems.size());
+    for (int p = 0; p < known; ++p) {
+        if (ids.contains(roster.at(p).sid))
+            mSelected.append(p);
+    }
+}
+
+void StudentSelector::onMaleChecked(bool checked)
+{
+    if (checked) {
+        mGender = 1;
+        mFemaleButton->setChecked(false);
+    } else {
+        mGender = 2;
+    }
+    applyFilter();
+}
+
+void StudentSelector::onFemaleChecked(bool checked)
+{
+    if (checked) {
+        mGender = 0;
+        mMaleButton->setChecked(false);
+    } else {
+        mGender = 2;
+    }
+    applyFilter();
+}
+
+void StudentSelector::onPinyinMapped(const QString &head_py)
+{
+    QPushButton *clicked = nullptr;
+    for (QPushButton *button : qAsConst(mInitialButtons)) {
+        if (button->text() == head_py) {
+            clicked = button;
+            break;
+        }
+    }
+    if (clicked && clicked->isChecked()) {
+        mInitial = head_py;
+        for (QPushButton *button : qAsConst(mInitialButtons)) {
+            if (button != clicked)
+                button->setChecked(false);
+        }
+    } else {
+        mInitial.clear();
+    }
+    applyFilter();
+}
+
+void StudentSelector::resetSelection()
+{
+    mFemaleButton->setChecked(false);
+    mMaleButton->setChecked(false);
+    for (QPushButton *button : qAsConst(mInitialButtons))
+        button->setChecked(false);
+    mInitial.clear();
+    mGender = 2;
+    applyFilter();
+}
+
+void StudentSelector::onGetBadgeCountResult(int code, const QString &msg)
+{
+    if (code != 0) {
+        qInfo().noquote() << "badge counts not refreshed:" << code << msg;
+        return;
+    }
+    const QList<Student> &roster = StudentData::instance()->students;
+    QHash<int, int> firstPosition;
+    for (int p = 0; p < roster.size(); ++p) {
+        if (!firstPosition.contains(roster.at(p).sid))
+            firstPosition.insert(roster.at(p).sid, p);
+    }
+    for (const StudentBadgeCount &c : PlatMgr::instance()->badgeCounts()) {
+        const int p = firstPosition.value(c.sid, -1);
+        if (p >= 0 && p < mItems.size())
+            mItems.at(p)->setBonusPoints(c.badgeCount, c.bonusPoints);
+    }
+}
+
+int StudentSelector::badgeFlightDuration(const QPoint &offset)
+{
+    constexpr int kMinMs = 800;
+    constexpr int kMaxMs = 1200;
+    // Offsets beyond a million pixels fly the longest anyway; bounding them keeps the square
+    // sum and its product with kMaxMs well inside 64 bits.
+    constexpr qint64 kBound = 1 << 20;
+    const qint64 dx = std::clamp<qint64>(offset.x(), -kBound, kBound);
+    const qint64 dy = std::clamp<qint64>(offset.y(), -kBound, kBound);
+    const qint64 d2 = dx * dx + dy * dy;
+    const qint64 ms = d2 * kMaxMs / std::max(1, scaledInt(518825));
+    return int(std::clamp<qint64>(ms, kMinMs, kMaxMs));
+}
+
+void StudentSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom)
+{
+    QList<StudentItem *> targets;
+    for (int p : qAsConst(mSelected)) {
+        if (p >= 0 && p < mItems.size())
+            targets.append(mItems.at(p));
+    }
+    qInfo().noquote() << "playBadgeIssueAnimation count: " + QString::number(targets.size());
+
+    // Cards put into the grid since the last pass of the event loop get their places now.
+    mGrid->activate();
+    const QPoint from = mapFromGlobal(globalFrom);
+    const QString path = badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
+    const QPixmap *picture = PixmapCache::instance()->get(path, QStringLiteral(":/images/badge_default.png"));
+    const int side = scaledInt(70);
+    for (StudentItem *card : qAsConst(targets)) {
+        // A card that a filter hides is not in this window: its student still gets the award,
+        // but there is nowhere on screen for the badge to land.
+        if (!isAncestorOf(card) || card->isHidden())
+            continue;
+        QRect end(0, 0, side, side);
+        end.moveCenter(card->rect().center());
+        end.moveTopLeft(card->mapTo(this, end.topLeft()));
+
+        auto *flight = new QLabel(this);
+        flight->setObjectName(QStringLiteral("badgeFlight"));
+        flight->setAttribute(Qt::WA_DeleteOnClose);
+        flight->setStyleSheet(QStringLiteral("background-color:transparent"));
+        flight->setScaledContents(true);
+        if (picture)
+            flight->setPixmap(*picture);
+        flight->setGeometry(from.x() - scaledInt(35), from.y() - scaledInt(35), side, side);
+        flight->show();
+
+        auto *animation = new QPropertyAnimation(flight, "geometry", flight);
+        animation->setStartValue(flight->geometry());
+        animation->setEndValue(end);
+        animation->setEasingCurve(QEasingCurve::OutQuad);
+        animation->setDuration(badgeFlightDuration(end.topLeft() - flight->geometry().topLeft()));
+        connect(animation, &QPropertyAnimation::finished, flight, &QWidget::close);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
