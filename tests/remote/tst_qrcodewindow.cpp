@@ -38,8 +38,8 @@ bool fitsWhole(const QLabel *label)
 }
 
 const QString kClass = QStringLiteral("三年级一班");
-const QStringList kSpecAddresses{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.20"),
-                                 QStringLiteral("10.0.0.5")};
+const QStringList kSampleAddresses{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.20"),
+                                   QStringLiteral("10.0.0.5")};
 
 } // namespace
 
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QString>("expected");
         QTest::newRow("system order, 127.0.0.1 left out")
-            << kSpecAddresses << QStringLiteral("192.168.1.20,10.0.0.5");
+            << kSampleAddresses << QStringLiteral("192.168.1.20,10.0.0.5");
         QTest::newRow("IPv6-only interface adds nothing")
             << QStringList{QStringLiteral("::1"), QStringLiteral("fe80::1c2a:3bff:fe4d:5e6f"),
                            QStringLiteral("2001:db8::20")}
@@ -139,10 +139,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("code"); // empty: no code shown
         QTest::newRow("class configured")
-            << kSpecAddresses << kClass << QStringLiteral("1024")
+            << kSampleAddresses << kClass << QStringLiteral("1024")
             << QStringLiteral("扫描二维码连接:三年级一班") << QStringLiteral("本机IP:192.168.1.20,10.0.0.5")
             << QStringLiteral("ip=192.168.1.20,10.0.0.5&name=三年级一班&groupId=1024&port=8792");
-        QTest::newRow("no class") << kSpecAddresses << QString() << QString()
+        QTest::newRow("no class") << kSampleAddresses << QString() << QString()
                                   << QStringLiteral("请扫描二维码")
                                   << QStringLiteral("本机IP:192.168.1.20,10.0.0.5")
                                   << QStringLiteral("ip=192.168.1.20,10.0.0.5&name=&groupId=&port=8792");
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QFETCH(QRect, barRect);
         QFETCH(QRect, labelRect);
         setScaleRates(96, screenWidth);
-        setHostAddressSource([] { return addressList(kSpecAddresses); });
+        setHostAddressSource([] { return addressList(kSampleAddresses); });
         QRcodeWindow window(kClass, QStringLiteral("1024"), 8792);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
