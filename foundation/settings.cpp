@@ -239,6 +239,13 @@ QString Settings::groupId() const
     return mGroupId;
 }
 
+void Settings::classInfo(QString &name, QString &groupId) const
+{
+    QMutexLocker lock(&mClassLock);
+    name = mClassName;
+    groupId = mGroupId;
+}
+
 QString Settings::perUserKey(const char *pattern) const
 {
     return QString(QLatin1String(pattern)).arg(loginUserId());

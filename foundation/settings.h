@@ -42,6 +42,9 @@ public:
     int usableScreenHeight() const;
     QString className() const;
     QString groupId() const;
+    // Both class values from one moment: two separate reads may straddle a change made on the
+    // discovery thread and pair one class's name with another's group id.
+    void classInfo(QString &name, QString &groupId) const;
     int schoolId() const { return mSchoolId; }
     QString schoolName() const { return mSchoolName; }
     bool displayStudentImage() const { return mDisplayStudentImage; }

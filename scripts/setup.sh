@@ -16,6 +16,7 @@ PACKAGES=(
   libbluetooth-dev
   libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev
   fonts-noto-cjk xvfb xauth
+  zbar-tools
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
   unzip
