@@ -192,7 +192,7 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
 {
     if (guard->isTimeout()) {
         if (rules.timeoutIsResult)
-            result(2, QStringLiteral("网络超时"));
+            result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         else
             qInfo().noquote() << rules.name + QStringLiteral(" timeout");
         return false;
@@ -208,9 +208,9 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
         if (reply->body.isEmpty())
             result(rules.emptyBodyCode, QStringLiteral("网络连接失败"));
         else if (rules.unreadableIsDataError)
-            result(-1, QStringLiteral("数据错误"));
+            result(ReplyCode::BadReply, QStringLiteral("数据错误"));
         else
-            result(1, QStringLiteral("数据格式错误"));
+            result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
         return false;
     }
 
@@ -221,7 +221,7 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
         qDebug() << "session invalid";
         return false;
     }
-    if (rules.anyCode || reply->code == 0)
+    if (rules.anyCode || reply->code == ReplyCode::Success)
         return true;
     qDebug().noquote().nospace() << "code: " << reply->code << " " << reply->msg;
     result(reply->code, reply->msg);
@@ -232,7 +232,7 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
 
 bool PlatMgr::checkSessionInvalid(int code)
 {
-    if (code != -2)
+    if (code != ReplyCode::SessionInvalid)
         return false;
     // Several requests in flight may all find the session gone; the first one logs out and
     // opens the login window, the others find it open and change nothing more.

@@ -13,6 +13,7 @@
 #include "cloud/petconfig.h"
 #include "cloud/petlevelupdate.h"
 #include "cloud/platformapi.h"
+#include "cloud/replycode.h"
 #include "cloud/progressrank.h"
 #include "cloud/studentanswer.h"
 #include "cloud/studentbadgecount.h"
@@ -62,10 +63,11 @@ struct TeamInfo;
 
 // The one client of the school platform's HTTP/JSON API. Requests are asynchronous on the GUI
 // thread: each request method answers through the signal of the same name with "_result", whose
-// first two values are a code and a message: 0 success, 2 time-out ("网络超时"), 1 no or an
-// unreadable reply ("网络连接失败", "数据格式错误"), -1 a reply without a usable code, any other
-// code with the platform's message. A request that checks the session and meets -2 logs out,
-// opens a new login window and emits no result; the others pass -2 on.
+// first two values are a code and a message: ReplyCode::Success (0), Timeout (2, "网络超时"),
+// Failed (1, no or an unreadable reply: "网络连接失败", "数据格式错误"), BadReply (-1, a reply
+// without a usable code), any other code with the platform's message. A request that checks the
+// session and meets SessionInvalid (-2) logs out, opens a new login window and emits no result;
+// the others pass -2 on.
 //
 // The request families live in their own source files (platmgr_<family>.cpp); this header keeps
 // them in the same groups. Every reply runs through takeReply(), which holds the steps all
@@ -529,11 +531,11 @@ private:
         bool anyCode = false;
         // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
         // means something else.
-        int emptyBodyCode = 1;
+        int emptyBodyCode = ReplyCode::Failed;
     };
     struct Reply
     {
-        int code = -1;
+        int code = ReplyCode::BadReply;
         QString msg;
         QJsonObject object;
         QByteArray body;

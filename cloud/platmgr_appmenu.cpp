@@ -28,7 +28,7 @@ void PlatMgr::onGetAppMenuFinished(QReplyTimeout *guard)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
         qWarning().noquote() << QStringLiteral("write alias file failed: ") + path;
-    Q_EMIT get_app_menu_result(0, path);
+    Q_EMIT get_app_menu_result(ReplyCode::Success, path);
 }
 
 // School configuration: the school's own words for praise and needs-improvement badges.
@@ -52,5 +52,5 @@ void PlatMgr::onGetSchoolConfigFinished(QReplyTimeout *guard)
     // Both are always set: a word the school left out brings back the default.
     mPositiveBadgeAlias = config.value(QLatin1String("positiveBadgeAlias")).toString().trimmed();
     mNegativeBadgeAlias = config.value(QLatin1String("negativeBadgeAlias")).toString().trimmed();
-    Q_EMIT get_school_config_result(0, QString());
+    Q_EMIT get_school_config_result(ReplyCode::Success, QString());
 }

@@ -37,7 +37,7 @@ void PlatMgr::onGetBadgeCountFinished(QReplyTimeout *guard)
                      [](const StudentBadgeCount &a, const StudentBadgeCount &b) {
                          return a.positiveBadgeCount > b.positiveBadgeCount;
                      });
-    Q_EMIT get_badge_count_result(0, QString());
+    Q_EMIT get_badge_count_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId)
@@ -77,7 +77,7 @@ void PlatMgr::onGetBadgeCountFinished1(QReplyTimeout *guard)
     std::stable_sort(
         mBadgeCounts1.begin(), mBadgeCounts1.end(),
         [](const StudentBadgeCount &a, const StudentBadgeCount &b) { return a.sortPoints > b.sortPoints; });
-    Q_EMIT get_badge_count_result1(0, QString());
+    Q_EMIT get_badge_count_result1(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_progress_rank(const QString &groupId, int badgeId)
@@ -107,5 +107,5 @@ void PlatMgr::onGetProgressRankFinished(QReplyTimeout *guard)
                                      << " ranking: " << r.ranking;
         mProgressRanks.append(r);
     }
-    Q_EMIT get_progress_rank_result(0, QString());
+    Q_EMIT get_progress_rank_result(ReplyCode::Success, QString());
 }

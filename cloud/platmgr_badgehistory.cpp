@@ -95,7 +95,7 @@ void PlatMgr::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray())
         rows->append(parse(value.toObject()));
-    Q_EMIT(this->*result)(0, QString());
+    Q_EMIT(this->*result)(ReplyCode::Success, QString());
 }
 
 void PlatMgr::onGetBadgeDetailListFinished(QReplyTimeout *guard)
@@ -158,7 +158,7 @@ void PlatMgr::onBadgeIssueAuditFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &PlatMgr::badge_issue_audit_result, &reply))
         return;
-    Q_EMIT badge_issue_audit_result(0, QString());
+    Q_EMIT badge_issue_audit_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::parent_badge_issue_audit(int issueId, int status)
@@ -176,5 +176,5 @@ void PlatMgr::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
     if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &PlatMgr::parent_badge_issue_audit_result,
                    &reply))
         return;
-    Q_EMIT parent_badge_issue_audit_result(0, QString());
+    Q_EMIT parent_badge_issue_audit_result(ReplyCode::Success, QString());
 }

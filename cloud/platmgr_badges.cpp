@@ -40,7 +40,7 @@ void PlatMgr::onGetBadgeListRequestFinished(QReplyTimeout *guard)
         mBadgeList.append(badge);
     }
     mBadgeListLoaded = true;
-    Q_EMIT get_badge_list_result(0, QString());
+    Q_EMIT get_badge_list_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_badge_limit(const QString &groupId)
@@ -60,7 +60,7 @@ void PlatMgr::onGetBadgeLimitRequestFinished(QReplyTimeout *guard)
     if (!takeReply(guard, {QStringLiteral("badge limit")}, &PlatMgr::get_badge_limit_result, &reply))
         return;
     mBadgeLimit = BadgeLimit::fromJson(reply.object.value(QLatin1String("datas")).toObject());
-    Q_EMIT get_badge_limit_result(0, reply.msg);
+    Q_EMIT get_badge_limit_result(ReplyCode::Success, reply.msg);
 }
 
 QString PlatMgr::badge_img_url(int badgeId) const

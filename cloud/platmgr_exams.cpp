@@ -38,7 +38,7 @@ void PlatMgr::onGetExamListFinished(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "exam name : " << summary.name;
         mExamList.append(summary);
     }
-    Q_EMIT get_exam_list_result(0, QString());
+    Q_EMIT get_exam_list_result(ReplyCode::Success, QString());
 }
 
 // ---- Paper detail -------------------------------------------------------------------------------
@@ -71,7 +71,7 @@ void PlatMgr::onGetExamDetailFinished(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "question type: " << q.type << " typeName: " << q.typeName
                                      << " answer: " << q.answer << " fromPage: " << q.fromPage;
     }
-    Q_EMIT get_exam_detail_result(0, QString());
+    Q_EMIT get_exam_detail_result(ReplyCode::Success, QString());
 }
 
 // ---- Earlier answerings -------------------------------------------------------------------------
@@ -101,5 +101,5 @@ void PlatMgr::onGetExamHisDetailFinished(QReplyTimeout *guard)
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecords")).toArray();
     for (const QJsonValue &record : records)
         mExamRecords.append(ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::PaperRecord));
-    Q_EMIT get_exam_his_detail_result(0, QString());
+    Q_EMIT get_exam_his_detail_result(ReplyCode::Success, QString());
 }

@@ -43,7 +43,7 @@ void PlatMgr::onGetPetConfigFinished(QReplyTimeout *guard)
     if (!takeReply(guard, rules, &PlatMgr::get_pet_config_result, &reply))
         return;
     mPetConfig.update(reply.object.value(QLatin1String("data")).toObject());
-    Q_EMIT get_pet_config_result(0, QString());
+    Q_EMIT get_pet_config_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_pet_list()
@@ -94,7 +94,7 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
     qInfo().noquote().nospace() << "dlndCount: " << dlndCount;
     if (!isDownloading())
         startNextDownload();
-    Q_EMIT get_pet_list_result(0, QString(), catalogue.downloadPetZip, dlndCount);
+    Q_EMIT get_pet_list_result(ReplyCode::Success, QString(), catalogue.downloadPetZip, dlndCount);
 }
 
 int PlatMgr::student_pet_points(int sid) const
@@ -147,7 +147,7 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard)
                                      << " growCompleteCount: " << adopted->growCompleteCount;
         mAdoptedPets.insert(adopted->sid, adopted);
     }
-    Q_EMIT get_pet_adopt_list_result(0, QString(), classId);
+    Q_EMIT get_pet_adopt_list_result(ReplyCode::Success, QString(), classId);
 }
 
 void PlatMgr::adopt_pet(const QStringList &sids, const QStringList &petIds)
@@ -193,7 +193,7 @@ void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard)
         qInfo().noquote().nospace() << (renewed ? "renew" : "new") << " adopt pet sid: " << sid
                                     << " petId: " << petId << " adoptId: " << adoptId;
     }
-    Q_EMIT adopt_pet_result(0, QString(), sids);
+    Q_EMIT adopt_pet_result(ReplyCode::Success, QString(), sids);
 }
 
 void PlatMgr::change_pet(int sid, int adoptId, int newPetId)
@@ -224,7 +224,7 @@ void PlatMgr::onChangePetFinished(QReplyTimeout *guard)
         adopted->petId = newPetId;
         adopted->pet = mPetsById.value(newPetId);
     }
-    Q_EMIT change_pet_result(0, QString(), sid);
+    Q_EMIT change_pet_result(ReplyCode::Success, QString(), sid);
 }
 
 void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
@@ -277,7 +277,7 @@ void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard)
             break;
         }
     }
-    Q_EMIT update_pet_level_result(0, QString(), sids);
+    Q_EMIT update_pet_level_result(ReplyCode::Success, QString(), sids);
 }
 
 void PlatMgr::get_pet_history(int sid)
@@ -306,7 +306,7 @@ void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard)
     for (const QJsonValue &value : datas)
         petIds << QString::number(jsonInt(value.toObject().value(QLatin1String("petId"))));
     qInfo().noquote() << QStringLiteral("pet history : ") + petIds.join(QLatin1Char(','));
-    Q_EMIT get_pet_history_result(0, QString(), sid, petIds);
+    Q_EMIT get_pet_history_result(ReplyCode::Success, QString(), sid, petIds);
 }
 
 // Records dropped from the map by a later class-pets reply stay alive as long as the client, so

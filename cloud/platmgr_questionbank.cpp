@@ -60,7 +60,7 @@ void PlatMgr::onGetTikuBasicInfo(QReplyTimeout *guard)
     mUserTextbookSubject = t.subject;
     mUserTextbookLevel = t.level;
     mUserTextbookName = t.name;
-    Q_EMIT get_tiku_basicinfo_result(0, QString());
+    Q_EMIT get_tiku_basicinfo_result(ReplyCode::Success, QString());
 }
 
 // ---- Textbooks ----------------------------------------------------------------------------------
@@ -84,7 +84,7 @@ void PlatMgr::onGetTikuTextbooks(QReplyTimeout *guard)
     for (const QJsonValue &v : reply.object.value(QLatin1String("datas")).toArray())
         mTikuTextbooks.append(TikuTextbook::fromJson(v.toObject()));
     qDebug() << "textbook get end";
-    Q_EMIT get_tiku_textbooks_result(0, QString());
+    Q_EMIT get_tiku_textbooks_result(ReplyCode::Success, QString());
 }
 
 // ---- Exams --------------------------------------------------------------------------------------
@@ -120,7 +120,7 @@ void PlatMgr::onGetTikuExamList(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "exam name : " << exam.title;
         mTikuExams.append(exam);
     }
-    Q_EMIT get_tiku_exam_list_result(0, QString());
+    Q_EMIT get_tiku_exam_list_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_tiku_exam_detail(int examId)
@@ -148,7 +148,7 @@ void PlatMgr::onGetTikuExamDetail(QReplyTimeout *guard)
             break;
         }
     }
-    Q_EMIT get_tiku_exam_detail_result(0, QString());
+    Q_EMIT get_tiku_exam_detail_result(ReplyCode::Success, QString());
 }
 
 // ---- Earlier answerings -------------------------------------------------------------------------
@@ -174,5 +174,5 @@ void PlatMgr::onGetTikuExamHisDetail(QReplyTimeout *guard)
     for (const QJsonValue &record : records)
         mTikuExamRecords.append(
             ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::QuestionBankRecord));
-    Q_EMIT get_tiku_exam_his_detail_result(0, QString());
+    Q_EMIT get_tiku_exam_his_detail_result(ReplyCode::Success, QString());
 }

@@ -28,7 +28,7 @@ void PlatMgr::get_student_list(const QString &classId, int source, int classOrSo
                         mGroupIds.contains(classId);
     if (!linked) {
         qDebug().noquote() << QStringLiteral("非该班老师，不从平台下载学生列表 groupId: ") + classId;
-        Q_EMIT get_student_list_result(0, studentListPath(classId), false);
+        Q_EMIT get_student_list_result(ReplyCode::Success, studentListPath(classId), false);
         return;
     }
 
@@ -54,12 +54,12 @@ void PlatMgr::get_student_list(const QString &classId, int source, int classOrSo
 void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
-        Q_EMIT get_student_list_result(2, QStringLiteral("网络超时"), false);
+        Q_EMIT get_student_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"), false);
         return;
     }
     if (guard->error() != QNetworkReply::NoError) {
         qWarning().nospace() << "get student list network error: " << int(guard->error());
-        Q_EMIT get_student_list_result(1, QStringLiteral("取数据失败"), false);
+        Q_EMIT get_student_list_result(ReplyCode::Failed, QStringLiteral("取数据失败"), false);
         return;
     }
     const QByteArray body = guard->readAll();
@@ -76,7 +76,7 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
         return;
     }
     const int code = readReplyCode(object.value(QLatin1String("code")));
-    if (code != 0) {
+    if (code != ReplyCode::Success) {
         const QString msg = object.value(QLatin1String("msg")).toString();
         qWarning().noquote().nospace() << "get student list failed, code: " << code << " " << msg;
         Q_EMIT get_student_list_result(code, msg, false);
@@ -104,5 +104,5 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
             qWarning().noquote() << QStringLiteral("write student list failed: ") + path;
     }
     qInfo().nospace() << "file changed: " << changed;
-    Q_EMIT get_student_list_result(0, path, changed);
+    Q_EMIT get_student_list_result(ReplyCode::Success, path, changed);
 }

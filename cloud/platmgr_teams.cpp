@@ -72,7 +72,7 @@ void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "team name: " << teams.last().name << " id: " << teams.last().id;
     }
     mTeams.insert(teamKey(groupId, type), teams);
-    Q_EMIT get_team_result(0, QString());
+    Q_EMIT get_team_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
@@ -105,7 +105,7 @@ void PlatMgr::onSaveTeamFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::save_team_result, &reply))
         return;
-    Q_EMIT save_team_result(0, QString());
+    Q_EMIT save_team_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::delete_team(const QStringList &teamIds, int kind)
@@ -125,7 +125,7 @@ void PlatMgr::onDeleteTeamFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::delete_team_result, &reply))
         return;
-    Q_EMIT delete_team_result(0, QString());
+    Q_EMIT delete_team_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_team_seat(const QString &classId, int kind)
@@ -175,7 +175,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
         }
     }
     replaceTeamSeats(seatKey(groupId, type), groups);
-    Q_EMIT get_team_seat_result(0, QString());
+    Q_EMIT get_team_seat_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArray &layout)
@@ -204,7 +204,7 @@ void PlatMgr::onUploadTeamSeatFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::upload_team_seat_result, &reply))
         return;
-    Q_EMIT upload_team_seat_result(0, QString());
+    Q_EMIT upload_team_seat_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::replaceTeamSeats(const QString &key, const QList<SeatGroup *> &groups)

@@ -50,7 +50,7 @@ void PlatMgr::onTeamResultRequestFinished(QReplyTimeout *guard)
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
         mTeamCompeteResults.append(TeamCompeteResult::fromJson(value.toObject()));
-    Q_EMIT get_team_compete_result(0, QString());
+    Q_EMIT get_team_compete_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::upload_team_compete_scores(const QString &classId, QString lesson, QString course,
@@ -87,5 +87,5 @@ void PlatMgr::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
         return;
     const int taskId =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("taskId")).toInt();
-    Q_EMIT upload_team_compete_scores_result(0, QString(), taskId);
+    Q_EMIT upload_team_compete_scores_result(ReplyCode::Success, QString(), taskId);
 }

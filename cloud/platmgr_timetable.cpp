@@ -47,7 +47,7 @@ void PlatMgr::onGetClassTimetableFinished(QReplyTimeout *guard)
         setCurrentLesson(*lesson);
     }
     mClassOutTimer->start();
-    Q_EMIT get_class_timetable_result(0, QString());
+    Q_EMIT get_class_timetable_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::setCurrentLesson(const TimetableLesson &lesson)

@@ -55,7 +55,7 @@ void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard)
         mUsedBadges.append(u);
     }
     mUsedBadgesSchool = guard->property("schoolId").toInt();
-    Q_EMIT get_used_badge_result(0, QString());
+    Q_EMIT get_used_badge_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::update_used_badge(const QByteArray &json)
@@ -73,7 +73,7 @@ void PlatMgr::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("update used badge")}, &PlatMgr::update_used_badge_result, &reply))
         return;
-    Q_EMIT update_used_badge_result(0, QString());
+    Q_EMIT update_used_badge_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::add_used_badge(const Badge &badge, const BadgeRes &res)
@@ -87,7 +87,7 @@ void PlatMgr::add_used_badge(const Badge &badge, const BadgeRes &res)
     if (mUsedBadgesSchool < 0 || mUsedBadgesSchool != school) {
         qWarning().noquote().nospace()
             << "used badges of school " << school << " are not loaded, the badge is not saved";
-        Q_EMIT update_used_badge_result(1, QStringLiteral("常用列表尚未加载，请稍后重试"));
+        Q_EMIT update_used_badge_result(ReplyCode::Failed, QStringLiteral("常用列表尚未加载，请稍后重试"));
         return;
     }
     mUsedBadges.prepend(UsedBadge::fromPair(badge, res));
