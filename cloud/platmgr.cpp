@@ -160,23 +160,37 @@ QString PlatMgr::url(Base base, const QString &path, const PlatformParams &query
 
 QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplySlot slot)
 {
+    if (!slot)
+        return sendGet(url, ReplyHandler());
+    return sendGet(url, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
+}
+
+QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplyHandler handler)
+{
     NetworkRequest request(url);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     auto *guard = new QReplyTimeout(mManager->get(request), mReplyTimeout);
-    if (slot)
-        connect(guard, &QReplyTimeout::finished, this, [this, guard, slot] { (this->*slot)(guard); });
+    if (handler)
+        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
     return guard;
 }
 
 QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplySlot slot)
+{
+    if (!slot)
+        return sendPost(url, form, ReplyHandler());
+    return sendPost(url, form, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
+}
+
+QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplyHandler handler)
 {
     NetworkRequest request(url);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     auto *guard = new QReplyTimeout(mManager->post(request, form), mReplyTimeout);
-    if (slot)
-        connect(guard, &QReplyTimeout::finished, this, [this, guard, slot] { (this->*slot)(guard); });
+    if (handler)
+        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
     return guard;
 }
 

@@ -227,12 +227,13 @@ Q_SIGNALS:
     void upload_team_compete_scores_result(int code, QString msg, int taskId);
 
 private:
+    struct DownloadContext;
     void startDownload(const DownloadTask &task);
     QNetworkReply *sendDownload(const QUrl &url, int redirectsLeft);
-    void watchDownload(QNetworkReply *reply);
-    void OnReadyDownloadFile(QNetworkReply *reply);
-    void OnFinishDownloadFile(QNetworkReply *reply);
-    void OnErrorDownloadFile(QNetworkReply *reply, QNetworkReply::NetworkError code);
+    void watchDownload(QNetworkReply *reply, const std::shared_ptr<DownloadContext> &context);
+    void OnReadyDownloadFile(QNetworkReply *reply, DownloadContext &context);
+    void OnFinishDownloadFile(QNetworkReply *reply, const DownloadContext &context);
+    static void OnErrorDownloadFile(const DownloadContext &context, QNetworkReply::NetworkError code);
     void onGetGroupListFinished(QReplyTimeout *guard);
     void parseGroupList(const QByteArray &body);
     void collectClassGroups(const QJsonObject &node);
@@ -240,11 +241,11 @@ private:
     void onGetTerminalGroupIdFinished(QReplyTimeout *guard);
     void onAssignGroupFinished(QReplyTimeout *guard);
     void onQueryR5530Finished(QReplyTimeout *guard);
-    void onGetStudentListRequestFinished(QReplyTimeout *guard);
-    void onTeamRequestFinished(QReplyTimeout *guard);
+    void onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId);
+    void onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind);
     void onSaveTeamFinished(QReplyTimeout *guard);
     void onDeleteTeamFinished(QReplyTimeout *guard);
-    void onGetTeamSeatFinished(QReplyTimeout *guard);
+    void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
     void onUploadTeamSeatFinished(QReplyTimeout *guard);
     void replaceTeamSeats(const QString &key, const QList<SeatGroup *> &groups);
     void clearTeamSeats();
@@ -349,7 +350,7 @@ private:
     void onBadgeIssueFinished(QReplyTimeout *guard);
     void onUndoLatestBadgeIssueFinished(QReplyTimeout *guard);
     void onBadgeUndoFinished(QReplyTimeout *guard);
-    void onGetUsedBadgeFinished(QReplyTimeout *guard);
+    void onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId);
     void onUpdateUsedBadgeFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished1(QReplyTimeout *guard);
@@ -427,15 +428,15 @@ Q_SIGNALS:
 private:
     void onGetPetConfigFinished(QReplyTimeout *guard);
     void onGetPetListFinished(QReplyTimeout *guard);
-    void onGetPetAdoptListFinished(QReplyTimeout *guard);
-    void onAdoptPetFinished(QReplyTimeout *guard);
-    void onChangePetFinished(QReplyTimeout *guard);
-    void onUpdatePetLevelFinished(QReplyTimeout *guard);
-    void onGetPetHistoryFinished(QReplyTimeout *guard);
+    void onGetPetAdoptListFinished(QReplyTimeout *guard, int classId);
+    void onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids);
+    void onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId);
+    void onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids);
+    void onGetPetHistoryFinished(QReplyTimeout *guard, int sid);
     AdoptedPet *newAdoptedPet();
 
     void requestCourseWareList(const QUrl &listUrl, int redirects);
-    void onGetMyCourseWareRequestFinished(QNetworkReply *reply);
+    void onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects);
     void parse_courseware(const QByteArray &xml);
     void readCourseWareUser(const QString &userName);
     void readCourseWareFile(const QXmlStreamAttributes &attributes);
@@ -509,11 +510,13 @@ private:
     // A request method builds its URL with url() (or a form with encodeParams()) and sends it with
     // sendGet()/sendPost(), naming its reply slot. The slot passes the guard to takeReply() with
     // its ReplyRules and result signal (or a lambda for signals with more values) and, when that
-    // returns true, reads the payload from Reply::object. Values the slot needs besides the body
-    // travel as dynamic properties of the guard.
+    // returns true, reads the payload from Reply::object. A reply that needs values of its request
+    // besides the body (the class asked for, the students) is sent with a handler that captures
+    // them and passes them on to the slot.
 
     enum class Base { Platform, CmdClient, Cmd };
     using ReplySlot = void (PlatMgr::*)(QReplyTimeout *guard);
+    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
     using ResultSignal = void (PlatMgr::*)(int code, QString msg);
     using ResultFn = std::function<void(int code, const QString &msg)>;
 
@@ -543,10 +546,12 @@ private:
 
     // base + path, then the query: "?" and the percent-encoded pairs.
     QString url(Base base, const QString &path, const PlatformParams &query = {}) const;
-    // Sends through the current network manager behind a reply guard; `slot` (may be null) runs
-    // with the guard when the reply has finished.
+    // Sends through the current network manager behind a reply guard; `slot` or `handler` (either
+    // may be null) runs with the guard when the reply has finished.
     QReplyTimeout *sendGet(const QString &url, ReplySlot slot);
+    QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
     QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplySlot slot);
+    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
     // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
     // `result` (or, for an invalid session, through the session handling).

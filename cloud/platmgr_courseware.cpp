@@ -68,26 +68,24 @@ void PlatMgr::requestCourseWareList(const QUrl &listUrl, int redirects)
     NetworkRequest request(listUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = mManager->get(request);
-    reply->setProperty("redirects", redirects);
     new ReplyStallTimeout(reply, mCourseWareStallTimeout);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply] { onGetMyCourseWareRequestFinished(reply); });
+            [this, reply, redirects] { onGetMyCourseWareRequestFinished(reply, redirects); });
 }
 
-void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply)
+void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects)
 {
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (!target.isEmpty()) {
         qInfo().noquote() << QStringLiteral("courseware list redirected to ") + target.toString();
         QString why;
-        const QUrl next =
-            RedirectRule::next(reply->url(), target, reply->property("redirects").toInt(), &why);
+        const QUrl next = RedirectRule::next(reply->url(), target, redirects, &why);
         if (next.isEmpty()) {
             qWarning().noquote() << QStringLiteral("courseware list redirect refused: ") + why;
             Q_EMIT error_parse_courseware();
             return;
         }
-        requestCourseWareList(next, reply->property("redirects").toInt() + 1);
+        requestCourseWareList(next, redirects + 1);
         return;
     }
 

@@ -22,6 +22,18 @@ const char kBadgeImageEndTag[] = "badge_image_end";
 const char kPetZipTag[] = "pet_zip";
 } // namespace
 
+// What the handlers of one download's reply need besides the reply: the temporary file it writes,
+// its tag, whether it replaces an existing file, the redirects followed so far (by the manager or
+// here) and whether a write has failed. Shared by the reply's handlers and freed with them.
+struct PlatMgr::DownloadContext
+{
+    QString tmpPath;
+    QString tag;
+    bool forceUpdate = false;
+    int redirects = 0;
+    bool writeFailed = false;
+};
+
 void PlatMgr::download_file(const QString &url, const QString &path, const QString &tag)
 {
     qInfo().noquote() << QStringLiteral("download_file: ") + path;
@@ -53,11 +65,8 @@ void PlatMgr::startDownload(const DownloadTask &task)
     QDir().mkpath(QFileInfo(task.path).path());
     const QString tmpPath = task.path + QLatin1String(kTmpSuffix);
     QFile::remove(tmpPath);
-    reply->setProperty("path", tmpPath);
-    reply->setProperty("tag", task.tag);
-    reply->setProperty("forceUpdate", task.forceUpdate);
-    reply->setProperty("redirects", 0);
-    watchDownload(reply);
+    watchDownload(reply,
+                  std::make_shared<DownloadContext>(DownloadContext{tmpPath, task.tag, task.forceUpdate}));
 }
 
 QNetworkReply *PlatMgr::sendDownload(const QUrl &url, int redirectsLeft)
@@ -69,53 +78,53 @@ QNetworkReply *PlatMgr::sendDownload(const QUrl &url, int redirectsLeft)
     return mManager->get(request);
 }
 
-void PlatMgr::watchDownload(QNetworkReply *reply)
+void PlatMgr::watchDownload(QNetworkReply *reply, const std::shared_ptr<DownloadContext> &context)
 {
     // However long the whole file takes, a transfer that goes quiet is given up.
     new ReplyStallTimeout(reply, mDownloadStallTimeout);
-    connect(reply, &QNetworkReply::redirected, reply,
-            [reply] { reply->setProperty("redirects", reply->property("redirects").toInt() + 1); });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnReadyDownloadFile(reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { OnFinishDownloadFile(reply); });
+    connect(reply, &QNetworkReply::redirected, reply, [context] { ++context->redirects; });
+    connect(reply, &QNetworkReply::readyRead, this,
+            [this, reply, context] { OnReadyDownloadFile(reply, *context); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, context] { OnFinishDownloadFile(reply, *context); });
     connect(reply, &QNetworkReply::errorOccurred, this,
-            [this, reply](QNetworkReply::NetworkError code) { OnErrorDownloadFile(reply, code); });
+            [context](QNetworkReply::NetworkError code) { OnErrorDownloadFile(*context, code); });
 }
 
-void PlatMgr::OnReadyDownloadFile(QNetworkReply *reply)
+void PlatMgr::OnReadyDownloadFile(QNetworkReply *reply, DownloadContext &context)
 {
-    const QString path = reply->property("path").toString();
+    const QString path = context.tmpPath;
     const QByteArray data = reply->readAll();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(data) != data.size()) {
         qCritical().noquote() << QStringLiteral("open file failed: ") + path;
         // Bytes are missing from the file now: it must not be taken for the complete download.
-        reply->setProperty("writeFailed", true);
+        context.writeFailed = true;
         return;
     }
-    if (reply->property("tag").toString() == QLatin1String(kPetZipTag)) {
+    if (context.tag == QLatin1String(kPetZipTag)) {
         Q_EMIT pet_zip_dlnd_progress(file.size(),
                                      reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     }
 }
 
-void PlatMgr::OnErrorDownloadFile(QNetworkReply *reply, QNetworkReply::NetworkError code)
+void PlatMgr::OnErrorDownloadFile(const DownloadContext &context, QNetworkReply::NetworkError code)
 {
-    qCritical().noquote().nospace() << "download file error: " << reply->property("path").toString()
-                                    << " code: " << int(code);
+    qCritical().noquote().nospace() << "download file error: " << context.tmpPath << " code: " << int(code);
 }
 
-void PlatMgr::OnFinishDownloadFile(QNetworkReply *reply)
+void PlatMgr::OnFinishDownloadFile(QNetworkReply *reply, const DownloadContext &context)
 {
     mDownloading = false;
-    const QString tmpPath = reply->property("path").toString();
-    const QString tag = reply->property("tag").toString();
+    const QString tmpPath = context.tmpPath;
+    const QString tag = context.tag;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool redirect = status == 301 || status == 302;
 
     if (redirect && reply->error() == QNetworkReply::NoError) {
         // A redirect the manager left alone: followed here only where the manager's own rule
         // would follow it, within the same bound.
-        const int followed = reply->property("redirects").toInt();
+        const int followed = context.redirects;
         QString why;
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         const QUrl target = RedirectRule::next(reply->url(), location, followed, &why);
@@ -123,11 +132,8 @@ void PlatMgr::OnFinishDownloadFile(QNetworkReply *reply)
             mDownloading = true;
             QNetworkReply *next = sendDownload(target, RedirectRule::kMaxRedirects - followed - 1);
             QFile::remove(tmpPath);
-            next->setProperty("path", tmpPath);
-            next->setProperty("tag", tag);
-            next->setProperty("forceUpdate", reply->property("forceUpdate"));
-            next->setProperty("redirects", followed + 1);
-            watchDownload(next);
+            watchDownload(next, std::make_shared<DownloadContext>(
+                                    DownloadContext{tmpPath, tag, context.forceUpdate, followed + 1}));
             return;
         }
         qWarning().noquote() << QStringLiteral("redirect not followed (") + why + QStringLiteral("): ") +
@@ -139,11 +145,11 @@ void PlatMgr::OnFinishDownloadFile(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError || redirect) {
         qCritical().noquote().nospace() << "download " << target << " failed, code: " << int(reply->error());
         code = 1;
-    } else if (reply->property("writeFailed").toBool()) {
+    } else if (context.writeFailed) {
         qCritical().noquote().nospace() << "download " << target << " failed, the file could not be written";
         code = 1;
     } else {
-        if (reply->property("forceUpdate").toBool() && QFile::exists(target)) {
+        if (context.forceUpdate && QFile::exists(target)) {
             const bool removed = QFile::remove(target);
             qInfo().noquote().nospace() << "forceUpdate " << target << " remove ret: " << removed;
         }

@@ -106,15 +106,13 @@ int PlatMgr::student_pet_points(int sid) const
 
 void PlatMgr::get_pet_adopt_list(int classId)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm"),
-                                       {{QStringLiteral("classId"), QString::number(classId)}}),
-                                   &PlatMgr::onGetPetAdoptListFinished);
-    guard->setProperty("classId", classId);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm"),
+                {{QStringLiteral("classId"), QString::number(classId)}}),
+            [this, classId](QReplyTimeout *guard) { onGetPetAdoptListFinished(guard, classId); });
 }
 
-void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard)
+void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
 {
-    const int classId = guard->property("classId").toInt();
     ReplyRules rules{QStringLiteral("pet adopt list result")};
     rules.checkSession = false;
     Reply reply;
@@ -152,16 +150,14 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard)
 
 void PlatMgr::adopt_pet(const QStringList &sids, const QStringList &petIds)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
-                                       {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
-                                        {QStringLiteral("petId"), petIds.join(QLatin1Char(','))}}),
-                                   &PlatMgr::onAdoptPetFinished);
-    guard->setProperty("sid", sids);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
+                {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
+                 {QStringLiteral("petId"), petIds.join(QLatin1Char(','))}}),
+            [this, sids](QReplyTimeout *guard) { onAdoptPetFinished(guard, sids); });
 }
 
-void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard)
+void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
 {
-    const QStringList sids = guard->property("sid").toStringList();
     ReplyRules rules{QStringLiteral("adopt pet")};
     rules.checkSession = false;
     Reply reply;
@@ -198,18 +194,14 @@ void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard)
 
 void PlatMgr::change_pet(int sid, int adoptId, int newPetId)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/replace.htm"),
-                                       {{QStringLiteral("adoptId"), QString::number(adoptId)},
-                                        {QStringLiteral("newPetId"), QString::number(newPetId)}}),
-                                   &PlatMgr::onChangePetFinished);
-    guard->setProperty("sid", sid);
-    guard->setProperty("newPetId", newPetId);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/replace.htm"),
+                {{QStringLiteral("adoptId"), QString::number(adoptId)},
+                 {QStringLiteral("newPetId"), QString::number(newPetId)}}),
+            [this, sid, newPetId](QReplyTimeout *guard) { onChangePetFinished(guard, sid, newPetId); });
 }
 
-void PlatMgr::onChangePetFinished(QReplyTimeout *guard)
+void PlatMgr::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
 {
-    const int sid = guard->property("sid").toInt();
-    const int newPetId = guard->property("newPetId").toInt();
     ReplyRules rules{QStringLiteral("change pet")};
     rules.checkSession = false;
     Reply reply;
@@ -237,14 +229,13 @@ void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
               << PlatformParam(QStringLiteral("costScore"), QString::number(update.costScore));
         sids << update.sid;
     }
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/update/level.htm"), query),
-                                   &PlatMgr::onUpdatePetLevelFinished);
-    guard->setProperty("sid", decimalTexts(sids));
+    const QStringList sidTexts = decimalTexts(sids);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/update/level.htm"), query),
+            [this, sidTexts](QReplyTimeout *guard) { onUpdatePetLevelFinished(guard, sidTexts); });
 }
 
-void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard)
+void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids)
 {
-    const QStringList sids = guard->property("sid").toStringList();
     if (!guard->isTimeout())
         qDebug().noquote() << QString::fromUtf8(guard->reply()->peek(guard->reply()->bytesAvailable()));
     ReplyRules rules{QStringLiteral("update pet level")};
@@ -282,16 +273,14 @@ void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard)
 
 void PlatMgr::get_pet_history(int sid)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
-                                       {{QStringLiteral("sid"), QString::number(sid)},
-                                        {QStringLiteral("growStatus"), QStringLiteral("1")}}),
-                                   &PlatMgr::onGetPetHistoryFinished);
-    guard->setProperty("sid", sid);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
+                {{QStringLiteral("sid"), QString::number(sid)},
+                 {QStringLiteral("growStatus"), QStringLiteral("1")}}),
+            [this, sid](QReplyTimeout *guard) { onGetPetHistoryFinished(guard, sid); });
 }
 
-void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard)
+void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
 {
-    const int sid = guard->property("sid").toInt();
     ReplyRules rules{QStringLiteral("student pet adopt list result")};
     rules.checkSession = false;
     Reply reply;

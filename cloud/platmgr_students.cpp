@@ -47,11 +47,11 @@ void PlatMgr::get_student_list(const QString &classId, int source, int classOrSo
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    QReplyTimeout *guard = sendPost(u, body, &PlatMgr::onGetStudentListRequestFinished);
-    guard->setProperty("groupId", classId);
+    sendPost(u, body,
+             [this, classId](QReplyTimeout *guard) { onGetStudentListRequestFinished(guard, classId); });
 }
 
-void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
+void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId)
 {
     if (guard->isTimeout()) {
         Q_EMIT get_student_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"), false);
@@ -84,7 +84,7 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
     }
 
     QDir().mkpath(DataDir::instance()->path + QStringLiteral("/Info/students/"));
-    const QString path = studentListPath(guard->property("groupId").toString());
+    const QString path = studentListPath(classId);
     qDebug().noquote() << path;
 
     const QByteArray newDigest = QCryptographicHash::hash(body, QCryptographicHash::Md5);

@@ -53,15 +53,12 @@ void PlatMgr::get_team(const QString &classId, int kind)
         encodeParams({{QStringLiteral("groupId"), classId}, {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    QReplyTimeout *guard = sendPost(u, body, &PlatMgr::onTeamRequestFinished);
-    guard->setProperty("groupId", classId);
-    guard->setProperty("type", kind);
+    sendPost(u, body,
+             [this, classId, kind](QReplyTimeout *guard) { onTeamRequestFinished(guard, classId, kind); });
 }
 
-void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard)
+void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
-    const QString groupId = guard->property("groupId").toString();
-    const int type = guard->property("type").toInt();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("team")}, &PlatMgr::get_team_result, &reply))
         return;
@@ -71,7 +68,7 @@ void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard)
         teams.append(Team::fromJson(value.toObject()));
         qDebug().noquote().nospace() << "team name: " << teams.last().name << " id: " << teams.last().id;
     }
-    mTeams.insert(teamKey(groupId, type), teams);
+    mTeams.insert(teamKey(classId, kind), teams);
     Q_EMIT get_team_result(ReplyCode::Success, QString());
 }
 
@@ -133,15 +130,11 @@ void PlatMgr::get_team_seat(const QString &classId, int kind)
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
                           {{QStringLiteral("key"), seatKey(classId, kind)}});
     qDebug().noquote() << u;
-    QReplyTimeout *guard = sendGet(u, &PlatMgr::onGetTeamSeatFinished);
-    guard->setProperty("groupId", classId);
-    guard->setProperty("type", kind);
+    sendGet(u, [this, classId, kind](QReplyTimeout *guard) { onGetTeamSeatFinished(guard, classId, kind); });
 }
 
-void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
+void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
-    const QString groupId = guard->property("groupId").toString();
-    const int type = guard->property("type").toInt();
     if (!guard->isTimeout())
         qDebug().noquote() << peekBody(guard);
     Reply reply;
@@ -156,7 +149,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
     QList<SeatGroup *> groups = parseSeatLayout(text);
     const bool fromPlatform = !groups.isEmpty();
     // Only the public chart has a local copy.
-    const QString file = type == ClassContext::PublicGroup ? teamSeatFilePath(groupId, type) : QString();
+    const QString file = kind == ClassContext::PublicGroup ? teamSeatFilePath(classId, kind) : QString();
     if (!fromPlatform && !file.isEmpty()) {
         QFile local(file);
         if (local.open(QIODevice::ReadOnly)) {
@@ -166,7 +159,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
     }
     // The local copy follows the platform's chart, and only a chart the platform itself gave:
     // a chart read back from the file must not be overwritten by the platform's empty text.
-    if (fromPlatform && !file.isEmpty() && is_head_teacher(groupId)) {
+    if (fromPlatform && !file.isEmpty() && is_head_teacher(classId)) {
         QSaveFile local(file);
         if (local.open(QIODevice::WriteOnly)) {
             qInfo().noquote() << QStringLiteral("write local team seat config: ") + file;
@@ -174,7 +167,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
                 qWarning().noquote() << QStringLiteral("write local team seat config failed: ") + file;
         }
     }
-    replaceTeamSeats(seatKey(groupId, type), groups);
+    replaceTeamSeats(seatKey(classId, kind), groups);
     Q_EMIT get_team_seat_result(ReplyCode::Success, QString());
 }
 

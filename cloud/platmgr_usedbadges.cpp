@@ -26,11 +26,10 @@ void PlatMgr::get_used_badge(int schoolId)
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
                           {{QStringLiteral("key"), userDataKey(schoolId)}});
     qDebug().noquote() << u;
-    QReplyTimeout *guard = sendGet(u, &PlatMgr::onGetUsedBadgeFinished);
-    guard->setProperty("schoolId", schoolId);
+    sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
 }
 
-void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard)
+void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
 {
     if (!guard->isTimeout()) {
         QIODevice *device = guard->reply();
@@ -54,7 +53,7 @@ void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard)
                                      << " badgeId: " << u.badgeId;
         mUsedBadges.append(u);
     }
-    mUsedBadgesSchool = guard->property("schoolId").toInt();
+    mUsedBadgesSchool = schoolId;
     Q_EMIT get_used_badge_result(ReplyCode::Success, QString());
 }
 
