@@ -1,8 +1,10 @@
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/examstore.h"
+#include "cloud/questionbankstore.h"
 #include "foundation/appdir.h"
 #include "foundation/networkrequest.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -54,7 +56,9 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
     loginWindowFactory() = std::move(factory);
 }
 
-PlatMgr::PlatMgr(QObject *parent) : QObject(parent), mClock([] { return QDateTime::currentDateTime(); })
+PlatMgr::PlatMgr(QObject *parent)
+    : QObject(parent), mClock([] { return QDateTime::currentDateTime(); }),
+      mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
 {
     mManager = newManager();
 
@@ -278,7 +282,7 @@ void PlatMgr::clearDataAtLogin()
 {
     mCurrentLesson = -1;
     mCurrentCourse.clear();
-    clearExamData();
+    mExams->clear();
     // The stored used badges are the teacher's own: a new teacher's must be loaded before an
     // addition may replace them.
     mUsedBadgesSchool = -1;
@@ -295,7 +299,7 @@ void PlatMgr::clearDataAtLogout()
     mTeams.clear();
     mTeamCompeteResults.clear();
     // Papers, records and the question bank's lists as well.
-    clearExamData();
-    clearQuestionBankData();
+    mExams->clear();
+    mQuestionBank->clear();
     mUsedBadgesSchool = -1;
 }

@@ -50,6 +50,8 @@
 #include <vector>
 
 class ClassOutTipDialog;
+class ExamStore;
+class QuestionBankStore;
 class PetData;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -631,9 +633,9 @@ public:
     void get_exam_list();
     void get_exam_detail(int examId);
     void get_exam_his_detail(int examId, int groupId);
-    QList<ExamPaperSummary> examList() const { return mExamList; }
-    ExamPaper examDetail() const { return mExamPaper; }
-    QList<ExamRecord> examRecords() const { return mExamRecords; }
+    QList<ExamPaperSummary> examList() const;
+    ExamPaper examDetail() const;
+    QList<ExamRecord> examRecords() const;
 
     // Uploads of the answers of one question. examRecordId 0 or less: the first question of a new
     // answering; lastRecordData 1 for the paper's last question, else 0.
@@ -652,13 +654,13 @@ public:
                             int unitId, int tagId);
     void get_tiku_exam_detail(int examId);
     void get_tiku_exam_his_detail(int examId, int groupId);
-    QList<TikuOption> tikuSubjects() const { return mTikuSubjects; }
-    QList<TikuOption> tikuLevels() const { return mTikuLevels; }
-    QList<TikuOption> tikuTags() const { return mTikuTags; }
+    QList<TikuOption> tikuSubjects() const;
+    QList<TikuOption> tikuLevels() const;
+    QList<TikuOption> tikuTags() const;
     UserTextbook userTextbook() const;
-    QList<TikuTextbook> tikuTextbooks() const { return mTikuTextbooks; }
-    QList<TikuExam> tikuExams() const { return mTikuExams; }
-    QList<ExamRecord> tikuExamRecords() const { return mTikuExamRecords; }
+    QList<TikuTextbook> tikuTextbooks() const;
+    QList<TikuExam> tikuExams() const;
+    QList<ExamRecord> tikuExamRecords() const;
 
 Q_SIGNALS:
     void get_exam_list_result(int code, QString msg);
@@ -678,7 +680,6 @@ private:
     void onGetExamListFinished(QReplyTimeout *guard);
     void onGetExamDetailFinished(QReplyTimeout *guard);
     void onGetExamHisDetailFinished(QReplyTimeout *guard);
-    void clearExamData();
 
     void uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
                        const QList<StudentAnswer> &answers, int lastRecordData);
@@ -692,23 +693,8 @@ private:
     void onGetTikuExamList(QReplyTimeout *guard);
     void onGetTikuExamDetail(QReplyTimeout *guard);
     void onGetTikuExamHisDetail(QReplyTimeout *guard);
-    void clearQuestionBankData();
 
-    QList<ExamPaperSummary> mExamList;
-    ExamPaper mExamPaper;
-    QList<ExamRecord> mExamRecords;
-
-    QList<TikuOption> mTikuSubjects;
-    QList<TikuOption> mTikuLevels;
-    QList<TikuOption> mTikuTags;
-    int mUserTextbookGradeId = 0;
-    int mUserTextbookSubjectId = 0;
-    int mUserTextbookId = 0;
-    QString mUserTextbookSubject;
-    QString mUserTextbookLevel;
-    QString mUserTextbookName;
-    QList<TikuTextbook> mTikuTextbooks;
-    QList<TikuExam> mTikuExams;
-    QList<ExamRecord> mTikuExamRecords;
+    const std::unique_ptr<ExamStore> mExams;
+    const std::unique_ptr<QuestionBankStore> mQuestionBank;
     // ==== End of exam papers, answer uploads and the question bank ===============================
 };
