@@ -1,5 +1,6 @@
 #include "cloud/platmgr.h"
 
+#include "cloud/badgestore.h"
 #include "cloud/examstore.h"
 #include "cloud/questionbankstore.h"
 #include "foundation/appdir.h"
@@ -57,8 +58,9 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), mClock([] { return QDateTime::currentDateTime(); }),
-      mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
+    : QObject(parent), mBadges(std::make_unique<BadgeStore>()),
+      mClock([] { return QDateTime::currentDateTime(); }), mExams(std::make_unique<ExamStore>()),
+      mQuestionBank(std::make_unique<QuestionBankStore>())
 {
     mManager = newManager();
 
@@ -283,9 +285,7 @@ void PlatMgr::clearDataAtLogin()
     mCurrentLesson = -1;
     mCurrentCourse.clear();
     mExams->clear();
-    // The stored used badges are the teacher's own: a new teacher's must be loaded before an
-    // addition may replace them.
-    mUsedBadgesSchool = -1;
+    mBadges->clear();
 }
 
 void PlatMgr::clearDataAtLogout()
@@ -301,5 +301,5 @@ void PlatMgr::clearDataAtLogout()
     // Papers, records and the question bank's lists as well.
     mExams->clear();
     mQuestionBank->clear();
-    mUsedBadgesSchool = -1;
+    mBadges->clear();
 }

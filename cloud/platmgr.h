@@ -49,6 +49,7 @@
 #include <memory>
 #include <vector>
 
+class BadgeStore;
 class ClassOutTipDialog;
 class ExamStore;
 class QuestionBankStore;
@@ -280,8 +281,8 @@ public:
     QString badge_img_url(int badgeId) const;
     // The school's words for the two badge kinds, "表扬" and "待改进" by default.
     void badge_aliases(QString &praise, QString &improve) const;
-    QList<Badge> badgeList() const { return mBadgeList; }
-    BadgeLimit badgeLimit() const { return mBadgeLimit; }
+    QList<Badge> badgeList() const;
+    BadgeLimit badgeLimit() const;
 
     // Awards a badge for one reason to the students (ids joined with ","), perhaps also counting
     // for their teams; teamIds "" for students alone.
@@ -306,9 +307,9 @@ public:
     void get_badge_count(const QString &groupId);
     void get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId);
     void get_progress_rank(const QString &groupId, int badgeId);
-    QList<StudentBadgeCount> badgeCounts() const { return mBadgeCounts; }
-    QList<StudentBadgeCount> badgeCounts1() const { return mBadgeCounts1; }
-    QList<ProgressRank> progressRanks() const { return mProgressRanks; }
+    QList<StudentBadgeCount> badgeCounts() const;
+    QList<StudentBadgeCount> badgeCounts1() const;
+    QList<ProgressRank> progressRanks() const;
 
     // The term's awards page by page: the teacher's (agentMode 0 all, 1 in person, 2 through an
     // agent), the parents' (mode 0 handled, 3 waiting) and one batch's; flagId: the last row's id
@@ -322,9 +323,9 @@ public:
     void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
     // Approves (status 0) or rejects (status 4) an award the parents gave.
     void parent_badge_issue_audit(int issueId, int status);
-    QList<BadgeDetail> badgeDetails() const { return mBadgeDetails; }
-    QList<BadgeDetail> parentBadgeDetails() const { return mParentBadgeDetails; }
-    QList<BadgeDetail> batchBadgeDetails() const { return mBatchBadgeDetails; }
+    QList<BadgeDetail> badgeDetails() const;
+    QList<BadgeDetail> parentBadgeDetails() const;
+    QList<BadgeDetail> batchBadgeDetails() const;
     // The first day of the history: the term's begin, else the half-year's begin counted from
     // `today` (2 February or 1 September).
     static QString historyBeginDate(const QString &termBegin, const QDate &today);
@@ -367,20 +368,7 @@ private:
                           BadgeDetail (*parse)(const QJsonObject &), void (PlatMgr::*result)(int, QString));
     void sendAudit(const PlatformParams &form);
 
-    QList<Badge> mBadgeList;
-    // A badge list reply has succeeded and nothing has emptied the list since.
-    bool mBadgeListLoaded = false;
-    BadgeLimit mBadgeLimit;
-    QList<UsedBadge> mUsedBadges;
-    bool mUsedBadgesMerged = false;
-    // The school whose stored used badges mUsedBadges holds, -1 while none were loaded.
-    int mUsedBadgesSchool = -1;
-    QList<StudentBadgeCount> mBadgeCounts;
-    QList<StudentBadgeCount> mBadgeCounts1;
-    QList<ProgressRank> mProgressRanks;
-    QList<BadgeDetail> mBadgeDetails;
-    QList<BadgeDetail> mParentBadgeDetails;
-    QList<BadgeDetail> mBatchBadgeDetails;
+    const std::unique_ptr<BadgeStore> mBadges;
     // ==== End of badges ========================================================================
 
     // ==== Pets and courseware (platmgr_pets.cpp, platmgr_courseware.cpp) ========================
