@@ -2,6 +2,7 @@
 
 #include "cloud/badgestore.h"
 #include "cloud/examstore.h"
+#include "cloud/petstore.h"
 #include "cloud/questionbankstore.h"
 #include "foundation/appdir.h"
 #include "foundation/networkrequest.h"
@@ -58,7 +59,7 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), mBadges(std::make_unique<BadgeStore>()),
+    : QObject(parent), mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
       mClock([] { return QDateTime::currentDateTime(); }), mExams(std::make_unique<ExamStore>()),
       mQuestionBank(std::make_unique<QuestionBankStore>())
 {
@@ -292,7 +293,7 @@ void PlatMgr::clearDataAtLogout()
 {
     mCurrentLesson = -1;
     mCurrentCourse.clear();
-    mPetConfig.enablePet = 0;
+    mPets->clear();
     // Classes, teams, seat charts and team points belong to the teacher who leaves.
     mGroupIds.clear();
     clearTeamSeats();

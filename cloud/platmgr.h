@@ -54,6 +54,7 @@ class ClassOutTipDialog;
 class ExamStore;
 class QuestionBankStore;
 class PetData;
+class PetStore;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPixmap;
@@ -385,11 +386,11 @@ public:
     void update_pet_level(const QList<PetLevelUpdate> &updates);
     void get_pet_history(int sid);
     // The school's pet settings (all 0 until the platform sent them).
-    const PetConfig &petConfig() const { return mPetConfig; }
+    const PetConfig &petConfig() const;
     // The current catalogue; PetMgr::petData reads it.
-    const QMap<int, PetData *> &petsById() const { return mPetsById; }
+    const QMap<int, PetData *> &petsById() const;
     // One record per student of the class last asked for; PetMgr::adoptedPet reads it.
-    const QMap<int, AdoptedPet *> &adoptedPets() const { return mAdoptedPets; }
+    const QMap<int, AdoptedPet *> &adoptedPets() const;
 
     // The teacher's courseware: the tree under courseWare(), its files mirrored in the teacher's
     // folder of the data directory.
@@ -423,7 +424,6 @@ private:
     void onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId);
     void onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids);
     void onGetPetHistoryFinished(QReplyTimeout *guard, int sid);
-    AdoptedPet *newAdoptedPet();
 
     void requestCourseWareList(const QUrl &listUrl, int redirects);
     void onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects);
@@ -441,13 +441,7 @@ private:
     void OnErrorDownloadCourseWare(QNetworkReply *reply, QNetworkReply::NetworkError code);
     void OnFinishedCourseWare(QNetworkReply *reply);
 
-    PetConfig mPetConfig;
-    QMap<int, PetData *> mPetsById;
-    // Filled by the badge counts.
-    QMap<int, int> mPetPointsBySid;
-    QMap<int, AdoptedPet *> mAdoptedPets;
-    // Every record ever made, so that none a window still holds is freed before the client.
-    std::vector<std::unique_ptr<AdoptedPet>> mAdoptedPetStore;
+    const std::unique_ptr<PetStore> mPets;
 
     // The tree's root is mCourseWare; its first queued node is the download under way.
     QList<CourseWare *> mCourseWareQueue;

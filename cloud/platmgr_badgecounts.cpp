@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/petstore.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -47,7 +48,7 @@ void PlatMgr::onGetBadgeCountFinished(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "sid: " << c.sid << " name: " << c.empName
                                      << " availablePetPoints: " << c.availablePetPoints;
         mBadges->badgeCounts.append(c);
-        mPetPointsBySid.insert(c.sid, c.availablePetPoints);
+        mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
     }
     std::stable_sort(mBadges->badgeCounts.begin(), mBadges->badgeCounts.end(),
                      [](const StudentBadgeCount &a, const StudentBadgeCount &b) {

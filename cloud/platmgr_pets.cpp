@@ -5,8 +5,9 @@
 #include "cloud/adoptedpet.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petdata.h"
-#include "foundation/qreplytimeout.h"
 #include "cloud/petimages.h"
+#include "cloud/petstore.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,6 +27,21 @@ QStringList decimalTexts(const QList<int> &numbers)
 
 } // namespace
 
+const PetConfig &PlatMgr::petConfig() const
+{
+    return mPets->config;
+}
+
+const QMap<int, PetData *> &PlatMgr::petsById() const
+{
+    return mPets->petsById;
+}
+
+const QMap<int, AdoptedPet *> &PlatMgr::adoptedPets() const
+{
+    return mPets->adoptedPets;
+}
+
 // ---- Settings and catalogue ---------------------------------------------------------------------
 
 void PlatMgr::get_pet_config(int classGroupId)
@@ -42,7 +58,7 @@ void PlatMgr::onGetPetConfigFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::get_pet_config_result, &reply))
         return;
-    mPetConfig.update(reply.object.value(QLatin1String("data")).toObject());
+    mPets->config.update(reply.object.value(QLatin1String("data")).toObject());
     Q_EMIT get_pet_config_result(ReplyCode::Success, QString());
 }
 
@@ -83,10 +99,10 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
 
     PetCatalogue catalogue;
     catalogue.read(reply.object, oldTimes);
-    mPetsById = catalogue.petsById;
+    mPets->petsById = catalogue.petsById;
     PetCatalogue::setCurrentTypes(catalogue.petTypes);
-    for (AdoptedPet *adopted : qAsConst(mAdoptedPets))
-        adopted->pet = mPetsById.value(adopted->petId);
+    for (AdoptedPet *adopted : qAsConst(mPets->adoptedPets))
+        adopted->pet = mPets->petsById.value(adopted->petId);
 
     for (const DownloadTask &task : qAsConst(catalogue.downloads))
         enqueueDownload(task);
@@ -99,7 +115,7 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
 
 int PlatMgr::student_pet_points(int sid) const
 {
-    return mPetPointsBySid.value(sid, 0);
+    return mPets->petPointsBySid.value(sid, 0);
 }
 
 // ---- The students' pets -------------------------------------------------------------------------
@@ -123,11 +139,11 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
         return;
 
     // Records of the previous class stay alive: the pet page may still hold them.
-    mAdoptedPets.clear();
+    mPets->adoptedPets.clear();
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas) {
         const QJsonObject entry = value.toObject();
-        AdoptedPet *adopted = newAdoptedPet();
+        AdoptedPet *adopted = mPets->newAdoptedPet();
         adopted->sid = jsonInt(entry.value(QLatin1String("sid")));
         adopted->growCompleteCount = jsonInt(entry.value(QLatin1String("growCompleteCount")));
         const QJsonObject lastPet = entry.value(QLatin1String("lastPet")).toObject();
@@ -136,14 +152,14 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
         adopted->petId = jsonInt(lastPet.value(QLatin1String("petId")));
         adopted->growStatus = jsonInt(lastPet.value(QLatin1String("growStatus")));
         adopted->costScore = jsonInt(lastPet.value(QLatin1String("costScore")));
-        adopted->pet = mPetsById.value(adopted->petId);
+        adopted->pet = mPets->petsById.value(adopted->petId);
         qDebug().noquote().nospace() << "pet adopt sid: " << adopted->sid << " adoptId: " << adopted->adoptId;
         qDebug().noquote().nospace() << "student adopted pet sid: " << adopted->sid
                                      << " petId: " << adopted->petId << " adoptId: " << adopted->adoptId
                                      << " level: " << adopted->level << " costScore: " << adopted->costScore
                                      << " growStatus: " << adopted->growStatus
                                      << " growCompleteCount: " << adopted->growCompleteCount;
-        mAdoptedPets.insert(adopted->sid, adopted);
+        mPets->adoptedPets.insert(adopted->sid, adopted);
     }
     Q_EMIT get_pet_adopt_list_result(ReplyCode::Success, QString(), classId);
 }
@@ -173,19 +189,19 @@ void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
         const int sid = jsonInt(entry.value(QLatin1String("sid")));
         const int petId = jsonInt(entry.value(QLatin1String("petId")));
         const int adoptId = jsonInt(entry.value(QLatin1String("adoptId")));
-        AdoptedPet *adopted = mAdoptedPets.value(sid);
+        AdoptedPet *adopted = mPets->adoptedPets.value(sid);
         const bool renewed = adopted != nullptr;
         if (!adopted) {
-            adopted = newAdoptedPet();
+            adopted = mPets->newAdoptedPet();
             adopted->sid = sid;
-            mAdoptedPets.insert(sid, adopted);
+            mPets->adoptedPets.insert(sid, adopted);
         }
         // A student who finished a pet keeps the points spent and the count of finished pets.
         adopted->level = 1;
         adopted->petId = petId;
         adopted->adoptId = adoptId;
         adopted->growStatus = 0;
-        adopted->pet = mPetsById.value(petId);
+        adopted->pet = mPets->petsById.value(petId);
         qInfo().noquote().nospace() << (renewed ? "renew" : "new") << " adopt pet sid: " << sid
                                     << " petId: " << petId << " adoptId: " << adoptId;
     }
@@ -211,10 +227,10 @@ void PlatMgr::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
     if (!takeReply(guard, rules, failed, &reply))
         return;
 
-    if (AdoptedPet *adopted = mAdoptedPets.value(sid)) {
+    if (AdoptedPet *adopted = mPets->adoptedPets.value(sid)) {
         qInfo().noquote().nospace() << "change pet data sid: " << sid << " newPetId : " << newPetId;
         adopted->petId = newPetId;
-        adopted->pet = mPetsById.value(newPetId);
+        adopted->pet = mPets->petsById.value(newPetId);
     }
     Q_EMIT change_pet_result(ReplyCode::Success, QString(), sid);
 }
@@ -252,7 +268,7 @@ void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &
         const QJsonObject entry = value.toObject();
         const int adoptId = jsonInt(entry.value(QLatin1String("adoptId")));
         // The map runs in ascending sid order, so the first record with the adoption wins.
-        for (AdoptedPet *adopted : qAsConst(mAdoptedPets)) {
+        for (AdoptedPet *adopted : qAsConst(mPets->adoptedPets)) {
             if (adopted->adoptId != adoptId)
                 continue;
             adopted->level = jsonInt(entry.value(QLatin1String("level")));
@@ -296,12 +312,4 @@ void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
         petIds << QString::number(jsonInt(value.toObject().value(QLatin1String("petId"))));
     qInfo().noquote() << QStringLiteral("pet history : ") + petIds.join(QLatin1Char(','));
     Q_EMIT get_pet_history_result(ReplyCode::Success, QString(), sid, petIds);
-}
-
-// Records dropped from the map by a later class-pets reply stay alive as long as the client, so
-// that a pet page still holding one never reads freed memory.
-AdoptedPet *PlatMgr::newAdoptedPet()
-{
-    mAdoptedPetStore.push_back(std::make_unique<AdoptedPet>());
-    return mAdoptedPetStore.back().get();
 }
