@@ -1,6 +1,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/classdatastore.h"
 #include "cloud/examstore.h"
 #include "cloud/petstore.h"
 #include "cloud/questionbankstore.h"
@@ -59,7 +60,8 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
+    : QObject(parent), mClassData(std::make_unique<ClassDataStore>()),
+      mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
       mClock([] { return QDateTime::currentDateTime(); }), mExams(std::make_unique<ExamStore>()),
       mQuestionBank(std::make_unique<QuestionBankStore>())
 {
@@ -78,10 +80,7 @@ PlatMgr::PlatMgr(QObject *parent)
         QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
 }
 
-PlatMgr::~PlatMgr()
-{
-    clearTeamSeats();
-}
+PlatMgr::~PlatMgr() = default;
 
 QString PlatMgr::cmdBaseUrl() const
 {
@@ -280,7 +279,7 @@ void PlatMgr::openLoginWindow()
 
 // ---- Client data at login and logout ------------------------------------------------------------
 
-// Each request family adds the data it keeps that must not outlive a teacher's session.
+// Each store forgets in clear() what must not outlive a teacher's session.
 void PlatMgr::clearDataAtLogin()
 {
     mCurrentLesson = -1;
@@ -294,12 +293,7 @@ void PlatMgr::clearDataAtLogout()
     mCurrentLesson = -1;
     mCurrentCourse.clear();
     mPets->clear();
-    // Classes, teams, seat charts and team points belong to the teacher who leaves.
-    mGroupIds.clear();
-    clearTeamSeats();
-    mTeams.clear();
-    mTeamCompeteResults.clear();
-    // Papers, records and the question bank's lists as well.
+    mClassData->clear();
     mExams->clear();
     mQuestionBank->clear();
     mBadges->clear();

@@ -50,6 +50,7 @@
 #include <vector>
 
 class BadgeStore;
+class ClassDataStore;
 class ClassOutTipDialog;
 class ExamStore;
 class QuestionBankStore;
@@ -170,7 +171,7 @@ public:
     void get_group_list(int parent);
     void group_ids(QStringList &out);
     void group_names(QStringList &out) const;
-    QList<ClassGroup> classGroups() const { return mClassGroups; }
+    QList<ClassGroup> classGroups() const;
     bool is_head_teacher(const QString &classId) const;
     void query_class_info(const QString &classId);
     void get_terminal_groupid(const QString &terminalId);
@@ -200,14 +201,14 @@ public:
 
     // The school's own words for praise and needs-improvement badges; empty: the default words.
     void get_school_config(const QString &classId);
-    QString positiveBadgeAlias() const { return mPositiveBadgeAlias; }
-    QString negativeBadgeAlias() const { return mNegativeBadgeAlias; }
+    QString positiveBadgeAlias() const;
+    QString negativeBadgeAlias() const;
 
     // Team points of a class's day and lesson, and the upload of a finished group competition.
     void get_team_compete(const QString &classId, QString lesson, const QString &day);
     void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
                                     const QString &day, QString totalTime, QList<TeamInfo *> teams);
-    QList<TeamCompeteResult> team_compete_results() const { return mTeamCompeteResults; }
+    QList<TeamCompeteResult> team_compete_results() const;
 
 Q_SIGNALS:
     void file_download_finished(QString path, int code);
@@ -251,8 +252,6 @@ private:
     void onDeleteTeamFinished(QReplyTimeout *guard);
     void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
     void onUploadTeamSeatFinished(QReplyTimeout *guard);
-    void replaceTeamSeats(const QString &key, const QList<SeatGroup *> &groups);
-    void clearTeamSeats();
     void onGetSchoolConfigFinished(QReplyTimeout *guard);
     void onTeamResultRequestFinished(QReplyTimeout *guard);
     void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
@@ -260,14 +259,7 @@ private:
     QList<DownloadTask> mDownloadQueue;
     bool mDownloading = false;
     std::chrono::milliseconds mDownloadStallTimeout{60000};
-    QList<ClassGroup> mClassGroups;
-    QStringList mGroupIds;
-    QMap<QString, QList<Team>> mTeams;
-    // Owns the blocks of its charts.
-    QMap<QString, QList<SeatGroup *>> mTeamSeats;
-    QString mPositiveBadgeAlias;
-    QString mNegativeBadgeAlias;
-    QList<TeamCompeteResult> mTeamCompeteResults;
+    const std::unique_ptr<ClassDataStore> mClassData;
     // ==== End of class data ====================================================================
     // ==== Badges: badge list, quota and pictures, issue and undo, used badges, counts and ranks,
     //      history and audit (platmgr_badges.cpp, platmgr_badgeissue.cpp, platmgr_usedbadges.cpp,

@@ -2,6 +2,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/classdatastore.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
 
@@ -114,6 +115,8 @@ void PlatMgr::download_badge_images()
 
 void PlatMgr::badge_aliases(QString &praise, QString &improve) const
 {
-    praise = mPositiveBadgeAlias.isEmpty() ? QStringLiteral("表扬") : mPositiveBadgeAlias;
-    improve = mNegativeBadgeAlias.isEmpty() ? QStringLiteral("待改进") : mNegativeBadgeAlias;
+    praise =
+        mClassData->positiveBadgeAlias.isEmpty() ? QStringLiteral("表扬") : mClassData->positiveBadgeAlias;
+    improve =
+        mClassData->negativeBadgeAlias.isEmpty() ? QStringLiteral("待改进") : mClassData->negativeBadgeAlias;
 }

@@ -2,6 +2,7 @@
 // school of a class, the class a station is assigned to, assigning stations, the R4412 query).
 #include "cloud/platmgr.h"
 
+#include "cloud/classdatastore.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -18,6 +19,11 @@ bool isClassStage(int eduCatalog)
 
 } // namespace
 
+QList<ClassGroup> PlatMgr::classGroups() const
+{
+    return mClassData->classGroups;
+}
+
 void PlatMgr::get_group_list(int parent)
 {
     const QString u = url(Base::Platform, QStringLiteral("/group/list.htm"),
@@ -33,7 +39,7 @@ void PlatMgr::onGetGroupListFinished(QReplyTimeout *guard)
         Q_EMIT get_group_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         return;
     }
-    mClassGroups.clear();
+    mClassData->classGroups.clear();
     parseGroupList(guard->readAll());
 }
 
@@ -80,20 +86,20 @@ void PlatMgr::collectClassGroups(const QJsonObject &node)
     const int eduCatalog = node.value(QLatin1String("eduCatalog")).toInt();
     if (!isClassStage(eduCatalog))
         return;
-    mClassGroups.append({node.value(QLatin1String("id")).toInt(),
-                         node.value(QLatin1String("showName")).toString(), eduCatalog});
+    mClassData->classGroups.append({node.value(QLatin1String("id")).toInt(),
+                                    node.value(QLatin1String("showName")).toString(), eduCatalog});
 }
 
 void PlatMgr::group_ids(QStringList &out)
 {
-    for (const ClassGroup &group : qAsConst(mClassGroups))
+    for (const ClassGroup &group : qAsConst(mClassData->classGroups))
         out.append(QString::number(group.id));
-    mGroupIds = out;
+    mClassData->groupIds = out;
 }
 
 void PlatMgr::group_names(QStringList &out) const
 {
-    for (const ClassGroup &group : mClassGroups)
+    for (const ClassGroup &group : mClassData->classGroups)
         out.append(group.showName);
 }
 

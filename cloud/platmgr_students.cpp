@@ -2,8 +2,9 @@
 // "<data>/Info/students/<class id>.txt", which the roster store reads.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/classdatastore.h"
 #include "foundation/datadir.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -25,7 +26,7 @@ void PlatMgr::get_student_list(const QString &classId, int source, int classOrSo
     const TeacherInfo &t = mTeacherInfo;
     const bool linked = t.groupIds.contains(classId) || t.headTeacherClasses.contains(classId) ||
                         t.schoolMedalGroups.contains(classId) || t.teacherclasses.contains(classId) ||
-                        mGroupIds.contains(classId);
+                        mClassData->groupIds.contains(classId);
     if (!linked) {
         qDebug().noquote() << QStringLiteral("非该班老师，不从平台下载学生列表 groupId: ") + classId;
         Q_EMIT get_student_list_result(ReplyCode::Success, studentListPath(classId), false);

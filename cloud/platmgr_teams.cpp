@@ -3,11 +3,12 @@
 // for the public teams, in a local file as a fallback.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/classdatastore.h"
+#include "cloud/seatlayout.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
-#include "cloud/seatlayout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QFile>
@@ -68,7 +69,7 @@ void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId
         teams.append(Team::fromJson(value.toObject()));
         qDebug().noquote().nospace() << "team name: " << teams.last().name << " id: " << teams.last().id;
     }
-    mTeams.insert(teamKey(classId, kind), teams);
+    mClassData->teams.insert(teamKey(classId, kind), teams);
     Q_EMIT get_team_result(ReplyCode::Success, QString());
 }
 
@@ -167,7 +168,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId
                 qWarning().noquote() << QStringLiteral("write local team seat config failed: ") + file;
         }
     }
-    replaceTeamSeats(seatKey(classId, kind), groups);
+    mClassData->replaceTeamSeats(seatKey(classId, kind), groups);
     Q_EMIT get_team_seat_result(ReplyCode::Success, QString());
 }
 
@@ -181,7 +182,7 @@ void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArra
     form.append({QStringLiteral("data"), QString::fromUtf8(layout)});
 
     // The chart shows at once, whether or not the upload gets through.
-    replaceTeamSeats(key, parseSeatLayout(layout));
+    mClassData->replaceTeamSeats(key, parseSeatLayout(layout));
 
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"));
     qDebug().noquote() << u;
@@ -200,31 +201,12 @@ void PlatMgr::onUploadTeamSeatFinished(QReplyTimeout *guard)
     Q_EMIT upload_team_seat_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::replaceTeamSeats(const QString &key, const QList<SeatGroup *> &groups)
-{
-    const auto it = mTeamSeats.find(key);
-    if (it != mTeamSeats.end()) {
-        for (SeatGroup *group : qAsConst(it.value()))
-            freeSeatGroup(group);
-    }
-    mTeamSeats.insert(key, groups);
-}
-
-void PlatMgr::clearTeamSeats()
-{
-    for (const QList<SeatGroup *> &groups : qAsConst(mTeamSeats)) {
-        for (SeatGroup *group : groups)
-            freeSeatGroup(group);
-    }
-    mTeamSeats.clear();
-}
-
 QList<Team> PlatMgr::team_data(const QString &classId, int kind, bool *found) const
 {
     if (found)
         *found = false;
-    const auto it = mTeams.constFind(teamKey(classId, kind));
-    if (it == mTeams.constEnd())
+    const auto it = mClassData->teams.constFind(teamKey(classId, kind));
+    if (it == mClassData->teams.constEnd())
         return {};
     if (found)
         *found = true;
@@ -242,8 +224,8 @@ QList<SeatGroup *> PlatMgr::team_seat_data(const QString &classId, int kind, boo
     if (found)
         *found = false;
     QList<SeatGroup *> groups;
-    const auto it = mTeamSeats.constFind(seatKey(classId, kind));
-    if (it != mTeamSeats.constEnd()) {
+    const auto it = mClassData->teamSeats().constFind(seatKey(classId, kind));
+    if (it != mClassData->teamSeats().constEnd()) {
         groups = it.value();
         if (found)
             *found = true;
