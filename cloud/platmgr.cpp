@@ -2,6 +2,7 @@
 
 #include "cloud/badgestore.h"
 #include "cloud/classdatastore.h"
+#include "cloud/coursewarestore.h"
 #include "cloud/examstore.h"
 #include "cloud/petstore.h"
 #include "cloud/questionbankstore.h"
@@ -62,8 +63,8 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 PlatMgr::PlatMgr(QObject *parent)
     : QObject(parent), mClassData(std::make_unique<ClassDataStore>()),
       mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
-      mClock([] { return QDateTime::currentDateTime(); }), mExams(std::make_unique<ExamStore>()),
-      mQuestionBank(std::make_unique<QuestionBankStore>())
+      mCourseWare(std::make_unique<CourseWareStore>()), mClock([] { return QDateTime::currentDateTime(); }),
+      mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
 {
     mManager = newManager();
 

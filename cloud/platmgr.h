@@ -52,6 +52,7 @@
 class BadgeStore;
 class ClassDataStore;
 class ClassOutTipDialog;
+class CourseWareStore;
 class ExamStore;
 class QuestionBankStore;
 class PetData;
@@ -103,7 +104,7 @@ public:
     TeacherInfo teacherInfo() const { return mTeacherInfo; }
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
-    CourseWare *courseWare() { return &mCourseWare; }
+    CourseWare *courseWare();
 
     // How long a request may take before its reply is aborted as a time-out (30 s).
     void setReplyTimeout(std::chrono::milliseconds timeout) { mReplyTimeout = timeout; }
@@ -422,7 +423,6 @@ private:
     void parse_courseware(const QByteArray &xml);
     void readCourseWareUser(const QString &userName);
     void readCourseWareFile(const QXmlStreamAttributes &attributes);
-    void dropCourseWareTree();
     void enqueueCourseWare(CourseWare *node);
     void startCourseWareDownload();
     void startNextCourseWareDownload();
@@ -435,7 +435,8 @@ private:
 
     const std::unique_ptr<PetStore> mPets;
 
-    // The tree's root is mCourseWare; its first queued node is the download under way.
+    // The tree; its first queued node is the download under way.
+    const std::unique_ptr<CourseWareStore> mCourseWare;
     QList<CourseWare *> mCourseWareQueue;
     // Failed at their last try: they wait for the retry pause when they come first again.
     QSet<CourseWare *> mCourseWareFailed;
@@ -443,8 +444,6 @@ private:
     int mCourseWareRedirects = 0;
     std::chrono::milliseconds mCourseWareStallTimeout{60000};
     std::chrono::milliseconds mCourseWareRetryDelay{5000};
-    // Subtrees of an earlier teacher's list, kept alive for whoever still holds their nodes.
-    std::vector<std::unique_ptr<CourseWare>> mDroppedCourseWare;
     // ==== End of pets and courseware ============================================================
 
 public Q_SLOTS:
@@ -568,7 +567,6 @@ private:
 
     // ---- Members --------------------------------------------------------------------------------
 
-    CourseWare mCourseWare;
     QString mBaseUrl;
     QString mCmdClientBaseUrl;
     QNetworkAccessManager *mManager = nullptr;
