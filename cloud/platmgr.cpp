@@ -6,6 +6,8 @@
 #include "cloud/examstore.h"
 #include "cloud/petstore.h"
 #include "cloud/questionbankstore.h"
+#include "cloud/teacherinfo.h"
+#include "cloud/timetablestore.h"
 #include "foundation/appdir.h"
 #include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
@@ -64,6 +66,7 @@ PlatMgr::PlatMgr(QObject *parent)
     : QObject(parent), mClassData(std::make_unique<ClassDataStore>()),
       mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
       mCourseWare(std::make_unique<CourseWareStore>()), mClock([] { return QDateTime::currentDateTime(); }),
+      mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
       mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
 {
     mManager = newManager();
@@ -283,16 +286,14 @@ void PlatMgr::openLoginWindow()
 // Each store forgets in clear() what must not outlive a teacher's session.
 void PlatMgr::clearDataAtLogin()
 {
-    mCurrentLesson = -1;
-    mCurrentCourse.clear();
+    mTimetable->clear();
     mExams->clear();
     mBadges->clear();
 }
 
 void PlatMgr::clearDataAtLogout()
 {
-    mCurrentLesson = -1;
-    mCurrentCourse.clear();
+    mTimetable->clear();
     mPets->clear();
     mClassData->clear();
     mExams->clear();

@@ -63,6 +63,7 @@ class QPixmap;
 class QReplyTimeout;
 class QTimer;
 class QWidget;
+class TimetableStore;
 class QXmlStreamAttributes;
 struct SeatGroup;
 struct TeamInfo;
@@ -101,7 +102,7 @@ public:
     QList<QNetworkCookie> cookies_for_url(const QUrl &url) const;
 
     bool loggedIn() const { return mLoggedIn; }
-    TeacherInfo teacherInfo() const { return mTeacherInfo; }
+    TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
     CourseWare *courseWare();
@@ -144,8 +145,8 @@ public:
     int current_lesson() const;
     QString current_course() const;
     QString current_lesson_teacher() const;
-    QList<TimetableLesson> lessons() const { return mLessons; }
-    bool inLesson() const { return mInLesson; }
+    QList<TimetableLesson> lessons() const;
+    bool inLesson() const;
 
     // ---- App menu ------------------------------------------------------------------------------
 
@@ -559,7 +560,6 @@ private:
     // ---- Timetable (platmgr_timetable.cpp) ------------------------------------------------------
 
     void onGetClassTimetableFinished(QReplyTimeout *guard);
-    void setCurrentLesson(const TimetableLesson &lesson);
 
     // ---- App menu (platmgr_appmenu.cpp) ---------------------------------------------------------
 
@@ -574,7 +574,8 @@ private:
     std::function<QDateTime()> mClock;
 
     bool mLoggedIn = false;
-    TeacherInfo mTeacherInfo;
+    // Behind a pointer, like the stores, so that this header needs only the record's name.
+    const std::unique_ptr<TeacherInfo> mTeacherInfo;
     int mTeacherUserId = -1;
     int mTeacherSid = -1;
     QByteArray mQrcodeImage;
@@ -591,12 +592,7 @@ private:
     int mClassOutDelayMs = 5000;
     QPointer<ClassOutTipDialog> mClassOutTip;
 
-    QList<TimetableLesson> mLessons;
-    bool mInLesson = false;
-    int mCurrentLesson = -1;
-    QString mCurrentCourse;
-    QTime mLessonBegin;
-    QTime mLessonEnd;
+    const std::unique_ptr<TimetableStore> mTimetable;
 
     // ==== Exam papers, answer uploads and the question bank ======================================
     // (platmgr_exams.cpp, platmgr_uploads.cpp, platmgr_questionbank.cpp)

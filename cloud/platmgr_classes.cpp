@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -105,7 +106,7 @@ void PlatMgr::group_names(QStringList &out) const
 
 bool PlatMgr::is_head_teacher(const QString &classId) const
 {
-    return mTeacherInfo.headTeacherClasses.contains(classId);
+    return mTeacherInfo->headTeacherClasses.contains(classId);
 }
 
 void PlatMgr::query_class_info(const QString &classId)

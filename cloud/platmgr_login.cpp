@@ -2,8 +2,9 @@
 // term range, the heartbeat and the logout.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -31,9 +32,14 @@ QString maskKey(QString url, const QString &key)
 
 } // namespace
 
+TeacherInfo PlatMgr::teacherInfo() const
+{
+    return *mTeacherInfo;
+}
+
 int PlatMgr::login_user_id() const
 {
-    return mLoggedIn ? mTeacherInfo.userId : -1;
+    return mLoggedIn ? mTeacherInfo->userId : -1;
 }
 
 void PlatMgr::set_agent_login(bool isAgent)
@@ -102,14 +108,14 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
 {
     mTeacherUserId = jsonInt(object.value(QLatin1String("userId")));
     mTeacherSid = jsonInt(object.value(QLatin1String("sid")));
-    mTeacherInfo = TeacherInfo::fromLoginObject(object);
+    *mTeacherInfo = TeacherInfo::fromLoginObject(object);
     qInfo().noquote() << QStringLiteral("school medal groups: ") +
-                             mTeacherInfo.schoolMedalGroups.join(QLatin1Char(','));
+                             mTeacherInfo->schoolMedalGroups.join(QLatin1Char(','));
     qInfo().noquote() << QStringLiteral("teacher classes: ") +
-                             mTeacherInfo.teacherclasses.join(QLatin1Char(','));
-    qInfo().noquote().nospace() << "login userId: " << mTeacherInfo.userId
-                                << " userName: " << mTeacherInfo.userName
-                                << " realName: " << mTeacherInfo.realName;
+                             mTeacherInfo->teacherclasses.join(QLatin1Char(','));
+    qInfo().noquote().nospace() << "login userId: " << mTeacherInfo->userId
+                                << " userName: " << mTeacherInfo->userName
+                                << " realName: " << mTeacherInfo->realName;
     mLoggedIn = true;
 
     mKeepSessionTimer->stop();
@@ -122,9 +128,9 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
     Q_EMIT login_result(ReplyCode::Success, QString());
 
     requestTermDateRange();
-    if (!mAppMenuRequested && !mTeacherInfo.groupIds.isEmpty()) {
+    if (!mAppMenuRequested && !mTeacherInfo->groupIds.isEmpty()) {
         mAppMenuRequested = true;
-        get_app_menu(mTeacherInfo.groupIds.first().toInt());
+        get_app_menu(mTeacherInfo->groupIds.first().toInt());
     }
 }
 

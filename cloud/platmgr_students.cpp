@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
 
@@ -23,7 +24,7 @@ QString PlatMgr::studentListPath(const QString &classId)
 void PlatMgr::get_student_list(const QString &classId, int source, int classOrSocietyId)
 {
     // Only classes the teacher is linked with are fetched; for any other the stored list stands.
-    const TeacherInfo &t = mTeacherInfo;
+    const TeacherInfo &t = *mTeacherInfo;
     const bool linked = t.groupIds.contains(classId) || t.headTeacherClasses.contains(classId) ||
                         t.schoolMedalGroups.contains(classId) || t.teacherclasses.contains(classId) ||
                         mClassData->groupIds.contains(classId);
