@@ -1,35 +1,10 @@
 #pragma once
 
-#include "cloud/adoptedpet.h"
-#include "cloud/badge.h"
-#include "cloud/badgedetail.h"
-#include "cloud/badgelimit.h"
-#include "cloud/badgeres.h"
-#include "cloud/classgroup.h"
-#include "foundation/downloadtask.h"
-#include "cloud/exampaper.h"
-#include "cloud/exampapersummary.h"
-#include "cloud/examrecord.h"
-#include "cloud/petconfig.h"
-#include "cloud/petlevelupdate.h"
 #include "cloud/platformapi.h"
 #include "cloud/replycode.h"
-#include "cloud/progressrank.h"
-#include "cloud/studentanswer.h"
-#include "cloud/studentbadgecount.h"
-#include "cloud/teacherinfo.h"
-#include "cloud/team.h"
-#include "cloud/teamcompeteresult.h"
-#include "cloud/tikuexam.h"
-#include "cloud/tikuoption.h"
-#include "cloud/tikutextbook.h"
-#include "cloud/timetablelesson.h"
-#include "cloud/usedbadge.h"
-#include "cloud/usertextbook.h"
-#include "cloud/courseware.h"
+#include "foundation/downloadtask.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -41,32 +16,59 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
+
+// The records the requests take and the accessors hand out are only named here; a caller includes
+// the record headers it uses. The data lives in one store per request family (cloud/*store.h),
+// which only the client's own sources include.
+struct AdoptedPet;
+struct Badge;
+struct BadgeDetail;
+struct BadgeLimit;
+struct BadgeRes;
+struct ClassGroup;
+struct ExamPaper;
+struct ExamPaperSummary;
+struct ExamRecord;
+struct PetConfig;
+class PetData;
+struct PetLevelUpdate;
+struct ProgressRank;
+struct SeatGroup;
+struct StudentAnswer;
+struct StudentBadgeCount;
+struct TeacherInfo;
+struct Team;
+struct TeamCompeteResult;
+struct TeamInfo;
+struct TikuExam;
+struct TikuOption;
+struct TikuTextbook;
+struct TimetableLesson;
+struct UsedBadge;
+struct UserTextbook;
+
+class CourseWare;
+class ClassOutTipDialog;
 
 class BadgeStore;
 class ClassDataStore;
-class ClassOutTipDialog;
 class CourseWareStore;
 class ExamStore;
-class QuestionBankStore;
-class PetData;
 class PetStore;
+class QuestionBankStore;
+class TimetableStore;
+
 class QNetworkAccessManager;
-class QNetworkReply;
 class QPixmap;
 class QReplyTimeout;
 class QTimer;
 class QWidget;
-class TimetableStore;
 class QXmlStreamAttributes;
-struct SeatGroup;
-struct TeamInfo;
 
 // The one client of the school platform's HTTP/JSON API. Requests are asynchronous on the GUI
 // thread: each request method answers through the signal of the same name with "_result", whose
@@ -436,8 +438,8 @@ private:
 
     const std::unique_ptr<PetStore> mPets;
 
-    // The tree; its first queued node is the download under way.
     const std::unique_ptr<CourseWareStore> mCourseWare;
+    // Files of the tree waiting for their download; the first is the download under way.
     QList<CourseWare *> mCourseWareQueue;
     // Failed at their last try: they wait for the retry pause when they come first again.
     QSet<CourseWare *> mCourseWareFailed;

@@ -1,6 +1,7 @@
 // Badge awards: issuing a badge to students and taking awards back.
 #include "cloud/platmgr.h"
 
+#include "cloud/badge.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>

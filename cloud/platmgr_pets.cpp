@@ -6,6 +6,7 @@
 #include "cloud/petcatalogue.h"
 #include "cloud/petdata.h"
 #include "cloud/petimages.h"
+#include "cloud/petlevelupdate.h"
 #include "cloud/petstore.h"
 #include "foundation/qreplytimeout.h"
 

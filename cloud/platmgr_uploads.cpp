@@ -2,6 +2,7 @@
 // exam paper or from the question bank.
 #include "cloud/platmgr.h"
 
+#include "cloud/studentanswer.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
