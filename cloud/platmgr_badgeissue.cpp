@@ -11,7 +11,7 @@
 namespace {
 
 // The body of a reply before the shared steps read it, for the log.
-QByteArray peekBody(QReplyTimeout *guard)
+QByteArray peekBadgeIssueReply(QReplyTimeout *guard)
 {
     QIODevice *reply = guard->reply();
     return reply->peek(reply->bytesAvailable());
@@ -49,7 +49,7 @@ void PlatMgr::badge_issue(const QString &studentIds, const Badge &badge, const B
 void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << QStringLiteral("badge issue result: ") + QString::fromUtf8(peekBody(guard));
+        qDebug().noquote() << QStringLiteral("badge issue result: ") + QString::fromUtf8(peekBadgeIssueReply(guard));
     ReplyRules rules{QStringLiteral("badge issue")};
     // The code is logged before the session check, which therefore runs here.
     rules.checkSession = false;

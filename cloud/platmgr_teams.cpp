@@ -28,7 +28,7 @@ QString seatKey(const QString &classId, int kind)
 }
 
 // The body as the platform sent it, for the log, without taking it from the reply.
-QString peekBody(QReplyTimeout *guard)
+QString peekTeamReply(QReplyTimeout *guard)
 {
     QNetworkReply *reply = guard->reply();
     return QString::fromUtf8(reply->peek(reply->bytesAvailable()));
@@ -97,7 +97,7 @@ void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
 
 void PlatMgr::onSaveTeamFinished(QReplyTimeout *guard)
 {
-    qDebug().noquote() << QStringLiteral("save team result: ") + peekBody(guard);
+    qDebug().noquote() << QStringLiteral("save team result: ") + peekTeamReply(guard);
     ReplyRules rules{QStringLiteral("save team")};
     rules.checkSession = false;
     Reply reply;
@@ -137,7 +137,7 @@ void PlatMgr::get_team_seat(const QString &classId, int kind)
 void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << peekBody(guard);
+        qDebug().noquote() << peekTeamReply(guard);
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("team seat")}, &PlatMgr::get_team_seat_result, &reply))
         return;
@@ -192,7 +192,7 @@ void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArra
 void PlatMgr::onUploadTeamSeatFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << peekBody(guard);
+        qDebug().noquote() << peekTeamReply(guard);
     ReplyRules rules{QStringLiteral("upload team seat")};
     rules.checkSession = false;
     Reply reply;
