@@ -19,27 +19,28 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+// Named for the card: the folder compiles as one unit with the other reward windows.
 namespace {
 
-const char *const kAnimatedWidget = "animatedWidget";
-const char *const kStudentName = "labelStudentName";
-const char *const kAdoptButton = "btnAdoptPet";
-const char *const kScoreContainer = "scoreContainer";
-const char *const kScore = "labelScore";
-const char *const kProgressBar = "scoreProgressBar";
-const char *const kCheckBox = "studentCheckBox";
+const char *const kCardAnimatedWidget = "animatedWidget";
+const char *const kCardStudentName = "labelStudentName";
+const char *const kCardAdoptButton = "btnAdoptPet";
+const char *const kCardScoreContainer = "scoreContainer";
+const char *const kCardScore = "labelScore";
+const char *const kCardProgressBar = "scoreProgressBar";
+const char *const kCardCheckBox = "studentCheckBox";
 
-const QString kCheckedPicture = QStringLiteral(":/timages/ic_checked.png");
-const QString kUncheckedPicture = QStringLiteral(":/timages/ic_unchecked.png");
-const QString kIllnessBackground = QStringLiteral(":/pet/images/pet_illness_bg.png");
-const QString kFinishedIcon = QStringLiteral(":/pet/images/pet_finished_icon.png");
-const QString kStarPicture = QStringLiteral(":/pet/images/pet_orange_star.png");
-const QString kExchangePicture = QStringLiteral(":/pet/images/pet_exchange.png");
+const QString kCardChecked = QStringLiteral(":/timages/ic_checked.png");
+const QString kCardUnchecked = QStringLiteral(":/timages/ic_unchecked.png");
+const QString kCardIllnessBackground = QStringLiteral(":/pet/images/pet_illness_bg.png");
+const QString kCardFinishedIcon = QStringLiteral(":/pet/images/pet_finished_icon.png");
+const QString kCardStarPicture = QStringLiteral(":/pet/images/pet_orange_star.png");
+const QString kCardExchangePicture = QStringLiteral(":/pet/images/pet_exchange.png");
 
-const QString kOrangeGradient =
+const QString kCardOrangeGradient =
     QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #fbc02e, stop:1 #f97f28)");
 
-void setCachedPixmap(QLabel *label, const QString &path)
+void setCardPixmap(QLabel *label, const QString &path)
 {
     if (const QPixmap *pixmap = PixmapCache::instance()->get(path, QString()))
         label->setPixmap(*pixmap);
@@ -49,7 +50,7 @@ void setCachedPixmap(QLabel *label, const QString &path)
 
 // A picture from the pet folders, fitted into size. Read from disk every time rather than kept:
 // a newer catalogue may have replaced the file. A missing file leaves the label empty.
-QLabel *petPictureLabel(const QString &path, const QSize &size, const char *name)
+QLabel *cardPictureLabel(const QString &path, const QSize &size, const char *name)
 {
     auto *label = new QLabel;
     label->setObjectName(QLatin1String(name));
@@ -61,7 +62,7 @@ QLabel *petPictureLabel(const QString &path, const QSize &size, const char *name
     return label;
 }
 
-QString frameStyle(const char *borderColor)
+QString cardFrameStyle(const char *borderColor)
 {
     return QStringLiteral("border: 2px solid %1; border-radius: %2px;background-color: #FFFEFA;")
         .arg(QLatin1String(borderColor))
@@ -94,12 +95,12 @@ void PetItem::buildCard()
     layout->setContentsMargins(2, 2, 2, 2);
 
     mAnimatedWidget = new AnimatedImageWidget;
-    mAnimatedWidget->setObjectName(QLatin1String(kAnimatedWidget));
+    mAnimatedWidget->setObjectName(QLatin1String(kCardAnimatedWidget));
     layout->addWidget(mAnimatedWidget, 1);
 
     auto *nameRow = new QHBoxLayout;
     auto *studentName = new QLabel;
-    studentName->setObjectName(QLatin1String(kStudentName));
+    studentName->setObjectName(QLatin1String(kCardStudentName));
     studentName->setStyleSheet(
         QStringLiteral("QLabel { font: bold %1px Microsoft Yahei; color: black; margin-left: %2px;}")
             .arg(scaledFontPixelSize(20))
@@ -119,7 +120,7 @@ void PetItem::buildCard()
     auto *adoptRow = new QHBoxLayout;
     adoptRow->setContentsMargins(scaledInt(12), 0, scaledInt(12), scaledInt(12));
     auto *adopt = new QPushButton(QStringLiteral("领养宠物"));
-    adopt->setObjectName(QLatin1String(kAdoptButton));
+    adopt->setObjectName(QLatin1String(kCardAdoptButton));
     adopt->setFixedHeight(scaledInt(48));
     adopt->setCursor(Qt::PointingHandCursor);
     adopt->setStyleSheet(
@@ -127,13 +128,13 @@ void PetItem::buildCard()
                        "border-radius: %2px; background: %3; }")
             .arg(scaledFontPixelSize(18))
             .arg(scaledInt(18))
-            .arg(kOrangeGradient));
+            .arg(kCardOrangeGradient));
     connect(adopt, &QPushButton::clicked, this, &PetItem::adopt_pet_click);
     adoptRow->addWidget(adopt);
     layout->addLayout(adoptRow);
 
     auto *scoreContainer = new QWidget;
-    scoreContainer->setObjectName(QLatin1String(kScoreContainer));
+    scoreContainer->setObjectName(QLatin1String(kCardScoreContainer));
     scoreContainer->setFixedHeight(scaledInt(60));
     scoreContainer->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *scoreLayout = new QVBoxLayout(scoreContainer);
@@ -148,13 +149,13 @@ void PetItem::buildCard()
                                  .arg(scaledFontPixelSize(20)));
     scoreRow->addWidget(scoreWord);
     auto *score = new QLabel;
-    score->setObjectName(QLatin1String(kScore));
+    score->setObjectName(QLatin1String(kCardScore));
     score->setTextFormat(Qt::RichText);
     score->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scoreRow->addWidget(score, 1);
     scoreLayout->addLayout(scoreRow);
     auto *progress = new QProgressBar;
-    progress->setObjectName(QLatin1String(kProgressBar));
+    progress->setObjectName(QLatin1String(kCardProgressBar));
     progress->setFixedHeight(scaledInt(12));
     progress->setTextVisible(false);
     progress->setRange(0, 100);
@@ -162,7 +163,7 @@ void PetItem::buildCard()
         QStringLiteral("QProgressBar { border: none; background: #E5E7EB; border-radius: %1px; }"
                        "QProgressBar::chunk { background: %2; border-radius: %3px; }")
             .arg(scaledInt(6))
-            .arg(kOrangeGradient)
+            .arg(kCardOrangeGradient)
             .arg(scaledInt(4)));
     scoreLayout->addWidget(progress);
     layout->addWidget(scoreContainer);
@@ -194,7 +195,7 @@ void PetItem::buildCard()
     star->setFixedSize(scaledInt(18), scaledInt(16));
     star->setScaledContents(true);
     star->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
-    setCachedPixmap(star, kStarPicture);
+    setCardPixmap(star, kCardStarPicture);
     starLayout->addWidget(star);
     mStarCount = new QLabel;
     mStarCount->setObjectName(QStringLiteral("labelStarCount"));
@@ -209,16 +210,16 @@ void PetItem::buildCard()
     mReplaceButton->setObjectName(QStringLiteral("btnReplacePet"));
     mReplaceButton->setFixedSize(scaledInt(34), scaledInt(34));
     mReplaceButton->setIconSize(QSize(scaledInt(34), scaledInt(34)));
-    mReplaceButton->setIcon(QIcon(kExchangePicture));
+    mReplaceButton->setIcon(QIcon(kCardExchangePicture));
     mReplaceButton->setCursor(Qt::PointingHandCursor);
     mReplaceButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(mReplaceButton, &QPushButton::clicked, this, &PetItem::adopt_pet_click);
 
     auto *check = new QLabel(mClickLayer);
-    check->setObjectName(QLatin1String(kCheckBox));
+    check->setObjectName(QLatin1String(kCardCheckBox));
     check->setGeometry(scaledInt(10), scaledInt(10), scaledInt(22), scaledInt(22));
     check->setScaledContents(true);
-    setCachedPixmap(check, kUncheckedPicture);
+    setCardPixmap(check, kCardUnchecked);
     check->hide();
 }
 
@@ -234,16 +235,16 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
     const bool replaceOn = config.enableReplace != 0;
     const bool healthChanged = illnessOn && ((previousCurScore < 0) != (bean.curScore < 0));
 
-    auto *adopt = child<QPushButton>(kAdoptButton);
-    auto *scoreContainer = child<QWidget>(kScoreContainer);
+    auto *adopt = child<QPushButton>(kCardAdoptButton);
+    auto *scoreContainer = child<QWidget>(kCardScoreContainer);
     mPointsLabel->setText(QStringLiteral("%1'").arg(bean.petPoints));
-    child<QLabel>(kStudentName)->setText(bean.name);
+    child<QLabel>(kCardStudentName)->setText(bean.name);
     mAnimatedWidget->setStyleSheet(
         QStringLiteral("border-radius: 0px; border-top-left-radius: %1px; border-top-right-radius: %1px;")
             .arg(scaledInt(12)));
 
     if (!bean.pet) {
-        mCardFrame->setStyleSheet(frameStyle("#F7CE9E"));
+        mCardFrame->setStyleSheet(cardFrameStyle("#F7CE9E"));
         mLevelTab->hide();
         mStarTab->hide();
         mReplaceButton->hide();
@@ -258,11 +259,11 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
 
     const bool boy = bean.sex == 1;
     const bool ill = illnessOn && bean.curScore < 0;
-    mCardFrame->setStyleSheet(frameStyle(boy ? "#A2CCF6" : "#F6B9E1"));
+    mCardFrame->setStyleSheet(cardFrameStyle(boy ? "#A2CCF6" : "#F6B9E1"));
     mAnimatedWidget->setBackgroundColor(QColor(boy ? QStringLiteral("#E9EFF5") : QStringLiteral("#F5E8F1")));
     // After the colour, so that a pet that is well again gets its colour back.
     if (ill)
-        mAnimatedWidget->setBackgroundImage(kIllnessBackground);
+        mAnimatedWidget->setBackgroundImage(kCardIllnessBackground);
 
     if (bean.growStatus != 0) {
         showFinished();
@@ -284,12 +285,12 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
             showGrowing(ill);
     }
 
-    child<QLabel>(kScore)->setText(
-        QStringLiteral("<span style=\"font: %1px Microsoft Yahei;color:#FF741E;\">%2</span>"
-                       "<span style=\"font: %1px Microsoft Yahei;color:#333333;\">/%3</span>")
-            .arg(scaledFontPixelSize(20))
-            .arg(bean.curScore)
-            .arg(bean.maxScore));
+    child<QLabel>(kCardScore)
+        ->setText(QStringLiteral("<span style=\"font: %1px Microsoft Yahei;color:#FF741E;\">%2</span>"
+                                 "<span style=\"font: %1px Microsoft Yahei;color:#333333;\">/%3</span>")
+                      .arg(scaledFontPixelSize(20))
+                      .arg(bean.curScore)
+                      .arg(bean.maxScore));
     int progress = 0;
     if (bean.maxScore < 1 || bean.curScore < 1)
         progress = 0;
@@ -297,7 +298,7 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
         progress = 100;
     else
         progress = bean.curScore * 100 / bean.maxScore;
-    child<QProgressBar>(kProgressBar)->setValue(progress);
+    child<QProgressBar>(kCardProgressBar)->setValue(progress);
     mLevelTab->setText(QStringLiteral("Lv.%1").arg(bean.level));
     mLevelTab->show();
     if (bean.growCompleteCount >= 1) {
@@ -311,7 +312,7 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
 void PetItem::showEgg()
 {
     mAnimatedWidget->setContentWidget(
-        petPictureLabel(PetMgr::eggImagePath(), scaledSize(QSize(180, 180)), "labelEggImage"));
+        cardPictureLabel(PetMgr::eggImagePath(), scaledSize(QSize(180, 180)), "labelEggImage"));
     mPicture = Picture::Egg;
     mPicturePet = nullptr;
 }
@@ -326,7 +327,7 @@ void PetItem::showFinished()
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("labelFinishedIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    if (const QPixmap *pixmap = PixmapCache::instance()->get(kFinishedIcon, QString()))
+    if (const QPixmap *pixmap = PixmapCache::instance()->get(kCardFinishedIcon, QString()))
         icon->setPixmap(
             pixmap->scaled(scaledSize(QSize(70, 70)), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -357,7 +358,7 @@ void PetItem::showGrowing(bool ill)
     layout->setSpacing(0);
     const QString level = ill ? QStringLiteral("-1") : QString::number(mBean.level);
     layout->addWidget(
-        petPictureLabel(PetMgr::petImagePath(pet, level), scaledSize(QSize(130, 130)), "labelPetImage"), 1);
+        cardPictureLabel(PetMgr::petImagePath(pet, level), scaledSize(QSize(130, 130)), "labelPetImage"), 1);
     auto *name = new QLabel(ill ? QStringLiteral("%1(生病中)").arg(pet->name) : pet->name);
     name->setObjectName(QStringLiteral("labelPetName"));
     name->setAlignment(Qt::AlignHCenter);
@@ -372,7 +373,7 @@ void PetItem::showGrowing(bool ill)
 
 void PetItem::setCheckBoxVisible(bool visible)
 {
-    child<QLabel>(kCheckBox)->setVisible(visible);
+    child<QLabel>(kCardCheckBox)->setVisible(visible);
     if (!visible && mChecked)
         showCheck(false);
 }
@@ -385,7 +386,7 @@ void PetItem::setChecked(bool checked)
 void PetItem::showCheck(bool checked)
 {
     mChecked = checked;
-    setCachedPixmap(child<QLabel>(kCheckBox), checked ? kCheckedPicture : kUncheckedPicture);
+    setCardPixmap(child<QLabel>(kCardCheckBox), checked ? kCardChecked : kCardUnchecked);
 }
 
 void PetItem::startAnimation()
@@ -401,7 +402,7 @@ void PetItem::stopAnimation()
 void PetItem::onItemClicked()
 {
     // The mark's own state decides, not whether the card itself is on screen just now.
-    if (child<QLabel>(kCheckBox)->isHidden()) {
+    if (child<QLabel>(kCardCheckBox)->isHidden()) {
         Q_EMIT issue_badge();
         return;
     }
