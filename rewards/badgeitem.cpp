@@ -12,7 +12,9 @@ BadgeItem::BadgeItem(const QString &name, QPixmap *picture, QWidget *parent) : I
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("badgeImage"));
     image->setGeometry(scaledInt(15), 0, scaledInt(70), scaledInt(70));
-    image->setScaledContents(true);
+    // Scaled once with its aspect kept and centred; stretching it to the square would distort a
+    // picture that is not square.
+    image->setAlignment(Qt::AlignCenter);
     if (picture && !picture->isNull()) {
         image->setPixmap(
             picture->scaled(scaledInt(70), scaledInt(70), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -3,9 +3,13 @@
 // while it is open.
 #include "pickertestkit.h"
 
+#include "foundation/datadir.h"
 #include "foundation/roundtitlebar.h"
 #include "rewards/usedbadgeitem.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QtTest>
 
@@ -162,16 +166,29 @@ private Q_SLOTS:
     // badge although the list interleaves the two kinds.
     void badgePages()
     {
+        // One picture is stored, and it is not square; the others were never downloaded.
+        const QString wide = DataDir::instance()->badgePath(mFix->platform.baseUrl() +
+                                                            QStringLiteral("/upload/badge/improve_talk.png"));
+        QVERIFY(QDir().mkpath(QFileInfo(wide).path()));
+        QImage picture(140, 70, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(wide, "PNG"));
+
         QPointer<BadgeSelector> picker = openPicker();
         QCOMPARE(names(pageTiles(picker, QStringLiteral("positiveBadgeContent"))),
                  (QStringList{"认真听讲", "积极发言", "五个理由", "乐于助人"}));
         QCOMPARE(names(pageTiles(picker, QStringLiteral("negativeBadgeContent"))),
                  (QStringList{"作业未交", "上课说话"}));
-        // No picture has been downloaded here: every tile shows the default one.
+        // Missing pictures show the default one; the stored one keeps its shape.
         for (BadgeItem *tile : picker->findChildren<BadgeItem *>()) {
-            const QPixmap shown =
-                tile->findChild<QLabel *>(QStringLiteral("badgeImage"))->pixmap(Qt::ReturnByValue);
+            auto *image = tile->findChild<QLabel *>(QStringLiteral("badgeImage"));
+            const QPixmap shown = image->pixmap(Qt::ReturnByValue);
             QVERIFY(!shown.isNull());
+            QVERIFY(!image->hasScaledContents());
+            if (tileName(tile) == QStringLiteral("上课说话"))
+                QCOMPARE(shown.size(), QSize(scaledInt(70), scaledInt(35)));
+            else
+                QCOMPARE(shown.size(), QSize(scaledInt(70), scaledInt(70)));
         }
         picker->onPositiveClicked();
         for (BadgeItem *tile : pageTiles(picker, QStringLiteral("positiveBadgeContent"))) {
