@@ -262,17 +262,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("server"); // "range", "whole", "elsewhere", "unsatisfiable", "empty"
         QTest::addColumn<QByteArray>("rangeSent");
         QTest::addColumn<FileDownload::Failure>("failure");
-        QTest::newRow("the rest appended") << 5000 << "range" << QByteArray("bytes=5000-") << FileDownload::NoFailure;
+        QTest::newRow("the rest appended")
+            << 5000 << "range" << QByteArray("bytes=5000-") << FileDownload::NoFailure;
         QTest::newRow("nothing on disk asks for all")
             << -1 << "range" << QByteArray() << FileDownload::NoFailure;
-        QTest::newRow("an empty file asks for all") << 0 << "whole" << QByteArray() << FileDownload::NoFailure;
+        QTest::newRow("an empty file asks for all")
+            << 0 << "whole" << QByteArray() << FileDownload::NoFailure;
         QTest::newRow("Range ignored: whole file")
             << 5000 << "whole" << QByteArray("bytes=5000-") << FileDownload::ResumeRefused;
         QTest::newRow("Range ignored: empty answer")
             << 5000 << "empty" << QByteArray("bytes=5000-") << FileDownload::ResumeRefused;
         QTest::newRow("206 from another byte")
             << 5000 << "elsewhere" << QByteArray("bytes=5000-") << FileDownload::ResumeRefused;
-        QTest::newRow("416") << 5000 << "unsatisfiable" << QByteArray("bytes=5000-") << FileDownload::NetworkError;
+        QTest::newRow("416") << 5000 << "unsatisfiable" << QByteArray("bytes=5000-")
+                             << FileDownload::NetworkError;
     }
     void resume()
     {
@@ -290,7 +293,8 @@ private Q_SLOTS:
                 return r;
             if (server == QLatin1String("unsatisfiable"))
                 return answer(416, QByteArray());
-            const qint64 from = server == QLatin1String("elsewhere") ? 0 : range.mid(6).chopped(1).toLongLong();
+            const qint64 from =
+                server == QLatin1String("elsewhere") ? 0 : range.mid(6).chopped(1).toLongLong();
             r.status = 206;
             r.body = whole.mid(int(from));
             r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
