@@ -11,7 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -22,7 +22,11 @@ template <typename W> W *loginFormWidget(QWidget *parent, const char *name, cons
     auto *w = new W(parent);
     if (name)
         w->setObjectName(QLatin1String(name));
-    w->setGeometry(scaledRect(designed));
+    // A 1-pixel separator must not scale away on a small screen.
+    QRect r = scaledRect(designed);
+    r.setWidth(qMax(1, r.width()));
+    r.setHeight(qMax(1, r.height()));
+    w->setGeometry(r);
     return w;
 }
 
@@ -108,7 +112,7 @@ void LoginWindowForm::setupUi(QWidget *parent)
     }
     const QString editStyle =
         QStringLiteral("QLineEdit { border:none; border-radius:0px; background:transparent;"
-                       " color:#333333; font-family:Microsoft YaHei; font-size:%1px; }")
+                       " font-family:Microsoft YaHei; font-size:%1px; }")
             .arg(scaledFontPixelSize(18));
     editUserName = loginFormWidget<QLineEdit>(accountFrame, "editUserName", QRect(94, 22, 241, 40));
     editUserName->setMaxLength(40);
@@ -116,8 +120,15 @@ void LoginWindowForm::setupUi(QWidget *parent)
     editPassword = loginFormWidget<QLineEdit>(accountFrame, "editPassword", QRect(94, 78, 241, 40));
     editPassword->setEchoMode(QLineEdit::Password);
     editPassword->setPlaceholderText(QStringLiteral("请输入密码"));
-    editUserName->setStyleSheet(editStyle);
-    editPassword->setStyleSheet(editStyle);
+    for (QLineEdit *edit : {editUserName, editPassword}) {
+        edit->setStyleSheet(editStyle);
+        // The hint reads as a hint, not as something typed (a text colour in the style sheet would
+        // paint both alike).
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Text, QColor(0x33, 0x33, 0x33));
+        palette.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
+        edit->setPalette(palette);
+    }
     btnUsedAccount = loginFormIconButton(accountFrame, "btnUsedAccount", QRect(352, 24, 39, 38),
                                          ":/images/arrow_more.png");
     const QString lineStyle = QStringLiteral("background-color: rgb(204, 204, 204); border-radius:0px;");
@@ -132,10 +143,19 @@ void LoginWindowForm::setupUi(QWidget *parent)
 
     // The use-time panel: how long the lesson runs before the class-over reminder.
     useTimePanel = loginFormWidget<QWidget>(accountFrame, nullptr, QRect(50, 160, 340, 90));
+    const int mark = scaledInt(16);
     useTimePanel->setStyleSheet(
-        QStringLiteral("QWidget { background:transparent; border-radius:0px; }"
-                       "QRadioButton { color:#333333; font-family:Microsoft YaHei; font-size:%1px; }")
-            .arg(scaledFontPixelSize(16)));
+        QStringLiteral(
+            "QWidget { background:transparent; border-radius:0px; }"
+            "QRadioButton { color:#333333; font-family:Microsoft YaHei; font-size:%1px; }"
+            "QRadioButton::indicator { width:%2px; height:%2px; border:1px solid #999999;"
+            " border-radius:%3px; background:white; }"
+            "QRadioButton::indicator:checked { border:1px solid #00BA7C; background:qradialgradient("
+            "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 #00BA7C, stop:0.55 #00BA7C,"
+            " stop:0.65 white, stop:1 white); }")
+            .arg(scaledFontPixelSize(16))
+            .arg(mark)
+            .arg(mark / 2));
     auto *useTimeLabel = loginFormWidget<QLabel>(useTimePanel, nullptr, QRect(0, 0, 90, 30));
     useTimeLabel->setText(QStringLiteral("使用时间："));
     useTimeLabel->setStyleSheet(loginFormLabelStyle(16, "#333333"));
@@ -184,10 +204,8 @@ void LoginWindowForm::setupUi(QWidget *parent)
     // Class configuration: school, class and the confirm button.
     schoolBox = loginFormWidget<QComboBox>(form, "schoolBox", QRect(100, 415, 240, 40));
     classBox = loginFormWidget<QComboBox>(form, "classBox", QRect(100, 465, 240, 40));
-    for (QComboBox *box : {schoolBox, classBox}) {
-        box->setView(new QListView(box));
-        box->setStyleSheet(greenComboBoxStyle());
-    }
+    applyGreenComboBoxStyle(schoolBox);
+    applyGreenComboBoxStyle(classBox);
     btnConfirm = loginFormWidget<QPushButton>(form, "btnConfirm", QRect(100, 515, 240, 44));
     btnConfirm->setText(QStringLiteral("设置班级"));
     btnConfirm->setStyleSheet(loginFormGreenButtonStyle());

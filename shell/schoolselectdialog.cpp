@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 
 SchoolSelectDialog::SchoolSelectDialog(const QString &title, const QStringList &names, QWidget *parent)
@@ -30,8 +29,7 @@ SchoolSelectDialog::SchoolSelectDialog(const QString &title, const QStringList &
     mComboBox = new QComboBox(this);
     mComboBox->setObjectName(QStringLiteral("comboBox"));
     mComboBox->setGeometry(scaledRect(QRect(60, 110, 321, 41)));
-    mComboBox->setView(new QListView(mComboBox));
-    mComboBox->setStyleSheet(greenComboBoxStyle());
+    applyGreenComboBoxStyle(mComboBox);
     mComboBox->addItems(names);
 
     mBtnOK = new QPushButton(QStringLiteral("确定"), this);
