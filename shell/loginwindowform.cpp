@@ -72,7 +72,7 @@ QPushButton *loginFormIconButton(QWidget *parent, const char *name, const QRect 
 
 void LoginWindowForm::setupUi(QWidget *parent)
 {
-    form = loginFormWidget<QWidget>(parent, "LoginWindow", QRect(0, 0, 440, 578));
+    form = loginFormWidget<QWidget>(parent, "loginForm", QRect(0, 0, 440, 578));
 
     title_bar = loginFormWidget<RoundTitleBar>(form, "title_bar", QRect(0, 0, 440, 50));
 

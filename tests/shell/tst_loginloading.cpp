@@ -499,7 +499,7 @@ void TestLoginLoading::failingBadgePictures()
     for (const char *picture : {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                 "improve_talk.png", "improve_homework.png"})
         mTest->platform.setDelay(FakePlatform::Platform,
-                                 QStringLiteral("/upload/badge/") + QLatin1String(picture), 1500);
+                                 QStringLiteral("/upload/badge/") + QLatin1String(picture), 800);
     Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
@@ -508,13 +508,15 @@ void TestLoginLoading::failingBadgePictures()
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
+    QSignalSpy picturesDone(PlatMgr::instance(), &PlatMgr::badge_image_download_result);
     Q_EMIT PlatMgr::instance()->badge_image_download_result(false);
     QVERIFY(mBoxes->waitForBoxes(1));
     QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
     QCOMPARE(mBoxes->last().message, QStringLiteral("下载数据时发生错误"));
     // The real end of the downloads comes later and is not taken for this attempt's.
-    QTRY_COMPARE_WITH_TIMEOUT(window->taskMask(), LoginWindow::kAllTasks & ~0x8, 20000);
-    QTest::qWait(2500);
+    QTRY_COMPARE_WITH_TIMEOUT(picturesDone.count(), 2, 20000);
+    QCOMPARE(picturesDone.last().at(0).toBool(), true);
+    QTest::qWait(200);
     QCOMPARE(window->taskMask(), LoginWindow::kAllTasks & ~0x8);
     QCOMPARE(successed.count(), 0);
     QVERIFY(window->isVisible());
@@ -569,7 +571,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
     mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1010,
                             QStringLiteral("出错了"));
     const QString counts = QStringLiteral("/student/badgecount.htm");
-    mTest->platform.setDelay(FakePlatform::Platform, counts, 2000);
+    mTest->platform.setDelay(FakePlatform::Platform, counts, 3000);
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
@@ -581,7 +583,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
 
     // Again, with the seat chart mended and the new count slower than the old one.
     mTest->platform.clearFaults();
-    mTest->platform.setDelay(FakePlatform::Platform, counts, 6000);
+    mTest->platform.setDelay(FakePlatform::Platform, counts, 7000);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnLogin")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(mTest->platform.count(FakePlatform::Platform, counts), 2, 20000);
     // The old session went first.
