@@ -27,8 +27,8 @@ namespace {
 // Which tab the next login window opens on: 0 password, 1 QR code.
 int g_lastLoginType = 0;
 
-constexpr int kMinUseMinutes = 30;
-constexpr int kMaxUseMinutes = 500;
+constexpr int kLoginMinUseMinutes = 30;
+constexpr int kLoginMaxUseMinutes = 500;
 
 } // namespace
 
@@ -427,16 +427,16 @@ void LoginWindow::on_groupTime_buttonToggled(int id, bool checked)
 
 void LoginWindow::on_buttonAddUseTime_clicked()
 {
-    if (mUseMinutes >= kMaxUseMinutes)
+    if (mUseMinutes >= kLoginMaxUseMinutes)
         return;
-    mUseMinutes = qMin(kMaxUseMinutes, mUseMinutes + (mUseMinutes < 100 ? 10 : 30));
+    mUseMinutes = qMin(kLoginMaxUseMinutes, mUseMinutes + (mUseMinutes < 100 ? 10 : 30));
     showMinutes();
     Settings::instance()->setLoginTimeUseMy(mUseMinutes);
 }
 
 void LoginWindow::on_buttonSubUseTime_clicked()
 {
-    if (mUseMinutes <= kMinUseMinutes)
+    if (mUseMinutes <= kLoginMinUseMinutes)
         return;
     mUseMinutes -= 10;
     showMinutes();
