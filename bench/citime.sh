@@ -2,14 +2,16 @@
 # CI's time on a small machine: a fresh clone of HEAD configured, built and tested on two cores
 # (taskset -c 0,1), with no compiler cache, the way a clean CI run on a 2-core machine does it.
 # Packages are assumed installed (scripts/setup.sh). Prints the wall-clock time of each step.
-# Usage: bash bench/citime.sh [cores, default 0,1]
+# Usage: bash bench/citime.sh [cores, default 0,1] [revision, default HEAD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cores=${1:-0,1}
+rev=${2:-HEAD}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git clone -q . "$work/src"
 cd "$work/src"
+git checkout -q "$rev"
 export CCACHE_DISABLE=1
 t0=$(date +%s)
 taskset -c "$cores" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

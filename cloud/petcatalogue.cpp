@@ -17,7 +17,6 @@
 namespace {
 
 const QString kPetImageTag = QStringLiteral("pet_image");
-const QString kPetZipTag = QStringLiteral("pet_zip");
 
 QDateTime readTime(const QJsonValue &value)
 {
@@ -93,11 +92,11 @@ bool PetCatalogue::readArchive(const QJsonObject &petZip, const QHash<int, QDate
     const QString zipPath = archivePath();
     if (zipChanged) {
         qInfo() << "add update url of pet zip";
-        downloads.append(DownloadTask(zipUrl, zipPath, kPetZipTag, true));
+        downloads.append(DownloadTask(zipUrl, zipPath, QLatin1String(kPetZipTag), true));
         downloadPetZip = true;
     } else if (!QFileInfo::exists(zipPath)) {
         qInfo() << "add download url of pet zip";
-        downloads.append(DownloadTask(zipUrl, zipPath, kPetZipTag, false));
+        downloads.append(DownloadTask(zipUrl, zipPath, QLatin1String(kPetZipTag), false));
         downloadPetZip = true;
     }
     return zipChanged;

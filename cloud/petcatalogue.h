@@ -24,6 +24,8 @@ class PetCatalogue
 public:
     // Keys of the archive's and the egg's times in a picture-time table.
     static constexpr int kArchiveKey = -1;
+    // The download tag of the picture archive: its progress is reported as it arrives.
+    static constexpr char kPetZipTag[] = "pet_zip";
     static constexpr int kEggKey = -2;
 
     // "<data>/pet/list.json": the last catalogue reply, byte for byte.

@@ -1,5 +1,7 @@
 #include "cloud/platformapi.h"
 
+#include "cloud/replycode.h"
+
 #include <QJsonArray>
 #include <QUrl>
 
@@ -20,15 +22,15 @@ int readReplyCode(const QJsonValue &value)
 {
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return wholeInt(d) ? int(d) : -1;
+        return wholeInt(d) ? int(d) : ReplyCode::BadReply;
     }
     if (value.isString()) {
         // A code the platform wrote as text that is not a number is not a success.
         bool ok = false;
         const int code = value.toString().trimmed().toInt(&ok, 10);
-        return ok ? code : -1;
+        return ok ? code : ReplyCode::BadReply;
     }
-    return -1;
+    return ReplyCode::BadReply;
 }
 
 int jsonInt(const QJsonValue &value)

@@ -1,8 +1,16 @@
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/badgestore.h"
+#include "cloud/classdatastore.h"
+#include "cloud/coursewarestore.h"
+#include "cloud/examstore.h"
+#include "cloud/petstore.h"
+#include "cloud/questionbankstore.h"
+#include "cloud/teacherinfo.h"
+#include "cloud/timetablestore.h"
 #include "foundation/serverconfig.h"
 #include "foundation/networkrequest.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -52,7 +60,12 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
     loginWindowFactory() = std::move(factory);
 }
 
-PlatMgr::PlatMgr(QObject *parent) : QObject(parent), mClock([] { return QDateTime::currentDateTime(); })
+PlatMgr::PlatMgr(QObject *parent)
+    : QObject(parent), mClassData(std::make_unique<ClassDataStore>()),
+      mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
+      mCourseWare(std::make_unique<CourseWareStore>()), mClock([] { return QDateTime::currentDateTime(); }),
+      mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
+      mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
 {
     mManager = newManager();
 
@@ -68,10 +81,7 @@ PlatMgr::PlatMgr(QObject *parent) : QObject(parent), mClock([] { return QDateTim
         QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
 }
 
-PlatMgr::~PlatMgr()
-{
-    clearTeamSeats();
-}
+PlatMgr::~PlatMgr() = default;
 
 QString PlatMgr::cmdBaseUrl() const
 {
@@ -157,23 +167,37 @@ QString PlatMgr::url(Base base, const QString &path, const PlatformParams &query
 
 QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplySlot slot)
 {
+    if (!slot)
+        return sendGet(url, ReplyHandler());
+    return sendGet(url, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
+}
+
+QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplyHandler handler)
+{
     NetworkRequest request(url);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     auto *guard = new QReplyTimeout(mManager->get(request), mReplyTimeout);
-    if (slot)
-        connect(guard, &QReplyTimeout::finished, this, [this, guard, slot] { (this->*slot)(guard); });
+    if (handler)
+        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
     return guard;
 }
 
 QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplySlot slot)
+{
+    if (!slot)
+        return sendPost(url, form, ReplyHandler());
+    return sendPost(url, form, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
+}
+
+QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplyHandler handler)
 {
     NetworkRequest request(url);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     auto *guard = new QReplyTimeout(mManager->post(request, form), mReplyTimeout);
-    if (slot)
-        connect(guard, &QReplyTimeout::finished, this, [this, guard, slot] { (this->*slot)(guard); });
+    if (handler)
+        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
     return guard;
 }
 
@@ -189,7 +213,7 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
 {
     if (guard->isTimeout()) {
         if (rules.timeoutIsResult)
-            result(2, QStringLiteral("网络超时"));
+            result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         else
             qInfo().noquote() << rules.name + QStringLiteral(" timeout");
         return false;
@@ -205,9 +229,9 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
         if (reply->body.isEmpty())
             result(rules.emptyBodyCode, QStringLiteral("网络连接失败"));
         else if (rules.unreadableIsDataError)
-            result(-1, QStringLiteral("数据错误"));
+            result(ReplyCode::BadReply, QStringLiteral("数据错误"));
         else
-            result(1, QStringLiteral("数据格式错误"));
+            result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
         return false;
     }
 
@@ -218,7 +242,7 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
         qDebug() << "session invalid";
         return false;
     }
-    if (rules.anyCode || reply->code == 0)
+    if (rules.anyCode || reply->code == ReplyCode::Success)
         return true;
     qDebug().noquote().nospace() << "code: " << reply->code << " " << reply->msg;
     result(reply->code, reply->msg);
@@ -229,7 +253,7 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
 
 bool PlatMgr::checkSessionInvalid(int code)
 {
-    if (code != -2)
+    if (code != ReplyCode::SessionInvalid)
         return false;
     // Several requests in flight may all find the session gone; the first one logs out and
     // opens the login window, the others find it open and change nothing more.
@@ -256,29 +280,20 @@ void PlatMgr::openLoginWindow()
 
 // ---- Client data at login and logout ------------------------------------------------------------
 
-// Each request family adds the data it keeps that must not outlive a teacher's session.
+// Each store forgets in clear() what must not outlive a teacher's session.
 void PlatMgr::clearDataAtLogin()
 {
-    mCurrentLesson = -1;
-    mCurrentCourse.clear();
-    clearExamData();
-    // The stored used badges are the teacher's own: a new teacher's must be loaded before an
-    // addition may replace them.
-    mUsedBadgesSchool = -1;
+    mTimetable->clear();
+    mExams->clear();
+    mBadges->clear();
 }
 
 void PlatMgr::clearDataAtLogout()
 {
-    mCurrentLesson = -1;
-    mCurrentCourse.clear();
-    mPetConfig.enablePet = 0;
-    // Classes, teams, seat charts and team points belong to the teacher who leaves.
-    mGroupIds.clear();
-    clearTeamSeats();
-    mTeams.clear();
-    mTeamCompeteResults.clear();
-    // Papers, records and the question bank's lists as well.
-    clearExamData();
-    clearQuestionBankData();
-    mUsedBadgesSchool = -1;
+    mTimetable->clear();
+    mPets->clear();
+    mClassData->clear();
+    mExams->clear();
+    mQuestionBank->clear();
+    mBadges->clear();
 }

@@ -1,34 +1,10 @@
 #pragma once
 
-#include "cloud/adoptedpet.h"
-#include "cloud/badge.h"
-#include "cloud/badgedetail.h"
-#include "cloud/badgelimit.h"
-#include "cloud/badgeres.h"
-#include "cloud/classgroup.h"
-#include "foundation/downloadtask.h"
-#include "cloud/exampaper.h"
-#include "cloud/exampapersummary.h"
-#include "cloud/examrecord.h"
-#include "cloud/petconfig.h"
-#include "cloud/petlevelupdate.h"
 #include "cloud/platformapi.h"
-#include "cloud/progressrank.h"
-#include "cloud/studentanswer.h"
-#include "cloud/studentbadgecount.h"
-#include "cloud/teacherinfo.h"
-#include "cloud/team.h"
-#include "cloud/teamcompeteresult.h"
-#include "cloud/tikuexam.h"
-#include "cloud/tikuoption.h"
-#include "cloud/tikutextbook.h"
-#include "cloud/timetablelesson.h"
-#include "cloud/usedbadge.h"
-#include "cloud/usertextbook.h"
-#include "cloud/courseware.h"
+#include "cloud/replycode.h"
+#include "foundation/downloadtask.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -40,33 +16,68 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class ClassOutTipDialog;
 class FileDownload;
+// The records the requests take and the accessors hand out are only named here; a caller includes
+// the record headers it uses. The data lives in one store per request family (cloud/*store.h),
+// which only the client's own sources include.
+struct AdoptedPet;
+struct Badge;
+struct BadgeDetail;
+struct BadgeLimit;
+struct BadgeRes;
+struct ClassGroup;
+struct ExamPaper;
+struct ExamPaperSummary;
+struct ExamRecord;
+struct PetConfig;
 class PetData;
+struct PetLevelUpdate;
+struct ProgressRank;
+struct SeatGroup;
+struct StudentAnswer;
+struct StudentBadgeCount;
+struct TeacherInfo;
+struct Team;
+struct TeamCompeteResult;
+struct TeamInfo;
+struct TikuExam;
+struct TikuOption;
+struct TikuTextbook;
+struct TimetableLesson;
+struct UsedBadge;
+struct UserTextbook;
+
+class CourseWare;
+
+class BadgeStore;
+class ClassDataStore;
+class CourseWareStore;
+class ExamStore;
+class PetStore;
+class QuestionBankStore;
+class TimetableStore;
+
 class QNetworkAccessManager;
-class QNetworkReply;
 class QPixmap;
 class QReplyTimeout;
 class QTimer;
 class QWidget;
 class QXmlStreamAttributes;
-struct SeatGroup;
-struct TeamInfo;
 
 // The one client of the school platform's HTTP/JSON API. Requests are asynchronous on the GUI
 // thread: each request method answers through the signal of the same name with "_result", whose
-// first two values are a code and a message: 0 success, 2 time-out ("网络超时"), 1 no or an
-// unreadable reply ("网络连接失败", "数据格式错误"), -1 a reply without a usable code, any other
-// code with the platform's message. A request that checks the session and meets -2 logs out,
-// opens a new login window and emits no result; the others pass -2 on.
+// first two values are a code and a message: ReplyCode::Success (0), Timeout (2, "网络超时"),
+// Failed (1, no or an unreadable reply: "网络连接失败", "数据格式错误"), BadReply (-1, a reply
+// without a usable code), any other code with the platform's message. A request that checks the
+// session and meets SessionInvalid (-2) logs out, opens a new login window and emits no result;
+// the others pass -2 on.
 //
 // The request families live in their own source files (platmgr_<family>.cpp); this header keeps
 // them in the same groups. Every reply runs through takeReply(), which holds the steps all
@@ -94,10 +105,10 @@ public:
     QList<QNetworkCookie> cookies_for_url(const QUrl &url) const;
 
     bool loggedIn() const { return mLoggedIn; }
-    TeacherInfo teacherInfo() const { return mTeacherInfo; }
+    TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
-    CourseWare *courseWare() { return &mCourseWare; }
+    CourseWare *courseWare();
 
     // How long a request may take before its reply is aborted as a time-out (30 s).
     void setReplyTimeout(std::chrono::milliseconds timeout) { mReplyTimeout = timeout; }
@@ -137,8 +148,8 @@ public:
     int current_lesson() const;
     QString current_course() const;
     QString current_lesson_teacher() const;
-    QList<TimetableLesson> lessons() const { return mLessons; }
-    bool inLesson() const { return mInLesson; }
+    QList<TimetableLesson> lessons() const;
+    bool inLesson() const;
 
     // ---- App menu ------------------------------------------------------------------------------
 
@@ -165,7 +176,7 @@ public:
     void get_group_list(int parent);
     void group_ids(QStringList &out);
     void group_names(QStringList &out) const;
-    QList<ClassGroup> classGroups() const { return mClassGroups; }
+    QList<ClassGroup> classGroups() const;
     bool is_head_teacher(const QString &classId) const;
     void query_class_info(const QString &classId);
     void get_terminal_groupid(const QString &terminalId);
@@ -195,14 +206,14 @@ public:
 
     // The school's own words for praise and needs-improvement badges; empty: the default words.
     void get_school_config(const QString &classId);
-    QString positiveBadgeAlias() const { return mPositiveBadgeAlias; }
-    QString negativeBadgeAlias() const { return mNegativeBadgeAlias; }
+    QString positiveBadgeAlias() const;
+    QString negativeBadgeAlias() const;
 
     // Team points of a class's day and lesson, and the upload of a finished group competition.
     void get_team_compete(const QString &classId, QString lesson, const QString &day);
     void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
                                     const QString &day, QString totalTime, QList<TeamInfo *> teams);
-    QList<TeamCompeteResult> team_compete_results() const { return mTeamCompeteResults; }
+    QList<TeamCompeteResult> team_compete_results() const;
 
 Q_SIGNALS:
     void file_download_finished(QString path, int code);
@@ -235,14 +246,12 @@ private:
     void onGetTerminalGroupIdFinished(QReplyTimeout *guard);
     void onAssignGroupFinished(QReplyTimeout *guard);
     void onQueryR5530Finished(QReplyTimeout *guard);
-    void onGetStudentListRequestFinished(QReplyTimeout *guard);
-    void onTeamRequestFinished(QReplyTimeout *guard);
+    void onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId);
+    void onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind);
     void onSaveTeamFinished(QReplyTimeout *guard);
     void onDeleteTeamFinished(QReplyTimeout *guard);
-    void onGetTeamSeatFinished(QReplyTimeout *guard);
+    void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
     void onUploadTeamSeatFinished(QReplyTimeout *guard);
-    void replaceTeamSeats(const QString &key, const QList<SeatGroup *> &groups);
-    void clearTeamSeats();
     void onGetSchoolConfigFinished(QReplyTimeout *guard);
     void onTeamResultRequestFinished(QReplyTimeout *guard);
     void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
@@ -250,14 +259,7 @@ private:
     QList<DownloadTask> mDownloadQueue;
     bool mDownloading = false;
     std::chrono::milliseconds mDownloadStallTimeout{60000};
-    QList<ClassGroup> mClassGroups;
-    QStringList mGroupIds;
-    QMap<QString, QList<Team>> mTeams;
-    // Owns the blocks of its charts.
-    QMap<QString, QList<SeatGroup *>> mTeamSeats;
-    QString mPositiveBadgeAlias;
-    QString mNegativeBadgeAlias;
-    QList<TeamCompeteResult> mTeamCompeteResults;
+    const std::unique_ptr<ClassDataStore> mClassData;
     // ==== End of class data ====================================================================
     // ==== Badges: badge list, quota and pictures, issue and undo, used badges, counts and ranks,
     //      history and audit (platmgr_badges.cpp, platmgr_badgeissue.cpp, platmgr_usedbadges.cpp,
@@ -272,8 +274,8 @@ public:
     QString badge_img_url(int badgeId) const;
     // The school's words for the two badge kinds, "表扬" and "待改进" by default.
     void badge_aliases(QString &praise, QString &improve) const;
-    QList<Badge> badgeList() const { return mBadgeList; }
-    BadgeLimit badgeLimit() const { return mBadgeLimit; }
+    QList<Badge> badgeList() const;
+    BadgeLimit badgeLimit() const;
 
     // Awards a badge for one reason to the students (ids joined with ","), perhaps also counting
     // for their teams; teamIds "" for students alone.
@@ -298,9 +300,9 @@ public:
     void get_badge_count(const QString &groupId);
     void get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId);
     void get_progress_rank(const QString &groupId, int badgeId);
-    QList<StudentBadgeCount> badgeCounts() const { return mBadgeCounts; }
-    QList<StudentBadgeCount> badgeCounts1() const { return mBadgeCounts1; }
-    QList<ProgressRank> progressRanks() const { return mProgressRanks; }
+    QList<StudentBadgeCount> badgeCounts() const;
+    QList<StudentBadgeCount> badgeCounts1() const;
+    QList<ProgressRank> progressRanks() const;
 
     // The term's awards page by page: the teacher's (agentMode 0 all, 1 in person, 2 through an
     // agent), the parents' (mode 0 handled, 3 waiting) and one batch's; flagId: the last row's id
@@ -314,9 +316,9 @@ public:
     void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
     // Approves (status 0) or rejects (status 4) an award the parents gave.
     void parent_badge_issue_audit(int issueId, int status);
-    QList<BadgeDetail> badgeDetails() const { return mBadgeDetails; }
-    QList<BadgeDetail> parentBadgeDetails() const { return mParentBadgeDetails; }
-    QList<BadgeDetail> batchBadgeDetails() const { return mBatchBadgeDetails; }
+    QList<BadgeDetail> badgeDetails() const;
+    QList<BadgeDetail> parentBadgeDetails() const;
+    QList<BadgeDetail> batchBadgeDetails() const;
     // The first day of the history: the term's begin, else the half-year's begin counted from
     // `today` (2 February or 1 September).
     static QString historyBeginDate(const QString &termBegin, const QDate &today);
@@ -344,7 +346,7 @@ private:
     void onBadgeIssueFinished(QReplyTimeout *guard);
     void onUndoLatestBadgeIssueFinished(QReplyTimeout *guard);
     void onBadgeUndoFinished(QReplyTimeout *guard);
-    void onGetUsedBadgeFinished(QReplyTimeout *guard);
+    void onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId);
     void onUpdateUsedBadgeFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished1(QReplyTimeout *guard);
@@ -359,20 +361,7 @@ private:
                           BadgeDetail (*parse)(const QJsonObject &), void (PlatMgr::*result)(int, QString));
     void sendAudit(const PlatformParams &form);
 
-    QList<Badge> mBadgeList;
-    // A badge list reply has succeeded and nothing has emptied the list since.
-    bool mBadgeListLoaded = false;
-    BadgeLimit mBadgeLimit;
-    QList<UsedBadge> mUsedBadges;
-    bool mUsedBadgesMerged = false;
-    // The school whose stored used badges mUsedBadges holds, -1 while none were loaded.
-    int mUsedBadgesSchool = -1;
-    QList<StudentBadgeCount> mBadgeCounts;
-    QList<StudentBadgeCount> mBadgeCounts1;
-    QList<ProgressRank> mProgressRanks;
-    QList<BadgeDetail> mBadgeDetails;
-    QList<BadgeDetail> mParentBadgeDetails;
-    QList<BadgeDetail> mBatchBadgeDetails;
+    const std::unique_ptr<BadgeStore> mBadges;
     // ==== End of badges ========================================================================
 
     // ==== Pets and courseware (platmgr_pets.cpp, platmgr_courseware.cpp) ========================
@@ -389,11 +378,11 @@ public:
     void update_pet_level(const QList<PetLevelUpdate> &updates);
     void get_pet_history(int sid);
     // The school's pet settings (all 0 until the platform sent them).
-    const PetConfig &petConfig() const { return mPetConfig; }
+    const PetConfig &petConfig() const;
     // The current catalogue; PetMgr::petData reads it.
-    const QMap<int, PetData *> &petsById() const { return mPetsById; }
+    const QMap<int, PetData *> &petsById() const;
     // One record per student of the class last asked for; PetMgr::adoptedPet reads it.
-    const QMap<int, AdoptedPet *> &adoptedPets() const { return mAdoptedPets; }
+    const QMap<int, AdoptedPet *> &adoptedPets() const;
 
     // The teacher's courseware: the tree under courseWare(), its files mirrored in the teacher's
     // folder of the data directory.
@@ -422,19 +411,17 @@ Q_SIGNALS:
 private:
     void onGetPetConfigFinished(QReplyTimeout *guard);
     void onGetPetListFinished(QReplyTimeout *guard);
-    void onGetPetAdoptListFinished(QReplyTimeout *guard);
-    void onAdoptPetFinished(QReplyTimeout *guard);
-    void onChangePetFinished(QReplyTimeout *guard);
-    void onUpdatePetLevelFinished(QReplyTimeout *guard);
-    void onGetPetHistoryFinished(QReplyTimeout *guard);
-    AdoptedPet *newAdoptedPet();
+    void onGetPetAdoptListFinished(QReplyTimeout *guard, int classId);
+    void onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids);
+    void onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId);
+    void onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids);
+    void onGetPetHistoryFinished(QReplyTimeout *guard, int sid);
 
     void requestCourseWareList(const QUrl &listUrl, int redirects);
-    void onGetMyCourseWareRequestFinished(QNetworkReply *reply);
+    void onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects);
     void parse_courseware(const QByteArray &xml);
     void readCourseWareUser(const QString &userName);
     void readCourseWareFile(const QXmlStreamAttributes &attributes);
-    void dropCourseWareTree();
     void enqueueCourseWare(CourseWare *node);
     void startCourseWareDownload();
     void startNextCourseWareDownload();
@@ -442,23 +429,16 @@ private:
     CourseWare *currentCourseWare(const FileDownload *download) const;
     void OnFinishedCourseWare(const FileDownload *download);
 
-    PetConfig mPetConfig;
-    QMap<int, PetData *> mPetsById;
-    // Filled by the badge counts.
-    QMap<int, int> mPetPointsBySid;
-    QMap<int, AdoptedPet *> mAdoptedPets;
-    // Every record ever made, so that none a window still holds is freed before the client.
-    std::vector<std::unique_ptr<AdoptedPet>> mAdoptedPetStore;
+    const std::unique_ptr<PetStore> mPets;
 
-    // The tree's root is mCourseWare; its first queued node is the download under way.
+    const std::unique_ptr<CourseWareStore> mCourseWare;
+    // Files of the tree waiting for their download; the first is the download under way.
     QList<CourseWare *> mCourseWareQueue;
     // Failed at their last try: they wait for the retry pause when they come first again.
     QSet<CourseWare *> mCourseWareFailed;
     bool mCourseWareRetryPending = false;
     std::chrono::milliseconds mCourseWareStallTimeout{60000};
     std::chrono::milliseconds mCourseWareRetryDelay{5000};
-    // Subtrees of an earlier teacher's list, kept alive for whoever still holds their nodes.
-    std::vector<std::unique_ptr<CourseWare>> mDroppedCourseWare;
     // ==== End of pets and courseware ============================================================
 
 public Q_SLOTS:
@@ -500,11 +480,13 @@ private:
     // A request method builds its URL with url() (or a form with encodeParams()) and sends it with
     // sendGet()/sendPost(), naming its reply slot. The slot passes the guard to takeReply() with
     // its ReplyRules and result signal (or a lambda for signals with more values) and, when that
-    // returns true, reads the payload from Reply::object. Values the slot needs besides the body
-    // travel as dynamic properties of the guard.
+    // returns true, reads the payload from Reply::object. A reply that needs values of its request
+    // besides the body (the class asked for, the students) is sent with a handler that captures
+    // them and passes them on to the slot.
 
     enum class Base { Platform, CmdClient, Cmd };
     using ReplySlot = void (PlatMgr::*)(QReplyTimeout *guard);
+    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
     using ResultSignal = void (PlatMgr::*)(int code, QString msg);
     using ResultFn = std::function<void(int code, const QString &msg)>;
 
@@ -522,11 +504,11 @@ private:
         bool anyCode = false;
         // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
         // means something else.
-        int emptyBodyCode = 1;
+        int emptyBodyCode = ReplyCode::Failed;
     };
     struct Reply
     {
-        int code = -1;
+        int code = ReplyCode::BadReply;
         QString msg;
         QJsonObject object;
         QByteArray body;
@@ -534,10 +516,12 @@ private:
 
     // base + path, then the query: "?" and the percent-encoded pairs.
     QString url(Base base, const QString &path, const PlatformParams &query = {}) const;
-    // Sends through the current network manager behind a reply guard; `slot` (may be null) runs
-    // with the guard when the reply has finished.
+    // Sends through the current network manager behind a reply guard; `slot` or `handler` (either
+    // may be null) runs with the guard when the reply has finished.
     QReplyTimeout *sendGet(const QString &url, ReplySlot slot);
+    QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
     QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplySlot slot);
+    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
     // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
     // `result` (or, for an invalid session, through the session handling).
@@ -570,7 +554,6 @@ private:
     // ---- Timetable (platmgr_timetable.cpp) ------------------------------------------------------
 
     void onGetClassTimetableFinished(QReplyTimeout *guard);
-    void setCurrentLesson(const TimetableLesson &lesson);
 
     // ---- App menu (platmgr_appmenu.cpp) ---------------------------------------------------------
 
@@ -578,7 +561,6 @@ private:
 
     // ---- Members --------------------------------------------------------------------------------
 
-    CourseWare mCourseWare;
     QString mBaseUrl;
     QString mCmdClientBaseUrl;
     QNetworkAccessManager *mManager = nullptr;
@@ -586,7 +568,8 @@ private:
     std::function<QDateTime()> mClock;
 
     bool mLoggedIn = false;
-    TeacherInfo mTeacherInfo;
+    // Behind a pointer, like the stores, so that this header needs only the record's name.
+    const std::unique_ptr<TeacherInfo> mTeacherInfo;
     int mTeacherUserId = -1;
     int mTeacherSid = -1;
     QByteArray mQrcodeImage;
@@ -603,12 +586,7 @@ private:
     int mClassOutDelayMs = 5000;
     QPointer<ClassOutTipDialog> mClassOutTip;
 
-    QList<TimetableLesson> mLessons;
-    bool mInLesson = false;
-    int mCurrentLesson = -1;
-    QString mCurrentCourse;
-    QTime mLessonBegin;
-    QTime mLessonEnd;
+    const std::unique_ptr<TimetableStore> mTimetable;
 
     // ==== Exam papers, answer uploads and the question bank ======================================
     // (platmgr_exams.cpp, platmgr_uploads.cpp, platmgr_questionbank.cpp)
@@ -617,9 +595,9 @@ public:
     void get_exam_list();
     void get_exam_detail(int examId);
     void get_exam_his_detail(int examId, int groupId);
-    QList<ExamPaperSummary> examList() const { return mExamList; }
-    ExamPaper examDetail() const { return mExamPaper; }
-    QList<ExamRecord> examRecords() const { return mExamRecords; }
+    QList<ExamPaperSummary> examList() const;
+    ExamPaper examDetail() const;
+    QList<ExamRecord> examRecords() const;
 
     // Uploads of the answers of one question. examRecordId 0 or less: the first question of a new
     // answering; lastRecordData 1 for the paper's last question, else 0.
@@ -638,13 +616,13 @@ public:
                             int unitId, int tagId);
     void get_tiku_exam_detail(int examId);
     void get_tiku_exam_his_detail(int examId, int groupId);
-    QList<TikuOption> tikuSubjects() const { return mTikuSubjects; }
-    QList<TikuOption> tikuLevels() const { return mTikuLevels; }
-    QList<TikuOption> tikuTags() const { return mTikuTags; }
+    QList<TikuOption> tikuSubjects() const;
+    QList<TikuOption> tikuLevels() const;
+    QList<TikuOption> tikuTags() const;
     UserTextbook userTextbook() const;
-    QList<TikuTextbook> tikuTextbooks() const { return mTikuTextbooks; }
-    QList<TikuExam> tikuExams() const { return mTikuExams; }
-    QList<ExamRecord> tikuExamRecords() const { return mTikuExamRecords; }
+    QList<TikuTextbook> tikuTextbooks() const;
+    QList<TikuExam> tikuExams() const;
+    QList<ExamRecord> tikuExamRecords() const;
 
 Q_SIGNALS:
     void get_exam_list_result(int code, QString msg);
@@ -664,7 +642,6 @@ private:
     void onGetExamListFinished(QReplyTimeout *guard);
     void onGetExamDetailFinished(QReplyTimeout *guard);
     void onGetExamHisDetailFinished(QReplyTimeout *guard);
-    void clearExamData();
 
     void uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
                        const QList<StudentAnswer> &answers, int lastRecordData);
@@ -678,23 +655,8 @@ private:
     void onGetTikuExamList(QReplyTimeout *guard);
     void onGetTikuExamDetail(QReplyTimeout *guard);
     void onGetTikuExamHisDetail(QReplyTimeout *guard);
-    void clearQuestionBankData();
 
-    QList<ExamPaperSummary> mExamList;
-    ExamPaper mExamPaper;
-    QList<ExamRecord> mExamRecords;
-
-    QList<TikuOption> mTikuSubjects;
-    QList<TikuOption> mTikuLevels;
-    QList<TikuOption> mTikuTags;
-    int mUserTextbookGradeId = 0;
-    int mUserTextbookSubjectId = 0;
-    int mUserTextbookId = 0;
-    QString mUserTextbookSubject;
-    QString mUserTextbookLevel;
-    QString mUserTextbookName;
-    QList<TikuTextbook> mTikuTextbooks;
-    QList<TikuExam> mTikuExams;
-    QList<ExamRecord> mTikuExamRecords;
+    const std::unique_ptr<ExamStore> mExams;
+    const std::unique_ptr<QuestionBankStore> mQuestionBank;
     // ==== End of exam papers, answer uploads and the question bank ===============================
 };

@@ -2,8 +2,9 @@
 // directory for the menu alias map; and the school configuration.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/classdatastore.h"
 #include "foundation/datadir.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QSaveFile>
@@ -28,10 +29,20 @@ void PlatMgr::onGetAppMenuFinished(QReplyTimeout *guard)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
         qWarning().noquote() << QStringLiteral("write alias file failed: ") + path;
-    Q_EMIT get_app_menu_result(0, path);
+    Q_EMIT get_app_menu_result(ReplyCode::Success, path);
 }
 
 // School configuration: the school's own words for praise and needs-improvement badges.
+QString PlatMgr::positiveBadgeAlias() const
+{
+    return mClassData->positiveBadgeAlias;
+}
+
+QString PlatMgr::negativeBadgeAlias() const
+{
+    return mClassData->negativeBadgeAlias;
+}
+
 void PlatMgr::get_school_config(const QString &classId)
 {
     const QString u =
@@ -50,7 +61,7 @@ void PlatMgr::onGetSchoolConfigFinished(QReplyTimeout *guard)
     const QJsonObject config =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("config")).toObject();
     // Both are always set: a word the school left out brings back the default.
-    mPositiveBadgeAlias = config.value(QLatin1String("positiveBadgeAlias")).toString().trimmed();
-    mNegativeBadgeAlias = config.value(QLatin1String("negativeBadgeAlias")).toString().trimmed();
-    Q_EMIT get_school_config_result(0, QString());
+    mClassData->positiveBadgeAlias = config.value(QLatin1String("positiveBadgeAlias")).toString().trimmed();
+    mClassData->negativeBadgeAlias = config.value(QLatin1String("negativeBadgeAlias")).toString().trimmed();
+    Q_EMIT get_school_config_result(ReplyCode::Success, QString());
 }

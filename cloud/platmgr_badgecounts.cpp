@@ -2,12 +2,29 @@
 // filtered counts and the weekly progress ranking.
 #include "cloud/platmgr.h"
 
+#include "cloud/badgestore.h"
+#include "cloud/petstore.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
 #include <algorithm>
+
+QList<StudentBadgeCount> PlatMgr::badgeCounts() const
+{
+    return mBadges->badgeCounts;
+}
+
+QList<StudentBadgeCount> PlatMgr::badgeCounts1() const
+{
+    return mBadges->badgeCounts1;
+}
+
+QList<ProgressRank> PlatMgr::progressRanks() const
+{
+    return mBadges->progressRanks;
+}
 
 void PlatMgr::get_badge_count(const QString &groupId)
 {
@@ -22,7 +39,7 @@ void PlatMgr::get_badge_count(const QString &groupId)
 void PlatMgr::onGetBadgeCountFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mBadgeCounts.clear();
+        mBadges->badgeCounts.clear();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge count")}, &PlatMgr::get_badge_count_result, &reply))
         return;
@@ -30,14 +47,14 @@ void PlatMgr::onGetBadgeCountFinished(QReplyTimeout *guard)
         const StudentBadgeCount c = StudentBadgeCount::fromClassTotals(value.toObject());
         qDebug().noquote().nospace() << "sid: " << c.sid << " name: " << c.empName
                                      << " availablePetPoints: " << c.availablePetPoints;
-        mBadgeCounts.append(c);
-        mPetPointsBySid.insert(c.sid, c.availablePetPoints);
+        mBadges->badgeCounts.append(c);
+        mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
     }
-    std::stable_sort(mBadgeCounts.begin(), mBadgeCounts.end(),
+    std::stable_sort(mBadges->badgeCounts.begin(), mBadges->badgeCounts.end(),
                      [](const StudentBadgeCount &a, const StudentBadgeCount &b) {
                          return a.positiveBadgeCount > b.positiveBadgeCount;
                      });
-    Q_EMIT get_badge_count_result(0, QString());
+    Q_EMIT get_badge_count_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId)
@@ -65,19 +82,19 @@ void PlatMgr::get_badge_count1(const QString &groupId, int type, int issueRole, 
 void PlatMgr::onGetBadgeCountFinished1(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mBadgeCounts1.clear();
+        mBadges->badgeCounts1.clear();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge count")}, &PlatMgr::get_badge_count_result1, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const StudentBadgeCount c = StudentBadgeCount::fromFiltered(value.toObject());
         qDebug().noquote().nospace() << "sid: " << c.sid << " name: " << c.empName;
-        mBadgeCounts1.append(c);
+        mBadges->badgeCounts1.append(c);
     }
     std::stable_sort(
-        mBadgeCounts1.begin(), mBadgeCounts1.end(),
+        mBadges->badgeCounts1.begin(), mBadges->badgeCounts1.end(),
         [](const StudentBadgeCount &a, const StudentBadgeCount &b) { return a.sortPoints > b.sortPoints; });
-    Q_EMIT get_badge_count_result1(0, QString());
+    Q_EMIT get_badge_count_result1(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_progress_rank(const QString &groupId, int badgeId)
@@ -93,7 +110,7 @@ void PlatMgr::get_progress_rank(const QString &groupId, int badgeId)
 void PlatMgr::onGetProgressRankFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mProgressRanks.clear();
+        mBadges->progressRanks.clear();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("progress rank")}, &PlatMgr::get_progress_rank_result, &reply))
         return;
@@ -105,7 +122,7 @@ void PlatMgr::onGetProgressRankFinished(QReplyTimeout *guard)
                                      << " lwCount: " << r.lwCount << " lwPoint: " << r.lwPoint
                                      << " llwCount: " << r.llwCount << " llwPoint: " << r.llwPoint
                                      << " ranking: " << r.ranking;
-        mProgressRanks.append(r);
+        mBadges->progressRanks.append(r);
     }
-    Q_EMIT get_progress_rank_result(0, QString());
+    Q_EMIT get_progress_rank_result(ReplyCode::Success, QString());
 }

@@ -2,8 +2,9 @@
 // changing points and remarks, approving and rejecting the parents' awards.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/badgestore.h"
 #include "foundation/classcontext.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -23,6 +24,21 @@ QString PlatMgr::historyBeginDate(const QString &termBegin, const QDate &today)
     else
         begin = QDate(today.year() - 1, 9, 1);
     return begin.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QList<BadgeDetail> PlatMgr::badgeDetails() const
+{
+    return mBadges->badgeDetails;
+}
+
+QList<BadgeDetail> PlatMgr::parentBadgeDetails() const
+{
+    return mBadges->parentBadgeDetails;
+}
+
+QList<BadgeDetail> PlatMgr::batchBadgeDetails() const
+{
+    return mBadges->batchBadgeDetails;
 }
 
 void PlatMgr::get_badge_detail_list(int agentMode, int flagId)
@@ -95,25 +111,25 @@ void PlatMgr::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray())
         rows->append(parse(value.toObject()));
-    Q_EMIT(this->*result)(0, QString());
+    Q_EMIT(this->*result)(ReplyCode::Success, QString());
 }
 
 void PlatMgr::onGetBadgeDetailListFinished(QReplyTimeout *guard)
 {
-    takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadgeDetails, &BadgeDetail::fromTeacherList,
-                     &PlatMgr::get_badge_detail_list_result);
+    takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadges->badgeDetails,
+                     &BadgeDetail::fromTeacherList, &PlatMgr::get_badge_detail_list_result);
 }
 
 void PlatMgr::onGetParentBadgeListFinished(QReplyTimeout *guard)
 {
-    takeHistoryReply(guard, QStringLiteral("badge detail"), &mParentBadgeDetails,
+    takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadges->parentBadgeDetails,
                      &BadgeDetail::fromParentList, &PlatMgr::get_parent_badge_list_result);
 }
 
 void PlatMgr::onGetBadgeBatchListFinished(QReplyTimeout *guard)
 {
-    takeHistoryReply(guard, QStringLiteral("badge batch"), &mBatchBadgeDetails, &BadgeDetail::fromBatchList,
-                     &PlatMgr::get_badge_batch_list_result);
+    takeHistoryReply(guard, QStringLiteral("badge batch"), &mBadges->batchBadgeDetails,
+                     &BadgeDetail::fromBatchList, &PlatMgr::get_badge_batch_list_result);
 }
 
 // ---- Points, remarks and approval ---------------------------------------------------------------
@@ -158,7 +174,7 @@ void PlatMgr::onBadgeIssueAuditFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &PlatMgr::badge_issue_audit_result, &reply))
         return;
-    Q_EMIT badge_issue_audit_result(0, QString());
+    Q_EMIT badge_issue_audit_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::parent_badge_issue_audit(int issueId, int status)
@@ -176,5 +192,5 @@ void PlatMgr::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
     if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &PlatMgr::parent_badge_issue_audit_result,
                    &reply))
         return;
-    Q_EMIT parent_badge_issue_audit_result(0, QString());
+    Q_EMIT parent_badge_issue_audit_result(ReplyCode::Success, QString());
 }

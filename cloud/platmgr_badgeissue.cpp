@@ -1,6 +1,7 @@
 // Badge awards: issuing a badge to students and taking awards back.
 #include "cloud/platmgr.h"
 
+#include "cloud/badge.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -10,7 +11,7 @@
 namespace {
 
 // The body of a reply before the shared steps read it, for the log.
-QByteArray peekBody(QReplyTimeout *guard)
+QByteArray peekBadgeIssueReply(QReplyTimeout *guard)
 {
     QIODevice *reply = guard->reply();
     return reply->peek(reply->bytesAvailable());
@@ -48,7 +49,7 @@ void PlatMgr::badge_issue(const QString &studentIds, const Badge &badge, const B
 void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << QStringLiteral("badge issue result: ") + QString::fromUtf8(peekBody(guard));
+        qDebug().noquote() << QStringLiteral("badge issue result: ") + QString::fromUtf8(peekBadgeIssueReply(guard));
     ReplyRules rules{QStringLiteral("badge issue")};
     // The code is logged before the session check, which therefore runs here.
     rules.checkSession = false;
@@ -61,7 +62,7 @@ void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
         qDebug() << "session invalid";
         return;
     }
-    if (reply.code != 0) {
+    if (reply.code != ReplyCode::Success) {
         qDebug().noquote().nospace() << "code: " << reply.code << " " << reply.msg;
         Q_EMIT badge_issue_result(reply.code, reply.msg);
         return;
@@ -71,7 +72,7 @@ void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
     const QJsonArray alerts = datas.value(QLatin1String("alertInfo")).toArray();
     if (!datas.isEmpty() && !alerts.isEmpty())
         Q_EMIT badge_issue_result(100, alerts.first().toObject().value(QLatin1String("msg")).toString());
-    Q_EMIT badge_issue_result(0, reply.msg);
+    Q_EMIT badge_issue_result(ReplyCode::Success, reply.msg);
 }
 
 void PlatMgr::undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint,
@@ -133,5 +134,5 @@ void PlatMgr::onBadgeUndoFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge undo")}, &PlatMgr::badge_undo_result, &reply))
         return;
-    Q_EMIT badge_undo_result(0, QString());
+    Q_EMIT badge_undo_result(ReplyCode::Success, QString());
 }

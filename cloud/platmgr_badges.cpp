@@ -1,13 +1,25 @@
 // Badges: the school's badge list for a class, the class's quota and the badge pictures.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/badgestore.h"
+#include "cloud/classdatastore.h"
 #include "foundation/datadir.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QJsonArray>
 #include <QStringList>
+
+QList<Badge> PlatMgr::badgeList() const
+{
+    return mBadges->badgeList;
+}
+
+BadgeLimit PlatMgr::badgeLimit() const
+{
+    return mBadges->badgeLimit;
+}
 
 void PlatMgr::get_badge_list(const QString &groupIds)
 {
@@ -24,8 +36,8 @@ void PlatMgr::onGetBadgeListRequestFinished(QReplyTimeout *guard)
 {
     // A late reply keeps the list the pickers show; any other outcome starts from an empty one.
     if (!guard->isTimeout()) {
-        mBadgeList.clear();
-        mBadgeListLoaded = false;
+        mBadges->badgeList.clear();
+        mBadges->badgeListLoaded = false;
     }
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge list")}, &PlatMgr::get_badge_list_result, &reply))
@@ -37,15 +49,15 @@ void PlatMgr::onGetBadgeListRequestFinished(QReplyTimeout *guard)
             qDebug() << "----- filter empty res badge";
             continue;
         }
-        mBadgeList.append(badge);
+        mBadges->badgeList.append(badge);
     }
-    mBadgeListLoaded = true;
-    Q_EMIT get_badge_list_result(0, QString());
+    mBadges->badgeListLoaded = true;
+    Q_EMIT get_badge_list_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_badge_limit(const QString &groupId)
 {
-    mBadgeLimit = BadgeLimit();
+    mBadges->badgeLimit = BadgeLimit();
     const QString u =
         url(Base::Platform, QStringLiteral("/badgeissue/limit.htm"), {{QStringLiteral("groupId"), groupId}});
     qDebug().noquote() << u;
@@ -55,17 +67,17 @@ void PlatMgr::get_badge_limit(const QString &groupId)
 void PlatMgr::onGetBadgeLimitRequestFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mBadgeLimit = BadgeLimit();
+        mBadges->badgeLimit = BadgeLimit();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("badge limit")}, &PlatMgr::get_badge_limit_result, &reply))
         return;
-    mBadgeLimit = BadgeLimit::fromJson(reply.object.value(QLatin1String("datas")).toObject());
-    Q_EMIT get_badge_limit_result(0, reply.msg);
+    mBadges->badgeLimit = BadgeLimit::fromJson(reply.object.value(QLatin1String("datas")).toObject());
+    Q_EMIT get_badge_limit_result(ReplyCode::Success, reply.msg);
 }
 
 QString PlatMgr::badge_img_url(int badgeId) const
 {
-    for (const Badge &badge : mBadgeList) {
+    for (const Badge &badge : mBadges->badgeList) {
         if (badge.id == badgeId)
             return badge.imgUrl;
     }
@@ -74,7 +86,7 @@ QString PlatMgr::badge_img_url(int badgeId) const
 
 void PlatMgr::download_badge_images()
 {
-    if (mBadgeList.isEmpty()) {
+    if (mBadges->badgeList.isEmpty()) {
         Q_EMIT badge_image_download_result(true);
         return;
     }
@@ -85,7 +97,7 @@ void PlatMgr::download_badge_images()
     // is fetched once. The last task carries the end tag.
     QStringList paths;
     QList<DownloadTask> tasks;
-    for (const Badge &badge : qAsConst(mBadgeList)) {
+    for (const Badge &badge : qAsConst(mBadges->badgeList)) {
         const QString path = dataDir->badgePath(badge.imgUrl);
         if (paths.contains(path))
             continue;
@@ -103,6 +115,8 @@ void PlatMgr::download_badge_images()
 
 void PlatMgr::badge_aliases(QString &praise, QString &improve) const
 {
-    praise = mPositiveBadgeAlias.isEmpty() ? QStringLiteral("表扬") : mPositiveBadgeAlias;
-    improve = mNegativeBadgeAlias.isEmpty() ? QStringLiteral("待改进") : mNegativeBadgeAlias;
+    praise =
+        mClassData->positiveBadgeAlias.isEmpty() ? QStringLiteral("表扬") : mClassData->positiveBadgeAlias;
+    improve =
+        mClassData->negativeBadgeAlias.isEmpty() ? QStringLiteral("待改进") : mClassData->negativeBadgeAlias;
 }

@@ -2,6 +2,8 @@
 // school of a class, the class a station is assigned to, assigning stations, the R4412 query).
 #include "cloud/platmgr.h"
 
+#include "cloud/classdatastore.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -18,6 +20,11 @@ bool isClassStage(int eduCatalog)
 
 } // namespace
 
+QList<ClassGroup> PlatMgr::classGroups() const
+{
+    return mClassData->classGroups;
+}
+
 void PlatMgr::get_group_list(int parent)
 {
     const QString u = url(Base::Platform, QStringLiteral("/group/list.htm"),
@@ -30,10 +37,10 @@ void PlatMgr::get_group_list(int parent)
 void PlatMgr::onGetGroupListFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
-        Q_EMIT get_group_list_result(2, QStringLiteral("网络超时"));
+        Q_EMIT get_group_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         return;
     }
-    mClassGroups.clear();
+    mClassData->classGroups.clear();
     parseGroupList(guard->readAll());
 }
 
@@ -44,7 +51,7 @@ void PlatMgr::parseGroupList(const QByteArray &body)
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("group list parse json error: ") + error.errorString();
         qDebug().noquote() << QStringLiteral("data: ") + QString::fromUtf8(body);
-        Q_EMIT get_group_list_result(1, body.isEmpty() ? QStringLiteral("网络连接失败")
+        Q_EMIT get_group_list_result(ReplyCode::Failed, body.isEmpty() ? QStringLiteral("网络连接失败")
                                                        : QStringLiteral("数据格式错误"));
         return;
     }
@@ -57,16 +64,16 @@ void PlatMgr::parseGroupList(const QByteArray &body)
             return;
         }
         const QString msg = object.value(QLatin1String("msg")).toString();
-        if (code != 0)
+        if (code != ReplyCode::Success)
             qDebug().noquote().nospace() << "code: " << code << " " << msg;
         // Code 0 too gets its answer, so that no caller waits for ever.
-        Q_EMIT get_group_list_result(code, code == 0 ? QString() : msg);
+        Q_EMIT get_group_list_result(code, code == ReplyCode::Success ? QString() : msg);
         return;
     }
     const QJsonArray nodes = document.array();
     for (const QJsonValue &node : nodes)
         collectClassGroups(node.toObject());
-    Q_EMIT get_group_list_result(0, QString());
+    Q_EMIT get_group_list_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::collectClassGroups(const QJsonObject &node)
@@ -80,26 +87,26 @@ void PlatMgr::collectClassGroups(const QJsonObject &node)
     const int eduCatalog = node.value(QLatin1String("eduCatalog")).toInt();
     if (!isClassStage(eduCatalog))
         return;
-    mClassGroups.append({node.value(QLatin1String("id")).toInt(),
-                         node.value(QLatin1String("showName")).toString(), eduCatalog});
+    mClassData->classGroups.append({node.value(QLatin1String("id")).toInt(),
+                                    node.value(QLatin1String("showName")).toString(), eduCatalog});
 }
 
 void PlatMgr::group_ids(QStringList &out)
 {
-    for (const ClassGroup &group : qAsConst(mClassGroups))
+    for (const ClassGroup &group : qAsConst(mClassData->classGroups))
         out.append(QString::number(group.id));
-    mGroupIds = out;
+    mClassData->groupIds = out;
 }
 
 void PlatMgr::group_names(QStringList &out) const
 {
-    for (const ClassGroup &group : mClassGroups)
+    for (const ClassGroup &group : mClassData->classGroups)
         out.append(group.showName);
 }
 
 bool PlatMgr::is_head_teacher(const QString &classId) const
 {
-    return mTeacherInfo.headTeacherClasses.contains(classId);
+    return mTeacherInfo->headTeacherClasses.contains(classId);
 }
 
 void PlatMgr::query_class_info(const QString &classId)
@@ -113,7 +120,7 @@ void PlatMgr::query_class_info(const QString &classId)
 void PlatMgr::onGetClassInfoFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
-        Q_EMIT query_class_info_result(1, QStringLiteral("网络连接超时"), 0);
+        Q_EMIT query_class_info_result(ReplyCode::Failed, QStringLiteral("网络连接超时"), 0);
         return;
     }
     ReplyRules rules{QStringLiteral("query class info")};
@@ -126,7 +133,7 @@ void PlatMgr::onGetClassInfoFinished(QReplyTimeout *guard)
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     const int schoolId =
         datas.isEmpty() ? 0 : datas.first().toObject().value(QLatin1String("schoolgid")).toInt();
-    Q_EMIT query_class_info_result(0, QString(), schoolId);
+    Q_EMIT query_class_info_result(ReplyCode::Success, QString(), schoolId);
 }
 
 void PlatMgr::get_terminal_groupid(const QString &terminalId)
@@ -149,7 +156,7 @@ void PlatMgr::onGetTerminalGroupIdFinished(QReplyTimeout *guard)
         return;
     const QJsonObject obj = reply.object.value(QLatin1String("obj")).toObject();
     // On success the message carries the class's display name.
-    Q_EMIT get_terminal_groupid_result(0, obj.value(QLatin1String("showName")).toString(),
+    Q_EMIT get_terminal_groupid_result(ReplyCode::Success, obj.value(QLatin1String("showName")).toString(),
                                        obj.value(QLatin1String("groupId")).toInt());
 }
 
@@ -169,7 +176,7 @@ void PlatMgr::onAssignGroupFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::group_assign_result, &reply))
         return;
-    Q_EMIT group_assign_result(0, QString());
+    Q_EMIT group_assign_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::r4412_query(const QString &groupIds)
@@ -192,5 +199,5 @@ void PlatMgr::onQueryR5530Finished(QReplyTimeout *guard)
     const QJsonArray groups = reply.object.value(QLatin1String("groups4412")).toArray();
     const int result =
         groups.isEmpty() ? 0 : groups.first().toObject().value(QLatin1String("isR4412")).toInt();
-    Q_EMIT r4412_query_result(0, QString(), result);
+    Q_EMIT r4412_query_result(ReplyCode::Success, QString(), result);
 }

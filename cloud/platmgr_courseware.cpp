@@ -2,6 +2,7 @@
 // of the teacher's own, downloaded one at a time.
 #include "cloud/platmgr.h"
 
+#include "cloud/coursewarestore.h"
 #include "foundation/redirectrule.h"
 #include "foundation/replystalltimeout.h"
 #include "foundation/datadir.h"
@@ -48,6 +49,11 @@ void collectFiles(const CourseWare *node, QSet<QString> &paths)
 
 } // namespace
 
+CourseWare *PlatMgr::courseWare()
+{
+    return &mCourseWare->root;
+}
+
 // ---- The list -----------------------------------------------------------------------------------
 
 void PlatMgr::get_my_courseware()
@@ -61,26 +67,24 @@ void PlatMgr::requestCourseWareList(const QUrl &listUrl, int redirects)
     NetworkRequest request(listUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = mManager->get(request);
-    reply->setProperty("redirects", redirects);
     new ReplyStallTimeout(reply, mCourseWareStallTimeout);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply] { onGetMyCourseWareRequestFinished(reply); });
+            [this, reply, redirects] { onGetMyCourseWareRequestFinished(reply, redirects); });
 }
 
-void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply)
+void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects)
 {
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (!target.isEmpty()) {
         qInfo().noquote() << QStringLiteral("courseware list redirected to ") + target.toString();
         QString why;
-        const QUrl next =
-            RedirectRule::next(reply->url(), target, reply->property("redirects").toInt(), &why);
+        const QUrl next = RedirectRule::next(reply->url(), target, redirects, &why);
         if (next.isEmpty()) {
             qWarning().noquote() << QStringLiteral("courseware list redirect refused: ") + why;
             Q_EMIT error_parse_courseware();
             return;
         }
-        requestCourseWareList(next, reply->property("redirects").toInt() + 1);
+        requestCourseWareList(next, redirects + 1);
         return;
     }
 
@@ -123,10 +127,10 @@ void PlatMgr::parse_courseware(const QByteArray &xml)
                     readCourseWareFile(attributes);
             } else if (reader.name() == QLatin1String("root")) {
                 const QString none = tr("该用户没有课件");
-                const bool changed = none != mCourseWare.mName;
-                mCourseWare.mName = none;
+                const bool changed = none != mCourseWare->root.mName;
+                mCourseWare->root.mName = none;
                 if (changed)
-                    dropCourseWareTree();
+                    mCourseWare->clear();
                 break;
             }
         } else if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("courseware")) {
@@ -143,15 +147,15 @@ void PlatMgr::parse_courseware(const QByteArray &xml)
 
 void PlatMgr::readCourseWareUser(const QString &userName)
 {
-    const bool changed = userName != mCourseWare.mName;
-    mCourseWare.mName = userName;
+    const bool changed = userName != mCourseWare->root.mName;
+    mCourseWare->root.mName = userName;
     const QByteArray digest = QCryptographicHash::hash(userName.toUtf8(), QCryptographicHash::Md5).toHex();
-    mCourseWare.mLocalPath =
+    mCourseWare->root.mLocalPath =
         DataDir::instance()->filesPath() + QLatin1Char('/') + QString::fromLatin1(digest);
-    QDir().mkpath(mCourseWare.mLocalPath);
-    qInfo().noquote() << QStringLiteral("courseware folder: ") + mCourseWare.mLocalPath;
+    QDir().mkpath(mCourseWare->root.mLocalPath);
+    qInfo().noquote() << QStringLiteral("courseware folder: ") + mCourseWare->root.mLocalPath;
     if (changed)
-        dropCourseWareTree();
+        mCourseWare->clear();
 }
 
 void PlatMgr::readCourseWareFile(const QXmlStreamAttributes &attributes)
@@ -161,15 +165,16 @@ void PlatMgr::readCourseWareFile(const QXmlStreamAttributes &attributes)
     // The file is written, and a wrong-sized one deleted, at this path: a name that leads out of
     // the teacher's folder (or a list that named no folder) is refused as it stands.
     QString why = QStringLiteral("no courseware folder");
-    const QString localPath =
-        mCourseWare.mLocalPath.isEmpty() ? QString() : pathInsideFolder(mCourseWare.mLocalPath, name, &why);
+    const QString localPath = mCourseWare->root.mLocalPath.isEmpty()
+                                  ? QString()
+                                  : pathInsideFolder(mCourseWare->root.mLocalPath, name, &why);
     if (localPath.isEmpty()) {
         qWarning().noquote() << QStringLiteral("courseware file refused (") + why + QStringLiteral("): ") +
                                     dir + QLatin1Char(' ') + name;
         return;
     }
 
-    CourseWare *folder = &mCourseWare;
+    CourseWare *folder = &mCourseWare->root;
     const QStringList segments = dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &segment : segments) {
         CourseWare *child = folder->childByName(segment);
@@ -201,15 +206,6 @@ void PlatMgr::readCourseWareFile(const QXmlStreamAttributes &attributes)
         QFile::remove(localPath);
     file->mDownloaded = false;
     enqueueCourseWare(file);
-}
-
-// Nodes of another teacher's list leave the tree but stay alive: the browser or the download
-// queue may still hold them.
-void PlatMgr::dropCourseWareTree()
-{
-    for (CourseWare *child : qAsConst(mCourseWare.mChildren))
-        mDroppedCourseWare.emplace_back(child);
-    mCourseWare.mChildren.clear();
 }
 
 // ---- Downloads ----------------------------------------------------------------------------------
@@ -334,14 +330,14 @@ void PlatMgr::startNextCourseWareDownload()
 
 void PlatMgr::cleanup_courseware_files()
 {
-    const QString folder = mCourseWare.mLocalPath;
+    const QString folder = mCourseWare->root.mLocalPath;
     // Before any list has named the teacher's folder there is nothing of ours to clean.
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         qInfo() << "no courseware folder to clean up";
         return;
     }
     QSet<QString> listed;
-    collectFiles(&mCourseWare, listed);
+    collectFiles(&mCourseWare->root, listed);
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {

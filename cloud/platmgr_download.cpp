@@ -2,6 +2,7 @@
 // one after another. Each file is written to its path + "_tmp" and moved to its path only when
 // complete, so a half-loaded file never stands under its name.
 #include "cloud/platmgr.h"
+#include "cloud/petcatalogue.h"
 
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
@@ -16,7 +17,6 @@
 namespace {
 const char kTmpSuffix[] = "_tmp";
 const char kBadgeImageEndTag[] = "badge_image_end";
-const char kPetZipTag[] = "pet_zip";
 } // namespace
 
 void PlatMgr::download_file(const QString &url, const QString &path, const QString &tag)
@@ -53,7 +53,7 @@ void PlatMgr::startDownload(const DownloadTask &task)
     download->setStallTimeout(mDownloadStallTimeout);
     // What arrived of a file that failed stays in its temporary file, never under its name.
     download->setKeepPartialOnFailure(true);
-    if (task.tag == QLatin1String(kPetZipTag)) {
+    if (task.tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         connect(download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
             Q_EMIT pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
         });
@@ -93,7 +93,7 @@ void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadT
     Q_EMIT file_download_finished(target, code, tag);
     if (tag == QLatin1String(kBadgeImageEndTag))
         Q_EMIT badge_image_download_result(true);
-    else if (tag == QLatin1String(kPetZipTag))
+    else if (tag == QLatin1String(PetCatalogue::kPetZipTag))
         extractZip(target, DataDir::instance()->path + QStringLiteral("/pet/pet_image/"));
     Q_EMIT file_download_state(mDownloadQueue.size());
     startNextDownload();

@@ -2,15 +2,25 @@
 // a paper in earlier lessons.
 #include "cloud/platmgr.h"
 
+#include "cloud/examstore.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
-void PlatMgr::clearExamData()
+QList<ExamPaperSummary> PlatMgr::examList() const
 {
-    mExamList.clear();
-    mExamRecords.clear();
+    return mExams->examList;
+}
+
+ExamPaper PlatMgr::examDetail() const
+{
+    return mExams->examPaper;
+}
+
+QList<ExamRecord> PlatMgr::examRecords() const
+{
+    return mExams->examRecords;
 }
 
 // ---- Paper list ---------------------------------------------------------------------------------
@@ -26,7 +36,7 @@ void PlatMgr::onGetExamListFinished(QReplyTimeout *guard)
 {
     // A list that was read, whatever it held, replaces the previous one; a time-out keeps it.
     if (!guard->isTimeout())
-        mExamList.clear();
+        mExams->examList.clear();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("exam list")}, &PlatMgr::get_exam_list_result, &reply))
         return;
@@ -36,9 +46,9 @@ void PlatMgr::onGetExamListFinished(QReplyTimeout *guard)
     for (const QJsonValue &exam : exams) {
         const ExamPaperSummary summary = ExamPaperSummary::fromJson(exam.toObject());
         qDebug().noquote().nospace() << "exam name : " << summary.name;
-        mExamList.append(summary);
+        mExams->examList.append(summary);
     }
-    Q_EMIT get_exam_list_result(0, QString());
+    Q_EMIT get_exam_list_result(ReplyCode::Success, QString());
 }
 
 // ---- Paper detail -------------------------------------------------------------------------------
@@ -54,31 +64,31 @@ void PlatMgr::get_exam_detail(int examId)
 void PlatMgr::onGetExamDetailFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mExamPaper.questions.clear();
+        mExams->examPaper.questions.clear();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("exam detail")}, &PlatMgr::get_exam_detail_result, &reply))
         return;
     const QJsonObject exam =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("exam")).toObject();
-    mExamPaper = ExamPaper::fromJson(exam);
-    qDebug().noquote().nospace() << "exam name: " << mExamPaper.name
-                                 << " coursewareUrl: " << mExamPaper.coursewareUrl
-                                 << " path: " << mExamPaper.coursewarePath
-                                 << " name: " << mExamPaper.coursewareName;
-    qDebug().noquote().nospace() << "startPage: " << mExamPaper.startPage;
-    qDebug().noquote().nospace() << "array count: " << mExamPaper.questions.size();
-    for (const ExamPaperQuestion &q : qAsConst(mExamPaper.questions)) {
+    mExams->examPaper = ExamPaper::fromJson(exam);
+    qDebug().noquote().nospace() << "exam name: " << mExams->examPaper.name
+                                 << " coursewareUrl: " << mExams->examPaper.coursewareUrl
+                                 << " path: " << mExams->examPaper.coursewarePath
+                                 << " name: " << mExams->examPaper.coursewareName;
+    qDebug().noquote().nospace() << "startPage: " << mExams->examPaper.startPage;
+    qDebug().noquote().nospace() << "array count: " << mExams->examPaper.questions.size();
+    for (const ExamPaperQuestion &q : qAsConst(mExams->examPaper.questions)) {
         qDebug().noquote().nospace() << "question type: " << q.type << " typeName: " << q.typeName
                                      << " answer: " << q.answer << " fromPage: " << q.fromPage;
     }
-    Q_EMIT get_exam_detail_result(0, QString());
+    Q_EMIT get_exam_detail_result(ReplyCode::Success, QString());
 }
 
 // ---- Earlier answerings -------------------------------------------------------------------------
 
 void PlatMgr::get_exam_his_detail(int examId, int groupId)
 {
-    mExamRecords.clear();
+    mExams->examRecords.clear();
     const QString u = url(Base::Platform, QStringLiteral("/exam/his/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)},
                            {QStringLiteral("groupId"), QString::number(groupId)}});
@@ -89,7 +99,7 @@ void PlatMgr::get_exam_his_detail(int examId, int groupId)
 void PlatMgr::onGetExamHisDetailFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mExamRecords.clear();
+        mExams->examRecords.clear();
     ReplyRules rules{QStringLiteral("exam his detail")};
     // A -2 here goes back to the caller like any other failure; it does not end the session.
     rules.checkSession = false;
@@ -100,6 +110,7 @@ void PlatMgr::onGetExamHisDetailFinished(QReplyTimeout *guard)
     const QJsonArray records =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecords")).toArray();
     for (const QJsonValue &record : records)
-        mExamRecords.append(ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::PaperRecord));
-    Q_EMIT get_exam_his_detail_result(0, QString());
+        mExams->examRecords.append(
+            ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::PaperRecord));
+    Q_EMIT get_exam_his_detail_result(ReplyCode::Success, QString());
 }

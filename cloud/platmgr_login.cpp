@@ -2,8 +2,9 @@
 // term range, the heartbeat and the logout.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
+#include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -31,9 +32,14 @@ QString maskKey(QString url, const QString &key)
 
 } // namespace
 
+TeacherInfo PlatMgr::teacherInfo() const
+{
+    return *mTeacherInfo;
+}
+
 int PlatMgr::login_user_id() const
 {
-    return mLoggedIn ? mTeacherInfo.userId : -1;
+    return mLoggedIn ? mTeacherInfo->userId : -1;
 }
 
 void PlatMgr::set_agent_login(bool isAgent)
@@ -68,7 +74,7 @@ void PlatMgr::login(const QString &userName, const QString &password)
 void PlatMgr::onLoginRequestFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
-        Q_EMIT login_result(2, QStringLiteral("网络超时"));
+        Q_EMIT login_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         return;
     }
     ReplyRules rules{QStringLiteral("login")};
@@ -81,7 +87,7 @@ void PlatMgr::onLoginRequestFinished(QReplyTimeout *guard)
     };
     if (!takeReply(guard, rules, failed, &reply))
         return;
-    if (reply.code != 0) {
+    if (reply.code != ReplyCode::Success) {
         qInfo().noquote().nospace() << "login failed, code: " << reply.code << " reason: " << reply.msg;
         qDebug().noquote() << QStringLiteral("data: ") + QString::fromUtf8(reply.body);
         failed(reply.code, reply.msg);
@@ -102,14 +108,14 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
 {
     mTeacherUserId = jsonInt(object.value(QLatin1String("userId")));
     mTeacherSid = jsonInt(object.value(QLatin1String("sid")));
-    mTeacherInfo = TeacherInfo::fromLoginObject(object);
+    *mTeacherInfo = TeacherInfo::fromLoginObject(object);
     qInfo().noquote() << QStringLiteral("school medal groups: ") +
-                             mTeacherInfo.schoolMedalGroups.join(QLatin1Char(','));
+                             mTeacherInfo->schoolMedalGroups.join(QLatin1Char(','));
     qInfo().noquote() << QStringLiteral("teacher classes: ") +
-                             mTeacherInfo.teacherclasses.join(QLatin1Char(','));
-    qInfo().noquote().nospace() << "login userId: " << mTeacherInfo.userId
-                                << " userName: " << mTeacherInfo.userName
-                                << " realName: " << mTeacherInfo.realName;
+                             mTeacherInfo->teacherclasses.join(QLatin1Char(','));
+    qInfo().noquote().nospace() << "login userId: " << mTeacherInfo->userId
+                                << " userName: " << mTeacherInfo->userName
+                                << " realName: " << mTeacherInfo->realName;
     mLoggedIn = true;
 
     mKeepSessionTimer->stop();
@@ -119,12 +125,12 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
     if (mUseTime > 0)
         mUseTimeTimer->start(intervalMs(mUseTime));
 
-    Q_EMIT login_result(0, QString());
+    Q_EMIT login_result(ReplyCode::Success, QString());
 
     requestTermDateRange();
-    if (!mAppMenuRequested && !mTeacherInfo.groupIds.isEmpty()) {
+    if (!mAppMenuRequested && !mTeacherInfo->groupIds.isEmpty()) {
         mAppMenuRequested = true;
-        get_app_menu(mTeacherInfo.groupIds.first().toInt());
+        get_app_menu(mTeacherInfo->groupIds.first().toInt());
     }
 }
 
@@ -167,7 +173,7 @@ void PlatMgr::onCreateKeyFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::create_key_result, &reply))
         return;
-    Q_EMIT create_key_result(0, jsonText(reply.object.value(QLatin1String("obj"))));
+    Q_EMIT create_key_result(ReplyCode::Success, jsonText(reply.object.value(QLatin1String("obj"))));
 }
 
 void PlatMgr::get_qrcode(const QString &key)
@@ -180,16 +186,16 @@ void PlatMgr::get_qrcode(const QString &key)
 void PlatMgr::onGetQrcodeFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
-        Q_EMIT get_qrcode_result(2, QStringLiteral("网络超时"));
+        Q_EMIT get_qrcode_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         return;
     }
     if (guard->error() != QNetworkReply::NoError) {
         qWarning() << "get qrcode failed:" << guard->error();
-        Q_EMIT get_qrcode_result(1, QStringLiteral("下载二维码失败"));
+        Q_EMIT get_qrcode_result(ReplyCode::Failed, QStringLiteral("下载二维码失败"));
         return;
     }
     mQrcodeImage = guard->readAll();
-    Q_EMIT get_qrcode_result(0, QString());
+    Q_EMIT get_qrcode_result(ReplyCode::Success, QString());
 }
 
 bool PlatMgr::load_qrcode_image(QPixmap &pixmap) const
@@ -215,7 +221,7 @@ void PlatMgr::onScanKeyFinished(QReplyTimeout *guard)
     rules.unreadableIsDataError = true;
     rules.anyCode = true;
     // Code 1 means "scanned" here, so no reply at all must not read as 1.
-    rules.emptyBodyCode = -1;
+    rules.emptyBodyCode = ReplyCode::BadReply;
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::scan_key_result, &reply))
         return;
@@ -254,7 +260,7 @@ void PlatMgr::onGetTeacherIdFinished(QReplyTimeout *guard)
     if (!takeReply(guard, rules, &PlatMgr::get_teacher_id_result, &reply))
         return;
     mTeacherSid = jsonInt(reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("sid")));
-    Q_EMIT get_teacher_id_result(0, QString());
+    Q_EMIT get_teacher_id_result(ReplyCode::Success, QString());
 }
 
 // ---- Heartbeat ----------------------------------------------------------------------------------
@@ -279,7 +285,7 @@ void PlatMgr::onHeartBeatRequestFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::heartbeat_result, &reply))
         return;
-    Q_EMIT heartbeat_result(0, jsonText(reply.object.value(QLatin1String("obj"))));
+    Q_EMIT heartbeat_result(ReplyCode::Success, jsonText(reply.object.value(QLatin1String("obj"))));
 }
 
 // ---- Logout -------------------------------------------------------------------------------------

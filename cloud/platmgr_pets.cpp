@@ -5,8 +5,10 @@
 #include "cloud/adoptedpet.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petdata.h"
-#include "foundation/qreplytimeout.h"
 #include "cloud/petimages.h"
+#include "cloud/petlevelupdate.h"
+#include "cloud/petstore.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,6 +28,21 @@ QStringList decimalTexts(const QList<int> &numbers)
 
 } // namespace
 
+const PetConfig &PlatMgr::petConfig() const
+{
+    return mPets->config;
+}
+
+const QMap<int, PetData *> &PlatMgr::petsById() const
+{
+    return mPets->petsById;
+}
+
+const QMap<int, AdoptedPet *> &PlatMgr::adoptedPets() const
+{
+    return mPets->adoptedPets;
+}
+
 // ---- Settings and catalogue ---------------------------------------------------------------------
 
 void PlatMgr::get_pet_config(int classGroupId)
@@ -42,8 +59,8 @@ void PlatMgr::onGetPetConfigFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::get_pet_config_result, &reply))
         return;
-    mPetConfig.update(reply.object.value(QLatin1String("data")).toObject());
-    Q_EMIT get_pet_config_result(0, QString());
+    mPets->config.update(reply.object.value(QLatin1String("data")).toObject());
+    Q_EMIT get_pet_config_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_pet_list()
@@ -83,10 +100,10 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
 
     PetCatalogue catalogue;
     catalogue.read(reply.object, oldTimes);
-    mPetsById = catalogue.petsById;
+    mPets->petsById = catalogue.petsById;
     PetCatalogue::setCurrentTypes(catalogue.petTypes);
-    for (AdoptedPet *adopted : qAsConst(mAdoptedPets))
-        adopted->pet = mPetsById.value(adopted->petId);
+    for (AdoptedPet *adopted : qAsConst(mPets->adoptedPets))
+        adopted->pet = mPets->petsById.value(adopted->petId);
 
     for (const DownloadTask &task : qAsConst(catalogue.downloads))
         enqueueDownload(task);
@@ -94,27 +111,25 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
     qInfo().noquote().nospace() << "dlndCount: " << dlndCount;
     if (!isDownloading())
         startNextDownload();
-    Q_EMIT get_pet_list_result(0, QString(), catalogue.downloadPetZip, dlndCount);
+    Q_EMIT get_pet_list_result(ReplyCode::Success, QString(), catalogue.downloadPetZip, dlndCount);
 }
 
 int PlatMgr::student_pet_points(int sid) const
 {
-    return mPetPointsBySid.value(sid, 0);
+    return mPets->petPointsBySid.value(sid, 0);
 }
 
 // ---- The students' pets -------------------------------------------------------------------------
 
 void PlatMgr::get_pet_adopt_list(int classId)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm"),
-                                       {{QStringLiteral("classId"), QString::number(classId)}}),
-                                   &PlatMgr::onGetPetAdoptListFinished);
-    guard->setProperty("classId", classId);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm"),
+                {{QStringLiteral("classId"), QString::number(classId)}}),
+            [this, classId](QReplyTimeout *guard) { onGetPetAdoptListFinished(guard, classId); });
 }
 
-void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard)
+void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
 {
-    const int classId = guard->property("classId").toInt();
     ReplyRules rules{QStringLiteral("pet adopt list result")};
     rules.checkSession = false;
     Reply reply;
@@ -125,11 +140,11 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard)
         return;
 
     // Records of the previous class stay alive: the pet page may still hold them.
-    mAdoptedPets.clear();
+    mPets->adoptedPets.clear();
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas) {
         const QJsonObject entry = value.toObject();
-        AdoptedPet *adopted = newAdoptedPet();
+        AdoptedPet *adopted = mPets->newAdoptedPet();
         adopted->sid = jsonInt(entry.value(QLatin1String("sid")));
         adopted->growCompleteCount = jsonInt(entry.value(QLatin1String("growCompleteCount")));
         const QJsonObject lastPet = entry.value(QLatin1String("lastPet")).toObject();
@@ -138,30 +153,28 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard)
         adopted->petId = jsonInt(lastPet.value(QLatin1String("petId")));
         adopted->growStatus = jsonInt(lastPet.value(QLatin1String("growStatus")));
         adopted->costScore = jsonInt(lastPet.value(QLatin1String("costScore")));
-        adopted->pet = mPetsById.value(adopted->petId);
+        adopted->pet = mPets->petsById.value(adopted->petId);
         qDebug().noquote().nospace() << "pet adopt sid: " << adopted->sid << " adoptId: " << adopted->adoptId;
         qDebug().noquote().nospace() << "student adopted pet sid: " << adopted->sid
                                      << " petId: " << adopted->petId << " adoptId: " << adopted->adoptId
                                      << " level: " << adopted->level << " costScore: " << adopted->costScore
                                      << " growStatus: " << adopted->growStatus
                                      << " growCompleteCount: " << adopted->growCompleteCount;
-        mAdoptedPets.insert(adopted->sid, adopted);
+        mPets->adoptedPets.insert(adopted->sid, adopted);
     }
-    Q_EMIT get_pet_adopt_list_result(0, QString(), classId);
+    Q_EMIT get_pet_adopt_list_result(ReplyCode::Success, QString(), classId);
 }
 
 void PlatMgr::adopt_pet(const QStringList &sids, const QStringList &petIds)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
-                                       {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
-                                        {QStringLiteral("petId"), petIds.join(QLatin1Char(','))}}),
-                                   &PlatMgr::onAdoptPetFinished);
-    guard->setProperty("sid", sids);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
+                {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
+                 {QStringLiteral("petId"), petIds.join(QLatin1Char(','))}}),
+            [this, sids](QReplyTimeout *guard) { onAdoptPetFinished(guard, sids); });
 }
 
-void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard)
+void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
 {
-    const QStringList sids = guard->property("sid").toStringList();
     ReplyRules rules{QStringLiteral("adopt pet")};
     rules.checkSession = false;
     Reply reply;
@@ -177,39 +190,35 @@ void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard)
         const int sid = jsonInt(entry.value(QLatin1String("sid")));
         const int petId = jsonInt(entry.value(QLatin1String("petId")));
         const int adoptId = jsonInt(entry.value(QLatin1String("adoptId")));
-        AdoptedPet *adopted = mAdoptedPets.value(sid);
+        AdoptedPet *adopted = mPets->adoptedPets.value(sid);
         const bool renewed = adopted != nullptr;
         if (!adopted) {
-            adopted = newAdoptedPet();
+            adopted = mPets->newAdoptedPet();
             adopted->sid = sid;
-            mAdoptedPets.insert(sid, adopted);
+            mPets->adoptedPets.insert(sid, adopted);
         }
         // A student who finished a pet keeps the points spent and the count of finished pets.
         adopted->level = 1;
         adopted->petId = petId;
         adopted->adoptId = adoptId;
         adopted->growStatus = 0;
-        adopted->pet = mPetsById.value(petId);
+        adopted->pet = mPets->petsById.value(petId);
         qInfo().noquote().nospace() << (renewed ? "renew" : "new") << " adopt pet sid: " << sid
                                     << " petId: " << petId << " adoptId: " << adoptId;
     }
-    Q_EMIT adopt_pet_result(0, QString(), sids);
+    Q_EMIT adopt_pet_result(ReplyCode::Success, QString(), sids);
 }
 
 void PlatMgr::change_pet(int sid, int adoptId, int newPetId)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/replace.htm"),
-                                       {{QStringLiteral("adoptId"), QString::number(adoptId)},
-                                        {QStringLiteral("newPetId"), QString::number(newPetId)}}),
-                                   &PlatMgr::onChangePetFinished);
-    guard->setProperty("sid", sid);
-    guard->setProperty("newPetId", newPetId);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/replace.htm"),
+                {{QStringLiteral("adoptId"), QString::number(adoptId)},
+                 {QStringLiteral("newPetId"), QString::number(newPetId)}}),
+            [this, sid, newPetId](QReplyTimeout *guard) { onChangePetFinished(guard, sid, newPetId); });
 }
 
-void PlatMgr::onChangePetFinished(QReplyTimeout *guard)
+void PlatMgr::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
 {
-    const int sid = guard->property("sid").toInt();
-    const int newPetId = guard->property("newPetId").toInt();
     ReplyRules rules{QStringLiteral("change pet")};
     rules.checkSession = false;
     Reply reply;
@@ -219,12 +228,12 @@ void PlatMgr::onChangePetFinished(QReplyTimeout *guard)
     if (!takeReply(guard, rules, failed, &reply))
         return;
 
-    if (AdoptedPet *adopted = mAdoptedPets.value(sid)) {
+    if (AdoptedPet *adopted = mPets->adoptedPets.value(sid)) {
         qInfo().noquote().nospace() << "change pet data sid: " << sid << " newPetId : " << newPetId;
         adopted->petId = newPetId;
-        adopted->pet = mPetsById.value(newPetId);
+        adopted->pet = mPets->petsById.value(newPetId);
     }
-    Q_EMIT change_pet_result(0, QString(), sid);
+    Q_EMIT change_pet_result(ReplyCode::Success, QString(), sid);
 }
 
 void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
@@ -237,14 +246,13 @@ void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
               << PlatformParam(QStringLiteral("costScore"), QString::number(update.costScore));
         sids << update.sid;
     }
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/update/level.htm"), query),
-                                   &PlatMgr::onUpdatePetLevelFinished);
-    guard->setProperty("sid", decimalTexts(sids));
+    const QStringList sidTexts = decimalTexts(sids);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/update/level.htm"), query),
+            [this, sidTexts](QReplyTimeout *guard) { onUpdatePetLevelFinished(guard, sidTexts); });
 }
 
-void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard)
+void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids)
 {
-    const QStringList sids = guard->property("sid").toStringList();
     if (!guard->isTimeout())
         qDebug().noquote() << QString::fromUtf8(guard->reply()->peek(guard->reply()->bytesAvailable()));
     ReplyRules rules{QStringLiteral("update pet level")};
@@ -261,7 +269,7 @@ void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard)
         const QJsonObject entry = value.toObject();
         const int adoptId = jsonInt(entry.value(QLatin1String("adoptId")));
         // The map runs in ascending sid order, so the first record with the adoption wins.
-        for (AdoptedPet *adopted : qAsConst(mAdoptedPets)) {
+        for (AdoptedPet *adopted : qAsConst(mPets->adoptedPets)) {
             if (adopted->adoptId != adoptId)
                 continue;
             adopted->level = jsonInt(entry.value(QLatin1String("level")));
@@ -277,21 +285,19 @@ void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard)
             break;
         }
     }
-    Q_EMIT update_pet_level_result(0, QString(), sids);
+    Q_EMIT update_pet_level_result(ReplyCode::Success, QString(), sids);
 }
 
 void PlatMgr::get_pet_history(int sid)
 {
-    QReplyTimeout *guard = sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
-                                       {{QStringLiteral("sid"), QString::number(sid)},
-                                        {QStringLiteral("growStatus"), QStringLiteral("1")}}),
-                                   &PlatMgr::onGetPetHistoryFinished);
-    guard->setProperty("sid", sid);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
+                {{QStringLiteral("sid"), QString::number(sid)},
+                 {QStringLiteral("growStatus"), QStringLiteral("1")}}),
+            [this, sid](QReplyTimeout *guard) { onGetPetHistoryFinished(guard, sid); });
 }
 
-void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard)
+void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
 {
-    const int sid = guard->property("sid").toInt();
     ReplyRules rules{QStringLiteral("student pet adopt list result")};
     rules.checkSession = false;
     Reply reply;
@@ -306,13 +312,5 @@ void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard)
     for (const QJsonValue &value : datas)
         petIds << QString::number(jsonInt(value.toObject().value(QLatin1String("petId"))));
     qInfo().noquote() << QStringLiteral("pet history : ") + petIds.join(QLatin1Char(','));
-    Q_EMIT get_pet_history_result(0, QString(), sid, petIds);
-}
-
-// Records dropped from the map by a later class-pets reply stay alive as long as the client, so
-// that a pet page still holding one never reads freed memory.
-AdoptedPet *PlatMgr::newAdoptedPet()
-{
-    mAdoptedPetStore.push_back(std::make_unique<AdoptedPet>());
-    return mAdoptedPetStore.back().get();
+    Q_EMIT get_pet_history_result(ReplyCode::Success, QString(), sid, petIds);
 }

@@ -2,31 +2,45 @@
 // matching a filter, the questions of one exam and a class's earlier answerings of it.
 #include "cloud/platmgr.h"
 
+#include "cloud/questionbankstore.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
-void PlatMgr::clearQuestionBankData()
+QList<TikuOption> PlatMgr::tikuSubjects() const
 {
-    mTikuSubjects.clear();
-    mTikuLevels.clear();
-    mTikuTags.clear();
-    mTikuTextbooks.clear();
-    mTikuExams.clear();
-    mTikuExamRecords.clear();
+    return mQuestionBank->subjects;
+}
+
+QList<TikuOption> PlatMgr::tikuLevels() const
+{
+    return mQuestionBank->levels;
+}
+
+QList<TikuOption> PlatMgr::tikuTags() const
+{
+    return mQuestionBank->tags;
 }
 
 UserTextbook PlatMgr::userTextbook() const
 {
-    UserTextbook t;
-    t.gradeId = mUserTextbookGradeId;
-    t.subjectId = mUserTextbookSubjectId;
-    t.textbookId = mUserTextbookId;
-    t.subject = mUserTextbookSubject;
-    t.level = mUserTextbookLevel;
-    t.name = mUserTextbookName;
-    return t;
+    return mQuestionBank->userTextbook;
+}
+
+QList<TikuTextbook> PlatMgr::tikuTextbooks() const
+{
+    return mQuestionBank->textbooks;
+}
+
+QList<TikuExam> PlatMgr::tikuExams() const
+{
+    return mQuestionBank->exams;
+}
+
+QList<ExamRecord> PlatMgr::tikuExamRecords() const
+{
+    return mQuestionBank->examRecords;
 }
 
 // ---- Filter vocabulary --------------------------------------------------------------------------
@@ -50,17 +64,12 @@ void PlatMgr::onGetTikuBasicInfo(QReplyTimeout *guard)
             out.append(TikuOption::fromJson(v.toObject(), nameKey));
         return out;
     };
-    mTikuSubjects = options("subjects", QStringLiteral("subject"));
-    mTikuLevels = options("levels", QStringLiteral("level"));
-    mTikuTags = options("tags", QStringLiteral("name"));
-    const UserTextbook t = UserTextbook::fromJson(datas.value(QLatin1String("userTextbookInfo")).toObject());
-    mUserTextbookGradeId = t.gradeId;
-    mUserTextbookSubjectId = t.subjectId;
-    mUserTextbookId = t.textbookId;
-    mUserTextbookSubject = t.subject;
-    mUserTextbookLevel = t.level;
-    mUserTextbookName = t.name;
-    Q_EMIT get_tiku_basicinfo_result(0, QString());
+    mQuestionBank->subjects = options("subjects", QStringLiteral("subject"));
+    mQuestionBank->levels = options("levels", QStringLiteral("level"));
+    mQuestionBank->tags = options("tags", QStringLiteral("name"));
+    mQuestionBank->userTextbook =
+        UserTextbook::fromJson(datas.value(QLatin1String("userTextbookInfo")).toObject());
+    Q_EMIT get_tiku_basicinfo_result(ReplyCode::Success, QString());
 }
 
 // ---- Textbooks ----------------------------------------------------------------------------------
@@ -80,11 +89,11 @@ void PlatMgr::onGetTikuTextbooks(QReplyTimeout *guard)
     if (!takeReply(guard, {QStringLiteral("query textbooks")}, &PlatMgr::get_tiku_textbooks_result, &reply))
         return;
     qDebug() << "textbook get begin";
-    mTikuTextbooks.clear();
+    mQuestionBank->textbooks.clear();
     for (const QJsonValue &v : reply.object.value(QLatin1String("datas")).toArray())
-        mTikuTextbooks.append(TikuTextbook::fromJson(v.toObject()));
+        mQuestionBank->textbooks.append(TikuTextbook::fromJson(v.toObject()));
     qDebug() << "textbook get end";
-    Q_EMIT get_tiku_textbooks_result(0, QString());
+    Q_EMIT get_tiku_textbooks_result(ReplyCode::Success, QString());
 }
 
 // ---- Exams --------------------------------------------------------------------------------------
@@ -114,13 +123,13 @@ void PlatMgr::onGetTikuExamList(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, {QString()}, &PlatMgr::get_tiku_exam_list_result, &reply))
         return;
-    mTikuExams.clear();
+    mQuestionBank->exams.clear();
     for (const QJsonValue &v : reply.object.value(QLatin1String("datas")).toArray()) {
         const TikuExam exam = TikuExam::fromJson(v.toObject());
         qDebug().noquote().nospace() << "exam name : " << exam.title;
-        mTikuExams.append(exam);
+        mQuestionBank->exams.append(exam);
     }
-    Q_EMIT get_tiku_exam_list_result(0, QString());
+    Q_EMIT get_tiku_exam_list_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_tiku_exam_detail(int examId)
@@ -142,20 +151,20 @@ void PlatMgr::onGetTikuExamDetail(QReplyTimeout *guard)
         TikuQuestion::listFromDetail(datas.value(QLatin1String("questionDetail")).toArray());
     // The questions belong to an exam of the current list; an exam no longer listed (a newer
     // list replaced it) has nowhere to keep them.
-    for (TikuExam &exam : mTikuExams) {
+    for (TikuExam &exam : mQuestionBank->exams) {
         if (exam.id == examId) {
             exam.questions = questions;
             break;
         }
     }
-    Q_EMIT get_tiku_exam_detail_result(0, QString());
+    Q_EMIT get_tiku_exam_detail_result(ReplyCode::Success, QString());
 }
 
 // ---- Earlier answerings -------------------------------------------------------------------------
 
 void PlatMgr::get_tiku_exam_his_detail(int examId, int groupId)
 {
-    mTikuExamRecords.clear();
+    mQuestionBank->examRecords.clear();
     const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)},
                            {QStringLiteral("groupId"), QString::number(groupId)}});
@@ -172,7 +181,7 @@ void PlatMgr::onGetTikuExamHisDetail(QReplyTimeout *guard)
     const QJsonArray records =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecords")).toArray();
     for (const QJsonValue &record : records)
-        mTikuExamRecords.append(
+        mQuestionBank->examRecords.append(
             ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::QuestionBankRecord));
-    Q_EMIT get_tiku_exam_his_detail_result(0, QString());
+    Q_EMIT get_tiku_exam_his_detail_result(ReplyCode::Success, QString());
 }

@@ -2,8 +2,10 @@
 // "<data>/Info/students/<class id>.txt", which the roster store reads.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/classdatastore.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/datadir.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -22,13 +24,13 @@ QString PlatMgr::studentListPath(const QString &classId)
 void PlatMgr::get_student_list(const QString &classId, int source, int classOrSocietyId)
 {
     // Only classes the teacher is linked with are fetched; for any other the stored list stands.
-    const TeacherInfo &t = mTeacherInfo;
+    const TeacherInfo &t = *mTeacherInfo;
     const bool linked = t.groupIds.contains(classId) || t.headTeacherClasses.contains(classId) ||
                         t.schoolMedalGroups.contains(classId) || t.teacherclasses.contains(classId) ||
-                        mGroupIds.contains(classId);
+                        mClassData->groupIds.contains(classId);
     if (!linked) {
         qDebug().noquote() << QStringLiteral("非该班老师，不从平台下载学生列表 groupId: ") + classId;
-        Q_EMIT get_student_list_result(0, studentListPath(classId), false);
+        Q_EMIT get_student_list_result(ReplyCode::Success, studentListPath(classId), false);
         return;
     }
 
@@ -47,19 +49,19 @@ void PlatMgr::get_student_list(const QString &classId, int source, int classOrSo
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    QReplyTimeout *guard = sendPost(u, body, &PlatMgr::onGetStudentListRequestFinished);
-    guard->setProperty("groupId", classId);
+    sendPost(u, body,
+             [this, classId](QReplyTimeout *guard) { onGetStudentListRequestFinished(guard, classId); });
 }
 
-void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
+void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId)
 {
     if (guard->isTimeout()) {
-        Q_EMIT get_student_list_result(2, QStringLiteral("网络超时"), false);
+        Q_EMIT get_student_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"), false);
         return;
     }
     if (guard->error() != QNetworkReply::NoError) {
         qWarning().nospace() << "get student list network error: " << int(guard->error());
-        Q_EMIT get_student_list_result(1, QStringLiteral("取数据失败"), false);
+        Q_EMIT get_student_list_result(ReplyCode::Failed, QStringLiteral("取数据失败"), false);
         return;
     }
     const QByteArray body = guard->readAll();
@@ -76,7 +78,7 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
         return;
     }
     const int code = readReplyCode(object.value(QLatin1String("code")));
-    if (code != 0) {
+    if (code != ReplyCode::Success) {
         const QString msg = object.value(QLatin1String("msg")).toString();
         qWarning().noquote().nospace() << "get student list failed, code: " << code << " " << msg;
         Q_EMIT get_student_list_result(code, msg, false);
@@ -84,7 +86,7 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
     }
 
     QDir().mkpath(DataDir::instance()->path + QStringLiteral("/Info/students/"));
-    const QString path = studentListPath(guard->property("groupId").toString());
+    const QString path = studentListPath(classId);
     qDebug().noquote() << path;
 
     const QByteArray newDigest = QCryptographicHash::hash(body, QCryptographicHash::Md5);
@@ -104,5 +106,5 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard)
             qWarning().noquote() << QStringLiteral("write student list failed: ") + path;
     }
     qInfo().nospace() << "file changed: " << changed;
-    Q_EMIT get_student_list_result(0, path, changed);
+    Q_EMIT get_student_list_result(ReplyCode::Success, path, changed);
 }

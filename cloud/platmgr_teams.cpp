@@ -3,11 +3,12 @@
 // for the public teams, in a local file as a fallback.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
+#include "cloud/classdatastore.h"
+#include "cloud/seatlayout.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
-#include "cloud/seatlayout.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QFile>
@@ -27,7 +28,7 @@ QString seatKey(const QString &classId, int kind)
 }
 
 // The body as the platform sent it, for the log, without taking it from the reply.
-QString peekBody(QReplyTimeout *guard)
+QString peekTeamReply(QReplyTimeout *guard)
 {
     QNetworkReply *reply = guard->reply();
     return QString::fromUtf8(reply->peek(reply->bytesAvailable()));
@@ -53,15 +54,12 @@ void PlatMgr::get_team(const QString &classId, int kind)
         encodeParams({{QStringLiteral("groupId"), classId}, {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    QReplyTimeout *guard = sendPost(u, body, &PlatMgr::onTeamRequestFinished);
-    guard->setProperty("groupId", classId);
-    guard->setProperty("type", kind);
+    sendPost(u, body,
+             [this, classId, kind](QReplyTimeout *guard) { onTeamRequestFinished(guard, classId, kind); });
 }
 
-void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard)
+void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
-    const QString groupId = guard->property("groupId").toString();
-    const int type = guard->property("type").toInt();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("team")}, &PlatMgr::get_team_result, &reply))
         return;
@@ -71,8 +69,8 @@ void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard)
         teams.append(Team::fromJson(value.toObject()));
         qDebug().noquote().nospace() << "team name: " << teams.last().name << " id: " << teams.last().id;
     }
-    mTeams.insert(teamKey(groupId, type), teams);
-    Q_EMIT get_team_result(0, QString());
+    mClassData->teams.insert(teamKey(classId, kind), teams);
+    Q_EMIT get_team_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
@@ -99,13 +97,13 @@ void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
 
 void PlatMgr::onSaveTeamFinished(QReplyTimeout *guard)
 {
-    qDebug().noquote() << QStringLiteral("save team result: ") + peekBody(guard);
+    qDebug().noquote() << QStringLiteral("save team result: ") + peekTeamReply(guard);
     ReplyRules rules{QStringLiteral("save team")};
     rules.checkSession = false;
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::save_team_result, &reply))
         return;
-    Q_EMIT save_team_result(0, QString());
+    Q_EMIT save_team_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::delete_team(const QStringList &teamIds, int kind)
@@ -125,7 +123,7 @@ void PlatMgr::onDeleteTeamFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::delete_team_result, &reply))
         return;
-    Q_EMIT delete_team_result(0, QString());
+    Q_EMIT delete_team_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::get_team_seat(const QString &classId, int kind)
@@ -133,17 +131,13 @@ void PlatMgr::get_team_seat(const QString &classId, int kind)
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
                           {{QStringLiteral("key"), seatKey(classId, kind)}});
     qDebug().noquote() << u;
-    QReplyTimeout *guard = sendGet(u, &PlatMgr::onGetTeamSeatFinished);
-    guard->setProperty("groupId", classId);
-    guard->setProperty("type", kind);
+    sendGet(u, [this, classId, kind](QReplyTimeout *guard) { onGetTeamSeatFinished(guard, classId, kind); });
 }
 
-void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
+void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
-    const QString groupId = guard->property("groupId").toString();
-    const int type = guard->property("type").toInt();
     if (!guard->isTimeout())
-        qDebug().noquote() << peekBody(guard);
+        qDebug().noquote() << peekTeamReply(guard);
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("team seat")}, &PlatMgr::get_team_seat_result, &reply))
         return;
@@ -156,7 +150,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
     QList<SeatGroup *> groups = parseSeatLayout(text);
     const bool fromPlatform = !groups.isEmpty();
     // Only the public chart has a local copy.
-    const QString file = type == ClassContext::PublicGroup ? teamSeatFilePath(groupId, type) : QString();
+    const QString file = kind == ClassContext::PublicGroup ? teamSeatFilePath(classId, kind) : QString();
     if (!fromPlatform && !file.isEmpty()) {
         QFile local(file);
         if (local.open(QIODevice::ReadOnly)) {
@@ -166,7 +160,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
     }
     // The local copy follows the platform's chart, and only a chart the platform itself gave:
     // a chart read back from the file must not be overwritten by the platform's empty text.
-    if (fromPlatform && !file.isEmpty() && is_head_teacher(groupId)) {
+    if (fromPlatform && !file.isEmpty() && is_head_teacher(classId)) {
         QSaveFile local(file);
         if (local.open(QIODevice::WriteOnly)) {
             qInfo().noquote() << QStringLiteral("write local team seat config: ") + file;
@@ -174,8 +168,8 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard)
                 qWarning().noquote() << QStringLiteral("write local team seat config failed: ") + file;
         }
     }
-    replaceTeamSeats(seatKey(groupId, type), groups);
-    Q_EMIT get_team_seat_result(0, QString());
+    mClassData->replaceTeamSeats(seatKey(classId, kind), groups);
+    Q_EMIT get_team_seat_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArray &layout)
@@ -188,7 +182,7 @@ void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArra
     form.append({QStringLiteral("data"), QString::fromUtf8(layout)});
 
     // The chart shows at once, whether or not the upload gets through.
-    replaceTeamSeats(key, parseSeatLayout(layout));
+    mClassData->replaceTeamSeats(key, parseSeatLayout(layout));
 
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"));
     qDebug().noquote() << u;
@@ -198,40 +192,21 @@ void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArra
 void PlatMgr::onUploadTeamSeatFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << peekBody(guard);
+        qDebug().noquote() << peekTeamReply(guard);
     ReplyRules rules{QStringLiteral("upload team seat")};
     rules.checkSession = false;
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::upload_team_seat_result, &reply))
         return;
-    Q_EMIT upload_team_seat_result(0, QString());
-}
-
-void PlatMgr::replaceTeamSeats(const QString &key, const QList<SeatGroup *> &groups)
-{
-    const auto it = mTeamSeats.find(key);
-    if (it != mTeamSeats.end()) {
-        for (SeatGroup *group : qAsConst(it.value()))
-            freeSeatGroup(group);
-    }
-    mTeamSeats.insert(key, groups);
-}
-
-void PlatMgr::clearTeamSeats()
-{
-    for (const QList<SeatGroup *> &groups : qAsConst(mTeamSeats)) {
-        for (SeatGroup *group : groups)
-            freeSeatGroup(group);
-    }
-    mTeamSeats.clear();
+    Q_EMIT upload_team_seat_result(ReplyCode::Success, QString());
 }
 
 QList<Team> PlatMgr::team_data(const QString &classId, int kind, bool *found) const
 {
     if (found)
         *found = false;
-    const auto it = mTeams.constFind(teamKey(classId, kind));
-    if (it == mTeams.constEnd())
+    const auto it = mClassData->teams.constFind(teamKey(classId, kind));
+    if (it == mClassData->teams.constEnd())
         return {};
     if (found)
         *found = true;
@@ -249,8 +224,8 @@ QList<SeatGroup *> PlatMgr::team_seat_data(const QString &classId, int kind, boo
     if (found)
         *found = false;
     QList<SeatGroup *> groups;
-    const auto it = mTeamSeats.constFind(seatKey(classId, kind));
-    if (it != mTeamSeats.constEnd()) {
+    const auto it = mClassData->teamSeats().constFind(seatKey(classId, kind));
+    if (it != mClassData->teamSeats().constEnd()) {
         groups = it.value();
         if (found)
             *found = true;

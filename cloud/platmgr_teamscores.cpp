@@ -2,9 +2,10 @@
 // finished group competition.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
-#include "foundation/classcontext.h"
+#include "cloud/classdatastore.h"
 #include "cloud/teaminfo.h"
+#include "foundation/classcontext.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -23,6 +24,11 @@ QString teamTypeValue(const ClassContext *context)
 }
 
 } // namespace
+
+QList<TeamCompeteResult> PlatMgr::team_compete_results() const
+{
+    return mClassData->teamCompeteResults;
+}
 
 void PlatMgr::get_team_compete(const QString &classId, QString lesson, const QString &day)
 {
@@ -43,14 +49,14 @@ void PlatMgr::get_team_compete(const QString &classId, QString lesson, const QSt
 void PlatMgr::onTeamResultRequestFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        mTeamCompeteResults.clear();
+        mClassData->teamCompeteResults.clear();
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("team")}, &PlatMgr::get_team_compete_result, &reply))
         return;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
-        mTeamCompeteResults.append(TeamCompeteResult::fromJson(value.toObject()));
-    Q_EMIT get_team_compete_result(0, QString());
+        mClassData->teamCompeteResults.append(TeamCompeteResult::fromJson(value.toObject()));
+    Q_EMIT get_team_compete_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::upload_team_compete_scores(const QString &classId, QString lesson, QString course,
@@ -87,5 +93,5 @@ void PlatMgr::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
         return;
     const int taskId =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("taskId")).toInt();
-    Q_EMIT upload_team_compete_scores_result(0, QString(), taskId);
+    Q_EMIT upload_team_compete_scores_result(ReplyCode::Success, QString(), taskId);
 }

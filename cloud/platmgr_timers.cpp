@@ -4,6 +4,7 @@
 
 #include "cloud/classouttipdialog.h"
 #include "cloud/timetable.h"
+#include "cloud/timetablestore.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -32,12 +33,12 @@ void PlatMgr::onResume()
 {
     heartbeat();
     const QTime time = now();
-    const TimetableLesson *lesson = Timetable::lessonAt(mLessons, time);
+    const TimetableLesson *lesson = Timetable::lessonAt(mTimetable->lessons, time);
     if (!lesson) {
         mUseTimeTimer->start(180000);
         return;
     }
-    setCurrentLesson(*lesson);
+    mTimetable->setCurrentLesson(*lesson);
     qInfo().noquote().nospace() << "continue, update current lesson: " << lesson->lesson
                                 << " course: " << lesson->course
                                 << " start: " << lesson->begin.toString(QStringLiteral("HH:mm:ss"))
@@ -56,12 +57,12 @@ void PlatMgr::onTimeoutForClassOut()
     qInfo() << "onTimeoutForClassOut";
     if (mLoggedIn)
         return;
-    if (mLessons.isEmpty()) {
+    if (mTimetable->lessons.isEmpty()) {
         qInfo() << "time table is empty";
         Q_EMIT class_out();
         return;
     }
-    if (Timetable::lessonAt(mLessons, now())) {
+    if (Timetable::lessonAt(mTimetable->lessons, now())) {
         qInfo() << "课中";
         return;
     }

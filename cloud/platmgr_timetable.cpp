@@ -1,8 +1,9 @@
 // Timetable: today's lessons of the current class and the lesson under way.
 #include "cloud/platmgr.h"
 
-#include "foundation/qreplytimeout.h"
 #include "cloud/timetable.h"
+#include "cloud/timetablestore.h"
+#include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -10,9 +11,8 @@
 void PlatMgr::get_class_timetable(const QString &classId, const QString &date)
 {
     mClassOutTimer->stop();
-    mLessons.clear();
-    mCurrentLesson = -1;
-    mCurrentCourse.clear();
+    mTimetable->lessons.clear();
+    mTimetable->clear();
 
     const QByteArray body = Timetable::signedBody(classId, date, Timetable::signKey());
     const QString u = url(Base::CmdClient, QStringLiteral("/timetable/class.htm"));
@@ -27,7 +27,7 @@ void PlatMgr::onGetClassTimetableFinished(QReplyTimeout *guard)
     const QTime time = moment.time();
     const int weekday = moment.date().dayOfWeek();
     if (!guard->isTimeout())
-        mInLesson = false;
+        mTimetable->inLesson = false;
 
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("class timetable")}, &PlatMgr::get_class_timetable_result, &reply))
@@ -35,48 +35,49 @@ void PlatMgr::onGetClassTimetableFinished(QReplyTimeout *guard)
 
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     qDebug().noquote().nospace() << "week: " << weekday;
-    mLessons = Timetable::lessonsOfDay(datas, weekday);
-    for (const TimetableLesson &l : qAsConst(mLessons)) {
+    mTimetable->lessons = Timetable::lessonsOfDay(datas, weekday);
+    for (const TimetableLesson &l : qAsConst(mTimetable->lessons)) {
         qDebug().noquote().nospace() << "id: " << l.id << " lesson: " << l.lesson << " course: " << l.course
                                      << " teacherName: " << l.teacher
                                      << " classTime:" << l.begin.toString(QStringLiteral("hh:mm")) << "-"
                                      << l.end.toString(QStringLiteral("hh:mm"));
     }
-    if (const TimetableLesson *lesson = Timetable::lastLessonAt(mLessons, time)) {
+    if (const TimetableLesson *lesson = Timetable::lastLessonAt(mTimetable->lessons, time)) {
         qInfo().noquote().nospace() << "current lesson: " << lesson->lesson;
-        setCurrentLesson(*lesson);
+        mTimetable->setCurrentLesson(*lesson);
     }
     mClassOutTimer->start();
-    Q_EMIT get_class_timetable_result(0, QString());
+    Q_EMIT get_class_timetable_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::setCurrentLesson(const TimetableLesson &lesson)
+QList<TimetableLesson> PlatMgr::lessons() const
 {
-    mCurrentLesson = lesson.lesson;
-    mCurrentCourse = lesson.course;
-    mLessonBegin = lesson.begin;
-    mLessonEnd = lesson.end;
-    mInLesson = true;
+    return mTimetable->lessons;
+}
+
+bool PlatMgr::inLesson() const
+{
+    return mTimetable->inLesson;
 }
 
 int PlatMgr::secs_to_lesson_end() const
 {
-    return Timetable::secsToLessonEnd(mLessons, now(), mUseTime);
+    return Timetable::secsToLessonEnd(mTimetable->lessons, now(), mUseTime);
 }
 
 int PlatMgr::current_lesson() const
 {
-    return Timetable::currentLesson(mLessons, now());
+    return Timetable::currentLesson(mTimetable->lessons, now());
 }
 
 QString PlatMgr::current_course() const
 {
-    return Timetable::currentCourse(mLessons, now());
+    return Timetable::currentCourse(mTimetable->lessons, now());
 }
 
 QString PlatMgr::current_lesson_teacher() const
 {
-    const QList<TimetableLesson> &lessons = mLessons;
+    const QList<TimetableLesson> &lessons = mTimetable->lessons;
     const QTime time = now();
     const TimetableLesson *underWay = nullptr;
     for (const TimetableLesson &l : lessons) {

@@ -2,6 +2,7 @@
 // exam paper or from the question bank.
 #include "cloud/platmgr.h"
 
+#include "cloud/studentanswer.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -38,7 +39,7 @@ void PlatMgr::onSaveStudentAnswerFinished(QReplyTimeout *guard)
     if (!takeReply(guard, {QStringLiteral("save student answer")}, &PlatMgr::save_student_answer_result,
                    &reply))
         return;
-    Q_EMIT save_student_answer_result(0, QString());
+    Q_EMIT save_student_answer_result(ReplyCode::Success, QString());
 }
 
 // ---- Test questions -----------------------------------------------------------------------------
@@ -115,5 +116,5 @@ void PlatMgr::takeUploadReply(QReplyTimeout *guard, void (PlatMgr::*result)(int,
         return;
     const int examRecordId = jsonWholeInt(
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecordId")));
-    Q_EMIT(this->*result)(0, QString(), examRecordId);
+    Q_EMIT(this->*result)(ReplyCode::Success, QString(), examRecordId);
 }

@@ -2,6 +2,7 @@
 // on the platform as user data under "badge" + the school id.
 #include "cloud/platmgr.h"
 
+#include "cloud/badgestore.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
@@ -26,20 +27,19 @@ void PlatMgr::get_used_badge(int schoolId)
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
                           {{QStringLiteral("key"), userDataKey(schoolId)}});
     qDebug().noquote() << u;
-    QReplyTimeout *guard = sendGet(u, &PlatMgr::onGetUsedBadgeFinished);
-    guard->setProperty("schoolId", schoolId);
+    sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
 }
 
-void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard)
+void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
 {
     if (!guard->isTimeout()) {
         QIODevice *device = guard->reply();
         qDebug().noquote() << QStringLiteral("UsedBadge:") +
                                   QString::fromUtf8(device->peek(device->bytesAvailable()));
-        mUsedBadges.clear();
-        mUsedBadgesMerged = false;
+        mBadges->usedBadges.clear();
+        mBadges->usedBadgesMerged = false;
         // Until this reply has succeeded there is no stored list that an addition could extend.
-        mUsedBadgesSchool = -1;
+        mBadges->usedBadgesSchool = -1;
     }
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("used badge")}, &PlatMgr::get_used_badge_result, &reply))
@@ -52,10 +52,10 @@ void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "used badge title: " << u.resTitle << " points: " << u.resBonusPoint
                                      << " remark: " << u.resRemark << " resId: " << u.resId
                                      << " badgeId: " << u.badgeId;
-        mUsedBadges.append(u);
+        mBadges->usedBadges.append(u);
     }
-    mUsedBadgesSchool = guard->property("schoolId").toInt();
-    Q_EMIT get_used_badge_result(0, QString());
+    mBadges->usedBadgesSchool = schoolId;
+    Q_EMIT get_used_badge_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::update_used_badge(const QByteArray &json)
@@ -73,7 +73,7 @@ void PlatMgr::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, {QStringLiteral("update used badge")}, &PlatMgr::update_used_badge_result, &reply))
         return;
-    Q_EMIT update_used_badge_result(0, QString());
+    Q_EMIT update_used_badge_result(ReplyCode::Success, QString());
 }
 
 void PlatMgr::add_used_badge(const Badge &badge, const BadgeRes &res)
@@ -84,25 +84,25 @@ void PlatMgr::add_used_badge(const Badge &badge, const BadgeRes &res)
     // failed to load, another teacher's or another school's) it would wipe the teacher's saved
     // badges, so nothing is added or sent.
     const int school = Settings::instance()->schoolId();
-    if (mUsedBadgesSchool < 0 || mUsedBadgesSchool != school) {
+    if (mBadges->usedBadgesSchool < 0 || mBadges->usedBadgesSchool != school) {
         qWarning().noquote().nospace()
             << "used badges of school " << school << " are not loaded, the badge is not saved";
-        Q_EMIT update_used_badge_result(1, QStringLiteral("常用列表尚未加载，请稍后重试"));
+        Q_EMIT update_used_badge_result(ReplyCode::Failed, QStringLiteral("常用列表尚未加载，请稍后重试"));
         return;
     }
-    mUsedBadges.prepend(UsedBadge::fromPair(badge, res));
-    while (mUsedBadges.size() > kMaxUsedBadges)
-        mUsedBadges.removeLast();
-    update_used_badge(UsedBadge::storedJson(mUsedBadges));
+    mBadges->usedBadges.prepend(UsedBadge::fromPair(badge, res));
+    while (mBadges->usedBadges.size() > kMaxUsedBadges)
+        mBadges->usedBadges.removeLast();
+    update_used_badge(UsedBadge::storedJson(mBadges->usedBadges));
 }
 
 QList<UsedBadge> PlatMgr::used_badges()
 {
-    if (mUsedBadgesMerged)
-        return mUsedBadges;
+    if (mBadges->usedBadgesMerged)
+        return mBadges->usedBadges;
     QList<UsedBadge> merged;
-    for (const UsedBadge &u : qAsConst(mUsedBadges)) {
-        for (const Badge &badge : qAsConst(mBadgeList)) {
+    for (const UsedBadge &u : qAsConst(mBadges->usedBadges)) {
+        for (const Badge &badge : qAsConst(mBadges->badgeList)) {
             if (badge.id != u.badgeId)
                 continue;
             for (const BadgeRes &res : badge.res) {
@@ -119,9 +119,9 @@ QList<UsedBadge> PlatMgr::used_badges()
     }
     // Without a badge list nothing can be matched; the stored entries stay as they are until
     // the list has arrived, so that they are neither lost here nor by the next upload.
-    if (!mBadgeListLoaded)
+    if (!mBadges->badgeListLoaded)
         return merged;
-    mUsedBadges = merged;
-    mUsedBadgesMerged = true;
+    mBadges->usedBadges = merged;
+    mBadges->usedBadgesMerged = true;
     return merged;
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-StudentBadgeCount common(const QJsonObject &o)
+StudentBadgeCount badgeCountCommon(const QJsonObject &o)
 {
     StudentBadgeCount c;
     c.sid = o.value(QLatin1String("sid")).toInt();
@@ -21,7 +21,7 @@ StudentBadgeCount common(const QJsonObject &o)
 
 StudentBadgeCount StudentBadgeCount::fromClassTotals(const QJsonObject &object)
 {
-    StudentBadgeCount c = common(object);
+    StudentBadgeCount c = badgeCountCommon(object);
     c.sortCount = c.badgeCount;
     c.availablePetPoints = object.value(QLatin1String("availablePetPoints")).toInt();
     return c;
@@ -29,7 +29,7 @@ StudentBadgeCount StudentBadgeCount::fromClassTotals(const QJsonObject &object)
 
 StudentBadgeCount StudentBadgeCount::fromFiltered(const QJsonObject &object)
 {
-    StudentBadgeCount c = common(object);
+    StudentBadgeCount c = badgeCountCommon(object);
     c.sortCount =
         object.value(QLatin1String("badge")).toObject().value(QLatin1String("semesterCount")).toInt();
     return c;

@@ -5,6 +5,7 @@
 #include "foundation/replystalltimeout.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
 #include <cerrno>
@@ -56,13 +57,18 @@ void FileDownload::start()
 {
     mRunning = true;
     mFile.setFileName(mTemporaryPath);
+    const QFileInfo earlier(mTemporaryPath);
+    mResumedFrom = mResume && earlier.isFile() ? earlier.size() : 0;
     // Unbuffered: a full disk shows at the write that meets it, not at some later flush.
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    const QIODevice::OpenMode keep = mResumedFrom > 0 ? QIODevice::Append : QIODevice::Truncate;
+    if (!mFile.open(QIODevice::WriteOnly | keep | QIODevice::Unbuffered)) {
         qWarning().noquote() << QStringLiteral("open file failed: ") + mTemporaryPath;
         fail(FileError, mFile.errorString());
         QMetaObject::invokeMethod(this, &FileDownload::finish, Qt::QueuedConnection);
         return;
     }
+    if (mResumedFrom > 0)
+        mRequest.setRawHeader("Range", "bytes=" + QByteArray::number(mResumedFrom) + '-');
     send(mRequest.url());
 }
 
@@ -91,6 +97,12 @@ bool FileDownload::writeBody(QNetworkReply *reply)
     const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
     if (data.isEmpty() || !isBody(statusOf(reply)))
         return true;
+    if (!continuesFile(reply)) {
+        fail(ResumeRefused, QStringLiteral("asked for the rest from byte %1, answered with status %2")
+                                .arg(mResumedFrom)
+                                .arg(statusOf(reply)));
+        return false;
+    }
     if (mFile.write(data) != data.size()) {
         qWarning().noquote() << QStringLiteral("write file failed: ") + mTemporaryPath;
         fail(FileError, mFile.errorString());
@@ -100,6 +112,27 @@ bool FileDownload::writeBody(QNetworkReply *reply)
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     Q_EMIT progress(mReceived, length.isValid() ? length.toLongLong() : -1);
     return true;
+}
+
+bool FileDownload::continuesFile(const QNetworkReply *reply) const
+{
+    if (mResumedFrom == 0)
+        return true;
+    // A server that ignores "Range" sends the whole file with 200: appended, it would make a file
+    // neither answer ever held.
+    if (statusOf(reply) != 206)
+        return false;
+    // "bytes 40-99/100". Servers send it with every 206; where one leaves it out, the status alone
+    // tells that the rest follows.
+    const QByteArray range = reply->rawHeader("Content-Range").trimmed();
+    if (range.isEmpty())
+        return true;
+    if (!range.startsWith("bytes "))
+        return false;
+    const int dash = range.indexOf('-');
+    bool ok = false;
+    const qint64 first = range.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return dash > 6 && ok && first == mResumedFrom;
 }
 
 void FileDownload::onReadyRead()
@@ -150,8 +183,13 @@ void FileDownload::onFinished()
         fail(RedirectRefused, why);
     } else if (!isBody(mHttpStatus)) {
         fail(NetworkError, QStringLiteral("HTTP status %1").arg(mHttpStatus));
-    } else if (mReceived < mMinimumSize) {
-        fail(Incomplete, QStringLiteral("%1 of %2 bytes").arg(mReceived).arg(mMinimumSize));
+    } else if (!continuesFile(reply)) {
+        // An empty answer to a resumed request: nothing says that what is on disk is the whole.
+        fail(ResumeRefused, QStringLiteral("asked for the rest from byte %1, answered with status %2")
+                                .arg(mResumedFrom)
+                                .arg(mHttpStatus));
+    } else if (mResumedFrom + mReceived < mMinimumSize) {
+        fail(Incomplete, QStringLiteral("%1 of %2 bytes").arg(mResumedFrom + mReceived).arg(mMinimumSize));
     } else {
         commit();
     }

@@ -35,6 +35,7 @@ public:
         RedirectRefused, // a redirect against the rule, or too many
         Incomplete,      // the body ended short of its announced length or of the minimum size
         FileError,       // the temporary file could not be written or renamed onto the target
+        ResumeRefused,   // a resumed download was answered with something other than the rest of the file
     };
     Q_ENUM(Failure)
 
@@ -55,6 +56,11 @@ public:
     void setMinimumSize(qint64 bytes) { mMinimumSize = bytes; }
     // On failure the temporary file keeps what arrived, instead of being removed.
     void setKeepPartialOnFailure(bool keep) { mKeepPartial = keep; }
+    // Goes on from what an earlier attempt left in the temporary file: its bytes stay and only the
+    // rest is asked for, with "Range: bytes=<size>-". Only a 206 answer that starts where the file
+    // ends is appended; any other answer with a body fails as ResumeRefused without a byte
+    // written, so the file is never made of two different answers.
+    void setResume(bool resume) { mResume = resume; }
 
     void start();
 
@@ -69,11 +75,15 @@ public:
     int httpStatus() const { return mHttpStatus; }
     // Why the download failed, in words for the log.
     QString errorString() const { return mErrorString; }
-    // Body bytes written to the temporary file.
+    // Body bytes written to the temporary file by this download.
     qint64 bytesReceived() const { return mReceived; }
+    // Bytes an earlier attempt had left in the temporary file, kept by a resumed start(); 0 when
+    // the download began from the first byte.
+    qint64 resumedFrom() const { return mResumedFrom; }
 
 Q_SIGNALS:
-    // After each piece written; total is -1 while the size is unknown.
+    // After each piece written; total is -1 while the size is unknown. Both count this answer's
+    // body only: a resumed download adds resumedFrom() to either.
     void progress(qint64 received, qint64 total);
     // Before the request to the next URL goes out, whoever followed the redirect.
     void redirected(const QUrl &url);
@@ -81,8 +91,11 @@ Q_SIGNALS:
 
 private:
     void send(const QUrl &url);
-    // Writes what the reply holds of the body; false when the file failed.
+    // Writes what the reply holds of the body; false when the file failed or the answer does not
+    // continue a resumed file.
     bool writeBody(QNetworkReply *reply);
+    // Whether an answer with a body continues the file at resumedFrom().
+    bool continuesFile(const QNetworkReply *reply) const;
     void onReadyRead();
     void onFinished();
     void fail(Failure failure, const QString &why);
@@ -97,6 +110,7 @@ private:
     std::chrono::milliseconds mTimeout{0};
     qint64 mMinimumSize = 0;
     bool mKeepPartial = false;
+    bool mResume = false;
 
     QFile mFile;
     // From start() until finished().
@@ -113,4 +127,5 @@ private:
     int mHttpStatus = 0;
     QString mErrorString;
     qint64 mReceived = 0;
+    qint64 mResumedFrom = 0;
 };

@@ -1,13 +1,71 @@
 #include "rewards/petmgr.h"
 
+#include "cloud/growrule.h"
 #include "cloud/petcatalogue.h"
+#include "cloud/petconfig.h"
 #include "cloud/petimages.h"
 #include "cloud/platmgr.h"
+
+#include <QDebug>
 
 PetMgr *PetMgr::instance()
 {
     static PetMgr *petMgr = new PetMgr;
     return petMgr;
+}
+
+void PetMgr::calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const
+{
+    calculateLevel(PlatMgr::instance()->petConfig().growRules, bonusPoint, level, costScore, curScore,
+                   maxScore);
+}
+
+int PetMgr::maxLevel() const
+{
+    return maxLevel(PlatMgr::instance()->petConfig().growRules);
+}
+
+void PetMgr::calculateLevel(const QList<GrowRule> &rules, int bonusPoint, int &level, int &costScore,
+                            int &curScore, int &maxScore)
+{
+    qDebug().noquote().nospace() << "calculateLevel bonusPoint: " << bonusPoint << " level: " << level
+                                 << " costScore: " << costScore << " cur_score: " << curScore
+                                 << " max_score: " << maxScore;
+    const int ruleCount = rules.size();
+    // The page may hold a record written before the pet had a level of its own.
+    if (level <= 0)
+        level = 1;
+    int remaining = bonusPoint - costScore;
+    curScore = 0;
+    maxScore = 0;
+    // Beyond the table a pet keeps facing its last rule, so the card still shows a full measure.
+    if (ruleCount > 0)
+        maxScore = rules.at(qMin(level, ruleCount) - 1).score;
+    while (remaining >= maxScore) {
+        if (level > ruleCount)
+            break;
+        remaining -= maxScore;
+        costScore += maxScore;
+        level += 1;
+        if (level > ruleCount)
+            break;
+        maxScore = rules.at(level - 1).score;
+    }
+    curScore = remaining;
+    qDebug().noquote().nospace() << "level: " << level << " costScore: " << costScore
+                                 << "bonusPoint: " << remaining << " max_score: " << maxScore;
+}
+
+int PetMgr::maxLevel(const QList<GrowRule> &rules)
+{
+    return rules.size() + 1;
+}
+
+void PetMgr::loadData()
+{
+    qDebug() << "loadData";
+    qDebug() << "loadStPetData";
+    qDebug() << "loadData end";
 }
 
 PetData *PetMgr::petData(int petId) const

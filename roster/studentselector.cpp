@@ -2,6 +2,7 @@
 
 #include "cloud/badge.h"
 #include "cloud/platmgr.h"
+#include "cloud/studentbadgecount.h"
 #include "foundation/datadir.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"

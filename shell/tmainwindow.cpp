@@ -7,6 +7,9 @@
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
 #include "shell/tfloatwindow.h"
+#include "shell/updateprompt.h"
+#include "shell/updater.h"
+#include "shell/updatetipwindow.h"
 #include "station/stationconfig.h"
 #include "station/r2208comunicator.h"
 
@@ -19,7 +22,8 @@
 
 TMainWindow::TMainWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      mFloatWindow(new TFloatWindow), mDownloader(new StudentDataDownloader(this))
+      mFloatWindow(new TFloatWindow), mDownloader(new StudentDataDownloader(this)),
+      mUpdater(new Updater(this))
 {
     setObjectName(QStringLiteral("TMainWindow"));
     setFixedSize(scaledSize(QSize(150, 700)));
@@ -32,6 +36,7 @@ TMainWindow::TMainWindow(QWidget *parent)
     if (g_session)
         connect(g_session, qOverload<QString>(&Session::student_list_updated), this,
                 &TMainWindow::onStudentInfo);
+    connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
     placeAtRightEdge();
     show();
     mFloatWindow->show();
@@ -96,4 +101,16 @@ QString TMainWindow::stationAddress()
 void TMainWindow::onConnectToDevice()
 {
     R2208Comunicator::instance()->connectDevice(stationAddress());
+}
+
+void TMainWindow::onFindNewVersion(QString version, QString desc)
+{
+    auto *tip = new UpdateTipWindow(version, desc);
+    connect(tip, &UpdateTipWindow::confirm, this, &TMainWindow::onStartUpdate);
+    tip->show();
+}
+
+void TMainWindow::onStartUpdate()
+{
+    UpdatePrompt::startDownload(mUpdater);
 }

@@ -5,6 +5,7 @@
 
 class StudentDataDownloader;
 class TFloatWindow;
+class Updater;
 
 // The teacher's side panel at the right screen edge, with its edge handle.
 class TMainWindow : public QWidget
@@ -15,6 +16,8 @@ public:
     ~TMainWindow() override;
 
     TFloatWindow *floatWindow() const { return mFloatWindow; }
+    // The in-program update checker that the settings panel's "检查升级" starts.
+    Updater *updater() const { return mUpdater; }
 
 Q_SIGNALS:
     void show_qrencode();
@@ -27,6 +30,8 @@ public Q_SLOTS:
     void onStartIssueFromMenu();
     void onStudentInfo(QString path);
     void onConnectToDevice();
+    void onFindNewVersion(QString version, QString desc);
+    void onStartUpdate();
 
 private:
     void placeAtRightEdge();
@@ -34,5 +39,6 @@ private:
 
     TFloatWindow *mFloatWindow = nullptr;
     StudentDataDownloader *mDownloader = nullptr;
+    Updater *mUpdater = nullptr;
     bool mIpodConnected = false;
 };

@@ -3,6 +3,8 @@
 #include "cloudtest.h"
 
 #include "cloud/platmgr.h"
+#include "cloud/progressrank.h"
+#include "cloud/studentbadgecount.h"
 
 #include <QtTest>
 

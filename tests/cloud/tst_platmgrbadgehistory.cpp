@@ -2,6 +2,7 @@
 // approving and rejecting, as the requests go over the wire.
 #include "cloudtest.h"
 
+#include "cloud/badgedetail.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"

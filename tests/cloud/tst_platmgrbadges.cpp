@@ -2,6 +2,8 @@
 // the requests as they go over the wire and the replies as the callers see them.
 #include "cloudtest.h"
 
+#include "cloud/badge.h"
+#include "cloud/badgelimit.h"
 #include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"

@@ -2,6 +2,7 @@
 // configuration, against the fake platform.
 #include "cloudtest.h"
 
+#include "cloud/classgroup.h"
 #include "cloud/platmgr.h"
 #include "foundation/session.h"
 

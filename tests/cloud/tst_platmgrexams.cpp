@@ -2,6 +2,9 @@
 // failures, the session check (or its absence), and what a login and a logout forget.
 #include "cloudtest.h"
 
+#include "cloud/exampaper.h"
+#include "cloud/exampapersummary.h"
+#include "cloud/examrecord.h"
 #include "cloud/platmgr.h"
 
 #include <QJsonArray>

@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/platmgr.h"
+#include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
 #include "foundation/settings.h"

@@ -2,7 +2,9 @@
 // pictures in a real data directory, the students' pets, and the pet helper's look-ups.
 #include "cloud/adoptedpet.h"
 #include "cloud/petcatalogue.h"
+#include "cloud/petconfig.h"
 #include "cloud/petdata.h"
+#include "cloud/petlevelupdate.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"

@@ -2,7 +2,12 @@
 // keeps, the questions attached to listed exams, and the records.
 #include "cloudtest.h"
 
+#include "cloud/examrecord.h"
 #include "cloud/platmgr.h"
+#include "cloud/tikuexam.h"
+#include "cloud/tikuoption.h"
+#include "cloud/tikutextbook.h"
+#include "cloud/usertextbook.h"
 
 #include <QtTest>
 

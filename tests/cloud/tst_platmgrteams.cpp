@@ -5,6 +5,8 @@
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
+#include "cloud/team.h"
+#include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "cloud/seatlayout.h"
 

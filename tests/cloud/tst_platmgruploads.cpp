@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/platmgr.h"
+#include "cloud/studentanswer.h"
 
 #include <QtTest>
 

@@ -2,7 +2,9 @@
 // adding to it, which uploads the whole list; never over a list that was not loaded.
 #include "cloudtest.h"
 
+#include "cloud/badge.h"
 #include "cloud/platmgr.h"
+#include "cloud/usedbadge.h"
 #include "foundation/settings.h"
 
 #include <QJsonArray>

@@ -256,6 +256,78 @@ private Q_SLOTS:
         QCOMPARE(read(target()), QByteArray("old"));
     }
 
+    void resume_data()
+    {
+        QTest::addColumn<int>("onDisk");     // bytes of the file in the temporary file; -1: no file
+        QTest::addColumn<QString>("server"); // "range", "whole", "elsewhere", "unsatisfiable", "empty"
+        QTest::addColumn<QByteArray>("rangeSent");
+        QTest::addColumn<FileDownload::Failure>("failure");
+        QTest::newRow("the rest appended")
+            << 5000 << "range" << QByteArray("bytes=5000-") << FileDownload::NoFailure;
+        QTest::newRow("nothing on disk asks for all")
+            << -1 << "range" << QByteArray() << FileDownload::NoFailure;
+        QTest::newRow("an empty file asks for all")
+            << 0 << "whole" << QByteArray() << FileDownload::NoFailure;
+        QTest::newRow("Range ignored: whole file")
+            << 5000 << "whole" << QByteArray("bytes=5000-") << FileDownload::ResumeRefused;
+        QTest::newRow("Range ignored: empty answer")
+            << 5000 << "empty" << QByteArray("bytes=5000-") << FileDownload::ResumeRefused;
+        QTest::newRow("206 from another byte")
+            << 5000 << "elsewhere" << QByteArray("bytes=5000-") << FileDownload::ResumeRefused;
+        QTest::newRow("416") << 5000 << "unsatisfiable" << QByteArray("bytes=5000-")
+                             << FileDownload::NetworkError;
+    }
+    void resume()
+    {
+        QFETCH(int, onDisk);
+        QFETCH(QString, server);
+        QFETCH(QByteArray, rangeSent);
+        QFETCH(FileDownload::Failure, failure);
+        const QByteArray whole = content();
+        mServer->route("GET", "/file.bin", [server, whole](const HttpTestServer::Request &request) {
+            HttpTestServer::Response r = answer(200, whole);
+            const QByteArray range = request.headers.value("range");
+            if (server == QLatin1String("empty"))
+                r.body.clear();
+            if (range.isEmpty() || server == QLatin1String("whole") || server == QLatin1String("empty"))
+                return r;
+            if (server == QLatin1String("unsatisfiable"))
+                return answer(416, QByteArray());
+            const qint64 from =
+                server == QLatin1String("elsewhere") ? 0 : range.mid(6).chopped(1).toLongLong();
+            r.status = 206;
+            r.body = whole.mid(int(from));
+            r.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                   QByteArray::number(whole.size() - 1) + '/' +
+                                                   QByteArray::number(whole.size())});
+            return r;
+        });
+        write(target(), "old");
+        if (onDisk >= 0)
+            write(temporary(), whole.left(onDisk));
+
+        std::unique_ptr<FileDownload> d = download(QStringLiteral("/file.bin"));
+        d->setResume(true);
+        d->setKeepPartialOnFailure(true);
+        QSignalSpy progress(d.get(), &FileDownload::progress);
+        QVERIFY(run(*d));
+        QCOMPARE(d->failure(), failure);
+        QCOMPARE(mServer->requests().size(), 1);
+        QCOMPARE(mServer->requests().first().headers.value("range"), rangeSent);
+        QCOMPARE(d->resumedFrom(), qint64(qMax(onDisk, 0)));
+        if (failure == FileDownload::NoFailure) {
+            QCOMPARE(read(target()), whole);
+            QVERIFY(!QFile::exists(temporary()));
+            QCOMPARE(d->bytesReceived(), qint64(whole.size() - qMax(onDisk, 0)));
+            // Progress counts this answer's bytes; the caller adds what was on disk.
+            QCOMPARE(progress.last().at(1).toLongLong(), d->bytesReceived());
+        } else {
+            // Not a byte of a wrong answer lands on what an earlier attempt left.
+            QCOMPARE(read(temporary()), whole.left(onDisk));
+            QCOMPARE(read(target()), QByteArray("old"));
+        }
+    }
+
     void fileFaults_data()
     {
         QTest::addColumn<QString>("folderAt"); // "temporary" or "target"

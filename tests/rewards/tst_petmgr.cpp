@@ -1,12 +1,29 @@
+#include "cloud/growrule.h"
+#include "cloud/petconfig.h"
 #include "cloud/petdata.h"
-#include "foundation/datadir.h"
-#include "rewards/petmgr.h"
 #include "cloud/pettype.h"
+#include "cloud/platmgr.h"
+#include "fakeplatform.h"
+#include "foundation/datadir.h"
+#include "logcapture.h"
+#include "rewards/petmgr.h"
 #include "testenv.h"
 
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+QList<GrowRule> rulesOf(const QList<int> &scores)
+{
+    QList<GrowRule> rules;
+    for (int i = 0; i < scores.size(); ++i)
+        rules << GrowRule{i + 1, i + 2, scores.at(i), i + 1};
+    return rules;
+}
+
+} // namespace
 
 class TestPetMgr : public QObject
 {
@@ -15,6 +32,128 @@ class TestPetMgr : public QObject
 
 private Q_SLOTS:
     void initTestCase() { mEnv = std::make_unique<TestEnv>(); }
+
+    // Each row: the rules' scores, the student's points and the stored level and costScore, then
+    // what the arithmetic makes of them.
+    void calculateLevel_data()
+    {
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("costScore");
+        QTest::addColumn<int>("newLevel");
+        QTest::addColumn<int>("newCostScore");
+        QTest::addColumn<int>("curScore");
+        QTest::addColumn<int>("maxScore");
+        const QList<int> table{10, 20, 30};
+        // A new pet has consumed the adoption base of 5.
+        QTest::newRow("new pet, 40 points: two levels") << table << 40 << 1 << 5 << 3 << 35 << 5 << 30;
+        QTest::newRow("later, 70 points: fully raised") << table << 70 << 3 << 35 << 4 << 65 << 5 << 30;
+        QTest::newRow("raised, 100 points: only curScore") << table << 100 << 4 << 65 << 4 << 65 << 35 << 30;
+        QTest::newRow("points fell to 20: ill") << table << 20 << 3 << 35 << 3 << 35 << -15 << 30;
+
+        QTest::newRow("exactly the need") << table << 15 << 1 << 5 << 2 << 15 << 0 << 20;
+        QTest::newRow("one short of the need") << table << 14 << 1 << 5 << 1 << 5 << 9 << 10;
+        QTest::newRow("every level in one call") << table << 65 << 1 << 5 << 4 << 65 << 0 << 30;
+        QTest::newRow("stored level 0") << table << 5 << 0 << 5 << 1 << 5 << 0 << 10;
+        QTest::newRow("stored level below 0") << table << 16 << -2 << 5 << 2 << 15 << 1 << 20;
+        QTest::newRow("points below the cost") << table << 3 << 2 << 15 << 2 << 15 << -12 << 20;
+        QTest::newRow("no points at all") << table << 0 << 2 << 15 << 2 << 15 << -15 << 20;
+        QTest::newRow("at maxLevel") << table << 1000 << 4 << 65 << 4 << 65 << 935 << 30;
+        QTest::newRow("past maxLevel") << table << 1000 << 7 << 65 << 7 << 65 << 935 << 30;
+        QTest::newRow("past maxLevel, ill") << table << 10 << 6 << 65 << 6 << 65 << -55 << 30;
+
+        // A rule of 0 is passed at once, but only while the points are not below the cost.
+        const QList<int> free{10, 0, 30};
+        QTest::newRow("rule of 0 passed") << free << 15 << 2 << 15 << 3 << 15 << 0 << 30;
+        QTest::newRow("rule of 0 passed on the way") << free << 15 << 1 << 5 << 3 << 15 << 0 << 30;
+        QTest::newRow("rule of 0, points below the cost") << free << 14 << 2 << 15 << 2 << 15 << -1 << 0;
+
+        // Without rules the level stays (at least 1) and nothing is needed.
+        QTest::newRow("no rules") << QList<int>() << 40 << 1 << 5 << 1 << 5 << 35 << 0;
+        QTest::newRow("no rules, stored level 3") << QList<int>() << 20 << 3 << 35 << 3 << 35 << -15 << 0;
+        QTest::newRow("no rules, stored level 0") << QList<int>() << 0 << 0 << 0 << 1 << 0 << 0 << 0;
+    }
+    void calculateLevel()
+    {
+        QFETCH(QList<int>, scores);
+        QFETCH(int, points);
+        QFETCH(int, level);
+        QFETCH(int, costScore);
+        // Garbage in the two outputs must not matter.
+        int curScore = -777;
+        int maxScore = 777;
+        PetMgr::calculateLevel(rulesOf(scores), points, level, costScore, curScore, maxScore);
+        QTEST(level, "newLevel");
+        QTEST(costScore, "newCostScore");
+        QTEST(curScore, "curScore");
+        QTEST(maxScore, "maxScore");
+    }
+
+    void maxLevel_data()
+    {
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<int>("maxLevel");
+        QTest::newRow("no rules") << QList<int>() << 1;
+        QTest::newRow("one rule") << QList<int>{10} << 2;
+        QTest::newRow("three rules") << QList<int>{10, 20, 30} << 4;
+    }
+    void maxLevel()
+    {
+        QFETCH(QList<int>, scores);
+        QTEST(PetMgr::maxLevel(rulesOf(scores)), "maxLevel");
+    }
+
+    // The log shows what went in and what came out of each calculation.
+    void calculateLevelLogs()
+    {
+        LogCapture log;
+        int level = 1, costScore = 5, curScore = 0, maxScore = 0;
+        PetMgr::calculateLevel(rulesOf({10, 20, 30}), 40, level, costScore, curScore, maxScore);
+        QCOMPARE(
+            log.lines(),
+            (QStringList{QStringLiteral("calculateLevel bonusPoint: 40 level: 1 costScore: 5 cur_score: 0 "
+                                        "max_score: 0"),
+                         QStringLiteral("level: 3 costScore: 35bonusPoint: 5 max_score: 30")}));
+    }
+
+    void loadDataOnlyLogs()
+    {
+        LogCapture log;
+        PetMgr::loadData();
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("loadData"), QStringLiteral("loadStPetData"),
+                                           QStringLiteral("loadData end")}));
+    }
+
+    // The helper's own arithmetic follows the school's rules as the cloud client holds them:
+    // none before the settings arrive, the platform's table after.
+    void usesTheSchoolsRules()
+    {
+        FakePlatform platform;
+        QVERIFY(platform.listen());
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), platform.baseUrl());
+        PlatMgr *client = PlatMgr::instance();
+        QSignalSpy login(client, &PlatMgr::login_result);
+        client->login(QString::fromLatin1(FakePlatform::kTeacher),
+                      QString::fromLatin1(FakePlatform::kPassword));
+        QVERIFY(login.wait(10000));
+
+        PetMgr *mgr = PetMgr::instance();
+        QCOMPARE(mgr->maxLevel(), 1);
+        int level = 1, costScore = 5, curScore = 0, maxScore = 0;
+        mgr->calculateLevel(40, level, costScore, curScore, maxScore);
+        QCOMPARE((QList<int>{level, costScore, curScore, maxScore}), (QList<int>{1, 5, 35, 0}));
+
+        QSignalSpy config(client, &PlatMgr::get_pet_config_result);
+        client->get_pet_config(101);
+        QVERIFY(config.wait(10000));
+        QCOMPARE(config.first().at(0).toInt(), 0);
+        QCOMPARE(mgr->maxLevel(), 4);
+        mgr->calculateLevel(40, level, costScore, curScore, maxScore);
+        QCOMPARE((QList<int>{level, costScore, curScore, maxScore}), (QList<int>{3, 35, 5, 30}));
+        client->logout();
+        QTest::qWait(100);
+    }
 
     void oneInstance() { QCOMPARE(PetMgr::instance(), PetMgr::instance()); }
 
@@ -67,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPetMgr)
+QTEST_MAIN(TestPetMgr)
 #include "tst_petmgr.moc"

@@ -144,6 +144,8 @@ void FakePlatform::route(Base base, const QString &path, Handler handler, bool n
         response.body = f.body.value_or(reply.body);
         response.delayMs = f.delayMs.value_or(0);
         response.headers = reply.headers;
+        response.pieceBytes = reply.pieceBytes;
+        response.pieceDelayMs = reply.pieceDelayMs;
         response.headers.append({"Content-Type", reply.contentType});
         if (f.location) {
             response.status = 302;

@@ -67,6 +67,10 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json;charset=UTF-8";
         QList<QPair<QByteArray, QByteArray>> headers;
+        // Sends the body in pieces of this many bytes (-1: all at once), pieceDelayMs apart, so
+        // that a download's progress shows its steps.
+        int pieceBytes = -1;
+        int pieceDelayMs = 0;
 
         static Reply json(const QJsonObject &object);
         // {"code": code, "msg": msg} with `extra` merged in.

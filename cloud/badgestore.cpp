@@ -1,0 +1,6 @@
+#include "cloud/badgestore.h"
+
+void BadgeStore::clear()
+{
+    usedBadgesSchool = -1;
+}

@@ -1,0 +1,7 @@
+#include "cloud/examstore.h"
+
+void ExamStore::clear()
+{
+    examList.clear();
+    examRecords.clear();
+}

@@ -1,0 +1,111 @@
+#include "rewards/usedbadgeitem.h"
+
+#include "foundation/scale.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPixmap>
+
+#include <cstdlib>
+
+UsedBadgeItem::UsedBadgeItem(const QString &title, int points, QPixmap *picture, QWidget *parent)
+    : IWidget(parent)
+{
+    setFixedSize(scaledInt(100), scaledInt(120));
+
+    mCheckFrame = new QWidget(this);
+    mCheckFrame->setObjectName(QStringLiteral("checkBoxFrame"));
+    // Painted from the style sheet although a plain QWidget.
+    mCheckFrame->setAttribute(Qt::WA_StyledBackground);
+    mCheckFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mCheckFrame->setStyleSheet(QStringLiteral(
+        "#checkBoxFrame { border-radius: 5px; border: 2px solid #00BA7C; background: transparent; }"));
+    mCheckFrame->setGeometry(rect());
+    mCheckFrame->hide();
+
+    auto *image = new QLabel(this);
+    image->setObjectName(QStringLiteral("badgeImage"));
+    image->setGeometry(scaledInt(15), 2, scaledInt(70), scaledInt(70));
+    // Scaled once with its aspect kept and centred; stretching it to the square would distort a
+    // picture that is not square.
+    image->setAlignment(Qt::AlignCenter);
+    if (picture && !picture->isNull()) {
+        image->setPixmap(
+            picture->scaled(scaledInt(70), scaledInt(70), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+    const QString text = pointsText(points);
+    auto *circle = new QLabel(text, this);
+    circle->setObjectName(QStringLiteral("labelPoints"));
+    circle->setGeometry(scaledInt(60), 1, scaledInt(36), scaledInt(36));
+    circle->setAlignment(Qt::AlignCenter);
+    const QString circleSheet = QStringLiteral("color: white; border: 1px solid white; border-radius: %1px; "
+                                               "background-color: %2; font-size: %3px;")
+                                    .arg(scaledInt(36) / 2)
+                                    .arg(pointsColour(points));
+    const int designed = scaledFontPixelSize(pointsFontSize(text));
+    circle->setStyleSheet(circleSheet.arg(designed));
+    // The sizes suit the narrow digits of the font the layout was drawn with; where the font
+    // in use has wider ones, the number still has to fit inside the circle.
+    circle->ensurePolished();
+    const int fitted = fittedPixelSize(circle->font(), text, designed, circle->width() - 4);
+    if (fitted != designed)
+        circle->setStyleSheet(circleSheet.arg(fitted));
+
+    auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("badgeTitle"));
+    label->setGeometry(0, scaledInt(70), scaledInt(100), scaledInt(50));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #333333; font-size: %1px; background: transparent;")
+                             .arg(scaledFontPixelSize(15)));
+
+    // The frame stays on top of the picture and the circle.
+    mCheckFrame->raise();
+    connect(this, &UsedBadgeItem::clicked, this, &UsedBadgeItem::onClicked);
+}
+
+void UsedBadgeItem::setChecked(bool checked)
+{
+    mChecked = checked;
+    mCheckFrame->setVisible(checked);
+}
+
+void UsedBadgeItem::onClicked()
+{
+    setChecked(!mChecked);
+}
+
+QString UsedBadgeItem::pointsText(int points)
+{
+    return points >= 0 ? QStringLiteral("+%1").arg(points)
+                       : QStringLiteral("-%1").arg(std::abs(qint64(points)));
+}
+
+QString UsedBadgeItem::pointsColour(int points)
+{
+    return points >= 0 ? QStringLiteral("#0687EA") : QStringLiteral("#FA4D4D");
+}
+
+int UsedBadgeItem::fittedPixelSize(const QFont &font, const QString &text, int pixelSize, int width)
+{
+    QFont f = font;
+    for (; pixelSize > 6; --pixelSize) {
+        f.setPixelSize(pixelSize);
+        if (QFontMetrics(f).horizontalAdvance(text) <= width)
+            break;
+    }
+    return pixelSize;
+}
+
+int UsedBadgeItem::pointsFontSize(const QString &text)
+{
+    // Points past what the platform hands out would still have to fit: 8 is the floor.
+    if (text.size() >= 6)
+        return 8;
+    if (text.size() == 5)
+        return 12;
+    if (text.size() == 4)
+        return 14;
+    return 18;
+}

@@ -1,0 +1,66 @@
+#include "shell/updatecheckapi.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+// A body that parses but is no object (an array, a number) is as unusable as one that does not.
+QJsonObject updateAnswerObject(const QByteArray &body, QString *jsonError)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        *jsonError = error.errorString();
+    else if (!document.isObject())
+        *jsonError = QStringLiteral("not an object");
+    else
+        return document.object();
+    return QJsonObject();
+}
+
+} // namespace
+
+QString UpdateCheckApi::defaultUrl()
+{
+    return QStringLiteral("http://localhost:8086/edu/quindo/client/appversion.htm?app=AnswerWindows");
+}
+
+UpdateCheckApi::VersionUrlAnswer UpdateCheckApi::parseVersionUrl(const QByteArray &body)
+{
+    VersionUrlAnswer answer;
+    const QJsonObject object = updateAnswerObject(body, &answer.jsonError);
+    answer.code = object.value(QStringLiteral("code")).toInt();
+    answer.msg = object.value(QStringLiteral("msg")).toString();
+    answer.url = object.value(QStringLiteral("obj")).toObject().value(QStringLiteral("url")).toString();
+    return answer;
+}
+
+bool UpdateCheckApi::parseVersionRecord(const QByteArray &body, VersionRecord *record, QString *jsonError)
+{
+    jsonError->clear();
+    const QJsonObject object = updateAnswerObject(body, jsonError);
+    if (!jsonError->isEmpty())
+        return false;
+    record->versionCode = object.value(QStringLiteral("version_code")).toInt();
+    record->versionName = object.value(QStringLiteral("version_name")).toString();
+    record->desc = object.value(QStringLiteral("desc")).toString();
+    record->url = object.value(QStringLiteral("url")).toString();
+    record->md5 = object.value(QStringLiteral("md5")).toString();
+    record->cdnUrl = object.value(QStringLiteral("cdn_url")).toString();
+    return true;
+}
+
+QString UpdateCheckApi::downloadAddress(const VersionRecord &record)
+{
+    return record.cdnUrl.isEmpty() ? record.url : record.cdnUrl;
+}
+
+QString UpdateCheckApi::releaseFileName(const QString &address)
+{
+    const int slash = address.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QStringLiteral("answer_update.exe");
+    return address.mid(slash + 1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class Updater;
+class UpdateTipWindow;
+class UpdaterWindow;
+
+// What an owner of an Updater (the panel, the hub) does when a newer version is announced: ask
+// the teacher, and on a yes follow the download in a progress window. Both owners answer alike.
+class UpdatePrompt
+{
+public:
+    // Shows the question for the announced version; its confirm() goes on with startDownload().
+    // centred: in the middle of the primary screen's available area (the hub's way).
+    static UpdateTipWindow *offer(Updater *updater, const QString &version, const QString &desc,
+                                  bool centred);
+    // Shows a progress window that follows the updater's download (closing it stops the
+    // download), then starts the download.
+    static UpdaterWindow *startDownload(Updater *updater);
+};

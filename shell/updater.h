@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class FileDownload;
+class QNetworkAccessManager;
+class QReplyTimeout;
+class UpdaterCommandLine;
+
+// The in-program update: asks the platform's version service whether a newer release exists,
+// downloads the release file into the system's temporary folder (going on from a partial file of
+// the same version), checks its MD5 against the announced one and hands it to the update
+// installer, then ends the program. Window-less: the owner shows the question and the progress.
+//
+// Nothing is started unless the whole file matches the announced digest and is a zip archive;
+// a release that cannot be handed over keeps the program running and reports a failed download.
+// The panel and the hub own one updater each and share the one release file, so while one of
+// them downloads, the other neither checks nor downloads.
+class Updater : public QObject
+{
+    Q_OBJECT
+public:
+    // 0 idle, 1 asking for the version address, 2 asking for the version record, 3 downloading.
+    enum State { Idle = 0, AskingVersionUrl = 1, AskingVersion = 2, Downloading = 3 };
+
+    explicit Updater(QObject *parent = nullptr);
+    ~Updater() override;
+
+    // The announced version's name, for the progress window.
+    QString versionName() const { return mVersionName; }
+    int state() const { return mState; }
+    // Where the release file lies (empty before the first download); a partial one lies beside
+    // it under the same name + ".part".
+    QString downloadPath() const { return mDownloadPath; }
+    // "answer_update_info.ini" in the system's temporary folder: which version the release file
+    // there belongs to.
+    static QString infoFilePath();
+
+    // Each check request is given up after this long (30 s).
+    void setCheckTimeout(std::chrono::milliseconds timeout) { mCheckTimeout = timeout; }
+    // The download is given up when no byte arrives for this long (60 s).
+    void setStallTimeout(std::chrono::milliseconds stall) { mStallTimeout = stall; }
+    void setCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine);
+
+public Q_SLOTS:
+    // The version check; ignored unless idle and no updater downloads.
+    void start();
+    // Downloads the announced release, or installs at once a complete one already on disk.
+    void download();
+    // Cancels the download, keeping what arrived for the next attempt.
+    void stop();
+    void OnRequestFinished(QNetworkReply *reply);
+    void OnFinishDownloadFile();
+    void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+
+Q_SIGNALS:
+    void check_version_failed();
+    void no_new_version();
+    void new_version(QString version, QString desc);
+    void download_progress(int progress);
+    void download_failed();
+
+private:
+    void get(const QString &url);
+    void failCheck();
+    void finishDownload();
+    // Ends a download that cannot go on: nothing of it stays, the next attempt starts from zero.
+    void failDownload();
+    // Removes the release file, its partial file and the info file.
+    void removeReleaseFiles(bool infoFileToo);
+    // Hands the verified release to the installer and ends the program; a release that cannot be
+    // handed over keeps the program running and reports the failure.
+    void install();
+    static QString fileMd5(const QString &path);
+    static bool isZipArchive(const QString &path);
+
+    QNetworkAccessManager *mNetworkManager;
+    int mState = Idle;
+    // The running download, null when none.
+    FileDownload *mDownload = nullptr;
+    QString mDownloadPath;
+    int mCurrentVersionCode = 0;
+    QString mCurrentVersionName;
+    QString mVersionUrl;
+    // The announced version record.
+    int mVersionCode = 0;
+    QString mVersionName;
+    QString mDesc;
+    QString mUrl;
+    QString mMd5;
+    QString mCdnUrl;
+    // The download failed for good: late progress is not shown.
+    bool mFailed = false;
+    // Bytes of the release already on disk when the download started.
+    qint64 mResumeOffset = 0;
+
+    QPointer<QReplyTimeout> mCheckGuard;
+    std::chrono::milliseconds mCheckTimeout{30000};
+    std::chrono::milliseconds mStallTimeout{60000};
+    std::unique_ptr<UpdaterCommandLine> mCommandLine;
+};

@@ -1,0 +1,48 @@
+#include "shell/updatetipwindow.h"
+
+#include "foundation/scale.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+UpdateTipWindow::UpdateTipWindow(QString version, QString desc, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("UpdateTipWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("版本升级"));
+    setFixedSize(scaledSize(QSize(698, 452)));
+
+    btnConfirm = new QPushButton(QStringLiteral("现在升级"), this);
+    btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
+    btnConfirm->setGeometry(scaledRect(QRect(250, 390, 191, 41)));
+    btnCancel = new QPushButton(QStringLiteral("暂不升级"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(scaledRect(QRect(550, 400, 81, 31)));
+
+    label = new QLabel(QStringLiteral("发现新版本") + version + QStringLiteral("，是否升级？"), this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(scaledRect(QRect(20, 20, 661, 41)));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+
+    // Release notes can run longer than their box: they scroll rather than being cut off.
+    auto *descArea = new QScrollArea(this);
+    descArea->setGeometry(scaledRect(QRect(20, 71, 661, 301)));
+    descArea->setFrameShape(QFrame::NoFrame);
+    descArea->setWidgetResizable(true);
+    descArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    labelDesc = new QLabel(desc);
+    labelDesc->setObjectName(QStringLiteral("labelDesc"));
+    labelDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelDesc->setWordWrap(true);
+    descArea->setWidget(labelDesc);
+
+    connect(btnConfirm, &QPushButton::clicked, this, [this] {
+        Q_EMIT confirm();
+        close();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    btnCancel->hide();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// "版本升级": offers the newer version found, with its description. "现在升级" confirms; the
+// window's own close button declines ("暂不升级" stays hidden).
+class UpdateTipWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    UpdateTipWindow(QString version, QString desc, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void confirm();
+
+private:
+    QPushButton *btnConfirm;
+    QPushButton *btnCancel;
+    QLabel *label;
+    QLabel *labelDesc;
+};
