@@ -10,6 +10,7 @@
 #include "platform/osversion.h"
 #include "platform/termination.h"
 #include "remote/mainwindow.h"
+#include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 
@@ -76,6 +77,9 @@ int main(int argc, char **argv)
     QDir().mkpath(dataDir + QStringLiteral("/log"));
     QDir().mkpath(dataDir + QStringLiteral("/seat"));
     removeOldLogs();
+
+    // The hooks of the higher subsystems, before the first window that may call them.
+    installShell();
 
     g_session = new Session;
     QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);

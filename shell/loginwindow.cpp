@@ -1,0 +1,450 @@
+// The login form: tabs, account fields, remembered accounts, the use-time panel and the login
+// request. What follows the platform's answer is in loginwindow_loading.cpp.
+#include "shell/loginwindow.h"
+
+#include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/datadir.h"
+#include "foundation/progressbar.h"
+#include "foundation/roundtitlebar.h"
+#include "foundation/scale.h"
+#include "shell/twindowmgr.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QShortcut>
+
+namespace {
+
+// Which tab the next login window opens on: 0 password, 1 QR code.
+int g_lastLoginType = 0;
+
+constexpr int kLoginMinUseMinutes = 30;
+constexpr int kLoginMaxUseMinutes = 500;
+
+} // namespace
+
+LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
+    : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession)
+{
+    setObjectName(QStringLiteral("LoginWindow"));
+    // One login window at a time: the ones already open go first.
+    TWindowMgr *windows = TWindowMgr::instance();
+    Q_EMIT windows->close_login();
+    connect(windows, &TWindowMgr::close_login, this, &QWidget::close);
+
+    g_lastLoginType = Settings::instance()->lastLoginType();
+    mPlatMgr = PlatMgr::instance();
+
+    setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    mForm.setupUi(mPanel);
+    connectForm();
+    mForm.title_bar->setTitle(QStringLiteral("Tavoro"));
+    mForm.title_bar->setDraggable(true);
+
+    applyUseTimeSetting();
+
+    if (mConfigMode) {
+        // No agent may bind the PC to a class: two tabs, centred.
+        mForm.btnAgentLogin->hide();
+        mForm.checkedAgentLogin->hide();
+        mForm.btnAccountLogin->setGeometry(scaledRect(QRect(32, 15, 120, 30)));
+        mForm.btnQRCodeLogin->setGeometry(scaledRect(QRect(168, 15, 120, 30)));
+        mForm.checkedAccountLogin->move(scaledInt(72), scaledInt(45));
+        mForm.checkedQRCodeLogin->move(scaledInt(208), scaledInt(45));
+    }
+
+    mForm.accountFrame->hide();
+    for (ProgressBar *busy : {mForm.progressBar, mForm.qrcodeProgressBar}) {
+        busy->setPixmap(QPixmap(QStringLiteral(":/images/loading.png"))
+                            .scaled(busy->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        busy->hide();
+    }
+    mForm.btnReGetQRCode->hide();
+
+    connectPlatform();
+
+    mForm.btnAccountLogin->setChecked(true);
+    mForm.qrcodeFrame->hide();
+    mForm.accountFrame->show();
+
+    layoutForMode();
+
+    if (!mReuseSession) {
+        Settings::instance()->loadUsedAccounts(mUsedAccounts);
+        mForm.btnUsedAccount->setVisible(!mUsedAccounts.isEmpty());
+        for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+            auto *shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, &LoginWindow::on_btnLogin_clicked);
+        }
+        if (g_lastLoginType != 0)
+            on_btnQRCodeLogin_clicked();
+        else
+            on_btnAccountLogin_clicked();
+    }
+
+    if (!mConfigMode)
+        mPlatMgr->setClassOutTime(mPlatMgr->secs_to_lesson_end());
+}
+
+void LoginWindow::connectForm()
+{
+    connect(mForm.title_bar, &RoundTitleBar::close_clicked, this, &LoginWindow::on_toolButton_clicked);
+    connect(mForm.btnAccountLogin, &QPushButton::clicked, this, &LoginWindow::on_btnAccountLogin_clicked);
+    connect(mForm.btnQRCodeLogin, &QPushButton::clicked, this, &LoginWindow::on_btnQRCodeLogin_clicked);
+    connect(mForm.btnAgentLogin, &QPushButton::clicked, this, &LoginWindow::on_btnAgentLogin_clicked);
+    connect(mForm.btnLogin, &QPushButton::clicked, this, &LoginWindow::on_btnLogin_clicked);
+    connect(mForm.btnUsedAccount, &QPushButton::clicked, this, &LoginWindow::on_btnUsedAccount_clicked);
+    connect(mForm.groupTime, &QButtonGroup::idToggled, this, &LoginWindow::on_groupTime_buttonToggled);
+    connect(mForm.buttonSubUseTime, &QPushButton::clicked, this, &LoginWindow::on_buttonSubUseTime_clicked);
+    connect(mForm.buttonAddUseTime, &QPushButton::clicked, this, &LoginWindow::on_buttonAddUseTime_clicked);
+}
+
+void LoginWindow::connectPlatform()
+{
+    PlatMgr *p = mPlatMgr;
+    connect(p, &PlatMgr::login_result, this, &LoginWindow::onLoginResult);
+    connect(p, &PlatMgr::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
+    connect(p, &PlatMgr::get_student_list_result, this, &LoginWindow::onGetStudentListResult);
+    connect(p, &PlatMgr::get_badge_list_result, this, &LoginWindow::onGetBadgeListResult);
+    connect(p, &PlatMgr::badge_image_download_result, this, &LoginWindow::onBadgeImageDownloadResult);
+    connect(p, &PlatMgr::get_team_result, this, &LoginWindow::onGetTeamResult);
+    connect(p, &PlatMgr::get_teacher_id_result, this, &LoginWindow::onGetTeacherIdResult);
+    connect(p, &PlatMgr::get_class_timetable_result, this, &LoginWindow::onClassTimetableResult);
+    connect(p, &PlatMgr::get_used_badge_result, this, &LoginWindow::onGetUsedBadgeResult);
+    connect(p, &PlatMgr::get_team_compete_result, this, &LoginWindow::onGetTeamCompeteResult);
+    connect(p, &PlatMgr::get_badge_count_result, this, &LoginWindow::onGetBadgeCountResult);
+    connect(p, &PlatMgr::r4412_query_result, this, &LoginWindow::onR4412QueryResult);
+    connect(p, &PlatMgr::get_team_seat_result, this, &LoginWindow::onGetTeamSeatResult);
+    connect(p, &PlatMgr::get_school_config_result, this, &LoginWindow::onGetSchoolConfigResult);
+    connect(p, &PlatMgr::get_pet_config_result, this, &LoginWindow::onGetPetConfigResult);
+}
+
+void LoginWindow::applyUseTimeSetting()
+{
+    const int select = Settings::instance()->loginTimeUseSelect();
+    QRadioButton *checked = select == 1   ? mForm.radioMyGroup
+                            : select == 2 ? mForm.radioLongTime
+                                          : mForm.radioClassTime;
+    // Checked before the group's toggles reach the window: reading the setting writes nothing.
+    const QSignalBlocker blocker(mForm.groupTime);
+    checked->setChecked(true);
+    mForm.buttonSubUseTime->setEnabled(select == 1);
+    mForm.buttonAddUseTime->setEnabled(select == 1);
+    mUseMinutes = Settings::instance()->loginTimeUseMy();
+    showMinutes();
+}
+
+void LoginWindow::layoutForMode()
+{
+    const int width = scaledInt(440) + 20;
+    if (!mConfigMode) {
+        mForm.schoolBox->hide();
+        mForm.classBox->hide();
+        mForm.btnConfirm->hide();
+        resize(width, scaledInt(578 - 110) + 20);
+    } else if (!mReuseSession) {
+        mForm.useTimePanel->hide();
+        resize(width, scaledInt(578) + 20);
+    } else {
+        mForm.title_bar->setTitle(QStringLiteral("请选择校区和班级"));
+        const QList<QWidget *> loginParts{
+            mForm.btnAccountLogin,     mForm.btnQRCodeLogin,     mForm.btnAgentLogin,
+            mForm.checkedAccountLogin, mForm.checkedQRCodeLogin, mForm.checkedAgentLogin,
+            mForm.accountFrame,        mForm.qrcodeFrame,        mForm.btnLogin};
+        for (QWidget *w : loginParts)
+            w->hide();
+        const QList<QWidget *> classParts{mForm.schoolBox, mForm.classBox, mForm.btnConfirm};
+        for (QWidget *w : classParts)
+            w->move(w->x(), w->y() - scaledInt(320));
+        resize(width, scaledInt(578 - 300) + 20);
+        mForm.useTimePanel->hide();
+    }
+    mForm.form->resize(scaledInt(440), height() - 20);
+}
+
+void LoginWindow::fillDefaultAccount()
+{
+    if (Settings::instance()->groupId().isEmpty()) {
+        if (!mUsedAccounts.isEmpty())
+            mForm.editUserName->setText(mUsedAccounts.first().name);
+    } else {
+        mForm.editUserName->setText(mPlatMgr->current_lesson_teacher());
+    }
+}
+
+// ---- Tabs ---------------------------------------------------------------------------------------
+
+void LoginWindow::showTab(QPushButton *tab)
+{
+    const QList<QPair<QPushButton *, QLabel *>> tabs{{mForm.btnAccountLogin, mForm.checkedAccountLogin},
+                                                     {mForm.btnQRCodeLogin, mForm.checkedQRCodeLogin},
+                                                     {mForm.btnAgentLogin, mForm.checkedAgentLogin}};
+    for (const auto &t : tabs) {
+        t.first->setChecked(t.first == tab);
+        t.second->setVisible(t.first == tab && !t.first->isHidden());
+    }
+}
+
+void LoginWindow::moveUseTimePanel(QWidget *parent, int x, int y)
+{
+    QWidget *panel = mForm.useTimePanel;
+    if (panel->parentWidget() != parent)
+        panel->setParent(parent);
+    panel->move(scaledInt(x), scaledInt(y));
+    panel->show();
+}
+
+void LoginWindow::on_btnAccountLogin_clicked()
+{
+    mAgentLogin = false;
+    mForm.accountFrame->show();
+    mForm.qrcodeFrame->hide();
+    showTab(mForm.btnAccountLogin);
+    mForm.editUserName->setPlaceholderText(QStringLiteral("输入账号"));
+    // An empty list would open an empty menu: the arrow shows only with something to choose.
+    mForm.btnUsedAccount->setVisible(!mUsedAccounts.isEmpty());
+    mForm.editUserName->setFocus();
+    if (!mConfigMode) {
+        moveUseTimePanel(mForm.accountFrame, 50, 150);
+        mForm.editUserName->clear();
+        mForm.editPassword->clear();
+    }
+}
+
+void LoginWindow::on_btnQRCodeLogin_clicked()
+{
+    mAgentLogin = false;
+    showTab(mForm.btnQRCodeLogin);
+    if (mForm.qrcodeFrame->isVisibleTo(this))
+        return;
+    mForm.accountFrame->hide();
+    mForm.qrcodeFrame->show();
+    if (!mConfigMode)
+        moveUseTimePanel(mForm.widget, 50, 60);
+    else
+        mForm.qrcodeFrame->move(0, scaledInt(110));
+}
+
+void LoginWindow::on_btnAgentLogin_clicked()
+{
+    mAgentLogin = true;
+    mForm.accountFrame->show();
+    mForm.qrcodeFrame->hide();
+    showTab(mForm.btnAgentLogin);
+    mForm.editUserName->setPlaceholderText(QStringLiteral("输入代理人账号"));
+    mForm.btnUsedAccount->hide();
+    mForm.editUserName->setFocus();
+    moveUseTimePanel(mForm.accountFrame, 50, 160);
+    mForm.editUserName->clear();
+    mForm.editPassword->clear();
+}
+
+void LoginWindow::on_toolButton_clicked()
+{
+    close();
+}
+
+// ---- Login --------------------------------------------------------------------------------------
+
+int LoginWindow::classOutSeconds() const
+{
+    switch (Settings::instance()->loginTimeUseSelect()) {
+    case 1:
+        return mUseMinutes * 60;
+    case 2:
+        return -1;
+    default:
+        return mPlatMgr->secs_to_lesson_end();
+    }
+}
+
+void LoginWindow::writeGroupType(const QString &account) const
+{
+    QSettings ini(DataDir::instance()->path + QStringLiteral("/group_config.ini"), QSettings::IniFormat);
+    ini.beginGroup(account);
+    ini.setValue(QStringLiteral("group_type"), mGroupType);
+    ini.endGroup();
+    ini.sync();
+}
+
+void LoginWindow::on_btnLogin_clicked()
+{
+    // Return and Enter reach here while a login is pending too.
+    if (!mForm.btnLogin->isEnabled())
+        return;
+    // Even a login stopped below keeps the use-time choice for the next one.
+    mPlatMgr->setClassOutTime(classOutSeconds());
+
+    const QString account = mForm.editUserName->text().trimmed();
+    const QString password = mForm.editPassword->text();
+    mPlatMgr->setProperty("login_sid", QString());
+
+    if (!mAgentLogin) {
+        if (account.isEmpty()) {
+            mForm.editUserName->setFocus();
+            return;
+        }
+        if (password.isEmpty()) {
+            mForm.editPassword->setFocus();
+            return;
+        }
+        if (mPlatMgr->loggedIn())
+            mPlatMgr->logout();
+        Settings::instance()->setLastLoginType(0);
+        if (!mConfigMode)
+            writeGroupType(account);
+        sendLogin(account, password);
+        return;
+    }
+
+    if (mConfigMode) {
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("代理人无权配置班级"));
+        return;
+    }
+    const QString classId = Settings::instance()->groupId();
+    if (classId.isEmpty()) {
+        AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
+                                           QStringLiteral("当前未设置班级，请先设置班级"));
+        return;
+    }
+    if (account.isEmpty()) {
+        mForm.editUserName->setFocus();
+        return;
+    }
+    // The status strip shows the agent's own photo by this id.
+    mPlatMgr->setProperty("login_sid", account);
+    sendLogin(account + QLatin1Char('_') + classId, password);
+}
+
+void LoginWindow::sendLogin(const QString &account, const QString &password)
+{
+    // Answers still on their way from an attempt that failed count no more.
+    mLoading = false;
+    mLoginPending = true;
+    mPlatMgr->login(account, password);
+    setBusy(true);
+}
+
+void LoginWindow::onUserLogin(QString user, QString password)
+{
+    mLoading = false;
+    mLoginPending = true;
+    mPlatMgr->login(user, password);
+}
+
+void LoginWindow::setBusy(bool busy)
+{
+    for (ProgressBar *indicator : {mForm.progressBar, mForm.qrcodeProgressBar}) {
+        indicator->setVisible(busy);
+        if (busy)
+            indicator->start();
+        else
+            indicator->stop();
+    }
+    const QList<QWidget *> controls{
+        mForm.btnAccountLogin, mForm.btnQRCodeLogin, mForm.btnConfirm, mForm.btnLogin, mForm.btnUsedAccount,
+        mForm.editUserName,    mForm.editPassword,   mForm.schoolBox,  mForm.classBox, mForm.useTimePanel};
+    for (QWidget *w : controls)
+        w->setEnabled(!busy);
+}
+
+// ---- Remembered accounts ------------------------------------------------------------------------
+
+void LoginWindow::rememberAccount(const QString &name, const QString &password)
+{
+    for (int i = 0; i < mUsedAccounts.size(); ++i) {
+        if (mUsedAccounts.at(i).name == name) {
+            mUsedAccounts.removeAt(i);
+            break;
+        }
+    }
+    mUsedAccounts.prepend({name, password});
+    Settings::instance()->saveUsedAccounts(mUsedAccounts);
+    // The list on disk holds ten; so does the menu.
+    while (mUsedAccounts.size() > 10)
+        mUsedAccounts.removeLast();
+}
+
+void LoginWindow::on_btnUsedAccount_clicked()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background-color:white; border:1px solid rgba(128,128,128,80); }"
+                       "QMenu::item { font-family:Microsoft YaHei; font-size:%1px; color:black;"
+                       " padding:10px 30px; margin:1px; background:transparent; }"
+                       "QMenu::item:selected { background-color:#E6F7F1; }")
+            .arg(scaledFontPixelSize(18)));
+    for (int i = 0; i < mUsedAccounts.size(); ++i) {
+        QAction *action = menu->addAction(mUsedAccounts.at(i).name);
+        connect(action, &QAction::triggered, this, [this, i] { onUsedAccountMapped(i); });
+    }
+    menu->setFixedWidth(mForm.btnUsedAccount->width() + mForm.editUserName->width());
+    const QWidget *field = mForm.editUserName;
+    menu->popup(mForm.accountFrame->mapToGlobal(field->geometry().bottomLeft()));
+}
+
+void LoginWindow::onUsedAccountMapped(int index)
+{
+    if (index < 0 || index >= mUsedAccounts.size())
+        return;
+    const QString name = mUsedAccounts.at(index).name;
+    if (mForm.editUserName->text() == name)
+        return;
+    // A remembered password never goes back into the form.
+    mForm.editUserName->setText(name);
+    mForm.editPassword->clear();
+    mForm.editPassword->setFocus();
+}
+
+// ---- Use time -----------------------------------------------------------------------------------
+
+void LoginWindow::showMinutes()
+{
+    mForm.labelMinutes->setText(QStringLiteral("%1分钟").arg(mUseMinutes));
+}
+
+void LoginWindow::on_groupTime_buttonToggled(int id, bool checked)
+{
+    if (!checked)
+        return;
+    Settings::instance()->setLoginTimeUseSelect(id);
+    mForm.buttonSubUseTime->setEnabled(id == 1);
+    mForm.buttonAddUseTime->setEnabled(id == 1);
+}
+
+void LoginWindow::on_buttonAddUseTime_clicked()
+{
+    if (mUseMinutes >= kLoginMaxUseMinutes)
+        return;
+    mUseMinutes = qMin(kLoginMaxUseMinutes, mUseMinutes + (mUseMinutes < 100 ? 10 : 30));
+    showMinutes();
+    Settings::instance()->setLoginTimeUseMy(mUseMinutes);
+}
+
+void LoginWindow::on_buttonSubUseTime_clicked()
+{
+    if (mUseMinutes <= kLoginMinUseMinutes)
+        return;
+    mUseMinutes -= 10;
+    showMinutes();
+    Settings::instance()->setLoginTimeUseMy(mUseMinutes);
+}
+
+void LoginWindow::on_groupType_buttonToggled(int id, bool checked)
+{
+    if (checked)
+        mGroupType = id;
+}

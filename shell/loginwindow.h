@@ -1,0 +1,149 @@
+#pragma once
+
+#include "foundation/settings.h"
+#include "foundation/shadowwindow.h"
+#include "shell/loginwindowform.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class PlatMgr;
+
+// The teacher's login form: password, QR-code and agent tabs over one account frame, a use-time
+// panel that sets how long the lesson runs before the class-over reminder, and the school and
+// class boxes of the class-configuration mode. After the platform accepted a login the window
+// settles the school, loads the class's data and closes only once every request has answered
+// (loginwindow_loading.cpp); a failed request leaves it open for another attempt.
+//
+// At most one login window is open: each new one closes the others through TWindowMgr.
+class LoginWindow : public ShadowWindow
+{
+    Q_OBJECT
+public:
+    // The task mask is complete when all fourteen request bits are set.
+    static constexpr int kAllTasks = 0x3FFF;
+
+    // configMode: the teacher binds this PC to a class instead of loading one. reuseSession: the
+    // caller already holds a session; in login mode the window then neither reads the remembered
+    // accounts nor takes Return and Enter nor opens a tab itself.
+    explicit LoginWindow(bool configMode = false, bool reuseSession = false, QWidget *parent = nullptr);
+
+    // Prefills the account: the first remembered account while no class is configured, else the
+    // teacher of the lesson under way (or the next or last one today).
+    void fillDefaultAccount();
+    // Puts the account first in the remembered list (one entry per name) and saves the first ten.
+    void rememberAccount(const QString &name, const QString &password);
+    void setBusy(bool busy);
+
+    // The answered requests of the data loading, one bit each.
+    int taskMask() const { return mTaskMask; }
+
+Q_SIGNALS:
+    void config_class(QString name, QString groupId);
+    void student_download(QString path);
+    void successed_login();
+    void user_login();
+    // Connected by the hub; the window never emits it.
+    void start_issue();
+
+public Q_SLOTS:
+    void on_btnAccountLogin_clicked();
+    void on_btnQRCodeLogin_clicked();
+    void on_btnAgentLogin_clicked();
+    void on_btnLogin_clicked();
+    void on_btnUsedAccount_clicked();
+    void onUsedAccountMapped(int index);
+    void on_groupTime_buttonToggled(int id, bool checked);
+    void on_buttonSubUseTime_clicked();
+    void on_buttonAddUseTime_clicked();
+    void on_groupType_buttonToggled(int id, bool checked);
+    void on_toolButton_clicked();
+    void onUserLogin(QString user, QString password);
+
+    // The platform's answers during the data loading.
+    void onLoginResult(int code, QString msg);
+    void onGetGroupListResult(int code, QString msg);
+    void onGetStudentListResult(int code, QString path, bool changed);
+    void onGetBadgeListResult(int code, QString msg);
+    void onBadgeImageDownloadResult(bool ok);
+    void onGetTeamResult(int code, QString msg);
+    void onGetTeacherIdResult(int code, QString msg);
+    void onClassTimetableResult(int code, QString msg);
+    void onGetUsedBadgeResult(int code, QString msg);
+    void onGetTeamCompeteResult(int code, QString msg);
+    void onGetBadgeCountResult(int code, QString msg);
+    void onR4412QueryResult(int code, QString msg, int result);
+    void onGetTeamSeatResult(int code, QString msg);
+    void onGetSchoolConfigResult(int code, QString msg);
+    void onGetPetConfigResult(int code, QString msg);
+    void onGetFunctionClassResult(int code, QString msg);
+    void checkTaskMask();
+
+private:
+    // Request bits of the task mask.
+    enum Task {
+        GroupList = 0x1,
+        StudentList = 0x2,
+        BadgeList = 0x4,
+        BadgeImages = 0x8,
+        Teams = 0x10,
+        TeacherId = 0x20,
+        Timetable = 0x40,
+        UsedBadges = 0x80,
+        TeamCompete = 0x100,
+        BadgeCount = 0x200,
+        R4412 = 0x400,
+        TeamSeat = 0x800,
+        SchoolConfig = 0x1000,
+        PetConfig = 0x2000,
+    };
+
+    void connectForm();
+    void connectPlatform();
+    void applyUseTimeSetting();
+    void layoutForMode();
+    void showTab(QPushButton *tab);
+    void moveUseTimePanel(QWidget *parent, int x, int y);
+    void showMinutes();
+    // The class-out seconds that the use-time choice gives.
+    int classOutSeconds() const;
+    void writeGroupType(const QString &account) const;
+    void sendLogin(const QString &account, const QString &password);
+
+    // Data loading (loginwindow_loading.cpp).
+    void startAgentLoading();
+    void startTeacherLoading();
+    // Settles mSchoolId from the settings or the teacher's schools; false when the login ends.
+    bool chooseSchool();
+    // Counts a request of `task` as sent by this window.
+    void sent(Task task);
+    // An answer of `task`: true when it is the last outstanding one this window sent and the
+    // loading is on, so that a late answer of an earlier attempt or one to another window's
+    // request neither completes nor fails this attempt.
+    bool takeAnswer(Task task);
+    // Success: sets the bit once and checks the mask.
+    void completeTask(Task task);
+    // Failure of a task with a message: the form comes back and the warning shows.
+    void failTask(const QString &title, const QString &text);
+    static QString today();
+
+    LoginWindowForm mForm;
+    bool mConfigMode = false;
+    PlatMgr *mPlatMgr = nullptr;
+    QString mClassId;
+    QList<UsedAccount> mUsedAccounts;
+    bool mAgentLogin = false;
+    bool mReuseSession = false;
+    int mTaskMask = 0;
+    int mSchoolId = -1;
+    int mGroupType = 0;
+    int mUseMinutes = 50;
+
+    // A login of this window is on its way to the platform; other login answers are not its own.
+    bool mLoginPending = false;
+    // A login answer started the loading and it has neither completed nor been given up.
+    bool mLoading = false;
+    // Requests of each task sent by this window and not answered yet.
+    QHash<int, int> mPending;
+};

@@ -1,0 +1,7 @@
+#include "shell/twindowmgr.h"
+
+TWindowMgr *TWindowMgr::instance()
+{
+    static TWindowMgr *mgr = new TWindowMgr;
+    return mgr;
+}

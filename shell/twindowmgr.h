@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+// Carries the one signal through which the panel, and every login window as it opens, closes the
+// login windows already on screen: at most one login window is open at a time.
+class TWindowMgr : public QObject
+{
+    Q_OBJECT
+public:
+    // Created on first use, kept to the end of the run.
+    static TWindowMgr *instance();
+
+Q_SIGNALS:
+    void close_login();
+
+private:
+    TWindowMgr() = default;
+};
