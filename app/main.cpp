@@ -1,17 +1,25 @@
 #include "cloud/platmgr.h"
+#include "foundation/appdir.h"
+#include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/globals.h"
 #include "foundation/logging.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/services.h"
 #include "foundation/session.h"
+#include "foundation/settings.h"
 #include "foundation/singleinstancelock.h"
+#include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
-#include "foundation/appdir.h"
 #include "platform/osversion.h"
 #include "platform/termination.h"
 #include "remote/mainwindow.h"
+#include "rewards/petmgr.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
+#include "station/r2208comunicator.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -45,8 +53,18 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
+
+    // The long-lived services, each made here in the order they depend on each other and
+    // destroyed in reverse when the event loop has ended, before the application object goes:
+    // the speech and station threads are joined and every file and link closed while what they
+    // use still exists. The data directory comes first: the log writes into it.
+    Services services;
+    services.own<DataDir>();
     g_logLevel = readLogLevel();
     qInstallMessageHandler(logMessageHandler);
+    // Lines logged while the application object goes (after the data directory) reach the
+    // standard output only.
+    services.atTeardown([] { qInstallMessageHandler(nullptr); });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "argc: " << argc;
 
@@ -67,8 +85,13 @@ int main(int argc, char **argv)
     initScaleRates();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
+    services.own<Settings>();
+    services.own<ClassContext>();
+    services.own<MenuAliasMap>();
+    services.own<PixmapCache>();
+    services.own<StudentData>();
     // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
-    TextSpeaker::instance()->Speak(QString());
+    services.own<TextSpeaker>()->Speak(QString());
 
     // mkpath, not mkdir: on a fresh account the data directory itself does not exist yet, and
     // without its "log" folder nothing would be logged on the first run.
@@ -77,8 +100,15 @@ int main(int argc, char **argv)
     QDir().mkpath(dataDir + QStringLiteral("/seat"));
     removeOldLogs();
 
+    services.own<R2208Comunicator>();
+    PlatMgr *platMgr = services.own<PlatMgr>();
+    // Per-teacher settings need to know who is logged in, which only the cloud client knows.
+    Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
+    services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
+    services.own<PetMgr>();
+
     g_session = new Session;
-    QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
+    QObject::connect(platMgr, &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
     int result = 0;
     {
         TMainWindow panel;
@@ -97,6 +127,7 @@ int main(int argc, char **argv)
         instanceLock.detach();
         // The hub is destroyed before the panel: locals go in reverse order.
     }
+    services.destroyAll();
     QCoreApplication::removeTranslator(&translator);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "foundation/studentdata.h"
 
 #include "foundation/datadir.h"
+#include "foundation/services.h"
 
 #include <QCollator>
 #include <QDate>
@@ -52,8 +53,7 @@ QString photoTime(const QString &text)
 
 StudentData *StudentData::instance()
 {
-    static StudentData *data = new StudentData;
-    return data;
+    return Services::instanceOf<StudentData>([] { return new StudentData; });
 }
 
 StudentData::StudentData(QObject *parent) : QObject(parent) {}

@@ -1,13 +1,15 @@
 #include "foundation/textspeaker.h"
 
+#include "foundation/services.h"
+
 #include <QDebug>
 #include <QTextToSpeech>
 #include <QThread>
 
 TextSpeaker *TextSpeaker::instance()
 {
-    static TextSpeaker *speaker = new TextSpeaker(qEnvironmentVariable("ANSWER_SPEECH_ENGINE"));
-    return speaker;
+    return Services::instanceOf<TextSpeaker>(
+        [] { return new TextSpeaker(qEnvironmentVariable("ANSWER_SPEECH_ENGINE")); });
 }
 
 TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent) : QObject(parent)

@@ -3,11 +3,11 @@
 #include "cloud/petcatalogue.h"
 #include "cloud/petimages.h"
 #include "cloud/platmgr.h"
+#include "foundation/services.h"
 
 PetMgr *PetMgr::instance()
 {
-    static PetMgr *petMgr = new PetMgr;
-    return petMgr;
+    return Services::instanceOf<PetMgr>([] { return new PetMgr; });
 }
 
 PetData *PetMgr::petData(int petId) const

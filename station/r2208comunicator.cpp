@@ -1,5 +1,6 @@
 #include "station/r2208comunicator.h"
 
+#include "foundation/services.h"
 #include "platform/bluetoothstack.h"
 #include "station/basedevice.h"
 #include "station/peertext.h"
@@ -15,8 +16,8 @@ namespace {
 
 R2208Comunicator *R2208Comunicator::instance()
 {
-    static R2208Comunicator *communicator = new R2208Comunicator(&TransportFactory::create);
-    return communicator;
+    return Services::instanceOf<R2208Comunicator>(
+        [] { return new R2208Comunicator(&TransportFactory::create); });
 }
 
 R2208Comunicator::R2208Comunicator(DeviceFactory factory, QObject *parent)
