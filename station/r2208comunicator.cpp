@@ -1,5 +1,6 @@
 #include "station/r2208comunicator.h"
 
+#include "foundation/logging.h"
 #include "foundation/services.h"
 #include "platform/bluetoothstack.h"
 #include "station/basedevice.h"
@@ -227,7 +228,8 @@ bool R2208Comunicator::sendFrame(const QByteArray &frame)
 
 void R2208Comunicator::on_RecvData(const QByteArray &data)
 {
-    qDebug().noquote() << QStringLiteral("onRecv: ") + peerText(data);
+    if (Logging::isOn(QtDebugMsg))
+        qDebug().noquote() << QStringLiteral("onRecv: ") + peerText(data);
     mFramer.append(data);
     QByteArray frame;
     while (mFramer.takeFrame(&frame))
