@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QThread>
 #include <QTranslator>
 
 namespace {
@@ -37,6 +39,17 @@ QString styleSheet()
         "QCheckBox { font-size: %1px; font-family: Microsoft Yahei;}"
         "QRadioButton { font-size: %1px; font-family: Microsoft Yahei;}");
     return sheet.replace(QLatin1String("%1"), QString::number(scaledFontPixelSize(16)));
+}
+
+// The network stack's first manager loads Qt's bearer plugins and asks the system bus about the
+// network connections: milliseconds on the GUI thread. A throw-away manager on a worker thread does
+// that while the panel is built; the cloud client's own manager then finds it done.
+QThread *startNetworkWarmUp()
+{
+    QThread *thread = QThread::create([] { QNetworkAccessManager manager; });
+    thread->setObjectName(QStringLiteral("network warm-up"));
+    thread->start();
+    return thread;
 }
 
 } // namespace
@@ -76,6 +89,7 @@ int main(int argc, char **argv)
         return 0;
     }
     Termination::quitOnSignals();
+    QThread *networkWarmUp = startNetworkWarmUp();
 
     QTranslator translator;
     const bool loaded = translator.load(AppDir::filePath(QStringLiteral("translation_zh_CN.qm")));
@@ -101,18 +115,24 @@ int main(int argc, char **argv)
     removeOldLogs();
 
     services.own<R2208Comunicator>();
-    PlatMgr *platMgr = services.own<PlatMgr>();
-    // Per-teacher settings need to know who is logged in, which only the cloud client knows.
-    Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
-    services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
-    services.own<PetMgr>();
 
     g_session = new Session;
-    QObject::connect(platMgr, &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
     int result = 0;
     {
         TMainWindow panel;
         MainWindow hub;
+        // The cloud client comes after the windows, which do not need it to be built, so that
+        // its network manager finds the network stack warmed up meanwhile. Nothing reaches it
+        // before the event loop runs.
+        networkWarmUp->wait();
+        delete networkWarmUp;
+        PlatMgr *platMgr = services.own<PlatMgr>();
+        // Per-teacher settings need to know who is logged in, which only the cloud client knows.
+        Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
+        services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
+        services.own<PetMgr>();
+        QObject::connect(platMgr, &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
+
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);
         QObject::connect(&hub, &MainWindow::screen_size_changed, &panel, &TMainWindow::onScreenSizeChanged);

@@ -16,11 +16,18 @@ const char kStudentImageTag[] = "student_image";
 const char kTmpSuffix[] = "_tmp";
 } // namespace
 
-StudentDataDownloader::StudentDataDownloader(QObject *parent)
-    : QObject(parent), mManager(new QNetworkAccessManager(this))
+StudentDataDownloader::StudentDataDownloader(QObject *parent) : QObject(parent) {}
+
+QNetworkAccessManager *StudentDataDownloader::manager()
 {
-    mManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    connect(mManager, &QNetworkAccessManager::finished, this, &StudentDataDownloader::OnRequestFinished);
+    // Made with the first download: the panel owns a downloader from its start, and the network
+    // stack's first manager costs the start-up milliseconds.
+    if (!mManager) {
+        mManager = new QNetworkAccessManager(this);
+        mManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        connect(mManager, &QNetworkAccessManager::finished, this, &StudentDataDownloader::OnRequestFinished);
+    }
+    return mManager;
 }
 
 void StudentDataDownloader::downloadStudentImages(const QList<Student> &students)
@@ -78,7 +85,7 @@ QReplyTimeout *StudentDataDownloader::sendGet(const QUrl &url, int redirectsLeft
     NetworkRequest request(url);
     // The manager's own following counts against the same bound as the redirects followed here.
     request.setMaximumRedirectsAllowed(redirectsLeft);
-    QNetworkReply *reply = mManager->get(request);
+    QNetworkReply *reply = manager()->get(request);
     connect(reply, &QNetworkReply::redirected, this, [this] { ++mRedirects; });
     return new QReplyTimeout(reply, mReplyTimeout);
 }

@@ -39,6 +39,7 @@ public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
 
 private:
+    QNetworkAccessManager *manager();
     void enqueue(const DownloadTask &task);
     void startNext();
     void startTask(const DownloadTask &task);
@@ -49,7 +50,7 @@ private:
     void OnFinishDownloadFile(QReplyTimeout *guard);
     void OnErrorDownloadFile(QReplyTimeout *guard, QNetworkReply::NetworkError code);
 
-    QNetworkAccessManager *mManager;
+    QNetworkAccessManager *mManager = nullptr;
     QList<DownloadTask> mQueue;
     bool busy = false;
     // Redirects followed for the download in flight, the manager's own included.
