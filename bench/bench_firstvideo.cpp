@@ -88,6 +88,9 @@ double median(QVector<double> values)
 
 int main(int argc, char **argv)
 {
+    // Without a display (scripts/bench.sh on a server) mpv plays to its null outputs.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--once"))
