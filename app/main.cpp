@@ -75,8 +75,8 @@ int main(int argc, char **argv)
     services.own<DataDir>();
     g_logLevel = readLogLevel();
     qInstallMessageHandler(logMessageHandler);
-    // Lines logged while the application object goes (after the data directory) reach the
-    // standard output only.
+    // Lines logged after the data directory has gone (while the application object goes) reach
+    // Qt's own handler, standard error, not the log file.
     services.atTeardown([] { qInstallMessageHandler(nullptr); });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "argc: " << argc;
