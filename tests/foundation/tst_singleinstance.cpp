@@ -164,6 +164,15 @@ private Q_SLOTS:
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (!nobody || setpriv.isEmpty())
             QSKIP("needs the user nobody and setpriv");
+        const QStringList asNobody = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                      QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                      QStringLiteral("--clear-groups"), TestEnv::answerProgram()};
+        // A build under a folder that only root may enter (root's home) cannot run as nobody.
+        QProcess probe;
+        probe.start(setpriv, asNobody.mid(0, 3) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                              TestEnv::answerProgram()});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            QSKIP("nobody cannot run the build's Answer");
 
         // Key files of both users in one folder, as in the shared /tmp of a real machine; nobody
         // has an application and data directory of its own.
@@ -183,9 +192,6 @@ private Q_SLOTS:
         QProcessEnvironment nobodyEnv = rootEnv;
         nobodyEnv.insert(QStringLiteral("ANSWER_APP_DIR"), nobodyApp.path());
         nobodyEnv.insert(QStringLiteral("HOME"), nobodyData.path());
-        const QStringList asNobody = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                      QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                      QStringLiteral("--clear-groups"), TestEnv::answerProgram()};
 
         AnswerProcess rootFirst(rootEnv);
         QVERIFY2(rootFirst.waitFor(QStringLiteral("write hwnd: ")), qPrintable(rootFirst.output()));
