@@ -1,22 +1,32 @@
 #include "cloud/platmgr.h"
+#include "foundation/appdir.h"
+#include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/globals.h"
 #include "foundation/logging.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/services.h"
 #include "foundation/session.h"
+#include "foundation/settings.h"
 #include "foundation/singleinstancelock.h"
+#include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
-#include "foundation/appdir.h"
 #include "platform/osversion.h"
 #include "platform/termination.h"
 #include "remote/mainwindow.h"
+#include "rewards/petmgr.h"
 #include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
+#include "station/r2208comunicator.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QThread>
 #include <QTranslator>
 
 namespace {
@@ -30,6 +40,17 @@ QString styleSheet()
         "QCheckBox { font-size: %1px; font-family: Microsoft Yahei;}"
         "QRadioButton { font-size: %1px; font-family: Microsoft Yahei;}");
     return sheet.replace(QLatin1String("%1"), QString::number(scaledFontPixelSize(16)));
+}
+
+// The network stack's first manager loads Qt's bearer plugins and asks the system bus about the
+// network connections: milliseconds on the GUI thread. A throw-away manager on a worker thread does
+// that while the panel is built; the cloud client's own manager then finds it done.
+QThread *startNetworkWarmUp()
+{
+    QThread *thread = QThread::create([] { QNetworkAccessManager manager; });
+    thread->setObjectName(QStringLiteral("network warm-up"));
+    thread->start();
+    return thread;
 }
 
 } // namespace
@@ -46,8 +67,18 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
+
+    // The long-lived services, each made here in the order they depend on each other and
+    // destroyed in reverse when the event loop has ended, before the application object goes:
+    // the speech and station threads are joined and every file and link closed while what they
+    // use still exists. The data directory comes first: the log writes into it.
+    Services services;
+    services.own<DataDir>();
     g_logLevel = readLogLevel();
     qInstallMessageHandler(logMessageHandler);
+    // Lines logged after the data directory has gone (while the application object goes) reach
+    // Qt's own handler, standard error, not the log file.
+    services.atTeardown([] { qInstallMessageHandler(nullptr); });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "argc: " << argc;
 
@@ -59,6 +90,7 @@ int main(int argc, char **argv)
         return 0;
     }
     Termination::quitOnSignals();
+    QThread *networkWarmUp = startNetworkWarmUp();
 
     QTranslator translator;
     const bool loaded = translator.load(AppDir::filePath(QStringLiteral("translation_zh_CN.qm")));
@@ -68,8 +100,13 @@ int main(int argc, char **argv)
     initScaleRates();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
+    services.own<Settings>();
+    services.own<ClassContext>();
+    services.own<MenuAliasMap>();
+    services.own<PixmapCache>();
+    services.own<StudentData>();
     // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
-    TextSpeaker::instance()->Speak(QString());
+    services.own<TextSpeaker>()->Speak(QString());
 
     // mkpath, not mkdir: on a fresh account the data directory itself does not exist yet, and
     // without its "log" folder nothing would be logged on the first run.
@@ -78,15 +115,28 @@ int main(int argc, char **argv)
     QDir().mkpath(dataDir + QStringLiteral("/seat"));
     removeOldLogs();
 
+    services.own<R2208Comunicator>();
+
     // The hooks of the higher subsystems, before the first window that may call them.
     installShell();
 
     g_session = new Session;
-    QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
     int result = 0;
     {
         TMainWindow panel;
         MainWindow hub;
+        // The cloud client comes after the windows, which do not need it to be built, so that
+        // its network manager finds the network stack warmed up meanwhile. Nothing reaches it
+        // before the event loop runs.
+        networkWarmUp->wait();
+        delete networkWarmUp;
+        PlatMgr *platMgr = services.own<PlatMgr>();
+        // Per-teacher settings need to know who is logged in, which only the cloud client knows.
+        Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
+        services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
+        services.own<PetMgr>();
+        QObject::connect(platMgr, &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
+
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);
         QObject::connect(&hub, &MainWindow::screen_size_changed, &panel, &TMainWindow::onScreenSizeChanged);
@@ -101,6 +151,7 @@ int main(int argc, char **argv)
         instanceLock.detach();
         // The hub is destroyed before the panel: locals go in reverse order.
     }
+    services.destroyAll();
     QCoreApplication::removeTranslator(&translator);
     return result;
 }

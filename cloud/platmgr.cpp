@@ -11,6 +11,7 @@
 #include "foundation/serverconfig.h"
 #include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/services.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -47,12 +48,8 @@ QTimer *newTimer(QObject *parent, const char *name, int intervalMs)
 
 PlatMgr *PlatMgr::instance()
 {
-    static PlatMgr *platMgr = [] {
-        auto *p = new PlatMgr;
-        Settings::setLoginUserIdProvider([p] { return p->login_user_id(); });
-        return p;
-    }();
-    return platMgr;
+    // Start-up makes it and tells Settings who is logged in (Services, app/main.cpp).
+    return Services::instanceOf<PlatMgr>([] { return new PlatMgr; });
 }
 
 void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)

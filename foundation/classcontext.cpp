@@ -1,9 +1,10 @@
 #include "foundation/classcontext.h"
 
+#include "foundation/services.h"
+
 ClassContext *ClassContext::instance()
 {
-    static ClassContext *context = new ClassContext;
-    return context;
+    return Services::instanceOf<ClassContext>([] { return new ClassContext; });
 }
 
 QString ClassContext::groupTypeName() const

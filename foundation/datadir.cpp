@@ -1,6 +1,7 @@
 #include "foundation/datadir.h"
 
 #include "foundation/appdir.h"
+#include "foundation/services.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -19,8 +20,7 @@ QString localSettingFile(const QString &appDir)
 
 DataDir *DataDir::instance()
 {
-    static DataDir *dir = new DataDir;
-    return dir;
+    return Services::instanceOf<DataDir>([] { return new DataDir; });
 }
 
 DataDir::DataDir()

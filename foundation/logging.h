@@ -21,6 +21,14 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
 void removeOldLogs();
 
 namespace Logging {
+// Whether a message of this type passes the threshold. Code on a hot path (every report the
+// station sends) asks before it formats a line, so that a line nobody keeps costs nothing:
+//     if (Logging::isOn(QtDebugMsg))
+//         qDebug() << ...;
+inline bool isOn(QtMsgType type)
+{
+    return int(type) >= g_logLevel;
+}
 // The line without its line end: "HH:mm:ss", the level label, the message.
 QString formatLine(QtMsgType type, const QString &message, const QTime &time);
 // "<dataDir>/log/log_yyyyMMdd.txt"

@@ -1,5 +1,7 @@
 #include "foundation/menualiasmap.h"
 
+#include "foundation/services.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -8,8 +10,7 @@
 
 MenuAliasMap *MenuAliasMap::instance()
 {
-    static MenuAliasMap *map = new MenuAliasMap;
-    return map;
+    return Services::instanceOf<MenuAliasMap>([] { return new MenuAliasMap; });
 }
 
 QString MenuAliasMap::alias(const QString &name) const

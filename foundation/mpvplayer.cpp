@@ -1,12 +1,13 @@
 #include "foundation/mpvplayer.h"
 
+#include "foundation/mpvlibrary.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QVector>
 
 #include <clocale>
-#include <mpv/client.h>
 
 namespace {
 
@@ -21,23 +22,30 @@ int normalised(int degrees)
 
 MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
 {
+    const MpvLibrary *library = MpvLibrary::instance();
+    if (!library->isValid()) {
+        mError = library->errorString();
+        return;
+    }
+    mLib = library;
     // mpv refuses to start under a locale whose decimal separator is not a point; the
     // application object has set the user's locale by now.
     std::setlocale(LC_NUMERIC, "C");
-    mHandle = mpv_create();
+    mHandle = mLib->create();
     if (!mHandle) {
-        qWarning() << "mpv: could not create a player";
+        mError = QStringLiteral("mpv could not create a player");
+        qWarning().noquote() << QStringLiteral("mpv: ") + mError;
         return;
     }
     const bool nativeWindows = QGuiApplication::platformName() == QLatin1String("xcb");
     mVideoOutput = nativeWindows ? QStringLiteral("gpu,x11") : QStringLiteral("null");
     mAudioOutput = nativeWindows ? QString() : QStringLiteral("null");
-    mpv_set_option_string(mHandle, "idle", "yes");
-    mpv_set_option_string(mHandle, "keep-open", "no");
-    mpv_set_option_string(mHandle, "input-default-bindings", "no");
-    mpv_set_option_string(mHandle, "input-vo-keyboard", "no");
-    mpv_set_option_string(mHandle, "osc", "no");
-    mpv_set_option_string(mHandle, "terminal", "no");
+    mLib->set_option_string(mHandle, "idle", "yes");
+    mLib->set_option_string(mHandle, "keep-open", "no");
+    mLib->set_option_string(mHandle, "input-default-bindings", "no");
+    mLib->set_option_string(mHandle, "input-vo-keyboard", "no");
+    mLib->set_option_string(mHandle, "osc", "no");
+    mLib->set_option_string(mHandle, "terminal", "no");
 }
 
 void MpvPlayer::onWakeup(void *context)
@@ -75,26 +83,27 @@ bool MpvPlayer::ensureInitialized()
     if (mInitialized)
         return true;
     if (!mVideoOutput.isEmpty())
-        mpv_set_option_string(mHandle, "vo", mVideoOutput.toUtf8().constData());
+        mLib->set_option_string(mHandle, "vo", mVideoOutput.toUtf8().constData());
     if (!mAudioOutput.isEmpty())
-        mpv_set_option_string(mHandle, "ao", mAudioOutput.toUtf8().constData());
+        mLib->set_option_string(mHandle, "ao", mAudioOutput.toUtf8().constData());
     if (mWindowId != 0) {
         int64_t wid = int64_t(mWindowId);
-        mpv_set_option(mHandle, "wid", MPV_FORMAT_INT64, &wid);
+        mLib->set_option(mHandle, "wid", MPV_FORMAT_INT64, &wid);
     }
-    const int error = mpv_initialize(mHandle);
+    const int error = mLib->initialize(mHandle);
     if (error < 0) {
-        qWarning().noquote() << "mpv: could not initialise:" << mpv_error_string(error);
-        mpv_terminate_destroy(mHandle);
+        mError = QStringLiteral("mpv could not initialise: ") + QString::fromUtf8(mLib->error_string(error));
+        qWarning().noquote() << mError;
+        mLib->terminate_destroy(mHandle);
         mHandle = nullptr;
         return false;
     }
     mInitialized = true;
-    mpv_request_log_messages(mHandle, "warn");
-    mpv_observe_property(mHandle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mHandle, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mHandle, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(mHandle, &MpvPlayer::onWakeup, this);
+    mLib->request_log_messages(mHandle, "warn");
+    mLib->observe_property(mHandle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mLib->observe_property(mHandle, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mLib->observe_property(mHandle, Pause, "pause", MPV_FORMAT_FLAG);
+    mLib->set_wakeup_callback(mHandle, &MpvPlayer::onWakeup, this);
     return true;
 }
 
@@ -107,30 +116,31 @@ void MpvPlayer::command(const QStringList &args)
     for (const QByteArray &b : bytes)
         argv << b.constData();
     argv << nullptr;
-    const int error = mpv_command(mHandle, argv.data());
+    const int error = mLib->command(mHandle, argv.data());
     if (error < 0)
-        qWarning().noquote() << "mpv:" << args.first() << "failed:" << mpv_error_string(error);
+        qWarning().noquote() << "mpv:" << args.first() << "failed:" << mLib->error_string(error);
 }
 
 void MpvPlayer::play(const QString &file)
 {
     if (!ensureInitialized()) {
-        Q_EMIT errorOccurred(MPV_ERROR_UNINITIALIZED, QStringLiteral("no player"));
+        Q_EMIT errorOccurred(MPV_ERROR_UNINITIALIZED,
+                             mError.isEmpty() ? QStringLiteral("no player") : mError);
         return;
     }
     mRequestedRotation = -1;
     int64_t none = 0;
-    mpv_set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &none);
+    mLib->set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &none);
     mPaused = false;
     int flag = 0;
-    mpv_set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
+    mLib->set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
 
     const QByteArray path = file.toUtf8();
     const char *argv[] = {"loadfile", path.constData(), "replace", nullptr};
-    const int error = mpv_command(mHandle, argv);
+    const int error = mLib->command(mHandle, argv);
     if (error < 0) {
-        qWarning().noquote() << "mpv: cannot load" << file << ":" << mpv_error_string(error);
-        Q_EMIT errorOccurred(error, QString::fromUtf8(mpv_error_string(error)));
+        qWarning().noquote() << "mpv: cannot load" << file << ":" << mLib->error_string(error);
+        Q_EMIT errorOccurred(error, QString::fromUtf8(mLib->error_string(error)));
         return;
     }
     ++mPendingLoads;
@@ -145,7 +155,7 @@ void MpvPlayer::pause()
     if (!mInitialized)
         return;
     int flag = 1;
-    mpv_set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
+    mLib->set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
     mPaused = true;
 }
 
@@ -154,7 +164,7 @@ void MpvPlayer::resume()
     if (!mInitialized)
         return;
     int flag = 0;
-    mpv_set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
+    mLib->set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
     mPaused = false;
 }
 
@@ -181,16 +191,16 @@ void MpvPlayer::setVolume(int percent)
     double volume = percent;
     // An option before the start, a property afterwards: both under the same name.
     if (mInitialized)
-        mpv_set_property(mHandle, "volume", MPV_FORMAT_DOUBLE, &volume);
+        mLib->set_property(mHandle, "volume", MPV_FORMAT_DOUBLE, &volume);
     else
-        mpv_set_option(mHandle, "volume", MPV_FORMAT_DOUBLE, &volume);
+        mLib->set_option(mHandle, "volume", MPV_FORMAT_DOUBLE, &volume);
 }
 
 int MpvPlayer::volume() const
 {
     double volume = 100;
     if (mHandle)
-        mpv_get_property(mHandle, "volume", MPV_FORMAT_DOUBLE, &volume);
+        mLib->get_property(mHandle, "volume", MPV_FORMAT_DOUBLE, &volume);
     return qRound(volume);
 }
 
@@ -198,7 +208,7 @@ int MpvPlayer::fileRotation() const
 {
     int64_t degrees = 0;
     if (!mInitialized ||
-        mpv_get_property(mHandle, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64, &degrees) < 0)
+        mLib->get_property(mHandle, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64, &degrees) < 0)
         return 0;
     return int(degrees);
 }
@@ -206,7 +216,7 @@ int MpvPlayer::fileRotation() const
 int MpvPlayer::rotation() const
 {
     int64_t degrees = 0;
-    if (!mInitialized || mpv_get_property(mHandle, "video-params/rotate", MPV_FORMAT_INT64, &degrees) < 0)
+    if (!mInitialized || mLib->get_property(mHandle, "video-params/rotate", MPV_FORMAT_INT64, &degrees) < 0)
         return 0;
     return int(degrees);
 }
@@ -224,23 +234,23 @@ void MpvPlayer::applyRotation()
         return;
     // mpv adds video-rotate to the rotation it reads from the file.
     int64_t extra = normalised(mRequestedRotation - fileRotation());
-    mpv_set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &extra);
+    mLib->set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &extra);
 }
 
 QString MpvPlayer::property(const QString &name) const
 {
     if (!mInitialized)
         return QString();
-    char *value = mpv_get_property_string(mHandle, name.toUtf8().constData());
+    char *value = mLib->get_property_string(mHandle, name.toUtf8().constData());
     const QString result = value ? QString::fromUtf8(value) : QString();
-    mpv_free(value);
+    mLib->free(value);
     return result;
 }
 
 void MpvPlayer::handleEvents()
 {
     while (mHandle) {
-        mpv_event *event = mpv_wait_event(mHandle, 0);
+        mpv_event *event = mLib->wait_event(mHandle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(event);
@@ -259,14 +269,22 @@ void MpvPlayer::handleEvent(const mpv_event *event)
     }
     case MPV_EVENT_FILE_LOADED:
         mFileLoaded = true;
+        mAwaitingFirstFrame = true;
         applyRotation();
         Q_EMIT started();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // Also after every seek; only the first one of a file is its first picture.
+        if (mAwaitingFirstFrame) {
+            mAwaitingFirstFrame = false;
+            Q_EMIT firstFrameShown();
+        }
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event->data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            qWarning().noquote() << "mpv: playback failed:" << mpv_error_string(end->error);
-            Q_EMIT errorOccurred(end->error, QString::fromUtf8(mpv_error_string(end->error)));
+            qWarning().noquote() << "mpv: playback failed:" << mLib->error_string(end->error);
+            Q_EMIT errorOccurred(end->error, QString::fromUtf8(mLib->error_string(end->error)));
         }
         // The end of a file that a newer play() replaced is no stop.
         if (end->playlist_entry_id != mCurrentEntry || mPendingLoads > 0)
@@ -309,8 +327,8 @@ void MpvPlayer::shutdown()
 {
     if (!mHandle)
         return;
-    mpv_set_wakeup_callback(mHandle, nullptr, nullptr);
-    mpv_terminate_destroy(mHandle);
+    mLib->set_wakeup_callback(mHandle, nullptr, nullptr);
+    mLib->terminate_destroy(mHandle);
     mHandle = nullptr;
     mInitialized = false;
     mPlaying = false;

@@ -5,12 +5,16 @@
 
 struct mpv_handle;
 struct mpv_event;
+class MpvLibrary;
 
 // One libmpv player with the operations the program expects of a media player: play, pause,
 // stop, seek, position, duration, volume, rotation and end of file. It renders into a native
 // window given by setWindowId; under a Qt platform without native windows (the offscreen one)
 // video and audio go to mpv's "null" outputs unless set otherwise. mpv's events arrive on its own
 // thread and are handled on this object's thread.
+//
+// libmpv is opened when the first player is made (MpvLibrary), never at start-up; without it
+// the player is not valid and says why in errorString().
 //
 // Rotation: mpv turns a picture by the rotation metadata it reads itself, plus its "video-rotate"
 // option. setRotation() states the whole clockwise turn on screen; the player sets video-rotate
@@ -23,8 +27,10 @@ public:
     explicit MpvPlayer(QObject *parent = nullptr);
     ~MpvPlayer() override;
 
-    // False when libmpv could not be set up (logged); every operation is then a no-op.
+    // False when libmpv could not be loaded or set up (logged); every operation is then a no-op.
     bool isValid() const { return mHandle != nullptr; }
+    // Why the player is not valid; empty while it is.
+    QString errorString() const { return mError; }
 
     // Until the first play(): mpv's "vo" (e.g. "gpu", "x11", "null", or a list "gpu,x11"),
     // "ao", and the native window to render into.
@@ -63,6 +69,8 @@ public:
 
 Q_SIGNALS:
     void started();
+    // The first picture of the file is on screen (once per play(), not after seeks).
+    void firstFrameShown();
     void stopped();
     void endOfFile();
     void positionChanged(qint64 ms);
@@ -78,7 +86,9 @@ private:
     void applyRotation();
     void command(const QStringList &args);
 
+    const MpvLibrary *mLib = nullptr;
     mpv_handle *mHandle = nullptr;
+    QString mError;
     bool mInitialized = false;
     QString mVideoOutput;
     QString mAudioOutput;
@@ -87,6 +97,7 @@ private:
     bool mPlaying = false;
     bool mPaused = false;
     bool mFileLoaded = false;
+    bool mAwaitingFirstFrame = false;
     int mPendingLoads = 0;
     qint64 mCurrentEntry = -1;
     qint64 mPosition = 0;

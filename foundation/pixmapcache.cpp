@@ -2,6 +2,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
+#include "foundation/services.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,8 +23,7 @@ bool isInsideCanonical(const QString &folder, const QString &canonicalPath)
 
 PixmapCache *PixmapCache::instance()
 {
-    static PixmapCache *cache = new PixmapCache;
-    return cache;
+    return Services::instanceOf<PixmapCache>([] { return new PixmapCache; });
 }
 
 PixmapCache::~PixmapCache()

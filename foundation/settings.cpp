@@ -3,6 +3,7 @@
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
+#include "foundation/services.h"
 
 #include <QDebug>
 #include <QDir>
@@ -156,8 +157,7 @@ QString fileName(File file)
 
 Settings *Settings::instance()
 {
-    static Settings *settings = new Settings(DataDir::instance()->path);
-    return settings;
+    return Services::instanceOf<Settings>([] { return new Settings(DataDir::instance()->path); });
 }
 
 Settings::Settings(const QString &dataDir, QObject *parent) : QObject(parent), mDir(dataDir)

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 constexpr int kSegmentSize = 10;
@@ -17,6 +18,11 @@ quint32 storedId(const void *data)
     return quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
 }
 } // namespace
+
+QString SingleInstanceLock::userKey(const QString &name)
+{
+    return name + QLatin1Char('_') + QString::number(::getuid());
+}
 
 SingleInstanceLock::SingleInstanceLock(const QString &semaphoreKey, const QString &memoryKey)
     : mSemaphore(semaphoreKey, 1, QSystemSemaphore::Open), mMemory(memoryKey)
@@ -53,13 +59,21 @@ bool SingleInstanceLock::tryCreate()
 
 SingleInstanceLock::Outcome SingleInstanceLock::start()
 {
-    mSemaphore.acquire();
+    // Without the semaphore two starts may both fail to see each other's segment; the create
+    // below still lets only one of them own it.
+    const bool serialised = mSemaphore.acquire();
+    if (!serialised)
+        qWarning().noquote() << QStringLiteral("single instance semaphore: ") + mSemaphore.errorString();
     if (tryCreate()) {
         qInfo() << "create mem success";
-        mSemaphore.release();
+        if (serialised)
+            mSemaphore.release();
         return Owner;
     }
     qInfo() << "create mem failed";
+    // The usual reason is a running instance of this user ("already exists"); anything else
+    // (no permission, no more segments) keeps this start from running as well, so it is said.
+    qInfo().noquote() << QStringLiteral("not the owner: ") + mMemory.errorString();
     if (mMemory.attach(QSharedMemory::ReadWrite)) {
         qInfo() << "attach mem success";
         if (mMemory.lock()) {
@@ -68,10 +82,15 @@ SingleInstanceLock::Outcome SingleInstanceLock::start()
             qInfo().noquote() << QStringLiteral("read hwnd: %1").arg(id, 0, 16);
             WindowControl::showWithoutActivating(id);
             mMemory.unlock();
+        } else {
+            qWarning().noquote() << QStringLiteral("lock mem failed: ") + mMemory.errorString();
         }
         mMemory.detach();
+    } else {
+        qWarning().noquote() << QStringLiteral("attach mem failed: ") + mMemory.errorString();
     }
-    mSemaphore.release();
+    if (serialised)
+        mSemaphore.release();
     return SecondStart;
 }
 

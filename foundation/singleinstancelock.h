@@ -4,9 +4,14 @@
 #include <QString>
 #include <QSystemSemaphore>
 
-// One running program per desktop. A system semaphore serialises the check-and-create step of
+// One running program per user. A system semaphore serialises the check-and-create step of
 // instances that start together; a 10-byte shared segment marks the owner and carries, in its
 // first 4 bytes (little endian), the native id of the owner's edge-handle window.
+//
+// System V semaphores and segments are seen machine-wide, and the segment is readable by its
+// owner only: with the bare names, a second user on the same PC (another teacher's session, a
+// fast user switch) would find the first user's segment, fail to read it and exit without a
+// window. The names carry the user id, so each user has an instance of their own.
 class SingleInstanceLock
 {
 public:
@@ -16,8 +21,11 @@ public:
         GaveUp,      // a restart waited for the old instance past the bound
     };
 
-    SingleInstanceLock(const QString &semaphoreKey = QStringLiteral("Answer_Single_Instance"),
-                       const QString &memoryKey = QStringLiteral("AnswerSystemObject"));
+    SingleInstanceLock(const QString &semaphoreKey = userKey(QStringLiteral("Answer_Single_Instance")),
+                       const QString &memoryKey = userKey(QStringLiteral("AnswerSystemObject")));
+
+    // name + "_" + the real user id of this process.
+    static QString userKey(const QString &name);
 
     // A plain start.
     Outcome start();

@@ -1,6 +1,7 @@
 #include "foundation/studentdata.h"
 
 #include "foundation/datadir.h"
+#include "foundation/services.h"
 
 #include <QCollator>
 #include <QDate>
@@ -48,12 +49,19 @@ QString photoTime(const QString &text)
     return date.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("HHmmss"));
 }
 
+// The value as JSON text, shortened for the log.
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QString text = QString::fromUtf8(array.mid(1, array.size() - 2));
+    return text.size() > 80 ? text.left(80) + QStringLiteral("...") : text;
+}
+
 } // namespace
 
 StudentData *StudentData::instance()
 {
-    static StudentData *data = new StudentData;
-    return data;
+    return Services::instanceOf<StudentData>([] { return new StudentData; });
 }
 
 StudentData::StudentData(QObject *parent) : QObject(parent) {}
@@ -89,7 +97,16 @@ bool StudentData::parseStudentList(const QByteArray &json, QList<Student> &out)
 
     hasMac = false;
     const QJsonArray datas = doc.object().value(QLatin1String("datas")).toArray();
-    for (const QJsonValue &v : datas) {
+    for (int i = 0; i < datas.size(); ++i) {
+        const QJsonValue v = datas.at(i);
+        // A number, text or null in the list is no student: read as an object it would become
+        // a nameless student with id 0 in every window of the class.
+        if (!v.isObject()) {
+            qWarning().noquote() << QStringLiteral("student list: entry %1 is not a student, skipped: %2")
+                                        .arg(i)
+                                        .arg(jsonText(v));
+            continue;
+        }
         const Student s = readStudent(v.toObject());
         if (!s.macs.isEmpty())
             hasMac = true;

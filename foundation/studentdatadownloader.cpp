@@ -15,11 +15,18 @@ const char kStudentImageTag[] = "student_image";
 const char kTmpSuffix[] = "_tmp";
 } // namespace
 
-StudentDataDownloader::StudentDataDownloader(QObject *parent)
-    : QObject(parent), mManager(new QNetworkAccessManager(this))
+StudentDataDownloader::StudentDataDownloader(QObject *parent) : QObject(parent) {}
+
+QNetworkAccessManager *StudentDataDownloader::manager()
 {
-    mManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    connect(mManager, &QNetworkAccessManager::finished, this, &StudentDataDownloader::OnRequestFinished);
+    // Made with the first download: the panel owns a downloader from its start, and the network
+    // stack's first manager costs the start-up milliseconds.
+    if (!mManager) {
+        mManager = new QNetworkAccessManager(this);
+        mManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        connect(mManager, &QNetworkAccessManager::finished, this, &StudentDataDownloader::OnRequestFinished);
+    }
+    return mManager;
 }
 
 void StudentDataDownloader::downloadStudentImages(const QList<Student> &students)
@@ -62,7 +69,7 @@ void StudentDataDownloader::startTask(const DownloadTask &task)
 {
     busy = true;
     qInfo().noquote() << QStringLiteral("download file: ") + task.url;
-    auto *download = new FileDownload(mManager, NetworkRequest(QUrl(task.url)), task.path, this);
+    auto *download = new FileDownload(manager(), NetworkRequest(QUrl(task.url)), task.path, this);
     download->setTemporaryPath(task.path + QLatin1String(kTmpSuffix));
     download->setTimeout(mReplyTimeout);
     // What arrived of a photo that failed stays in its temporary file, never under its name.

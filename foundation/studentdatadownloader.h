@@ -39,12 +39,13 @@ public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
 
 private:
+    QNetworkAccessManager *manager();
     void enqueue(const DownloadTask &task);
     void startNext();
     void startTask(const DownloadTask &task);
     void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
 
-    QNetworkAccessManager *mManager;
+    QNetworkAccessManager *mManager = nullptr;
     QList<DownloadTask> mQueue;
     bool busy = false;
     std::chrono::milliseconds mReplyTimeout{30000};

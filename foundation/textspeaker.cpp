@@ -1,13 +1,15 @@
 #include "foundation/textspeaker.h"
 
+#include "foundation/services.h"
+
 #include <QDebug>
 #include <QTextToSpeech>
 #include <QThread>
 
 TextSpeaker *TextSpeaker::instance()
 {
-    static TextSpeaker *speaker = new TextSpeaker(qEnvironmentVariable("ANSWER_SPEECH_ENGINE"));
-    return speaker;
+    return Services::instanceOf<TextSpeaker>(
+        [] { return new TextSpeaker(qEnvironmentVariable("ANSWER_SPEECH_ENGINE")); });
 }
 
 TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent) : QObject(parent)
@@ -43,8 +45,11 @@ TextSpeaker::~TextSpeaker()
     if (!mThread)
         return;
     mThread->quit();
-    // A wedged engine keeps its thread: it is left behind rather than holding up the caller.
-    if (mThread->wait(2000))
+    // The engine may still be starting (connecting to the speech service takes a second or two,
+    // during which the thread handles no events): the wait covers that, so a program quit right
+    // after its start still joins the thread. A wedged engine keeps its thread: it is left behind
+    // rather than holding up the caller for good.
+    if (mThread->wait(kStopWaitMs))
         delete mThread;
     else
         qWarning() << "speech engine does not stop";

@@ -20,7 +20,10 @@ public:
     // environment variable ANSWER_SPEECH_ENGINE ("none" or any unknown name: silent), so that
     // test runs and machines without sound can keep speech off.
     explicit TextSpeaker(const QString &engineName = QString(), QObject *parent = nullptr);
+    // Stops the engine's thread and waits for it, at most kStopWaitMs.
     ~TextSpeaker() override;
+
+    static constexpr int kStopWaitMs = 5000;
 
     // Whether an engine was found to speak through.
     bool hasEngine() const { return mEngineHost != nullptr; }

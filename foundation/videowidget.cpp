@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 
 VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), mProbeTimeoutMs(RotationProbe::kDefaultTimeoutMs)
 {
@@ -32,6 +33,11 @@ VideoWidget::~VideoWidget()
     qInfo() << "~VideoWidget end";
 }
 
+QString VideoWidget::engineMissingText()
+{
+    return QStringLiteral("无法播放视频：本机缺少视频播放组件（libmpv）");
+}
+
 void VideoWidget::createPlayer()
 {
     mPlayer = new MpvPlayer;
@@ -40,6 +46,17 @@ void VideoWidget::createPlayer()
     mRender->setStyleSheet(QStringLiteral("background-color: black;"));
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(mRender);
+    if (!mPlayer->isValid()) {
+        // The teacher sees why nothing plays; the log has the loader's reason.
+        auto *renderLayout = new QHBoxLayout(mRender);
+        mMessage = new QLabel(engineMissingText(), mRender);
+        mMessage->setObjectName(QStringLiteral("videoEngineMessage"));
+        mMessage->setAlignment(Qt::AlignCenter);
+        mMessage->setWordWrap(true);
+        mMessage->setStyleSheet(QStringLiteral("color: white;"));
+        renderLayout->addWidget(mMessage);
+        return;
+    }
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // mpv draws into this child's own X window.
         mRender->setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -52,6 +69,13 @@ void VideoWidget::play(const QString &file)
 {
     if (!mPlayer)
         createPlayer();
+    if (!mPlayer->isValid()) {
+        qWarning().noquote() << QStringLiteral("cannot play ") + file + QStringLiteral(": ") +
+                                    mPlayer->errorString();
+        // Tells listeners of the player's errors, as a failed start would.
+        mPlayer->play(file);
+        return;
+    }
 
     // A probe of an earlier file must not turn this one.
     delete mProbe;

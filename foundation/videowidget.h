@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MpvPlayer;
+class QLabel;
 class RotationProbe;
 
 // Plays one video file inside a window, turned upright by the rotation recorded in the file.
@@ -10,6 +11,9 @@ class RotationProbe;
 // turn on screen (see MpvPlayer::setRotation). mpv reads the same metadata itself, so in practice
 // the picture is upright from the first frame and the probe's answer changes nothing; when the
 // probe fails or is killed at its limit, mpv's own reading stays.
+//
+// The video engine is loaded by the first play(), not when the program starts. Where it cannot
+// be loaded, the widget says so in place of the picture; the reason is in the log.
 class VideoWidget : public QWidget
 {
     Q_OBJECT
@@ -27,6 +31,9 @@ public:
     // 30 s unless set.
     void setProbeTimeout(int ms) { mProbeTimeoutMs = ms; }
 
+    // Shown in place of the picture when the video engine cannot be loaded.
+    static QString engineMissingText();
+
 Q_SIGNALS:
     void stopped();
     // The rotation probe of the last play() has answered (ok false: it failed or timed out).
@@ -37,6 +44,7 @@ private:
 
     MpvPlayer *mPlayer = nullptr;
     QWidget *mRender = nullptr;
+    QLabel *mMessage = nullptr;
     RotationProbe *mProbe = nullptr;
     int mProbeTimeoutMs;
 };

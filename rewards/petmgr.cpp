@@ -5,13 +5,13 @@
 #include "cloud/petconfig.h"
 #include "cloud/petimages.h"
 #include "cloud/platmgr.h"
+#include "foundation/services.h"
 
 #include <QDebug>
 
 PetMgr *PetMgr::instance()
 {
-    static PetMgr *petMgr = new PetMgr;
-    return petMgr;
+    return Services::instanceOf<PetMgr>([] { return new PetMgr; });
 }
 
 void PetMgr::calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const

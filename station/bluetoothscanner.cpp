@@ -1,7 +1,9 @@
 #include "station/bluetoothscanner.h"
 
+#include "foundation/services.h"
 #include "station/scanthread.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 
 BluetoothScanner::BluetoothScanner(std::shared_ptr<BluetoothStack> stack, QObject *parent)
@@ -12,6 +14,19 @@ BluetoothScanner::BluetoothScanner(std::shared_ptr<BluetoothStack> stack, QObjec
 BluetoothScanner::~BluetoothScanner()
 {
     detach();
+    if (!Services::shuttingDown())
+        return;
+    // An inquiry cannot be cut short; each pass ends within its length. One that runs past the
+    // wait is left to end with the process rather than hold up the program's exit.
+    const QDeadlineTimer deadline(kStopWaitMs);
+    for (const QPointer<ScanThread> &thread : qAsConst(mStopped)) {
+        if (!thread)
+            continue;
+        if (thread->wait(deadline))
+            delete thread.data();
+        else
+            qWarning() << "scan thread does not stop";
+    }
 }
 
 void BluetoothScanner::startScan()
@@ -63,6 +78,8 @@ void BluetoothScanner::detach()
     disconnect(thread, nullptr, this, nullptr);
     thread->requestInterruption();
     thread->setParent(nullptr);
+    mStopped.removeAll(nullptr);
+    mStopped.append(thread);
 }
 
 void BluetoothScanner::onDeviceDiscovered(const QString &name, const QString &addr)

@@ -1,5 +1,6 @@
 #include "station/processor.h"
 
+#include "foundation/logging.h"
 #include "station/keyvaluepairs.h"
 #include "station/peertext.h"
 
@@ -102,14 +103,21 @@ QString Processor::stateMessage(const QString &code) const
 
 void Processor::process(const QString &frame)
 {
-    qDebug().noquote() << QStringLiteral("process: ") + peerText(frame);
+    // Every report passes here, thousands a second in a full class: the debug lines are formatted
+    // only when debug logging is on.
+    const bool debug = Logging::isOn(QtDebugMsg);
+    if (debug)
+        qDebug().noquote() << QStringLiteral("process: ") + peerText(frame);
 
     if (frame.startsWith(kQaReport)) {
-        QString payload;
-        if (!takeData(frame, kQaReport.size(), &payload))
+        // Read in place: the answers of a whole class arrive within a second.
+        const QStringRef rest = frame.midRef(kQaReport.size());
+        if (!rest.startsWith(kData))
             return;
+        const QStringRef payload = rest.mid(kData.size());
         if (payload.isEmpty()) {
-            qDebug() << "qa_report end";
+            if (debug)
+                qDebug() << "qa_report end";
             return;
         }
         processAnswer(payload);
@@ -139,7 +147,8 @@ void Processor::process(const QString &frame)
         QMap<QString, QString> pairs;
         parseKeyValuePairs(payload, pairs);
         const QString mac = pairs.value(QStringLiteral("mac"));
-        qDebug().noquote() << QStringLiteral("doAttence mac: ") + peerText(mac);
+        if (debug)
+            qDebug().noquote() << QStringLiteral("doAttence mac: ") + peerText(mac);
         Q_EMIT attence_report(mac);
     } else if (frame.startsWith(kShakeReport)) {
         QString payload;
@@ -150,11 +159,12 @@ void Processor::process(const QString &frame)
         parseKeyValuePairs(payload, pairs);
         const QString mac = pairs.value(QStringLiteral("mac"));
         const QString result = pairs.value(QStringLiteral("result"), QStringLiteral("confirm"));
-        qDebug().noquote() << QStringLiteral("doShake mac: ") + peerText(mac) + QStringLiteral(" result: ") +
-                                  peerText(result);
+        if (debug)
+            qDebug().noquote() << QStringLiteral("doShake mac: ") + peerText(mac) +
+                                      QStringLiteral(" result: ") + peerText(result);
         if (!mac.isEmpty())
             Q_EMIT shake_report(mac, result);
-    } else {
+    } else if (debug) {
         qDebug() << "unknown data";
     }
 }
@@ -167,45 +177,65 @@ void Processor::finish(const QString &rest, void (Processor::*signal)(int, const
         Q_EMIT(this->*signal)(0, QString());
 }
 
-void Processor::processAnswer(const QString &payload)
+void Processor::processAnswer(const QStringRef &payload)
 {
-    QMap<QString, QString> pairs;
-    parseKeyValuePairs(payload, pairs);
-    const QString qid = pairs.value(QStringLiteral("qid"), QStringLiteral("-1"));
-    const QString type = pairs.value(QStringLiteral("type"), QStringLiteral("-1"));
-    const QString sid = pairs.value(QStringLiteral("sid"), QStringLiteral("0"));
+    // Only these keys are read; each stays absent (its default) unless a pair gives it.
+    QStringRef qid, type, sid, answ, vote;
+    bool hasQid = false, hasType = false, hasSid = false;
+    forEachKeyValuePair(payload, [&](const QStringRef &key, const QStringRef &value) {
+        if (key == QLatin1String("qid")) {
+            qid = value;
+            hasQid = true;
+        } else if (key == QLatin1String("type")) {
+            type = value;
+            hasType = true;
+        } else if (key == QLatin1String("sid")) {
+            sid = value;
+            hasSid = true;
+        } else if (key == QLatin1String("answ")) {
+            answ = value;
+        } else if (key == QLatin1String("vote")) {
+            vote = value;
+        }
+    });
 
+    const bool debug = Logging::isOn(QtDebugMsg);
     if (mType == -1) {
-        qDebug() << "ignore process while state is None";
+        if (debug)
+            qDebug() << "ignore process while state is None";
         return;
     }
     const int time = int(mArmedTime.elapsed());
-    const int reportType = type.toInt();
+    // Decimal; unreadable text counts as 0.
+    const int reportType = hasType ? type.toInt() : -1;
     if (reportType != mType) {
-        qDebug().noquote() << QStringLiteral(
-                                  "ignore process while state is not matched, cur state: %1 recv state: %2")
-                                  .arg(mType)
-                                  .arg(reportType);
+        if (debug)
+            qDebug().noquote()
+                << QStringLiteral("ignore process while state is not matched, cur state: %1 recv state: %2")
+                       .arg(mType)
+                       .arg(reportType);
         return;
     }
-    const int reportQid = qid.toInt();
+    const int reportQid = hasQid ? qid.toInt() : -1;
     if (reportQid != mQid) {
-        qDebug().noquote() << QStringLiteral(
-                                  "ignore process while qid is not matched, cur qid: %1 recv qid: %2")
-                                  .arg(mQid)
-                                  .arg(reportQid);
+        if (debug)
+            qDebug().noquote() << QStringLiteral(
+                                      "ignore process while qid is not matched, cur qid: %1 recv qid: %2")
+                                      .arg(mQid)
+                                      .arg(reportQid);
         return;
     }
+    const QString card = hasSid ? sid.toString() : QStringLiteral("0");
     switch (mType) {
     case SingleChoice:
     case MultipleChoice:
-        Q_EMIT answered_one(sid, pairs.value(QStringLiteral("answ")), time);
+        Q_EMIT answered_one(card, answ.toString(), time);
         break;
     case Preempt:
-        Q_EMIT preempted_one(sid, time);
+        Q_EMIT preempted_one(card, time);
         break;
     case Judge:
-        Q_EMIT decisioned_one(sid, pairs.value(QStringLiteral("vote")), time);
+        Q_EMIT decisioned_one(card, vote.toString(), time);
         break;
     default:
         break;

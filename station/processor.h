@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringRef>
 
 // Reads one report frame of the station and turns it into a signal. Answer reports pass only
 // while a question is armed and only when they carry its type and id.
@@ -37,7 +38,7 @@ Q_SIGNALS:
     void shake_finish(int code, const QString &msg);
 
 private:
-    void processAnswer(const QString &payload);
+    void processAnswer(const QStringRef &payload);
     // (1, message) when rest carries "data:error=" and a code, else (0, empty).
     void finish(const QString &rest, void (Processor::*signal)(int, const QString &));
 

@@ -1,5 +1,7 @@
 #include "station/r2208comunicator.h"
 
+#include "foundation/logging.h"
+#include "foundation/services.h"
 #include "platform/bluetoothstack.h"
 #include "station/basedevice.h"
 #include "station/peertext.h"
@@ -15,8 +17,8 @@ namespace {
 
 R2208Comunicator *R2208Comunicator::instance()
 {
-    static R2208Comunicator *communicator = new R2208Comunicator(&TransportFactory::create);
-    return communicator;
+    return Services::instanceOf<R2208Comunicator>(
+        [] { return new R2208Comunicator(&TransportFactory::create); });
 }
 
 R2208Comunicator::R2208Comunicator(DeviceFactory factory, QObject *parent)
@@ -226,7 +228,8 @@ bool R2208Comunicator::sendFrame(const QByteArray &frame)
 
 void R2208Comunicator::on_RecvData(const QByteArray &data)
 {
-    qDebug().noquote() << QStringLiteral("onRecv: ") + peerText(data);
+    if (Logging::isOn(QtDebugMsg))
+        qDebug().noquote() << QStringLiteral("onRecv: ") + peerText(data);
     mFramer.append(data);
     QByteArray frame;
     while (mFramer.takeFrame(&frame))

@@ -1,5 +1,6 @@
 #include "station/recvthread.h"
 
+#include "foundation/logging.h"
 #include "platform/bluetoothstack.h"
 
 #include <QDebug>
@@ -35,7 +36,8 @@ void RecvThread::run()
         }
         if (readable) {
             const qint64 count = mStack->receive(mSocket, buffer.data(), kBufferSize, &error);
-            qDebug().noquote() << QStringLiteral("recv len: ") + QString::number(count);
+            if (Logging::isOn(QtDebugMsg))
+                qDebug().noquote() << QStringLiteral("recv len: ") + QString::number(count);
             if (count > 0) {
                 Q_EMIT received_data(buffer.left(int(count)));
                 continue;

@@ -55,11 +55,15 @@ int ReportFramer::clear()
 
 void ReportFramer::compact()
 {
-    if (mPos > 0) {
-        mBuffer.remove(0, mPos);
-        mSearchFrom -= mPos;
+    // Bytes before a pending frame's "action:" are noise that cutting the frame drops anyway;
+    // dropped now, they do not count against the bound, so a long run of noise cannot push out
+    // the report that follows it.
+    const int consumed = mStart >= 0 ? mStart : mPos;
+    if (consumed > 0) {
+        mBuffer.remove(0, consumed);
+        mSearchFrom -= consumed;
         if (mStart >= 0)
-            mStart -= mPos;
+            mStart -= consumed;
         mPos = 0;
     }
     if (mBuffer.size() <= mMaxPending)

@@ -5,8 +5,9 @@
 // Cuts the station's report frames out of the received byte stream. A frame runs from
 // "action:" up to, not including, the next "#"; bytes before "action:" are dropped with the
 // frame. What has not formed a whole frame yet is kept for the next chunk, but never more than
-// maxPending bytes: a peer that sends no "#" (or no "action:") loses that data, and the frames
-// that follow still get through.
+// maxPending bytes (noise before a pending frame's "action:" is dropped first and does not
+// count): a peer that sends no "#" (or no "action:") loses that data, and the frames that follow
+// still get through.
 class ReportFramer
 {
 public:

@@ -502,8 +502,9 @@ void TestPlatMgrLogin::agentChoice()
 void TestPlatMgrLogin::settingsAskTheLoggedInTeacher()
 {
     // Per-teacher settings are written only while someone is logged in; the cloud client tells
-    // Settings who that is.
+    // Settings who that is, through the hook that start-up sets.
     PlatMgr *platMgr = PlatMgr::instance();
+    Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
     Settings::instance()->setLevelAndSubject(QStringLiteral("小学"), QStringLiteral("语文"));
     QCOMPARE(Settings::instance()->level(), QString());
     QVERIFY(CloudTest::login(*platMgr));
@@ -511,6 +512,7 @@ void TestPlatMgrLogin::settingsAskTheLoggedInTeacher()
     QCOMPARE(Settings::instance()->level(), QStringLiteral("小学"));
     platMgr->logout();
     QCOMPARE(Settings::instance()->level(), QString());
+    Settings::setLoginUserIdProvider(nullptr);
 }
 
 QTEST_MAIN(TestPlatMgrLogin)

@@ -1,67 +1,22 @@
+#include "answerprocess.h"
 #include "foundation/singleinstancelock.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QUuid>
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kStartMs = 30000;
-
-// One running Answer, its output collected line by line.
-class Instance
-{
-public:
-    Instance(const QProcessEnvironment &env, const QStringList &args = {})
-    {
-        mProcess.setProcessEnvironment(env);
-        mProcess.setProcessChannelMode(QProcess::MergedChannels);
-        mProcess.start(TestEnv::answerProgram(), args);
-    }
-    ~Instance()
-    {
-        if (mProcess.state() != QProcess::NotRunning) {
-            mProcess.kill();
-            mProcess.waitForFinished(5000);
-        }
-    }
-    // Waits until a line containing text has been printed. Starting the program takes seconds on
-    // a loaded machine; the wait ends as soon as the line is there.
-    bool waitFor(const QString &text, int timeoutMs = kStartMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!output().contains(text)) {
-            if (timer.elapsed() > timeoutMs || (mProcess.state() == QProcess::NotRunning && !read()))
-                return output().contains(text);
-            mProcess.waitForReadyRead(100);
-            read();
-        }
-        return true;
-    }
-    QString output()
-    {
-        read();
-        return QString::fromUtf8(mOutput);
-    }
-    QProcess &process() { return mProcess; }
-    void signal(int signo) { ::kill(pid_t(mProcess.processId()), signo); }
-
-private:
-    bool read()
-    {
-        const QByteArray more = mProcess.readAll();
-        mOutput += more;
-        return !more.isEmpty();
-    }
-    QProcess mProcess;
-    QByteArray mOutput;
-};
-
+constexpr int kStartMs = AnswerProcess::kStartMs;
 QString writtenHandle(const QString &output)
 {
     const QRegularExpression re(QStringLiteral("write hwnd: ([0-9a-f]+)"));
@@ -83,6 +38,29 @@ bool hasSegmentCreatedBy(qint64 pid)
             return true;
     }
     return false;
+}
+
+// The owners (uids) of the live segments that the process created.
+QList<uint> segmentOwnersOf(qint64 pid)
+{
+    QFile table(QStringLiteral("/proc/sysvipc/shm"));
+    QList<uint> owners;
+    if (!table.open(QIODevice::ReadOnly))
+        return owners;
+    // key shmid perms size cpid lpid nattch uid ...
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() > 7 && fields.at(4).toLongLong() == pid)
+            owners << fields.at(7).toUInt();
+    }
+    return owners;
+}
+
+// A folder that another user may use: the test runs as root, the folder is handed to them.
+bool giveTo(const QString &path, uid_t uid, gid_t gid)
+{
+    return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
 }
 
 } // namespace
@@ -144,19 +122,21 @@ private Q_SLOTS:
 
     void secondPlainStartExitsAtOnce()
     {
-        Instance first(mProcessEnv);
+        AnswerProcess first(mProcessEnv);
         QVERIFY2(first.waitFor(QStringLiteral("write hwnd: ")), qPrintable(first.output()));
         const QString handle = writtenHandle(first.output());
         QVERIFY(!handle.isEmpty());
 
-        Instance second(mProcessEnv);
+        AnswerProcess second(mProcessEnv);
         QVERIFY(second.process().waitForFinished(kStartMs));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
         const QString out = second.output();
-        for (const QString &line :
-             {QStringLiteral("create mem failed"), QStringLiteral("attach mem success"),
-              QStringLiteral("lock mem success"), QStringLiteral("read hwnd: ") + handle})
+        // The reason it did not become the owner is logged with the handshake.
+        for (const QString &line : {QStringLiteral("create mem failed"),
+                                    QStringLiteral("not the owner: QSharedMemory::create: already exists"),
+                                    QStringLiteral("attach mem success"), QStringLiteral("lock mem success"),
+                                    QStringLiteral("read hwnd: ") + handle})
             QVERIFY2(out.contains(line), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("load qt_zh_CN.qm")));
         QCOMPARE(first.process().state(), QProcess::Running);
@@ -166,11 +146,93 @@ private Q_SLOTS:
         QCOMPARE(first.process().exitCode(), 0);
     }
 
+    void namesCarryTheUserId()
+    {
+        const QString uid = QString::number(::getuid());
+        QCOMPARE(SingleInstanceLock::userKey(QStringLiteral("AnswerSystemObject")),
+                 QStringLiteral("AnswerSystemObject_") + uid);
+    }
+
+    // One instance per user, not per machine: with root's instance running, nobody's first start
+    // owns an instance of its own at once (it used to find root's owner-only segment and exit
+    // without a window), and each user's second start still hands over to that user's first.
+    void eachUserOwnsTheirOwnInstance()
+    {
+        if (::getuid() != 0)
+            QSKIP("starting an instance as another user needs root");
+        const struct passwd *nobody = ::getpwnam("nobody");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (!nobody || setpriv.isEmpty())
+            QSKIP("needs the user nobody and setpriv");
+        const QStringList asNobody = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                      QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                      QStringLiteral("--clear-groups"), TestEnv::answerProgram()};
+        // A build under a folder that only root may enter (root's home) cannot run as nobody.
+        QProcess probe;
+        probe.start(setpriv, asNobody.mid(0, 3) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                              TestEnv::answerProgram()});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            QSKIP("nobody cannot run the build's Answer");
+
+        // Key files of both users in one folder, as in the shared /tmp of a real machine; nobody
+        // has an application and data directory of its own.
+        QTemporaryDir ipc, nobodyApp, nobodyData;
+        QVERIFY(::chmod(QFile::encodeName(ipc.path()).constData(), 01777) == 0);
+        QSettings(nobodyApp.path() + QStringLiteral("/log_setting.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("log/level"), 0);
+        QSettings(nobodyApp.path() + QStringLiteral("/local_setting.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("data/dir"), nobodyData.path());
+        for (const QString &path :
+             {nobodyApp.path(), nobodyData.path(), nobodyApp.path() + QStringLiteral("/log_setting.ini"),
+              nobodyApp.path() + QStringLiteral("/local_setting.ini")})
+            QVERIFY2(giveTo(path, nobody->pw_uid, nobody->pw_gid), qPrintable(path));
+
+        QProcessEnvironment rootEnv = mProcessEnv;
+        rootEnv.insert(QStringLiteral("TMPDIR"), ipc.path());
+        QProcessEnvironment nobodyEnv = rootEnv;
+        nobodyEnv.insert(QStringLiteral("ANSWER_APP_DIR"), nobodyApp.path());
+        nobodyEnv.insert(QStringLiteral("HOME"), nobodyData.path());
+
+        AnswerProcess rootFirst(rootEnv);
+        QVERIFY2(rootFirst.waitFor(QStringLiteral("write hwnd: ")), qPrintable(rootFirst.output()));
+        AnswerProcess nobodyFirst(nobodyEnv, setpriv, asNobody);
+        QVERIFY2(nobodyFirst.waitFor(QStringLiteral("write hwnd: ")), qPrintable(nobodyFirst.output()));
+        QVERIFY(!nobodyFirst.output().contains(QStringLiteral("create mem failed")));
+        QCOMPARE(segmentOwnersOf(rootFirst.pid()), QList<uint>{0});
+        QCOMPARE(segmentOwnersOf(nobodyFirst.pid()), QList<uint>{nobody->pw_uid});
+
+        struct Second
+        {
+            const char *user;
+            AnswerProcess &first;
+            QProcessEnvironment env;
+            QString program;
+            QStringList args;
+        };
+        for (const Second &s : {Second{"root", rootFirst, rootEnv, TestEnv::answerProgram(), {}},
+                                Second{"nobody", nobodyFirst, nobodyEnv, setpriv, asNobody}}) {
+            AnswerProcess second(s.env, s.program, s.args);
+            QVERIFY(second.process().waitForFinished(kStartMs));
+            QCOMPARE(second.process().exitCode(), 0);
+            const QString out = second.output();
+            QVERIFY2(out.contains(QStringLiteral("read hwnd: ") + writtenHandle(s.first.output())),
+                     qPrintable(QLatin1String(s.user) + QLatin1Char('\n') + out));
+            QVERIFY2(!out.contains(QStringLiteral("write hwnd: ")), s.user);
+            QCOMPARE(s.first.process().state(), QProcess::Running);
+        }
+
+        for (AnswerProcess *first : {&rootFirst, &nobodyFirst}) {
+            first->signal(SIGTERM);
+            QVERIFY(first->process().waitForFinished(10000));
+            QCOMPARE(first->process().exitCode(), 0);
+        }
+    }
+
     void restartTakesOverAfterTheOldInstanceExits()
     {
-        Instance first(mProcessEnv);
+        AnswerProcess first(mProcessEnv);
         QVERIFY(first.waitFor(QStringLiteral("write hwnd: ")));
-        Instance restarted(mProcessEnv, {QStringLiteral("-r")});
+        AnswerProcess restarted(mProcessEnv, {QStringLiteral("-r")});
         QVERIFY(restarted.process().waitForStarted());
         const qint64 pid = restarted.process().processId();
         QTest::qWait(3000);
@@ -203,12 +265,12 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         {
-            Instance crashed(mProcessEnv);
+            AnswerProcess crashed(mProcessEnv);
             QVERIFY(crashed.waitFor(QStringLiteral("write hwnd: ")));
             crashed.signal(SIGKILL);
             QVERIFY(crashed.process().waitForFinished(5000));
         }
-        Instance next(mProcessEnv, args);
+        AnswerProcess next(mProcessEnv, args);
         QVERIFY2(next.waitFor(QStringLiteral("write hwnd: ")), qPrintable(next.output()));
         next.signal(SIGTERM);
         QVERIFY(next.process().waitForFinished(10000));

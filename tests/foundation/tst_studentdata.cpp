@@ -150,6 +150,34 @@ private Q_SLOTS:
         QVERIFY(out.isEmpty());
     }
 
+    // Entries that are not objects are skipped (and logged); the students around them load.
+    void entriesThatAreNoStudents_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("number") << QByteArray("1") << "1";
+        QTest::newRow("text") << QByteArray(R"("x")") << R"("x")";
+        QTest::newRow("null") << QByteArray("null") << "null";
+        QTest::newRow("array") << QByteArray(R"([{"empName":"丙","sid":3}])")
+                               << R"([{"empName":"丙","sid":3}])";
+    }
+    void entriesThatAreNoStudents()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, logged);
+        const QByteArray json = R"({"datas":[{"empName":"乙","sid":2,"macs":[{"mac":"b2"}]},)" + entry +
+                                R"(,{"empName":"甲","sid":1}]})";
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("student list: entry 1 is not a student, skipped: ") + logged));
+        QList<Student> out;
+        QVERIFY(mData.parseStudentList(json, out));
+        QCOMPARE(names(out), QStringList({"甲", "乙"}));
+        QCOMPARE(out.at(0).sid, 1);
+        QCOMPARE(out.at(1).sid, 2);
+        QVERIFY(mData.hasMac);
+    }
+
     void parseAppendsAndSortsWithEarlierEntries()
     {
         QList<Student> out = {student(9, QStringLiteral("周九"))};

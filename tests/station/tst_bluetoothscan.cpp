@@ -1,3 +1,4 @@
+#include "foundation/services.h"
 #include "scriptedbluetoothstack.h"
 #include "station/bluetoothwrapper.h"
 #include "station/scanthread.h"
@@ -176,6 +177,40 @@ private Q_SLOTS:
         // The first scan's A, then the new scan's A and B; one end.
         QCOMPARE(log.events, (QStringList{scanText("R2208-01", kA), scanText("R2208-01", kA),
                                           scanText("R2208-02", kB), "finished"}));
+    }
+
+    // At shutdown the station link goes with the program: its scan thread, running or stopped
+    // and still inside a pass that cannot be cut short, is joined, not left running. (While the
+    // program runs, destroying a busy transport does not wait: tst_bluetoothwrapper.)
+    void shutdownJoinsTheScan_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("scan running") << false;
+        QTest::newRow("scan stopped") << true;
+    }
+    void shutdownJoinsTheScan()
+    {
+        QFETCH(bool, stopFirst);
+        mStack->setRadios({0});
+        mStack->setInquiryResult(2, {kA});
+        mStack->holdInquiry(2);
+        auto *w = new BluetoothWrapper(mStack);
+        w->startScan();
+        QVERIFY(mStack->waitUntilHeld(5000));
+        if (stopFirst)
+            w->stopScan();
+        // The pass ends a while after the destructor has begun to wait for it.
+        std::shared_ptr<ScriptedBluetoothStack> stack = mStack;
+        QScopedPointer<QThread> releaser(QThread::create([stack] {
+            QThread::msleep(300);
+            stack->release();
+        }));
+        releaser->start();
+        Services services;
+        services.atTeardown([w] { delete w; });
+        services.destroyAll();
+        QCOMPARE(mStack->runningInquiries(), 0);
+        QVERIFY(releaser->wait(5000));
     }
 };
 

@@ -1,9 +1,10 @@
 #include "fakedevice.h"
+#include "foundation/logging.h"
 #include "logcapture.h"
 #include "scriptedbluetoothstack.h"
+#include "statelog.h"
 #include "station/bluetoothwrapper.h"
 #include "station/r2208comunicator.h"
-#include "statelog.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -117,7 +118,13 @@ class TestBluetoothWrapper : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { mEnv = new TestEnv(0); }
+    void initTestCase()
+    {
+        mEnv = new TestEnv(0);
+        // Debug lines of the report path are formatted only when debug logging is on, as
+        // log_setting.ini's level 0 turns it on in the program; the tests read some of them.
+        g_logLevel = 0;
+    }
     void cleanupTestCase() { delete mEnv; }
     void init() { mStack = std::make_shared<ScriptedBluetoothStack>(); }
     void cleanup()

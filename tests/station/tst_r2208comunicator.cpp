@@ -1,4 +1,6 @@
 #include "fakedevice.h"
+#include "foundation/logging.h"
+#include "logcapture.h"
 #include "station/r2208comunicator.h"
 #include "testenv.h"
 
@@ -107,7 +109,13 @@ class TestR2208Comunicator : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { mEnv = new TestEnv(0); }
+    void initTestCase()
+    {
+        mEnv = new TestEnv(0);
+        // Debug lines of the report path are formatted only when debug logging is on, as
+        // log_setting.ini's level 0 turns it on in the program; the tests read some of them.
+        g_logLevel = 0;
+    }
     void cleanupTestCase() { delete mEnv; }
     void init()
     {
@@ -250,6 +258,22 @@ private Q_SLOTS:
         QCOMPARE(log.events, events);
         for (int time : log.times)
             QVERIFY(time >= 0 && time < 5000);
+    }
+
+    // With debug logging off (the program's default), the report path logs nothing and still
+    // delivers every report.
+    void reportPathIsSilentWithDebugOff()
+    {
+        QScopedPointer<R2208Comunicator> c(create(nullptr));
+        SignalLog log(c.data());
+        QVERIFY(c->startSingleChoice());
+        g_logLevel = 1;
+        LogCapture capture;
+        device()->feed("action:qa_report;data:qid=1&type=0&sid=5&answ=B#action:qa_report;data:qid=2&"
+                       "type=0&sid=6&answ=C#action:lights_on;#action:attence_report;data:mac=A1#");
+        g_logLevel = 0;
+        QCOMPARE(log.events, (QStringList{"answer_one(5,B)", "attence_report(A1)"}));
+        QVERIFY2(capture.lines().isEmpty(), qPrintable(capture.lines().join(QLatin1Char('\n'))));
     }
 
     void frameGoesOutWhenItsEndArrives()

@@ -176,6 +176,11 @@ private Q_SLOTS:
         QTest::newRow("end without start") << L{"abc#def#"} << L{} << 8;
         QTest::newRow("start inside a frame") << L{"action:x action:y;#"} << L{"action:x action:y;"} << 0;
         QTest::newRow("empty chunks") << L{"", "action:a;", "", "#"} << L{"action:a;"} << 0;
+        // Noise up to just below the bound, then a 48-byte report whose "#" comes next: the
+        // noise must not count against the bound and push the report out.
+        const QByteArray report = "action:qa_report;data:qid=7&type=0&sid=12&answ=A";
+        QTest::newRow("noise then a split report at the bound")
+            << L{QByteArray(ReportFramer::kDefaultMaxPending - 6, 'z') + report, "#"} << L{report} << 0;
     }
     void framerCutsFrames()
     {
