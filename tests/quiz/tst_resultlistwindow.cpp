@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::newRow("a full row") << 4 << 4 << 2;
         QTest::newRow("eight cells") << 8 << 4 << 3;
         QTest::newRow("nine cells") << 9 << 4 << 3;
-        QTest::newRow("five rows of two") << 9 << 2 << 5;
+        QTest::newRow("nine in two columns") << 9 << 2 << 5;
     }
 
     void contentRows()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         grid.setColumnCount(columns);
         grid.setColumnCount(0); // ignored
         for (int i = 0; i < cells; ++i)
-            grid.addItem(new LineItem(QString::number(i)), scaledInt(127), scaledInt(189));
+            grid.addItem(new GridItem(QString::number(i), QPixmap()), scaledInt(127), scaledInt(189));
         QCOMPARE(grid.contentHeight(), rows * scaledInt(189));
         QCOMPARE(grid.content()->height(), rows * scaledInt(189));
         QCOMPARE(grid.content()->width(), scaledInt(540) - scaledInt(20));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         grid.clear();
         QVERIFY(grid.items().isEmpty());
         QCOMPARE(grid.contentHeight(), 0);
-        grid.addItem(new LineItem(QStringLiteral("again")), scaledInt(127), scaledInt(189));
+        grid.addItem(new LineItem(QStringLiteral("again")), scaledInt(270), scaledInt(40));
         QCOMPARE(grid.items().first()->pos(), QPoint(0, 0));
     }
 
