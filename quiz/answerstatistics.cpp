@@ -3,6 +3,7 @@
 #include "cloud/platformapi.h"
 #include "cloud/studentanswer.h"
 #include "foundation/studentdata.h"
+#include "quiz/answergrouping.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -39,20 +40,6 @@ int answerStatus(const QJsonValue &value)
     return jsonWholeInt(value);
 }
 
-// The key of the largest group, the first in key order on equal sizes.
-QString largestGroup(const QMap<QString, QList<AnswerEntry>> &work)
-{
-    QString best;
-    int bestSize = -1;
-    for (auto it = work.cbegin(); it != work.cend(); ++it) {
-        if (it.value().size() > bestSize) {
-            best = it.key();
-            bestSize = it.value().size();
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QString &uploadTime)
@@ -71,7 +58,6 @@ void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QStri
         return;
     }
 
-    QMap<int, bool> answered;
     const QJsonArray list = document.array();
     for (const QJsonValue &element : list) {
         const QJsonObject object = element.toObject();
@@ -90,53 +76,21 @@ void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QStri
         qDebug().noquote().nospace() << "answer info sid: " << entry.sid << " status: " << entry.status
                                      << " time: " << entry.answerTime << " answer: " << entry.answer;
         answers.append(entry);
-        answered.insert(entry.sid, true);
     }
 
-    for (const Student &student : StudentData::instance()->students) {
-        if (answered.contains(student.sid))
-            continue;
-        AnswerEntry entry;
-        entry.sid = student.sid;
-        entry.status = -1;
-        entry.answerTime = 0;
-        entry.answer = kNoAnswer;
-        answers.append(entry);
-    }
+    answers += AnswerGrouping::withoutAnswer(answers, StudentData::instance()->students, -1);
 }
 
 void AnswerStatistics::groupByAnswer(const QString &questionType)
 {
-    const bool multiple = questionType == kMultipleChoice;
-    groups.clear();
-    for (const AnswerEntry &entry : qAsConst(answers)) {
-        const QString key =
-            multiple && entry.answer != kNoAnswer ? normalizedMultipleAnswer(entry.answer) : entry.answer;
-        groups[key].append(entry);
-    }
-    if (!multiple)
-        return;
-
-    QMap<QString, QList<AnswerEntry>> work;
-    work.swap(groups);
-    const QString right = normalizedMultipleAnswer(rightAnswer);
-    if (work.contains(right))
-        groups.insert(right, work.take(right));
-    if (work.contains(kNoAnswer))
-        groups.insert(kNoAnswer, work.take(kNoAnswer));
-    if (work.size() < 3) {
-        for (auto it = work.cbegin(); it != work.cend(); ++it)
-            groups.insert(it.key(), it.value());
+    if (questionType != kMultipleChoice) {
+        groups = AnswerGrouping::byAnswer(answers);
         return;
     }
-    for (int kept = 0; kept < 2; ++kept) {
-        const QString key = largestGroup(work);
-        groups.insert(key, work.take(key));
-    }
-    QList<AnswerEntry> other;
-    for (auto it = work.cbegin(); it != work.cend(); ++it)
-        other += it.value();
-    groups.insert(kOther, other);
+    groups = AnswerGrouping::byAnswer(answers, [](const AnswerEntry &entry) {
+        return entry.answer == kNoAnswer ? entry.answer : normalizedMultipleAnswer(entry.answer);
+    });
+    AnswerGrouping::keepCommonest(groups, normalizedMultipleAnswer(rightAnswer));
 }
 
 void AnswerStatistics::clear()

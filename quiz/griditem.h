@@ -1,0 +1,17 @@
+#pragma once
+
+#include "foundation/iwidget.h"
+
+#include <QPixmap>
+#include <QString>
+
+// A cell of the student grid: the photo with the name under it.
+class GridItem : public IWidget
+{
+    Q_OBJECT
+public:
+    GridItem(const QString &name, const QPixmap &picture, QWidget *parent = nullptr);
+
+    // The cell and both of its labels, fonts included.
+    void scale(float sx, float sy) override;
+};

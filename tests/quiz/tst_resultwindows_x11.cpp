@@ -1,0 +1,171 @@
+// Needs a real X server (run under xvfb-run): the single-choice result window and an answer list
+// as the window system shows them, kept as build artefacts: the collecting view, both chart
+// pages after a right answer was chosen, and the lists behind the right answer (photos) and
+// behind "未答" (names).
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "quiz/gridwidget.h"
+#include "quiz/histogramgeometry.h"
+#include "quiz/histogramwidget.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/rightanswerwidget.h"
+#include "quiz/tchoiceresultwindow.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kClassSize = 40;
+constexpr int kFirstSid = 1200;
+
+// A bright desktop behind the translucent windows, as a teacher's slides would be.
+QWidget *desktop()
+{
+    auto *w = new QWidget;
+    w->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
+    w->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    w->show();
+    return w;
+}
+
+QString artefact(const QString &name)
+{
+    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir +
+           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+}
+
+// The screen under a window, saved; the picture is returned for checks.
+QImage shoot(QWidget *window, const QString &name)
+{
+    QTest::qWait(400);
+    const QRect r = window->frameGeometry();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    const QString path = artefact(name);
+    if (shot.save(path))
+        qInfo().noquote() << "screenshot:" << path;
+    return shot;
+}
+
+bool hasColour(const QImage &image, const QColor &colour, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestResultWindowsX11 : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> mEnv;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        mEnv = std::make_unique<TestEnv>(0);
+        initScaleRates();
+        const QStringList family = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周"};
+        const QStringList given = {"子涵", "雨桐", "浩然", "欣怡", "梓轩", "诗琪", "宇航", "若曦"};
+        QList<Student> roster;
+        for (int i = 0; i < kClassSize; ++i) {
+            Student s;
+            s.sid = kFirstSid + i;
+            s.empName = family.at(i % 10) + given.at(i % 8);
+            roster << s;
+        }
+        StudentData::instance()->setStudents(roster);
+        Settings::instance()->setDisplayStudentImage(true);
+    }
+
+    void screenshots()
+    {
+        std::unique_ptr<QWidget> background(desktop());
+        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window->move(screen.width() - window->width(), screen.height() / 3);
+        window->setStudentCount(kClassSize);
+        window->setAnsweredCount(27);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage collecting = shoot(window, QStringLiteral("choice_collecting"));
+        // The ring's green share is on screen.
+        QVERIFY(hasColour(collecting, QColor(164, 250, 3), collecting.rect()));
+
+        // 35 answers spread over the letters and up to 23 s.
+        const QString letters = QStringLiteral("BBBABCBDBBAFBBCBBEBBABBCBDBBBABBABB");
+        QList<AnswerEntry> answers;
+        for (int i = 0; i < letters.size(); ++i) {
+            AnswerEntry e;
+            e.sid = kFirstSid + i;
+            e.answer = letters.at(i);
+            e.answerTime = 1200 + (i * 7919) % 22000;
+            answers << e;
+        }
+        window->setAnswers(answers);
+        window->showResultView();
+        window->picker()->buttons().value(QStringLiteral("B"))->click();
+        const QImage answerPage = shoot(window, QStringLiteral("choice_answers"));
+        // The right answer's bar is drawn in green.
+        QVERIFY(hasColour(answerPage, QColor(Qt::green), answerPage.rect()));
+
+        QTest::mouseClick(window->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(window->chartsContainer()->x(), -scaledInt(330));
+        shoot(window, QStringLiteral("choice_times"));
+        QTest::mouseClick(window->prevButton(), Qt::LeftButton);
+        QTRY_COMPARE(window->chartsContainer()->x(), 0);
+
+        HistogramWidget *chart = window->answerChart();
+        const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(1).center());
+        ResultListWindow *list = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *l = qobject_cast<ResultListWindow *>(w); l && l->isVisible())
+                list = l;
+        }
+        QVERIFY(list);
+        QCOMPARE(list->grid()->items().size(), letters.count(QLatin1Char('B')));
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        // The fade-in takes a second.
+        QTest::qWait(1000);
+        const QImage listShot = shoot(list, QStringLiteral("answer_list"));
+        QVERIFY(list->frameGeometry().height() <= screen.height());
+        QVERIFY(!listShot.isNull());
+
+        // With student pictures off the same list is two columns of names.
+        Settings::instance()->setDisplayStudentImage(false);
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(6).center());
+        ResultListWindow *names = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *l = qobject_cast<ResultListWindow *>(w); l && l->isVisible() && l != list)
+                names = l;
+        }
+        QVERIFY(names);
+        QVERIFY(QTest::qWaitForWindowExposed(names));
+        QTest::qWait(1000);
+        shoot(names, QStringLiteral("answer_list_names"));
+        Settings::instance()->setDisplayStudentImage(true);
+
+        window->closeAll();
+        QTRY_VERIFY(window.isNull());
+    }
+};
+
+QTEST_MAIN(TestResultWindowsX11)
+#include "tst_resultwindows_x11.moc"

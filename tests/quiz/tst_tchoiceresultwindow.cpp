@@ -1,0 +1,406 @@
+// The single-choice result window in a class of 40: its letter and "未答" bars, the time chart,
+// the right-answer pick with the one upload it offers, recorded questions, the slide between the
+// charts and the student lists behind the bars.
+#include "foundation/ilabel.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "logcapture.h"
+#include "quiz/answerstatistics.h"
+#include "quiz/gridwidget.h"
+#include "quiz/histogramgeometry.h"
+#include "quiz/histogramwidget.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/rightanswerwidget.h"
+#include "quiz/tchoiceresultwindow.h"
+#include "testenv.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kClassSize = 40;
+constexpr int kFirstSid = 700;
+
+// Answers "text@ms" from the first students of the roster, in order.
+QList<AnswerEntry> answersOf(const QStringList &given, int firstSid = kFirstSid)
+{
+    QList<AnswerEntry> list;
+    for (int i = 0; i < given.size(); ++i) {
+        const QStringList parts = given.at(i).split(QLatin1Char('@'));
+        AnswerEntry e;
+        e.sid = firstSid + i;
+        e.sidText = QStringLiteral("CARD%1").arg(i);
+        e.answer = parts.at(0);
+        e.answerTime = parts.value(1, QStringLiteral("1000")).toInt();
+        list << e;
+    }
+    return list;
+}
+
+QString colourName(const HistogramBar &bar)
+{
+    if (bar.kind != 2)
+        return QStringLiteral("-");
+    if (bar.color == QColor(Qt::gray))
+        return QStringLiteral("gray");
+    if (bar.color == QColor(Qt::green))
+        return QStringLiteral("green");
+    if (bar.color == QColor(Qt::red))
+        return QStringLiteral("red");
+    return bar.color.name();
+}
+
+// Every bar as "label:kind:value:colour".
+QStringList describe(const QList<HistogramBar> &bars)
+{
+    QStringList out;
+    for (const HistogramBar &bar : bars) {
+        out << QStringLiteral("%1:%2:%3:%4").arg(bar.label).arg(bar.kind).arg(bar.value).arg(colourName(bar));
+        if (bar.kind == 2)
+            out.last() += bar.rightValue == bar.value ? QString() : QStringLiteral("!right");
+    }
+    return out;
+}
+
+QString timeBarsFilled(const QList<HistogramBar> &bars)
+{
+    QStringList out;
+    for (const HistogramBar &b : bars) {
+        if (b.value)
+            out << QStringLiteral("%1=%2/%3").arg(b.label).arg(b.rightValue).arg(b.wrongValue);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QList<ResultListWindow *> openLists()
+{
+    QList<ResultListWindow *> lists;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *list = qobject_cast<ResultListWindow *>(w); list && list->isVisible())
+            lists << list;
+    }
+    return lists;
+}
+
+void closeLists()
+{
+    for (ResultListWindow *list : openLists())
+        list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The colour a label's text is drawn in: the label alone on black, its brightest pixel.
+QColor textColour(QWidget *label)
+{
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor brightest(Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > brightest.red() + brightest.green() + brightest.blue())
+                brightest = c;
+        }
+    }
+    return brightest;
+}
+
+} // namespace
+
+class TestTChoiceResultWindow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> mEnv;
+    QPointer<TChoiceResultWindow> mWindow;
+
+    TChoiceResultWindow *makeWindow()
+    {
+        mWindow = new TChoiceResultWindow;
+        mWindow->setStudentCount(kClassSize);
+        return mWindow;
+    }
+
+    void pick(const QString &letter)
+    {
+        QPushButton *button = mWindow->picker()->buttons().value(letter);
+        QVERIFY(button);
+        button->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        mEnv = std::make_unique<TestEnv>(0);
+        setScaleRates(96, 1920);
+        QList<Student> roster;
+        for (int i = 0; i < kClassSize; ++i) {
+            Student s;
+            s.sid = kFirstSid + i;
+            s.empName = QStringLiteral("学生%1").arg(i + 1);
+            roster << s;
+        }
+        StudentData::instance()->setStudents(roster);
+        Settings::instance()->setDisplayStudentImage(true);
+    }
+
+    void cleanup()
+    {
+        closeLists();
+        if (mWindow)
+            mWindow->closeAll();
+        QTRY_VERIFY(mWindow.isNull());
+    }
+
+    void prepared()
+    {
+        makeWindow();
+        QVERIFY(mWindow->isVisible());
+        QCOMPARE(describe(mWindow->answerBars()), QStringList({"A:0:0:-", "B:0:0:-", "C:0:0:-", "D:0:0:-",
+                                                               "E:0:0:-", "F:0:0:-", "未答:0:40:-"}));
+        QCOMPARE(mWindow->answerChart()->caption(), QStringLiteral("答案分布图"));
+        QCOMPARE(mWindow->answerChart()->mode(), 0);
+        QVERIFY(mWindow->answerChart()->unitText().isEmpty());
+        QCOMPARE(mWindow->timeChart()->caption(), QStringLiteral("时间分布图"));
+        QCOMPARE(mWindow->timeChart()->unitText(), QStringLiteral("时间(s)"));
+        QCOMPARE(mWindow->timeChart()->axisTitle(), QStringLiteral("人数(人)"));
+        QCOMPARE(mWindow->timeChart()->title(), QStringLiteral("平均答题时间: 0s"));
+        QCOMPARE(mWindow->timeChart()->mode(), 1);
+        QCOMPARE(mWindow->timeChart()->bars().size(), 5);
+        QVERIFY(mWindow->uploadButton()->isHidden());
+        QVERIFY(mWindow->prevButton()->isHidden());
+        QVERIFY(!mWindow->nextButton()->isHidden());
+        QVERIFY(!mWindow->nextButton()->icon().isNull());
+    }
+
+    void bars_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QString>("rightAnswer");
+        QTest::addColumn<QStringList>("answerBars");
+        QTest::addColumn<QString>("timeBars");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("no answers") << QStringList() << QString()
+                                    << QStringList{"A:0:0:-", "B:0:0:-", "C:0:0:-",       "D:0:0:-",
+                                                   "E:0:0:-", "F:0:0:-", "未答:2:40:gray"}
+                                    << QString() << "平均答题时间: 0s";
+        const QStringList given = {"B@2600", "A@3400", "B@1000", "B@5000", "A@8000"};
+        QTest::newRow("grey before a right answer")
+            << given << QString() << QStringList{"A:2:2:gray", "B:2:3:gray", "C:0:0:-",       "D:0:0:-",
+                                                 "E:0:0:-",    "F:0:0:-",    "未答:2:35:gray"}
+            << "1=0/1 3=0/1 4=0/1 5=0/1 8=0/1"
+            << "平均答题时间: 4s";
+        QTest::newRow("green and red after it")
+            << given << "B" << QStringList{"A:2:2:red", "B:2:3:green", "C:0:0:-",       "D:0:0:-",
+                                           "E:0:0:-",   "F:0:0:-",     "未答:2:35:gray"}
+            << "1=1/0 3=1/0 4=0/1 5=1/0 8=0/1"
+            << "平均答题时间: 4s";
+        QTest::newRow("a right answer nobody chose")
+            << given << "D" << QStringList{"A:2:2:red", "B:2:3:red", "C:0:0:-",       "D:0:0:-",
+                                           "E:0:0:-",   "F:0:0:-",   "未答:2:35:gray"}
+            << "1=0/1 3=0/1 4=0/1 5=0/1 8=0/1"
+            << "平均答题时间: 4s";
+        // A card sending something else is timed and averaged, but has no letter bar.
+        QTest::newRow("an answer outside A to F")
+            << QStringList{"B@1000", "G@9000"} << "B"
+            << QStringList{"A:0:0:-", "B:2:1:green", "C:0:0:-",       "D:0:0:-",
+                           "E:0:0:-", "F:0:0:-",     "未答:2:38:gray"}
+            << "1=1/0 9=0/1"
+            << "平均答题时间: 5s";
+    }
+
+    void bars()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QString, rightAnswer);
+        QFETCH(QStringList, answerBars);
+        QFETCH(QString, timeBars);
+        QFETCH(QString, title);
+
+        makeWindow();
+        mWindow->setAnswers(answersOf(given));
+        mWindow->showResultView();
+        if (!rightAnswer.isEmpty())
+            pick(rightAnswer);
+        QCOMPARE(describe(mWindow->answerBars()), answerBars);
+        QCOMPARE(describe(mWindow->answerChart()->bars()), answerBars);
+        QCOMPARE(mWindow->timeChart()->bars().size(), 10);
+        QCOMPARE(mWindow->timeChart()->bars().first().label, QStringLiteral("1"));
+        QCOMPARE(mWindow->timeChart()->bars().last().label, QStringLiteral("10"));
+        QCOMPARE(timeBarsFilled(mWindow->timeChart()->bars()), timeBars);
+        QCOMPARE(mWindow->timeChart()->title(), title);
+    }
+
+    // Recorded answers of students who have since left the class outnumber the roster.
+    void noAnswerBarNeverBelowTheAxis()
+    {
+        makeWindow();
+        ExamRecordQuestion question;
+        for (int i = 0; i < kClassSize + 5; ++i)
+            question.answers << StudentAnswer{kFirstSid - 5 + i,
+                                              i % 2 ? QStringLiteral("A") : QStringLiteral("C"), 1500};
+        mWindow->setRecordAnswers(question, QStringLiteral("C"));
+        const HistogramBar none = mWindow->answerBars().last();
+        QCOMPARE(none.label, QStringLiteral("未答"));
+        QCOMPARE(none.value, 0);
+        QCOMPARE(none.rightValue, 0);
+    }
+
+    void uploadOfferedOnce()
+    {
+        LogCapture log;
+        makeWindow();
+        QSignalSpy uploads(mWindow.data(), &TResultWindow::upload_answer);
+        mWindow->setAnswers(answersOf({"B", "C", "B"}));
+        mWindow->showResultView();
+        QVERIFY(mWindow->uploadButton()->isHidden());
+
+        pick(QStringLiteral("B"));
+        QVERIFY(log.contains(QStringLiteral("onRightAnswerChanged: B")));
+        QVERIFY(mWindow->uploadButton()->isVisible());
+        QCOMPARE(mWindow->uploadButton()->text(), QStringLiteral("提交结果"));
+        QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
+        QCOMPARE(uploads.count(), 1);
+        QCOMPARE(uploads.first().first().toString(), QStringLiteral("B"));
+        QVERIFY(mWindow->isUploaded());
+        QVERIFY(mWindow->uploadButton()->isHidden());
+        // A second press that slips through is not a second upload.
+        mWindow->onBtnUploadResultClicked();
+        QCOMPARE(uploads.count(), 1);
+
+        // Another pick recolours, but the answers went up already.
+        pick(QStringLiteral("C"));
+        QCOMPARE(mWindow->answerBars().at(2).color, QColor(Qt::green));
+        QCOMPARE(mWindow->answerBars().at(1).color, QColor(Qt::red));
+        QVERIFY(mWindow->uploadButton()->isHidden());
+
+        // The owner's upload failed: the teacher may send again, with the answer now chosen.
+        mWindow->reofferUpload();
+        QVERIFY(!mWindow->isUploaded());
+        QVERIFY(mWindow->uploadButton()->isVisible());
+        QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
+        QCOMPARE(uploads.count(), 2);
+        QCOMPARE(uploads.last().first().toString(), QStringLiteral("C"));
+        QVERIFY(mWindow->uploadButton()->isHidden());
+    }
+
+    void reofferWithoutRightAnswerOffersNothing()
+    {
+        makeWindow();
+        mWindow->setAnswers(answersOf({"B"}));
+        mWindow->showResultView();
+        mWindow->reofferUpload();
+        QVERIFY(mWindow->uploadButton()->isHidden());
+    }
+
+    void recordedQuestion()
+    {
+        makeWindow();
+        QSignalSpy uploads(mWindow.data(), &TResultWindow::upload_answer);
+        ExamRecordQuestion question;
+        question.answers << StudentAnswer{kFirstSid, QStringLiteral("A"), 2000}
+                         << StudentAnswer{kFirstSid + 1, QStringLiteral("B"), 4000}
+                         << StudentAnswer{kFirstSid + 2, QStringLiteral("A"), 0};
+        mWindow->setRecordAnswers(question, QStringLiteral("A"));
+        mWindow->showResultView();
+
+        QStringList statuses;
+        for (const AnswerEntry &e : mWindow->answers())
+            statuses
+                << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
+        QCOMPARE(statuses, QStringList({"700 A 1 2000", "701 B 0 4000", "702 A 1 0"}));
+        QVERIFY(mWindow->answers().first().sidText.isEmpty());
+        QCOMPARE(describe(mWindow->answerBars()).mid(0, 2), QStringList({"A:2:2:green", "B:2:1:red"}));
+        QCOMPARE(timeBarsFilled(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
+        QCOMPARE(mWindow->averageMs(), qint64(2000));
+
+        for (QPushButton *button : mWindow->picker()->buttons()) {
+            QVERIFY(!button->isEnabled());
+            QCOMPARE(button->isChecked(), button->text() == QLatin1String("A"));
+        }
+        QTest::mouseClick(mWindow->picker()->buttons().value(QStringLiteral("B")), Qt::LeftButton);
+        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("A"));
+        mWindow->reofferUpload();
+        QVERIFY(mWindow->uploadButton()->isHidden());
+        QCOMPARE(uploads.count(), 0);
+    }
+
+    void slideBetweenTheCharts()
+    {
+        makeWindow();
+        mWindow->setAnswers(answersOf({"A"}));
+        mWindow->showResultView();
+        const QPoint answerPage(0, scaledInt(85));
+        const QPoint timePage(-scaledInt(330), scaledInt(85));
+        QCOMPARE(mWindow->chartsContainer()->pos(), answerPage);
+
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(mWindow->nextButton(), Qt::LeftButton);
+            QVERIFY(mWindow->nextButton()->isHidden());
+            QVERIFY(mWindow->prevButton()->isVisible());
+            QTRY_COMPARE(mWindow->chartsContainer()->pos(), timePage);
+            // The time chart is now wholly inside the panel, the answer chart wholly out of it.
+            const QRect time(mWindow->timeChart()->mapTo(mWindow, QPoint()), mWindow->timeChart()->size());
+            const QRect answer(mWindow->answerChart()->mapTo(mWindow, QPoint()),
+                               mWindow->answerChart()->size());
+            QVERIFY(mWindow->rect().contains(time));
+            QVERIFY(answer.right() < 0);
+
+            QTest::mouseClick(mWindow->prevButton(), Qt::LeftButton);
+            QVERIFY(mWindow->prevButton()->isHidden());
+            QVERIFY(mWindow->nextButton()->isVisible());
+            QTRY_COMPARE(mWindow->chartsContainer()->pos(), answerPage);
+        }
+    }
+
+    void barClickListsTheStudents_data()
+    {
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("cells");
+        const QColor green(164, 250, 3);
+        const QColor grey(240, 240, 240);
+        QTest::newRow("the right answer") << 1 << "B" << green << 3;
+        QTest::newRow("a wrong answer") << 0 << "A" << grey << 1;
+        QTest::newRow("nobody answered") << 6 << "未答" << grey << kClassSize - 5;
+        QTest::newRow("a letter nobody chose") << 3 << "D" << grey << 0;
+    }
+
+    void barClickListsTheStudents()
+    {
+        QFETCH(int, bar);
+        QFETCH(QString, title);
+        QFETCH(QColor, colour);
+        QFETCH(int, cells);
+
+        LogCapture log;
+        makeWindow();
+        mWindow->setAnswers(answersOf({"B", "A", "B", "B", "X"}));
+        mWindow->showResultView();
+        pick(QStringLiteral("B"));
+
+        HistogramWidget *chart = mWindow->answerChart();
+        const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(bar).center());
+        QVERIFY(log.contains(QStringLiteral("onAnswerItemClicked : ") + chart->bars().at(bar).label));
+
+        const QList<ResultListWindow *> lists = openLists();
+        QCOMPARE(lists.size(), 1);
+        ResultListWindow *list = lists.first();
+        QCOMPARE(list->titleLabel()->text(), title);
+        QCOMPARE(list->grid()->items().size(), cells);
+        QCOMPARE(textColour(list->titleLabel()), colour);
+    }
+};
+
+QTEST_MAIN(TestTChoiceResultWindow)
+#include "tst_tchoiceresultwindow.moc"

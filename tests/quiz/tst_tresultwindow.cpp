@@ -1,0 +1,186 @@
+// The result window base: the collecting view's ring and labels, the bar colours, and closing the
+// window together with the answer lists opened from it. The base is never made alone, so the
+// single-choice window stands in for it.
+#include "foundation/colorprogressbar.h"
+#include "foundation/ilabel.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "quiz/histogramgeometry.h"
+#include "quiz/histogramwidget.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/tchoiceresultwindow.h"
+#include "testenv.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QList<ResultListWindow *> openLists()
+{
+    QList<ResultListWindow *> lists;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *list = qobject_cast<ResultListWindow *>(w); list && list->isVisible())
+            lists << list;
+    }
+    return lists;
+}
+
+// A release in the middle of bar `index` of the answer chart.
+void clickBar(HistogramWidget *chart, int index)
+{
+    const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(index).center());
+}
+
+} // namespace
+
+class TestTResultWindow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> mEnv;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        mEnv = std::make_unique<TestEnv>(0);
+        setScaleRates(96, 1920);
+        QList<Student> roster;
+        for (int i = 0; i < 40; ++i) {
+            Student s;
+            s.sid = 500 + i;
+            s.empName = QStringLiteral("学生%1").arg(i + 1);
+            roster << s;
+        }
+        StudentData::instance()->setStudents(roster);
+    }
+
+    void collectingViewFirst()
+    {
+        TChoiceResultWindow window;
+        QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(window.size(), QSize(scaledInt(330), scaledInt(300)));
+        QVERIFY(window.collectingView()->isVisible());
+        QVERIFY(!window.contentPanel()->isVisible());
+        QCOMPARE(window.answeredLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(window.ring()->maximum(), 100);
+
+        window.showResultView();
+        QVERIFY(!window.collectingView()->isVisible());
+        QVERIFY(window.contentPanel()->isVisible());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+
+    void answeredCount_data()
+    {
+        QTest::addColumn<int>("students");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("ringValue");
+        QTest::addColumn<QString>("answered");
+        QTest::addColumn<QString>("total");
+
+        QTest::newRow("counts within the class") << 40 << QList<int>{3, 12} << 40 << 12 << "12"
+                                                 << "/40";
+        QTest::newRow("a count above the class size is refused by the ring only")
+            << 40 << QList<int>{12, 41} << 40 << 12 << "41"
+            << "/40";
+        QTest::newRow("an empty class keeps the ring's maximum") << 0 << QList<int>{7} << 100 << 7 << "7"
+                                                                 << "/0";
+        QTest::newRow("a whole class") << 40 << QList<int>{40} << 40 << 40 << "40"
+                                       << "/40";
+    }
+
+    void answeredCount()
+    {
+        QFETCH(int, students);
+        QFETCH(QList<int>, counts);
+        QFETCH(int, maximum);
+        QFETCH(int, ringValue);
+        QFETCH(QString, answered);
+        QFETCH(QString, total);
+
+        TChoiceResultWindow window;
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.setStudentCount(students);
+        for (int n : counts)
+            window.setAnsweredCount(n);
+        QCOMPARE(window.ring()->maximum(), maximum);
+        QCOMPARE(window.ring()->value(), ringValue);
+        QCOMPARE(window.answeredLabel()->text(), answered);
+        QCOMPARE(window.totalLabel()->text(), total);
+    }
+
+    void barColor_data()
+    {
+        QTest::addColumn<QString>("rightAnswer");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("no right answer: the answer itself") << ""
+                                                            << "B" << QColor(Qt::gray);
+        QTest::newRow("no right answer: no answer") << ""
+                                                    << "noanswer" << QColor(Qt::gray);
+        QTest::newRow("the right answer") << "B"
+                                          << "B" << QColor(Qt::green);
+        QTest::newRow("another answer") << "B"
+                                        << "A" << QColor(Qt::red);
+        QTest::newRow("a multiple answer containing the right one") << "AB"
+                                                                    << "A" << QColor(Qt::red);
+        QTest::newRow("a multiple right answer") << "AB"
+                                                 << "AB" << QColor(Qt::green);
+    }
+
+    void barColor()
+    {
+        QFETCH(QString, rightAnswer);
+        QFETCH(QString, label);
+        QFETCH(QColor, color);
+        QCOMPARE(TResultWindow::barColor(rightAnswer, label), color);
+    }
+
+    void closeButtonClosesOnlyTheWindow()
+    {
+        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
+        QSignalSpy closing(window.data(), &TResultWindow::close_result_list);
+        auto *close = window->findChild<ILabel *>(QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QVERIFY(!close->pixmap(Qt::ReturnByValue).isNull());
+        QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(closing.count(), 1);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(openLists().isEmpty());
+    }
+
+    void closeAllClosesTheListsOpenedFromIt()
+    {
+        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
+        AnswerEntry a;
+        a.sid = 500;
+        a.answer = QStringLiteral("A");
+        window->setAnswers({a});
+        window->showResultView();
+
+        clickBar(window->answerChart(), 0);
+        QCOMPARE(openLists().size(), 1);
+        QPointer<ResultListWindow> first = openLists().first();
+        // A second bar replaces the first list.
+        clickBar(window->answerChart(), 6);
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(openLists().size(), 1);
+        QPointer<ResultListWindow> second = openLists().first();
+
+        window->closeAll();
+        QTRY_VERIFY(window.isNull());
+        QTRY_VERIFY(second.isNull());
+        QVERIFY(openLists().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTResultWindow)
+#include "tst_tresultwindow.moc"
