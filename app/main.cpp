@@ -1,6 +1,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/globals.h"
+#include "foundation/interruptedupdate.h"
 #include "foundation/logging.h"
 #include "foundation/scale.h"
 #include "foundation/session.h"
@@ -49,6 +50,9 @@ int main(int argc, char **argv)
     qInstallMessageHandler(logMessageHandler);
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "argc: " << argc;
+    // An update that died half way is rolled back by the installer, which then starts us again.
+    if (InterruptedUpdate::handOver(AppDir::path()))
+        return 0;
 
     SingleInstanceLock instanceLock;
     if (argc <= 1) {
