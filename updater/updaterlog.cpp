@@ -57,8 +57,10 @@ QByteArray UpdaterLog::formatLine(QtMsgType type, const QString &message, const 
 void UpdaterLog::write(QtMsgType type, const QString &message)
 {
     const QByteArray line = formatLine(type, message, QTime::currentTime());
+    // Found before the lock: nothing that may log itself runs while the lock is held.
+    const QString path = filePath();
     QMutexLocker lock(&logMutex());
-    QFile file(filePath());
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(line);
