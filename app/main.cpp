@@ -3,6 +3,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/globals.h"
+#include "foundation/interruptedupdate.h"
 #include "foundation/logging.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
@@ -81,6 +82,9 @@ int main(int argc, char **argv)
     services.atTeardown([] { qInstallMessageHandler(nullptr); });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "argc: " << argc;
+    // An update that died half way is rolled back by the installer, which then starts us again.
+    if (InterruptedUpdate::handOver(AppDir::path()))
+        return 0;
 
     SingleInstanceLock instanceLock;
     if (argc <= 1) {

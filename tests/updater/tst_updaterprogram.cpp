@@ -1,0 +1,163 @@
+#include "updatertestkit.h"
+
+#include "updater/installbackup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace UpdaterTestKit;
+
+namespace {
+
+constexpr int kRunMs = 120000;
+
+// The main program of the test installations: it notes that it was started, and with how many
+// arguments, in the file that ANSWER_STARTED_LOG names (outside the installation).
+QByteArray fakeAnswer(const QByteArray &version)
+{
+    return "#!/bin/sh\n# " + version + "\necho \"started $#\" >> \"$ANSWER_STARTED_LOG\"\n";
+}
+
+} // namespace
+
+// The built Updater run as the main program runs it, from the "updater" folder of an
+// installation in a temporary folder: its exit code, its log file, and the start after a run
+// that was killed half way.
+class TestUpdaterProgram : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir *mTmp = nullptr;
+
+    QString root() const { return QDir(mTmp->path()).canonicalPath(); }
+    QString inst() const { return root() + QStringLiteral("/inst"); }
+    QString dataHome() const { return root() + QStringLiteral("/data"); }
+    QString installer() const { return inst() + QStringLiteral("/updater/Updater"); }
+    QString logFile() const { return dataHome() + QStringLiteral("/Updater/answer_upgrade_log.txt"); }
+    QString startedLog() const { return root() + QStringLiteral("/started.log"); }
+
+    // An installation with a main program that notes its starts and the built installer.
+    void makeInstallation()
+    {
+        QDir(inst()).removeRecursively();
+        QList<Item> items = sampleInstallation();
+        items[0] = file("Answer", fakeAnswer("old"), 0755);
+        QVERIFY(makeTree(inst(), items));
+        QVERIFY(QFile::remove(installer()));
+        QVERIFY(QFile::copy(QStringLiteral(UPDATER_PROGRAM), installer()));
+        QVERIFY(QFile::setPermissions(installer(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                       QFile::ExeOther));
+    }
+
+    void startInstaller(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        env.insert(QStringLiteral("ANSWER_STARTED_LOG"), startedLog());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(installer(), arguments);
+        QVERIFY(process.waitForStarted(30000));
+    }
+
+    QString logText() const { return QString::fromUtf8(readFile(logFile())); }
+
+private Q_SLOTS:
+    void init()
+    {
+        mTmp = new QTemporaryDir;
+        QVERIFY(mTmp->isValid());
+        makeInstallation();
+    }
+    void cleanup() { delete mTmp; }
+
+    // Without an archive and an installation the installer has nothing to do: it says so in its
+    // log and ends with 0. Every run appends to the log, each line led by the time alone.
+    void tooFewArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("one") << QStringList{"/tmp/update.zip"};
+    }
+    void tooFewArguments()
+    {
+        QFETCH(QStringList, arguments);
+        for (int run = 0; run < 2; ++run) {
+            QProcess process;
+            startInstaller(process, arguments);
+            QVERIFY(process.waitForFinished(kRunMs));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 0);
+        }
+        const QString log = logText();
+        QVERIFY2(log.endsWith(QLatin1String("\r\n")), qPrintable(log));
+        const QStringList lines = log.chopped(2).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression line(QStringLiteral(
+            "^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\dDebug:you dont have enough arguments to run$"));
+        for (const QString &text : lines)
+            QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(!QFile::exists(startedLog()));
+    }
+
+    // Killed while it unpacks the archive, the installer leaves a mix of old and new files; its
+    // next start, without arguments as the main program hands such an installation over, brings
+    // the old one back, leaves nothing of the dead run, and starts the main program.
+    void killedDuringExtractionThenStartedAgain()
+    {
+        const QMap<QString, QString> old = manifest(inst());
+        // A large entry in the middle of the archive keeps the installer busy unpacking it long
+        // enough to be caught at it (or, at the latest, just after it, still well before the
+        // end); the program and libraries before it are already replaced.
+        QList<Item> update = sampleUpdate();
+        update[0] = file("Answer", fakeAnswer("new"), 0755);
+        update.insert(3, file("media/big.bin", QByteArray(128 << 20, '\0'), 0644));
+        const QString archive = root() + QStringLiteral("/update.zip");
+        QVERIFY(writeArchive(archive, update));
+
+        QProcess process;
+        startInstaller(process, {archive, inst()});
+        const QString partial = inst() + QStringLiteral("/media/.answer-update.partial");
+        const QString big = inst() + QStringLiteral("/media/big.bin");
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(partial) && !QFileInfo::exists(big)) {
+            QVERIFY2(process.state() == QProcess::Running, qPrintable(logText()));
+            QVERIFY2(timer.elapsed() < kRunMs, qPrintable(logText()));
+            QThread::usleep(200);
+        }
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(QFile::exists(inst() + QStringLiteral("/updater/update.marker")), "killed after the update");
+        QCOMPARE(readFile(inst() + QStringLiteral("/Answer")), fakeAnswer("new"));
+
+        QProcess again;
+        startInstaller(again, {});
+        QVERIFY(again.waitForFinished(kRunMs));
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(differences(old, manifest(inst())), QStringList());
+        QVERIFY(InstallBackup::backupsIn(dataHome() + QStringLiteral("/Updater/backup"),
+                                         InstallBackup::tagFor(inst()))
+                    .isEmpty());
+        // The old main program, started once, without argument.
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(startedLog()), QByteArray("started 0\n"), kRunMs);
+        const QString log = logText();
+        QVERIFY2(log.contains(QLatin1String("rolled back an interrupted update")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("begin exec  \"%1/Answer\"").arg(inst())), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("you dont have enough arguments to run")), qPrintable(log));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdaterProgram)
+#include "tst_updaterprogram.moc"

@@ -1,0 +1,24 @@
+#include "updater/updaterlog.h"
+#include "updater/updaterprogram.h"
+
+#include <QApplication>
+#include <QDir>
+
+// The update installer: Updater <archive> <installation>. Started by the main program after it
+// downloaded an update, it installs the archive over the installation and offers to start the
+// main program again. Started in any way, it first rolls back an update that died half way.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The per-user folder of the log and the backups is named after the installer, whatever the
+    // file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("Updater"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    UpdaterLog::install();
+    QDir().mkpath(UpdaterLog::folder());
+
+    UpdaterProgram program;
+    if (!program.start(app.arguments()))
+        return 0;
+    return app.exec();
+}
