@@ -10,6 +10,7 @@
 #include "platform/osversion.h"
 #include "platform/termination.h"
 #include "remote/mainwindow.h"
+#include "roster/rosterhooks.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 
@@ -79,6 +80,8 @@ int main(int argc, char **argv)
 
     g_session = new Session;
     QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
+    // The panel reaches the feature windows only through the hooks these set.
+    RosterHooks::install();
     int result = 0;
     {
         TMainWindow panel;
