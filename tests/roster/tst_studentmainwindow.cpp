@@ -50,6 +50,29 @@ QList<QWidget *> flights()
     return out;
 }
 
+// The last place of a widget, noted as it moves and kept after it is gone.
+class PlaceTrail : public QObject
+{
+public:
+    explicit PlaceTrail(QWidget *watched) : mWatched(watched)
+    {
+        last = watched->geometry();
+        watched->installEventFilter(this);
+    }
+    QRect last;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == mWatched && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            last = mWatched->geometry();
+        return false;
+    }
+
+private:
+    QWidget *mWatched;
+};
+
 bool waitForLanding()
 {
     QElapsedTimer clock;
@@ -376,9 +399,9 @@ private Q_SLOTS:
         QCOMPARE(flights().size(), minimised ? 1 : 0);
         if (minimised) {
             // From the roster to the button.
-            QWidget *flight = flights().first();
-            QCOMPARE(flight->geometry(), home);
-            QTRY_COMPARE_WITH_TIMEOUT(flight->geometry(), kFloatPlace, 5000);
+            const PlaceTrail flight(flights().first());
+            QCOMPARE(flight.last, home);
+            QTRY_COMPARE_WITH_TIMEOUT(flight.last, kFloatPlace, 5000);
         }
         QVERIFY(waitForLanding());
         QCOMPARE(mFloat->isVisible(), minimised);
@@ -390,10 +413,11 @@ private Q_SLOTS:
         QVERIFY(w->receivesAwardResults());
         QVERIFY(!mFloat->isVisible());
         QCOMPARE(flights().size(), 1);
-        QWidget *flight = flights().first();
-        QCOMPARE(flight->geometry(), kFloatPlace);
+        const PlaceTrail flight(flights().first());
+        QCOMPARE(flight.last, kFloatPlace);
         QVERIFY(!w->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
+        QCOMPARE(flight.last, home);
         QCOMPARE(w->geometry(), home);
         QVERIFY(waitForLanding());
     }
