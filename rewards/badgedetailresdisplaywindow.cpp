@@ -138,13 +138,15 @@ void BadgeDetailResDisplayWindow::showResource(int index)
 void BadgeDetailResDisplayWindow::showDownloading()
 {
     if (!mDownloadDialog) {
-        mDownloadDialog = new ProgressDialog(this, Qt::FramelessWindowHint);
+        // On top as its viewer is: a notice under the viewer would block it unseen.
+        mDownloadDialog = new ProgressDialog(this, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         mDownloadDialog->setObjectName(QStringLiteral("downloadDialog"));
         mDownloadDialog->setModal(true);
         mDownloadDialog->setCancelButtonVisible(false);
         mDownloadDialog->setText(QStringLiteral("正在下载，请稍候……"));
     }
     mDownloadDialog->show();
+    mDownloadDialog->raise();
 }
 
 void BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished(QString path, int code, QString tag)
