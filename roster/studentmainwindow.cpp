@@ -476,6 +476,11 @@ void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
     updateBadgeData();
 }
 
+QLabel *StudentMainWindow::celebrateLabel() const
+{
+    return mCelebrateLabel;
+}
+
 void StudentMainWindow::playCelebration()
 {
     const int side = scaledInt(kCelebrateSide);

@@ -63,7 +63,7 @@ public:
     // The award bookkeeping: what is pending and what undo takes back.
     const RosterAward &award() const { return mAward; }
     // The celebration window, once one has been shown.
-    QLabel *celebrateLabel() const { return mCelebrateLabel; }
+    QLabel *celebrateLabel() const;
     // Shows the celebration in the middle of the screen.
     void playCelebration();
 
