@@ -40,7 +40,11 @@ QString RosterAward::speech(const QStringList &names, int count, const QString &
             .arg(names.size())
             .arg(count)
             .arg(badgeWord);
-    return QStringLiteral("%1%2位同学获得%3枚%4").arg(names.join(sep)).arg(names.size()).arg(count).arg(badgeWord);
+    return QStringLiteral("%1%2位同学获得%3枚%4")
+        .arg(names.join(sep))
+        .arg(names.size())
+        .arg(count)
+        .arg(badgeWord);
 }
 
 void RosterAward::send(const QString &sids, int badgeId, int count, const QString &sentence)

@@ -366,9 +366,9 @@ void StudentMainWindow::onWillBadgeToTeams(QList<Team> teams)
 
 void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount)
 {
-    qInfo().noquote().nospace() << "StudentMainWindow::onBadgeSelected badge: " << badge.id << " res: " << res.id
-                                << " point: " << res.bonuspoint << " count: " << badgeCount
-                                << " kind: " << mTargetKind;
+    qInfo().noquote().nospace() << "StudentMainWindow::onBadgeSelected badge: " << badge.id
+                                << " res: " << res.id << " point: " << res.bonuspoint
+                                << " count: " << badgeCount << " kind: " << mTargetKind;
     const Settings *settings = Settings::instance();
     const bool positive = res.bonuspoint > 0;
     const bool speak = settings->playBadgeAudio() && positive;
@@ -382,11 +382,13 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     // The sentence waits for the platform's answer: the class hears of an award only once it
     // has been made.
     const QString sentence =
-        speak ? RosterAward::speech(to.names, badgeCount, MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
+        speak ? RosterAward::speech(to.names, badgeCount,
+                                    MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
               : QString();
     mAward.send(sids, badge.id, badgeCount, sentence);
     PlatMgr *mgr = PlatMgr::instance();
-    mgr->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount, to.teamIds.join(QLatin1Char(',')));
+    mgr->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount,
+                     to.teamIds.join(QLatin1Char(',')));
 
     if (speak) {
         if (!mBadgeSound)

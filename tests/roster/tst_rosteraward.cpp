@@ -116,7 +116,8 @@ class TestRosterAward : public QObject
     static RecordingPicker *newPicker(StudentMainWindow *roster, QWidget *panel)
     {
         auto *picker = new RecordingPicker(panel);
-        QObject::connect(picker, &RecordingPicker::badge_selected, roster, &StudentMainWindow::onBadgeSelected);
+        QObject::connect(picker, &RecordingPicker::badge_selected, roster,
+                         &StudentMainWindow::onBadgeSelected);
         return picker;
     }
 
@@ -142,8 +143,9 @@ class TestRosterAward : public QObject
         StudentMainWindow *w = openRoster();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 15000 && (mCloud->sent(kCounts).isEmpty() || mCloud->sent(kTeamPoints).isEmpty() ||
-                                           mCloud->sent(kQuota).isEmpty()))
+        while (clock.elapsed() < 15000 &&
+               (mCloud->sent(kCounts).isEmpty() || mCloud->sent(kTeamPoints).isEmpty() ||
+                mCloud->sent(kQuota).isEmpty()))
             QTest::qWait(20);
         // Answers to the last window's requests may still be on their way.
         QTest::qWait(200);
@@ -184,8 +186,8 @@ private Q_SLOTS:
             if (playing)
                 mSounds << source;
         });
-        RosterRewardHooks::openStudentBadgePicker = [this](StudentMainWindow *roster, const QList<int> &students,
-                                                           QWidget *panel) {
+        RosterRewardHooks::openStudentBadgePicker = [this](StudentMainWindow *roster,
+                                                           const QList<int> &students, QWidget *panel) {
             mPicker = newPicker(roster, panel);
             mPicker->students = students;
         };
@@ -226,7 +228,7 @@ private Q_SLOTS:
     // sound, the celebration and the flying badges.
     void awards_data()
     {
-        QTest::addColumn<QString>("target");   // "grid", "members" (some of a team), "team"
+        QTest::addColumn<QString>("target");    // "grid", "members" (some of a team), "team"
         QTest::addColumn<QList<int>>("picked"); // ids, in the order tapped
         QTest::addColumn<int>("points");
         QTest::addColumn<int>("count");
@@ -238,22 +240,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("flights");
 
         QTest::newRow("one student, three badges")
-            << "grid" << QList<int>{101001} << 2 << 3 << true << "101001" << "" << "刘佳怡获得3枚小红花" << true << 1;
-        QTest::newRow("five students") << "grid" << QList<int>{101001, 101002, 101003, 101004, 101005} << 2 << 1 << true
-                                       << "101001,101002,101003,101004,101005" << ""
+            << "grid" << QList<int>{101001} << 2 << 3 << true << "101001"
+            << ""
+            << "刘佳怡获得3枚小红花" << true << 1;
+        QTest::newRow("five students") << "grid" << QList<int>{101001, 101002, 101003, 101004, 101005} << 2
+                                       << 1 << true << "101001,101002,101003,101004,101005"
+                                       << ""
                                        << "刘佳怡、黄可馨、周欣怡等5位同学获得1枚小红花" << true << 5;
-        QTest::newRow("two students") << "grid" << QList<int>{101002, 101001} << 1 << 2 << true << "101002,101001" << ""
-                                      << "黄可馨、刘佳怡2位同学获得2枚小红花" << true << 2;
+        QTest::newRow("two students")
+            << "grid" << QList<int>{101002, 101001} << 1 << 2 << true << "101002,101001"
+            << ""
+            << "黄可馨、刘佳怡2位同学获得2枚小红花" << true << 2;
         QTest::newRow("negative reason: only the flight")
-            << "grid" << QList<int>{101003} << -1 << 1 << true << "101003" << "" << "" << false << 1;
-        QTest::newRow("audio off") << "grid" << QList<int>{101003} << 2 << 1 << false << "101003" << "" << "" << true
-                                   << 1;
+            << "grid" << QList<int>{101003} << -1 << 1 << true << "101003"
+            << ""
+            << "" << false << 1;
+        QTest::newRow("audio off") << "grid" << QList<int>{101003} << 2 << 1 << false << "101003"
+                                   << ""
+                                   << "" << true << 1;
         QTest::newRow("some members of a team")
-            << "members" << QList<int>{101002, 101003} << 2 << 1 << true << "101002,101003" << "7"
+            << "members" << QList<int>{101002, 101003} << 2 << 1 << true << "101002,101003"
+            << "7"
             << "黄可馨、周欣怡2位同学获得1枚小红花" << true << 0;
         QTest::newRow("a team none of whose members is in the roster")
-            << "team" << QList<int>{999001, 999002} << 2 << 1 << true << "" << "8" << "0位同学获得1枚小红花"
-            << true << 0;
+            << "team" << QList<int>{999001, 999002} << 2 << 1 << true << ""
+            << "8"
+            << "0位同学获得1枚小红花" << true << 0;
     }
     void awards()
     {
@@ -296,8 +308,8 @@ private Q_SLOTS:
         QVERIFY(result.wait(15000));
         const QList<FakePlatform::Request> sent = mCloud->sent(kIssue);
         QCOMPARE(sent.size(), 1);
-        QStringList fields = {"studentIds", "badgeId", "count", "resId", "bonuspoint", "title", "remark",
-                              "calTeamBonusPoint", "lesson", "way"};
+        QStringList fields = {"studentIds", "badgeId",           "count",  "resId", "bonuspoint", "title",
+                              "remark",     "calTeamBonusPoint", "lesson", "way"};
         if (!teamIds.isEmpty())
             fields << "teamIds";
         QCOMPARE(names(sent.first().formPairs), fields);
