@@ -18,6 +18,7 @@
 #include "platform/termination.h"
 #include "remote/mainwindow.h"
 #include "rewards/petmgr.h"
+#include "rewards/rewardshooks.h"
 #include "roster/rosterhooks.h"
 #include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
     // The hooks of the higher subsystems, before the first window that may call them.
     installShell();
     RosterHooks::install();
+    RewardsHooks::install();
 
     g_session = new Session;
     int result = 0;

@@ -1,12 +1,17 @@
 #include "roster/studentmainwindow.h"
 
 #include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
+#include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "foundation/textspeaker.h"
+#include "platform/soundeffect.h"
+#include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
@@ -14,6 +19,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QLabel>
+#include <QMovie>
 #include <QPropertyAnimation>
 
 namespace {
@@ -23,6 +29,9 @@ constexpr int kPanelWidth = 1360;
 constexpr int kPanelHeight = 800;
 constexpr int kShadowMargin = 10;
 constexpr int kFlightMs = 300;
+// The celebration window's side, and the frame at which its animation ends.
+constexpr int kCelebrateSide = 1000;
+constexpr int kCelebrateLastFrame = 90;
 
 QString studentsLabel()
 {
@@ -85,7 +94,7 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
                 &RoundBottomBar::updateSelectedCount);
         connect(mStudentSelector, &StudentSelector::all_selected, bottom, &RoundBottomBar::updateAllSelected);
         connect(mStudentSelector, &StudentSelector::students_selected, this,
-                &StudentMainWindow::onWillBadgeToStudents);
+                qOverload<QList<int>>(&StudentMainWindow::onWillBadgeToStudents));
     } else if (mMode == 1) {
         // The button counts the students the grid actually holds selected: a candidate who has
         // left the class (or is given twice) would otherwise be counted but never handed back.
@@ -109,7 +118,11 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
     }
 }
 
-StudentMainWindow::~StudentMainWindow() = default;
+StudentMainWindow::~StudentMainWindow()
+{
+    if (mCelebrateLabel)
+        mCelebrateLabel->close();
+}
 
 RoundTitleBar *StudentMainWindow::titleBar() const
 {
@@ -159,6 +172,10 @@ void StudentMainWindow::disconnectAwardResults()
 {
     disconnect(mAwardResultConnection);
     mAwardResultConnection = QMetaObject::Connection();
+    // Its result can no longer reach us: a later result belongs to some other window's award.
+    if (mAward.pending())
+        qInfo() << "StudentMainWindow: the pending award is dropped";
+    mAward.drop();
 }
 
 void StudentMainWindow::flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
@@ -297,22 +314,205 @@ void StudentMainWindow::onWillBadgeToStudents(QList<int> students)
 {
     qInfo().noquote() << "StudentMainWindow::onWillBadgeToStudents count: " +
                              QString::number(students.size());
+    mTargetTeams.clear();
+    mTargetSids = students;
+    if (RosterRewardHooks::openStudentBadgePicker)
+        RosterRewardHooks::openStudentBadgePicker(this, students, mPanel);
+    else
+        qWarning() << "StudentMainWindow: no badge picker to open";
+    mTargetKind = 0;
+    Q_EMIT close_top_list();
 }
 
-void StudentMainWindow::onUndo()
+void StudentMainWindow::onWillBadgeToStudents(Team team, QList<int> students, bool is_all_selected)
 {
-    qInfo() << "StudentMainWindow::onUndo";
+    qInfo().noquote().nospace() << "StudentMainWindow::onWillBadgeToStudents team: " << team.id
+                                << " count: " << students.size() << " all: " << is_all_selected;
+    if (is_all_selected) {
+        mTargetTeams = {team};
+        if (RosterRewardHooks::openTeamBadgePicker)
+            RosterRewardHooks::openTeamBadgePicker(this, mTargetTeams, mPanel);
+        else
+            qWarning() << "StudentMainWindow: no badge picker to open";
+    } else {
+        // The award still carries the team's id, but only for the members chosen.
+        team.members.clear();
+        for (const int sid : qAsConst(students)) {
+            TeamMember member;
+            member.sid = sid;
+            team.members.append(member);
+        }
+        mTargetTeams = {team};
+        if (RosterRewardHooks::openStudentBadgePicker)
+            RosterRewardHooks::openStudentBadgePicker(this, students, mPanel);
+        else
+            qWarning() << "StudentMainWindow: no badge picker to open";
+    }
+    mTargetKind = 2;
+    Q_EMIT close_top_list();
+}
+
+void StudentMainWindow::onWillBadgeToTeams(QList<Team> teams)
+{
+    qInfo().noquote() << "StudentMainWindow::onWillBadgeToTeams count: " + QString::number(teams.size());
+    mTargetTeams = teams;
+    if (RosterRewardHooks::openTeamBadgePicker)
+        RosterRewardHooks::openTeamBadgePicker(this, teams, mPanel);
+    else
+        qWarning() << "StudentMainWindow: no badge picker to open";
+    mTargetKind = 2;
+    Q_EMIT close_top_list();
+}
+
+void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount)
+{
+    qInfo().noquote().nospace() << "StudentMainWindow::onBadgeSelected badge: " << badge.id
+                                << " res: " << res.id << " point: " << res.bonuspoint
+                                << " count: " << badgeCount << " kind: " << mTargetKind;
+    const Settings *settings = Settings::instance();
+    const bool positive = res.bonuspoint > 0;
+    const bool speak = settings->playBadgeAudio() && positive;
+    const RosterAward::Recipients to = RosterAward::recipients(mTargetKind, mTargetSids, mTargetTeams, speak);
+
+    if (settings->playBadgeAnimation() && positive)
+        playCelebration();
+    playBadgeIssueAnimation(badge, ptSrc);
+
+    const QString sids = to.studentIds.join(QLatin1Char(','));
+    // The sentence waits for the platform's answer: the class hears of an award only once it
+    // has been made.
+    const QString sentence =
+        speak ? RosterAward::speech(to.names, badgeCount,
+                                    MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
+              : QString();
+    mAward.send(sids, badge.id, badgeCount, sentence);
+    PlatMgr *mgr = PlatMgr::instance();
+    mgr->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount,
+                     to.teamIds.join(QLatin1Char(',')));
+
+    if (speak) {
+        if (!mBadgeSound)
+            mBadgeSound = new SoundEffect(QStringLiteral(":/sound/badge.wav"), this);
+        mBadgeSound->play();
+    }
+}
+
+void StudentMainWindow::playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc)
+{
+    if (mTargetKind == 0) {
+        mStudentSelector->playBadgeIssueAnimation(badge, ptSrc);
+        return;
+    }
+    // The team tiles the badges would land on are not part of this roster yet.
+    qInfo() << "StudentMainWindow: no team tiles for the flying badges";
 }
 
 void StudentMainWindow::onBadgeIssueResult(int code, QString msg)
 {
     qInfo().noquote() << "StudentMainWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
+    switch (mAward.take(code)) {
+    case RosterAward::Ignored:
+        // Another window's award (a class test, a quick question): not ours to undo.
+        qInfo() << "StudentMainWindow: no award of the roster is pending";
+        return;
+    case RosterAward::Failure:
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
+                                       QMessageBox::Ok);
+        return;
+    case RosterAward::Notice:
+    case RosterAward::Success:
+        break;
+    }
+    RoundBottomBar *bar = bottomBar();
+    bar->enableUndo(true);
+    if (bar->isMultiSelect())
+        bar->exitMultiSelect();
+    updateBadgeData();
+    const QString sentence = mAward.takeSentence();
+    if (!sentence.isEmpty())
+        TextSpeaker::instance()->Speak(sentence);
+    if (code == 100)
+        AutoTimeoutMessageBox::information(this, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
+}
+
+void StudentMainWindow::onUndo()
+{
+    qInfo().noquote().nospace() << "StudentMainWindow::onUndo badge: " << mAward.undoBadgeId()
+                                << " left: " << mAward.undoCount();
+    if (mAward.undoCount() <= 0)
+        return;
+    sendUndo();
+}
+
+void StudentMainWindow::sendUndo()
+{
+    auto *dialog = new ProgressDialog(this, Qt::FramelessWindowHint);
+    dialog->setObjectName(QStringLiteral("undoProgress"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setCancelButtonVisible(false);
+    dialog->setText(QStringLiteral("正在撤销勋章"));
+    dialog->show();
+    mUndoDialog = dialog;
+    PlatMgr *mgr = PlatMgr::instance();
+    mgr->undo_latest_badge_issue(mAward.undoSids(), mAward.undoBadgeId(), 1, mgr->current_lesson());
 }
 
 void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
 {
     qInfo().noquote() << "StudentMainWindow::onUndoLatestBadgeIssueResult code: " + QString::number(code) +
                              " " + msg;
+    if (mUndoDialog)
+        mUndoDialog->close();
+    if (code != 0) {
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("撤销失败:") + msg,
+                                       QMessageBox::Ok);
+        return;
+    }
+    // One badge per request: the next goes once this one is taken back.
+    if (mAward.undoneOne()) {
+        sendUndo();
+        return;
+    }
+    bottomBar()->enableUndo(false);
+    updateBadgeData();
+}
+
+QLabel *StudentMainWindow::celebrateLabel() const
+{
+    return mCelebrateLabel;
+}
+
+void StudentMainWindow::playCelebration()
+{
+    const int side = scaledInt(kCelebrateSide);
+    if (!mCelebrateLabel) {
+        auto *label = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setObjectName(QStringLiteral("celebrateLabel"));
+        label->setAttribute(Qt::WA_DeleteOnClose);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAlignment(Qt::AlignCenter);
+        label->resize(side, side);
+        mCelebrateMovie = new QMovie(QStringLiteral(":/images/celebrate.gif"), QByteArray(), label);
+        mCelebrateMovie->setScaledSize(QSize(side, side));
+        connect(mCelebrateMovie, &QMovie::frameChanged, this, &StudentMainWindow::onCelebrateFrameChanged);
+        label->setMovie(mCelebrateMovie);
+        mCelebrateLabel = label;
+    }
+    mCelebrateMovie->start();
+    const Settings *settings = Settings::instance();
+    mCelebrateLabel->move((settings->screenWidth() - side) / 2, (settings->usableScreenHeight() - side) / 2);
+    mKeepCelebrate = false;
+    mCelebrateLabel->show();
+}
+
+void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
+{
+    if (frameNumber != kCelebrateLastFrame || !mCelebrateMovie)
+        return;
+    mCelebrateMovie->stop();
+    if (!mKeepCelebrate && mCelebrateLabel)
+        mCelebrateLabel->hide();
 }
 
 void StudentMainWindow::updateBadgeData()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
+#include "cloud/team.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
+#include "roster/rosteraward.h"
 
 #include <QEasingCurve>
 #include <QList>
@@ -12,8 +16,12 @@
 
 #include <functional>
 
+class ProgressDialog;
+class QLabel;
+class QMovie;
 class RoundBottomBar;
 class RoundTitleBar;
+class SoundEffect;
 class StudentSelector;
 
 // The class roster, in one of two modes fixed at construction.
@@ -29,6 +37,11 @@ class StudentSelector;
 //
 // The title bar, the grid, a line and the bottom bar sit on the shadow window's panel; the window
 // finds the bars again by their object names, "title_bar" and "bottom_bar".
+//
+// Awarding (mode 0): a view hands its selection to one of the onWillBadge slots, which open the
+// badge picker over the panel; the picker's choice comes back to onBadgeSelected, which sends the
+// award, flies the badges and, for praise, celebrates. The award is spoken once the platform has
+// accepted it. "撤销上次" then takes the last accepted award back one badge at a time.
 class StudentMainWindow : public ShadowWindow
 {
     Q_OBJECT
@@ -47,6 +60,12 @@ public:
     QPoint homePosition() const;
     // Whether the award results reach this window (while it is shown).
     bool receivesAwardResults() const { return bool(mAwardResultConnection); }
+    // The award bookkeeping: what is pending and what undo takes back.
+    const RosterAward &award() const { return mAward; }
+    // The celebration window, once one has been shown.
+    QLabel *celebrateLabel() const;
+    // Shows the celebration in the middle of the screen.
+    void playCelebration();
 
 Q_SIGNALS:
     // Asks an open leaderboard to close.
@@ -61,6 +80,11 @@ public Q_SLOTS:
     void onSelectAll(int type, bool selected);
     void onBadgeIssue(int type);
     void onWillBadgeToStudents(QList<int> students);
+    // One team; `students` are its selected members.
+    void onWillBadgeToStudents(Team team, QList<int> students, bool is_all_selected);
+    void onWillBadgeToTeams(QList<Team> teams);
+    void onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount);
+    void onCelebrateFrameChanged(int frameNumber);
     void onBadgeIssueResult(int code, QString msg);
     void onUndoLatestBadgeIssueResult(int code, QString msg);
     void onMiniClicked();
@@ -86,10 +110,26 @@ private:
     void flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
                     std::function<void()> landed);
 
+    // Opens the undo progress dialog and sends one undo request.
+    void sendUndo();
+    void playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc);
+
     StudentSelector *mStudentSelector = nullptr;
     // Guarded: the button is the panel's and deletes itself when closed.
     QPointer<QWidget> mFloatButton;
     int mMode = 0;
     QString mTitle;
     QMetaObject::Connection mAwardResultConnection;
+
+    // Whom the picker was opened for: kind 0 students, 2 teams.
+    QList<int> mTargetSids;
+    QList<Team> mTargetTeams;
+    int mTargetKind = 0;
+    RosterAward mAward;
+    SoundEffect *mBadgeSound = nullptr;
+    // The celebration window has no parent: it deletes itself when closed.
+    QPointer<QLabel> mCelebrateLabel;
+    QMovie *mCelebrateMovie = nullptr;
+    bool mKeepCelebrate = false;
+    QPointer<ProgressDialog> mUndoDialog;
 };
