@@ -2,6 +2,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
+#include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
 #include "foundation/studentdata.h"
 
@@ -16,9 +17,9 @@ const char kTmpSuffix[] = "_tmp";
 } // namespace
 
 StudentDataDownloader::StudentDataDownloader(QObject *parent)
-    : QObject(parent), mManager(new QNetworkAccessManager(this))
+    : QObject(parent), mManager(new HttpAccessManager(this))
 {
-    mManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed by the download, under its rule; a photo cut off on its way fails.
     connect(mManager, &QNetworkAccessManager::finished, this, &StudentDataDownloader::OnRequestFinished);
 }
 
