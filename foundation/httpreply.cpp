@@ -115,10 +115,12 @@ void HttpReply::start()
         auto *tls = new QSslSocket(this);
         tls->setSslConfiguration(request().sslConfiguration());
         connect(tls, &QSslSocket::encrypted, this, &HttpReply::sendRequest);
+        // Told to the reply's listeners; nothing here ignores them, so the handshake fails.
         connect(tls, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
-                [](const QList<QSslError> &errors) {
+                [this](const QList<QSslError> &errors) {
                     for (const QSslError &e : errors)
                         qWarning().noquote() << QStringLiteral("TLS: ") + e.errorString();
+                    Q_EMIT sslErrors(errors);
                 });
         mSocket = tls;
     } else {
