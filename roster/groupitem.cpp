@@ -49,7 +49,8 @@ GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(par
     points->setObjectName(QStringLiteral("teamScore"));
     points->setGeometry(scaledRect(QRect(48, 40, 100, 30)));
     points->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    points->setStyleSheet(groupItemTextStyle(20, QStringLiteral("black")));
+    // The label reaches the card's border: a small inset keeps the mark clear of it.
+    points->setStyleSheet(groupItemTextStyle(20, QStringLiteral("black")) + QStringLiteral(" padding-right: 4px;"));
 
     auto *rule = new QWidget(this);
     rule->setObjectName(QStringLiteral("teamRule"));
