@@ -50,7 +50,8 @@ GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(par
     points->setGeometry(scaledRect(QRect(48, 40, 100, 30)));
     points->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The label reaches the card's border: a small inset keeps the mark clear of it.
-    points->setStyleSheet(groupItemTextStyle(20, QStringLiteral("black")) + QStringLiteral(" padding-right: 4px;"));
+    points->setStyleSheet(groupItemTextStyle(20, QStringLiteral("black")) +
+                          QStringLiteral(" padding-right: 4px;"));
 
     auto *rule = new QWidget(this);
     rule->setObjectName(QStringLiteral("teamRule"));
@@ -64,12 +65,14 @@ GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(par
             continue;
         auto *label = new QLabel(member.studentName, this);
         label->setObjectName(QStringLiteral("teamMember"));
-        label->setGeometry(scaledInt(26), scaledInt(89) + labels * scaledInt(40), scaledInt(100), scaledInt(40));
+        label->setGeometry(scaledInt(26), scaledInt(89) + labels * scaledInt(40), scaledInt(100),
+                           scaledInt(40));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #333333; font-family: \"Microsoft YaHei\"; font-size: %1px; "
-                                            "border-radius: 4px; border: 1px dash #00BA7C; "
-                                            "background: transparent;")
-                                 .arg(scaledFontPixelSize(18)));
+        label->setStyleSheet(
+            QStringLiteral("color: #333333; font-family: \"Microsoft YaHei\"; font-size: %1px; "
+                           "border-radius: 4px; border: 1px dash #00BA7C; "
+                           "background: transparent;")
+                .arg(scaledFontPixelSize(18)));
         ++labels;
     }
     setFixedSize(scaledInt(150), cardHeight(labels));

@@ -46,9 +46,11 @@ GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
         empty->setGeometry(scaledRect(QRect(30, 30, 800, 200)));
         empty->setStyleSheet(
             QStringLiteral("color: #cccccc; font: %1px Microsoft Yahei;").arg(scaledFontPixelSize(30)));
-        empty->setText(QStringLiteral("当前未配置小组信息。\n请班主任到“ZerbinVelmora”App的以下路径来配置小组信息：\n"
-                                      "【学生管理】-【小组管理】-【创建公共小组】"));
-        mContent->setFixedSize(scaledInt(30) + empty->width() + scaledInt(30), scaledInt(60) + empty->height());
+        empty->setText(
+            QStringLiteral("当前未配置小组信息。\n请班主任到“ZerbinVelmora”App的以下路径来配置小组信息：\n"
+                           "【学生管理】-【小组管理】-【创建公共小组】"));
+        mContent->setFixedSize(scaledInt(30) + empty->width() + scaledInt(30),
+                               scaledInt(60) + empty->height());
     } else {
         int x = scaledInt(30);
         int tallest = 0;
@@ -159,7 +161,8 @@ int GroupSelector::teamBonusPoint(const QList<TeamCompeteResult> &results, int t
     return 0;
 }
 
-QList<TeamInfo *> GroupSelector::buildTeamInfos(const QList<Team> &teams, const QList<TeamCompeteResult> &results)
+QList<TeamInfo *> GroupSelector::buildTeamInfos(const QList<Team> &teams,
+                                                const QList<TeamCompeteResult> &results)
 {
     QList<TeamInfo *> infos;
     if (teams.isEmpty())
@@ -167,8 +170,8 @@ QList<TeamInfo *> GroupSelector::buildTeamInfos(const QList<Team> &teams, const 
     if (!results.isEmpty()) {
         // The results' order, and only teams the class still has.
         for (const TeamBonus &bonus : results.first().teams) {
-            const bool current =
-                std::any_of(teams.cbegin(), teams.cend(), [&bonus](const Team &t) { return t.id == bonus.id; });
+            const bool current = std::any_of(teams.cbegin(), teams.cend(),
+                                             [&bonus](const Team &t) { return t.id == bonus.id; });
             if (!current)
                 continue;
             auto *info = new TeamInfo;

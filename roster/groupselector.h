@@ -51,7 +51,8 @@ public:
     static int teamBonusPoint(const QList<TeamCompeteResult> &results, int teamId);
     // The score panel's records for these teams and results (see onGetTeamCompeteResult); the
     // caller owns them.
-    static QList<TeamInfo *> buildTeamInfos(const QList<Team> &teams, const QList<TeamCompeteResult> &results);
+    static QList<TeamInfo *> buildTeamInfos(const QList<Team> &teams,
+                                            const QList<TeamCompeteResult> &results);
 
 Q_SIGNALS:
     void select_count_changed(int count);

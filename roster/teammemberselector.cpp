@@ -50,13 +50,14 @@ TeamMemberSelector::TeamMemberSelector(const Team &team, QWidget *parent) : Mask
     all->setObjectName(QStringLiteral("btnSelectAll"));
     all->setFocusPolicy(Qt::NoFocus);
     all->setGeometry(scaledRect(QRect(30, 355, 100, 40)));
-    all->setStyleSheet(QStringLiteral("QCheckBox { color: #333333; font-family: \"Microsoft YaHei\"; font-size: %1px; "
-                                      "spacing: 5px; background: transparent; }"
-                                      "QCheckBox::indicator { width: %2px; height: %2px; }"
-                                      "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
-                                      "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
-                           .arg(scaledFontPixelSize(18))
-                           .arg(scaledInt(24)));
+    all->setStyleSheet(
+        QStringLiteral("QCheckBox { color: #333333; font-family: \"Microsoft YaHei\"; font-size: %1px; "
+                       "spacing: 5px; background: transparent; }"
+                       "QCheckBox::indicator { width: %2px; height: %2px; }"
+                       "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
+                       "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
+            .arg(scaledFontPixelSize(18))
+            .arg(scaledInt(24)));
     connect(all, &QCheckBox::clicked, this, &TeamMemberSelector::onSelectAllClicked);
 
     auto *issue = new QPushButton(mContent);
@@ -64,10 +65,11 @@ TeamMemberSelector::TeamMemberSelector(const Team &team, QWidget *parent) : Mask
     issue->setFocusPolicy(Qt::NoFocus);
     issue->setGeometry(scaledRect(QRect(220, 355, 190, 40)));
     issue->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background-color: #00BA7C; border: none; border-radius: %1px; "
-                       "font-family: \"Microsoft YaHei\"; font-size: %2px; }"
-                       "QPushButton:pressed { background-color: #00FF7C; }"
-                       "QPushButton:disabled { background-color: #cccccc; }")
+        QStringLiteral(
+            "QPushButton { color: white; background-color: #00BA7C; border: none; border-radius: %1px; "
+            "font-family: \"Microsoft YaHei\"; font-size: %2px; }"
+            "QPushButton:pressed { background-color: #00FF7C; }"
+            "QPushButton:disabled { background-color: #cccccc; }")
             .arg(scaledInt(20))
             .arg(scaledFontPixelSize(18)));
     connect(issue, &QPushButton::clicked, this, &TeamMemberSelector::onBadgeIssue);
@@ -118,7 +120,8 @@ void TeamMemberSelector::onMemberMapped(int index)
     else
         mSelected.removeAll(index);
     updateIssueButton(mSelected.size());
-    mContent->findChild<QCheckBox *>(QStringLiteral("btnSelectAll"))->setChecked(mSelected.size() >= mItems.size());
+    mContent->findChild<QCheckBox *>(QStringLiteral("btnSelectAll"))
+        ->setChecked(mSelected.size() >= mItems.size());
 }
 
 void TeamMemberSelector::onSelectAllClicked(bool checked)

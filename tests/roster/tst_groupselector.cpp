@@ -8,11 +8,11 @@
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "logcapture.h"
-#include "rostercloud.h"
 #include "roster/groupitem.h"
 #include "roster/groupselector.h"
-#include "roster/teammemberselector.h"
 #include "roster/studentitem.h"
+#include "roster/teammemberselector.h"
+#include "rostercloud.h"
 #include "teamfixture.h"
 
 #include <QCheckBox>
@@ -136,10 +136,7 @@ private Q_SLOTS:
         mPanelCalls = 0;
     }
 
-    void cleanupTestCase()
-    {
-        GroupSelector::teamScorePanel = nullptr;
-    }
+    void cleanupTestCase() { GroupSelector::teamScorePanel = nullptr; }
 
     // One card per team: members in the roster get a label, every member counts in "%1人", the
     // card grows by one label height per label, and the row steps 180 units.
@@ -230,7 +227,8 @@ private Q_SLOTS:
 
         // A failed reply changes nothing.
         mCloud->platform().clearFaults();
-        mCloud->platform().setCode(FakePlatform::Platform, TeamFixture::kPointsPath, 500, QStringLiteral("系统错误"));
+        mCloud->platform().setCode(FakePlatform::Platform, TeamFixture::kPointsPath, 500,
+                                   QStringLiteral("系统错误"));
         QCOMPARE(TeamFixture::loadPoints(mCloud->platform(), QByteArray()), 500);
         QCOMPARE(labelText(cards.at(0), "teamScore"), QStringLiteral("12\u2019"));
         QCOMPARE(labelText(cards.at(2), "teamScore"), QStringLiteral("7\u2019"));
@@ -266,10 +264,11 @@ private Q_SLOTS:
         QTest::newRow("tap twice") << QList<int>{1, 1} << QList<int>{} << QList<int>{1, 0}
                                    << QList<bool>{false, false} << QList<bool>{false, false, false};
         QTest::newRow("every card, in tap order")
-            << QList<int>{2, 0, 1} << QList<int>{2, 0, 1} << QList<int>{1, 2, 3} << QList<bool>{false, false, true}
-            << QList<bool>{true, true, true};
-        QTest::newRow("one off again") << QList<int>{0, 1, 2, 1} << QList<int>{0, 2} << QList<int>{1, 2, 3, 2}
-                                       << QList<bool>{false, false, true, false} << QList<bool>{true, false, true};
+            << QList<int>{2, 0, 1} << QList<int>{2, 0, 1} << QList<int>{1, 2, 3}
+            << QList<bool>{false, false, true} << QList<bool>{true, true, true};
+        QTest::newRow("one off again")
+            << QList<int>{0, 1, 2, 1} << QList<int>{0, 2} << QList<int>{1, 2, 3, 2}
+            << QList<bool>{false, false, true, false} << QList<bool>{true, false, true};
     }
 
     void multipleSelection()
@@ -367,8 +366,8 @@ private Q_SLOTS:
             QCOMPARE(animation->duration(), 800);
             QCOMPARE(animation->easingCurve().type(), QEasingCurve::OutQuad);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(host.selector->findChildren<QLabel *>(QStringLiteral("badgeFlight")).isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            host.selector->findChildren<QLabel *>(QStringLiteral("badgeFlight")).isEmpty(), 10000);
     }
 
     // A single tap opens the picker over the whole content, every member checked.
@@ -402,10 +401,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("allChecked");
 
-        QTest::newRow("one of five off") << QString() << QList<int>{2} << "多人颁发小红花(4)" << true << false;
-        QTest::newRow("every one off") << QString() << QList<int>{0, 1, 2, 3, 4} << "多人颁发小红花(0)" << false
-                                       << false;
-        QTest::newRow("all back on") << QString() << QList<int>{3, 1, 1, 3} << "给小组颁发小红花" << true << true;
+        QTest::newRow("one of five off")
+            << QString() << QList<int>{2} << "多人颁发小红花(4)" << true << false;
+        QTest::newRow("every one off")
+            << QString() << QList<int>{0, 1, 2, 3, 4} << "多人颁发小红花(0)" << false << false;
+        QTest::newRow("all back on") << QString() << QList<int>{3, 1, 1, 3} << "给小组颁发小红花" << true
+                                     << true;
         QTest::newRow("alias, all") << "奖章" << QList<int>{} << "给小组颁发奖章" << true << true;
         QTest::newRow("alias, some") << "奖章" << QList<int>{0, 4} << "多人颁发奖章(3)" << true << false;
     }
@@ -477,7 +478,8 @@ private Q_SLOTS:
                                             << QList<int>{101001, 101002, 101003, 101004, 101005} << true;
         QTest::newRow("members who left are never sent")
             << 1 << false << QList<int>{} << QList<int>{101006, 101007} << true;
-        QTest::newRow("one of a team with one gone") << 1 << false << QList<int>{0} << QList<int>{101007} << false;
+        QTest::newRow("one of a team with one gone")
+            << 1 << false << QList<int>{0} << QList<int>{101007} << false;
     }
 
     void issuing()

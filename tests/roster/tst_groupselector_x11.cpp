@@ -1,11 +1,11 @@
 // Needs a real X server (run under xvfb-run): the team row and the member picker as the window
 // system shows them, kept as build artefacts.
 #include "foundation/scale.h"
-#include "rostercloud.h"
 #include "roster/groupitem.h"
 #include "roster/groupselector.h"
 #include "roster/studentitem.h"
 #include "roster/teammemberselector.h"
+#include "rostercloud.h"
 #include "teamfixture.h"
 
 #include <QDir>
