@@ -1,0 +1,259 @@
+#include "roster/groupselector.h"
+
+#include "cloud/badge.h"
+#include "cloud/platmgr.h"
+#include "cloud/teamcompeteresult.h"
+#include "cloud/teaminfo.h"
+#include "foundation/datadir.h"
+#include "foundation/maskwidget.h"
+#include "foundation/pixmapcache.h"
+#include "foundation/scale.h"
+#include "foundation/touchscrollarea.h"
+#include "roster/groupitem.h"
+#include "roster/teammemberselector.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QSignalMapper>
+
+#include <algorithm>
+
+std::function<void(const QList<TeamInfo *> &)> GroupSelector::teamScorePanel;
+
+GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
+{
+    mScrollArea = new TouchScrollArea(this);
+    mScrollArea->setObjectName(QStringLiteral("touchScrollArea"));
+    mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setFrameShape(QFrame::NoFrame);
+    mScrollArea->setWidgetResizable(true);
+    mContent = new QWidget;
+    mContent->setObjectName(QStringLiteral("content"));
+    mScrollArea->setWidget(mContent);
+    mScrollArea->setGeometry(rect());
+
+    mMapper = new QSignalMapper(this);
+    connect(mMapper, &QSignalMapper::mappedInt, this, &GroupSelector::onTeamMapped);
+
+    PlatMgr *mgr = PlatMgr::instance();
+    const QList<Team> teams = mgr->current_team_data();
+    const QList<TeamCompeteResult> results = mgr->team_compete_results();
+    if (teams.isEmpty()) {
+        auto *empty = new QLabel(mContent);
+        empty->setObjectName(QStringLiteral("noTeamLabel"));
+        empty->setGeometry(scaledRect(QRect(30, 30, 800, 200)));
+        empty->setStyleSheet(
+            QStringLiteral("color: #cccccc; font: %1px Microsoft Yahei;").arg(scaledFontPixelSize(30)));
+        empty->setText(
+            QStringLiteral("当前未配置小组信息。\n请班主任到“ZerbinVelmora”App的以下路径来配置小组信息：\n"
+                           "【学生管理】-【小组管理】-【创建公共小组】"));
+        mContent->setFixedSize(scaledInt(30) + empty->width() + scaledInt(30),
+                               scaledInt(60) + empty->height());
+    } else {
+        int x = scaledInt(30);
+        int tallest = 0;
+        for (int i = 0; i < teams.size(); ++i) {
+            const Team &team = teams.at(i);
+            auto *card = new GroupItem(team, teamBonusPoint(results, team.id), mContent);
+            mItems.append(card);
+            card->move(x, scaledInt(30));
+            x += scaledInt(180);
+            tallest = qMax(tallest, card->height());
+            connect(card, &GroupItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));
+            mMapper->setMapping(card, i);
+        }
+        mContent->setFixedSize(x + scaledInt(30), scaledInt(60) + tallest);
+    }
+
+    connect(mgr, &PlatMgr::get_team_compete_result, this, &GroupSelector::onGetTeamCompeteResult);
+}
+
+void GroupSelector::resizeEvent(QResizeEvent *)
+{
+    mScrollArea->setGeometry(rect());
+}
+
+void GroupSelector::setMultiSelectMode(bool on)
+{
+    mMultiSelect = on;
+    for (GroupItem *card : qAsConst(mItems)) {
+        if (auto *check = card->findChild<QLabel *>(QStringLiteral("teamCheckBox")))
+            check->setVisible(on);
+        if (!on && card->isChecked())
+            card->setChecked(false);
+    }
+    mSelected.clear();
+}
+
+void GroupSelector::selectAll(bool on)
+{
+    mSelected.clear();
+    for (int i = 0; i < mItems.size(); ++i) {
+        mItems.at(i)->setChecked(on);
+        if (on)
+            mSelected.append(i);
+    }
+    emit select_count_changed(mSelected.size());
+}
+
+void GroupSelector::emitSelectedTeams()
+{
+    const QList<Team> teams = PlatMgr::instance()->current_team_data();
+    QList<Team> chosen;
+    for (int p : qAsConst(mSelected)) {
+        // The team list may have shrunk since the cards were built.
+        if (p >= 0 && p < teams.size())
+            chosen.append(teams.at(p));
+    }
+    emit teams_selected(chosen);
+}
+
+void GroupSelector::onWillBadgeToTeams(const QList<Team> &teams)
+{
+    mSelected.clear();
+    const QList<Team> current = PlatMgr::instance()->current_team_data();
+    for (int c = 0; c < current.size(); ++c) {
+        for (const Team &team : teams) {
+            if (team.id == current.at(c).id)
+                mSelected.append(c);
+        }
+    }
+}
+
+void GroupSelector::onTeamMapped(int index)
+{
+    if (index < 0 || index >= mItems.size())
+        return;
+    if (mMultiSelect) {
+        GroupItem *card = mItems.at(index);
+        card->setChecked(!card->isChecked());
+        if (card->isChecked())
+            mSelected.append(index);
+        else
+            mSelected.removeAll(index);
+        emit select_count_changed(mSelected.size());
+        emit all_selected(mSelected.size() >= mItems.size());
+        return;
+    }
+
+    mSelected = {index};
+    const QList<Team> teams = PlatMgr::instance()->current_team_data();
+    if (index >= teams.size())
+        return;
+    // The picker covers the roster's whole content, not just the team row.
+    QWidget *host = parentWidget() ? parentWidget() : this;
+    auto *picker = new TeamMemberSelector(teams.at(index), host);
+    picker->setGeometry(0, 0, host->width(), host->height());
+    connect(picker, &TeamMemberSelector::students_selected, this, &GroupSelector::students_selected);
+    picker->showAnimation();
+}
+
+int GroupSelector::teamBonusPoint(const QList<TeamCompeteResult> &results, int teamId)
+{
+    if (results.isEmpty())
+        return 0;
+    for (const TeamBonus &bonus : results.first().teams) {
+        if (bonus.id == teamId)
+            return bonus.bonusPoint;
+    }
+    return 0;
+}
+
+QList<TeamInfo *> GroupSelector::buildTeamInfos(const QList<Team> &teams,
+                                                const QList<TeamCompeteResult> &results)
+{
+    QList<TeamInfo *> infos;
+    if (teams.isEmpty())
+        return infos;
+    if (!results.isEmpty()) {
+        // The results' order, and only teams the class still has.
+        for (const TeamBonus &bonus : results.first().teams) {
+            const bool current = std::any_of(teams.cbegin(), teams.cend(),
+                                             [&bonus](const Team &t) { return t.id == bonus.id; });
+            if (!current)
+                continue;
+            auto *info = new TeamInfo;
+            info->teamName = bonus.name;
+            info->teamId = bonus.id;
+            info->totalScore = bonus.bonusPoint;
+            infos.append(info);
+        }
+    } else {
+        for (const Team &team : teams) {
+            auto *info = new TeamInfo;
+            info->teamName = team.name;
+            info->teamId = team.id;
+            infos.append(info);
+        }
+    }
+    return infos;
+}
+
+void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
+{
+    Q_UNUSED(msg)
+    // A failed refresh keeps the points shown so far.
+    if (code != 0)
+        return;
+    PlatMgr *mgr = PlatMgr::instance();
+    const QList<Team> teams = mgr->current_team_data();
+    const QList<TeamCompeteResult> results = mgr->team_compete_results();
+    for (int c = 0; c < teams.size() && c < mItems.size(); ++c) {
+        if (auto *score = mItems.at(c)->findChild<QLabel *>(QStringLiteral("teamScore")))
+            score->setText(GroupItem::scoreText(teamBonusPoint(results, teams.at(c).id)));
+    }
+    if (teams.isEmpty())
+        return;
+
+    const QList<TeamInfo *> infos = buildTeamInfos(teams, results);
+    for (const TeamInfo *info : infos)
+        qInfo().noquote() << QStringLiteral(" info.totalScore %1  %2 %3")
+                                 .arg(info->totalScore)
+                                 .arg(info->teamId)
+                                 .arg(info->teamName);
+    if (teamScorePanel)
+        teamScorePanel(infos);
+    else
+        qInfo() << "no team score panel for" << infos.size() << "team totals";
+    qDeleteAll(infos);
+}
+
+void GroupSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom)
+{
+    QList<GroupItem *> targets;
+    for (int p : qAsConst(mSelected)) {
+        if (p >= 0 && p < mItems.size())
+            targets.append(mItems.at(p));
+    }
+    qInfo().noquote() << "playBadgeIssueAnimation count: " + QString::number(targets.size());
+
+    const QPoint from = mapFromGlobal(globalFrom);
+    const QString path = badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
+    const QPixmap *picture = PixmapCache::instance()->get(path, QStringLiteral(":/images/badge_default.png"));
+    const int side = scaledInt(70);
+    for (GroupItem *card : qAsConst(targets)) {
+        // 40 px square, centred across the card, 80 px above its bottom.
+        QRect end((card->width() - 40) / 2, card->height() - 80, 40, 40);
+        end.moveTopLeft(card->mapTo(this, end.topLeft()));
+
+        auto *flight = new QLabel(this);
+        flight->setObjectName(QStringLiteral("badgeFlight"));
+        flight->setAttribute(Qt::WA_DeleteOnClose);
+        flight->setStyleSheet(QStringLiteral("background-color:transparent"));
+        flight->setScaledContents(true);
+        if (picture)
+            flight->setPixmap(*picture);
+        flight->setGeometry(from.x() - scaledInt(35), from.y() - scaledInt(35), side, side);
+        flight->show();
+
+        auto *animation = new QPropertyAnimation(flight, "geometry", flight);
+        animation->setStartValue(flight->geometry());
+        animation->setEndValue(end);
+        animation->setEasingCurve(QEasingCurve::OutQuad);
+        animation->setDuration(800);
+        connect(animation, &QPropertyAnimation::finished, flight, &QWidget::close);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}

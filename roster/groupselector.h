@@ -1,0 +1,83 @@
+#pragma once
+
+#include "cloud/team.h"
+
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+struct Badge;
+struct TeamCompeteResult;
+struct TeamInfo;
+class GroupItem;
+class QSignalMapper;
+class TouchScrollArea;
+
+// The roster's team view: a row of team cards, one per team of the current class and team
+// kind, scrolled sideways by dragging. A tap opens the member picker for that team; in
+// multiple-selection mode taps check cards for an award to whole teams started from the
+// roster's bottom bar. Whenever the lesson's team points arrive the cards show them and the
+// team score panel of the quizzes gets the totals.
+//
+// Cards are built once and referred to by position: position p stands for the team at index p
+// of PlatMgr::current_team_data(), which is read again whenever positions turn into teams.
+class GroupSelector : public QWidget
+{
+    Q_OBJECT
+public:
+    // Hands the team totals to the team score panel, which copies them; the selector frees the
+    // records afterwards. Set once at start-up by whoever owns the panel; while it is empty the
+    // totals are only logged.
+    static std::function<void(const QList<TeamInfo *> &teams)> teamScorePanel;
+
+    explicit GroupSelector(QWidget *parent = nullptr);
+
+    // Shows or hides the cards' check marks (hiding unchecks them) and empties the selection.
+    void setMultiSelectMode(bool on);
+    bool multiSelectMode() const { return mMultiSelect; }
+    // Checks or unchecks every card and selects all or nothing; reports only the count.
+    void selectAll(bool on);
+    // teams_selected with the teams of the selection, in selection order.
+    void emitSelectedTeams();
+    // Flies the badge's picture from globalFrom onto every selected card.
+    void playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom);
+
+    QList<GroupItem *> items() const { return mItems; }
+    QList<int> selectedPositions() const { return mSelected; }
+
+    // A team's points: the first entry with its id in the first result, else 0.
+    static int teamBonusPoint(const QList<TeamCompeteResult> &results, int teamId);
+    // The score panel's records for these teams and results (see onGetTeamCompeteResult); the
+    // caller owns them.
+    static QList<TeamInfo *> buildTeamInfos(const QList<Team> &teams,
+                                            const QList<TeamCompeteResult> &results);
+
+Q_SIGNALS:
+    void select_count_changed(int count);
+    void all_selected(bool is_all_selected);
+    // Relayed from the member picker: the team, the chosen student ids and whether all of them
+    // were chosen.
+    void students_selected(Team team, QList<int> student_list, bool is_all_selected);
+    void teams_selected(QList<Team> team_list);
+
+public Q_SLOTS:
+    // Makes the teams with these ids the selection (for the award animation); check marks are
+    // not changed and nothing is emitted.
+    void onWillBadgeToTeams(const QList<Team> &teams);
+    void onTeamMapped(int index);
+    void onGetTeamCompeteResult(int code, const QString &msg);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool mMultiSelect = false;
+    QList<GroupItem *> mItems;
+    QList<int> mSelected;
+
+    TouchScrollArea *mScrollArea = nullptr;
+    QWidget *mContent = nullptr;
+    QSignalMapper *mMapper = nullptr;
+};
