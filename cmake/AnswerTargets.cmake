@@ -89,7 +89,8 @@ endfunction()
 # needs a real X server), labelled with its folder so `ctest -L <folder>` runs one subsystem.
 # LIBS names what it links: the main program's tests link answer_testsupport, the separate
 # programs' tests their own program's library and nothing of the main program.
-# Speech stays off in tests (and in the programs they start): no test depends on a sound device.
+# Speech and sounds stay off in tests (and in the programs they start): no test depends on a sound
+# device.
 function(answer_add_test name)
     cmake_parse_arguments(T "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LIBS)
@@ -116,7 +117,7 @@ function(answer_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${T_LABEL}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ANSWER_SPEECH_ENGINE=none;ANSWER_BINARY_DIR=${CMAKE_BINARY_DIR};ANSWER_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ANSWER_SPEECH_ENGINE=none;ANSWER_SOUND=none;ANSWER_BINARY_DIR=${CMAKE_BINARY_DIR};ANSWER_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # answer_add_bench(<name> SOURCES <files...> LIBS <libs...>)
