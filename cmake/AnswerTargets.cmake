@@ -89,7 +89,8 @@ endfunction()
 # needs a real X server), labelled with its folder so `ctest -L <folder>` runs one subsystem.
 # LIBS names what it links: the main program's tests link answer_testsupport, the separate
 # programs' tests their own program's library and nothing of the main program.
-# Speech stays off in tests (and in the programs they start): no test depends on a sound device.
+# Speech and sounds stay off in tests (and in the programs they start): no test depends on a sound
+# device.
 function(answer_add_test name)
     cmake_parse_arguments(T "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LIBS)

@@ -1,5 +1,7 @@
 #include "platform/soundeffect.h"
 
+#include "platform/soundmonitor.h"
+
 #include "platform/soundclip.h"
 #include "platform/soundclipfactory.h"
 
@@ -68,6 +70,7 @@ void SoundEffect::play()
 {
     if (soundObserver())
         soundObserver()(mSource, true);
+    Q_EMIT SoundMonitor::instance()->started(mSource);
     if (!mTriedClip) {
         mTriedClip = true;
         if (SoundClipFactory *factory = soundClipFactory())
@@ -81,6 +84,7 @@ void SoundEffect::stop()
 {
     if (soundObserver())
         soundObserver()(mSource, false);
+    Q_EMIT SoundMonitor::instance()->stopped(mSource);
     if (mClip)
         mClip->stop();
 }

@@ -163,6 +163,8 @@ public:
     };
     // The students' current pets, by sid.
     QMap<int, PetRecord> petRecords() const { return mPetRecords; }
+    // The ids of the pets a student raised to the end, in the order the history reply lists them.
+    void setPetHistory(int sid, const QStringList &petIds) { mPetHistory.insert(sid, petIds); }
 
     // ---- Courseware of the sample teacher (fakeplatform_courseware.cpp) ----
     // The bytes of a courseware file of the sample list ("/courseware/file/<number>"), `size` long.

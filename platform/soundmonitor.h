@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Hears of every sound the program starts and stops, whether a device plays it or not: the log
+// shows what a window asked for on a machine without sound, and tests see it.
+class SoundMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    static SoundMonitor *instance();
+
+Q_SIGNALS:
+    void started(const QString &source);
+    void stopped(const QString &source);
+
+private:
+    SoundMonitor() = default;
+};

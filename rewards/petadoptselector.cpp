@@ -1,0 +1,176 @@
+#include "rewards/petadoptselector.h"
+
+#include "cloud/petdata.h"
+#include "cloud/pettype.h"
+#include "foundation/scale.h"
+#include "foundation/touchscrollarea.h"
+#include "rewards/petadoptitem.h"
+#include "rewards/petmgr.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Named for the dialog: the folder compiles as one unit with the other reward windows.
+namespace {
+
+constexpr int kAdoptColumns = 5;
+
+QString adoptTypeHighlightStyle()
+{
+    return QStringLiteral(
+               "background: #FF8017; border: 1px solid #FF8017; border-radius: %1px; color: white;")
+        .arg(scaledInt(15));
+}
+
+QLabel *adoptTitleLabel(const QString &text, const char *colour)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: %1; font: %2px Microsoft Yahei;")
+                             .arg(QLatin1String(colour))
+                             .arg(scaledFontPixelSize(24)));
+    label->setFixedHeight(scaledInt(66));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+PetAdoptSelector::PetAdoptSelector(const QString &studentName, QWidget *parent) : MaskWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildContent(studentName);
+    mContent->resize(scaledInt(1140), scaledInt(720));
+    resize(mContent->size());
+}
+
+void PetAdoptSelector::buildContent(const QString &studentName)
+{
+    auto *layout = new QVBoxLayout(mContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(scaledInt(10));
+
+    // "为 <name> 选择守护宠物" reads as one line.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(scaledInt(20), 0, scaledInt(20), 0);
+    titleRow->addWidget(adoptTitleLabel(QStringLiteral("为"), "#333333"), 0);
+    QLabel *name = adoptTitleLabel(studentName, "red");
+    name->setObjectName(QStringLiteral("labelStudentName"));
+    name->setTextFormat(Qt::PlainText);
+    titleRow->addWidget(name, 0);
+    titleRow->addWidget(adoptTitleLabel(QStringLiteral("选择守护宠物"), "#333333"), 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
+    close->setIconSize(QSize(scaledInt(22), scaledInt(22)));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    titleRow->addWidget(close, 0, Qt::AlignRight);
+    layout->addLayout(titleRow);
+
+    auto *separator = new QWidget;
+    separator->setStyleSheet(QStringLiteral("background-color: #40808080"));
+    separator->setFixedHeight(1);
+    separator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(separator);
+
+    const QList<PetType *> types = PetMgr::instance()->petTypes();
+    auto *pages = new QStackedLayout;
+    auto *typeMapper = new QSignalMapper(this);
+    auto *petMapper = new QSignalMapper(this);
+
+    // The type buttons live on a bar of their own, so that a single type's button, which is never
+    // shown, is still owned by the dialog.
+    auto *typeBar = new QWidget(mContent);
+    typeBar->setObjectName(QStringLiteral("petTypeBar"));
+    auto *typeRow = new QHBoxLayout(typeBar);
+    typeRow->setContentsMargins(scaledInt(20), 0, scaledInt(20), 0);
+    for (int i = 0; i < types.size(); ++i) {
+        const PetType *type = types.at(i);
+        auto *button = new QPushButton(QStringLiteral("%1(%2)").arg(type->typeName).arg(type->pets.size()));
+        button->setObjectName(QStringLiteral("btnPetType"));
+        button->setStyleSheet(
+            QStringLiteral("background: white; border: 1px solid #CCCCCC; border-radius: %1px; "
+                           "color: #666666;font: %2px Microsoft Yahei;")
+                .arg(scaledInt(18))
+                .arg(scaledFontPixelSize(18)));
+        button->setFixedHeight(scaledInt(36));
+        // Room on either side of the words inside the rounded ends.
+        button->setMinimumWidth(button->sizeHint().width() + scaledInt(36));
+        button->setCursor(Qt::PointingHandCursor);
+        mTypeButtons << button;
+        qDebug().noquote() << "pet type: " + type->typeName;
+        typeMapper->setMapping(button, i);
+        connect(button, &QPushButton::clicked, typeMapper, qOverload<>(&QSignalMapper::map));
+        typeRow->addWidget(button);
+
+        auto *page = new TouchScrollArea;
+        page->setObjectName(QStringLiteral("petTypePage"));
+        page->setFrameShape(QFrame::NoFrame);
+        page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        page->setWidgetResizable(true);
+        auto *inner = new QWidget;
+        auto *grid = new QGridLayout(inner);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int j = 0; j < type->pets.size(); ++j) {
+            PetData *pet = type->pets.at(j);
+            auto *card = new PetAdoptItem(false);
+            card->setData(PetMgr::petImagePath(pet, QStringLiteral("1")), pet->name,
+                          QStringLiteral("#FFFAEE"), QStringLiteral("#F7CE9E"));
+            petMapper->setMapping(card, pet);
+            connect(card, &PetAdoptItem::clicked, petMapper, qOverload<>(&QSignalMapper::map));
+            grid->addWidget(card, j / kAdoptColumns, j % kAdoptColumns);
+        }
+        page->setWidget(inner);
+        pages->addWidget(page);
+    }
+    connect(typeMapper, &QSignalMapper::mappedInt, pages, &QStackedLayout::setCurrentIndex);
+    connect(typeMapper, &QSignalMapper::mappedInt, this, &PetAdoptSelector::onPetTypeSelect);
+    connect(petMapper, &QSignalMapper::mappedObject, this, &PetAdoptSelector::onPetSelect);
+
+    // With a single type there is nothing to choose between.
+    typeRow->addStretch();
+    if (types.size() > 1)
+        layout->addWidget(typeBar);
+    else
+        typeBar->hide();
+    layout->addLayout(pages, 1);
+
+    if (!mTypeButtons.isEmpty()) {
+        mCurrentTypeButton = mTypeButtons.first();
+        mCurrentTypeButton->setStyleSheet(adoptTypeHighlightStyle());
+        pages->setCurrentIndex(0);
+    }
+}
+
+void PetAdoptSelector::onPetTypeSelect(int index)
+{
+    if (index < 0 || index >= mTypeButtons.size())
+        return;
+    if (mCurrentTypeButton) {
+        mCurrentTypeButton->setStyleSheet(
+            QStringLiteral(
+                "background: white; border: 1px solid #CCCCCC; border-radius: %1px; color: #666666")
+                .arg(scaledInt(15)));
+    }
+    mCurrentTypeButton = mTypeButtons.at(index);
+    mCurrentTypeButton->setStyleSheet(adoptTypeHighlightStyle());
+}
+
+void PetAdoptSelector::onPetSelect(QObject *petData)
+{
+    auto *pet = dynamic_cast<PetData *>(petData);
+    if (!pet)
+        return;
+    qDebug().noquote() << "onPetSelect: " + pet->name;
+    Q_EMIT pet_select(pet);
+    close();
+}

@@ -1,0 +1,119 @@
+#include "rewards/petstarhistory.h"
+
+#include "cloud/petdata.h"
+#include "cloud/platmgr.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "foundation/touchscrollarea.h"
+#include "rewards/petadoptitem.h"
+#include "rewards/petmgr.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Named for the history: the folder compiles as one unit with the other reward windows.
+namespace {
+
+constexpr int kHistoryColumns = 5;
+
+QLabel *historyTitleLabel(const QString &text, const char *colour)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: %1; font: %2px Microsoft Yahei;")
+                             .arg(QLatin1String(colour))
+                             .arg(scaledFontPixelSize(24)));
+    label->setFixedHeight(scaledInt(66));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+PetStarHistory::PetStarHistory(int sid, QWidget *parent) : MaskWidget(parent), mSid(sid)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    mContent->setFixedSize(scaledInt(1140), scaledInt(720));
+    PlatMgr *client = PlatMgr::instance();
+    connect(client, &PlatMgr::get_pet_history_result, this, &PetStarHistory::onGetPetHistoryResult);
+    client->get_pet_history(sid);
+}
+
+void PetStarHistory::onGetPetHistoryResult(int code, QString msg, int sid, const QStringList &petIdList)
+{
+    // Another window may ask for another student's history meanwhile.
+    if (sid != mSid)
+        return;
+    // One request, one page: a later reply for the same student builds nothing more.
+    disconnect(PlatMgr::instance(), &PlatMgr::get_pet_history_result, this,
+               &PetStarHistory::onGetPetHistoryResult);
+    if (code != 0) {
+        qDebug().noquote().nospace() << "get pet history failed: " << code << " " << msg;
+        return;
+    }
+    QList<PetData *> pets;
+    for (const QString &id : petIdList)
+        pets << PetMgr::instance()->petData(id.toInt());
+    showHistory(StudentData::instance()->nameBySid(sid), pets);
+}
+
+void PetStarHistory::showHistory(const QString &name, const QList<PetData *> &pets)
+{
+    if (mContent->layout()) {
+        qWarning() << "pet history shown already";
+        return;
+    }
+    auto *layout = new QVBoxLayout(mContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(scaledInt(20), 0, scaledInt(20), 0);
+    QLabel *nameLabel = historyTitleLabel(name, "red");
+    nameLabel->setObjectName(QStringLiteral("labelStudentName"));
+    nameLabel->setTextFormat(Qt::PlainText);
+    titleRow->addWidget(nameLabel, 0);
+    QLabel *count = historyTitleLabel(QStringLiteral("获得的萌宠徽章(共%1个)").arg(pets.size()), "#333333");
+    count->setObjectName(QStringLiteral("labelCount"));
+    titleRow->addWidget(count, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
+    close->setIconSize(QSize(scaledInt(22), scaledInt(22)));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    titleRow->addWidget(close, 0, Qt::AlignRight);
+    layout->addLayout(titleRow);
+
+    auto *separator = new QWidget;
+    separator->setStyleSheet(QStringLiteral("background-color: #40808080"));
+    separator->setFixedHeight(1);
+    separator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(separator);
+
+    auto *area = new TouchScrollArea;
+    area->setObjectName(QStringLiteral("historyArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    auto *inner = new QWidget;
+    auto *grid = new QGridLayout(inner);
+    int placed = 0;
+    for (const PetData *pet : pets) {
+        if (!pet) {
+            qWarning() << "pet history: a pet missing from the catalogue";
+            continue;
+        }
+        auto *card = new PetAdoptItem(true);
+        card->setData(PetMgr::petImagePath(pet, QStringLiteral("8")), pet->name, QStringLiteral("#FFFAEE"),
+                      QStringLiteral("#F7CE9E"));
+        grid->addWidget(card, placed / kHistoryColumns, placed % kHistoryColumns);
+        ++placed;
+    }
+    area->setWidget(inner);
+    layout->addWidget(area, 1);
+}
