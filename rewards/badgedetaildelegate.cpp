@@ -113,13 +113,15 @@ QRect BadgeDetailDelegate::pictureSquare(const QRect &cell)
 
 void BadgeDetailDelegate::paintHeader(QPainter *painter, int column, const QRect &rect, const QVariant &value)
 {
+    // The header scales with the screen like the rows below it: unscaled, its words overflow
+    // their columns on a small screen and its check box outgrows the rows' boxes.
     painter->save();
     if (column == BadgeDetailViewModel::CheckColumn) {
-        paintCheck(painter, rect, value.toBool(), 20);
+        paintCheck(painter, rect, value.toBool(), scaledInt(20));
     } else {
         const QString text = value.toString();
         bool wrap = false;
-        painter->setFont(detailFont(headerFontSize(text, &wrap)));
+        painter->setFont(detailFont(scaledFontPointSize(headerFontSize(text, &wrap))));
         painter->setPen(Qt::black);
         int flags = column == BadgeDetailViewModel::RemarkColumn ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                                                  : int(Qt::AlignCenter);

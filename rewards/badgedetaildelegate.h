@@ -31,7 +31,7 @@ public:
     static QString pointsText(int points);
     // Design point size of the bubble text: the longer the text, the smaller.
     static int pointsFontSize(const QString &text);
-    // Header point size by the length of the text, and whether it wraps.
+    // Header design point size by the length of the text, and whether it wraps.
     static int headerFontSize(const QString &text, bool *wrap = nullptr);
     // The square a badge or award picture is drawn into: 70 % of the cell's smaller side,
     // centred.

@@ -350,7 +350,7 @@ private Q_SLOTS:
         QFETCH(int, flags);
         const QSize size(120, 55);
         const QImage cell = paintHeaderCell(column, size, text);
-        QCOMPARE(cell, expectedText(size, text, Qt::black, pointSize, flags));
+        QCOMPARE(cell, expectedText(size, text, Qt::black, scaledFontPointSize(pointSize), flags));
         QCOMPARE(countColour(cell, cell.rect(), Qt::black) > 0, !text.isEmpty());
     }
 
