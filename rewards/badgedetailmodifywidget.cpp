@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace {
 
@@ -108,6 +109,13 @@ void BadgeDetailModifyWidget::buildUi()
     mRemark->setObjectName(QStringLiteral("editRemark"));
     mRemark->setGeometry(scaledRect(QRect(10, 10, 670, 60)));
     mRemark->setFrameShape(QFrame::NoFrame);
+    // Two lines hold the longest remark. Where the Chinese glyphs come from a font with taller
+    // lines than the one named, they would only fit with a scroll bar squeezed beside them: the
+    // margins shrink instead, and the box never shows a bar (the cursor and the wheel still
+    // scroll a remark broken over more lines).
+    mRemark->document()->setDocumentMargin(2);
+    mRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Plain text only: a pasted rich text arrives as its words.
     mRemark->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; "
                                           "color: #333333; font-size: %1px; }")
