@@ -18,6 +18,8 @@
 #include "platform/termination.h"
 #include "remote/mainwindow.h"
 #include "rewards/petmgr.h"
+#include "rewards/rewardshooks.h"
+#include "roster/rosterhooks.h"
 #include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
@@ -123,6 +125,8 @@ int main(int argc, char **argv)
 
     // The hooks of the higher subsystems, before the first window that may call them.
     installShell();
+    RosterHooks::install();
+    RewardsHooks::install();
 
     g_session = new Session;
     int result = 0;

@@ -130,3 +130,11 @@ QString jsonQuoted(const QString &text)
     out += QLatin1Char('"');
     return out;
 }
+
+QString replyExcerpt(const QByteArray &body)
+{
+    constexpr int kExcerptBytes = 1024;
+    if (body.size() <= kExcerptBytes)
+        return QString::fromUtf8(body);
+    return QString::fromUtf8(body.left(kExcerptBytes)) + QStringLiteral("... (%1 bytes)").arg(body.size());
+}

@@ -37,3 +37,7 @@ QByteArray encodeParams(const PlatformParams &params);
 // `text` as a JSON string literal, quotes included: quote, backslash and every control
 // character escaped, everything else kept.
 QString jsonQuoted(const QString &text);
+
+// A reply's body as text for the log, cut to its first KiB (with the full size after the cut):
+// a broken or hostile reply can be megabytes of anything.
+QString replyExcerpt(const QByteArray &body);

@@ -5,12 +5,15 @@
 #include "cloud/coursewarestore.h"
 #include "cloud/examstore.h"
 #include "cloud/petstore.h"
+#include "cloud/platformcookiejar.h"
 #include "cloud/questionbankstore.h"
 #include "cloud/teacherinfo.h"
 #include "cloud/timetablestore.h"
-#include "foundation/serverconfig.h"
+#include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/redirectrule.h"
+#include "foundation/serverconfig.h"
 #include "foundation/services.h"
 #include "foundation/settings.h"
 
@@ -26,9 +29,16 @@
 
 namespace {
 
-// The base a school without its own server.ini talks to.
-// Redirects followed for one request, and never from HTTPS down to HTTP.
-constexpr int kMaxRedirects = 5;
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A URL for the log: the query may carry a credential or a key.
+QString urlForLog(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
 
 std::function<QWidget *()> &loginWindowFactory()
 {
@@ -64,6 +74,10 @@ PlatMgr::PlatMgr(QObject *parent)
       mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
       mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
 {
+    mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
+    mCmdClientBaseUrl =
+        QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
+    mReplyMaxBytes = ServerConfig::positiveNumber(ServerConfig::kReplyMaxBytes);
     mManager = newManager();
 
     mKeepSessionTimer = newTimer(this, "keepSessionTimer", 300000);
@@ -72,13 +86,13 @@ PlatMgr::PlatMgr(QObject *parent)
     connect(mUseTimeTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForLogin);
     mClassOutTimer = newTimer(this, "classOutTimer", 60000);
     connect(mClassOutTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForClassOut);
-
-    mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
-    mCmdClientBaseUrl =
-        QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
 }
 
-PlatMgr::~PlatMgr() = default;
+PlatMgr::~PlatMgr()
+{
+    // An archive still being unpacked writes into the data directory: let it end first.
+    waitForUnzip();
+}
 
 QString PlatMgr::cmdBaseUrl() const
 {
@@ -107,10 +121,14 @@ int PlatMgr::intervalMs(qint64 seconds)
 
 // ---- Network managers ---------------------------------------------------------------------------
 
+// Redirects are followed here, by hand: Qt's network layer would send a request's session cookie
+// on to wherever a redirect points, whereas each hop asked anew takes its cookies from the jar,
+// which hands them to the platform alone. The manager frames every answer itself, so a reply
+// cut off on its way always ends as a network error.
 QNetworkAccessManager *PlatMgr::newManager()
 {
-    auto *manager = new QNetworkAccessManager(this);
-    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto *manager = new HttpAccessManager(this);
+    manager->setCookieJar(new PlatformCookieJar(QUrl(mBaseUrl, QUrl::TolerantMode), manager));
     connect(manager, &QNetworkAccessManager::finished, this, &PlatMgr::OnRequestFinished);
     return manager;
 }
@@ -171,12 +189,7 @@ QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplySlot slot)
 
 QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplyHandler handler)
 {
-    NetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    auto *guard = new QReplyTimeout(mManager->get(request), mReplyTimeout);
-    if (handler)
-        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
-    return guard;
+    return sendRequest(QUrl(url, QUrl::TolerantMode), false, QByteArray(), std::move(handler), 0);
 }
 
 QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplySlot slot)
@@ -188,14 +201,55 @@ QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, Rep
 
 QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplyHandler handler)
 {
+    return sendRequest(QUrl(url, QUrl::TolerantMode), true, form, std::move(handler), 0);
+}
+
+QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
+                                    int redirects)
+{
     NetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    auto *guard = new QReplyTimeout(mManager->post(request, form), mReplyTimeout);
-    if (handler)
-        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
+    QNetworkReply *sent = nullptr;
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        sent = mManager->post(request, form);
+    } else {
+        sent = mManager->get(request);
+    }
+    auto *guard = new QReplyTimeout(sent, mReplyTimeout);
+    guard->setMaxBodySize(mReplyMaxBytes);
+    connect(guard, &QReplyTimeout::finished, this, [this, guard, post, form, handler, redirects] {
+        const QUrl next = redirectTarget(guard, redirects);
+        if (!next.isEmpty()) {
+            // As browsers do: 307 and 308 repeat the request as it was, the others fetch the
+            // target.
+            const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool again = post && (status == 307 || status == 308);
+            sendRequest(next, again, again ? form : QByteArray(), handler, redirects + 1);
+            return;
+        }
+        if (handler)
+            handler(guard);
+    });
     return guard;
+}
+
+QUrl PlatMgr::redirectTarget(QReplyTimeout *guard, int redirects)
+{
+    if (guard->isTimeout() || guard->isTooLarge() ||
+        !isRedirectStatus(guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+        return QUrl();
+    const QUrl answered = guard->reply()->url();
+    const QUrl location = guard->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    QString why;
+    const QUrl next = RedirectRule::next(answered, location, redirects, &why);
+    if (next.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("redirect not followed (") + why + QStringLiteral("): ") +
+                                    urlForLog(answered);
+        return QUrl();
+    }
+    qInfo().noquote() << urlForLog(answered) + QStringLiteral(" redirected to ") + urlForLog(next);
+    return next;
 }
 
 // ---- The reply convention -----------------------------------------------------------------------
@@ -204,6 +258,36 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, ResultSig
 {
     return takeReply(
         guard, rules, [this, result](int code, const QString &msg) { (this->*result)(code, msg); }, reply);
+}
+
+PlatMgr::Transfer PlatMgr::checkTransfer(QReplyTimeout *guard, const QString &name)
+{
+    const QString prefix = (name.isEmpty() ? QStringLiteral("reply") : name) + QLatin1Char(' ');
+    const QVariant statusAttribute = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    const QNetworkReply::NetworkError error = guard->error();
+    // The network layer reports an HTTP error status as an error of its own; below 200 are the
+    // errors of the connection itself.
+    const bool statusError =
+        statusAttribute.isValid() && status >= 400 && (error == QNetworkReply::NoError || int(error) >= 200);
+    if (guard->isTooLarge())
+        return Transfer::Broken;
+    if (error != QNetworkReply::NoError && !statusError) {
+        qWarning().noquote().nospace() << prefix << "failed: " << guard->reply()->errorString();
+        return Transfer::Broken;
+    }
+    if (guard->isIncomplete()) {
+        qWarning().noquote().nospace()
+            << prefix << "failed, cut off: fewer than the "
+            << guard->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+            << " bytes announced";
+        return Transfer::Broken;
+    }
+    if (!statusAttribute.isValid() || (status >= 200 && status < 300))
+        return Transfer::Whole;
+    qWarning().noquote().nospace() << prefix << "failed, HTTP status " << status;
+    // A redirect that was not followed is no answer at all.
+    return status >= 400 ? Transfer::HttpError : Transfer::Broken;
 }
 
 bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply)
@@ -216,13 +300,29 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
         return false;
     }
 
+    // Whether the body arrived whole from a successful answer is settled before any of it is
+    // believed: a cut-off body can still parse, and an error page can still say code 0.
     reply->body = guard->readAll();
+    const Transfer transfer = checkTransfer(guard, rules.name);
+    if (transfer == Transfer::Broken) {
+        result(rules.emptyBodyCode, QStringLiteral("网络连接失败"));
+        return false;
+    }
+    if (transfer == Transfer::HttpError) {
+        qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply->body);
+        if (rules.unreadableIsDataError)
+            result(ReplyCode::BadReply, QStringLiteral("数据错误"));
+        else
+            result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
+        return false;
+    }
+
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply->body, &error);
     if (error.error != QJsonParseError::NoError) {
         const QString prefix = rules.name.isEmpty() ? QString() : rules.name + QLatin1Char(' ');
         qWarning().noquote() << prefix + QStringLiteral("parse json error: ") + error.errorString();
-        qDebug().noquote() << QStringLiteral("data: ") + QString::fromUtf8(reply->body);
+        qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply->body);
         if (reply->body.isEmpty())
             result(rules.emptyBodyCode, QStringLiteral("网络连接失败"));
         else if (rules.unreadableIsDataError)

@@ -67,6 +67,7 @@ class TimetableStore;
 class QNetworkAccessManager;
 class QPixmap;
 class QReplyTimeout;
+class QThread;
 class QTimer;
 class QWidget;
 class QXmlStreamAttributes;
@@ -239,6 +240,9 @@ Q_SIGNALS:
 private:
     void startDownload(const DownloadTask &task);
     void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
+    // Unpacks the pet archive on a thread of its own; the queue goes on once it is done.
+    void unpackPetArchive(const QString &zipPath);
+    void waitForUnzip();
     void onGetGroupListFinished(QReplyTimeout *guard);
     void parseGroupList(const QByteArray &body);
     void collectClassGroups(const QJsonObject &node);
@@ -258,6 +262,8 @@ private:
 
     QList<DownloadTask> mDownloadQueue;
     bool mDownloading = false;
+    // The thread unpacking the pet archive, while it runs.
+    QPointer<QThread> mUnzipThread;
     std::chrono::milliseconds mDownloadStallTimeout{60000};
     const std::unique_ptr<ClassDataStore> mClassData;
     // ==== End of class data ====================================================================
@@ -418,7 +424,7 @@ private:
     void onGetPetHistoryFinished(QReplyTimeout *guard, int sid);
 
     void requestCourseWareList(const QUrl &listUrl, int redirects);
-    void onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects);
+    void onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects);
     void parse_courseware(const QByteArray &xml);
     void readCourseWareUser(const QString &userName);
     void readCourseWareFile(const QXmlStreamAttributes &attributes);
@@ -522,6 +528,22 @@ private:
     QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
     QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplySlot slot);
     QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
+    // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
+    // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
+    QReplyTimeout *sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
+                               int redirects);
+    // Where a finished reply redirects to, when that is to be followed; empty otherwise.
+    static QUrl redirectTarget(QReplyTimeout *guard, int redirects);
+
+    // How the transfer of a finished reply ended, settled before anything of its body is used.
+    enum class Transfer {
+        Whole,     // a 2xx answer whose body arrived complete
+        Broken,    // no answer or part of one: a network error, a cut-off or oversized body,
+                   // a redirect not followed
+        HttpError, // the server answered with an error status
+    };
+    // Reads the guard's state after its body has been read (logs what went wrong under `name`).
+    static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
     // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
     // `result` (or, for an invalid session, through the session handling).
@@ -565,6 +587,8 @@ private:
     QString mCmdClientBaseUrl;
     QNetworkAccessManager *mManager = nullptr;
     std::chrono::milliseconds mReplyTimeout{30000};
+    // The largest reply body read (server.ini); past it a reply is aborted as failed.
+    qint64 mReplyMaxBytes = 0;
     std::function<QDateTime()> mClock;
 
     bool mLoggedIn = false;

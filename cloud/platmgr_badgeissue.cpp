@@ -5,19 +5,7 @@
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
-#include <QIODevice>
 #include <QJsonArray>
-
-namespace {
-
-// The body of a reply before the shared steps read it, for the log.
-QByteArray peekBadgeIssueReply(QReplyTimeout *guard)
-{
-    QIODevice *reply = guard->reply();
-    return reply->peek(reply->bytesAvailable());
-}
-
-} // namespace
 
 void PlatMgr::badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
                           int calTeamBonusPoint, int lesson, int count, const QString &teamIds)
@@ -49,7 +37,7 @@ void PlatMgr::badge_issue(const QString &studentIds, const Badge &badge, const B
 void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << QStringLiteral("badge issue result: ") + QString::fromUtf8(peekBadgeIssueReply(guard));
+        qDebug().noquote() << QStringLiteral("badge issue result: ") + replyExcerpt(guard->peekAll());
     ReplyRules rules{QStringLiteral("badge issue")};
     // The code is logged before the session check, which therefore runs here.
     rules.checkSession = false;

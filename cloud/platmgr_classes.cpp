@@ -41,7 +41,19 @@ void PlatMgr::onGetGroupListFinished(QReplyTimeout *guard)
         return;
     }
     mClassData->classGroups.clear();
-    parseGroupList(guard->readAll());
+    const QByteArray body = guard->readAll();
+    // A list cut off on its way may still parse, as a shorter list.
+    switch (checkTransfer(guard, QStringLiteral("group list"))) {
+    case Transfer::Whole:
+        break;
+    case Transfer::Broken:
+        Q_EMIT get_group_list_result(ReplyCode::Failed, QStringLiteral("网络连接失败"));
+        return;
+    case Transfer::HttpError:
+        Q_EMIT get_group_list_result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
+        return;
+    }
+    parseGroupList(body);
 }
 
 void PlatMgr::parseGroupList(const QByteArray &body)
@@ -50,9 +62,9 @@ void PlatMgr::parseGroupList(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("group list parse json error: ") + error.errorString();
-        qDebug().noquote() << QStringLiteral("data: ") + QString::fromUtf8(body);
+        qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(body);
         Q_EMIT get_group_list_result(ReplyCode::Failed, body.isEmpty() ? QStringLiteral("网络连接失败")
-                                                       : QStringLiteral("数据格式错误"));
+                                                                       : QStringLiteral("数据格式错误"));
         return;
     }
     if (document.isObject()) {

@@ -3,12 +3,13 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/coursewarestore.h"
-#include "foundation/redirectrule.h"
-#include "foundation/replystalltimeout.h"
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
 #include "foundation/networkrequest.h"
 #include "foundation/pathguard.h"
+#include "foundation/qreplytimeout.h"
+#include "foundation/redirectrule.h"
+#include "foundation/replystalltimeout.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -68,12 +69,16 @@ void PlatMgr::requestCourseWareList(const QUrl &listUrl, int redirects)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = mManager->get(request);
     new ReplyStallTimeout(reply, mCourseWareStallTimeout);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, redirects] { onGetMyCourseWareRequestFinished(reply, redirects); });
+    // A long list may take its time as long as it keeps coming, but not grow without bound.
+    auto *guard = new QReplyTimeout(reply, std::chrono::milliseconds::zero());
+    guard->setMaxBodySize(mReplyMaxBytes);
+    connect(guard, &QReplyTimeout::finished, this,
+            [this, guard, redirects] { onGetMyCourseWareRequestFinished(guard, redirects); });
 }
 
-void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirects)
+void PlatMgr::onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects)
 {
+    QNetworkReply *reply = guard->reply();
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (!target.isEmpty()) {
         qInfo().noquote() << QStringLiteral("courseware list redirected to ") + target.toString();
@@ -88,14 +93,14 @@ void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirec
         return;
     }
 
-    // An error page is not the list, whatever it holds.
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning().noquote() << QStringLiteral("courseware list failed: ") + reply->errorString();
+    // An error page is not the list, whatever it holds, and a list cut off on its way could still
+    // read as a shorter list.
+    const QByteArray body = guard->readAll();
+    if (checkTransfer(guard, QStringLiteral("courseware list")) != Transfer::Whole) {
         Q_EMIT error_parse_courseware();
         return;
     }
 
-    const QByteArray body = reply->readAll();
     qInfo().noquote().nospace() << "size=" << body.size();
     if (body.size() <= kListTrailer) {
         qWarning() << "Error on content size";
@@ -107,7 +112,7 @@ void PlatMgr::onGetMyCourseWareRequestFinished(QNetworkReply *reply, int redirec
 
 void PlatMgr::parse_courseware(const QByteArray &xml)
 {
-    qDebug().noquote() << QString::fromUtf8(xml);
+    qDebug().noquote() << replyExcerpt(xml);
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();

@@ -1,8 +1,8 @@
 // Download queue: platform files (badge and pet pictures, the pet archive, exam material) fetched
 // one after another. Each file is written to its path + "_tmp" and moved to its path only when
 // complete, so a half-loaded file never stands under its name.
-#include "cloud/platmgr.h"
 #include "cloud/petcatalogue.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 const char kTmpSuffix[] = "_tmp";
@@ -91,10 +94,41 @@ void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadT
 
     Q_EMIT file_download_finished(target, code);
     Q_EMIT file_download_finished(target, code, tag);
-    if (tag == QLatin1String(kBadgeImageEndTag))
+    if (tag == QLatin1String(kBadgeImageEndTag)) {
         Q_EMIT badge_image_download_result(true);
-    else if (tag == QLatin1String(PetCatalogue::kPetZipTag))
-        extractZip(target, DataDir::instance()->path + QStringLiteral("/pet/pet_image/"));
+    } else if (tag == QLatin1String(PetCatalogue::kPetZipTag)) {
+        unpackPetArchive(target);
+        return;
+    }
     Q_EMIT file_download_state(mDownloadQueue.size());
     startNextDownload();
+}
+
+// The archive may be large, so it is unpacked beside the GUI thread. The queue waits for it: the
+// pictures queued after the archive are newer than it and must land after it, and the queue's
+// state reports the pictures complete only once they are on the disk.
+void PlatMgr::unpackPetArchive(const QString &zipPath)
+{
+    mDownloading = true;
+    const QString dest = DataDir::instance()->path + QStringLiteral("/pet/pet_image/");
+    auto unpacked = std::make_shared<bool>(false);
+    QThread *thread = QThread::create([zipPath, dest, unpacked] { *unpacked = extractZip(zipPath, dest); });
+    thread->setObjectName(QStringLiteral("unzip"));
+    thread->setParent(this);
+    mUnzipThread = thread;
+    connect(thread, &QThread::finished, this, [this, thread, zipPath, unpacked] {
+        thread->deleteLater();
+        qInfo().noquote() << (*unpacked ? QStringLiteral("unpacked ") : QStringLiteral("unpack failed: ")) +
+                                 zipPath;
+        mDownloading = false;
+        Q_EMIT file_download_state(mDownloadQueue.size());
+        startNextDownload();
+    });
+    thread->start();
+}
+
+void PlatMgr::waitForUnzip()
+{
+    if (mUnzipThread)
+        mUnzipThread->wait();
 }

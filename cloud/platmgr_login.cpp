@@ -89,7 +89,7 @@ void PlatMgr::onLoginRequestFinished(QReplyTimeout *guard)
         return;
     if (reply.code != ReplyCode::Success) {
         qInfo().noquote().nospace() << "login failed, code: " << reply.code << " reason: " << reply.msg;
-        qDebug().noquote() << QStringLiteral("data: ") + QString::fromUtf8(reply.body);
+        qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply.body);
         failed(reply.code, reply.msg);
         return;
     }
@@ -189,12 +189,13 @@ void PlatMgr::onGetQrcodeFinished(QReplyTimeout *guard)
         Q_EMIT get_qrcode_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         return;
     }
-    if (guard->error() != QNetworkReply::NoError) {
+    const QByteArray image = guard->readAll();
+    if (checkTransfer(guard, QStringLiteral("get qrcode")) != Transfer::Whole) {
         qWarning() << "get qrcode failed:" << guard->error();
         Q_EMIT get_qrcode_result(ReplyCode::Failed, QStringLiteral("下载二维码失败"));
         return;
     }
-    mQrcodeImage = guard->readAll();
+    mQrcodeImage = image;
     Q_EMIT get_qrcode_result(ReplyCode::Success, QString());
 }
 
@@ -225,7 +226,7 @@ void PlatMgr::onScanKeyFinished(QReplyTimeout *guard)
     Reply reply;
     if (!takeReply(guard, rules, &PlatMgr::scan_key_result, &reply))
         return;
-    qDebug().noquote() << QStringLiteral("scan key result: ") + QString::fromUtf8(reply.body);
+    qDebug().noquote() << QStringLiteral("scan key result: ") + replyExcerpt(reply.body);
     Q_EMIT scan_key_result(reply.code, reply.msg);
     // Code 1: the phone scanned the key and the platform logged this computer in.
     if (reply.code == 1)

@@ -72,7 +72,7 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
 {
     qInfo() << "onGetPetListFinished";
     if (!guard->isTimeout())
-        qDebug().noquote() << QString::fromUtf8(guard->reply()->peek(guard->reply()->bytesAvailable()));
+        qDebug().noquote() << replyExcerpt(guard->peekAll());
 
     ReplyRules rules{QStringLiteral("pet list result")};
     rules.checkSession = false;
@@ -254,7 +254,7 @@ void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
 void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids)
 {
     if (!guard->isTimeout())
-        qDebug().noquote() << QString::fromUtf8(guard->reply()->peek(guard->reply()->bytesAvailable()));
+        qDebug().noquote() << replyExcerpt(guard->peekAll());
     ReplyRules rules{QStringLiteral("update pet level")};
     rules.checkSession = false;
     Reply reply;

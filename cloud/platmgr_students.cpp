@@ -59,12 +59,14 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard, const QStrin
         Q_EMIT get_student_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"), false);
         return;
     }
-    if (guard->error() != QNetworkReply::NoError) {
+    const QByteArray body = guard->readAll();
+    // Any answer but a whole 2xx one is a network failure here: a roster cut off on its way
+    // would otherwise replace the class's list.
+    if (checkTransfer(guard, QStringLiteral("get student list")) != Transfer::Whole) {
         qWarning().nospace() << "get student list network error: " << int(guard->error());
         Q_EMIT get_student_list_result(ReplyCode::Failed, QStringLiteral("取数据失败"), false);
         return;
     }
-    const QByteArray body = guard->readAll();
 
     // The body is stored as it came, but only when it is a student list: a failure reply must
     // neither replace the class's roster nor pass for one.
@@ -72,7 +74,7 @@ void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard, const QStrin
     const QJsonObject object = QJsonDocument::fromJson(body, &error).object();
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("get student list parse json error: ") + error.errorString();
-        qDebug().noquote() << QStringLiteral("data: ") + QString::fromUtf8(body);
+        qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(body);
         Q_EMIT get_student_list_result(
             1, body.isEmpty() ? QStringLiteral("网络连接失败") : QStringLiteral("数据格式错误"), false);
         return;

@@ -30,8 +30,7 @@ QString seatKey(const QString &classId, int kind)
 // The body as the platform sent it, for the log, without taking it from the reply.
 QString peekTeamReply(QReplyTimeout *guard)
 {
-    QNetworkReply *reply = guard->reply();
-    return QString::fromUtf8(reply->peek(reply->bytesAvailable()));
+    return replyExcerpt(guard->peekAll());
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "foundation/settings.h"
 
 #include <QDebug>
-#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -33,9 +32,7 @@ void PlatMgr::get_used_badge(int schoolId)
 void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
 {
     if (!guard->isTimeout()) {
-        QIODevice *device = guard->reply();
-        qDebug().noquote() << QStringLiteral("UsedBadge:") +
-                                  QString::fromUtf8(device->peek(device->bytesAvailable()));
+        qDebug().noquote() << QStringLiteral("UsedBadge:") + replyExcerpt(guard->peekAll());
         mBadges->usedBadges.clear();
         mBadges->usedBadgesMerged = false;
         // Until this reply has succeeded there is no stored list that an addition could extend.

@@ -23,6 +23,15 @@ inline constexpr Key kCipherIv{"cipher/iv", "Hy5gTe3uWq9zNb6s"};
 inline constexpr Key kTimetableSignKey{"timetable/sign_key", "Kd8fQ2wLz5Rt7YbN"};
 // The largest request body the phone's command server takes, in bytes: room for a phone's video.
 inline constexpr Key kPhoneMaxBodyBytes{"phone/max_body_bytes", "1073741824"};
+// The largest reply of the platform's API the cloud client reads, in bytes; a longer one fails.
+// The largest class list or catalogue is a few megabytes.
+inline constexpr Key kReplyMaxBytes{"url/max_reply_bytes", "33554432"};
+// Bounds of an archive the program unpacks (the pet pictures): the bytes of all its files, the
+// number of its entries, and how many times its packed size one entry of over a megabyte may
+// unpack to. An archive past any of them is refused whole.
+inline constexpr Key kUnzipMaxTotalBytes{"unzip/max_total_bytes", "1073741824"};
+inline constexpr Key kUnzipMaxEntries{"unzip/max_entries", "20000"};
+inline constexpr Key kUnzipMaxRatio{"unzip/max_ratio", "100"};
 
 // The file's path.
 QString path();
@@ -30,5 +39,8 @@ QString path();
 QString value(const Key &key);
 // The key's value as written, empty when the file lacks it.
 QString rawValue(const Key &key);
+// The key's value as a whole number above 0; the fallback, with a warning in the log, when the
+// file holds anything else there.
+qint64 positiveNumber(const Key &key);
 
 } // namespace ServerConfig

@@ -47,7 +47,11 @@ public:
 };
 
 // Unpacks the zip archive at zipPath into destDir (made when missing), creating the folders of
-// every file. An entry that is absolute, has a ".." part, is a link, or would otherwise end up
-// outside destDir (through a link already in it) is refused and logged; nothing outside destDir
-// is written.
-void extractZip(const QString &zipPath, const QString &destDir);
+// every file. Entry names carrying the archive's UTF-8 mark are read as UTF-8, the others as GBK
+// (archives made on Chinese Windows). An entry that is absolute, has a ".." part, is a link, or
+// would otherwise end up outside destDir (through a link already in it) is refused and logged;
+// nothing outside destDir is written. An archive that cannot be read, has damaged data, or goes
+// past the bounds of server.ini (the bytes of all its files, its entry count, how far one entry
+// inflates) is refused whole: false, and destDir is left as it was. The files are streamed to
+// disk, never held in memory whole; it may run on any thread.
+bool extractZip(const QString &zipPath, const QString &destDir);

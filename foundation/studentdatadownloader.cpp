@@ -2,6 +2,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
+#include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
 #include "foundation/studentdata.h"
 
@@ -20,10 +21,10 @@ StudentDataDownloader::StudentDataDownloader(QObject *parent) : QObject(parent) 
 QNetworkAccessManager *StudentDataDownloader::manager()
 {
     // Made with the first download: the panel owns a downloader from its start, and the network
-    // stack's first manager costs the start-up milliseconds.
+    // stack's first manager costs the start-up milliseconds. Redirects are followed by the
+    // download, under its rule; a photo cut off on its way fails.
     if (!mManager) {
-        mManager = new QNetworkAccessManager(this);
-        mManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        mManager = new HttpAccessManager(this);
         connect(mManager, &QNetworkAccessManager::finished, this, &StudentDataDownloader::OnRequestFinished);
     }
     return mManager;

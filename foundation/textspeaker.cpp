@@ -57,6 +57,7 @@ TextSpeaker::~TextSpeaker()
 
 void TextSpeaker::Speak(const QString &text)
 {
+    Q_EMIT speak_requested(text);
     if (!mEngineHost)
         return;
     QObject *host = mEngineHost;

@@ -28,6 +28,10 @@ public:
     // Whether an engine was found to speak through.
     bool hasEngine() const { return mEngineHost != nullptr; }
 
+Q_SIGNALS:
+    // Every text given to Speak, whether or not an engine speaks it: what the class would hear.
+    void speak_requested(QString text);
+
 public Q_SLOTS:
     // Starts speaking and returns at once.
     void Speak(const QString &text);

@@ -3,13 +3,18 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QVector>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
+
 namespace WindowControl {
 
 namespace {
+
+std::atomic<Backend *> g_backend{nullptr};
 
 xcb_atom_t atom(xcb_connection_t *conn, const QByteArray &name)
 {
@@ -26,6 +31,47 @@ void raise(xcb_connection_t *conn, quint32 windowId)
 {
     const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(conn, windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
+}
+
+// The 32-bit values of a property of the window, empty when it is not set.
+QVector<quint32> cardinals(xcb_connection_t *conn, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    QVector<quint32> values;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(conn, xcb_get_property(conn, 0, window, property, type, 0, 1024), nullptr);
+    if (!reply)
+        return values;
+    if (reply->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            values << data[i];
+    }
+    free(reply);
+    return values;
+}
+
+bool windowManagerSupports(xcb_connection_t *conn, xcb_atom_t feature)
+{
+    static const xcb_atom_t supported = atom(conn, QByteArrayLiteral("_NET_SUPPORTED"));
+    return cardinals(conn, QX11Info::appRootWindow(), supported, XCB_ATOM_ATOM).contains(feature);
+}
+
+// The child of the root window that contains the window.
+xcb_window_t topLevelOf(xcb_connection_t *conn, xcb_window_t window)
+{
+    const xcb_window_t root = QX11Info::appRootWindow();
+    while (window != XCB_NONE && window != root) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr);
+        if (!tree)
+            return XCB_NONE;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return XCB_NONE;
 }
 
 } // namespace
@@ -80,6 +126,81 @@ void keepOnTop(quint32 windowId)
                    reinterpret_cast<const char *>(&message));
     raise(conn, windowId);
     xcb_flush(conn);
+}
+
+quint32 activeWindow()
+{
+    if (Backend *backend = g_backend.load())
+        return backend->activeWindow();
+    if (!isLive()) {
+        qInfo().noquote() << QStringLiteral("window control: the window in front (no X server)");
+        return 0;
+    }
+    xcb_connection_t *conn = QX11Info::connection();
+    static const xcb_atom_t netActiveWindow = atom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    if (windowManagerSupports(conn, netActiveWindow)) {
+        const QVector<quint32> active =
+            cardinals(conn, QX11Info::appRootWindow(), netActiveWindow, XCB_ATOM_WINDOW);
+        return active.isEmpty() ? 0 : active.first();
+    }
+    // Without a window manager that names it, the window in front is the one typing goes to.
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr);
+    if (!focus)
+        return 0;
+    const xcb_window_t focused = focus->focus;
+    free(focus);
+    if (focused == XCB_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return 0;
+    return topLevelOf(conn, focused);
+}
+
+void closeWindow(quint32 windowId)
+{
+    if (windowId == 0)
+        return;
+    if (Backend *backend = g_backend.load()) {
+        backend->closeWindow(windowId);
+        return;
+    }
+    if (!isLive()) {
+        qInfo().noquote() << QStringLiteral("window control: close %1 (no X server)").arg(windowId, 0, 16);
+        return;
+    }
+    xcb_connection_t *conn = QX11Info::connection();
+    static const xcb_atom_t netCloseWindow = atom(conn, QByteArrayLiteral("_NET_CLOSE_WINDOW"));
+    static const xcb_atom_t wmProtocols = atom(conn, QByteArrayLiteral("WM_PROTOCOLS"));
+    static const xcb_atom_t wmDeleteWindow = atom(conn, QByteArrayLiteral("WM_DELETE_WINDOW"));
+
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = windowId;
+    if (windowManagerSupports(conn, netCloseWindow)) {
+        // EWMH: the window manager passes the request on the way it closes windows itself.
+        message.type = netCloseWindow;
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 1; // source: a normal application
+        xcb_send_event(conn, 0, QX11Info::appRootWindow(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    } else if (cardinals(conn, windowId, wmProtocols, XCB_ATOM_ATOM).contains(wmDeleteWindow)) {
+        // ICCCM: the request goes to the program that owns the window.
+        message.type = wmProtocols;
+        message.data.data32[0] = wmDeleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(conn, 0, windowId, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    } else {
+        qWarning().noquote()
+            << QStringLiteral("window control: window %1 takes no close request").arg(windowId, 0, 16);
+        return;
+    }
+    xcb_flush(conn);
+    qInfo().noquote() << QStringLiteral("window control: asked window %1 to close").arg(windowId, 0, 16);
+}
+
+void setBackend(Backend *backend)
+{
+    g_backend.store(backend);
 }
 
 } // namespace WindowControl

@@ -13,4 +13,24 @@ void showWithoutActivating(quint32 windowId);
 void keepOnTop(quint32 windowId);
 // True when calls reach a real X server.
 bool isLive();
+
+// The top-level window in front, the one that receives the keyboard: the window manager's
+// active window, or without a window manager that keeps one, the top-level window that holds
+// the input focus. 0 when there is none.
+quint32 activeWindow();
+// Asks the window to close, as its own close button would; the program that owns it decides.
+// Through the window manager where it offers that, else by WM_DELETE_WINDOW to the window.
+// Returns at once: the window may still be there for a moment.
+void closeWindow(quint32 windowId);
+
+// Takes the place of the window system for activeWindow and closeWindow while set (the tests'
+// fake desktop). Null goes back to the X server.
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual quint32 activeWindow() = 0;
+    virtual void closeWindow(quint32 windowId) = 0;
+};
+void setBackend(Backend *backend);
 } // namespace WindowControl

@@ -4,24 +4,6 @@
 
 #include <QSet>
 
-namespace {
-
-// The key of the largest group, the first in key order on equal sizes.
-QString largestGroupKey(const AnswerGrouping::Groups &work)
-{
-    QString best;
-    int bestSize = -1;
-    for (auto it = work.cbegin(); it != work.cend(); ++it) {
-        if (it.value().size() > bestSize) {
-            best = it.key();
-            bestSize = it.value().size();
-        }
-    }
-    return best;
-}
-
-} // namespace
-
 AnswerGrouping::Groups AnswerGrouping::byAnswer(const QList<AnswerEntry> &answers, const KeyFunction &key)
 {
     Groups groups;
@@ -77,11 +59,24 @@ void AnswerGrouping::keepCommonest(Groups &groups, const QString &rightAnswer)
         return;
     }
     for (int kept = 0; kept < 2; ++kept) {
-        const QString key = largestGroupKey(work);
+        const QString key = largestKey(work);
         groups.insert(key, work.take(key));
     }
     QList<AnswerEntry> other;
     for (auto it = work.cbegin(); it != work.cend(); ++it)
         other += it.value();
     groups.insert(AnswerStatistics::kOther, other);
+}
+
+QString AnswerGrouping::largestKey(const Groups &groups)
+{
+    QString best;
+    int bestSize = -1;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (it.value().size() > bestSize) {
+            best = it.key();
+            bestSize = it.value().size();
+        }
+    }
+    return best;
 }

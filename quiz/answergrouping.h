@@ -34,4 +34,8 @@ public:
     // others, fewer than three all stay, else the two largest (the first in key order on equal
     // sizes) stay and the rest are joined, in key order, into one group "other".
     static void keepCommonest(Groups &groups, const QString &rightAnswer);
+
+    // The key of the group with the most entries, the first in key order on equal sizes; empty
+    // for no groups.
+    static QString largestKey(const Groups &groups);
 };

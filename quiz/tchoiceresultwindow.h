@@ -58,7 +58,6 @@ private:
     void groupAnswers();
     void refreshCharts();
     void showChart(int index);
-    void slideCharts(int fromX, int toX);
 
     ILabel *mAnswerLabel = nullptr;
     RightAnswerWidget *mPicker = nullptr;

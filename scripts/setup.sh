@@ -15,6 +15,7 @@ PACKAGES=(
   libhttp-parser-dev
   libbluetooth-dev
   libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev
+  xdg-utils
   fonts-noto-cjk xvfb xauth
   zbar-tools
   python3-pyftpdlib openssl unicode-data

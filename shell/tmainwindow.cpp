@@ -1,17 +1,21 @@
 #include "shell/tmainwindow.h"
 
+#include "cloud/platmgr.h"
 #include "foundation/datadir.h"
+#include "foundation/floatactionbutton.h"
 #include "foundation/globals.h"
 #include "foundation/scale.h"
 #include "foundation/session.h"
+#include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
+#include "shell/shellhooks.h"
 #include "shell/tfloatwindow.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
 #include "shell/updatetipwindow.h"
-#include "station/stationconfig.h"
 #include "station/r2208comunicator.h"
+#include "station/stationconfig.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -37,9 +41,24 @@ TMainWindow::TMainWindow(QWidget *parent)
         connect(g_session, qOverload<QString>(&Session::student_list_updated), this,
                 &TMainWindow::onStudentInfo);
     connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
+    connect(mDownloader, &StudentDataDownloader::student_image_downloaded, this,
+            &TMainWindow::onStudentImageDownloaded);
+    connect(PlatMgr::instance(), &PlatMgr::get_team_result, this, &TMainWindow::onGetTeamResult);
     placeAtRightEdge();
     show();
     mFloatWindow->show();
+
+    Settings *settings = Settings::instance();
+    const int w = settings->screenWidth();
+    const int h = settings->usableScreenHeight();
+    mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
+                                                           QStringLiteral("badge_float"));
+    mBadgeFloatButton->move(settings->floatActionPos(QStringLiteral("badge_float"),
+                                                     QPoint(w - scaledInt(200), h - scaledInt(400))));
+    connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
+    if (settings->onlyBadge())
+        mBadgeFloatButton->show();
+    connect(settings, &Settings::only_badge_changed, this, &TMainWindow::onOnlyBadgeChanged);
     // A station chosen earlier is connected once the panel is up.
     if (!stationAddress().isEmpty())
         QTimer::singleShot(1000, this, &TMainWindow::onConnectToDevice);
@@ -47,6 +66,8 @@ TMainWindow::TMainWindow(QWidget *parent)
 
 TMainWindow::~TMainWindow()
 {
+    delete mRosterWindow;
+    delete mBadgeFloatButton;
     delete mFloatWindow;
 }
 
@@ -89,8 +110,62 @@ void TMainWindow::onStudentInfo(QString path)
     qInfo().noquote() << QStringLiteral("student list updated: ") + path;
     // A list that cannot be read or parsed keeps the roster in use.
     StudentData *roster = StudentData::instance();
-    if (roster->loadFile(path))
+    if (roster->loadFile(path)) {
         mDownloader->downloadStudentImages(roster->students);
+        // The kept roster shows the old students.
+        dropRosterWindow();
+    }
+}
+
+void TMainWindow::openBadgeRoster()
+{
+    if (!ShellHooks::openBadgeRoster) {
+        qInfo() << "badge roster not available";
+        return;
+    }
+    mRosterWindow = ShellHooks::openBadgeRoster(this, mRosterWindow.data());
+}
+
+void TMainWindow::dropRosterWindow()
+{
+    if (!mRosterWindow)
+        return;
+    if (ShellHooks::deleteRosterLater)
+        ShellHooks::deleteRosterLater(mRosterWindow);
+    else
+        mRosterWindow->deleteLater();
+    mRosterWindow = nullptr;
+}
+
+void TMainWindow::onBadgeFloatClicked()
+{
+    openBadgeRoster();
+}
+
+void TMainWindow::onOnlyBadgeChanged(bool enabled)
+{
+    if (!enabled) {
+        mBadgeFloatButton->hide();
+        return;
+    }
+    const bool rosterUp =
+        mRosterWindow && ShellHooks::rosterVisible && ShellHooks::rosterVisible(mRosterWindow);
+    if (!rosterUp)
+        mBadgeFloatButton->show();
+}
+
+void TMainWindow::onStudentImageDownloaded(QString url)
+{
+    if (mRosterWindow && ShellHooks::updateRosterPhoto)
+        ShellHooks::updateRosterPhoto(mRosterWindow, url);
+}
+
+void TMainWindow::onGetTeamResult(int code, QString msg)
+{
+    Q_UNUSED(msg)
+    // The kept roster shows the old teams.
+    if (code == 0)
+        dropRosterWindow();
 }
 
 QString TMainWindow::stationAddress()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class FloatActionButton;
 class StudentDataDownloader;
 class TFloatWindow;
 class Updater;
@@ -18,6 +20,11 @@ public:
     TFloatWindow *floatWindow() const { return mFloatWindow; }
     // The in-program update checker that the settings panel's "检查升级" starts.
     Updater *updater() const { return mUpdater; }
+    // The floating button that stands for the badge roster: the only entry in badge-only mode,
+    // and where the roster minimises to.
+    FloatActionButton *badgeFloatButton() const { return mBadgeFloatButton; }
+    // The badge roster kept between uses; null until it is first opened and after it was dropped.
+    QWidget *rosterWindow() const { return mRosterWindow; }
 
 Q_SIGNALS:
     void show_qrencode();
@@ -32,13 +39,23 @@ public Q_SLOTS:
     void onConnectToDevice();
     void onFindNewVersion(QString version, QString desc);
     void onStartUpdate();
+    void onBadgeFloatClicked();
+    void onOnlyBadgeChanged(bool enabled);
+    void onStudentImageDownloaded(QString url);
+    void onGetTeamResult(int code, QString msg);
 
 private:
     void placeAtRightEdge();
     static QString stationAddress();
+    void openBadgeRoster();
+    // Lets the kept roster go: it closes and deletes itself, and the next opening builds a new one.
+    void dropRosterWindow();
 
     TFloatWindow *mFloatWindow = nullptr;
     StudentDataDownloader *mDownloader = nullptr;
     Updater *mUpdater = nullptr;
     bool mIpodConnected = false;
+    FloatActionButton *mBadgeFloatButton = nullptr;
+    // Guarded: the roster deletes itself when the teacher logs out.
+    QPointer<QWidget> mRosterWindow;
 };

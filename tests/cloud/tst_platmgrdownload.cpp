@@ -3,12 +3,14 @@
 #include "cloud/platmgr.h"
 #include "httptestserver.h"
 #include "testenv.h"
+#include "testzip.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 #include <private/qzipwriter_p.h>
 
@@ -37,6 +39,17 @@ HttpTestServer::Response file(const QByteArray &content)
     HttpTestServer::Response r;
     r.body = content;
     return r;
+}
+
+// Bytes that deflate hardly at all.
+QByteArray noise(int size, uint seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out[i] = char(seed >> 16);
+    }
+    return out;
 }
 
 using Finished2 = void (PlatMgr::*)(QString, int);
@@ -329,9 +342,12 @@ private Q_SLOTS:
         const QString zipPath = mEnv->dataFile(QStringLiteral("pet/petZip.zip"));
         QSignalSpy progress(mMgr.get(), &PlatMgr::pet_zip_dlnd_progress);
         QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
         mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
         QVERIFY(done3.wait(10000));
         QCOMPARE(done3.first(), (QList<QVariant>{zipPath, 0, "pet_zip"}));
+        // The queue reports its state once the archive is unpacked.
+        QTRY_COMPARE_WITH_TIMEOUT(state.size(), 1, 10000);
 
         QVERIFY(progress.size() > 1);
         qlonglong last = 0;
@@ -345,6 +361,78 @@ private Q_SLOTS:
         QCOMPARE(read(mEnv->dataFile(QStringLiteral("pet/pet_image/dog.png"))), QByteArray("dog"));
         QCOMPARE(QFileInfo(mEnv->dataFile(QStringLiteral("pet/pet_image/cat/level1.png"))).size(),
                  qint64(3 * 1024 * 1024));
+    }
+
+    // The archive is unpacked beside the GUI thread, whose timers keep running meanwhile; the
+    // queue waits for it, so a newer picture queued after the archive lands on top of it.
+    void petArchiveIsUnpackedBesideTheGuiThread()
+    {
+        TestZip zip;
+        // Many files, so that unpacking them takes a while on any machine.
+        for (int i = 0; i < 1000; ++i)
+            zip.add(QStringLiteral("many/%1.png").arg(i), noise(16 * 1024, uint(i)), false);
+        zip.add(QStringLiteral("cat.png"), "from the archive");
+        mServer->route("GET", "/pet/petZip.zip", file(zip.bytes()));
+        mServer->route("GET", "/pet/cat.png", file("newer"));
+        const QString zipPath = mEnv->dataFile(QStringLiteral("pet/petZip.zip"));
+        const QString images = mEnv->dataFile(QStringLiteral("pet/pet_image"));
+        QDir(images).removeRecursively();
+        QFile::remove(zipPath);
+
+        int ticks = 0;
+        int ticksAtArchive = -1;
+        int ticksAtState = -1;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        connect(mMgr.get(), kFinished3, this, [&](const QString &, int, const QString &tag) {
+            if (tag == QLatin1String("pet_zip"))
+                ticksAtArchive = ticks;
+        });
+        connect(mMgr.get(), &PlatMgr::file_download_state, this, [&] {
+            if (ticksAtState < 0)
+                ticksAtState = ticks;
+        });
+        QSignalSpy done3(mMgr.get(), kFinished3);
+        timer.start();
+        mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
+        mMgr->enqueueDownload(DownloadTask(url("/pet/cat.png"), images + "/cat.png", "pet_image", true));
+
+        QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 2, 20000);
+        QCOMPARE(done3.at(0).at(1).toInt(), 0);
+        QCOMPARE(done3.at(1).at(1).toInt(), 0);
+        QVERIFY(ticksAtArchive >= 0);
+        QVERIFY2(ticksAtState - ticksAtArchive >= 2,
+                 qPrintable(QStringLiteral("%1 ticks while unpacking").arg(ticksAtState - ticksAtArchive)));
+        QCOMPARE(QDir(images + "/many").entryList(QDir::Files).size(), 1000);
+        QCOMPARE(read(images + "/many/999.png"), noise(16 * 1024, 999));
+        QCOMPARE(read(images + "/cat.png"), QByteArray("newer"));
+    }
+
+    // An archive past the unpacker's bounds (a few kilobytes inflating to megabytes) leaves no
+    // picture behind, and the queue goes on.
+    void refusedPetArchiveLeavesNoPicture()
+    {
+        TestZip zip;
+        zip.add(QStringLiteral("cat.png"), "cat");
+        zip.add(QStringLiteral("bomb.png"), QByteArray(16 * 1024 * 1024, '\0'));
+        mServer->route("GET", "/pet/petZip.zip", file(zip.bytes()));
+        mServer->route("GET", "/after", file("after"));
+        const QString zipPath = mEnv->dataFile(QStringLiteral("pet/petZip.zip"));
+        const QString images = mEnv->dataFile(QStringLiteral("pet/pet_image"));
+        QDir(images).removeRecursively();
+        QFile::remove(zipPath);
+
+        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
+        mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
+        mMgr->download_file(url("/after"), target("after"), "after");
+        QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 2, 10000);
+        QCOMPARE(done3.at(0), (QList<QVariant>{zipPath, 0, "pet_zip"}));
+        QCOMPARE(state.first().at(0).toInt(), 1);
+        QVERIFY(QDir(images).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(read(target("after")), QByteArray("after"));
     }
 };
 

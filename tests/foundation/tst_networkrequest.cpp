@@ -1,3 +1,4 @@
+#include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
 
 #include <QNetworkAccessManager>
@@ -145,27 +146,34 @@ private Q_SLOTS:
                                 .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
                                 .arg(server.serverPort());
 
-        QNetworkAccessManager manager;
-        QNetworkReply *reply = manager.get(NetworkRequest(url));
-        QList<QSslError> sslErrors;
-        connect(reply, &QNetworkReply::sslErrors, this,
-                [&](const QList<QSslError> &errors) { sslErrors = errors; });
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(15000));
+        // Qt's own HTTP handling and the program's, which the cloud client uses, check alike.
+        QNetworkAccessManager qtManager;
+        HttpAccessManager ownManager;
+        for (QNetworkAccessManager *manager :
+             {&qtManager, static_cast<QNetworkAccessManager *>(&ownManager)}) {
+            QNetworkReply *reply = manager->get(NetworkRequest(url));
+            QList<QSslError> sslErrors;
+            connect(reply, &QNetworkReply::sslErrors, this,
+                    [&](const QList<QSslError> &errors) { sslErrors = errors; });
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            QVERIFY(finished.wait(15000));
 
-        QCOMPARE(reply->error(), error);
-        if (error == QNetworkReply::NoError)
-            QCOMPARE(reply->readAll(), QByteArray("hello"));
-        if (sslError != QSslError::NoError) {
-            const bool found = std::any_of(sslErrors.cbegin(), sslErrors.cend(),
-                                           [sslError](const QSslError &e) { return e.error() == sslError; });
-            QVERIFY2(
-                found,
-                qPrintable(QStringLiteral("%1 TLS errors, none of the expected kind").arg(sslErrors.size())));
-        } else {
-            QVERIFY(sslErrors.isEmpty());
+            QCOMPARE(reply->error(), error);
+            if (error == QNetworkReply::NoError)
+                QCOMPARE(reply->readAll(), QByteArray("hello"));
+            if (sslError != QSslError::NoError) {
+                const bool found =
+                    std::any_of(sslErrors.cbegin(), sslErrors.cend(),
+                                [sslError](const QSslError &e) { return e.error() == sslError; });
+                QVERIFY2(
+                    found,
+                    qPrintable(
+                        QStringLiteral("%1 TLS errors, none of the expected kind").arg(sslErrors.size())));
+            } else {
+                QVERIFY(sslErrors.isEmpty());
+            }
+            delete reply;
         }
-        delete reply;
     }
 };
 

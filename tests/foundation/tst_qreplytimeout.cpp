@@ -64,6 +64,62 @@ private Q_SLOTS:
         delete reply;
     }
 
+    // With a body bound the guard takes the body in as it comes: within the bound it is all
+    // there at finished(); past it (announced or counted) the reply is aborted. Qt's own reply
+    // is used here, which at times ends a body short of its Content-Length without an error:
+    // the guard tells it all the same.
+    void bodyBound_data()
+    {
+        QTest::addColumn<qint64>("padBytes");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("cutShort");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<bool>("incomplete");
+        QTest::newRow("within the bound") << qint64(60 * 1024) << false << false << false << false;
+        QTest::newRow("within the bound, chunked") << qint64(60 * 1024) << true << false << false << false;
+        QTest::newRow("short of its length") << qint64(1000) << false << true << false << true;
+        QTest::newRow("announced past the bound")
+            << qint64(8 * 1024 * 1024) << false << false << true << false;
+        QTest::newRow("counted past the bound") << qint64(8 * 1024 * 1024) << true << false << true << false;
+    }
+    void bodyBound()
+    {
+        QFETCH(qint64, padBytes);
+        QFETCH(bool, chunked);
+        QFETCH(bool, cutShort);
+        QFETCH(bool, tooLarge);
+        QFETCH(bool, incomplete);
+        HttpTestServer server;
+        QVERIFY(server.listen());
+        HttpTestServer::Response response;
+        response.body = "[";
+        response.padBytes = padBytes;
+        response.padByte = '1';
+        response.padTail = "]";
+        response.chunked = chunked;
+        response.cutShort = cutShort;
+        server.route("GET", "/big", response);
+
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(server.url("/big")));
+        auto *guard = new QReplyTimeout(reply, std::chrono::milliseconds(20000));
+        guard->setMaxBodySize(64 * 1024);
+        QSignalSpy finished(guard, &QReplyTimeout::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(guard->isTooLarge(), tooLarge);
+        QVERIFY(!guard->isTimeout());
+        const QByteArray body = guard->readAll();
+        if (tooLarge) {
+            QVERIFY(body.isEmpty());
+            QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        } else {
+            QCOMPARE(guard->isIncomplete(), incomplete);
+            QCOMPARE(body.size(), int(padBytes) + 2);
+            QVERIFY(body.startsWith("[111") && body.endsWith("11]"));
+        }
+        delete reply;
+    }
+
     void guardGoesWithItsReply()
     {
         HttpTestServer server;

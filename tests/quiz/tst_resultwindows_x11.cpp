@@ -1,7 +1,8 @@
-// Needs a real X server (run under xvfb-run): the single-choice result window and an answer list
-// as the window system shows them, kept as build artefacts: the collecting view, both chart
-// pages after a right answer was chosen, and the lists behind the right answer (photos) and
-// behind "未答" (names).
+// Needs a real X server (run under xvfb-run): the result windows and an answer list as the window
+// system shows them, kept as build artefacts: the single-choice window's collecting view, both
+// chart pages after a right answer was chosen, and the lists behind the right answer (photos) and
+// behind "未答" (names); the true/false and multiple-choice windows' two pages after a right
+// answer was chosen.
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -11,6 +12,8 @@
 #include "quiz/resultlistwindow.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
+#include "quiz/tjudgeresultwindow.h"
+#include "quiz/tmultiplechoiceresultwindow.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -55,6 +58,13 @@ QImage shoot(QWidget *window, const QString &name)
     if (shot.save(path))
         qInfo().noquote() << "screenshot:" << path;
     return shot;
+}
+
+// The window against the right edge of the screen, a third of the way down, as the owners put it.
+void placeResultWindow(QWidget *window)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window->move(screen.width() - window->width(), screen.height() / 3);
 }
 
 bool hasColour(const QImage &image, const QColor &colour, const QRect &area)
@@ -161,6 +171,80 @@ private Q_SLOTS:
         QTest::qWait(1000);
         shoot(names, QStringLiteral("answer_list_names"));
         Settings::instance()->setDisplayStudentImage(true);
+
+        window->closeAll();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void trueFalseScreenshots()
+    {
+        std::unique_ptr<QWidget> background(desktop());
+        QPointer<TJudgeResultWindow> window = new TJudgeResultWindow;
+        placeResultWindow(window);
+        window->setStudentCount(kClassSize);
+        window->show();
+
+        // 25 true, 10 false, 5 without an answer, over up to 18 s.
+        QList<AnswerEntry> answers;
+        for (int i = 0; i < 35; ++i) {
+            AnswerEntry e;
+            e.sid = kFirstSid + i;
+            e.answer = i < 25 ? QStringLiteral("Y") : QStringLiteral("N");
+            e.answerTime = 900 + (i * 4973) % 17000;
+            answers << e;
+        }
+        window->setAnswers(answers);
+        window->showResultView();
+        window->picker()->buttons().value(QStringLiteral("Y"))->click();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage answerPage = shoot(window, QStringLiteral("judge_answers"));
+        // Both shares of the ring, and the checked true picture, are on screen.
+        QVERIFY(hasColour(answerPage, QColor(164, 250, 3), answerPage.rect()));
+        QVERIFY(hasColour(answerPage, QColor(226, 0, 24), answerPage.rect()));
+        QVERIFY(window->uploadButton()->isVisible());
+
+        QTest::mouseClick(window->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(window->pagesContainer()->x(), -scaledInt(330));
+        shoot(window, QStringLiteral("judge_times"));
+        QTest::mouseClick(window->prevButton(), Qt::LeftButton);
+        QTRY_COMPARE(window->pagesContainer()->x(), 0);
+
+        window->closeAll();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void multipleChoiceScreenshots()
+    {
+        std::unique_ptr<QWidget> background(desktop());
+        QPointer<TMultipleChoiceResultWindow> window = new TMultipleChoiceResultWindow;
+        placeResultWindow(window);
+        window->setStudentCount(kClassSize);
+
+        // 34 answers in five different sets of letters, some written in another order.
+        const QStringList given = {"AB", "BA", "AB",  "ABD", "A",  "AB", "C",   "AB", "BA", "ABD", "AB", "A",
+                                   "CD", "AB", "AB",  "A",   "BA", "AB", "ABD", "AB", "C",  "AB",  "BA", "AB",
+                                   "A",  "AB", "ABD", "AB",  "D",  "AB", "BA",  "AB", "A",  "AB"};
+        QList<AnswerEntry> answers;
+        for (int i = 0; i < given.size(); ++i) {
+            AnswerEntry e;
+            e.sid = kFirstSid + i;
+            e.answer = given.at(i);
+            e.answerTime = 2100 + (i * 6151) % 26000;
+            answers << e;
+        }
+        window->setAnswers(answers);
+        window->showResultView();
+        window->picker()->buttons().value(QStringLiteral("B"))->click();
+        window->picker()->buttons().value(QStringLiteral("A"))->click();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage answerPage = shoot(window, QStringLiteral("multiple_answers"));
+        // The right answer's bar in green, the wrong ones in red.
+        QVERIFY(hasColour(answerPage, QColor(Qt::green), answerPage.rect()));
+        QVERIFY(hasColour(answerPage, QColor(Qt::red), answerPage.rect()));
+
+        QTest::mouseClick(window->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(window->chartsContainer()->x(), -scaledInt(330));
+        shoot(window, QStringLiteral("multiple_times"));
 
         window->closeAll();
         QTRY_VERIFY(window.isNull());

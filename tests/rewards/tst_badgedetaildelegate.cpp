@@ -294,8 +294,9 @@ private Q_SLOTS:
         QCOMPARE(
             countColour(image, QRect(square.bottomRight() - QPoint(9, 9), QSize(8, 8)), QColor(240, 140, 20)),
             64);
+        // The play mark is white and almost opaque.
         const QColor middle = image.pixelColor(square.center() + QPoint(2, 0));
-        QCOMPARE(middle == Qt::white, type == kVideo);
+        QCOMPARE(middle.red() > 230 && middle.green() > 230 && middle.blue() > 230, type == kVideo);
     }
 
     void textCells_data()

@@ -62,6 +62,12 @@ bool waitForDownload(QSignalSpy &finished, const QString &path, int *code = null
     return seen();
 }
 
+// Near white: the play mark lies almost opaque over the picture.
+bool isLight(const QColor &c)
+{
+    return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+}
+
 QList<int> ints(const QSignalSpy &spy)
 {
     QList<int> out;
@@ -413,16 +419,17 @@ private Q_SLOTS:
         const QSize size(120, 85);        // the picture square: 59 x 59 at (30, 13)
         const QRect corner(32, 15, 8, 8); // under the square's corner, clear of the play mark
         const QPoint middle(30 + 59 / 2 + 2, 13 + 59 / 2);
+        // The default picture's light grey in the corner, the play mark's white in the middle.
         QImage before = paintCell(model, 0, 5, size);
-        QCOMPARE(countColour(before, corner, QColor(0xE8, 0xE8, 0xE8)), 64);
-        QCOMPARE(before.pixelColor(middle), QColor(Qt::white));
+        QCOMPARE(countColour(before, corner, QColor(238, 240, 242)), 64);
+        QVERIFY(isLight(before.pixelColor(middle)));
 
         QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 15000);
         QImage after = paintCell(model, 0, 5, size);
         QCOMPARE(countColour(after, corner, QColor(240, 140, 20)), 64);
         // Only the cover's top square shows: nothing of its purple rest.
         QCOMPARE(countColour(after, after.rect(), QColor(120, 40, 160)), 0);
-        QCOMPARE(after.pixelColor(middle), QColor(Qt::white));
+        QVERIFY(isLight(after.pixelColor(middle)));
         QCOMPARE(resRequests(QStringLiteral("cover_9002.jpg")), 1);
     }
 

@@ -151,6 +151,11 @@ void FakePlatform::route(Base base, const QString &path, Handler handler, bool n
             response.status = 302;
             response.headers.append({"Location", *f.location});
         }
+        if (f.cut) {
+            response.cutShort = true;
+            response.chunked = *f.cut == Cut::ChunkedCut;
+            response.reset = *f.cut == Cut::ResetMidBody;
+        }
         return response;
     };
     mServer.route("GET", prefix(base) + path, serve);
@@ -232,6 +237,11 @@ void FakePlatform::setSessionInvalid(Base base, const QString &path)
 void FakePlatform::setRedirect(Base base, const QString &path, const QString &location)
 {
     fault(base, path).location = location.toUtf8();
+}
+
+void FakePlatform::setCut(Base base, const QString &path, Cut cut)
+{
+    fault(base, path).cut = cut;
 }
 
 void FakePlatform::clearFaults()

@@ -116,6 +116,12 @@ public:
     void setSessionInvalid(Base base, const QString &path);
     // Answers with a redirect (302) to `location`.
     void setRedirect(Base base, const QString &path, const QString &location);
+    // Cuts the answer off after its whole body, as a broken connection does: the body under a
+    // Content-Length 16 bytes longer, a chunked body without its closing chunk, or the body under
+    // a longer Content-Length and then a reset of the connection. The body a client read is
+    // complete JSON; only the transfer says it is not the whole answer.
+    enum class Cut { ShortBody, ChunkedCut, ResetMidBody };
+    void setCut(Base base, const QString &path, Cut cut);
     void clearFaults();
 
     // ---- Accounts and sessions ----
@@ -175,6 +181,7 @@ private:
         std::optional<int> status;
         std::optional<QByteArray> body;
         std::optional<QByteArray> location;
+        std::optional<Cut> cut;
     };
     struct Account
     {

@@ -3,6 +3,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
+#include <sys/socket.h>
+
 namespace {
 
 QString routeKey(const QByteArray &method, const QString &path)
@@ -77,6 +81,14 @@ bool takeRequest(QByteArray &buffer, HttpTestServer::Request &request)
         addFormValues(request.form, request.body);
     buffer.remove(0, headEnd + 4 + length);
     return true;
+}
+
+// Bytes of the body as they go on the wire: as they are, or as one chunk.
+QByteArray framed(const QByteArray &data, bool chunked)
+{
+    if (!chunked || data.isEmpty())
+        return data;
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
 } // namespace
@@ -181,28 +193,92 @@ void HttpTestServer::send(QTcpSocket *socket, const Response &response)
     }
     if (!hasType)
         head += "Content-Type: application/octet-stream\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    const qint64 length = response.body.size() + response.padBytes + response.padTail.size();
+    if (response.chunked) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+    } else {
+        head += "Content-Length: " + QByteArray::number(length + (response.cutShort ? 16 : 0)) + "\r\n\r\n";
+    }
     if (response.dropAfterBytes >= 0) {
-        socket->write(head + response.body.left(response.dropAfterBytes));
+        socket->write(head + framed(response.body.left(response.dropAfterBytes), response.chunked));
+        endConnection(socket, response.reset);
+        return;
+    }
+    const bool stalls = response.stallAfterBytes >= 0;
+    const QByteArray body = stalls ? response.body.left(response.stallAfterBytes) : response.body;
+    const auto done = [socket, response, stalls] {
+        if (!stalls)
+            sendPad(socket, response);
+    };
+    if (response.pieceBytes <= 0 || body.size() <= response.pieceBytes) {
+        socket->write(head + framed(body, response.chunked));
+        done();
+        return;
+    }
+    socket->write(head + framed(body.left(response.pieceBytes), response.chunked));
+    sendPieces(socket, body.mid(response.pieceBytes), response, done);
+}
+
+void HttpTestServer::sendPieces(QTcpSocket *socket, const QByteArray &rest, const Response &response,
+                                const std::function<void()> &done)
+{
+    // Tied to the socket: a connection that goes away takes the pieces still to come with it.
+    QTimer::singleShot(response.pieceDelayMs, socket, [socket, rest, response, done] {
+        socket->write(framed(rest.left(response.pieceBytes), response.chunked));
+        if (rest.size() > response.pieceBytes)
+            sendPieces(socket, rest.mid(response.pieceBytes), response, done);
+        else
+            done();
+    });
+}
+
+void HttpTestServer::sendPad(QTcpSocket *socket, const Response &response)
+{
+    if (response.padBytes <= 0) {
+        socket->write(framed(response.padTail, response.chunked));
+        endBody(socket, response);
+        return;
+    }
+    const QByteArray block(64 * 1024, response.padByte);
+    auto left = std::make_shared<qint64>(response.padBytes);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto pump = [socket, response, block, left, connection] {
+        while (*left > 0 && socket->bytesToWrite() < 4 * block.size()) {
+            const qint64 n = qMin<qint64>(*left, block.size());
+            socket->write(framed(block.left(int(n)), response.chunked));
+            *left -= n;
+        }
+        if (*left == 0 && *connection) {
+            QObject::disconnect(*connection);
+            *connection = QMetaObject::Connection();
+            socket->write(framed(response.padTail, response.chunked));
+            endBody(socket, response);
+        }
+    };
+    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
+}
+
+void HttpTestServer::endBody(QTcpSocket *socket, const Response &response)
+{
+    if (response.cutShort) {
+        endConnection(socket, response.reset);
+    } else if (response.chunked) {
+        socket->write("0\r\n\r\n");
+    }
+}
+
+void HttpTestServer::endConnection(QTcpSocket *socket, bool reset)
+{
+    if (!reset) {
         socket->disconnectFromHost();
         return;
     }
-    const QByteArray body =
-        response.stallAfterBytes < 0 ? response.body : response.body.left(response.stallAfterBytes);
-    if (response.pieceBytes <= 0 || body.size() <= response.pieceBytes) {
-        socket->write(head + body);
-        return;
-    }
-    socket->write(head + body.left(response.pieceBytes));
-    sendPieces(socket, body.mid(response.pieceBytes), response.pieceBytes, response.pieceDelayMs);
-}
-
-void HttpTestServer::sendPieces(QTcpSocket *socket, const QByteArray &rest, int pieceBytes, int delayMs)
-{
-    // Tied to the socket: a connection that goes away takes the pieces still to come with it.
-    QTimer::singleShot(delayMs, socket, [socket, rest, pieceBytes, delayMs] {
-        socket->write(rest.left(pieceBytes));
-        if (rest.size() > pieceBytes)
-            sendPieces(socket, rest.mid(pieceBytes), pieceBytes, delayMs);
+    // What was written goes out first; then a zero linger time makes the close a reset.
+    socket->flush();
+    QTimer::singleShot(20, socket, [socket] {
+        const linger abrupt{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        socket->abort();
     });
 }

@@ -49,6 +49,20 @@ public:
         // that a client sees the transfer in steps even when it reads late on a loaded machine.
         int pieceBytes = -1;
         int pieceDelayMs = 0;
+        // The body in chunked transfer coding (one chunk, or one per piece) instead of under a
+        // Content-Length.
+        bool chunked = false;
+        // Leaves the answer unfinished after the whole body: the head announces 16 bytes more
+        // than are sent, or a chunked body never gets its closing chunk; then the connection
+        // ends. A client sees every byte of the body, but no complete answer.
+        bool cutShort = false;
+        // A connection ended early (cutShort, dropAfterBytes) ends with a reset, not a close.
+        bool reset = false;
+        // After the body: this many bytes of padByte, then padTail, written only as the
+        // connection drains, so that a huge answer costs the server no memory.
+        qint64 padBytes = 0;
+        char padByte = ' ';
+        QByteArray padTail = QByteArray();
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -80,7 +94,13 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
     static void send(QTcpSocket *socket, const Response &response);
-    static void sendPieces(QTcpSocket *socket, const QByteArray &rest, int pieceBytes, int delayMs);
+    static void sendPieces(QTcpSocket *socket, const QByteArray &rest, const Response &response,
+                           const std::function<void()> &done);
+    // The padding and tail, then the end of the body.
+    static void sendPad(QTcpSocket *socket, const Response &response);
+    // The closing chunk, or the early end of a cut-off answer.
+    static void endBody(QTcpSocket *socket, const Response &response);
+    static void endConnection(QTcpSocket *socket, bool reset);
 
     QTcpServer mServer;
     QHash<QString, Handler> mRoutes;

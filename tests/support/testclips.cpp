@@ -47,4 +47,15 @@ QString make(const QString &dir, const QString &name, double seconds, int rotate
     return ok ? path : QString();
 }
 
+QString makeAudio(const QString &dir, const QString &name, double seconds)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:sample_rate=22050:duration=") +
+                     QString::number(seconds, 'f', 2),
+                 QStringLiteral("-c:a"), QStringLiteral("aac"), path}))
+        return QString();
+    return path;
+}
+
 } // namespace TestClips

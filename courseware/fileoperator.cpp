@@ -1,0 +1,47 @@
+#include "courseware/fileoperator.h"
+
+#include <QFileInfo>
+
+FileOperator::FileOperator(const QString &path, QObject *parent) : QObject(parent), mPath(path) {}
+
+FileOperator::~FileOperator() = default;
+
+QString FileOperator::fileName() const
+{
+    return QFileInfo(mPath).fileName();
+}
+
+bool FileOperator::play()
+{
+    return true;
+}
+
+bool FileOperator::close()
+{
+    return true;
+}
+
+void FileOperator::page_down() {}
+
+void FileOperator::page_up() {}
+
+void FileOperator::goto_page(int page)
+{
+    Q_UNUSED(page)
+}
+
+void FileOperator::zoom_in() {}
+
+void FileOperator::zoom_out() {}
+
+void FileOperator::resume() {}
+
+void FileOperator::pause() {}
+
+void FileOperator::volume_up() {}
+
+void FileOperator::volume_down() {}
+
+void FileOperator::fast_forward() {}
+
+void FileOperator::fast_backward() {}

@@ -1,0 +1,145 @@
+#include "courseware/mediafileoperator.h"
+
+#include "foundation/appdir.h"
+
+#include <QDebug>
+
+MediaFileOperator::MediaFileOperator(const QString &path, QObject *parent) : FileOperator(path, parent) {}
+
+MediaFileOperator::~MediaFileOperator()
+{
+    if (!mProcess || mProcess->state() == QProcess::NotRunning)
+        return;
+    // Disposed of while the player runs (the executor closes every file): the player ends with
+    // its operator. It leaves by itself when its input closes; whatever is still there after a
+    // moment is ended.
+    disconnect(mProcess, nullptr, this, nullptr);
+    mProcess->closeWriteChannel();
+    if (!mProcess->waitForFinished(500)) {
+        mProcess->kill();
+        mProcess->waitForFinished(2000);
+    }
+}
+
+QString MediaFileOperator::playerProgram()
+{
+    return AppDir::path() + QStringLiteral("/Moxiren");
+}
+
+bool MediaFileOperator::play()
+{
+    // One player per operator: a second play of the path is the executor's resume().
+    if (mProcess)
+        return true;
+    mProcess = new QProcess(this);
+    // Its diagnostics go where ours go rather than into a buffer that nobody reads.
+    mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &MediaFileOperator::processFinished);
+    connect(mProcess, &QProcess::errorOccurred, this, &MediaFileOperator::processError);
+    connect(mProcess, &QProcess::readyRead, this, &MediaFileOperator::readFromClient);
+    const QString program = playerProgram();
+    qInfo().noquote() << QStringLiteral("media play: %1 %2").arg(program, mPath);
+    mProcess->start(program, {mPath}, QIODevice::ReadWrite);
+    return true;
+}
+
+qint64 MediaFileOperator::writeCommand(const QByteArray &word)
+{
+    if (!mProcess)
+        return -1;
+    if (mProcess->state() == QProcess::NotRunning) {
+        qInfo().noquote() << QStringLiteral("media player not running, dropped: ") +
+                                 QString::fromLatin1(word);
+        return -1;
+    }
+    return mProcess->write(word + QByteArrayLiteral("\r\n"));
+}
+
+bool MediaFileOperator::close()
+{
+    const qint64 written = writeCommand(QByteArrayLiteral("close"));
+    if (written >= 0) {
+        qInfo().noquote() << QStringLiteral("write size: %1").arg(written);
+        qInfo().noquote() << QStringLiteral("close");
+    }
+    return true;
+}
+
+void MediaFileOperator::resume()
+{
+    if (writeCommand(QByteArrayLiteral("resume")) >= 0)
+        qInfo().noquote() << QStringLiteral("resume");
+}
+
+void MediaFileOperator::pause()
+{
+    if (writeCommand(QByteArrayLiteral("pause")) >= 0)
+        qInfo().noquote() << QStringLiteral("pause");
+}
+
+void MediaFileOperator::volume_up()
+{
+    if (writeCommand(QByteArrayLiteral("volume_up")) >= 0)
+        qInfo().noquote() << QStringLiteral("volume_up");
+}
+
+void MediaFileOperator::volume_down()
+{
+    if (writeCommand(QByteArrayLiteral("volume_down")) >= 0)
+        qInfo().noquote() << QStringLiteral("volume_down");
+}
+
+void MediaFileOperator::fast_forward()
+{
+    if (writeCommand(QByteArrayLiteral("ff")) >= 0)
+        qInfo().noquote() << QStringLiteral("ff");
+}
+
+void MediaFileOperator::fast_backward()
+{
+    if (writeCommand(QByteArrayLiteral("fb")) >= 0)
+        qInfo().noquote() << QStringLiteral("fb");
+}
+
+void MediaFileOperator::reportClosed()
+{
+    if (mReported)
+        return;
+    mReported = true;
+    const QString path = mPath;
+    Q_EMIT closed_by_user(path);
+}
+
+void MediaFileOperator::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    Q_UNUSED(exitStatus)
+    const QByteArray rest = mProcess->readAll().trimmed();
+    if (!rest.isEmpty())
+        qInfo().noquote() << QString::fromUtf8(rest);
+    qInfo().noquote() << QStringLiteral("media processFinished: %1 file: %2").arg(exitCode).arg(mPath);
+    reportClosed();
+}
+
+void MediaFileOperator::processError(QProcess::ProcessError error)
+{
+    qWarning().noquote() << QStringLiteral("processError %1: %2")
+                                .arg(int(error))
+                                .arg(mProcess ? mProcess->errorString() : QString());
+    if (error != QProcess::FailedToStart)
+        return;
+    // No player will ever exit, so nothing else would tell the executor that the file is not
+    // shown. Reported from the event loop: the executor registers this operator only after
+    // play() has returned.
+    QMetaObject::invokeMethod(this, &MediaFileOperator::reportClosed, Qt::QueuedConnection);
+}
+
+void MediaFileOperator::readFromClient()
+{
+    qInfo().noquote() << QStringLiteral("readyFromClient");
+    // A line of the log for each whole line of the player's; the rest waits for its end.
+    while (mProcess->canReadLine())
+        qInfo().noquote() << QString::fromUtf8(mProcess->readLine()).trimmed();
+}
+
+void MediaFileOperator::onBtnCloseClicked() {}

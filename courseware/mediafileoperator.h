@@ -1,0 +1,45 @@
+#pragma once
+
+#include "courseware/fileoperator.h"
+
+#include <QByteArray>
+#include <QProcess>
+
+// Audio and video: the player program "Moxiren" beside the main program plays the file (its one
+// argument) and takes the phone's words as lines on its standard input ("pause", "resume",
+// "volume_up", "volume_down", "ff", "fb", "close"). The player's exit, for whatever reason, is
+// the sign that the file was closed; a player that cannot be started reports the same at once.
+class MediaFileOperator : public FileOperator
+{
+    Q_OBJECT
+public:
+    explicit MediaFileOperator(const QString &path, QObject *parent = nullptr);
+    ~MediaFileOperator() override;
+
+    // <application directory>/Moxiren
+    static QString playerProgram();
+
+    bool play() override;
+    bool close() override;
+    void resume() override;
+    void pause() override;
+    void volume_up() override;
+    void volume_down() override;
+    void fast_forward() override;
+    void fast_backward() override;
+
+public Q_SLOTS:
+    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void processError(QProcess::ProcessError error);
+    void readFromClient();
+    // The player has its own close button; nothing here needs one.
+    void onBtnCloseClicked();
+
+private:
+    // One line to the player: the word, CR and LF. Returns the bytes written, -1 for none.
+    qint64 writeCommand(const QByteArray &word);
+    void reportClosed();
+
+    QProcess *mProcess = nullptr;
+    bool mReported = false;
+};

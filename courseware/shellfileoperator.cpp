@@ -1,0 +1,134 @@
+#include "courseware/shellfileoperator.h"
+
+#include "courseware/kbdsender.h"
+#include "courseware/programfile.h"
+#include "foundation/datadir.h"
+#include "platform/windowcontrol.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+// Waits in an event loop of its own, so that phone commands, timers and windows go on meanwhile.
+void waitWithEvents(int ms)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(int(ms - elapsed.elapsed()), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+} // namespace
+
+ShellFileOperator::ShellFileOperator(const QString &path, QObject *parent)
+    : FileOperator(path, parent), mKeys(new KbdSender(this))
+{
+    // Read for every operator: a changed file applies to the next file opened.
+    QSettings ini(DataDir::instance()->path + QStringLiteral("/file_operator.ini"), QSettings::IniFormat);
+    mUseRememberedWindow = ini.value(QStringLiteral("op/use_hwnd"), false).toBool();
+    bool isNumber = false;
+    const int waitMs = ini.value(QStringLiteral("op/elapsed_time"), 1000).toInt(&isNumber);
+    mWaitMs = isNumber ? waitMs : 1000;
+}
+
+QUrl ShellFileOperator::fileUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+bool ShellFileOperator::play()
+{
+    qInfo().noquote() << QStringLiteral("ShellFileOperator::play ") + mPath;
+    mOpened = false;
+    if (mPath.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("ShellFileOperator: no file to open");
+        return false;
+    }
+    QString why;
+    if (ProgramFile::isProgram(mPath, &why)) {
+        qWarning().noquote() << QStringLiteral("ShellFileOperator: refused to open %1: %2").arg(mPath, why);
+        return false;
+    }
+    const bool opened = QDesktopServices::openUrl(fileUrl(mPath));
+    if (!opened)
+        qWarning().noquote() << QStringLiteral("ShellFileOperator: the desktop could not open ") + mPath;
+    mOpened = opened;
+    if (!mUseRememberedWindow || !opened)
+        return opened;
+
+    // The executor may dispose of this operator while the wait lets its commands run.
+    QPointer<ShellFileOperator> self(this);
+    waitWithEvents(mWaitMs);
+    if (!self)
+        return opened;
+    mRememberedWindow = WindowControl::activeWindow();
+    qInfo().noquote()
+        << QStringLiteral("ShellFileOperator: remembered window %1").arg(mRememberedWindow, 0, 16);
+    return opened;
+}
+
+bool ShellFileOperator::close()
+{
+    if (!mOpened) {
+        qInfo().noquote() << QStringLiteral("ShellFileOperator::close: %1 was not opened").arg(mPath);
+        return true;
+    }
+    const quint32 target = mUseRememberedWindow ? mRememberedWindow : WindowControl::activeWindow();
+    qInfo().noquote()
+        << QStringLiteral("ShellFileOperator::close %1 window %2").arg(mPath).arg(target, 0, 16);
+    if (target != 0)
+        WindowControl::closeWindow(target);
+    return true;
+}
+
+void ShellFileOperator::page_down()
+{
+    mKeys->sendPageDown();
+}
+
+void ShellFileOperator::page_up()
+{
+    mKeys->sendPageUp();
+}
+
+// The phone's "in" is the keypad minus and its "out" the plus: the words map to the keys this
+// way round.
+void ShellFileOperator::zoom_in()
+{
+    mKeys->sendCtrlMinus();
+}
+
+void ShellFileOperator::zoom_out()
+{
+    mKeys->sendCtrlPlus();
+}
+
+void ShellFileOperator::resume()
+{
+    play();
+}
+
+void ShellFileOperator::pause()
+{
+    mKeys->sendMediaPlayPause();
+}
+
+void ShellFileOperator::volume_up()
+{
+    mKeys->sendVolumeUp();
+}
+
+void ShellFileOperator::volume_down()
+{
+    mKeys->sendVolumeDown();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "courseware/fileoperator.h"
+
+#include <QUrl>
+
+class KbdSender;
+
+// Any file without a viewer of our own: the desktop opens it with the program it associates
+// with the file, and the phone's words become key strokes to the window in front. Closing it
+// closes the window in front when the word comes, or, with "op/use_hwnd" in the data
+// directory's file_operator.ini, the window that was in front "op/elapsed_time" ms after the
+// file was opened. The operator never reports that its file was closed: a second play of the
+// same path opens the file again through resume().
+//
+// Programs are never started: a file that would run as one is refused (ProgramFile).
+class ShellFileOperator : public FileOperator
+{
+    Q_OBJECT
+public:
+    explicit ShellFileOperator(const QString &path, QObject *parent = nullptr);
+
+    bool play() override;
+    bool close() override;
+    void page_down() override;
+    void page_up() override;
+    void zoom_in() override;
+    void zoom_out() override;
+    void resume() override;
+    void pause() override;
+    void volume_up() override;
+    void volume_down() override;
+
+    // The local file's URL, made from the path: spaces, "#", "%" and "&" stay part of the name.
+    static QUrl fileUrl(const QString &path);
+
+protected:
+    KbdSender *mKeys = nullptr;
+    bool mUseRememberedWindow = false;
+    int mWaitMs = 1000;
+    quint32 mRememberedWindow = 0;
+    // Whether the last play() handed the file to the desktop: until then no window of the file
+    // can be in front, and close() leaves the windows alone.
+    bool mOpened = false;
+};

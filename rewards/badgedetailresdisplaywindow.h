@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cloud/badgedetailmedia.h"
+#include "foundation/shadowwindow.h"
+
+#include <QList>
+
+class BadgeDetailResItem;
+class ImageWidget;
+class ProgressDialog;
+class VideoWidget;
+
+// "图片和视频浏览": the pictures and videos of one award, one large at a time, with a row of
+// thumbnails to choose from when there are several. Files come through the cloud client's
+// download queue into the temporary folder (named by the MD5 of their address, so any later
+// viewer finds them again) and are shown from there. Deletes itself when closed.
+class BadgeDetailResDisplayWindow : public ShadowWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int PictureType = 167;
+    // Tag of this viewer's downloads; the client reports every feature's downloads on one signal.
+    static const char *const kDownloadTag;
+
+    // resources is never empty: the history opens the viewer only for an award that has some.
+    explicit BadgeDetailResDisplayWindow(const QList<BadgeDetailMedia> &resources, QWidget *parent = nullptr);
+
+    void showResource(int index);
+    void showDownloading();
+
+    int currentIndex() const { return mCurrentIndex; }
+    QList<BadgeDetailResItem *> thumbnails() const { return mThumbnails; }
+    ImageWidget *imageWidget() const { return mImageWidget; }
+    VideoWidget *videoWidget() const { return mVideoWidget; }
+    // Null until the first download.
+    ProgressDialog *downloadDialog() const { return mDownloadDialog; }
+
+    // The local file of what the resource shows large, and of its thumbnail.
+    static QString localFile(const BadgeDetailMedia &resource);
+    static QString thumbnailFile(const BadgeDetailMedia &resource);
+    static QString defaultBigPicture();
+
+public Q_SLOTS:
+    void onBadgeDetailResDownloadFinished(QString path, int code, QString tag);
+    void onResMapped(int index);
+    void onCloseClicked();
+    void onVideoStopped();
+
+private:
+    void requestDownload(const QString &url, const QString &path);
+
+    ProgressDialog *mDownloadDialog = nullptr;
+    QList<BadgeDetailMedia> mResources;
+    QList<BadgeDetailResItem *> mThumbnails;
+    ImageWidget *mImageWidget = nullptr;
+    VideoWidget *mVideoWidget = nullptr;
+    int mCurrentIndex = 0;
+};

@@ -1,0 +1,538 @@
+#include "roster/studentmainwindow.h"
+
+#include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/progressdialog.h"
+#include "foundation/roundtitlebar.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "foundation/textspeaker.h"
+#include "platform/soundeffect.h"
+#include "roster/rosterrewardhooks.h"
+#include "roster/roundbottombar.h"
+#include "roster/studentitem.h"
+#include "roster/studentselector.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QLabel>
+#include <QMovie>
+#include <QPropertyAnimation>
+
+namespace {
+
+// The panel in design units, and the shadow margin around it on every side.
+constexpr int kPanelWidth = 1360;
+constexpr int kPanelHeight = 800;
+constexpr int kShadowMargin = 10;
+constexpr int kFlightMs = 300;
+// The celebration window's side, and the frame at which its animation ends.
+constexpr int kCelebrateSide = 1000;
+constexpr int kCelebrateLastFrame = 90;
+
+QString studentsLabel()
+{
+    return QStringLiteral("%1 (%2名学生)")
+        .arg(ClassContext::instance()->className)
+        .arg(StudentData::instance()->students.size());
+}
+
+} // namespace
+
+StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList<Student> &students,
+                                     QWidget *floatButton, QWidget *parent)
+    : ShadowWindow(parent), mFloatButton(floatButton), mMode(mode), mTitle(title)
+{
+    setObjectName(QStringLiteral("StudentMainWindow"));
+    if (mMode == 1)
+        setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *bar = new RoundTitleBar(mPanel);
+    bar->setObjectName(QStringLiteral("title_bar"));
+    bar->setDraggable(true);
+    if (mMode == 0) {
+        bar->setMaxiButtonVisible(true);
+        bar->setHelpButtonVisible(true);
+        bar->setTitle(MenuAliasMap::instance()->alias(QStringLiteral("小红花")) +
+                      QStringLiteral("(本学期颁发)"));
+    } else {
+        bar->setTitle(mTitle);
+    }
+    bar->setCenterText(studentsLabel());
+    connect(bar, &RoundTitleBar::close_clicked, this, &StudentMainWindow::onCloseClicked);
+    connect(bar, &RoundTitleBar::mini_clicked, this, &StudentMainWindow::onMiniClicked);
+    connect(bar, &RoundTitleBar::maximum_clicked, this, &StudentMainWindow::onMaximumClicked);
+
+    if (mMode == 0) {
+        bar->setMiniButtonVisible(true);
+        mStudentSelector = new StudentSelector(students, true, mPanel);
+    } else {
+        mStudentSelector = new StudentSelector(students, false, mPanel);
+        mStudentSelector->setMaxSelectCount(6);
+    }
+    mStudentSelector->setObjectName(QStringLiteral("studentSelector"));
+
+    auto *line = new QWidget(mPanel);
+    line->setObjectName(QStringLiteral("hline"));
+    line->setStyleSheet(QStringLiteral("background-color: #cccccc"));
+
+    auto *bottom = new RoundBottomBar(mMode == 1 ? 1 : 0, mPanel);
+    bottom->setObjectName(QStringLiteral("bottom_bar"));
+
+    if (mMode == 0) {
+        connect(bottom, &RoundBottomBar::minimize_clicked, this, &StudentMainWindow::onMiniClicked);
+        connect(bottom, &RoundBottomBar::undo_clicked, this, &StudentMainWindow::onUndo);
+        connect(bottom, &RoundBottomBar::multi_select_mode, this, &StudentMainWindow::onMultiSelectMode);
+        connect(bottom, &RoundBottomBar::select_all_clicked, this, &StudentMainWindow::onSelectAll);
+        connect(bottom, &RoundBottomBar::badge_issue_clicked, this, &StudentMainWindow::onBadgeIssue);
+        connect(bottom, &RoundBottomBar::student_size_changed, mStudentSelector,
+                &StudentSelector::changeStudentSize);
+        connect(mStudentSelector, &StudentSelector::select_count_changed, bottom,
+                &RoundBottomBar::updateSelectedCount);
+        connect(mStudentSelector, &StudentSelector::all_selected, bottom, &RoundBottomBar::updateAllSelected);
+        connect(mStudentSelector, &StudentSelector::students_selected, this,
+                qOverload<QList<int>>(&StudentMainWindow::onWillBadgeToStudents));
+    } else if (mMode == 1) {
+        // The button counts the students the grid actually holds selected: a candidate who has
+        // left the class (or is given twice) would otherwise be counted but never handed back.
+        bottom->updateSelectedCount(mStudentSelector->selectedPositions().size());
+        mStudentSelector->setMultiSelectMode(true);
+        connect(bottom, &RoundBottomBar::student_select, this, &StudentMainWindow::onStudentSelected);
+        connect(bottom, &RoundBottomBar::cancel_select, this, &QWidget::close);
+        connect(mStudentSelector, &StudentSelector::select_count_changed, bottom,
+                &RoundBottomBar::updateSelectedCount);
+    }
+
+    layoutPanel(scaledInt(kPanelWidth), scaledInt(kPanelHeight), false);
+
+    if (mMode == 0) {
+        PlatMgr *mgr = PlatMgr::instance();
+        connectAwardResults();
+        connect(mgr, &PlatMgr::undo_latest_badge_issue_result, this,
+                &StudentMainWindow::onUndoLatestBadgeIssueResult);
+        connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
+        updateBadgeData();
+    }
+}
+
+StudentMainWindow::~StudentMainWindow()
+{
+    if (mCelebrateLabel)
+        mCelebrateLabel->close();
+}
+
+RoundTitleBar *StudentMainWindow::titleBar() const
+{
+    return mPanel->findChild<RoundTitleBar *>(QStringLiteral("title_bar"), Qt::FindDirectChildrenOnly);
+}
+
+RoundBottomBar *StudentMainWindow::bottomBar() const
+{
+    return mPanel->findChild<RoundBottomBar *>(QStringLiteral("bottom_bar"), Qt::FindDirectChildrenOnly);
+}
+
+void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
+{
+    const int titleHeight = scaledInt(50);
+    titleBar()->setGeometry(0, 0, w, titleHeight);
+    auto *line = mPanel->findChild<QWidget *>(QStringLiteral("hline"), Qt::FindDirectChildrenOnly);
+    if (maximised) {
+        mStudentSelector->setGeometry(0, titleHeight, w, h - scaledInt(140));
+        line->setGeometry(0, h - scaledInt(90) - 1, w, 1);
+        bottomBar()->setGeometry(0, h - scaledInt(90), w, scaledInt(90));
+    } else {
+        mStudentSelector->setGeometry(0, titleHeight, w, scaledInt(660));
+        line->setGeometry(0, scaledInt(710) - 1, w, 1);
+        bottomBar()->setGeometry(0, scaledInt(710), w, scaledInt(90));
+    }
+    mPanel->setGeometry(kShadowMargin, kShadowMargin, w, h);
+    resize(w + 2 * kShadowMargin, h + 2 * kShadowMargin);
+}
+
+QPoint StudentMainWindow::homePosition() const
+{
+    const Settings *settings = Settings::instance();
+    return QPoint((settings->screenWidth() - width()) / 2,
+                  settings->usableScreenHeight() - height() - scaledInt(50));
+}
+
+void StudentMainWindow::connectAwardResults()
+{
+    // Restoring a roster that is already up must not make every result arrive twice.
+    if (mAwardResultConnection)
+        return;
+    mAwardResultConnection = connect(PlatMgr::instance(), &PlatMgr::badge_issue_result, this,
+                                     &StudentMainWindow::onBadgeIssueResult);
+}
+
+void StudentMainWindow::disconnectAwardResults()
+{
+    disconnect(mAwardResultConnection);
+    mAwardResultConnection = QMetaObject::Connection();
+    // Its result can no longer reach us: a later result belongs to some other window's award.
+    if (mAward.pending())
+        qInfo() << "StudentMainWindow: the pending award is dropped";
+    mAward.drop();
+}
+
+void StudentMainWindow::flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
+                                   std::function<void()> landed)
+{
+    auto *picture = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    picture->setObjectName(QStringLiteral("rosterFlight"));
+    picture->setAttribute(Qt::WA_DeleteOnClose);
+    picture->setAttribute(Qt::WA_TranslucentBackground);
+    picture->setScaledContents(true);
+    picture->setPixmap(grab());
+    picture->setGeometry(from);
+    picture->show();
+
+    auto *animation = new QPropertyAnimation(picture, "geometry", picture);
+    animation->setDuration(kFlightMs);
+    animation->setEasingCurve(curve);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    connect(animation, &QPropertyAnimation::finished, picture, &QWidget::close);
+    connect(animation, &QPropertyAnimation::finished, this, std::move(landed));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void StudentMainWindow::onMiniClicked()
+{
+    qInfo() << "StudentMainWindow::onMiniClicked";
+    disconnectAwardResults();
+    const QRect from = geometry();
+    hide();
+    if (mFloatButton)
+        mFloatButton->show();
+    Q_EMIT close_top_list();
+    if (!mFloatButton) {
+        mStudentSelector->resetSelection();
+        return;
+    }
+    flyPicture(from, mFloatButton->geometry(), QEasingCurve::OutQuad, [this] {
+        if (mFloatButton)
+            mFloatButton->show();
+        mStudentSelector->resetSelection();
+    });
+}
+
+void StudentMainWindow::onMaxiClicked()
+{
+    qInfo() << "StudentMainWindow::onMaxiClicked";
+    connectAwardResults();
+    if (mFloatButton)
+        mFloatButton->hide();
+    mStudentSelector->updateShakeButton();
+    if (!mFloatButton) {
+        show();
+        raise();
+        updateBadgeData();
+        return;
+    }
+    flyPicture(mFloatButton->geometry(), geometry(), QEasingCurve::InQuad, [this] {
+        show();
+        raise();
+        updateBadgeData();
+    });
+}
+
+void StudentMainWindow::onMaximumClicked()
+{
+    RoundTitleBar *bar = titleBar();
+    const Settings *settings = Settings::instance();
+    if (bar->isMaximum()) {
+        bar->setMaximum(false);
+        layoutPanel(scaledInt(kPanelWidth), scaledInt(kPanelHeight), false);
+        move(homePosition());
+    } else {
+        bar->setMaximum(true);
+        layoutPanel(settings->screenWidth(), settings->usableScreenHeight(), true);
+        move(-kShadowMargin, -kShadowMargin);
+    }
+}
+
+void StudentMainWindow::onCloseClicked()
+{
+    qInfo() << "StudentMainWindow::onCloseClicked";
+    if (mMode != 0) {
+        close();
+        return;
+    }
+    if (Settings::instance()->onlyBadge()) {
+        onMiniClicked();
+        return;
+    }
+    Q_EMIT close_top_list();
+    disconnectAwardResults();
+    close();
+    mStudentSelector->resetSelection();
+}
+
+void StudentMainWindow::onLogout()
+{
+    qInfo() << "StudentMainWindow::onLogout";
+    close();
+    deleteLater();
+    // In badge-only mode the button is the teacher's only way back in.
+    if (Settings::instance()->onlyBadge() && mFloatButton)
+        mFloatButton->show();
+}
+
+void StudentMainWindow::onStudentSelected()
+{
+    const QList<Student> chosen = mStudentSelector->selectedStudents();
+    qInfo().noquote() << "StudentMainWindow::onStudentSelected count: " + QString::number(chosen.size());
+    Q_EMIT students_selected(chosen);
+    close();
+}
+
+void StudentMainWindow::onMultiSelectMode(int type, bool enabled)
+{
+    Q_UNUSED(type)
+    mStudentSelector->setMultiSelectMode(enabled);
+    mStudentSelector->clearSelection();
+    bottomBar()->updateSelectedCount(0);
+}
+
+void StudentMainWindow::onSelectAll(int type, bool selected)
+{
+    Q_UNUSED(type)
+    mStudentSelector->selectAll(selected);
+}
+
+void StudentMainWindow::onBadgeIssue(int type)
+{
+    Q_UNUSED(type)
+    mStudentSelector->emitSelectedStudents();
+}
+
+void StudentMainWindow::onWillBadgeToStudents(QList<int> students)
+{
+    qInfo().noquote() << "StudentMainWindow::onWillBadgeToStudents count: " +
+                             QString::number(students.size());
+    mTargetTeams.clear();
+    mTargetSids = students;
+    if (RosterRewardHooks::openStudentBadgePicker)
+        RosterRewardHooks::openStudentBadgePicker(this, students, mPanel);
+    else
+        qWarning() << "StudentMainWindow: no badge picker to open";
+    mTargetKind = 0;
+    Q_EMIT close_top_list();
+}
+
+void StudentMainWindow::onWillBadgeToStudents(Team team, QList<int> students, bool is_all_selected)
+{
+    qInfo().noquote().nospace() << "StudentMainWindow::onWillBadgeToStudents team: " << team.id
+                                << " count: " << students.size() << " all: " << is_all_selected;
+    if (is_all_selected) {
+        mTargetTeams = {team};
+        if (RosterRewardHooks::openTeamBadgePicker)
+            RosterRewardHooks::openTeamBadgePicker(this, mTargetTeams, mPanel);
+        else
+            qWarning() << "StudentMainWindow: no badge picker to open";
+    } else {
+        // The award still carries the team's id, but only for the members chosen.
+        team.members.clear();
+        for (const int sid : qAsConst(students)) {
+            TeamMember member;
+            member.sid = sid;
+            team.members.append(member);
+        }
+        mTargetTeams = {team};
+        if (RosterRewardHooks::openStudentBadgePicker)
+            RosterRewardHooks::openStudentBadgePicker(this, students, mPanel);
+        else
+            qWarning() << "StudentMainWindow: no badge picker to open";
+    }
+    mTargetKind = 2;
+    Q_EMIT close_top_list();
+}
+
+void StudentMainWindow::onWillBadgeToTeams(QList<Team> teams)
+{
+    qInfo().noquote() << "StudentMainWindow::onWillBadgeToTeams count: " + QString::number(teams.size());
+    mTargetTeams = teams;
+    if (RosterRewardHooks::openTeamBadgePicker)
+        RosterRewardHooks::openTeamBadgePicker(this, teams, mPanel);
+    else
+        qWarning() << "StudentMainWindow: no badge picker to open";
+    mTargetKind = 2;
+    Q_EMIT close_top_list();
+}
+
+void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount)
+{
+    qInfo().noquote().nospace() << "StudentMainWindow::onBadgeSelected badge: " << badge.id
+                                << " res: " << res.id << " point: " << res.bonuspoint
+                                << " count: " << badgeCount << " kind: " << mTargetKind;
+    const Settings *settings = Settings::instance();
+    const bool positive = res.bonuspoint > 0;
+    const bool speak = settings->playBadgeAudio() && positive;
+    const RosterAward::Recipients to = RosterAward::recipients(mTargetKind, mTargetSids, mTargetTeams, speak);
+
+    if (settings->playBadgeAnimation() && positive)
+        playCelebration();
+    playBadgeIssueAnimation(badge, ptSrc);
+
+    const QString sids = to.studentIds.join(QLatin1Char(','));
+    // The sentence waits for the platform's answer: the class hears of an award only once it
+    // has been made.
+    const QString sentence =
+        speak ? RosterAward::speech(to.names, badgeCount,
+                                    MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
+              : QString();
+    mAward.send(sids, badge.id, badgeCount, sentence);
+    PlatMgr *mgr = PlatMgr::instance();
+    mgr->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount,
+                     to.teamIds.join(QLatin1Char(',')));
+
+    if (speak) {
+        if (!mBadgeSound)
+            mBadgeSound = new SoundEffect(QStringLiteral(":/sound/badge.wav"), this);
+        mBadgeSound->play();
+    }
+}
+
+void StudentMainWindow::playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc)
+{
+    if (mTargetKind == 0) {
+        mStudentSelector->playBadgeIssueAnimation(badge, ptSrc);
+        return;
+    }
+    // The team tiles the badges would land on are not part of this roster yet.
+    qInfo() << "StudentMainWindow: no team tiles for the flying badges";
+}
+
+void StudentMainWindow::onBadgeIssueResult(int code, QString msg)
+{
+    qInfo().noquote() << "StudentMainWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
+    switch (mAward.take(code)) {
+    case RosterAward::Ignored:
+        // Another window's award (a class test, a quick question): not ours to undo.
+        qInfo() << "StudentMainWindow: no award of the roster is pending";
+        return;
+    case RosterAward::Failure:
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
+                                       QMessageBox::Ok);
+        return;
+    case RosterAward::Notice:
+    case RosterAward::Success:
+        break;
+    }
+    RoundBottomBar *bar = bottomBar();
+    bar->enableUndo(true);
+    if (bar->isMultiSelect())
+        bar->exitMultiSelect();
+    updateBadgeData();
+    const QString sentence = mAward.takeSentence();
+    if (!sentence.isEmpty())
+        TextSpeaker::instance()->Speak(sentence);
+    if (code == 100)
+        AutoTimeoutMessageBox::information(this, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
+}
+
+void StudentMainWindow::onUndo()
+{
+    qInfo().noquote().nospace() << "StudentMainWindow::onUndo badge: " << mAward.undoBadgeId()
+                                << " left: " << mAward.undoCount();
+    if (mAward.undoCount() <= 0)
+        return;
+    sendUndo();
+}
+
+void StudentMainWindow::sendUndo()
+{
+    auto *dialog = new ProgressDialog(this, Qt::FramelessWindowHint);
+    dialog->setObjectName(QStringLiteral("undoProgress"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setCancelButtonVisible(false);
+    dialog->setText(QStringLiteral("正在撤销勋章"));
+    dialog->show();
+    mUndoDialog = dialog;
+    PlatMgr *mgr = PlatMgr::instance();
+    mgr->undo_latest_badge_issue(mAward.undoSids(), mAward.undoBadgeId(), 1, mgr->current_lesson());
+}
+
+void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
+{
+    qInfo().noquote() << "StudentMainWindow::onUndoLatestBadgeIssueResult code: " + QString::number(code) +
+                             " " + msg;
+    if (mUndoDialog)
+        mUndoDialog->close();
+    if (code != 0) {
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("撤销失败:") + msg,
+                                       QMessageBox::Ok);
+        return;
+    }
+    // One badge per request: the next goes once this one is taken back.
+    if (mAward.undoneOne()) {
+        sendUndo();
+        return;
+    }
+    bottomBar()->enableUndo(false);
+    updateBadgeData();
+}
+
+QLabel *StudentMainWindow::celebrateLabel() const
+{
+    return mCelebrateLabel;
+}
+
+void StudentMainWindow::playCelebration()
+{
+    const int side = scaledInt(kCelebrateSide);
+    if (!mCelebrateLabel) {
+        auto *label = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        label->setObjectName(QStringLiteral("celebrateLabel"));
+        label->setAttribute(Qt::WA_DeleteOnClose);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAlignment(Qt::AlignCenter);
+        label->resize(side, side);
+        mCelebrateMovie = new QMovie(QStringLiteral(":/images/celebrate.gif"), QByteArray(), label);
+        mCelebrateMovie->setScaledSize(QSize(side, side));
+        connect(mCelebrateMovie, &QMovie::frameChanged, this, &StudentMainWindow::onCelebrateFrameChanged);
+        label->setMovie(mCelebrateMovie);
+        mCelebrateLabel = label;
+    }
+    mCelebrateMovie->start();
+    const Settings *settings = Settings::instance();
+    mCelebrateLabel->move((settings->screenWidth() - side) / 2, (settings->usableScreenHeight() - side) / 2);
+    mKeepCelebrate = false;
+    mCelebrateLabel->show();
+}
+
+void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
+{
+    if (frameNumber != kCelebrateLastFrame || !mCelebrateMovie)
+        return;
+    mCelebrateMovie->stop();
+    if (!mKeepCelebrate && mCelebrateLabel)
+        mCelebrateLabel->hide();
+}
+
+void StudentMainWindow::updateBadgeData()
+{
+    PlatMgr *mgr = PlatMgr::instance();
+    const QString classId = ClassContext::instance()->classId;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    mgr->get_badge_count(classId);
+    mgr->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
+    mgr->get_badge_limit(QString::number(Settings::instance()->schoolId()));
+}
+
+void StudentMainWindow::updateStudentImage(QString url)
+{
+    if (url.isEmpty())
+        return;
+    for (StudentItem *item : mStudentSelector->items()) {
+        if (item->property("imgUrl").toString() == url) {
+            item->updateStudentImage();
+            return;
+        }
+    }
+}

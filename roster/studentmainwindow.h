@@ -1,0 +1,135 @@
+#pragma once
+
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
+#include "cloud/team.h"
+#include "foundation/shadowwindow.h"
+#include "foundation/student.h"
+#include "roster/rosteraward.h"
+
+#include <QEasingCurve>
+#include <QList>
+#include <QMetaObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class ProgressDialog;
+class QLabel;
+class QMovie;
+class RoundBottomBar;
+class RoundTitleBar;
+class SoundEffect;
+class StudentSelector;
+
+// The class roster, in one of two modes fixed at construction.
+//
+// Mode 0, the badge roster: the teacher panel's badge feature opens it once and keeps it. The
+// teacher picks students on the grid and awards them badges from the bottom bar. The window
+// minimises into the panel's floating badge button (and grows out of it again), is only hidden
+// when closed, and deletes itself when the teacher logs out.
+//
+// Mode 1, the student picker: the election window opens it with its current candidates
+// selected; the teacher picks up to six and confirms, and the window hands back the students in
+// the order they were picked and deletes itself. Cancelling or closing hands back nothing.
+//
+// The title bar, the grid, a line and the bottom bar sit on the shadow window's panel; the window
+// finds the bars again by their object names, "title_bar" and "bottom_bar".
+//
+// Awarding (mode 0): a view hands its selection to one of the onWillBadge slots, which open the
+// badge picker over the panel; the picker's choice comes back to onBadgeSelected, which sends the
+// award, flies the badges and, for praise, celebrates. The award is spoken once the platform has
+// accepted it. "撤销上次" then takes the last accepted award back one badge at a time.
+class StudentMainWindow : public ShadowWindow
+{
+    Q_OBJECT
+public:
+    // `title` is shown in mode 1 only. `students` start selected (mode 0 callers pass none).
+    // `floatButton` is the panel's floating badge button, hidden while the roster is up and the
+    // end of the minimise animation; mode 1 callers pass null. It is not owned.
+    StudentMainWindow(int mode, const QString &title, const QList<Student> &students, QWidget *floatButton,
+                      QWidget *parent = nullptr);
+    ~StudentMainWindow() override;
+
+    int mode() const { return mMode; }
+    StudentSelector *studentSelector() const { return mStudentSelector; }
+    // Where the panel puts the roster: centred, scaledInt(50) above the bottom of the usable
+    // screen.
+    QPoint homePosition() const;
+    // Whether the award results reach this window (while it is shown).
+    bool receivesAwardResults() const { return bool(mAwardResultConnection); }
+    // The award bookkeeping: what is pending and what undo takes back.
+    const RosterAward &award() const { return mAward; }
+    // The celebration window, once one has been shown.
+    QLabel *celebrateLabel() const;
+    // Shows the celebration in the middle of the screen.
+    void playCelebration();
+
+Q_SIGNALS:
+    // Asks an open leaderboard to close.
+    void close_top_list();
+    // Mode 1: the chosen students, in the order they were picked.
+    void students_selected(QList<Student> students);
+
+public Q_SLOTS:
+    void onMaxiClicked();
+    void onUndo();
+    void onMultiSelectMode(int type, bool enabled);
+    void onSelectAll(int type, bool selected);
+    void onBadgeIssue(int type);
+    void onWillBadgeToStudents(QList<int> students);
+    // One team; `students` are its selected members.
+    void onWillBadgeToStudents(Team team, QList<int> students, bool is_all_selected);
+    void onWillBadgeToTeams(QList<Team> teams);
+    void onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount);
+    void onCelebrateFrameChanged(int frameNumber);
+    void onBadgeIssueResult(int code, QString msg);
+    void onUndoLatestBadgeIssueResult(int code, QString msg);
+    void onMiniClicked();
+    void onMaximumClicked();
+    void onCloseClicked();
+    void onLogout();
+    void onStudentSelected();
+    // Sends the class's badge counts, team points and badge quota requests.
+    void updateBadgeData();
+    // Reloads the photo of the first tile showing the picture at this address.
+    void updateStudentImage(QString url);
+
+private:
+    RoundTitleBar *titleBar() const;
+    RoundBottomBar *bottomBar() const;
+    void connectAwardResults();
+    void disconnectAwardResults();
+    // Puts the bars, the grid and the line at their places in a panel of w × h pixels: the
+    // design's 1360 × 800 or the usable screen.
+    void layoutPanel(int w, int h, bool maximised);
+    // A picture of the window in a window of its own, flown from `from` to `to`; `landed` runs
+    // when it arrives (not if this window is gone by then).
+    void flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
+                    std::function<void()> landed);
+
+    // Opens the undo progress dialog and sends one undo request.
+    void sendUndo();
+    void playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc);
+
+    StudentSelector *mStudentSelector = nullptr;
+    // Guarded: the button is the panel's and deletes itself when closed.
+    QPointer<QWidget> mFloatButton;
+    int mMode = 0;
+    QString mTitle;
+    QMetaObject::Connection mAwardResultConnection;
+
+    // Whom the picker was opened for: kind 0 students, 2 teams.
+    QList<int> mTargetSids;
+    QList<Team> mTargetTeams;
+    int mTargetKind = 0;
+    RosterAward mAward;
+    SoundEffect *mBadgeSound = nullptr;
+    // The celebration window has no parent: it deletes itself when closed.
+    QPointer<QLabel> mCelebrateLabel;
+    QMovie *mCelebrateMovie = nullptr;
+    bool mKeepCelebrate = false;
+    QPointer<ProgressDialog> mUndoDialog;
+};

@@ -1,0 +1,248 @@
+#include "courseware/mediafileoperator.h"
+#include "logcapture.h"
+#include "testclips.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+// The media operator with a stand-in player at <application directory>/Moxiren that records
+// its arguments and every byte of its input (fakeplayer.cpp).
+class TestMediaFileOperator : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnv> mEnv;
+
+    QString player() const { return mEnv->appFile(QStringLiteral("Moxiren")); }
+    QByteArray recorded(const char *suffix) const
+    {
+        QFile file(player() + QLatin1String(suffix));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QList<qint64> pids() const
+    {
+        QList<qint64> out;
+        for (const QByteArray &line : recorded(".pid").split('\n'))
+            if (!line.isEmpty())
+                out << line.toLongLong();
+        return out;
+    }
+    static bool isAlive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
+
+    // Plays the path and waits until the player runs.
+    bool startPlayer(MediaFileOperator &op, LogCapture &log)
+    {
+        op.play();
+        return log.waitFor(QStringLiteral("ready"), 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mEnv.reset(new TestEnv);
+        QCOMPARE(MediaFileOperator::playerProgram(), player());
+    }
+
+    void init()
+    {
+        QFile::remove(player());
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_PLAYER), player()));
+        for (const char *suffix : {".args", ".input", ".pid"})
+            QFile::remove(player() + QLatin1String(suffix));
+    }
+
+    // "close" is the 7 bytes close CR LF, logged with its size first; the player's exit is the
+    // report that the file was closed.
+    void closeWritesOneLineAndTheExitReports()
+    {
+        LogCapture log;
+        const QString path = mEnv->dataFile(QStringLiteral("files/video/Unit 1 & 2.mp4"));
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        QVERIFY(startPlayer(op, log));
+        QCOMPARE(recorded(".args"), path.toUtf8() + "\n\n");
+
+        QVERIFY(op.close());
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(recorded(".input"), QByteArray("close\r\n"));
+        const QStringList lines = log.lines();
+        const int size = lines.indexOf(QStringLiteral("write size: 7"));
+        QVERIFY(size >= 0);
+        QCOMPARE(lines.value(size + 1), QStringLiteral("close"));
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first().toString(), path);
+        QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
+    }
+
+    void wordsAreLines_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("fast_forward") << "fast_forward" << QByteArray("ff\r\n");
+        QTest::newRow("fast_backward") << "fast_backward" << QByteArray("fb\r\n");
+        QTest::newRow("pause") << "pause" << QByteArray("pause\r\n");
+        QTest::newRow("resume") << "resume" << QByteArray("resume\r\n");
+        QTest::newRow("volume_up") << "volume_up" << QByteArray("volume_up\r\n");
+        QTest::newRow("volume_down") << "volume_down" << QByteArray("volume_down\r\n");
+        QTest::newRow("page_down") << "page_down" << QByteArray();
+        QTest::newRow("zoom_in") << "zoom_in" << QByteArray();
+    }
+
+    // Each word is exactly its line; the words that mean nothing to a player write nothing.
+    void wordsAreLines()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, bytes);
+        LogCapture log;
+        MediaFileOperator op(mEnv->dataFile(QStringLiteral("song.mp3")));
+        QVERIFY(startPlayer(op, log));
+        FileOperator *base = &op;
+        if (operation == QLatin1String("fast_forward"))
+            base->fast_forward();
+        else if (operation == QLatin1String("fast_backward"))
+            base->fast_backward();
+        else if (operation == QLatin1String("pause"))
+            base->pause();
+        else if (operation == QLatin1String("resume"))
+            base->resume();
+        else if (operation == QLatin1String("volume_up"))
+            base->volume_up();
+        else if (operation == QLatin1String("volume_down"))
+            base->volume_down();
+        else if (operation == QLatin1String("page_down"))
+            base->page_down();
+        else if (operation == QLatin1String("zoom_in"))
+            base->zoom_in();
+        // A marker behind the word shows when everything before it has arrived.
+        base->close();
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(".input").endsWith("close\r\n"), 10000);
+        QCOMPARE(recorded(".input"), bytes + "close\r\n");
+        if (!bytes.isEmpty())
+            QVERIFY(log.contains(QString::fromLatin1(bytes.trimmed())));
+    }
+
+    // A second play of the same operator starts no second player.
+    void secondPlayStartsNothing()
+    {
+        LogCapture log;
+        MediaFileOperator op(mEnv->dataFile(QStringLiteral("clip.mp4")));
+        QVERIFY(startPlayer(op, log));
+        QVERIFY(op.play());
+        op.resume();
+        op.close();
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(".input").endsWith("close\r\n"), 10000);
+        QCOMPARE(pids().size(), 1);
+        QCOMPARE(recorded(".input"), QByteArray("resume\r\nclose\r\n"));
+    }
+
+    // The player ends on its own (end of the file, or closed on screen): the same report, once,
+    // and the player's output has been read and logged on the way.
+    void playerEndingByItselfReports()
+    {
+        LogCapture log;
+        const QString path = mEnv->dataFile(QStringLiteral("clip.mp4"));
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        QVERIFY(startPlayer(op, log));
+        QVERIFY(log.contains(QStringLiteral("readyFromClient")));
+        QTRY_COMPARE(pids().size(), 1);
+        QCOMPARE(::kill(pid_t(pids().first()), SIGTERM), 0);
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(closed.first().first().toString(), path);
+        QTest::qWait(200);
+        QCOMPARE(closed.size(), 1);
+        // Words after the player has gone are dropped, not written into nothing.
+        op.pause();
+        QVERIFY(log.contains(QStringLiteral("media player not running, dropped: pause")));
+    }
+
+    void playerThatCannotStartReports_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("missing") << false;
+        QTest::newRow("not executable") << true;
+    }
+
+    // Without a running player nothing would ever report: the operator reports at once, after
+    // play() has returned (the executor registers it only then).
+    void playerThatCannotStartReports()
+    {
+        QFETCH(bool, present);
+        QFile::remove(player());
+        if (present) {
+            QFile file(player());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a program\n");
+        }
+        LogCapture log;
+        const QString path = mEnv->dataFile(QStringLiteral("clip.mp4"));
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        QVERIFY(op.play());
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(closed.first().first().toString(), path);
+        QCOMPARE(log.count(QStringLiteral("processError")), 1);
+        op.close();
+        QVERIFY(!log.lines().contains(QStringLiteral("write size: 7")));
+        QTest::qWait(100);
+        QCOMPARE(closed.size(), 1);
+    }
+
+    // Words before any play have no player to go to.
+    void wordsBeforePlayWriteNothing()
+    {
+        LogCapture log;
+        MediaFileOperator op(mEnv->dataFile(QStringLiteral("clip.mp4")));
+        op.pause();
+        QVERIFY(op.close());
+        QVERIFY(!log.contains(QStringLiteral("pause")));
+        QVERIFY(!log.contains(QStringLiteral("write size: 7")));
+        QVERIFY(pids().isEmpty());
+    }
+
+    // With the real player: what it reports is read and logged, and "close" ends it.
+    void withTheRealPlayer()
+    {
+        QFile::remove(player());
+        QVERIFY(QFile::copy(QStringLiteral(MOXIREN_PROGRAM), player()));
+        QTemporaryDir clips;
+        const QString clip = TestClips::make(clips.path(), QStringLiteral("unit one.mp4"), 30);
+        QVERIFY(!clip.isEmpty());
+        LogCapture log;
+        MediaFileOperator op(clip);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        op.play();
+        QVERIFY(log.waitFor(QStringLiteral("video: yes"), 20000));
+        op.pause();
+        QVERIFY(log.waitFor(QStringLiteral("paused: yes"), 20000));
+        op.close();
+        QVERIFY(closed.wait(20000));
+        QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + clip));
+    }
+
+    // The executor disposing of an operator (closing all files) ends its player with it.
+    void disposingEndsThePlayer()
+    {
+        LogCapture log;
+        auto op = std::make_unique<MediaFileOperator>(mEnv->dataFile(QStringLiteral("clip.mp4")));
+        QSignalSpy closed(op.get(), &MediaFileOperator::closed_by_user);
+        QVERIFY(startPlayer(*op, log));
+        QTRY_COMPARE(pids().size(), 1);
+        const qint64 pid = pids().first();
+        op.reset();
+        QVERIFY(!isAlive(pid));
+        QCOMPARE(closed.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaFileOperator)
+#include "tst_mediafileoperator.moc"

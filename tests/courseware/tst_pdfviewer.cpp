@@ -1,0 +1,457 @@
+#include "courseware/pdffileoperator.h"
+#include "courseware/pdfviewer.h"
+#include "platform/childviewer.h"
+#include "platform/childviewerloader.h"
+#include "samplepdf.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool popplerMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("libpoppler");
+}
+
+QLineEdit *pageBox(const PDFViewer *viewer)
+{
+    return viewer->findChild<QLineEdit *>(QStringLiteral("page_number_box"));
+}
+
+QLabel *pageCountLabel(const PDFViewer *viewer)
+{
+    return viewer->findChild<QLabel *>(QStringLiteral("page_count_label"));
+}
+
+QWidget *pageCanvas(const PDFViewer *viewer)
+{
+    return viewer->findChild<QWidget *>(QStringLiteral("page_canvas"));
+}
+
+// The sample page (from 1) that the view shows, read from the rendered pixels; 0 for none.
+int shownPage(const PDFViewer *viewer, int pages)
+{
+    QWidget *canvas = pageCanvas(viewer);
+    if (!canvas || !canvas->isVisible())
+        return 0;
+    return SamplePdf::pageShownIn(canvas->grab().toImage(), pages);
+}
+
+void typeIntoBox(PDFViewer *viewer, const QString &text)
+{
+    QLineEdit *box = pageBox(viewer);
+    box->clear();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+QAction *viewerAction(const PDFViewer *viewer, const char *name)
+{
+    return viewer->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+// The PDF viewer window and its file operator over real documents written by QPdfWriter, with the
+// page view loaded from the renderer plugin as the program loads it.
+class TestPdfViewer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mTwelve;
+
+    // A played operator whose viewer shows its first page.
+    std::unique_ptr<PDFFileOperator> openTwelve()
+    {
+        auto op = std::make_unique<PDFFileOperator>(mTwelve);
+        op->play();
+        if (op->viewer() && QTest::qWaitForWindowExposed(op->viewer()))
+            QTest::qWait(0);
+        return op;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        QVERIFY(mDir.isValid());
+        ChildViewerLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
+        // A name with a space and Chinese in it, as files pushed from a phone have.
+        mTwelve = mDir.filePath(QStringLiteral("第三单元 练习.pdf"));
+        QString error;
+        QVERIFY2(SamplePdf::write(mTwelve, 12, &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<PDFViewer *>(window))
+                window->close();
+        }
+        QTRY_VERIFY(![] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<PDFViewer *>(window))
+                    return true;
+            }
+            return false;
+        }());
+    }
+
+    // The renderer's plugin, and with it poppler, is mapped only when the first PDF opens.
+    void rendererLoadsWithTheFirstDocument()
+    {
+        QVERIFY(!ChildViewerLoader::isLoaded());
+        QVERIFY(!popplerMapped());
+        PDFViewer viewer;
+        viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(!popplerMapped());
+        viewer.openFile(mTwelve);
+        QVERIFY(ChildViewerLoader::isLoaded());
+        QVERIFY(popplerMapped());
+        QVERIFY(viewer.pageView());
+        QCOMPARE(viewer.centralWidget(), viewer.pageView());
+    }
+
+    void toolBarsAsTheTeacherSeesThem()
+    {
+        PDFViewer viewer;
+        viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(viewer.size(), QSize(800, 600));
+        const QList<QToolBar *> bars = viewer.findChildren<QToolBar *>();
+        QCOMPARE(bars.size(), 2);
+        struct Expected
+        {
+            const char *name;
+            QString text;
+        };
+        const QList<QList<Expected>> expected = {
+            {{"zoom_in_action", QStringLiteral("放大")}, {"zoom_out_action", QStringLiteral("缩小")}},
+            {{"previous_page_action", QStringLiteral("上一页")},
+             {"next_page_action", QStringLiteral("下一页")}},
+        };
+        for (int b = 0; b < 2; ++b) {
+            QToolBar *bar = viewer.findChild<QToolBar *>(b == 0 ? QStringLiteral("zoom_toolbar")
+                                                                : QStringLiteral("page_toolbar"));
+            QVERIFY(bar);
+            QCOMPARE(viewer.toolBarArea(bar), Qt::TopToolBarArea);
+            const QList<QAction *> actions = bar->actions();
+            QCOMPARE(actions.size(), b == 0 ? 2 : 4);
+            for (int a = 0; a < expected[b].size(); ++a) {
+                QCOMPARE(actions[a]->objectName(), QString::fromLatin1(expected[b][a].name));
+                QCOMPARE(actions[a]->text(), expected[b][a].text);
+                QCOMPARE(actions[a]->statusTip(), expected[b][a].text);
+                QVERIFY2(!actions[a]->icon().pixmap(24).isNull(), expected[b][a].name);
+            }
+            if (b == 1) {
+                // Then the page number box and the page count label, in that order.
+                QCOMPARE(bar->widgetForAction(actions[2]), pageBox(&viewer));
+                QCOMPARE(bar->widgetForAction(actions[3]), pageCountLabel(&viewer));
+            }
+        }
+        QCOMPARE(pageBox(&viewer)->text(), QStringLiteral("0"));
+        QCOMPARE(pageBox(&viewer)->width(), 100);
+        QCOMPARE(pageCountLabel(&viewer)->text(), QStringLiteral(" / 0"));
+        QCOMPARE(pageCountLabel(&viewer)->width(), 100);
+    }
+
+    void openingShowsTheFirstPage()
+    {
+        auto op = openTwelve();
+        PDFViewer *viewer = op->viewer();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->getFilePath(), mTwelve);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("第三单元 练习.pdf"));
+        QVERIFY(viewer->windowState() & Qt::WindowMaximized);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("1"));
+        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 12"));
+        QCOMPARE(viewer->pageView()->getPageCount(), 12);
+        QCOMPARE(viewer->pageView()->getCurPageNum(), 0);
+        QTRY_COMPARE(shownPage(viewer, 12), 1);
+        // Playing the path again keeps the one window.
+        op->play();
+        QCOMPARE(op->viewer(), viewer);
+    }
+
+    void typingAPageNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("index");
+        QTest::newRow("5") << QStringLiteral("5") << 4;
+        QTest::newRow("first") << QStringLiteral("1") << 0;
+        QTest::newRow("last") << QStringLiteral("12") << 11;
+        // What the view is asked for and ignores: the page it showed (index 2) stays.
+        QTest::newRow("letters") << QStringLiteral("abc") << 2;
+        QTest::newRow("empty") << QString() << 2;
+        QTest::newRow("0") << QStringLiteral("0") << 2;
+        QTest::newRow("past the end") << QStringLiteral("13") << 2;
+        QTest::newRow("negative") << QStringLiteral("-4") << 2;
+    }
+
+    void typingAPageNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, index);
+        auto op = openTwelve();
+        PDFViewer *viewer = op->viewer();
+        typeIntoBox(viewer, QStringLiteral("3"));
+        QCOMPARE(viewer->pageView()->getCurPageNum(), 2);
+
+        typeIntoBox(viewer, typed);
+        QCOMPARE(viewer->pageView()->getCurPageNum(), index);
+        // The box shows the page on screen, also after a number the view ignored.
+        QCOMPARE(pageBox(viewer)->text(), QString::number(index + 1));
+        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 12"));
+        QTRY_COMPARE(shownPage(viewer, 12), index + 1);
+    }
+
+    void turningPages_data()
+    {
+        QTest::addColumn<bool>("fromPhone");
+        QTest::newRow("phone") << true;
+        QTest::newRow("tool bar") << false;
+    }
+
+    // Next and previous move one page, stop at either end, and the box follows.
+    void turningPages()
+    {
+        QFETCH(bool, fromPhone);
+        auto op = openTwelve();
+        PDFViewer *viewer = op->viewer();
+        PDFFileOperator *phone = op.get();
+        const auto next = [&] {
+            if (fromPhone)
+                phone->page_down();
+            else
+                viewerAction(viewer, "next_page_action")->trigger();
+        };
+        const auto previous = [&] {
+            if (fromPhone)
+                phone->page_up();
+            else
+                viewerAction(viewer, "previous_page_action")->trigger();
+        };
+        const QList<QPair<char, int>> steps = {{'p', 1}, {'n', 2}, {'n', 3}, {'p', 2}, {'p', 1}, {'p', 1}};
+        for (const auto &step : steps) {
+            step.first == 'n' ? next() : previous();
+            QCOMPARE(pageBox(viewer)->text(), QString::number(step.second));
+            QCOMPARE(viewer->pageView()->getCurPageNum(), step.second - 1);
+            QTRY_COMPARE(shownPage(viewer, 12), step.second);
+        }
+        typeIntoBox(viewer, QStringLiteral("12"));
+        next();
+        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("12"));
+        QTRY_COMPARE(shownPage(viewer, 12), 12);
+        previous();
+        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("11"));
+        QTRY_COMPARE(shownPage(viewer, 12), 11);
+    }
+
+    // The phone's zoom words and the tool bar do the same, and both put the page back in the box.
+    void zoomFromPhoneAndToolBarAgree()
+    {
+        auto phoneOp = openTwelve();
+        auto barOp = openTwelve();
+        PDFViewer *byPhone = phoneOp->viewer();
+        PDFViewer *byBar = barOp->viewer();
+        QTRY_VERIFY(pageCanvas(byPhone)->isVisible() && pageCanvas(byBar)->isVisible());
+        const QSize fitted = pageCanvas(byPhone)->size();
+        QCOMPARE(pageCanvas(byBar)->size(), fitted);
+
+        struct Step
+        {
+            bool in;
+            int times;
+        };
+        const QList<Step> steps = {{true, 1}, {true, 2}, {false, 3}, {false, 2}};
+        QSize before = fitted;
+        for (const Step &step : steps) {
+            for (int i = 0; i < step.times; ++i) {
+                // Typed but not sent: the refresh after the zoom shows the page in the box again.
+                pageBox(byPhone)->setText(QStringLiteral("7"));
+                pageBox(byBar)->setText(QStringLiteral("7"));
+                if (step.in) {
+                    phoneOp->zoom_in();
+                    viewerAction(byBar, "zoom_in_action")->trigger();
+                } else {
+                    phoneOp->zoom_out();
+                    viewerAction(byBar, "zoom_out_action")->trigger();
+                }
+                QCOMPARE(pageBox(byPhone)->text(), QStringLiteral("1"));
+                QCOMPARE(pageBox(byBar)->text(), QStringLiteral("1"));
+            }
+            QTRY_COMPARE(pageCanvas(byBar)->size(), pageCanvas(byPhone)->size());
+            const QSize now = pageCanvas(byPhone)->size();
+            if (step.in)
+                QVERIFY2(now.width() > before.width() && now.height() > before.height(), "zoomed in");
+            else
+                QVERIFY2(now.width() < before.width() && now.height() < before.height(), "zoomed out");
+            before = now;
+        }
+        QTRY_COMPARE(shownPage(byPhone, 12), 1);
+    }
+
+    // However often the teacher zooms in, the page grows to four times its fitted size at most,
+    // and within the renderer's pixel bound.
+    void zoomStopsAtItsBound()
+    {
+        auto op = openTwelve();
+        QWidget *canvas = pageCanvas(op->viewer());
+        QTRY_VERIFY(canvas->isVisible());
+        const QSize fitted = canvas->size();
+        for (int i = 0; i < 30; ++i)
+            op->zoom_in();
+        QTRY_VERIFY(canvas->width() > fitted.width());
+        const QSize largest = canvas->size();
+        QVERIFY(largest.width() <= fitted.width() * 4 + 1);
+        QVERIFY(qint64(largest.width()) * largest.height() <= 16 * 1000 * 1000);
+        op->zoom_in();
+        QCOMPARE(canvas->size(), largest);
+        op->zoom_out();
+        QTRY_VERIFY(canvas->width() < largest.width());
+    }
+
+    void closingReportsThePath_data()
+    {
+        QTest::addColumn<bool>("byTeacher");
+        QTest::newRow("window closed by the teacher") << true;
+        QTest::newRow("closed from the phone") << false;
+    }
+
+    void closingReportsThePath()
+    {
+        QFETCH(bool, byTeacher);
+        auto op = openTwelve();
+        QSignalSpy reported(op.get(), &FileOperator::closed_by_user);
+        QPointer<PDFViewer> window = op->viewer();
+        QPointer<ChildViewer> view = window->pageView();
+        if (byTeacher)
+            QVERIFY(window->close());
+        else
+            QVERIFY(op->close());
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.first().first().toString(), mTwelve);
+        QVERIFY(!op->viewer());
+        // The window and its page view go with the close.
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(view.isNull());
+        // Words that arrive after the close find no viewer and do nothing.
+        op->page_down();
+        op->zoom_in();
+        op->resume();
+        QVERIFY(op->close());
+        QCOMPARE(reported.count(), 1);
+    }
+
+    void resumeBringsTheViewerBack()
+    {
+        auto op = openTwelve();
+        PDFViewer *viewer = op->viewer();
+        viewer->setWindowState(viewer->windowState() | Qt::WindowMinimized);
+        QVERIFY(viewer->isMinimized());
+        op->resume();
+        QVERIFY(!viewer->isMinimized());
+        QVERIFY(viewer->windowState() & Qt::WindowMaximized);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(op->viewer(), viewer);
+    }
+
+    // Words before play() or on a viewer without a document: no window, no report, no crash.
+    void commandsWithoutAViewerDoNothing()
+    {
+        PDFFileOperator op(mTwelve);
+        QSignalSpy reported(&op, &FileOperator::closed_by_user);
+        op.page_down();
+        op.page_up();
+        op.zoom_in();
+        op.zoom_out();
+        op.resume();
+        op.goto_page(3);
+        op.pause();
+        QVERIFY(op.close());
+        QVERIFY(!op.viewer());
+        QCOMPARE(reported.count(), 0);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<PDFViewer *>(window));
+
+        PDFViewer viewer;
+        viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+        viewer.ZoomIn();
+        viewer.ZoomOut();
+        viewer.NextPage();
+        viewer.PreviousPage();
+        typeIntoBox(&viewer, QStringLiteral("3"));
+        viewer.refreshPageInfo();
+        QVERIFY(!viewer.pageView());
+        QCOMPARE(pageBox(&viewer)->text(), QStringLiteral("3"));
+        QCOMPARE(pageCountLabel(&viewer)->text(), QStringLiteral(" / 0"));
+    }
+
+    void unreadableFileShowsNoPages_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QFile real(mTwelve);
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray pdf = real.readAll();
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("not a PDF") << QByteArray("<html><body>课件</body></html>") << true;
+        QTest::newRow("only the header") << QByteArray("%PDF-1.4\n") << true;
+        QTest::newRow("cut off") << pdf.left(pdf.size() / 3) << true;
+        QTest::newRow("random bytes") << QByteArray(4096, '\xa7') << true;
+    }
+
+    void unreadableFileShowsNoPages()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        const QString path = mDir.filePath(QStringLiteral("broken.pdf"));
+        QFile::remove(path);
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        PDFFileOperator op(path);
+        op.play();
+        PDFViewer *viewer = op.viewer();
+        QVERIFY(viewer);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(viewer->pageView());
+        QCOMPARE(viewer->pageView()->getPageCount(), 0);
+        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 0"));
+        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("0"));
+        op.page_down();
+        op.page_up();
+        op.zoom_in();
+        op.zoom_out();
+        typeIntoBox(viewer, QStringLiteral("2"));
+        QCOMPARE(viewer->pageView()->getCurPageNum(), -1);
+        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("0"));
+        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 0"));
+        QVERIFY(!pageCanvas(viewer)->isVisible());
+        QSignalSpy reported(&op, &FileOperator::closed_by_user);
+        op.close();
+        QCOMPARE(reported.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestPdfViewer)
+#include "tst_pdfviewer.moc"

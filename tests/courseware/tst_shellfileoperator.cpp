@@ -1,0 +1,307 @@
+#include "courseware/shellfileoperator.h"
+#include "fakedesktop.h"
+#include "foundation/datadir.h"
+#include "logcapture.h"
+#include "recordinginput.h"
+#include "testenv.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Takes the desktop's place for file URLs: what would have gone to xdg-open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+// The shell operator against a fake desktop: the window in front and the closes go to
+// FakeDesktop, key strokes to RecordingInput, and file URLs to a recorder set as the desktop's
+// handler, so nothing real is opened, typed into or closed.
+class TestShellFileOperator : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<QTemporaryDir> mFiles;
+    UrlRecorder mOpener;
+
+    QString iniPath() const { return DataDir::instance()->path + QStringLiteral("/file_operator.ini"); }
+
+    void writeIni(bool useHwnd, const QVariant &elapsed)
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("op/use_hwnd"), useHwnd);
+        ini.setValue(QStringLiteral("op/elapsed_time"), elapsed);
+        ini.sync();
+    }
+
+    QString document(const QString &name = QStringLiteral("lesson.txt"))
+    {
+        const QString path = mFiles->filePath(name);
+        writeFile(path, "a document\n");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mEnv.reset(new TestEnv);
+        QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
+        mFiles.reset(new QTemporaryDir);
+        QVERIFY(mFiles->isValid());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &mOpener, "open");
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    void init()
+    {
+        QFile::remove(iniPath());
+        mOpener.urls.clear();
+    }
+
+    // Without the settings file the window in front when close() comes is the one closed,
+    // whichever it is by then.
+    void closeWithoutSettingsClosesTheWindowInFront()
+    {
+        FakeDesktop desktop;
+        LogCapture log;
+        const QString path = document();
+        ShellFileOperator op(path);
+        desktop.setActiveWindow(0x100);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(op.play());
+        QVERIFY2(timer.elapsed() < 1000, "no wait without op/use_hwnd");
+        QVERIFY(log.contains(QStringLiteral("ShellFileOperator::play ") + path));
+        QCOMPARE(mOpener.urls.size(), 1);
+
+        desktop.setActiveWindow(0x200);
+        QVERIFY(op.close());
+        QCOMPARE(desktop.closed(), QList<quint32>{0x200});
+
+        // Nothing in front: nothing to close, and still a success.
+        QVERIFY(op.close());
+        QCOMPARE(desktop.closed(), QList<quint32>{0x200});
+    }
+
+    // With op/use_hwnd the window in front at the end of the wait is remembered and closed
+    // later, even when another one is in front by then; the wait lets events run.
+    void rememberedWindowAfterTheWait()
+    {
+        writeIni(true, 3000);
+        FakeDesktop desktop;
+        ShellFileOperator op(document());
+        desktop.setActiveWindow(0x100);
+        // The opened program comes to the front during the wait.
+        QTimer::singleShot(1000, [&desktop] { desktop.setActiveWindow(0x300); });
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(op.play());
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(waited >= 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
+
+        desktop.setActiveWindow(0x400);
+        QVERIFY(op.close());
+        QCOMPARE(desktop.closed(), QList<quint32>{0x300});
+    }
+
+    void rememberedWindowAtOnce_data()
+    {
+        QTest::addColumn<int>("elapsed");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -500;
+    }
+
+    // A wait of 0 or less takes the window in front right after the open call, before anything
+    // else has run.
+    void rememberedWindowAtOnce()
+    {
+        QFETCH(int, elapsed);
+        writeIni(true, elapsed);
+        FakeDesktop desktop;
+        ShellFileOperator op(document());
+        desktop.setActiveWindow(0x100);
+        QTimer::singleShot(0, [&desktop] { desktop.setActiveWindow(0x200); });
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(op.play());
+        QVERIFY(timer.elapsed() < 1000);
+        QTRY_COMPARE(desktop.activeWindow(), quint32(0x200));
+        QVERIFY(op.close());
+        QCOMPARE(desktop.closed(), QList<quint32>{0x100});
+    }
+
+    void keyStrokes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("zoom_in") << "zoom_in"
+                                 << QStringList{"Control_L down", "KP_Subtract down", "KP_Subtract up",
+                                                "Control_L up"};
+        QTest::newRow("zoom_out") << "zoom_out"
+                                  << QStringList{"Control_L down", "KP_Add down", "KP_Add up",
+                                                 "Control_L up"};
+        QTest::newRow("page_down") << "page_down" << QStringList{"Next down", "Next up"};
+        QTest::newRow("page_up") << "page_up" << QStringList{"Prior down", "Prior up"};
+        QTest::newRow("pause") << "pause" << QStringList{"XF86AudioPlay down", "XF86AudioPlay up"};
+        QTest::newRow("volume_up") << "volume_up"
+                                   << QStringList{"XF86AudioRaiseVolume down", "XF86AudioRaiseVolume up"};
+        QTest::newRow("volume_down") << "volume_down"
+                                     << QStringList{"XF86AudioLowerVolume down", "XF86AudioLowerVolume up"};
+        QTest::newRow("goto_page") << "goto_page" << QStringList{};
+        QTest::newRow("fast_forward") << "fast_forward" << QStringList{};
+        QTest::newRow("fast_backward") << "fast_backward" << QStringList{};
+    }
+
+    // Each word is one uninterrupted key sequence to the window in front.
+    void keyStrokes()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, events);
+        RecordingInput input;
+        FakeDesktop desktop;
+        ShellFileOperator op(document());
+        FileOperator *base = &op; // callers reach every operator through the base
+        if (operation == QLatin1String("zoom_in"))
+            base->zoom_in();
+        else if (operation == QLatin1String("zoom_out"))
+            base->zoom_out();
+        else if (operation == QLatin1String("page_down"))
+            base->page_down();
+        else if (operation == QLatin1String("page_up"))
+            base->page_up();
+        else if (operation == QLatin1String("pause"))
+            base->pause();
+        else if (operation == QLatin1String("volume_up"))
+            base->volume_up();
+        else if (operation == QLatin1String("volume_down"))
+            base->volume_down();
+        else if (operation == QLatin1String("goto_page"))
+            base->goto_page(3);
+        else if (operation == QLatin1String("fast_forward"))
+            base->fast_forward();
+        else if (operation == QLatin1String("fast_backward"))
+            base->fast_backward();
+        else
+            QFAIL("unknown operation");
+        QCOMPARE(input.events(), events);
+        QCOMPARE(input.sends(), events.isEmpty() ? 0 : 1);
+        QVERIFY(mOpener.urls.isEmpty());
+        QVERIFY(desktop.closed().isEmpty());
+    }
+
+    void pathReachesTheOpenerAsOneFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces and ampersand") << "Lesson 3 & 4 notes.xlsx";
+        QTest::newRow("url characters") << "50% done #1 ?=x.txt";
+        QTest::newRow("chinese") << QStringLiteral("第三课 课堂练习.txt");
+        QTest::newRow("backslash") << "unit\\two.txt";
+    }
+
+    void pathReachesTheOpenerAsOneFile()
+    {
+        QFETCH(QString, name);
+        const QString path = document(name);
+        ShellFileOperator op(path);
+        QVERIFY(op.play());
+        QCOMPARE(mOpener.urls.size(), 1);
+        const QUrl url = mOpener.urls.first();
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(url.toLocalFile(), path);
+        QVERIFY(!url.hasQuery());
+        QVERIFY(!url.hasFragment());
+        QVERIFY(QFileInfo::exists(url.toLocalFile()));
+    }
+
+    void programsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("executable") << "tool"
+                                    << QByteArray("\x7f"
+                                                  "ELF\x02\x01\x01",
+                                                  7)
+                                    << true;
+        QTest::newRow("script") << "setup.txt" << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+        QTest::newRow("launcher") << "lesson.desktop"
+                                  << QByteArray("[Desktop Entry]\nType=Application\nExec=xterm\n") << false;
+    }
+
+    // Nothing that would start a program reaches the desktop; the refusal is logged, and
+    // close() then leaves the windows alone, since none of them is the file's.
+    void programsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        const QString path = mFiles->filePath(name);
+        QVERIFY(writeFile(path, content));
+        if (executable)
+            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+        FakeDesktop desktop;
+        desktop.setActiveWindow(0x100);
+        LogCapture log;
+        ShellFileOperator op(path);
+        QVERIFY(!op.play());
+        QVERIFY(mOpener.urls.isEmpty());
+        QCOMPARE(log.count(QStringLiteral("ShellFileOperator: refused to open ") + path), 1);
+        op.resume();
+        QVERIFY(mOpener.urls.isEmpty());
+        QVERIFY(op.close());
+        QVERIFY(desktop.closed().isEmpty());
+    }
+
+    // The operator never reports a close, so the executor resumes it on the next play of the
+    // path: the file opens again each time.
+    void resumeOpensTheFileAgain()
+    {
+        const QString path = document();
+        ShellFileOperator op(path);
+        QVERIFY(op.play());
+        op.close();
+        op.resume();
+        QCOMPARE(mOpener.urls.size(), 2);
+        QCOMPARE(mOpener.urls.at(1).toLocalFile(), path);
+    }
+
+    // The executor may dispose of the operator while play() waits and runs its commands.
+    void disposedDuringTheWait()
+    {
+        writeIni(true, 500);
+        FakeDesktop desktop;
+        auto *op = new ShellFileOperator(document());
+        QTimer::singleShot(100, op, [op] { op->deleteLater(); });
+        QPointer<ShellFileOperator> watch(op);
+        op->play();
+        QTRY_VERIFY(watch.isNull());
+    }
+};
+
+QTEST_MAIN(TestShellFileOperator)
+#include "tst_shellfileoperator.moc"

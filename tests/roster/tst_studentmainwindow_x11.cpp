@@ -1,0 +1,152 @@
+// Needs a real X server (run under xvfb-run): the roster window of a class of forty as the window
+// system shows it, in badge mode (also selecting, and maximised) and as the election's picker,
+// saved as build artefacts.
+#include "cloud/platmgr.h"
+#include "fakeplatform.h"
+#include "foundation/classcontext.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "roster/roundbottombar.h"
+#include "roster/studentitem.h"
+#include "roster/studentmainwindow.h"
+#include "roster/studentselector.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QtTest>
+
+class TestStudentMainWindowX11 : public QObject
+{
+    Q_OBJECT
+    TestEnv *mEnv = nullptr;
+    FakePlatform *mPlatform = nullptr;
+
+    static QString save(const QImage &shot, const QString &what)
+    {
+        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+        if (!QDir().mkpath(dir))
+            return QString();
+        const QString path = dir + QStringLiteral("/studentmainwindow_%1_%2.png")
+                                       .arg(what)
+                                       .arg(QGuiApplication::primaryScreen()->geometry().width());
+        return shot.save(path) ? path : QString();
+    }
+
+    // The whole screen once the window is up and its grid laid out.
+    static QImage shoot(QWidget *window)
+    {
+        if (!QTest::qWaitForWindowExposed(window))
+            return QImage();
+        QTest::qWait(400);
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        mEnv = new TestEnv(0);
+        // Sizes follow the screen the test runs on, as in the program.
+        initScaleRates();
+        mPlatform = new FakePlatform;
+        QVERIFY(mPlatform->listen());
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
+        PlatMgr *mgr = PlatMgr::instance();
+        QSignalSpy login(mgr, &PlatMgr::login_result);
+        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
+        QVERIFY(login.wait(15000));
+        QCOMPARE(login.first().at(0).toInt(), 0);
+        QSignalSpy pets(mgr, &PlatMgr::get_pet_config_result);
+        mgr->get_pet_config(101);
+        QVERIFY(pets.wait(15000));
+
+        QList<Student> students;
+        QVERIFY(StudentData::instance()->parseStudentList(
+            FakePlatform::fixture(QStringLiteral("students_101.json")), students));
+        QCOMPARE(students.size(), 40);
+        // The sample class repeats its twenty names; forty different ones read better. The ids
+        // stay, so the platform's points still land on their tiles.
+        const QStringList family = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周"};
+        const QStringList given = {"子涵", "雨桐", "浩然", "欣怡"};
+        for (int i = 0; i < students.size(); ++i)
+            students[i].empName = family.at(i % 10) + given.at(i / 10);
+        StudentData::instance()->setStudents(students);
+        ClassContext::instance()->classId = QStringLiteral("101");
+        ClassContext::instance()->className = QStringLiteral("三年级一班");
+        ClassContext::instance()->setGroupType(ClassContext::PublicGroup);
+    }
+    void cleanupTestCase()
+    {
+        delete mPlatform;
+        delete mEnv;
+    }
+
+    // The badge roster where the panel puts it, points on the tiles from the platform; then with
+    // several tiles being selected.
+    void badgeRoster()
+    {
+        QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        StudentMainWindow window(0, QString(), {}, &button);
+        QSignalSpy counts(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
+        window.move(window.homePosition());
+        window.show();
+        QVERIFY(counts.wait(15000));
+        const QString plain = save(shoot(&window), QStringLiteral("roster"));
+        QVERIFY(!plain.isEmpty());
+        qInfo().noquote() << "screenshot:" << plain;
+
+        auto *bar = window.findChild<RoundBottomBar *>(QStringLiteral("bottom_bar"));
+        // Every tool of the bar lies inside the window, none over another.
+        QList<QRect> tools;
+        for (QToolButton *tool : bar->findChildren<QToolButton *>()) {
+            if (tool->isVisibleTo(bar))
+                tools << QRect(tool->mapTo(bar, QPoint(0, 0)), tool->size());
+        }
+        QVERIFY(tools.size() >= 10);
+        for (int i = 0; i < tools.size(); ++i) {
+            QVERIFY(bar->rect().contains(tools.at(i)));
+            for (int j = i + 1; j < tools.size(); ++j)
+                QVERIFY(!tools.at(i).intersects(tools.at(j)));
+        }
+
+        bar->findChild<QToolButton *>(QStringLiteral("btnMultiSelect"))->click();
+        for (int p : {0, 3, 8, 15, 22})
+            window.studentSelector()->onStudentMapped(p);
+        const QString strip = save(shoot(&window), QStringLiteral("roster_selecting"));
+        QVERIFY(!strip.isEmpty());
+        qInfo().noquote() << "screenshot:" << strip;
+        QCOMPARE(bar->findChild<QPushButton *>(QStringLiteral("btnBadgeIssue"))->text(),
+                 QStringLiteral("颁发小红花(5)"));
+
+        // Maximised over the usable screen.
+        bar->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        window.onMaximumClicked();
+        const QString maximised = save(shoot(&window), QStringLiteral("roster_maximised"));
+        QVERIFY(!maximised.isEmpty());
+        qInfo().noquote() << "screenshot:" << maximised;
+    }
+
+    // The election's picker with two candidates chosen.
+    void picker()
+    {
+        const QList<Student> roster = StudentData::instance()->students;
+        auto *window =
+            new StudentMainWindow(1, QStringLiteral("添加候选人"), {roster.at(4), roster.at(11)}, nullptr);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->move(window->homePosition());
+        window->show();
+        const QString path = save(shoot(window), QStringLiteral("picker"));
+        QVERIFY(!path.isEmpty());
+        qInfo().noquote() << "screenshot:" << path;
+        QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("btnBadgeIssue"))->text(),
+                 QStringLiteral("确定选择(2)"));
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestStudentMainWindowX11)
+#include "tst_studentmainwindow_x11.moc"
