@@ -2,6 +2,8 @@
 // awards and undo, counts, progress and history.
 #include "fakeplatform.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 
 namespace {
@@ -9,6 +11,29 @@ namespace {
 // The badge pictures of the sample list, served below "/upload/badge/" of the platform base.
 const char *const kBadgePictures[] = {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                       "improve_homework.png", "improve_talk.png"};
+
+// The pictures and video covers of the history's awards, served below "/upload/res/": a photo
+// 160 x 120 whose left 120 x 120 square is green (46, 158, 91) and the rest blue (30, 60, 200),
+// and a cover 120 x 160 whose top 120 x 120 square is orange (240, 140, 20) and the rest purple
+// (120, 40, 160), so that a picture cut to its top-left square shows one colour only.
+const char *const kAwardPhotos[] = {"photo_9002.jpg", "photo_9203.jpg"};
+const char *const kAwardCovers[] = {"cover_9002.jpg"};
+
+QByteArray awardPicture(const QSize &size, const QColor &square, const QColor &rest)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(rest);
+    const int side = qMin(size.width(), size.height());
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.setPixelColor(x, y, square);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 } // namespace
 
@@ -58,4 +83,19 @@ void FakePlatform::addBadgeRoutes()
                  true);
     routeFixture(Platform, QStringLiteral("/badge/issueaudit.htm"), QStringLiteral("ok.json"), true);
     routeFixture(Platform, QStringLiteral("/badge/parentissue/audit.htm"), QStringLiteral("ok.json"), true);
+
+    const auto picture = [](const QByteArray &png) {
+        return [png](const Request &) {
+            Reply reply;
+            reply.body = png;
+            reply.contentType = "image/png";
+            return reply;
+        };
+    };
+    const QByteArray photo = awardPicture(QSize(160, 120), QColor(46, 158, 91), QColor(30, 60, 200));
+    for (const char *name : kAwardPhotos)
+        route(Platform, QStringLiteral("/upload/res/") + QLatin1String(name), picture(photo));
+    const QByteArray cover = awardPicture(QSize(120, 160), QColor(240, 140, 20), QColor(120, 40, 160));
+    for (const char *name : kAwardCovers)
+        route(Platform, QStringLiteral("/upload/res/") + QLatin1String(name), picture(cover));
 }
