@@ -72,6 +72,7 @@ private Q_SLOTS:
     void codeNotObtained_data();
     void codeNotObtained();
     void tabSwitchesKeepTheCode();
+    void failedLoadingOffersANewCode();
 
 private:
     // A login window on its QR tab (the tab fetches its first code by itself).
@@ -120,6 +121,8 @@ QPointer<LoginWindow> TestLoginQrCode::openQrTab()
 void TestLoginQrCode::confirmedAfterTwoWaits()
 {
     mTest->platform.setAutoScanAfter(3);
+    // The use-time choice sets the class-out time of a confirmed code as of a password login.
+    Settings::instance()->setLoginTimeUseSelect(2);
     QList<qint64> pollTimes;
     QElapsedTimer clock;
     clock.start();
@@ -149,6 +152,12 @@ void TestLoginQrCode::confirmedAfterTwoWaits()
 
     QCOMPARE(statusAtLogin, QStringLiteral("登录成功，正在获取数据"));
     QVERIFY(busyAtLogin);
+    QString classOut;
+    for (const QString &line : mLog->lines()) {
+        if (line.startsWith(QLatin1String("setClassOutTime: ")))
+            classOut = line;
+    }
+    QCOMPARE(classOut, QStringLiteral("setClassOutTime: -1"));
     QCOMPARE(pollTimes.size(), 3);
     for (int i = 1; i < pollTimes.size(); ++i) {
         const qint64 gap = pollTimes.at(i) - pollTimes.at(i - 1);
@@ -339,6 +348,28 @@ void TestLoginQrCode::tabSwitchesKeepTheCode()
     QCOMPARE(count(kCreateKey), 1);
     for (const QString &line : mLog->lines())
         QVERIFY2(!line.contains(key), qPrintable(line));
+}
+
+// A loading that fails after the confirmation leaves no "getting the data" behind: the tab offers
+// a new code.
+void TestLoginQrCode::failedLoadingOffersANewCode()
+{
+    mTest->platform.setAutoScanAfter(1);
+    mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/group/list.htm"), 1010,
+                            QStringLiteral("出错了"));
+    QPointer<LoginWindow> window = openQrTab();
+    QVERIFY(mBoxes->waitForBoxes(1, 30000));
+    QCOMPARE(mBoxes->last().message, QStringLiteral("获取数据失败:出错了"));
+    QTRY_VERIFY(refreshOffered(window));
+    QCOMPARE(qrStatus(window), QString());
+    QVERIFY(part(window, "btnQRCodeLogin")->isEnabled());
+    QVERIFY(!part(window, "qrcodeProgressBar")->isVisible());
+
+    mTest->platform.clearFaults();
+    mTest->platform.setAutoScanAfter(0);
+    click(window, "btnReGetQRCode");
+    QTRY_COMPARE_WITH_TIMEOUT(count(kCreateKey), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(codeOnShow(window), 20000);
 }
 
 QTEST_MAIN(TestLoginQrCode)
