@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -30,7 +31,19 @@ int g_lastLoginType = 0;
 constexpr int kLoginMinUseMinutes = 30;
 constexpr int kLoginMaxUseMinutes = 500;
 
+int g_qrPollIntervalMs = 1000;
+
 } // namespace
+
+void LoginWindow::setQrPollInterval(int ms)
+{
+    g_qrPollIntervalMs = ms;
+}
+
+int LoginWindow::qrPollInterval()
+{
+    return g_qrPollIntervalMs;
+}
 
 LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
     : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession)
@@ -74,6 +87,11 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
 
     connectPlatform();
 
+    mQrPollTimer = new QTimer(this);
+    mQrPollTimer->setSingleShot(true);
+    mQrPollTimer->setInterval(g_qrPollIntervalMs);
+    connect(mQrPollTimer, &QTimer::timeout, this, &LoginWindow::onTimeoutToScanQRCode);
+
     mForm.btnAccountLogin->setChecked(true);
     mForm.qrcodeFrame->hide();
     mForm.accountFrame->show();
@@ -96,6 +114,9 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
 
     if (!mConfigMode)
         mPlatMgr->setClassOutTime(mPlatMgr->secs_to_lesson_end());
+
+    if (mConfigMode && mReuseSession)
+        fillSchoolList(true);
 }
 
 void LoginWindow::connectForm()
@@ -109,6 +130,10 @@ void LoginWindow::connectForm()
     connect(mForm.groupTime, &QButtonGroup::idToggled, this, &LoginWindow::on_groupTime_buttonToggled);
     connect(mForm.buttonSubUseTime, &QPushButton::clicked, this, &LoginWindow::on_buttonSubUseTime_clicked);
     connect(mForm.buttonAddUseTime, &QPushButton::clicked, this, &LoginWindow::on_buttonAddUseTime_clicked);
+    connect(mForm.btnReGetQRCode, &QPushButton::clicked, this, &LoginWindow::on_btnReGetQRCode_clicked);
+    connect(mForm.schoolBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &LoginWindow::on_schoolBox_currentIndexChanged);
+    connect(mForm.btnConfirm, &QPushButton::clicked, this, &LoginWindow::on_btnConfirm_clicked);
 }
 
 void LoginWindow::connectPlatform()
@@ -129,6 +154,9 @@ void LoginWindow::connectPlatform()
     connect(p, &PlatMgr::get_team_seat_result, this, &LoginWindow::onGetTeamSeatResult);
     connect(p, &PlatMgr::get_school_config_result, this, &LoginWindow::onGetSchoolConfigResult);
     connect(p, &PlatMgr::get_pet_config_result, this, &LoginWindow::onGetPetConfigResult);
+    connect(p, &PlatMgr::create_key_result, this, &LoginWindow::onCreateKeyResult);
+    connect(p, &PlatMgr::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
+    connect(p, &PlatMgr::scan_key_result, this, &LoginWindow::onScanKeyResult);
 }
 
 void LoginWindow::applyUseTimeSetting()
@@ -235,6 +263,13 @@ void LoginWindow::on_btnQRCodeLogin_clicked()
         moveUseTimePanel(mForm.widget, 50, 60);
     else
         mForm.qrcodeFrame->move(0, scaledInt(110));
+    // A code on show stays, and so does its polling: only the refresh button replaces it.
+    if (mQrShown)
+        return;
+    // Nor is a code fetched twice while the first is still on its way.
+    if (mQrStep == QrStep::FetchingKey || mQrStep == QrStep::FetchingPicture)
+        return;
+    fetchQrCode();
 }
 
 void LoginWindow::on_btnAgentLogin_clicked()

@@ -7,14 +7,21 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class PlatMgr;
+class QTimer;
 
 // The teacher's login form: password, QR-code and agent tabs over one account frame, a use-time
 // panel that sets how long the lesson runs before the class-over reminder, and the school and
 // class boxes of the class-configuration mode. After the platform accepted a login the window
 // settles the school, loads the class's data and closes only once every request has answered
 // (loginwindow_loading.cpp); a failed request leaves it open for another attempt.
+//
+// The QR tab (loginwindow_qrcode.cpp) fetches a one-time key and its picture and asks the platform
+// once a second whether the phone app has confirmed it; a confirmation is a login like any other.
+// In class-configuration mode (loginwindow_config.cpp) the teacher picks school and class instead,
+// and the window closes on the confirm.
 //
 // At most one login window is open: each new one closes the others through TWindowMgr.
 class LoginWindow : public ShadowWindow
@@ -39,6 +46,11 @@ public:
     // The answered requests of the data loading, one bit each.
     int taskMask() const { return mTaskMask; }
 
+    // How long the QR tab waits after a "not scanned yet" answer before it asks again; 1000 ms
+    // unless a test sets another. Read by each window as it is built.
+    static void setQrPollInterval(int ms);
+    static int qrPollInterval();
+
 Q_SIGNALS:
     void config_class(QString name, QString groupId);
     void student_download(QString path);
@@ -60,6 +72,17 @@ public Q_SLOTS:
     void on_groupType_buttonToggled(int id, bool checked);
     void on_toolButton_clicked();
     void onUserLogin(QString user, QString password);
+
+    // The QR tab.
+    void on_btnReGetQRCode_clicked();
+    void onCreateKeyResult(int code, QString keyOrMsg);
+    void onGetQRcodeResult(int code, QString text);
+    void onScanKeyResult(int code, QString msg);
+    void onTimeoutToScanQRCode();
+
+    // Class configuration.
+    void on_schoolBox_currentIndexChanged(int index);
+    void on_btnConfirm_clicked();
 
     // The platform's answers during the data loading.
     void onLoginResult(int code, QString msg);
@@ -111,6 +134,33 @@ private:
     void writeGroupType(const QString &account) const;
     void sendLogin(const QString &account, const QString &password);
 
+    // QR tab (loginwindow_qrcode.cpp).
+    enum class QrStep {
+        // Nothing asked yet.
+        Idle,
+        FetchingKey,
+        FetchingPicture,
+        // A code is on show: a scan request is out or the poll timer runs.
+        Polling,
+        // The phone confirmed: the login's data loading is under way.
+        Confirmed,
+        // Failed, expired or not obtained: only the refresh button goes on.
+        Stopped,
+    };
+    void fetchQrCode();
+    void sendScanKey();
+    void showQrStatus(const QString &text);
+    void stopQrBusy();
+    // The code is of no further use: the status says why (when given) and refresh is offered.
+    void stopQrCode(const QString &text);
+    // A login that a confirmed code started has failed: the tab offers a new code.
+    void endQrLogin();
+
+    // Class configuration (loginwindow_config.cpp).
+    // The teacher's schools into schoolBox; false (after the warning) when there is none to offer.
+    bool fillSchoolList(bool atConstruction);
+    void onConfigGroupListResult(int code, const QString &msg);
+
     // Data loading (loginwindow_loading.cpp).
     void startAgentLoading();
     void startTeacherLoading();
@@ -146,4 +196,17 @@ private:
     bool mLoading = false;
     // Requests of each task sent by this window and not answered yet.
     QHash<int, int> mPending;
+
+    QString mQrKey;
+    QTimer *mQrPollTimer = nullptr;
+    bool mQrShown = false;
+    QrStep mQrStep = QrStep::Idle;
+    // A scan request of this window is on its way.
+    bool mScanPending = false;
+
+    // Class configuration: the school ids behind schoolBox's entries and the class ids behind
+    // classBox's (entry i + 1), as they were when the boxes were filled, so that a later reply to
+    // someone else's request cannot change which class an entry stands for.
+    QStringList mConfigSchoolIds;
+    QStringList mConfigClassIds;
 };

@@ -31,6 +31,7 @@ void LoginWindow::onLoginResult(int code, QString msg)
     if (code != 0) {
         QPointer<LoginWindow> self(this);
         setBusy(false);
+        endQrLogin();
         AutoTimeoutMessageBox::warning(this, QStringLiteral("登录结果"), QStringLiteral("登录失败:") + msg);
         if (self)
             mForm.btnLogin->setEnabled(true);
@@ -41,8 +42,9 @@ void LoginWindow::onLoginResult(int code, QString msg)
         rememberAccount(mForm.editUserName->text().trimmed(), mForm.editPassword->text().trimmed());
 
     if (mConfigMode) {
-        // The teacher picks school and class in the boxes below; nothing is loaded here.
-        setBusy(false);
+        // The teacher picks school and class in the boxes below; the window stays busy until the
+        // classes of the first school are in.
+        fillSchoolList(false);
         return;
     }
 
@@ -153,6 +155,7 @@ bool LoginWindow::chooseSchool()
     QPointer<LoginWindow> self(this);
     const auto giveUp = [&](const QString &text) {
         mLoading = false;
+        endQrLogin();
         AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), text);
         platform->logout();
         if (self)
@@ -216,11 +219,16 @@ void LoginWindow::failTask(const QString &title, const QString &text)
 {
     qWarning().noquote() << QStringLiteral("login data loading failed: ") + text;
     setBusy(false);
+    endQrLogin();
     AutoTimeoutMessageBox::warning(this, title, text);
 }
 
 void LoginWindow::onGetGroupListResult(int code, QString msg)
 {
+    if (mConfigMode) {
+        onConfigGroupListResult(code, msg);
+        return;
+    }
     if (!takeAnswer(GroupList))
         return;
     if (code != 0) {
@@ -241,6 +249,19 @@ void LoginWindow::onGetGroupListResult(int code, QString msg)
 
 void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
 {
+    if (mConfigMode) {
+        // The roster of a configured class: announced whether or not it changed, and counted in
+        // no mask (the window closed on the confirm that asked for it).
+        int &pending = mPending[StudentList];
+        if (pending == 0)
+            return;
+        --pending;
+        if (code != 0)
+            failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
+        else
+            Q_EMIT student_download(path);
+        return;
+    }
     if (!takeAnswer(StudentList))
         return;
     if (code != 0) {

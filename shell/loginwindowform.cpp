@@ -190,7 +190,12 @@ void LoginWindowForm::setupUi(QWidget *parent)
     labelQRCodeStatus = loginFormWidget<QLabel>(qrcodeFrame, "labelQRCodeStatus", QRect(120, 90, 200, 40));
     labelQRCodeStatus->setAlignment(Qt::AlignCenter);
     labelQRCodeStatus->setWordWrap(true);
-    labelQRCodeStatus->setStyleSheet(loginFormLabelStyle(16, "#333333"));
+    // The status sits over the code: on a white ground it stays readable there.
+    labelQRCodeStatus->setStyleSheet(
+        QStringLiteral("QLabel { background:rgba(255,255,255,235); border-radius:%1px; color:#333333;"
+                       " font-family:Microsoft YaHei; font-size:%2px; }")
+            .arg(scaledInt(6))
+            .arg(scaledFontPixelSize(16)));
     btnReGetQRCode = loginFormWidget<QPushButton>(qrcodeFrame, "btnReGetQRCode", QRect(170, 50, 100, 40));
     btnReGetQRCode->setText(QStringLiteral("刷新"));
     btnReGetQRCode->setStyleSheet(loginFormGreenButtonStyle());

@@ -1,5 +1,6 @@
-// Under a real X server: the login window in each of its faces and the school and authoriser
-// choices, grabbed from the screen at the full design width and at a small screen's scale. The
+// Under a real X server: the login window in each of its faces (a QR code on show, the schools and
+// classes of the class configuration), the school and authoriser choices and the class choice's
+// pop-up, grabbed from the screen at the full design width and at a small screen's scale. The
 // pictures are kept as build artefacts for a person to look at.
 #include "logintest.h"
 
@@ -7,8 +8,11 @@
 #include "shell/authorizerselectdialog.h"
 #include "shell/loginwindow.h"
 #include "shell/schoolselectdialog.h"
+#include "shell/tclassselectwindow.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -60,9 +64,15 @@ private Q_SLOTS:
     void schoolDialog_data();
     void schoolDialog();
     void authorizerDialog();
+    void classSelectWindow_data();
+    void classSelectWindow();
 
 private:
+    // The sample teacher logged in with the schools of the class configuration's faces.
+    void logInWithSchools();
+
     std::unique_ptr<LoginTest> mTest;
+    std::unique_ptr<MessageBoxWatcher> mBoxes;
 };
 
 void TestLoginWindowX11::initTestCase()
@@ -70,11 +80,26 @@ void TestLoginWindowX11::initTestCase()
     Q_INIT_RESOURCE(answer);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     mTest = std::make_unique<LoginTest>();
+    mBoxes = std::make_unique<MessageBoxWatcher>();
 }
 
 void TestLoginWindowX11::init()
 {
     mTest->reset();
+    mBoxes->clear();
+}
+
+void TestLoginWindowX11::logInWithSchools()
+{
+    QJsonObject teacher = LoginTest::teacherObject(1001, 2, 2001);
+    teacher.insert(QStringLiteral("childrenSchoolIds"),
+                   QJsonArray{QStringLiteral("10"), QStringLiteral("9")});
+    teacher.insert(QStringLiteral("childrenSchoolNames"),
+                   QJsonArray{QStringLiteral("示范小学北校区"), QStringLiteral("示范小学")});
+    mTest->platform.addAccount(QStringLiteral("liuyang"), QStringLiteral("s3cret"), teacher);
+    QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
+    PlatMgr::instance()->login(QStringLiteral("liuyang"), QStringLiteral("s3cret"));
+    QVERIFY(login.wait(20000));
 }
 
 void TestLoginWindowX11::loginWindow_data()
@@ -82,7 +107,8 @@ void TestLoginWindowX11::loginWindow_data()
     QTest::addColumn<int>("screenWidth");
     QTest::addColumn<QString>("face");
     for (int width : {1920, 1024}) {
-        for (const char *face : {"password", "agent", "qrcode", "accounts", "busy", "config", "config_reuse"})
+        for (const char *face : {"password", "agent", "qrcode", "qrcode_expired", "qrcode_failed", "accounts",
+                                 "busy", "config", "config_qrcode", "config_reuse"})
             QTest::addRow("%s %d", face, width) << width << QString::fromLatin1(face);
     }
 }
@@ -96,6 +122,8 @@ void TestLoginWindowX11::loginWindow()
     Settings::instance()->saveUsedAccounts({{QStringLiteral("wangli"), QStringLiteral("pw")},
                                             {QStringLiteral("zhaoqiang"), QStringLiteral("pw")}});
     const bool config = face.startsWith(QLatin1String("config"));
+    if (face == QLatin1String("config_reuse"))
+        logInWithSchools();
     LoginWindow window(config, face == QLatin1String("config_reuse"), nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.move(100, 100);
@@ -105,9 +133,21 @@ void TestLoginWindowX11::loginWindow()
     auto *password = window.findChild<QLineEdit *>(QStringLiteral("editPassword"));
     if (face == QLatin1String("agent"))
         window.on_btnAgentLogin_clicked();
-    if (face == QLatin1String("qrcode"))
+    if (face == QLatin1String("qrcode_expired"))
+        mTest->platform.setCode(FakePlatform::Cmd, QStringLiteral("/scankey.htm"), -2,
+                                QStringLiteral("二维码已失效"));
+    if (face == QLatin1String("qrcode_failed"))
+        mTest->platform.setCode(FakePlatform::Cmd, QStringLiteral("/createkey.htm"), 1009,
+                                QStringLiteral("服务繁忙"));
+    if (face.contains(QLatin1String("qrcode"))) {
         window.on_btnQRCodeLogin_clicked();
-    if (face == QLatin1String("config")) {
+        const char *shown = face.endsWith(QLatin1String("qrcode")) ? "labelQRCode" : "btnReGetQRCode";
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QLatin1String(shown))->isVisible(), 20000);
+    }
+    if (face == QLatin1String("config_reuse"))
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QComboBox *>(QStringLiteral("classBox"))->count() > 1,
+                                 20000);
+    if (face == QLatin1String("config") || face == QLatin1String("config_qrcode")) {
         window.findChild<QComboBox *>(QStringLiteral("schoolBox"))->addItem(QStringLiteral("示范小学"));
         window.findChild<QComboBox *>(QStringLiteral("classBox"))->addItem(QStringLiteral("请选择班级"));
     }
@@ -176,6 +216,58 @@ void TestLoginWindowX11::authorizerDialog()
     const QString path = artifactPath(QStringLiteral("authorizerdialog.png"));
     QVERIFY(image.save(path));
     QVERIFY2(looksDrawn(image), qPrintable(path));
+}
+
+void TestLoginWindowX11::classSelectWindow_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<QString>("face");
+    for (int width : {1920, 1024}) {
+        for (const char *face : {"list", "busy", "short"})
+            QTest::addRow("%s %d", face, width) << width << QString::fromLatin1(face);
+    }
+}
+
+// The pop-up as the status strip opens it: the teacher's classes of every stage with the current
+// one checked, the team rows and the button; busy after a confirm; scrolled on a short screen.
+void TestLoginWindowX11::classSelectWindow()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(QString, face);
+
+    setScaleRates(96, screenWidth);
+    logInWithSchools();
+    QSignalSpy classes(PlatMgr::instance(), &PlatMgr::get_group_list_result);
+    PlatMgr::instance()->get_group_list(10);
+    QVERIFY(classes.wait(20000));
+    ClassContext::instance()->classId = QStringLiteral("212");
+    ClassContext::instance()->setGroupType(ClassContext::PublicGroup);
+
+    const int screenHeight = screenWidth == 1920 ? 1080 : 768;
+    const int maxHeight = face == QLatin1String("short") ? scaledInt(260) : screenHeight - scaledInt(200);
+    // Something behind the pop-up to see its translucent panel against; shown first, since a
+    // window that opens later closes a pop-up.
+    QWidget backdrop;
+    backdrop.setStyleSheet(QStringLiteral("background:#3A6EA5;"));
+    backdrop.setGeometry(260, 110, scaledInt(150) + 80, qMin(maxHeight, screenHeight - 200) + 80);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    QPointer<TClassSelectWindow> window = new TClassSelectWindow(maxHeight, nullptr);
+    window->move(300, 150);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (face == QLatin1String("busy")) {
+        // Answers slow enough to photograph the turning picture.
+        mTest->platform.setDelay(FakePlatform::Platform, QStringLiteral("/badge/list.htm"), 3000);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+    }
+    QVERIFY(window && window->isVisible());
+    QImage image = grabFromScreen(window, 40);
+    const QString path = artifactPath(QStringLiteral("classselect_%1_%2.png").arg(face).arg(screenWidth));
+    QVERIFY(image.save(path));
+    QVERIFY2(looksDrawn(image), qPrintable(path));
+    qInfo().noquote() << "screenshot in" << path;
+    delete window;
 }
 
 QTEST_MAIN(TestLoginWindowX11)

@@ -394,8 +394,21 @@ void FakePlatform::addSampleSchool()
         return reply;
     });
 
-    // Classes and students of the sample school.
-    routeFixture(Platform, QStringLiteral("/group/list.htm"), QStringLiteral("grouplist.json"), true);
+    // Classes and students. The classes under one school ("parent"): its own list where the
+    // fixtures hold one ("grouplist_<parent>.json": the sample school's second campus 10 with
+    // classes of every stage, a school 11 with classes 56 and 57), else the sample school's tree.
+    route(
+        Platform, QStringLiteral("/group/list.htm"),
+        [](const Request &r) {
+            Reply reply;
+            const QString parent = r.value(QStringLiteral("parent"));
+            if (!parent.isEmpty())
+                reply.body = fixture(QStringLiteral("grouplist_%1.json").arg(parent));
+            if (reply.body.isEmpty())
+                reply.body = fixture(QStringLiteral("grouplist.json"));
+            return reply;
+        },
+        true);
     route(
         Platform, QStringLiteral("/student/list.htm"),
         [](const Request &r) {

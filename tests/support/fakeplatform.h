@@ -19,8 +19,9 @@
 
 // A stand-in for the school platform on 127.0.0.1: the cloud API's paths under its three bases,
 // answered from a route table with JSON fixture files, a sample school (accounts, two classes,
-// a timetable), platform sessions kept in a cookie, and faults set per route (delays, status
-// codes, replaced bodies, codes). Every request is recorded with its decoded values and cookies.
+// a timetable; a second campus with classes of every stage, and a class list per school id),
+// platform sessions kept in a cookie, and faults set per route (delays, status codes, replaced
+// bodies, codes). Every request is recorded with its decoded values and cookies.
 //
 // Adding a route: route(base, path, handler) or routeFixture(base, path, "file.json"), with the
 // file under tests/support/fixtures/platform/ listed in fakeplatform.qrc.

@@ -1,0 +1,151 @@
+// Class configuration: after a login, or at once when the caller holds a session, the teacher
+// picks a school (campus) and one of its classes; the confirm stores the school, sets the current
+// class, tells the caller the class through config_class, asks the platform for the class's data
+// and closes the window. A wrong class here sends answers and badges to the wrong students, so an
+// entry of the class box always stands for the class list it was filled from.
+#include "shell/loginwindow.h"
+
+#include "cloud/platmgr.h"
+#include "cloud/teacherinfo.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QPushButton>
+
+bool LoginWindow::fillSchoolList(bool atConstruction)
+{
+    const TeacherInfo teacher = mPlatMgr->teacherInfo();
+    const QStringList ids = teacher.childrenSchoolIds;
+    const QStringList names = teacher.childrenSchoolNames;
+
+    QString problem;
+    if (ids.size() != names.size())
+        problem = QStringLiteral("您可管理的班级数据存在问题");
+    else if (ids.isEmpty())
+        problem = QStringLiteral("您暂时无可管理的班级，请在平台添加");
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("class configuration: ") + problem;
+        PlatMgr *platform = mPlatMgr;
+        if (!atConstruction) {
+            // The form comes back for another login.
+            setBusy(false);
+            endQrLogin();
+        }
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), problem);
+        // A session handed over by the caller is of no use here.
+        if (atConstruction)
+            platform->logout();
+        return false;
+    }
+
+    mConfigSchoolIds = ids;
+    mConfigClassIds.clear();
+    // Clearing selects nothing (index -1, no request); the first name inserted becomes current
+    // and asks for its classes.
+    mForm.schoolBox->clear();
+    mForm.schoolBox->addItems(names);
+    mForm.schoolBox->setCurrentIndex(0);
+    return true;
+}
+
+void LoginWindow::on_schoolBox_currentIndexChanged(int index)
+{
+    qInfo() << "on_schoolBox_currentIndexChanged";
+    mForm.classBox->clear();
+    mConfigClassIds.clear();
+    if (index < 0 || index >= mConfigSchoolIds.size())
+        return;
+    sent(GroupList);
+    // No other school and no confirm until this school's classes are in: the cloud client keeps
+    // only the last class list, whichever school it belongs to.
+    setBusy(true);
+    mPlatMgr->get_group_list(mConfigSchoolIds.at(index).toInt());
+}
+
+void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
+{
+    // Only the answer to this window's latest request for a school's classes.
+    int &pending = mPending[GroupList];
+    if (pending == 0)
+        return;
+    if (--pending > 0)
+        return;
+
+    if (code != 0) {
+        failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
+        return;
+    }
+    QStringList ids;
+    mPlatMgr->group_ids(ids);
+    if (ids.isEmpty()) {
+        setBusy(false);
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
+                                       QStringLiteral("您可管理的班级列表为空"));
+        return;
+    }
+    QStringList names;
+    mPlatMgr->group_names(names);
+    mConfigClassIds = ids;
+    mForm.classBox->clear();
+    mForm.classBox->addItem(QStringLiteral("请选择班级"));
+    mForm.classBox->addItems(names);
+    mForm.classBox->show();
+    mForm.btnConfirm->show();
+    setBusy(false);
+    mPlatMgr->set_agent_login(mAgentLogin);
+}
+
+void LoginWindow::on_btnConfirm_clicked()
+{
+    if (mForm.schoolBox->count() == 0 || mForm.classBox->count() == 0)
+        return;
+    const int classIndex = mForm.classBox->currentIndex();
+    if (classIndex <= 0) {
+        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("请先选择班级"));
+        return;
+    }
+    const int schoolIndex = mForm.schoolBox->currentIndex();
+    if (schoolIndex < 0 || schoolIndex >= mConfigSchoolIds.size() ||
+        classIndex - 1 >= mConfigClassIds.size()) {
+        qWarning() << "class configuration: no class behind the entry" << classIndex;
+        return;
+    }
+
+    const int schoolId = mConfigSchoolIds.at(schoolIndex).toInt();
+    Settings *settings = Settings::instance();
+    settings->setSchoolId(schoolId);
+    settings->setSchoolName(mForm.schoolBox->currentText());
+
+    const QString id = mConfigClassIds.at(classIndex - 1);
+    const QString name = mForm.classBox->currentText();
+    mClassId = id;
+    qInfo().noquote() << QStringLiteral("config class: ") + id;
+
+    ClassContext *context = ClassContext::instance();
+    context->classId = id;
+    mGroupType = ClassContext::PublicGroup;
+    context->setGroupType(mGroupType);
+    context->className = name;
+
+    Q_EMIT config_class(name, id);
+
+    const int groupType = context->groupType();
+    const QString day = today();
+    sent(StudentList);
+    mPlatMgr->get_student_list(mClassId, 0, 0);
+    mPlatMgr->get_badge_list(mClassId);
+    mPlatMgr->get_team(mClassId, groupType);
+    mPlatMgr->get_team_seat(mClassId, groupType);
+    mPlatMgr->get_class_timetable(mClassId, day);
+    mPlatMgr->get_badge_count(mClassId);
+    mPlatMgr->r4412_query(mClassId);
+    mPlatMgr->get_school_config(mClassId);
+    mPlatMgr->get_teacher_id();
+    mPlatMgr->get_used_badge(schoolId);
+    mPlatMgr->get_pet_config(schoolId);
+
+    // The answers come after the window has gone: the cloud client keeps what they carry.
+    close();
+}

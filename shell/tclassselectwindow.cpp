@@ -1,0 +1,417 @@
+#include "shell/tclassselectwindow.h"
+
+#include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
+#include "foundation/progressbar.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "foundation/touchscrollarea.h"
+#include "shell/classitem.h"
+#include "shell/shellclock.h"
+
+#include <QDebug>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+// The stages a class may be taught in besides a configured class: the platform's special classes.
+bool isSpecialClassStage(int eduCatalog)
+{
+    return eduCatalog == 15 || eduCatalog == 16 || eduCatalog == 2;
+}
+
+constexpr int kRegularClassStage = 13;
+
+} // namespace
+
+TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TClassSelectWindow"));
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    mPlatMgr = PlatMgr::instance();
+
+    auto *background = new QWidget(this);
+    background->setObjectName(QStringLiteral("bg"));
+    background->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+
+    const int row = scaledInt(30);
+    const int width = scaledInt(150);
+    const int room = maxHeight - 3 * row - scaledInt(35) - scaledInt(20);
+
+    mScrollArea = new TouchScrollArea(this);
+    mScrollArea->setObjectName(QStringLiteral("scrollArea"));
+    mScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setStyleSheet(QStringLiteral("border: none; background-color: rgba(0, 0, 0, 0);"));
+    mContentWidget = new QWidget;
+    mContentWidget->setObjectName(QStringLiteral("content"));
+
+    mClasses = offeredClasses();
+    const QString current = ClassContext::instance()->classId;
+    int y = scaledInt(10);
+    for (int i = 0; i < mClasses.size(); ++i) {
+        const ClassGroup &group = mClasses.at(i);
+        auto *item = new ClassItem(false, mContentWidget);
+        item->setGeometry(scaledInt(10), y, width, row);
+        item->setText(group.showName);
+        item->setChecked(QString::number(group.id) == current);
+        connect(item, &ClassItem::checked, this, [this, i] { onClassMapped(i); });
+        mClassItems.append(item);
+        y += row;
+    }
+    const int contentHeight = y + scaledInt(10);
+    mContentWidget->setFixedSize(width, contentHeight);
+    mScrollArea->setWidget(mContentWidget);
+    // However little room the strip leaves, the first row stays in sight; the rest scrolls.
+    const int listHeight = qMin(contentHeight, qMax(room, scaledInt(10) + row));
+    mScrollArea->setGeometry(0, 0, width, listHeight);
+
+    const int groupType = ClassContext::instance()->groupType();
+    mPublicTeamItem =
+        addTeamRow(QStringLiteral("公共小组"), listHeight, groupType == ClassContext::PublicGroup);
+    mMyTeam1Item =
+        addTeamRow(QStringLiteral("我的小组1"), listHeight + row, groupType == ClassContext::MyGroup1);
+    mMyTeam2Item =
+        addTeamRow(QStringLiteral("我的小组2"), listHeight + 2 * row, groupType == ClassContext::MyGroup2);
+    connect(mPublicTeamItem, &ClassItem::checked, this, &TClassSelectWindow::onDefaultTeamChecked);
+    connect(mMyTeam1Item, &ClassItem::checked, this, &TClassSelectWindow::onMyTeamChecked);
+    connect(mMyTeam2Item, &ClassItem::checked, this, &TClassSelectWindow::onMyTeam2Checked);
+    const int lastTeamTop = listHeight + 2 * row;
+
+    mProgressBar = new ProgressBar(this);
+    mProgressBar->setObjectName(QStringLiteral("progressBar"));
+    const int busySize = scaledInt(50);
+    mProgressBar->setGeometry(scaledInt(100) / 2, (lastTeamTop + row) / 2 - scaledInt(25), busySize,
+                              busySize);
+    mProgressBar->setPixmap(QPixmap(QStringLiteral(":/images/loading.png"))
+                                .scaled(busySize, busySize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    mProgressBar->hide();
+
+    mConfirmButton = new QPushButton(QStringLiteral("确定"), this);
+    mConfirmButton->setObjectName(QStringLiteral("btnConfirm"));
+    const int buttonTop = lastTeamTop + row + scaledInt(20);
+    mConfirmButton->setGeometry(scaledInt(30), buttonTop, scaledInt(90), scaledInt(35));
+    mConfirmButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background-color: #00BA7C; border: none; border-radius: 5px; color: white;"
+            " font-size: %1px; font-family: Microsoft Yahei; }"
+            "QPushButton:pressed { background-color: #00FA7C; }")
+            .arg(scaledFontPixelSize(18)));
+    connect(mConfirmButton, &QPushButton::clicked, this, &TClassSelectWindow::onConfirmClicked);
+
+    const int height = buttonTop + scaledInt(40) + scaledInt(10);
+    background->setFixedSize(width, height);
+    setFixedSize(width, height);
+    // The busy indicator turns above the team rows.
+    mProgressBar->raise();
+
+    PlatMgr *p = mPlatMgr;
+    connect(p, &PlatMgr::get_student_list_result, this, &TClassSelectWindow::onGetStudentListResult);
+    connect(p, &PlatMgr::get_badge_list_result, this, &TClassSelectWindow::onGetBadgeListResult);
+    connect(p, &PlatMgr::badge_image_download_result, this, &TClassSelectWindow::onBadgeImageDownloadResult);
+    connect(p, &PlatMgr::get_team_result, this, &TClassSelectWindow::onGetTeamResult);
+    connect(p, &PlatMgr::get_class_timetable_result, this, &TClassSelectWindow::onClassTimetableResult);
+    connect(p, &PlatMgr::get_used_badge_result, this, &TClassSelectWindow::onGetUsedBadgeResult);
+    connect(p, &PlatMgr::get_badge_count_result, this, &TClassSelectWindow::onGetBadgeCountResult);
+    connect(p, &PlatMgr::get_team_compete_result, this, &TClassSelectWindow::onGetTeamCompeteResult);
+    connect(p, &PlatMgr::r4412_query_result, this, &TClassSelectWindow::onR4412QueryResult);
+    connect(p, &PlatMgr::get_team_seat_result, this, &TClassSelectWindow::onGetTeamSeatResult);
+    connect(p, &PlatMgr::get_pet_config_result, this, &TClassSelectWindow::onGetPetConfigResult);
+}
+
+QList<ClassGroup> TClassSelectWindow::offeredClasses()
+{
+    QList<ClassGroup> out;
+    const QString configured = Settings::instance()->groupId();
+    if (!configured.isEmpty()) {
+        ClassGroup own;
+        own.id = configured.toInt();
+        own.showName = Settings::instance()->className();
+        own.eduCatalog = kRegularClassStage;
+        out.append(own);
+    }
+    const QList<ClassGroup> teachers = PlatMgr::instance()->classGroups();
+    for (const ClassGroup &group : teachers) {
+        // The configured class is offered once, as the first row; the teacher's list knows its
+        // stage better than the assumption of a regular class.
+        if (!configured.isEmpty() && QString::number(group.id) == configured) {
+            out.first().eduCatalog = group.eduCatalog;
+            continue;
+        }
+        // In a classroom bound to a class, the teacher's other regular classes are taught in
+        // their own rooms.
+        if (isSpecialClassStage(group.eduCatalog) ||
+            (group.eduCatalog == kRegularClassStage && configured.isEmpty()))
+            out.append(group);
+    }
+    return out;
+}
+
+ClassItem *TClassSelectWindow::addTeamRow(const QString &text, int y, bool checked)
+{
+    auto *item = new ClassItem(true, this);
+    item->setGeometry(scaledInt(10), y, scaledInt(150), scaledInt(30));
+    item->setText(text);
+    item->setChecked(checked);
+    return item;
+}
+
+QString TClassSelectWindow::today()
+{
+    return ShellClock::today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// ---- Choosing rows ------------------------------------------------------------------------------
+
+void TClassSelectWindow::onClassMapped(int index)
+{
+    qInfo().noquote() << QStringLiteral("onClassMapped: ") + QString::number(index);
+    for (int i = 0; i < mClassItems.size(); ++i) {
+        if (i != index)
+            mClassItems.at(i)->setChecked(false);
+    }
+}
+
+void TClassSelectWindow::onDefaultTeamChecked()
+{
+    mMyTeam1Item->setChecked(false);
+    mMyTeam2Item->setChecked(false);
+}
+
+void TClassSelectWindow::onMyTeamChecked()
+{
+    mPublicTeamItem->setChecked(false);
+    mMyTeam2Item->setChecked(false);
+}
+
+void TClassSelectWindow::onMyTeam2Checked()
+{
+    mPublicTeamItem->setChecked(false);
+    mMyTeam1Item->setChecked(false);
+}
+
+// ---- Confirm ------------------------------------------------------------------------------------
+
+void TClassSelectWindow::onConfirmClicked()
+{
+    int index = 0;
+    for (int i = 0; i < mClassItems.size(); ++i) {
+        if (mClassItems.at(i)->isChecked()) {
+            index = i;
+            break;
+        }
+    }
+    if (index >= mClasses.size())
+        return;
+
+    const ClassGroup group = mClasses.at(index);
+    mClassId = QString::number(group.id);
+    ClassContext *context = ClassContext::instance();
+    context->classId = mClassId;
+    context->className = group.showName;
+    context->eduCatalog = group.eduCatalog;
+    if (mPublicTeamItem->isChecked())
+        context->setGroupType(ClassContext::PublicGroup);
+    else if (mMyTeam1Item->isChecked())
+        context->setGroupType(ClassContext::MyGroup1);
+    else if (mMyTeam2Item->isChecked())
+        context->setGroupType(ClassContext::MyGroup2);
+    qInfo().noquote() << QStringLiteral("select class: ") + mClassId + QStringLiteral(" groupType: ") +
+                             QString::number(context->groupType());
+
+    Q_EMIT current_select(group.showName);
+
+    mProgressBar->show();
+    mProgressBar->start();
+    mTaskMask = 0;
+
+    const int groupType = context->groupType();
+    sent(StudentList);
+    mPlatMgr->get_student_list(mClassId, 0, 0);
+    sent(BadgeList);
+    mPlatMgr->get_badge_list(mClassId);
+    sent(Teams);
+    mPlatMgr->get_team(mClassId, groupType);
+    sent(TeamSeat);
+    mPlatMgr->get_team_seat(mClassId, groupType);
+    sent(Timetable);
+    mPlatMgr->get_class_timetable(mClassId, today());
+    sent(BadgeCount);
+    mPlatMgr->get_badge_count(mClassId);
+    sent(R4412);
+    mPlatMgr->r4412_query(mClassId);
+    const int schoolId = Settings::instance()->schoolId();
+    if (schoolId < 1) {
+        mTaskMask |= UsedBadges;
+    } else {
+        sent(UsedBadges);
+        mPlatMgr->get_used_badge(schoolId);
+    }
+    // The school settings are kept by the cloud client; nothing here waits for them.
+    mPlatMgr->get_school_config(mClassId);
+}
+
+// ---- Answers ------------------------------------------------------------------------------------
+
+void TClassSelectWindow::sent(Task task)
+{
+    ++mPending[task];
+}
+
+bool TClassSelectWindow::take(Task task)
+{
+    int &pending = mPending[task];
+    if (pending == 0)
+        return false;
+    --pending;
+    // Requests of one kind answer in any order: only once the last one is in may the answer stand
+    // for the class now chosen.
+    if (pending > 0)
+        return false;
+    return !(mTaskMask & task);
+}
+
+void TClassSelectWindow::completeTask(Task task)
+{
+    mTaskMask |= task;
+    checkTaskMask();
+}
+
+void TClassSelectWindow::failTask(const QString &title, const QString &text)
+{
+    qWarning().noquote() << QStringLiteral("class data loading failed: ") + text;
+    mProgressBar->stop();
+    mProgressBar->hide();
+    // A pop-up closes (and with it this window) when a modal box opens, and while open it takes
+    // every click, the box's OK included: it steps aside until the last box is answered, then
+    // shows again as it was, ready for another confirm.
+    QPointer<TClassSelectWindow> self(this);
+    ++mOpenBoxes;
+    hide();
+    AutoTimeoutMessageBox::warning(this, title, text);
+    if (!self)
+        return;
+    if (--mOpenBoxes == 0)
+        show();
+}
+
+void TClassSelectWindow::onGetStudentListResult(int code, QString path, bool changed)
+{
+    Q_UNUSED(changed)
+    if (!take(StudentList))
+        return;
+    if (code != 0)
+        failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
+    else
+        completeTask(StudentList);
+}
+
+void TClassSelectWindow::onGetBadgeListResult(int code, QString msg)
+{
+    if (!take(BadgeList))
+        return;
+    if (code != 0) {
+        failTask(QStringLiteral("错误"), QStringLiteral("更新数据失败:") + msg);
+        return;
+    }
+    completeTask(BadgeList);
+    sent(BadgeImages);
+    mPlatMgr->download_badge_images();
+}
+
+void TClassSelectWindow::onBadgeImageDownloadResult(bool ok)
+{
+    if (!take(BadgeImages))
+        return;
+    if (!ok)
+        failTask(QStringLiteral("错误"), QStringLiteral("下载数据时发生错误"));
+    else
+        completeTask(BadgeImages);
+}
+
+void TClassSelectWindow::onGetTeamResult(int code, QString msg)
+{
+    if (!take(Teams))
+        return;
+    if (code != 0)
+        failTask(QStringLiteral("登录"), QStringLiteral("获取小组数据失败:") + msg);
+    else
+        completeTask(Teams);
+}
+
+void TClassSelectWindow::onClassTimetableResult(int code, QString msg)
+{
+    Q_UNUSED(msg)
+    if (!take(Timetable))
+        return;
+    // Without a timetable the lesson is -1: the team points are asked for all the same.
+    if (code != 0)
+        qInfo().nospace() << "class timetable failed, code: " << code;
+    completeTask(Timetable);
+    qInfo() << "get_team_compete_scores";
+    sent(TeamCompete);
+    mPlatMgr->get_team_compete(mClassId, QString::number(mPlatMgr->current_lesson()), today());
+}
+
+void TClassSelectWindow::onGetUsedBadgeResult(int code, QString msg)
+{
+    Q_UNUSED(code)
+    Q_UNUSED(msg)
+    if (take(UsedBadges))
+        completeTask(UsedBadges);
+}
+
+void TClassSelectWindow::onGetBadgeCountResult(int code, QString msg)
+{
+    Q_UNUSED(code)
+    Q_UNUSED(msg)
+    if (take(BadgeCount))
+        completeTask(BadgeCount);
+}
+
+void TClassSelectWindow::onGetTeamCompeteResult(int code, QString msg)
+{
+    Q_UNUSED(code)
+    Q_UNUSED(msg)
+    if (take(TeamCompete))
+        completeTask(TeamCompete);
+}
+
+void TClassSelectWindow::onR4412QueryResult(int code, QString msg, int result)
+{
+    Q_UNUSED(msg)
+    if (!take(R4412))
+        return;
+    if (code == 0)
+        StudentData::instance()->r4412School = result == 1;
+    completeTask(R4412);
+}
+
+void TClassSelectWindow::onGetTeamSeatResult(int code, QString msg)
+{
+    if (!take(TeamSeat))
+        return;
+    if (code != 0)
+        failTask(QStringLiteral("登录"), QStringLiteral("获取座次表数据失败:") + msg);
+    else
+        completeTask(TeamSeat);
+}
+
+void TClassSelectWindow::onGetPetConfigResult(int code, QString msg)
+{
+    Q_UNUSED(code)
+    Q_UNUSED(msg)
+}
+
+void TClassSelectWindow::checkTaskMask()
+{
+    qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mTaskMask, 2);
+    if ((mTaskMask & kAllTasks) == kAllTasks)
+        close();
+}

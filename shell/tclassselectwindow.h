@@ -1,0 +1,105 @@
+#pragma once
+
+#include "cloud/classgroup.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class ClassItem;
+class PlatMgr;
+class ProgressBar;
+class QPushButton;
+class TouchScrollArea;
+
+// The pop-up list under the status strip's class label in which the teacher picks the class to
+// teach and its team view. The confirm writes the current class, reports its name and asks the
+// platform for the class's roster, badges, teams, seat chart, timetable, team points, badge counts,
+// used badges and school settings; the pop-up shows a busy indicator meanwhile and closes once
+// every answer it counts has come (one bit each in the task mask). A failed answer shows its
+// message and leaves the pop-up open for another confirm.
+class TClassSelectWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Every bit of the task mask; 0x1 and 0x20 are not used.
+    static constexpr int kAllTasks = 0xfde;
+
+    // maxHeight: the screen height left below the strip; the class list scrolls within it.
+    explicit TClassSelectWindow(int maxHeight, QWidget *parent = nullptr);
+
+    int taskMask() const { return mTaskMask; }
+    // The classes offered, in row order.
+    QList<ClassGroup> classes() const { return mClasses; }
+    QList<ClassItem *> classItems() const { return mClassItems; }
+
+Q_SIGNALS:
+    void current_select(QString className);
+
+public Q_SLOTS:
+    void onClassMapped(int index);
+    void onConfirmClicked();
+    void onDefaultTeamChecked();
+    void onMyTeamChecked();
+    void onMyTeam2Checked();
+
+    void onGetStudentListResult(int code, QString path, bool changed);
+    void onGetBadgeListResult(int code, QString msg);
+    void onBadgeImageDownloadResult(bool ok);
+    void onGetTeamResult(int code, QString msg);
+    void onClassTimetableResult(int code, QString msg);
+    void onGetUsedBadgeResult(int code, QString msg);
+    void onGetBadgeCountResult(int code, QString msg);
+    void onGetTeamCompeteResult(int code, QString msg);
+    void onR4412QueryResult(int code, QString msg, int result);
+    void onGetTeamSeatResult(int code, QString msg);
+    void onGetPetConfigResult(int code, QString msg);
+
+    void checkTaskMask();
+
+private:
+    enum Task {
+        StudentList = 0x2,
+        BadgeList = 0x4,
+        BadgeImages = 0x8,
+        Teams = 0x10,
+        Timetable = 0x40,
+        UsedBadges = 0x80,
+        TeamCompete = 0x100,
+        BadgeCount = 0x200,
+        R4412 = 0x400,
+        TeamSeat = 0x800,
+    };
+
+    // The configured class first, then the teacher's classes that may be taught here.
+    static QList<ClassGroup> offeredClasses();
+    ClassItem *addTeamRow(const QString &text, int y, bool checked);
+    // A request of `task` goes out.
+    void sent(Task task);
+    // An answer of `task`: true when it answers the last outstanding request of this window and
+    // its bit is still clear. Answers that came before a confirm, second answers, and late ones
+    // of an earlier confirm change nothing.
+    bool take(Task task);
+    void completeTask(Task task);
+    void failTask(const QString &title, const QString &text);
+    static QString today();
+
+    ClassItem *mPublicTeamItem = nullptr;
+    ClassItem *mMyTeam1Item = nullptr;
+    ClassItem *mMyTeam2Item = nullptr;
+    QWidget *mContentWidget = nullptr;
+    QList<ClassGroup> mClasses;
+    QList<ClassItem *> mClassItems;
+    PlatMgr *mPlatMgr = nullptr;
+    QString mClassId;
+    int mTaskMask = 0;
+    ProgressBar *mProgressBar = nullptr;
+
+    TouchScrollArea *mScrollArea = nullptr;
+    QPushButton *mConfirmButton = nullptr;
+    // Requests of each task sent by this window and not answered yet.
+    QHash<int, int> mPending;
+    // Failure boxes open over the pop-up (it is hidden meanwhile).
+    int mOpenBoxes = 0;
+};
