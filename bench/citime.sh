@@ -17,7 +17,9 @@ t0=$(date +%s)
 taskset -c "$cores" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 taskset -c "$cores" cmake --build build -j 2 >/dev/null
 t1=$(date +%s)
-(cd build && taskset -c "$cores" ctest -j 2 --timeout 600 >"$work/ctest.log" 2>&1) || { tail -20 "$work/ctest.log"; exit 1; }
+status=0
+(cd build && taskset -c "$cores" ctest -j 2 --timeout 600 >"$work/ctest.log" 2>&1) || status=$?
 t2=$(date +%s)
-grep -E 'tests passed' "$work/ctest.log"
+grep -E 'tests passed|\*\*\*' "$work/ctest.log"
 printf 'cores %s: build %d s, tests %d s, total %d s\n' "$cores" $((t1 - t0)) $((t2 - t1)) $((t2 - t0))
+exit $status
