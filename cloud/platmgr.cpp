@@ -175,7 +175,8 @@ QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplyHandler handler)
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     auto *guard = new QReplyTimeout(mManager->get(request), mReplyTimeout);
     if (handler)
-        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
+        connect(guard, &QReplyTimeout::finished, this,
+                [this, guard, handler] { runReplyHandler(guard, handler); });
     return guard;
 }
 
@@ -194,8 +195,20 @@ QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, Rep
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     auto *guard = new QReplyTimeout(mManager->post(request, form), mReplyTimeout);
     if (handler)
-        connect(guard, &QReplyTimeout::finished, this, [guard, handler] { handler(guard); });
+        connect(guard, &QReplyTimeout::finished, this,
+                [this, guard, handler] { runReplyHandler(guard, handler); });
     return guard;
+}
+
+// A logout retires the manager (and the cookie jar) of the session it ends, so an answer that comes
+// through another manager than the current one belongs to an ended session. The flag is put back
+// afterwards: a handler may open a dialog whose event loop runs other replies' handlers.
+void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
+{
+    const bool outer = mAnswerOfEndedSession;
+    mAnswerOfEndedSession = guard->reply()->manager() != mManager;
+    handler(guard);
+    mAnswerOfEndedSession = outer;
 }
 
 // ---- The reply convention -----------------------------------------------------------------------
@@ -256,6 +269,14 @@ bool PlatMgr::checkSessionInvalid(int code)
     // opens the login window, the others find it open and change nothing more.
     if (mSessionLoginWindow && mSessionLoginWindow->isVisible())
         return true;
+    // A request sent before the last logout carried the cookie of the session that ended there:
+    // its -2 says nothing of the session in use (the teacher may have logged in again meanwhile),
+    // which must not end with it. The answer goes back as a plain failure, so that whoever waits
+    // for it is not left waiting.
+    if (mAnswerOfEndedSession) {
+        qInfo() << "ended session's answer: session invalid, passed on";
+        return false;
+    }
     logout();
     Q_EMIT session_invalid();
     openLoginWindow();
