@@ -129,6 +129,7 @@ void LoginWindow::connectPlatform()
     connect(p, &PlatMgr::get_team_seat_result, this, &LoginWindow::onGetTeamSeatResult);
     connect(p, &PlatMgr::get_school_config_result, this, &LoginWindow::onGetSchoolConfigResult);
     connect(p, &PlatMgr::get_pet_config_result, this, &LoginWindow::onGetPetConfigResult);
+    connect(p, &PlatMgr::logout_platform, this, &LoginWindow::forgetEndedSessionRequests);
 }
 
 void LoginWindow::applyUseTimeSetting()
