@@ -229,7 +229,7 @@ QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray
             return;
         }
         if (handler)
-            handler(guard);
+            runReplyHandler(guard, handler);
     });
     return guard;
 }
@@ -250,6 +250,17 @@ QUrl PlatMgr::redirectTarget(QReplyTimeout *guard, int redirects)
     }
     qInfo().noquote() << urlForLog(answered) + QStringLiteral(" redirected to ") + urlForLog(next);
     return next;
+}
+
+// A logout retires the manager (and the cookie jar) of the session it ends, so an answer that comes
+// through another manager than the current one belongs to an ended session. The flag is put back
+// afterwards: a handler may open a dialog whose event loop runs other replies' handlers.
+void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
+{
+    const bool outer = mAnswerOfEndedSession;
+    mAnswerOfEndedSession = guard->reply()->manager() != mManager;
+    handler(guard);
+    mAnswerOfEndedSession = outer;
 }
 
 // ---- The reply convention -----------------------------------------------------------------------
@@ -356,6 +367,14 @@ bool PlatMgr::checkSessionInvalid(int code)
     // opens the login window, the others find it open and change nothing more.
     if (mSessionLoginWindow && mSessionLoginWindow->isVisible())
         return true;
+    // A request sent before the last logout carried the cookie of the session that ended there:
+    // its -2 says nothing of the session in use (the teacher may have logged in again meanwhile),
+    // which must not end with it. The answer goes back as a plain failure, so that whoever waits
+    // for it is not left waiting.
+    if (mAnswerOfEndedSession) {
+        qInfo() << "ended session's answer: session invalid, passed on";
+        return false;
+    }
     logout();
     Q_EMIT session_invalid();
     openLoginWindow();

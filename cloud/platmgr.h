@@ -78,7 +78,9 @@ class QXmlStreamAttributes;
 // Failed (1, no or an unreadable reply: "网络连接失败", "数据格式错误"), BadReply (-1, a reply
 // without a usable code), any other code with the platform's message. A request that checks the
 // session and meets SessionInvalid (-2) logs out, opens a new login window and emits no result;
-// the others pass -2 on.
+// the others pass -2 on. The answers to requests sent before the last logout speak of a session
+// that has ended: their -2 ends nothing and is passed on as well (unless the login window of an
+// invalid session is open, which consumes every -2).
 //
 // The request families live in their own source files (platmgr_<family>.cpp); this header keeps
 // them in the same groups. Every reply runs through takeReply(), which holds the steps all
@@ -106,6 +108,10 @@ public:
     QList<QNetworkCookie> cookies_for_url(const QUrl &url) const;
 
     bool loggedIn() const { return mLoggedIn; }
+    // True while the answer to a request sent before the last logout is handled, its result
+    // signals included: the session it belonged to has ended, and a receiver that started over
+    // since (a login window's new attempt) can tell that the answer is not its own.
+    bool answerOfEndedSession() const { return mAnswerOfEndedSession; }
     TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
@@ -477,7 +483,8 @@ Q_SIGNALS:
 
 public:
     // The session check of the replies that run it: on -2 logs out, emits session_invalid() and
-    // opens a login window; true when the reply is consumed that way.
+    // opens a login window; true when the reply is consumed that way. A -2 answering a request of
+    // an ended session is left to the caller (false) and the session in use stays.
     bool checkSessionInvalid(int code);
 
 private:
@@ -544,6 +551,8 @@ private:
     };
     // Reads the guard's state after its body has been read (logs what went wrong under `name`).
     static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
+    // Runs a finished reply's handler, telling answerOfEndedSession() whose answer it is.
+    void runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler);
     // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
     // `result` (or, for an invalid session, through the session handling).
@@ -592,6 +601,7 @@ private:
     std::function<QDateTime()> mClock;
 
     bool mLoggedIn = false;
+    bool mAnswerOfEndedSession = false;
     // Behind a pointer, like the stores, so that this header needs only the record's name.
     const std::unique_ptr<TeacherInfo> mTeacherInfo;
     int mTeacherUserId = -1;

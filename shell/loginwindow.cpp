@@ -157,6 +157,7 @@ void LoginWindow::connectPlatform()
     connect(p, &PlatMgr::create_key_result, this, &LoginWindow::onCreateKeyResult);
     connect(p, &PlatMgr::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
     connect(p, &PlatMgr::scan_key_result, this, &LoginWindow::onScanKeyResult);
+    connect(p, &PlatMgr::logout_platform, this, &LoginWindow::forgetEndedSessionRequests);
 }
 
 void LoginWindow::applyUseTimeSetting()

@@ -168,9 +168,12 @@ private:
     bool chooseSchool();
     // Counts a request of `task` as sent by this window.
     void sent(Task task);
-    // An answer of `task`: true when it is the last outstanding one this window sent and the
-    // loading is on, so that a late answer of an earlier attempt or one to another window's
-    // request neither completes nor fails this attempt.
+    // At a logout: the requests still out belong to the session it ended.
+    void forgetEndedSessionRequests();
+    // An answer of `task`: true when it is the last outstanding one this window sent in the
+    // session in use, the loading is on and has itself asked for the task, so that a late answer
+    // of an earlier attempt or one to another window's request neither completes nor fails this
+    // attempt.
     bool takeAnswer(Task task);
     // Success: sets the bit once and checks the mask.
     void completeTask(Task task);
@@ -194,7 +197,7 @@ private:
     bool mLoginPending = false;
     // A login answer started the loading and it has neither completed nor been given up.
     bool mLoading = false;
-    // Requests of each task sent by this window and not answered yet.
+    // Requests of each task sent by this window in the session in use and not answered yet.
     QHash<int, int> mPending;
 
     QString mQrKey;
@@ -209,4 +212,6 @@ private:
     // someone else's request cannot change which class an entry stands for.
     QStringList mConfigSchoolIds;
     QStringList mConfigClassIds;
+    // The tasks the loading under way has sent a request of.
+    int mAskedTasks = 0;
 };

@@ -49,6 +49,7 @@ void LoginWindow::onLoginResult(int code, QString msg)
     }
 
     mTaskMask = 0;
+    mAskedTasks = 0;
     QString className;
     QString classId;
     Settings::instance()->classInfo(className, classId);
@@ -192,10 +193,26 @@ bool LoginWindow::chooseSchool()
 void LoginWindow::sent(Task task)
 {
     ++mPending[task];
+    mAskedTasks |= task;
+}
+
+void LoginWindow::forgetEndedSessionRequests()
+{
+    // Their answers still come, marked as an ended session's, and takeAnswer() passes them by.
+    // The badge pictures are no request of the session but the download queue's, which goes on
+    // across a logout and answers unmarked: those stay counted.
+    const int pictures = mPending.value(BadgeImages);
+    mPending.clear();
+    if (pictures > 0)
+        mPending.insert(BadgeImages, pictures);
 }
 
 bool LoginWindow::takeAnswer(Task task)
 {
+    // A request of the session a logout ended (that of a failed attempt, say): however late or
+    // early its answer comes, it is none of the loading under way.
+    if (mPlatMgr->answerOfEndedSession())
+        return false;
     int &pending = mPending[task];
     if (pending == 0)
         return false;
@@ -204,7 +221,9 @@ bool LoginWindow::takeAnswer(Task task)
     // may the answer stand for the class's data.
     if (pending > 0)
         return false;
-    return mLoading;
+    // The last one in may still be a failed attempt's, when this attempt sends its own only after
+    // another answer (the student list after the group list) and has not done so yet.
+    return mLoading && (mAskedTasks & task);
 }
 
 void LoginWindow::completeTask(Task task)

@@ -2,6 +2,8 @@
 // network manager's life, against a fake platform on loopback.
 #include "cloudtest.h"
 
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
 #include "cloud/platmgr.h"
 
 #include <QJsonObject>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void sessionInvalidOnCheckingRequest();
     void oneLoginWindowForManyInvalidReplies();
     void sessionInvalidWithoutLoginWindow();
+    void sessionInvalidOfAnEndedSession_data();
+    void sessionInvalidOfAnEndedSession();
     void bases_data();
     void bases();
     void logoutDropsCookies();
@@ -265,6 +269,89 @@ void TestPlatMgrReplies::sessionInvalidWithoutLoginWindow()
     mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     QVERIFY(invalid.wait());
     installLoginWindows();
+}
+
+void TestPlatMgrReplies::sessionInvalidOfAnEndedSession_data()
+{
+    QTest::addColumn<QString>("request");
+    // The shared reply step, and the two replies that run the check themselves.
+    QTest::newRow("timetable") << QStringLiteral("timetable");
+    QTest::newRow("group list") << QStringLiteral("group list");
+    QTest::newRow("badge issue") << QStringLiteral("badge issue");
+}
+
+// A request sent before a logout can come back with -2 after the next login: what ended is the
+// session it carried. The new one must neither end with it nor open a login window, and the
+// answer still comes back, a plain failure marked as an ended session's, to whoever waits for it.
+void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
+{
+    QFETCH(QString, request);
+    const bool timetable = request == QLatin1String("timetable");
+    const bool groups = request == QLatin1String("group list");
+    const FakePlatform::Base base = timetable ? FakePlatform::CmdClient : FakePlatform::Platform;
+    const QString path = timetable ? QStringLiteral("/timetable/class.htm")
+                         : groups  ? QStringLiteral("/group/list.htm")
+                                   : QStringLiteral("/badge/issue.htm");
+    std::unique_ptr<QSignalSpy> result;
+    const auto send = [&] {
+        if (timetable) {
+            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_class_timetable_result);
+            mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+        } else if (groups) {
+            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_group_list_result);
+            mMgr->get_group_list(9);
+        } else {
+            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::badge_issue_result);
+            mMgr->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
+        }
+    };
+
+    // Whether each answer, as its result went out, was marked as an ended session's.
+    QList<bool> marks;
+    const auto mark = [&] { marks.append(mMgr->answerOfEndedSession()); };
+    connect(mMgr.get(), &PlatMgr::get_class_timetable_result, this, mark);
+    connect(mMgr.get(), &PlatMgr::get_group_list_result, this, mark);
+    connect(mMgr.get(), &PlatMgr::badge_issue_result, this, mark);
+
+    QVERIFY(CloudTest::login(*mMgr));
+    QTRY_VERIFY(!mMgr->termBegin().isEmpty());
+    mCloud->platform.setSessionInvalid(base, path);
+    mCloud->platform.setDelay(base, path, 1500);
+    QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
+    QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
+    send();
+    QTRY_COMPARE(mCloud->platform.count(base, path), 1);
+    mMgr->logout();
+    QVERIFY(CloudTest::login(*mMgr));
+
+    // On a slow machine it may have come before the new login was through.
+    QTRY_COMPARE_WITH_TIMEOUT(result->count(), 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(result->count(), 1);
+    QCOMPARE(result->first().at(0).toInt(), -2);
+    QCOMPARE(marks, QList<bool>{true});
+    QVERIFY(!mMgr->answerOfEndedSession());
+    QCOMPARE(loggedOut.count(), 1);
+    QCOMPARE(invalid.count(), 0);
+    QVERIFY(mWindows.isEmpty());
+    QVERIFY(mMgr->loggedIn());
+    QCOMPARE(mCloud->platform.count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1);
+
+    // The answers of the session in use are not marked.
+    mCloud->platform.clearFaults();
+    send();
+    QVERIFY(result->wait());
+    QCOMPARE(marks, QList<bool>({true, false}));
+
+    // The same -2 answering a request of the session in use still ends it, without a result.
+    mCloud->platform.setSessionInvalid(base, path);
+    send();
+    QVERIFY(invalid.wait());
+    QTest::qWait(100);
+    QCOMPARE(result->count(), 0);
+    QCOMPARE(loggedOut.count(), 2);
+    QVERIFY(!mMgr->loggedIn());
+    QCOMPARE(mWindows.size(), 1);
 }
 
 void TestPlatMgrReplies::bases_data()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void timetableErrorStillCounts();
     void refusedLogin();
     void lateAnswersOfAFailedAttempt();
+    void lateAnswerBeforeTheNewAttemptAsks();
+    void lateSessionInvalidOfAFailedAttempt();
 
 private:
     LoginWindow *openWindow();
@@ -600,6 +603,99 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
     QVERIFY(successed.wait(20000));
     QCOMPARE(countAnswers.count(), 2);
     QCOMPARE(mBoxes->count(), 1);
+}
+
+// A request the loading sends only after another has answered (the student list after the group
+// list) may still be out from the failed attempt when the new attempt has not sent its own yet:
+// that late answer is not the new attempt's, whatever it says.
+void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
+{
+    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
+                               LoginTest::teacherObject(3001, 1, 2001));
+    mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1010,
+                            QStringLiteral("出错了"));
+    const QString students = QStringLiteral("/student/list.htm");
+    mTest->platform.setCode(FakePlatform::Platform, students, 1010, QStringLiteral("名单出错"));
+    mTest->platform.setDelay(FakePlatform::Platform, students, 3000);
+
+    QPointer<LoginWindow> window = openWindow();
+    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy studentAnswers(PlatMgr::instance(), &PlatMgr::get_student_list_result);
+    logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
+    QVERIFY(mBoxes->waitForBoxes(1, 20000));
+    QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
+    // The failed attempt's student list is on its way, its failure held back at the platform.
+    QTRY_COMPARE_WITH_TIMEOUT(mTest->platform.count(FakePlatform::Platform, students), 1, 20000);
+    QCOMPARE(studentAnswers.count(), 0);
+
+    // Again, with everything mended but the group list slower than that failure: the new
+    // attempt asks for its students only once the group list is in.
+    mTest->platform.clearFaults();
+    mTest->platform.setDelay(FakePlatform::Platform, QStringLiteral("/group/list.htm"), 6000);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(studentAnswers.count(), 1, 20000);
+    QCOMPARE(studentAnswers.first().at(0).toInt(), 1010);
+    QCOMPARE(mTest->platform.count(FakePlatform::Platform, students), 1);
+    QTest::qWait(300);
+    QCOMPARE(mBoxes->count(), 1);
+    QVERIFY2(window && window->isVisible(), "closed on the failed attempt's answer");
+    QCOMPARE(window->taskMask() & 0x2, 0);
+
+    // The new attempt's own student list completes it.
+    QTRY_COMPARE_WITH_TIMEOUT(successed.count(), 1, 20000);
+    QCOMPARE(mTest->platform.count(FakePlatform::Platform, students), 2);
+    QCOMPARE(studentAnswers.count(), 2);
+    QCOMPARE(studentAnswers.last().at(0).toInt(), 0);
+    QCOMPARE(mBoxes->count(), 1);
+    QCOMPARE(mTest->platform.count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1);
+}
+
+// The new attempt's logout ends the failed attempt's session, and a request of that session can
+// still come back "session invalid" once the new attempt's own answer of the kind is in: it must
+// neither fail the new attempt nor end the new session.
+void TestLoginLoading::lateSessionInvalidOfAFailedAttempt()
+{
+    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
+                               LoginTest::teacherObject(3001, 1, 2001));
+    mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1010,
+                            QStringLiteral("出错了"));
+    const QString teams = QStringLiteral("/class/student/team.htm");
+    mTest->platform.setSessionInvalid(FakePlatform::Platform, teams);
+    mTest->platform.setDelay(FakePlatform::Platform, teams, 4000);
+
+    QPointer<LoginWindow> window = openWindow();
+    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy teamAnswers(PlatMgr::instance(), &PlatMgr::get_team_result);
+    QSignalSpy invalid(PlatMgr::instance(), &PlatMgr::session_invalid);
+    logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
+    QVERIFY(mBoxes->waitForBoxes(1, 20000));
+    QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
+    QTRY_COMPARE_WITH_TIMEOUT(mTest->platform.count(FakePlatform::Platform, teams), 1, 20000);
+    QCOMPARE(teamAnswers.count(), 0);
+
+    // Again, with everything mended and the count slow enough for both team answers to come
+    // while the window still loads.
+    mTest->platform.clearFaults();
+    mTest->platform.setDelay(FakePlatform::Platform, QStringLiteral("/student/badgecount.htm"), 8000);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(teamAnswers.count(), 2, 20000);
+    QList<int> codes{teamAnswers.at(0).at(0).toInt(), teamAnswers.at(1).at(0).toInt()};
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, QList<int>({-2, 0}));
+    QTest::qWait(300);
+    QCOMPARE(mBoxes->count(), 1);
+    QVERIFY2(window && window->isVisible(), "closed on the failed attempt's answer");
+    QVERIFY(window->taskMask() & 0x10);
+    QCOMPARE(successed.count(), 0);
+    QCOMPARE(invalid.count(), 0);
+    QVERIFY(PlatMgr::instance()->loggedIn());
+
+    QTRY_COMPARE_WITH_TIMEOUT(successed.count(), 1, 20000);
+    QCOMPARE(mBoxes->count(), 1);
+    QCOMPARE(invalid.count(), 0);
+    QCOMPARE(mTest->platform.count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1);
 }
 
 QTEST_MAIN(TestLoginLoading)
