@@ -126,6 +126,10 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
         mUseTimeTimer->start(intervalMs(mUseTime));
 
     Q_EMIT login_result(ReplyCode::Success, QString());
+    // A receiver of the result may have ended the session at once (an agent without authority):
+    // requests sent now would carry no session and their answer would end the next one.
+    if (!mLoggedIn)
+        return;
 
     requestTermDateRange();
     if (!mAppMenuRequested && !mTeacherInfo->groupIds.isEmpty()) {
