@@ -1,4 +1,6 @@
+#include "activities/activitieshooks.h"
 #include "cloud/platmgr.h"
+#include "courseware/coursewarehooks.h"
 #include "foundation/appdir.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
@@ -16,7 +18,9 @@
 #include "foundation/textspeaker.h"
 #include "platform/osversion.h"
 #include "platform/termination.h"
+#include "quiz/quizhooks.h"
 #include "remote/mainwindow.h"
+#include "remote/remotehooks.h"
 #include "rewards/petmgr.h"
 #include "rewards/rewardshooks.h"
 #include "roster/rosterhooks.h"
@@ -127,6 +131,10 @@ int main(int argc, char **argv)
     installShell();
     RosterHooks::install();
     RewardsHooks::install();
+    QuizHooks::install();
+    ActivitiesHooks::install();
+    CoursewareHooks::install();
+    RemoteHooks::install();
 
     g_session = new Session;
     int result = 0;

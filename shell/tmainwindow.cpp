@@ -17,6 +17,7 @@
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QLabel>
@@ -99,6 +100,19 @@ void TMainWindow::onScreenSizeChanged()
 {
     placeAtRightEdge();
 }
+
+void TMainWindow::onHide()
+{
+    Q_EMIT hide_main();
+    hide();
+}
+
+void TMainWindow::onExit()
+{
+    QCoreApplication::quit();
+}
+
+void TMainWindow::onOrvixWinDestroyed() {}
 
 void TMainWindow::onStartIssueFromMenu()
 {

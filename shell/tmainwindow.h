@@ -27,13 +27,24 @@ public:
     QWidget *rosterWindow() const { return mRosterWindow; }
 
 Q_SIGNALS:
+    // The panel starts hiding: feature windows that follow it hide too.
+    void hide_main();
+    // The teacher logged out: every feature window connected to it closes.
+    void close_all();
     void show_qrencode();
+    // A new exclusive feature is about to open: the previous one closes.
+    void close_old_win();
     void ipod_connected(bool connected);
+    // A feature needed a class and none is chosen.
+    void please_select_class();
 
 public Q_SLOTS:
     void activate();
     void disactivate();
     void onScreenSizeChanged();
+    void onHide();
+    void onExit();
+    void onOrvixWinDestroyed();
     void onStartIssueFromMenu();
     void onStudentInfo(QString path);
     void onConnectToDevice();

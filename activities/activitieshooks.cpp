@@ -1,0 +1,3 @@
+#include "activities/activitieshooks.h"
+
+void ActivitiesHooks::install() {}

@@ -1,0 +1,3 @@
+#include "courseware/coursewarehooks.h"
+
+void CoursewareHooks::install() {}

@@ -1,0 +1,3 @@
+#include "quiz/quizhooks.h"
+
+void QuizHooks::install() {}

@@ -1,0 +1,3 @@
+#include "remote/remotehooks.h"
+
+void RemoteHooks::install() {}
