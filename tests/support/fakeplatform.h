@@ -147,6 +147,9 @@ public:
     Request last(Base base, const QString &path) const;
     int count(Base base, const QString &path) const;
     void clearRequests() { mRequests.clear(); }
+    // The answer uploads ("/exam/answer.htm", "/tiku/exam/answer.htm") the platform kept, in the
+    // order they came; one whose reply a status or body fault replaced is not among them.
+    QList<Request> savedAnswers() const { return mSavedAnswers; }
 
     // ---- Pets of the sample school (fakeplatform_pets.cpp) ----
     // The catalogue's pictures are small PNGs, one per pet and level ("<pet id>_<level>", "egg"
@@ -218,6 +221,7 @@ private:
     HttpTestServer mServer;
     QHash<QString, Fault> mFaults;
     QList<Request> mRequests;
+    QList<Request> mSavedAnswers;
     QMap<QString, Account> mAccounts;
     // Session cookie value -> user name.
     QHash<QString, QString> mSessions;

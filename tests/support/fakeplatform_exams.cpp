@@ -103,7 +103,7 @@ void FakePlatform::addExamRoutes()
 
     // Uploads. A new answering gets the next record id; later questions name theirs.
     auto nextRecordId = std::make_shared<int>(7001);
-    const auto examAnswer = [nextRecordId](const Request &r) {
+    const auto examAnswer = [this, nextRecordId](const Request &r) {
         const int answers = r.values(QStringLiteral("sid")).size();
         for (const char *name : {"groupId", "examId", "questionId", "lesson", "lastRecordData"}) {
             if (!isNumber(r.value(QLatin1String(name))))
@@ -112,6 +112,11 @@ void FakePlatform::addExamRoutes()
         if (r.values(QStringLiteral("answer")).size() != answers ||
             r.values(QStringLiteral("answerTime")).size() != answers)
             return badParameters();
+        // A reply that a fault replaces tells of a platform that kept nothing and made no record.
+        const Fault f = mFaults.value(key(r.base, r.path));
+        if (f.body || f.status)
+            return badParameters();
+        mSavedAnswers.append(r);
         const int given = r.value(QStringLiteral("examRecordId")).toInt();
         const int recordId = given > 0 ? given : (*nextRecordId)++;
         return Reply::code(

@@ -1,0 +1,369 @@
+// The class tests' upload line against the fake platform: one upload at a time and in order, the
+// record id of an answering's first upload carried by the later ones, failed uploads kept and sent
+// again, and nothing sent while the session is gone.
+#include "fakeplatform.h"
+#include "messageboxwatcher.h"
+#include "testenv.h"
+
+#include "cloud/platmgr.h"
+#include "cloud/replycode.h"
+#include "cloud/studentanswer.h"
+#include "quiz/examuploadline.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPaperPath = QStringLiteral("/exam/answer.htm");
+const QString kBankPath = QStringLiteral("/tiku/exam/answer.htm");
+
+QString pathOf(ExamUploadLine::Route route)
+{
+    return route == ExamUploadLine::Paper ? kPaperPath : kBankPath;
+}
+
+ExamUploadLine::Entry entryOf(ExamUploadLine::Route route, int answering, int questionId, int last = 0)
+{
+    ExamUploadLine::Entry e;
+    e.route = route;
+    e.answering = answering;
+    e.groupId = 101;
+    e.examId = 301;
+    e.questionId = questionId;
+    StudentAnswer a;
+    a.sid = 101001;
+    a.answer = QStringLiteral("B");
+    a.answerTime = 4200;
+    StudentAnswer b;
+    b.sid = 101002;
+    b.answer = QStringLiteral("C");
+    b.answerTime = 5100;
+    e.answers = {a, b};
+    e.lastRecordData = last;
+    return e;
+}
+
+// "questionId/examRecordId/lastRecordData" of each request, the record id "-" when none was sent.
+QStringList summary(const QList<FakePlatform::Request> &requests)
+{
+    QStringList out;
+    for (const FakePlatform::Request &r : requests) {
+        const QString id = r.form.contains(QStringLiteral("examRecordId"))
+                               ? r.value(QStringLiteral("examRecordId"))
+                               : QStringLiteral("-");
+        out << r.value(QStringLiteral("questionId")) + QLatin1Char('/') + id + QLatin1Char('/') +
+                   r.value(QStringLiteral("lastRecordData"));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestExamUploadLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newAnsweringInOrder_data();
+    void newAnsweringInOrder();
+    void recordIdsPerAnswering();
+    void slowFirstReply();
+    void failedEntryStaysFirst();
+    void sessionEndsInFlight();
+    void answerAfterLogoutBelongsToHead();
+    void ownerDeletedWithEntriesQueued();
+
+private:
+    bool login();
+    QList<FakePlatform::Request> uploads() const
+    {
+        return mPlatform->requests(FakePlatform::Platform, kPaperPath) +
+               mPlatform->requests(FakePlatform::Platform, kBankPath);
+    }
+
+    std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<FakePlatform> mPlatform;
+    std::unique_ptr<PlatMgr> mMgr;
+    std::unique_ptr<ExamUploadLine> mLine;
+    std::unique_ptr<MessageBoxWatcher> mBoxes;
+};
+
+void TestExamUploadLine::initTestCase()
+{
+    mEnv = std::make_unique<TestEnv>();
+}
+
+// Every test gets a platform of its own, so record ids start at 7001.
+void TestExamUploadLine::init()
+{
+    mPlatform = std::make_unique<FakePlatform>();
+    QVERIFY(mPlatform->listen());
+    mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
+    mMgr = std::make_unique<PlatMgr>();
+    mMgr->setReplyTimeout(5s);
+    QVERIFY(login());
+    // The login's own follow-up requests are answered before a test changes the platform.
+    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 5000);
+    mPlatform->clearRequests();
+    mLine = std::make_unique<ExamUploadLine>(mMgr.get());
+    mBoxes = std::make_unique<MessageBoxWatcher>();
+}
+
+void TestExamUploadLine::cleanup()
+{
+    mLine.reset();
+    mMgr.reset();
+    QTest::qWait(50);
+    mBoxes.reset();
+    mPlatform.reset();
+}
+
+bool TestExamUploadLine::login()
+{
+    QSignalSpy result(mMgr.get(), &PlatMgr::login_result);
+    mMgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
+    return result.wait(5000) && result.first().at(0).toInt() == 0;
+}
+
+void TestExamUploadLine::newAnsweringInOrder_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::newRow("paper") << int(ExamUploadLine::Paper);
+    QTest::newRow("question bank") << int(ExamUploadLine::QuestionBank);
+}
+
+// Three questions queued at once: three requests one after another, each only after the reply to
+// the one before; the first makes the record, the others name it.
+void TestExamUploadLine::newAnsweringInOrder()
+{
+    QFETCH(int, route);
+    const auto r = ExamUploadLine::Route(route);
+    QSignalSpy results(mLine.get(), &ExamUploadLine::upload_result);
+    QList<int> resultsAtRequest;
+    connect(mPlatform.get(), &FakePlatform::requestReceived, this, [&](const FakePlatform::Request &req) {
+        if (req.path == pathOf(r))
+            resultsAtRequest << results.count();
+    });
+
+    const int answering = mLine->openAnswering(-1);
+    mLine->enqueue(entryOf(r, answering, 30101));
+    mLine->enqueue(entryOf(r, answering, 30102));
+    mLine->enqueue(entryOf(r, answering, 30103, 1));
+    QCOMPARE(mLine->pending().size(), 3);
+
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 3, 10000);
+    QCOMPARE(summary(mPlatform->requests(FakePlatform::Platform, pathOf(r))),
+             QStringList({"30101/-/0", "30102/7001/0", "30103/7001/1"}));
+    QCOMPARE(resultsAtRequest, QList<int>({0, 1, 2}));
+    for (int i = 0; i < 3; ++i) {
+        const QList<QVariant> res = results.at(i);
+        QCOMPARE(res.at(0).toInt(), answering);
+        QCOMPARE(res.at(1).toInt(), 30101 + i);
+        QCOMPARE(res.at(2).toInt(), 0);
+        QCOMPARE(res.at(4).toInt(), 7001);
+    }
+    QCOMPARE(mLine->recordId(answering), 7001);
+    QVERIFY(mLine->pending().isEmpty());
+    QCOMPARE(mPlatform->savedAnswers().size(), 3);
+    QCOMPARE(mBoxes->count(), 0);
+}
+
+// Answerings queued behind each other keep their own record ids: a new one after a fresh start
+// goes without an id although the one before has one, a continued one names its earlier record.
+void TestExamUploadLine::recordIdsPerAnswering()
+{
+    QSignalSpy results(mLine.get(), &ExamUploadLine::upload_result);
+    const int first = mLine->openAnswering(0);
+    const int continued = mLine->openAnswering(57);
+    const int fresh = mLine->openAnswering(-1);
+    QCOMPARE(mLine->recordId(continued), 57);
+    QCOMPARE(mLine->recordId(fresh), -1);
+
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, first, 1));
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, first, 2));
+    mLine->enqueue(entryOf(ExamUploadLine::QuestionBank, continued, 3));
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, fresh, 4));
+    mLine->enqueue(entryOf(ExamUploadLine::QuestionBank, continued, 5));
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, fresh, 6, 1));
+
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 6, 10000);
+    QCOMPARE(summary(mPlatform->savedAnswers()),
+             QStringList({"1/-/0", "2/7001/0", "3/57/0", "4/-/0", "5/57/0", "6/7002/1"}));
+    QList<int> ids;
+    for (const QList<QVariant> &res : results)
+        ids << res.at(4).toInt();
+    QCOMPARE(ids, QList<int>({7001, 7001, 57, 7002, 57, 7002}));
+}
+
+void TestExamUploadLine::slowFirstReply()
+{
+    mPlatform->setDelay(FakePlatform::Platform, kPaperPath, 2000);
+    QSignalSpy results(mLine.get(), &ExamUploadLine::upload_result);
+    QElapsedTimer clock;
+    qint64 firstResultAt = -1;
+    connect(mLine.get(), &ExamUploadLine::upload_result, this, [&] {
+        if (firstResultAt < 0)
+            firstResultAt = clock.elapsed();
+    });
+    qint64 secondRequestAt = -1;
+    connect(mPlatform.get(), &FakePlatform::requestReceived, this, [&](const FakePlatform::Request &req) {
+        if (req.path == kPaperPath && req.value(QStringLiteral("questionId")) == QLatin1String("30102"))
+            secondRequestAt = clock.elapsed();
+    });
+
+    const int answering = mLine->openAnswering(-1);
+    clock.start();
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30101));
+    QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 5000);
+    mPlatform->clearFaults();
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30102, 1));
+    QVERIFY(mLine->inFlight());
+
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
+    QVERIFY(firstResultAt >= 1900);
+    QVERIFY(secondRequestAt >= firstResultAt);
+    QCOMPARE(summary(uploads()), QStringList({"30101/-/0", "30102/7001/1"}));
+}
+
+// A failing platform: the box with its message, the entry kept first and sent again (when the next
+// entry is queued, after the retry interval), the entry behind it held back; once the platform
+// takes it, it is saved once and the others follow in order.
+void TestExamUploadLine::failedEntryStaysFirst()
+{
+    mPlatform->setCode(FakePlatform::Platform, kPaperPath, 1, QStringLiteral("服务器错误"));
+    mLine->setRetryInterval(1h);
+    QSignalSpy results(mLine.get(), &ExamUploadLine::upload_result);
+    const int answering = mLine->openAnswering(-1);
+
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30101));
+    QVERIFY(mBoxes->waitForBoxes(1, 10000));
+    QCOMPARE(mBoxes->last().title, QStringLiteral("警告"));
+    QCOMPARE(mBoxes->last().message, QStringLiteral("服务器错误"));
+    QVERIFY(mBoxes->last().autoTimeout);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(2).toInt(), 1);
+    QCOMPARE(results.first().at(4).toInt(), -1);
+    QCOMPARE(mLine->pending().size(), 1);
+    QVERIFY(!mLine->inFlight());
+
+    // The next entry brings the failed one out again, and waits behind it.
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30102));
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30103, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
+    QCOMPARE(summary(uploads()), QStringList({"30101/-/0", "30101/-/0"}));
+    QCOMPARE(mLine->pending().first().questionId, 30101);
+    // The same failure again is only logged.
+    QTest::qWait(100);
+    QCOMPARE(mBoxes->count(), 1);
+
+    // The retry interval brings it out again by itself, and again.
+    mLine->setRetryInterval(200ms);
+    QTRY_VERIFY_WITH_TIMEOUT(results.count() >= 4, 10000);
+    mLine->setRetryInterval(1h);
+    QStringList sent = summary(uploads());
+    QCOMPARE(sent.count(QStringLiteral("30101/-/0")), sent.size());
+    QVERIFY(mPlatform->savedAnswers().isEmpty());
+
+    mPlatform->clearFaults();
+    mLine->setRetryInterval(200ms);
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 10000);
+    QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/0", "30103/7001/1"}));
+    sent = summary(uploads());
+    QCOMPARE(sent.mid(sent.size() - 3), summary(mPlatform->savedAnswers()));
+    QCOMPARE(sent.count(QStringLiteral("30101/-/0")), sent.size() - 2);
+    QCOMPARE(mBoxes->count(), 1);
+}
+
+// The session ends under the upload in flight: no result from the platform, the entry kept and
+// nothing sent until the next login, after which it goes out first.
+void TestExamUploadLine::sessionEndsInFlight()
+{
+    mLine->setRetryInterval(100ms);
+    mPlatform->expireSessions();
+    QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
+    QSignalSpy platformResults(mMgr.get(), &PlatMgr::upload_tiku_exam_answer_result);
+    QSignalSpy results(mLine.get(), &ExamUploadLine::upload_result);
+    const int answering = mLine->openAnswering(-1);
+
+    mLine->enqueue(entryOf(ExamUploadLine::QuestionBank, answering, 880101));
+    mLine->enqueue(entryOf(ExamUploadLine::QuestionBank, answering, 880102, 1));
+    QVERIFY(invalid.wait(5000));
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(1).toInt(), 880101);
+    QCOMPARE(results.first().at(2).toInt(), ReplyCode::SessionInvalid);
+    QVERIFY(!mLine->inFlight());
+
+    // Logged out: several retry intervals pass and nothing goes out.
+    QTest::qWait(600);
+    QCOMPARE(platformResults.count(), 0);
+    QCOMPARE(uploads().size(), 1);
+    QCOMPARE(mLine->pending().size(), 2);
+    QCOMPARE(mBoxes->count(), 0);
+
+    mPlatform->clearRequests();
+    QVERIFY(login());
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 10000);
+    QCOMPARE(summary(uploads()), QStringList({"880101/-/0", "880102/7001/1"}));
+    QCOMPARE(summary(mPlatform->savedAnswers()), summary(uploads()));
+}
+
+// A logout while the head is in flight: its answer comes afterwards, with nothing in flight, and
+// is the head's. The head is not sent again; the next entry waits for the login and names the id.
+void TestExamUploadLine::answerAfterLogoutBelongsToHead()
+{
+    mPlatform->setDelay(FakePlatform::Platform, kPaperPath, 1000);
+    QSignalSpy results(mLine.get(), &ExamUploadLine::upload_result);
+    const int answering = mLine->openAnswering(-1);
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30101));
+    mLine->enqueue(entryOf(ExamUploadLine::Paper, answering, 30102, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 5000);
+
+    mMgr->logout();
+    QVERIFY(!mLine->inFlight());
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().size() == 1, 10000);
+    QCOMPARE(mLine->recordId(answering), 7001);
+    QCOMPARE(results.last().at(1).toInt(), 30101);
+    QCOMPARE(results.last().at(2).toInt(), 0);
+    QTest::qWait(200);
+    QCOMPARE(uploads().size(), 1);
+
+    mPlatform->clearFaults();
+    QVERIFY(login());
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 10000);
+    QCOMPARE(summary(uploads()), QStringList({"30101/-/0", "30102/7001/1"}));
+}
+
+// The processor that queued the answers is gone: they are sent and saved all the same.
+void TestExamUploadLine::ownerDeletedWithEntriesQueued()
+{
+    mPlatform->setDelay(FakePlatform::Platform, kBankPath, 300);
+    auto *owner = new QObject;
+    int ownerRecordId = -1;
+    const int answering = mLine->openAnswering(-1);
+    connect(mLine.get(), &ExamUploadLine::upload_result, owner,
+            [&](int a, int, int code, const QString &, int id) {
+                if (a == answering && code == 0)
+                    ownerRecordId = id;
+            });
+    for (int q = 1; q <= 3; ++q)
+        mLine->enqueue(entryOf(ExamUploadLine::QuestionBank, answering, 880100 + q, q == 3));
+    delete owner;
+
+    QTRY_COMPARE_WITH_TIMEOUT(mPlatform->savedAnswers().size(), 3, 10000);
+    QCOMPARE(summary(mPlatform->savedAnswers()),
+             QStringList({"880101/-/0", "880102/7001/0", "880103/7001/1"}));
+    QTRY_VERIFY(mLine->pending().isEmpty());
+    QCOMPARE(ownerRecordId, -1);
+}
+
+QTEST_MAIN(TestExamUploadLine)
+#include "tst_examuploadline.moc"
