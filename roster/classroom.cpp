@@ -170,8 +170,8 @@ SeatDesk *ClassRoom::findDropTarget() const
     const SeatGroup *owner = dragged ? dragged->group : nullptr;
     if (!owner)
         return nullptr;
-    const QRect moved(owner->x + dragged->dragOffsetX + dragged->x, owner->y + dragged->dragOffsetY + dragged->y,
-                      dragged->width, dragged->height);
+    const QRect moved(owner->x + dragged->dragOffsetX + dragged->x,
+                      owner->y + dragged->dragOffsetY + dragged->y, dragged->width, dragged->height);
     for (SeatGroup *g : mGroups) {
         if (!QRect(g->x, g->y, g->width, g->height).intersects(moved))
             continue;
@@ -284,7 +284,8 @@ void ClassRoom::openNameEditor(SeatGroup *group)
     auto *editor = new QLineEdit(this);
     editor->setObjectName(QLatin1String(kNameEditorName));
     editor->setAlignment(Qt::AlignCenter);
-    editor->setStyleSheet(QStringLiteral("font: %1px Microsoft Yahei; color: #00BA7C;").arg(scaledFontPixelSize(20)));
+    editor->setStyleSheet(
+        QStringLiteral("font: %1px Microsoft Yahei; color: #00BA7C;").arg(scaledFontPixelSize(20)));
     const int strip = scaledInt(50);
     const QRect inset(group->x + 2, group->y + group->height - strip + 2, group->width - 4, strip - 4);
     editor->setGeometry(contentTransform().mapRect(inset));

@@ -167,7 +167,8 @@ SeatGroup *GroupEditor::templateGroup()
 
 QPoint GroupEditor::mapToContent(const QPoint &p) const
 {
-    return QPoint(p.x() + mMinX - (width() - mContentWidth) / 2, p.y() + mMinY - (height() - mContentHeight) / 2);
+    return QPoint(p.x() + mMinX - (width() - mContentWidth) / 2,
+                  p.y() + mMinY - (height() - mContentHeight) / 2);
 }
 
 void GroupEditor::mousePressEvent(QMouseEvent *event)

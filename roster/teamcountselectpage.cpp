@@ -8,7 +8,8 @@
 
 namespace {
 
-const char kTeamCountLabelStyle[] = "QLabel { color: #333333; font-family: Microsoft YaHei; font-size: %1px;}";
+const char kTeamCountLabelStyle[] =
+    "QLabel { color: #333333; font-family: Microsoft YaHei; font-size: %1px;}";
 
 QPushButton *teamCountButton(QWidget *parent, const QString &icon, const QRect &geometry)
 {
@@ -42,9 +43,9 @@ TeamCountSelectPage::TeamCountSelectPage(int width, int height, QWidget *parent)
     mCountLabel->setGeometry(x0 + scaledInt(42), scaledInt(190), scaledInt(145), scaledInt(82));
     mCountLabel->setAlignment(Qt::AlignCenter);
     mCountLabel->setStyleSheet(QString::fromLatin1(kTeamCountLabelStyle).arg(scaledFontPixelSize(72)));
-    QPushButton *add = teamCountButton(this, QStringLiteral(":/timages/ic_add.png"),
-                                       QRect(x0 + scaledInt(42) + scaledInt(145), scaledInt(210), scaledInt(42),
-                                             scaledInt(42)));
+    QPushButton *add = teamCountButton(
+        this, QStringLiteral(":/timages/ic_add.png"),
+        QRect(x0 + scaledInt(42) + scaledInt(145), scaledInt(210), scaledInt(42), scaledInt(42)));
     connect(sub, &QPushButton::clicked, this, &TeamCountSelectPage::onSubClicked);
     connect(add, &QPushButton::clicked, this, &TeamCountSelectPage::onAddClicked);
 
@@ -59,8 +60,8 @@ TeamCountSelectPage::TeamCountSelectPage(int width, int height, QWidget *parent)
     row->addWidget(icon);
     auto *help = new QLabel(tip);
     help->setObjectName(QStringLiteral("labelHelp"));
-    help->setStyleSheet(QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #999999;}")
-                            .arg(scaledFontPixelSize(20)));
+    help->setStyleSheet(
+        QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #999999;}").arg(scaledFontPixelSize(20)));
     row->addWidget(help);
     row->addStretch();
     tip->hide();

@@ -39,26 +39,27 @@ TeamMemberCountSelectPage::TeamMemberCountSelectPage(int width, int height, QWid
 {
     resize(width, height);
     const int font = scaledFontPixelSize(30);
-    setStyleSheet(QStringLiteral("QRadioButton { font-family: Microsoft Yahei; font-size: %1px; color: #333333; }"
-                                 "QRadioButton:disabled { color: grey; }"
-                                 "QRadioButton::indicator { width: %4px; height: %4px; }"
-                                 "QLabel { font-family: Microsoft Yahei; font-size: %1px; color: #333333; }"
-                                 "QLabel:disabled { color: grey; }"
-                                 "QSpinBox { font-family: Microsoft Yahei; font-size: %1px; color: #333333;"
-                                 " border: 1px solid #cccccc; border-radius: 3px; padding-right: %2px; }"
-                                 "QSpinBox:disabled { color: grey; }"
-                                 "QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right;"
-                                 " width: %2px; border: none; }"
-                                 "QSpinBox::down-button { subcontrol-origin: border;"
-                                 " subcontrol-position: bottom right; width: %2px; border: none; }"
-                                 "QSpinBox::up-arrow { image: url(:/timages/green_arrow_up.png); width: %3px;"
-                                 " height: %3px; }"
-                                 "QSpinBox::down-arrow { image: url(:/timages/green_arrow_down.png); width: %3px;"
-                                 " height: %3px; }")
-                      .arg(font)
-                      .arg(scaledInt(30))
-                      .arg(scaledInt(16))
-                      .arg(scaledInt(24)));
+    setStyleSheet(
+        QStringLiteral("QRadioButton { font-family: Microsoft Yahei; font-size: %1px; color: #333333; }"
+                       "QRadioButton:disabled { color: grey; }"
+                       "QRadioButton::indicator { width: %4px; height: %4px; }"
+                       "QLabel { font-family: Microsoft Yahei; font-size: %1px; color: #333333; }"
+                       "QLabel:disabled { color: grey; }"
+                       "QSpinBox { font-family: Microsoft Yahei; font-size: %1px; color: #333333;"
+                       " border: 1px solid #cccccc; border-radius: 3px; padding-right: %2px; }"
+                       "QSpinBox:disabled { color: grey; }"
+                       "QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right;"
+                       " width: %2px; border: none; }"
+                       "QSpinBox::down-button { subcontrol-origin: border;"
+                       " subcontrol-position: bottom right; width: %2px; border: none; }"
+                       "QSpinBox::up-arrow { image: url(:/timages/green_arrow_up.png); width: %3px;"
+                       " height: %3px; }"
+                       "QSpinBox::down-arrow { image: url(:/timages/green_arrow_down.png); width: %3px;"
+                       " height: %3px; }")
+            .arg(font)
+            .arg(scaledInt(30))
+            .arg(scaledInt(16))
+            .arg(scaledInt(24)));
 
     auto *rowColumnStyle = new QRadioButton(QStringLiteral("行列式"), this);
     rowColumnStyle->setGeometry(scaledInt(350), scaledInt(130), scaledInt(150), scaledInt(60));
@@ -68,8 +69,10 @@ TeamMemberCountSelectPage::TeamMemberCountSelectPage(int width, int height, QWid
     styles->setExclusive(true);
     styles->addButton(rowColumnStyle);
     styles->addButton(roundDeskStyle);
-    connect(rowColumnStyle, &QRadioButton::toggled, this, &TeamMemberCountSelectPage::onRowColumnStyleToggled);
-    connect(roundDeskStyle, &QRadioButton::toggled, this, &TeamMemberCountSelectPage::onRoundDeskStyleToggled);
+    connect(rowColumnStyle, &QRadioButton::toggled, this,
+            &TeamMemberCountSelectPage::onRowColumnStyleToggled);
+    connect(roundDeskStyle, &QRadioButton::toggled, this,
+            &TeamMemberCountSelectPage::onRoundDeskStyleToggled);
 
     auto *rowColumn = new QWidget(this);
     rowColumn->setObjectName(QStringLiteral("rowColumnStyleContainer"));
@@ -83,7 +86,8 @@ TeamMemberCountSelectPage::TeamMemberCountSelectPage(int width, int height, QWid
     QSpinBox *columns = memberCountSpinBox(rowColumn, QStringLiteral("columnSpinBox"), 1, 10);
     rowColumnLayout->addWidget(columns);
     rowColumnLayout->addWidget(memberCountLabel(rowColumn, QStringLiteral("列")));
-    connect(rows, qOverload<int>(&QSpinBox::valueChanged), this, &TeamMemberCountSelectPage::onRowValueChanged);
+    connect(rows, qOverload<int>(&QSpinBox::valueChanged), this,
+            &TeamMemberCountSelectPage::onRowValueChanged);
     connect(columns, qOverload<int>(&QSpinBox::valueChanged), this,
             &TeamMemberCountSelectPage::onColumnValueChanged);
 
@@ -108,8 +112,8 @@ TeamMemberCountSelectPage::TeamMemberCountSelectPage(int width, int height, QWid
     tipLayout->addWidget(icon);
     auto *help = new QLabel(QStringLiteral("请选择单个小组座椅布局模式和个数"), tip);
     help->setObjectName(QStringLiteral("labelHelp"));
-    help->setStyleSheet(QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #999999;}")
-                            .arg(scaledFontPixelSize(20)));
+    help->setStyleSheet(
+        QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #999999;}").arg(scaledFontPixelSize(20)));
     tipLayout->addWidget(help);
     tipLayout->addStretch();
 

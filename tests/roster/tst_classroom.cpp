@@ -1,6 +1,6 @@
-#include "roster/classroom.h"
 #include "logcapture.h"
 #include "mouseinput.h"
+#include "roster/classroom.h"
 #include "seatchartfixture.h"
 #include "testenv.h"
 
@@ -94,7 +94,8 @@ private Q_SLOTS:
             places.append(QPoint(g->x, g->y));
             QCOMPARE(QSize(g->width, g->height), QSize(291, 236));
         }
-        QCOMPARE(places, (QList<QPoint>{{0, 0}, {311, 0}, {622, 0}, {933, 0}, {1244, 0}, {0, 256}, {311, 256}}));
+        QCOMPARE(places,
+                 (QList<QPoint>{{0, 0}, {311, 0}, {622, 0}, {933, 0}, {1244, 0}, {0, 256}, {311, 256}}));
         // The map works on copies: the caller's chart is untouched and still its own.
         QCOMPARE(QPoint(given[5]->x, given[5]->y), QPoint(0, 0));
         QCOMPARE(given[0]->width, 271);
@@ -151,8 +152,8 @@ private Q_SLOTS:
             << QStringLiteral("2001*,2002,2003,2004,2005,1001") << 1;
         QTest::newRow("member onto an empty desk of its own block")
             << QList<QPoint>{A(3), A(5)} << QStringLiteral("1001*,1002,1003,-,1005,1004") << b << 1;
-        QTest::newRow("dropped still over its own place") << QList<QPoint>{A(1), A(1) + QPoint(30, 4)} << a << b
-                                                          << -1;
+        QTest::newRow("dropped still over its own place")
+            << QList<QPoint>{A(1), A(1) + QPoint(30, 4)} << a << b << -1;
         QTest::newRow("back onto its own place after crossing another desk")
             << QList<QPoint>{A(1), B(1), B(0), A(1) + QPoint(3, 2)} << a << b << -1;
         QTest::newRow("dropped outside every desk springs back")
@@ -269,7 +270,8 @@ private Q_SLOTS:
         QCOMPARE(first->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(first->property("group").value<void *>(), static_cast<void *>(map.groups().at(0)));
         // The editor covers the strip, 2 pixels in from its frame, at the scale the map is drawn.
-        const QRect expected = QRect(map.mapFromContent(QPoint(2, 188)), map.mapFromContent(QPoint(288, 233)));
+        const QRect expected =
+            QRect(map.mapFromContent(QPoint(2, 188)), map.mapFromContent(QPoint(288, 233)));
         QVERIFY2(qAbs(first->geometry().left() - expected.left()) <= 1 &&
                      qAbs(first->geometry().right() - expected.right()) <= 2 &&
                      qAbs(first->geometry().top() - expected.top()) <= 1 &&
@@ -367,7 +369,8 @@ private Q_SLOTS:
                 const QPoint onScreen = map.mapFromContent(centre);
                 QCOMPARE(shot.pixelColor(onScreen), QColor(179, 210, 202));
                 MouseInput::press(&map, onScreen);
-                QVERIFY2(g->desks.at(i)->pressed, qPrintable(QStringLiteral("block %1 desk %2").arg(b).arg(i)));
+                QVERIFY2(g->desks.at(i)->pressed,
+                         qPrintable(QStringLiteral("block %1 desk %2").arg(b).arg(i)));
                 MouseInput::release(&map, onScreen);
                 QVERIFY(!g->desks.at(i)->pressed);
             }

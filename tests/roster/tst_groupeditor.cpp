@@ -29,8 +29,7 @@ QPoint deskCentreOnScreen(const GroupEditor &editor, const SeatDesk *d)
 }
 
 // The bounding box of the pixels that pass the test.
-template <typename Pred>
-QRect pixelBox(const QImage &image, Pred pred)
+template <typename Pred> QRect pixelBox(const QImage &image, Pred pred)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
@@ -64,11 +63,13 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("templateSize");
         QTest::addColumn<QSize>("deskSize");
 
-        QTest::newRow("1920") << 1920 << QList<QPoint>{{0, 0}, {140, 0}, {0, -55}, {140, -55}, {0, -110}, {140, -110}}
+        QTest::newRow("1920") << 1920
+                              << QList<QPoint>{{0, 0}, {140, 0}, {0, -55}, {140, -55}, {0, -110}, {140, -110}}
                               << QList<QPoint>{{0, 110}, {140, 110}, {0, 55}, {140, 55}, {0, 0}, {140, 0}}
                               << QSize(271, 166) << QSize(130, 45);
         // Each size goes through the scale on its own: 140 → 105, 55 → 41, 130 → 97, 45 → 33.
-        QTest::newRow("1024") << 1024 << QList<QPoint>{{0, 0}, {105, 0}, {0, -41}, {105, -41}, {0, -82}, {105, -82}}
+        QTest::newRow("1024") << 1024
+                              << QList<QPoint>{{0, 0}, {105, 0}, {0, -41}, {105, -41}, {0, -82}, {105, -82}}
                               << QList<QPoint>{{0, 82}, {105, 82}, {0, 41}, {105, 41}, {0, 0}, {105, 0}}
                               << QSize(203, 124) << QSize(97, 33);
     }
@@ -299,9 +300,8 @@ private Q_SLOTS:
         QVERIFY(shot.pixelColor(w / 10 - 3, 2) != brown);
         QCOMPARE(shot.pixelColor(size.width() / 2, 2), brown);
 
-        const QRect text = pixelBox(shot, [](const QColor &c) {
-            return c.red() > 240 && c.green() > 240 && c.blue() > 240;
-        });
+        const QRect text = pixelBox(
+            shot, [](const QColor &c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; });
         QVERIFY(!text.isEmpty());
         const QPointF offset = QRectF(text).center() - QRectF(QRect(QPoint(0, 0), size)).center();
         QVERIFY2(qAbs(offset.x()) <= 1.5 && qAbs(offset.y()) <= 5,

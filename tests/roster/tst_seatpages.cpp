@@ -247,9 +247,9 @@ private Q_SLOTS:
 
         // Renaming through the page and taking the chart back.
         QTest::mouseClick(map, Qt::LeftButton, {},
-                          map->mapFromContent(QPoint(map->groups().at(1)->x + 100,
-                                                     map->groups().at(1)->y + map->groups().at(1)->height -
-                                                         scaledInt(25))));
+                          map->mapFromContent(
+                              QPoint(map->groups().at(1)->x + 100,
+                                     map->groups().at(1)->y + map->groups().at(1)->height - scaledInt(25))));
         auto *editor = map->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
         QVERIFY(editor);
         editor->setText(QStringLiteral("新名"));

@@ -101,9 +101,9 @@ private Q_SLOTS:
         // An empty desk of the first block shows in the desk colour where the map puts it.
         const SeatGroup *first = map->groups().first();
         const SeatDesk *empty = first->desks.last();
-        const QPoint at = map->mapTo(&frame.window, map->mapFromContent(QPoint(
-                                                        first->x + empty->x + empty->width / 2,
-                                                        first->y + empty->y + empty->height / 2)));
+        const QPoint at =
+            map->mapTo(&frame.window, map->mapFromContent(QPoint(first->x + empty->x + empty->width / 2,
+                                                                 first->y + empty->y + empty->height / 2)));
         QCOMPARE(shot.pixelColor(at), QColor(179, 210, 202));
         const QPoint podium = frame.podium->mapTo(&frame.window, QPoint(frame.podium->width() / 2, 4));
         QCOMPARE(shot.pixelColor(podium), QColor(197, 127, 75));
