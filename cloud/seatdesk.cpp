@@ -46,3 +46,26 @@ void SeatDesk::paint(QPainter *painter) const
         painter->drawRoundedRect(r, 5, 5);
     }
 }
+
+void SeatDesk::paintNumbered(QPainter *painter, const QString &text, const QPixmap *icon) const
+{
+    painter->setFont(QFont(QStringLiteral("Microsoft Yahei"), scaledFontPointSize(20)));
+    painter->setPen(QColor(179, 210, 202));
+    if (highlighted)
+        painter->setBrush(QColor(QStringLiteral("#0F995C")));
+    else if (pressed)
+        painter->setBrush(QColor(155, 225, 207));
+    else
+        painter->setBrush(QColor(179, 210, 202));
+
+    const QRect r(dragOffsetX + x, dragOffsetY + y, width, height);
+    painter->drawRoundedRect(r, 5, 5);
+
+    painter->setPen(QColor(51, 51, 51));
+    const QRect iconRect(r.left() + scaledInt(3), r.top() + scaledInt(3), scaledInt(39), scaledInt(39));
+    if (icon && !icon->isNull())
+        painter->drawPixmap(iconRect, *icon);
+    QRect textRect = r;
+    textRect.setLeft(iconRect.right() + 1);
+    painter->drawText(textRect, Qt::AlignCenter, text);
+}

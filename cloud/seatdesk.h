@@ -3,6 +3,7 @@
 #include "cloud/seatstudent.h"
 
 class QPainter;
+class QPixmap;
 struct SeatGroup;
 
 // One desk of a seat-chart block. It owns its student; its position is relative to the block.
@@ -36,4 +37,7 @@ struct SeatDesk
 
     // Draws the desk in its block's coordinates.
     void paint(QPainter *painter) const;
+    // Draws the desk as the desk-template editor shows it: the icon at its left and the text
+    // (the desk's number) beside it. A null icon leaves the text where it would be.
+    void paintNumbered(QPainter *painter, const QString &text, const QPixmap *icon) const;
 };
