@@ -134,6 +134,9 @@ public:
     void get_teacher_id();
     void heartbeat();
     void set_agent_login(bool isAgent);
+    // Whether the session was opened as an agent of another teacher: the last value given to
+    // set_agent_login(), false again after a logout.
+    bool agentLogin() const { return mAgentLogin; }
     // The logged-in teacher's user id, -1 while nobody is logged in.
     int login_user_id() const;
     QString termBegin() const { return mTermBegin; }
@@ -601,6 +604,7 @@ private:
     std::function<QDateTime()> mClock;
 
     bool mLoggedIn = false;
+    bool mAgentLogin = false;
     bool mAnswerOfEndedSession = false;
     // Behind a pointer, like the stores, so that this header needs only the record's name.
     const std::unique_ptr<TeacherInfo> mTeacherInfo;

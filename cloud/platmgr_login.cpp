@@ -44,6 +44,7 @@ int PlatMgr::login_user_id() const
 
 void PlatMgr::set_agent_login(bool isAgent)
 {
+    mAgentLogin = isAgent;
     Q_EMIT agent_login(isAgent);
 }
 
@@ -298,6 +299,7 @@ void PlatMgr::onHeartBeatRequestFinished(QReplyTimeout *guard)
 void PlatMgr::logout()
 {
     mLoggedIn = false;
+    mAgentLogin = false;
     clearDataAtLogout();
     mKeepSessionTimer->stop();
     mUseTimeTimer->stop();

@@ -32,6 +32,12 @@ inline constexpr Key kReplyMaxBytes{"url/max_reply_bytes", "33554432"};
 inline constexpr Key kUnzipMaxTotalBytes{"unzip/max_total_bytes", "1073741824"};
 inline constexpr Key kUnzipMaxEntries{"unzip/max_entries", "20000"};
 inline constexpr Key kUnzipMaxRatio{"unzip/max_ratio", "100"};
+// The support FTP server that takes the teacher's problem reports. None is built in: while the
+// host is empty a report cannot be sent. The password is never logged or shown.
+inline constexpr Key kReportFtpHost{"report/ftp_host", ""};
+inline constexpr Key kReportFtpPort{"report/ftp_port", "21"};
+inline constexpr Key kReportFtpUser{"report/ftp_user", ""};
+inline constexpr Key kReportFtpPassword{"report/ftp_password", ""};
 
 // The file's path.
 QString path();

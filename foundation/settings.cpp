@@ -222,6 +222,25 @@ void Settings::reloadScreenSize()
     readScreenSize();
 }
 
+void Settings::setScreenSize(int width, int height)
+{
+    SettingsFile settings(settingsFile());
+    settings.set(kScreenWidth, width);
+    settings.set(kScreenHeight, height);
+    settings.sync();
+    mScreenWidth = width;
+    mScreenHeight = height;
+}
+
+void Settings::clearScreenSize()
+{
+    SettingsFile settings(settingsFile());
+    settings.ini().remove(kScreenWidth.name());
+    settings.ini().remove(kScreenHeight.name());
+    settings.sync();
+    readScreenSize();
+}
+
 int Settings::usableScreenHeight() const
 {
     return mScreenHeight - scaledInt(40);

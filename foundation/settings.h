@@ -95,6 +95,10 @@ public:
     void saveUsedAccounts(const QList<UsedAccount> &accounts);
     // Re-reads the screen size after the settings panel has written a new one.
     void reloadScreenSize();
+    // The screen size the layout is designed for, written to screen/width and screen/height.
+    void setScreenSize(int width, int height);
+    // Removes both screen keys, so the primary screen's size is followed again.
+    void clearScreenSize();
 
     QString settingsFile() const;
     QString installInfoFile() const;

@@ -8,6 +8,12 @@ std::function<QDate()> &shellDateSource()
     return source;
 }
 
+std::function<QDateTime()> &shellNowSource()
+{
+    static std::function<QDateTime()> source;
+    return source;
+}
+
 } // namespace
 
 namespace ShellClock {
@@ -21,6 +27,17 @@ QDate today()
 void setSource(std::function<QDate()> source)
 {
     shellDateSource() = std::move(source);
+}
+
+QDateTime now()
+{
+    const auto &source = shellNowSource();
+    return source ? source() : QDateTime::currentDateTime();
+}
+
+void setNowSource(std::function<QDateTime()> source)
+{
+    shellNowSource() = std::move(source);
 }
 
 } // namespace ShellClock

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 
 #include <functional>
 
@@ -10,4 +11,8 @@ namespace ShellClock {
 QDate today();
 // An empty function restores the system's date.
 void setSource(std::function<QDate()> source);
+// The local date and time that names and dates a problem report.
+QDateTime now();
+// An empty function restores the system's clock.
+void setNowSource(std::function<QDateTime()> source);
 } // namespace ShellClock

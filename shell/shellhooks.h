@@ -72,4 +72,9 @@ struct ShellHooks
     inline static std::function<QWidget *(TMainWindow *panel)> createToolsWindow;
     // 10: random roll call in its frame window (deleted on close), no parent.
     inline static std::function<QWidget *(TMainWindow *panel)> openRollCall;
+
+    // ---- Settings panel ----
+    // "管理小组和座次表": creates and shows the dialog that asks which team type to manage, as a
+    // top-level window without parent (deleted on close); the settings panel then closes.
+    inline static std::function<void()> openTeamSeatManage;
 };

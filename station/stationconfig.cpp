@@ -4,6 +4,9 @@
 
 #include <QSettings>
 
+#include <initializer_list>
+#include <utility>
+
 namespace StationConfig {
 namespace {
 
@@ -20,6 +23,15 @@ QString confValue(const char *key, const QString &fallback = QString())
 
 const char kQid[] = "answer/qid";
 
+bool writeConf(std::initializer_list<std::pair<const char *, QString>> values)
+{
+    QSettings conf(confPath(), QSettings::IniFormat);
+    for (const auto &value : values)
+        conf.setValue(QLatin1String(value.first), value.second);
+    conf.sync();
+    return conf.status() == QSettings::NoError;
+}
+
 } // namespace
 
 QString deviceType()
@@ -32,9 +44,29 @@ QString deviceAddress()
     return confValue("device/addr");
 }
 
+QString deviceName()
+{
+    return confValue("device/name");
+}
+
 QString netIp()
 {
     return confValue("device/net_ip");
+}
+
+bool setTransport(const QString &type)
+{
+    return writeConf({{"device/type", type}, {"device/name", QString()}, {"device/addr", QString()}});
+}
+
+bool setStation(const QString &name, const QString &address)
+{
+    return writeConf({{"device/name", name}, {"device/addr", address}});
+}
+
+bool setNetIp(const QString &ip)
+{
+    return writeConf({{"device/net_ip", ip}});
 }
 
 QString broadcast()

@@ -12,8 +12,17 @@ namespace StationConfig {
 QString deviceType();
 // r2208.conf "device/addr": the Bluetooth station's address or the network station's MAC.
 QString deviceAddress();
+// r2208.conf "device/name": the chosen station's name as the set-up wizard reported it.
+QString deviceName();
 // r2208.conf "device/net_ip": the wired station's fixed address; no default.
 QString netIp();
+
+// The settings panel's writes, each synced at once; false when the file could not be written.
+// A new transport type forgets the station chosen for the old one (name and address empty).
+bool setTransport(const QString &type);
+// The station chosen in the set-up wizard; the transport type stays.
+bool setStation(const QString &name, const QString &address);
+bool setNetIp(const QString &ip);
 // r2208.conf "device/broadcast": where the network search goes, the limited broadcast by default.
 QString broadcast();
 

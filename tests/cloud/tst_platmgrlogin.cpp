@@ -473,6 +473,7 @@ void TestPlatMgrLogin::qrKeyFailures()
 void TestPlatMgrLogin::agentChoice()
 {
     QVERIFY(CloudTest::login(*mMgr));
+    QVERIFY(!mMgr->agentLogin());
     QSignalSpy agent(mMgr.get(), &PlatMgr::agent_login);
     mMgr->set_agent_login(true);
     QCOMPARE(agent.count(), 1);
@@ -497,6 +498,11 @@ void TestPlatMgrLogin::agentChoice()
     QCOMPARE(mMgr->teacherSid(), 2002);
     // The logged-in teacher stays who logged in.
     QCOMPARE(mMgr->login_user_id(), 1001);
+
+    // The flag is kept for the settings panel's class button, and a logout ends it.
+    QVERIFY(mMgr->agentLogin());
+    mMgr->logout();
+    QVERIFY(!mMgr->agentLogin());
 }
 
 void TestPlatMgrLogin::settingsAskTheLoggedInTeacher()

@@ -501,6 +501,24 @@ private Q_SLOTS:
         QCOMPARE(settings.usableScreenHeight(), 1080 - scaledInt(40));
     }
 
+    void screenSizeWrittenAndRemoved()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.path());
+        settings.setScreenSize(1366, 768);
+        QCOMPARE(readIni(settings.settingsFile(), "screen/width").toInt(), 1366);
+        QCOMPARE(readIni(settings.settingsFile(), "screen/height").toInt(), 768);
+        QCOMPARE(settings.screenWidth(), 1366);
+        QCOMPARE(settings.usableScreenHeight(), 768 - scaledInt(40));
+
+        // Without the keys the primary screen is followed again.
+        settings.clearScreenSize();
+        QVERIFY(!readIni(settings.settingsFile(), "screen/width").isValid());
+        QVERIFY(!readIni(settings.settingsFile(), "screen/height").isValid());
+        QCOMPARE(settings.screenWidth(), screenSize().width());
+        QCOMPARE(settings.usableScreenHeight(), screenSize().height() - scaledInt(40));
+    }
+
     void switchesAreReadOnce()
     {
         QTemporaryDir dir;
