@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+struct TeamInfo;
+class TGroupResultWindow2;
+
+// The one way to the team-score side panel. The quick question fills it with the class's teams
+// (setData, Expand), then for each question runs clearCurrentScores, addScore(sid, 1) per right
+// answerer and commitScores("manual"); the group competition sends whole lists (updateData with
+// "manual"); the roster's team view loads the lesson's totals. Team lists are passed as pointers:
+// the panel copies the records, and the caller keeps and frees its own.
+class TGroupWindowMgr : public QObject
+{
+    Q_OBJECT
+public:
+    // Made on first use with the panel, placed hidden at the right screen edge; never deleted.
+    static TGroupWindowMgr *instance();
+
+    // Logout: the panel forgets its teams and parks beyond the right screen edge, still shown.
+    void reset();
+    void setData(const QList<TeamInfo *> &teams);
+    void updateData(const QList<TeamInfo *> &teams, const QString &mode);
+    void clearCurrentScores();
+    void commitScores(const QString &mode);
+    void addScore(int sid, int delta);
+
+    // The panel, made again at the right edge should it have been closed.
+    TGroupResultWindow2 *panel();
+
+public Q_SLOTS:
+    // Shows a hidden panel at the right edge, or slides a shown one open.
+    void Expand();
+    // Draws a shown panel in to its arrow strip; a hidden one stays hidden.
+    void Contract();
+
+private:
+    TGroupWindowMgr();
+    int panelY() const;
+
+    QPointer<TGroupResultWindow2> mPanel;
+};

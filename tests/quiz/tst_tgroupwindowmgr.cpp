@@ -1,0 +1,269 @@
+// The team-score side panel through its manager, with the class's teams loaded from the fake
+// platform on loopback: placement and sliding, points of a question, and lists from the group
+// competition and the roster.
+#include "../roster/rostercloud.h"
+#include "../roster/teamfixture.h"
+#include "cloud/teaminfo.h"
+#include "foundation/ilabel.h"
+#include "quiz/basketwidget.h"
+#include "quiz/quizhooks.h"
+#include "quiz/rockethistogramwidget.h"
+#include "quiz/rocketwidget.h"
+#include "quiz/tgroupresultwindow2.h"
+#include "quiz/tgroupwindowmgr.h"
+#include "roster/groupselector.h"
+#include "shell/shellhooks.h"
+
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace {
+
+// 1920 x 1080 with the 40-pixel status strip: the panel's y is 1040 - 325.
+constexpr int kW = 1920;
+constexpr int kY = 1040 - 325;
+
+TeamInfo info(int id, const QString &name, int total, int current = 0)
+{
+    TeamInfo t;
+    t.teamId = id;
+    t.teamName = name;
+    t.totalScore = total;
+    t.currentScore = current;
+    return t;
+}
+
+QList<TeamInfo *> pointers(QVector<TeamInfo> &records)
+{
+    QList<TeamInfo *> list;
+    for (TeamInfo &r : records)
+        list << &r;
+    return list;
+}
+
+QString totals(const QList<TeamInfo> &teams)
+{
+    QStringList parts;
+    for (const TeamInfo &t : teams)
+        parts << QStringLiteral("%1:%2/%3").arg(t.teamId).arg(t.totalScore).arg(t.currentScore);
+    return parts.join(QLatin1Char(' '));
+}
+
+// What the chart shows: id, column value and the basket's two numbers per team.
+QString shown(const RocketHistogramWidget *chart)
+{
+    QStringList parts;
+    for (int i = 0; i < chart->teams().size(); ++i)
+        parts << QStringLiteral("%1:%2/%3")
+                     .arg(chart->teams().at(i).teamId)
+                     .arg(chart->rockets().at(i)->value())
+                     .arg(chart->baskets().at(i)->currentText());
+    return parts.join(QLatin1Char(' '));
+}
+
+bool anyFlying(const RocketHistogramWidget *chart)
+{
+    for (RocketWidget *r : chart->rockets()) {
+        if (r->isFlying())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestTGroupWindowMgr : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<RosterCloud> mCloud;
+
+    TGroupResultWindow2 *panel() { return TGroupWindowMgr::instance()->panel(); }
+
+    // Teams 11 and 12 of the class, and 14, which the class does not have.
+    void loadPanel()
+    {
+        QVector<TeamInfo> records{info(11, QStringLiteral("甲组"), 3, 1), info(12, QStringLiteral("乙组"), 0),
+                                  info(14, QStringLiteral("丁组"), 1)};
+        TGroupWindowMgr::instance()->setData(pointers(records));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mCloud = std::make_unique<RosterCloud>();
+        QVERIFY(mCloud->login(false));
+        // 甲组 11: 101001..101005; 乙组 12: 101006, 999001, 101007; 丙组 13: 999002, 999003.
+        QVERIFY(TeamFixture::loadTeams(mCloud->platform(), TeamFixture::threeTeams()));
+        QCOMPARE(PlatMgr::instance()->current_team_data().size(), 3);
+        QuizHooks::install();
+    }
+
+    void cleanupTestCase()
+    {
+        ShellHooks::contractTeamScores = nullptr;
+        ShellHooks::resetTeamScores = nullptr;
+        GroupSelector::teamScorePanel = nullptr;
+    }
+
+    // Runs first: the panel as the manager makes it.
+    void placement()
+    {
+        TGroupResultWindow2 *p = panel();
+        QCOMPARE(p->size(), QSize(428, 325));
+        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QVERIFY(!p->isVisible());
+        QVERIFY(p->isExpanded());
+
+        // Drawing in a hidden panel does nothing: the teacher panel does it every time it slides in.
+        ShellHooks::contractTeamScores();
+        QVERIFY(!p->isVisible());
+        QVERIFY(!p->slideAnimation());
+        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QVERIFY(p->isExpanded());
+
+        // Shown at the edge, two pixels in from where an opened panel ends.
+        TGroupWindowMgr::instance()->Expand();
+        QVERIFY(p->isVisible());
+        QVERIFY(!p->slideAnimation());
+        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        // The chart and its frame are scaled to the small panel; the arrow keeps its size.
+        const float sx = 428.0f / 560.0f;
+        const float sy = 325.0f / 560.0f;
+        QCOMPARE(p->chart()->geometry(), QRect(int(58 * sx), int(5 * sy), int(497 * sx), int(510 * sy)));
+        QCOMPARE(p->arrowButton()->geometry(), QRect(0, 150, 40, 40));
+
+        // Drawn in to the arrow strip, and again from there to the same place.
+        ShellHooks::contractTeamScores();
+        QVERIFY(!p->isExpanded());
+        QVERIFY(p->slideAnimation());
+        QCOMPARE(p->slideAnimation()->duration(), 1000);
+        const QPoint collapsed(kW + 10 - 53, kY);
+        QCOMPARE(p->slideAnimation()->endValue().toPoint(), collapsed);
+        QTRY_COMPARE(p->pos(), collapsed);
+        ShellHooks::contractTeamScores();
+        QCOMPARE(p->slideAnimation()->endValue().toPoint(), collapsed);
+        QTRY_VERIFY(!p->slideAnimation());
+        QCOMPARE(p->pos(), collapsed);
+
+        // Opened on a shown panel: it slides to flush with the edge.
+        TGroupWindowMgr::instance()->Expand();
+        QVERIFY(p->isExpanded());
+        QCOMPARE(p->slideAnimation()->endValue().toPoint(), QPoint(kW - 428, kY));
+        QTRY_COMPARE(p->pos(), QPoint(kW - 428, kY));
+
+        // The arrow toggles between the two.
+        QTest::mouseClick(p->arrowButton(), Qt::LeftButton);
+        QVERIFY(!p->isExpanded());
+        QTRY_COMPARE(p->pos(), collapsed);
+        QTest::mouseClick(p->arrowButton(), Qt::LeftButton);
+        QVERIFY(p->isExpanded());
+        QTRY_COMPARE(p->pos(), QPoint(kW - 428, kY));
+    }
+
+    void questionPoints()
+    {
+        loadPanel();
+        TGroupResultWindow2 *p = panel();
+        const QString loaded = QStringLiteral("11:3/1 12:0/0 14:1/0");
+        QCOMPARE(totals(p->teams()), loaded);
+        QCOMPARE(shown(p->chart()), loaded);
+
+        // No commit without a clear first.
+        TGroupWindowMgr::instance()->commitScores(QStringLiteral("manual"));
+        QCOMPARE(shown(p->chart()), loaded);
+        QVERIFY(!anyFlying(p->chart()));
+
+        TGroupWindowMgr::instance()->clearCurrentScores();
+        QVERIFY(p->isPending());
+        QCOMPARE(totals(p->teams()), QStringLiteral("11:3/0 12:0/0 14:1/0"));
+        // Not told yet.
+        QCOMPARE(shown(p->chart()), loaded);
+
+        // In no team; in a team the panel does not show; in 乙组 with a student who left.
+        TGroupWindowMgr::instance()->addScore(424242, 1);
+        TGroupWindowMgr::instance()->addScore(999002, 1);
+        QCOMPARE(totals(p->teams()), QStringLiteral("11:3/0 12:0/0 14:1/0"));
+        // Two right answerers of 甲组 and one of 乙组.
+        TGroupWindowMgr::instance()->addScore(101001, 1);
+        TGroupWindowMgr::instance()->addScore(101004, 1);
+        TGroupWindowMgr::instance()->addScore(999001, 1);
+        QCOMPARE(totals(p->teams()), QStringLiteral("11:5/2 12:1/1 14:1/0"));
+        QCOMPARE(shown(p->chart()), loaded);
+
+        TGroupWindowMgr::instance()->commitScores(QStringLiteral("manual"));
+        QVERIFY(!p->isPending());
+        QCOMPARE(shown(p->chart()), QStringLiteral("11:5/2 12:1/1 14:1/0"));
+        QVERIFY(p->chart()->rockets().at(0)->isFlying());
+        QVERIFY(p->chart()->rockets().at(1)->isFlying());
+        QVERIFY(!p->chart()->rockets().at(2)->isFlying());
+        QTRY_VERIFY(!anyFlying(p->chart()));
+
+        // A second commit after one clear tells the chart nothing more.
+        TGroupWindowMgr::instance()->addScore(101002, 1);
+        TGroupWindowMgr::instance()->commitScores(QStringLiteral("manual"));
+        QCOMPARE(totals(p->teams()), QStringLiteral("11:6/3 12:1/1 14:1/0"));
+        QCOMPARE(shown(p->chart()), QStringLiteral("11:5/2 12:1/1 14:1/0"));
+    }
+
+    void competitionLists()
+    {
+        loadPanel();
+        TGroupResultWindow2 *p = panel();
+        const QList<RocketWidget *> rockets = p->chart()->rockets();
+
+        // A list with a team the chart does not show: the panel keeps the list, the chart updates
+        // the teams it has and leaves the new one out until the next full load.
+        QVector<TeamInfo> round{info(11, QStringLiteral("甲组"), 9, 6),
+                                info(15, QStringLiteral("戊组"), 4, 4)};
+        TGroupWindowMgr::instance()->updateData(pointers(round), QStringLiteral("manual"));
+        round.clear();
+        QCOMPARE(totals(p->teams()), QStringLiteral("11:9/6 15:4/4"));
+        QCOMPARE(p->chart()->rockets(), rockets);
+        QCOMPARE(shown(p->chart()), QStringLiteral("11:9/6 12:0/0 14:1/0"));
+        QVERIFY(rockets.first()->isFlying());
+
+        // After a logout the panel is empty and parked beyond the edge, still shown; the next
+        // list loads the chart whole.
+        ShellHooks::resetTeamScores();
+        QVERIFY(p->teams().isEmpty());
+        QCOMPARE(p->pos(), QPoint(kW, kY));
+        QVERIFY(p->isVisible());
+        QVector<TeamInfo> fresh{info(12, QStringLiteral("乙组"), 2), info(15, QStringLiteral("戊组"), 4)};
+        TGroupWindowMgr::instance()->updateData(pointers(fresh), QStringLiteral("manual"));
+        QCOMPARE(shown(p->chart()), QStringLiteral("12:2/0 15:4/0"));
+        QVERIFY(!anyFlying(p->chart()));
+
+        // The next slide-in of the teacher panel brings it back to the arrow strip.
+        ShellHooks::contractTeamScores();
+        QTRY_COMPARE(p->pos(), QPoint(kW + 10 - 53, kY));
+    }
+
+    // The roster's team view hands its totals over and frees its records.
+    void rosterTotals()
+    {
+        auto *a = new TeamInfo(info(11, QStringLiteral("甲组"), 12));
+        auto *b = new TeamInfo(info(13, QStringLiteral("丙组"), 7));
+        GroupSelector::teamScorePanel({a, b});
+        delete a;
+        delete b;
+        QCOMPARE(shown(panel()->chart()), QStringLiteral("11:12/0 13:7/0"));
+        QCOMPARE(panel()->chart()->nameLabels().at(1)->text(), QStringLiteral("丙\n组"));
+    }
+
+    // Closed by the window system, the panel comes back fresh rather than leaving a dangling one.
+    void closedPanelIsMadeAgain()
+    {
+        QPointer<TGroupResultWindow2> old = panel();
+        old->close();
+        QTRY_VERIFY(old.isNull());
+        TGroupWindowMgr::instance()->Expand();
+        TGroupResultWindow2 *p = panel();
+        QVERIFY(p);
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QVERIFY(p->teams().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTGroupWindowMgr)
+#include "tst_tgroupwindowmgr.moc"
