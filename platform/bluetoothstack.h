@@ -19,6 +19,10 @@ public:
 
     // The host's stack (BlueZ), shared by everything in the process.
     static std::shared_ptr<BluetoothStack> system();
+    // Puts another stack in the host's place for everything that asks system() from now on
+    // (tests script radios and stations with it); null restores the host's stack. A transport
+    // made earlier keeps the stack it was made with.
+    static void setSystem(std::shared_ptr<BluetoothStack> stack);
 
     // Whether the host has any Bluetooth radio at all.
     virtual bool hasRadio() = 0;

@@ -2,22 +2,66 @@
 
 #include "foundation/scale.h"
 
-#include <QPainter>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace {
+// A finger wobbles: smaller steps than this are not a drag.
+constexpr int kFloatDragStep = 6;
+// The handle never goes above this line (design pixels).
+constexpr int kFloatTopLimit = 135;
+} // namespace
 
 TFloatWindow::TFloatWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(scaledSize(QSize(24, 120)));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *background = new QLabel(this);
+    background->setObjectName(QStringLiteral("bg"));
+    background->setGeometry(0, 0, scaledInt(57), scaledInt(54));
+    background->setStyleSheet(QStringLiteral("QLabel { border-image: url(:/timages/t_float_bg.png); }"));
+    background->setAlignment(Qt::AlignCenter);
+
+    auto *arrow = new QLabel(this);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    arrow->setGeometry(scaledInt(20), scaledInt(12), scaledInt(30), scaledInt(30));
+    arrow->setScaledContents(true);
+    arrow->setPixmap(QPixmap(QStringLiteral(":/timages/t_arrow_left.png")));
+
+    setFixedSize(scaledInt(57), scaledInt(54));
+}
+
+void TFloatWindow::mousePressEvent(QMouseEvent *event)
+{
+    // Only the left button starts a drag; any other press leaves the last offset.
+    if (event->button() != Qt::LeftButton)
+        return;
+    mPressOffsetY = y() - event->globalPos().y();
+    mMoved = false;
+}
+
+void TFloatWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    const int newY = event->globalPos().y() + mPressOffsetY;
+    if (qAbs(newY - y()) >= kFloatDragStep) {
+        move(x(), newY);
+        mMoved = true;
+    }
 }
 
 void TFloatWindow::mouseReleaseEvent(QMouseEvent *)
 {
-    Q_EMIT clicked();
-}
-
-void TFloatWindow::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(24, 144, 255));
+    if (mMoved) {
+        int top = y();
+        if (top < scaledInt(kFloatTopLimit)) {
+            top = scaledInt(kFloatTopLimit);
+            move(x(), top);
+        }
+        Q_EMIT pos_changed(top);
+    } else {
+        Q_EMIT show_main();
+    }
+    mMoved = false;
 }

@@ -34,7 +34,7 @@ TMainWindow::TMainWindow(QWidget *parent)
     setFixedSize(scaledSize(QSize(150, 700)));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("课堂互动"), this), 0, Qt::AlignHCenter | Qt::AlignTop);
-    connect(mFloatWindow, &TFloatWindow::clicked, this, [this] {
+    connect(mFloatWindow, &TFloatWindow::show_main, this, [this] {
         show();
         raise();
     });

@@ -1,0 +1,80 @@
+#include "shell/listbutton.h"
+
+#include "foundation/scale.h"
+#include "shell/menuentry.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+const char kTileWhite[] = "rgb(255, 255, 255)";
+const char kTileGreen[] = "rgb(68, 202, 135)";
+// Captions longer than this wrap onto a second line in a taller tile.
+constexpr int kOneLineTitle = 5;
+} // namespace
+
+ListButton::ListButton(QWidget *parent, MenuEntry *entry)
+    : IWidget(parent), mIconLabel(new QLabel(this)), mTitleLabel(new QLabel(this)), mEntry(entry),
+      mFontPx(scaledFontPixelSize(16))
+{
+    mIconLabel->setObjectName(QStringLiteral("icon"));
+    mTitleLabel->setObjectName(QStringLiteral("title"));
+    mIconLabel->setScaledContents(true);
+    mTitleLabel->setAlignment(Qt::AlignCenter);
+    mTitleLabel->setText(entry->title);
+
+    if (entry->style == MenuEntry::InlineButton) {
+        mTitleLabel->setGeometry(scaledInt(15), scaledInt(5), scaledInt(45), scaledInt(30));
+        mTitleLabel->setStyleSheet(captionStyle(kTileWhite));
+        mIconLabel->setGeometry(scaledInt(65), scaledInt(10), scaledInt(20), scaledInt(20));
+        showIcon(entry->icon);
+        setFixedSize(scaledInt(100), scaledInt(40));
+        return;
+    }
+
+    mIconLabel->setGeometry(scaledInt(28), scaledInt(10), scaledInt(44), scaledInt(44));
+    showIcon(entry->icon);
+    mFontPx = scaledFontPixelSize(14);
+    mTitleLabel->setStyleSheet(captionStyle(kTileWhite));
+    int height = scaledInt(80);
+    if (entry->title.size() <= kOneLineTitle) {
+        mTitleLabel->setGeometry(scaledInt(5), scaledInt(54), scaledInt(90), scaledInt(20));
+    } else {
+        mTitleLabel->setWordWrap(true);
+        mTitleLabel->setGeometry(scaledInt(5), scaledInt(54), scaledInt(90), scaledInt(40));
+        height = scaledInt(100);
+    }
+    setFixedSize(scaledInt(100), height);
+}
+
+void ListButton::setText(QString text)
+{
+    mTitleLabel->setText(text);
+}
+
+QString ListButton::captionStyle(const char *color) const
+{
+    return QStringLiteral("QLabel { color: %1; font-family: Microsoft YaHei;font-size:%2px;}")
+        .arg(QLatin1String(color))
+        .arg(mFontPx);
+}
+
+void ListButton::showIcon(const QString &path)
+{
+    mIconLabel->setPixmap(QPixmap(path));
+}
+
+void ListButton::mousePressEvent(QMouseEvent *event)
+{
+    IWidget::mousePressEvent(event);
+    mTitleLabel->setStyleSheet(captionStyle(kTileGreen));
+    if (!mEntry->pressedIcon.isEmpty())
+        showIcon(mEntry->pressedIcon);
+}
+
+void ListButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    IWidget::mouseReleaseEvent(event);
+    mTitleLabel->setStyleSheet(captionStyle(kTileWhite));
+    showIcon(mEntry->icon);
+}

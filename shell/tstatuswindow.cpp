@@ -1,0 +1,359 @@
+#include "shell/tstatuswindow.h"
+
+#include "cloud/platmgr.h"
+#include "cloud/teacherinfo.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/datadir.h"
+#include "foundation/ilabel.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/student.h"
+#include "foundation/studentdata.h"
+#include "shell/listbutton.h"
+#include "shell/loginwindow.h"
+#include "shell/menuentry.h"
+#include "shell/tclassselectwindow.h"
+#include "station/r2208comunicator.h"
+#include "station/stationconfig.h"
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace {
+
+const char kStripDefaultAvatar[] = ":/images/student_default.png";
+const char kStationConnected[] = ":/timages/bluetooth_connected.png";
+const char kStationDisconnected[] = ":/timages/bluetooth_disconnected.png";
+constexpr int kStripSlideMs = 300;
+
+QString stripLabelStyle(int designPx)
+{
+    return QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }")
+        .arg(scaledFontPixelSize(designPx));
+}
+
+ILabel *stripIconLabel(QWidget *parent, int x, const QString &picture)
+{
+    auto *label = new ILabel(parent);
+    label->setBaseGeometry(scaledInt(x), scaledInt(14), scaledInt(42), scaledInt(42));
+    label->setScaledContents(true);
+    label->setPixmap(QPixmap(picture));
+    return label;
+}
+
+} // namespace
+
+TStatusWindow::TStatusWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TStatusWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *background = new ILabel(this);
+    background->setObjectName(QStringLiteral("bg"));
+    background->setBaseGeometry(0, 0, scaledInt(387), scaledInt(130));
+    background->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+
+    mAvatarLabel = new ILabel(this);
+    mAvatarLabel->setObjectName(QStringLiteral("avatar"));
+    mAvatarLabel->setBaseGeometry(scaledInt(22), scaledInt(10), scaledInt(50), scaledInt(50));
+    mAvatarLabel->setScaledContents(true);
+    showDefaultAvatar();
+    connect(mAvatarLabel, &ILabel::clicked, this, &TStatusWindow::onLoginClicked);
+
+    mNameLabel = new ILabel(this);
+    mNameLabel->setObjectName(QStringLiteral("name"));
+    mNameLabel->setBaseGeometry(scaledInt(72), scaledInt(10), scaledInt(95), scaledInt(50));
+    mNameLabel->setAlignment(Qt::AlignCenter);
+    mNameLabel->setStyleSheet(stripLabelStyle(20));
+    mNameLabel->setText(QStringLiteral("未登录"));
+    connect(mNameLabel, &ILabel::clicked, this, &TStatusWindow::onLoginClicked);
+
+    mStationLabel = stripIconLabel(this, 224, QString::fromLatin1(kStationDisconnected));
+    mStationLabel->setObjectName(QStringLiteral("station"));
+    connect(mStationLabel, &ILabel::clicked, this, &TStatusWindow::onBluetoothClicked);
+    mStationOpacity = new QGraphicsOpacityEffect(mStationLabel);
+    mStationOpacity->setOpacity(1.0);
+    mStationLabel->setGraphicsEffect(mStationOpacity);
+
+    ILabel *settings = stripIconLabel(this, 278, QStringLiteral(":/timages/ic_settings.png"));
+    settings->setObjectName(QStringLiteral("settings"));
+    connect(settings, &ILabel::clicked, this, &TStatusWindow::show_setting);
+
+    ILabel *exit = stripIconLabel(this, 332, QStringLiteral(":/timages/ic_exit.png"));
+    exit->setObjectName(QStringLiteral("exit"));
+    connect(exit, &ILabel::clicked, this, &TStatusWindow::onExit);
+
+    setFixedSize(scaledInt(387), scaledInt(130));
+
+    PlatMgr *platform = PlatMgr::instance();
+    connect(platform, &PlatMgr::agent_login, this, &TStatusWindow::onAgentLogin);
+    connect(platform, qOverload<QString, int>(&PlatMgr::file_download_finished), this,
+            &TStatusWindow::onFileDownloadFinished);
+
+    mBlinkTimer = new QTimer(this);
+    mBlinkTimer->setInterval(kBlinkIntervalMs);
+    connect(mBlinkTimer, &QTimer::timeout, this, &TStatusWindow::onBluetoothTimerout);
+
+    auto *classContainer = new QWidget(this);
+    classContainer->setObjectName(QStringLiteral("classContainer"));
+    classContainer->setGeometry(scaledInt(22), scaledInt(70), scaledInt(250), scaledInt(40));
+    classContainer->hide();
+    auto *classRow = new QHBoxLayout(classContainer);
+    classRow->setContentsMargins(0, 0, 0, 0);
+    mClassLabel = new ILabel(classContainer);
+    mClassLabel->setObjectName(QStringLiteral("className"));
+    mClassLabel->setMinimumHeight(scaledInt(40));
+    mClassLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mClassLabel->setStyleSheet(stripLabelStyle(18));
+    mClassLabel->setText(Settings::instance()->className());
+    connect(mClassLabel, &ILabel::clicked, this, &TStatusWindow::onCurrentClicked);
+    auto *arrow = new ILabel(classContainer);
+    arrow->setObjectName(QStringLiteral("classArrow"));
+    arrow->setMinimumHeight(scaledInt(40));
+    arrow->setPixmap(QPixmap(QStringLiteral(":/timages/arrow_down.png")));
+    connect(arrow, &ILabel::clicked, this, &TStatusWindow::onCurrentClicked);
+    classRow->addWidget(mClassLabel);
+    classRow->addWidget(arrow);
+    classRow->addStretch();
+
+    mCollapseEntry.id = 0;
+    mCollapseEntry.title = QStringLiteral("收起");
+    mCollapseEntry.icon = QStringLiteral(":/timages/t_arrow_right.png");
+    mCollapseEntry.pressedIcon = QStringLiteral(":/timages/t_arrow_right.png");
+    mCollapseEntry.style = MenuEntry::InlineButton;
+    auto *collapse = new ListButton(this, &mCollapseEntry);
+    collapse->setObjectName(QStringLiteral("collapse"));
+    collapse->move(scaledInt(387) - collapse->width(), scaledInt(70));
+    connect(collapse, &ListButton::clicked, this, &TStatusWindow::onHideClicked);
+}
+
+TStatusWindow::~TStatusWindow() = default;
+
+QString TStatusWindow::avatarPathFor(const QString &pictureUrl)
+{
+    const QByteArray digest = QCryptographicHash::hash(pictureUrl.toUtf8(), QCryptographicHash::Md5);
+    return DataDir::instance()->path + QStringLiteral("/head_") + QString::fromLatin1(digest.toHex());
+}
+
+QPixmap TStatusWindow::roundedPixmap(const QPixmap &picture) const
+{
+    if (picture.isNull())
+        return picture;
+    const QSize size = mAvatarLabel->size();
+    QBitmap mask(size);
+    mask.fill(Qt::white);
+    QPainter painter(&mask);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    const qreal radius = qMin(size.width(), size.height()) / 2;
+    painter.drawRoundedRect(0, 0, size.width(), size.height(), radius, radius);
+    painter.end();
+    QPixmap scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setMask(mask);
+    return scaled;
+}
+
+void TStatusWindow::showDefaultAvatar()
+{
+    mAvatarLabel->setPixmap(roundedPixmap(QPixmap(QString::fromLatin1(kStripDefaultAvatar))));
+}
+
+// ---- Showing and hiding ----------------------------------------------------------------------
+
+void TStatusWindow::onShow()
+{
+    show();
+    const int w = Settings::instance()->screenWidth();
+    auto *slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(kStripSlideMs);
+    slide->setEasingCurve(QEasingCurve::OutQuad);
+    slide->setStartValue(QPoint(w, y()));
+    slide->setEndValue(QPoint(w - width(), y()));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TStatusWindow::onHide()
+{
+    Q_EMIT close_menu();
+    const int w = Settings::instance()->screenWidth();
+    auto *slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(kStripSlideMs);
+    slide->setEasingCurve(QEasingCurve::OutQuad);
+    slide->setStartValue(QPoint(w - width(), y()));
+    slide->setEndValue(QPoint(w, y()));
+    // The strip's own signal hide() shadows the widget's slot.
+    connect(slide, &QPropertyAnimation::finished, this, [this] { QWidget::hide(); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TStatusWindow::onHideClicked()
+{
+    Q_EMIT hide();
+}
+
+void TStatusWindow::onExit()
+{
+    QCoreApplication::quit();
+}
+
+void TStatusWindow::setIPodConnectStatus(bool connected)
+{
+    Q_UNUSED(connected)
+}
+
+// ---- Login -----------------------------------------------------------------------------------
+
+void TStatusWindow::setLoginStatus(QString loginName, QString picturePath)
+{
+    auto *classContainer = findChild<QWidget *>(QStringLiteral("classContainer"));
+    const QString className = Settings::instance()->className();
+    if (loginName.isEmpty()) {
+        mNameLabel->setText(QStringLiteral("未登录"));
+        mClassLabel->setText(className);
+        classContainer->hide();
+    } else {
+        mNameLabel->setText(loginName);
+        mClassLabel->setText(className.isEmpty() ? QStringLiteral("请选择班级") : className);
+        classContainer->show();
+    }
+    showDefaultAvatar();
+    if (picturePath.isEmpty()) {
+        // A download still on its way belongs to the previous teacher.
+        mAvatarPath.clear();
+        return;
+    }
+    mAvatarPath = avatarPathFor(picturePath);
+    PlatMgr::instance()->download_file(picturePath, mAvatarPath, QStringLiteral("teacher_head"));
+}
+
+void TStatusWindow::onFileDownloadFinished(QString path, int code)
+{
+    if (path != mAvatarPath || code != 0 || mAvatarPath.isEmpty())
+        return;
+    qInfo().noquote() << QStringLiteral("file downloaded: ") + path;
+    const QPixmap picture(path);
+    if (!picture.isNull())
+        mAvatarLabel->setPixmap(roundedPixmap(picture));
+}
+
+void TStatusWindow::onAgentLogin(bool isAgent)
+{
+    PlatMgr *platform = PlatMgr::instance();
+    const TeacherInfo teacher = platform->teacherInfo();
+    QString picture = teacher.portraitUrl;
+    if (picture.isEmpty() && isAgent) {
+        // The agent typed a student's account: that student's photo stands for them.
+        const int sid = platform->property("login_sid").toInt();
+        for (const Student &student : qAsConst(StudentData::instance()->students)) {
+            if (student.sid == sid) {
+                picture = student.imgUrl;
+                break;
+            }
+        }
+    }
+    setLoginStatus(teacher.realName, picture);
+}
+
+void TStatusWindow::onLoginClicked()
+{
+    Q_EMIT user_active();
+    if (PlatMgr::instance()->loggedIn()) {
+        const int answer = QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("确定退出登录？"),
+                                                    QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            PlatMgr::instance()->logout();
+        return;
+    }
+    auto *login = new LoginWindow(false, false, nullptr);
+    login->fillDefaultAccount();
+    connect(login, &LoginWindow::user_login, this, &TStatusWindow::user_login);
+    login->show();
+}
+
+// ---- Class -----------------------------------------------------------------------------------
+
+void TStatusWindow::setCurrentName(QString className)
+{
+    mClassLabel->setText(className);
+}
+
+void TStatusWindow::onPleaseSelectClass()
+{
+    onCurrentClicked();
+}
+
+void TStatusWindow::onCurrentClicked()
+{
+    Q_EMIT user_active();
+    const int screenBottom = Settings::instance()->usableScreenHeight();
+    const int maxHeight = screenBottom - y() - height();
+    auto *choice = new TClassSelectWindow(maxHeight, nullptr);
+    connect(this, &TStatusWindow::close_menu, choice, &QWidget::close);
+    connect(choice, &TClassSelectWindow::current_select, mClassLabel, &QLabel::setText);
+    QPoint at = mClassLabel->mapToGlobal(QPoint(0, mClassLabel->height()));
+    if (at.y() + choice->height() > screenBottom)
+        at.setY(screenBottom - maxHeight);
+    choice->move(at);
+    choice->show();
+}
+
+// ---- Station ---------------------------------------------------------------------------------
+
+void TStatusWindow::setBluetoothConnectStatus(int state)
+{
+    mStationLabel->setPixmap(
+        QPixmap(QString::fromLatin1(state == 2 ? kStationConnected : kStationDisconnected)));
+    if (state == 1) {
+        if (!mBlinkTimer->isActive())
+            mBlinkTimer->start();
+        return;
+    }
+    mBlinkTimer->stop();
+    mStationOpacity->setOpacity(1.0);
+}
+
+void TStatusWindow::onBluetoothTimerout()
+{
+    mStationOpacity->setOpacity(mStationOpacity->opacity() < 0.9 ? 1.0 : 0.5);
+}
+
+void TStatusWindow::onBluetoothClicked()
+{
+    Q_EMIT user_active();
+    const QString address = StationConfig::deviceAddress();
+    R2208Comunicator *station = R2208Comunicator::instance();
+    if (station->isBluetooth()) {
+        if (address.isEmpty()) {
+            AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
+                                               QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
+            return;
+        }
+        if (!station->hasBluetoothRadio()) {
+            AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"),
+                                            QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
+            return;
+        }
+    }
+    switch (station->connectState()) {
+    case 0:
+    case 3:
+        station->connectDevice(address);
+        break;
+    case 2:
+        station->disconnectDevice();
+        break;
+    default:
+        break;
+    }
+}
