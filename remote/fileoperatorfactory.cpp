@@ -47,13 +47,13 @@ const QSet<QString> &imageSuffixes()
 const QSet<QString> &mediaSuffixes()
 {
     static const QSet<QString> set{
-        QStringLiteral("mp3"), QStringLiteral("wav"),  QStringLiteral("wmv"), QStringLiteral("aac"),
-        QStringLiteral("wma"), QStringLiteral("flac"), QStringLiteral("mid"), QStringLiteral("mp2"),
-        QStringLiteral("ogg"), QStringLiteral("amr"),  QStringLiteral("ape"), QStringLiteral("m4a"),
-        QStringLiteral("mmf"), QStringLiteral("wv"),   QStringLiteral("mp4"), QStringLiteral("avi"),
-        QStringLiteral("mpg"), QStringLiteral("rm"),   QStringLiteral("rmvb"), QStringLiteral("ts"),
-        QStringLiteral("mov"), QStringLiteral("mkv"),  QStringLiteral("flv"), QStringLiteral("3gp"),
-        QStringLiteral("mpeg"), QStringLiteral("vob"), QStringLiteral("dts"), QStringLiteral("asf")};
+        QStringLiteral("mp3"),  QStringLiteral("wav"),  QStringLiteral("wmv"),  QStringLiteral("aac"),
+        QStringLiteral("wma"),  QStringLiteral("flac"), QStringLiteral("mid"),  QStringLiteral("mp2"),
+        QStringLiteral("ogg"),  QStringLiteral("amr"),  QStringLiteral("ape"),  QStringLiteral("m4a"),
+        QStringLiteral("mmf"),  QStringLiteral("wv"),   QStringLiteral("mp4"),  QStringLiteral("avi"),
+        QStringLiteral("mpg"),  QStringLiteral("rm"),   QStringLiteral("rmvb"), QStringLiteral("ts"),
+        QStringLiteral("mov"),  QStringLiteral("mkv"),  QStringLiteral("flv"),  QStringLiteral("3gp"),
+        QStringLiteral("mpeg"), QStringLiteral("vob"),  QStringLiteral("dts"),  QStringLiteral("asf")};
     return set;
 }
 

@@ -190,7 +190,8 @@ void MsgProcessor::examination(QString filename, int question_id, QString questi
         }
         // A paper that examination opened stays the exam's: a presentation keeps its entry after
         // its show is closed, and the next question turns the same operator again.
-        const auto kind = presentation ? FileOperatorFactory::Kind::Presentation : FileOperatorFactory::Kind::WebPage;
+        const auto kind =
+            presentation ? FileOperatorFactory::Kind::Presentation : FileOperatorFactory::Kind::WebPage;
         bool turn = true;
         int page = question_id;
         op = open(filename, int(kind), !presentation, turn, page);

@@ -144,8 +144,8 @@ private Q_SLOTS:
         mSetUp = nullptr;
         for (Kind kind : kAllKinds) {
             FileOperatorFactory::setCreator(kind, [this, kind](const QString &path) -> FileOperator * {
-                g_journal << QStringLiteral("create ") + FileOperatorFactory::kindName(kind) + QLatin1Char(' ') +
-                                 path;
+                g_journal << QStringLiteral("create ") + FileOperatorFactory::kindName(kind) +
+                                 QLatin1Char(' ') + path;
                 auto *op = new FakeOperator(path, kind);
                 if (mSetUp)
                     mSetUp(op);
@@ -168,23 +168,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("suffix in capitals") << "/data/files/ppt/LESSON.PPTX" << "Presentation";
-        QTest::newRow("slide show") << "/d/a.ppsm" << "Presentation";
-        QTest::newRow("word") << "/d/plan.DOC" << "Document";
-        QTest::newRow("picture") << "/d/board.jpeg" << "Image";
-        QTest::newRow("media with two dots") << "/d/song.tar.MP3" << "Media";
-        QTest::newRow("address ending in .mp4") << "https://example.com/v/clip.mp4" << "Media";
-        QTest::newRow("address ending in .pptx") << "http://example.com/a.pptx" << "Presentation";
-        QTest::newRow("html file") << "/d/page.htm" << "WebPage";
-        QTest::newRow("https without suffix") << "https://example.com/lesson" << "WebPage";
-        QTest::newRow("http with an unlisted suffix") << "http://example.com" << "WebPage";
-        QTest::newRow("address ending in .pdf") << "https://example.com/a.pdf" << "WebPage";
-        QTest::newRow("scheme in capitals") << "HTTPS://example.com/lesson" << "Shell";
-        QTest::newRow("pdf") << "/d/notes.pdf" << "Pdf";
-        QTest::newRow("text") << "/d/notes.txt" << "Shell";
-        QTest::newRow("spreadsheet") << "/d/marks.xls" << "Shell";
-        QTest::newRow("no suffix") << "/d/README" << "Shell";
-        QTest::newRow("dot in a folder name only") << "/d/v1.pptx.d/notes" << "Shell";
+        QTest::newRow("suffix in capitals") << "/data/files/ppt/LESSON.PPTX"
+                                            << "Presentation";
+        QTest::newRow("slide show") << "/d/a.ppsm"
+                                    << "Presentation";
+        QTest::newRow("word") << "/d/plan.DOC"
+                              << "Document";
+        QTest::newRow("picture") << "/d/board.jpeg"
+                                 << "Image";
+        QTest::newRow("media with two dots") << "/d/song.tar.MP3"
+                                             << "Media";
+        QTest::newRow("address ending in .mp4") << "https://example.com/v/clip.mp4"
+                                                << "Media";
+        QTest::newRow("address ending in .pptx") << "http://example.com/a.pptx"
+                                                 << "Presentation";
+        QTest::newRow("html file") << "/d/page.htm"
+                                   << "WebPage";
+        QTest::newRow("https without suffix") << "https://example.com/lesson"
+                                              << "WebPage";
+        QTest::newRow("http with an unlisted suffix") << "http://example.com"
+                                                      << "WebPage";
+        QTest::newRow("address ending in .pdf") << "https://example.com/a.pdf"
+                                                << "WebPage";
+        QTest::newRow("scheme in capitals") << "HTTPS://example.com/lesson"
+                                            << "Shell";
+        QTest::newRow("pdf") << "/d/notes.pdf"
+                             << "Pdf";
+        QTest::newRow("text") << "/d/notes.txt"
+                              << "Shell";
+        QTest::newRow("spreadsheet") << "/d/marks.xls"
+                                     << "Shell";
+        QTest::newRow("no suffix") << "/d/README"
+                                   << "Shell";
+        QTest::newRow("dot in a folder name only") << "/d/v1.pptx.d/notes"
+                                                   << "Shell";
     }
     void choosesOperatorByTheTable()
     {
@@ -228,20 +245,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("VolumeUp") << "play" << "VolumeUp" << "volume_up";
-        QTest::newRow("VolumeDown") << "play" << "VolumeDown" << "volume_down";
-        QTest::newRow("pause") << "play" << "pause" << "pause";
-        QTest::newRow("ff") << "play" << "ff" << "fast_forward";
-        QTest::newRow("fb") << "play" << "fb" << "fast_backward";
-        QTest::newRow("volumeup") << "play" << "volumeup" << "";
-        QTest::newRow("Pause") << "play" << "Pause" << "";
-        QTest::newRow("close as a play word") << "play" << "close" << "";
-        QTest::newRow("pagedown") << "scroll" << "pagedown" << "page_down";
-        QTest::newRow("pageup") << "scroll" << "pageup" << "page_up";
-        QTest::newRow("PageDown") << "scroll" << "PageDown" << "";
-        QTest::newRow("in") << "zoom" << "in" << "zoom_in";
-        QTest::newRow("out") << "zoom" << "out" << "zoom_out";
-        QTest::newRow("IN") << "zoom" << "IN" << "";
+        QTest::newRow("VolumeUp") << "play"
+                                  << "VolumeUp"
+                                  << "volume_up";
+        QTest::newRow("VolumeDown") << "play"
+                                    << "VolumeDown"
+                                    << "volume_down";
+        QTest::newRow("pause") << "play"
+                               << "pause"
+                               << "pause";
+        QTest::newRow("ff") << "play"
+                            << "ff"
+                            << "fast_forward";
+        QTest::newRow("fb") << "play"
+                            << "fb"
+                            << "fast_backward";
+        QTest::newRow("volumeup") << "play"
+                                  << "volumeup"
+                                  << "";
+        QTest::newRow("Pause") << "play"
+                               << "Pause"
+                               << "";
+        QTest::newRow("close as a play word") << "play"
+                                              << "close"
+                                              << "";
+        QTest::newRow("pagedown") << "scroll"
+                                  << "pagedown"
+                                  << "page_down";
+        QTest::newRow("pageup") << "scroll"
+                                << "pageup"
+                                << "page_up";
+        QTest::newRow("PageDown") << "scroll"
+                                  << "PageDown"
+                                  << "";
+        QTest::newRow("in") << "zoom"
+                            << "in"
+                            << "zoom_in";
+        QTest::newRow("out") << "zoom"
+                             << "out"
+                             << "zoom_out";
+        QTest::newRow("IN") << "zoom"
+                            << "IN"
+                            << "";
     }
     void wordsReachTheirOperations()
     {
@@ -269,7 +314,8 @@ private Q_SLOTS:
         // A path without an entry: nothing is made, nothing is called.
         send(other);
 
-        QCOMPARE(g_journal, operation.isEmpty() ? QStringList() : QStringList{path + QLatin1Char(' ') + operation});
+        QCOMPARE(g_journal,
+                 operation.isEmpty() ? QStringList() : QStringList{path + QLatin1Char(' ') + operation});
         QCOMPARE(executor.openPaths(), QStringList{path});
         QCOMPARE(states.size(), slot == QLatin1String("play") ? 2 : 0);
         if (slot != QLatin1String("play"))
@@ -301,8 +347,9 @@ private Q_SLOTS:
         g_journal.clear();
         executor.play(shell, QStringLiteral("play"));
         executor.play(pdf, QStringLiteral("play"));
-        QCOMPARE(g_journal, QStringList({shell + QStringLiteral(" resume"), QStringLiteral("create Pdf ") + pdf,
-                                         pdf + QStringLiteral(" play")}));
+        QCOMPARE(g_journal,
+                 QStringList({shell + QStringLiteral(" resume"), QStringLiteral("create Pdf ") + pdf,
+                              pdf + QStringLiteral(" play")}));
     }
 
     void onClosedByUserRemovesAtOnceAndDisposesLater()
@@ -355,7 +402,8 @@ private Q_SLOTS:
                            "http://example.com/q.mp4 goto_page 4"};
         QTest::newRow("presentation opened here")
             << "/d/paper.PPT" << false
-            << QStringList{"create Presentation /d/paper.PPT", "/d/paper.PPT play", "/d/paper.PPT goto_page 4"};
+            << QStringList{"create Presentation /d/paper.PPT", "/d/paper.PPT play",
+                           "/d/paper.PPT goto_page 4"};
     }
     void examination()
     {
@@ -399,7 +447,8 @@ private Q_SLOTS:
         executor.close_all();
         QVERIFY(g_journal.isEmpty());
 
-        const QStringList paths{QStringLiteral("/d/c.pdf"), QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.mp3")};
+        const QStringList paths{QStringLiteral("/d/c.pdf"), QStringLiteral("/d/a.txt"),
+                                QStringLiteral("/d/b.mp3")};
         for (const QString &path : paths)
             executor.play(path, QStringLiteral("play"));
         QList<QPointer<FakeOperator>> ops;
@@ -469,14 +518,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inside");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("second play")
-            << "/d/a.pptx" << "play" << QStringList{"/d/a.pptx"} << QStringList{"/d/a.pptx play"};
-        QTest::newRow("question asked")
-            << "/d/a.pptx" << "examination" << QStringList{"/d/a.pptx"}
-            << QStringList{"/d/a.pptx play", "/d/a.pptx goto_page 7"};
+        QTest::newRow("second play") << "/d/a.pptx"
+                                     << "play" << QStringList{"/d/a.pptx"} << QStringList{"/d/a.pptx play"};
+        QTest::newRow("question asked") << "/d/a.pptx"
+                                        << "examination" << QStringList{"/d/a.pptx"}
+                                        << QStringList{"/d/a.pptx play", "/d/a.pptx goto_page 7"};
         QTest::newRow("control word dropped")
-            << "/d/a.mp4" << "pause" << QStringList{"/d/a.mp4"} << QStringList{"/d/a.mp4 play"};
-        QTest::newRow("report while opening") << "/d/a.mp4" << "report" << QStringList() << QStringList{"/d/a.mp4 play"};
+            << "/d/a.mp4"
+            << "pause" << QStringList{"/d/a.mp4"} << QStringList{"/d/a.mp4 play"};
+        QTest::newRow("report while opening") << "/d/a.mp4"
+                                              << "report" << QStringList() << QStringList{"/d/a.mp4 play"};
     }
     void whileOpening()
     {
@@ -526,7 +577,8 @@ private Q_SLOTS:
         RecordingInput input;
         LogCapture log;
         executor.mouse_scroll(0, y);
-        QCOMPARE(input.events(), QStringList({button + QStringLiteral(" down"), button + QStringLiteral(" up")}));
+        QCOMPARE(input.events(),
+                 QStringList({button + QStringLiteral(" down"), button + QStringLiteral(" up")}));
         QVERIFY(log.contains(QStringLiteral("mouse_scroll: ") + QString::number(y)));
     }
 
@@ -535,7 +587,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("keys");
         const auto stroke = [](SyntheticInput::Key key) {
-            return QStringList{SyntheticInput::eventText({key, true}), SyntheticInput::eventText({key, false})};
+            return QStringList{SyntheticInput::eventText({key, true}),
+                               SyntheticInput::eventText({key, false})};
         };
         QTest::newRow("up") << "up" << stroke(SyntheticInput::Key::VolumeUp);
         QTest::newRow("down") << "down" << stroke(SyntheticInput::Key::VolumeDown);
@@ -597,9 +650,10 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<MsgProcessor *>(otherViewer)->openPaths(), QStringList());
         PaperViewerHooks::close(viewer, slides);
         PaperViewerHooks::close(viewer, page);
-        QCOMPARE(g_journal, QStringList({"create Presentation " + slides, slides + " play", slides + " goto_page 3",
-                                         "create WebPage " + page, page + " play", page + " goto_page 2",
-                                         slides + " close", slides + " closed", page + " close", page + " closed"}));
+        QCOMPARE(g_journal,
+                 QStringList({"create Presentation " + slides, slides + " play", slides + " goto_page 3",
+                              "create WebPage " + page, page + " play", page + " goto_page 2",
+                              slides + " close", slides + " closed", page + " close", page + " closed"}));
         // Both operators reported their close: nothing is left open.
         QCOMPARE(qobject_cast<MsgProcessor *>(viewer)->openPaths(), QStringList());
 

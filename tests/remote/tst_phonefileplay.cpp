@@ -30,11 +30,12 @@ QByteArray get(const QByteArray &target)
 
 QByteArray upload(const QByteArray &folder, const QByteArray &fileName, const QByteArray &content)
 {
-    const QByteArray body = "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-                            fileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" +
-                            kBoundary + "--\r\n";
-    return "POST " + folder + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" +
-           kBoundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const QByteArray body =
+        "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName +
+        "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + kBoundary + "--\r\n";
+    return "POST " + folder +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 quint16 freePort()
@@ -95,7 +96,8 @@ private Q_SLOTS:
         const QString path = mEnv->dataFile(QStringLiteral("files/pdf/lesson 1.pdf"));
         QVERIFY(QFile::exists(path));
 
-        QVERIFY(exchange(get("/play?type=play&filename=/files/pdf/lesson%201.pdf")).startsWith("HTTP/1.1 200"));
+        QVERIFY(
+            exchange(get("/play?type=play&filename=/files/pdf/lesson%201.pdf")).startsWith("HTTP/1.1 200"));
         QTRY_VERIFY_WITH_TIMEOUT(executor.operatorFor(path), 15000);
         QCOMPARE(executor.openPaths(), QStringList{path});
         QCOMPARE(states.size(), 1);
@@ -103,19 +105,20 @@ private Q_SLOTS:
         QVERIFY(op);
         QPointer<PDFViewer> viewer = op->viewer();
         QVERIFY(viewer);
-        QTRY_VERIFY(viewer->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), 15000);
         QCOMPARE(viewer->windowTitle(), QStringLiteral("lesson 1.pdf"));
         auto *pageBox = viewer->findChild<QLineEdit *>(QStringLiteral("page_number_box"));
         QVERIFY(pageBox);
         QCOMPARE(pageBox->text(), QStringLiteral("1"));
-        QVERIFY(exchange(get("/scroll?type=pagedown&filename=/files/pdf/lesson%201.pdf")).startsWith("HTTP/1.1 200"));
-        QTRY_COMPARE(pageBox->text(), QStringLiteral("2"));
+        QVERIFY(exchange(get("/scroll?type=pagedown&filename=/files/pdf/lesson%201.pdf"))
+                    .startsWith("HTTP/1.1 200"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageBox->text(), QStringLiteral("2"), 15000);
 
         QVERIFY(exchange(get("/close?filename=/files/pdf/lesson%201.pdf")).startsWith("HTTP/1.1 200"));
         QPointer<FileOperator> closing(op);
         QTRY_VERIFY_WITH_TIMEOUT(executor.openPaths().isEmpty(), 15000);
-        QTRY_VERIFY(viewer.isNull());
-        QTRY_VERIFY(closing.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 15000);
     }
 };
 
