@@ -1,0 +1,126 @@
+// A file the phone uploads and plays over loopback, shown and closed by the executor with the
+// real operators: the command server on its own threads, the executor in the GUI thread.
+#include "courseware/pdffileoperator.h"
+#include "courseware/pdfviewer.h"
+#include "foundation/datadir.h"
+#include "platform/childviewerloader.h"
+#include "rawhttpclient.h"
+#include "remote/msgprocessor.h"
+#include "remote/msgserver.h"
+#include "samplepdf.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kBoundary = "----PhoneUpload5Tq9ZkW";
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+QByteArray upload(const QByteArray &folder, const QByteArray &fileName, const QByteArray &content)
+{
+    const QByteArray body =
+        "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName +
+        "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + kBoundary + "--\r\n";
+    return "POST " + folder +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
+
+class TestPhoneFilePlay : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<MsgServer> mServer;
+    quint16 mPort = 0;
+
+    QByteArray exchange(const QByteArray &request) { return RawHttpClient::exchange(mPort, request); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mEnv = std::make_unique<TestEnv>();
+        // The renderer plugin lies beside the program, not beside the test.
+        ChildViewerLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
+        QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
+        mServer = std::make_unique<MsgServer>();
+        mServer->setListenAddress(QHostAddress::LocalHost);
+        const quint16 first = freePort();
+        QVERIFY(first != 0 && first < 65000);
+        mServer->setPortRange(first, quint16(first + 20));
+        mServer->start();
+        mPort = mServer->boundPort();
+        QVERIFY(mPort >= first);
+    }
+    void cleanupTestCase()
+    {
+        mServer.reset();
+        mEnv.reset();
+    }
+
+    void uploadedPdfPlaysAndCloses()
+    {
+        MsgProcessor executor;
+        // The server's handler threads reach the executor as queued calls, as in the program.
+        connect(mServer.get(), &MsgServer::play, &executor, &MsgProcessor::play);
+        connect(mServer.get(), &MsgServer::close, &executor, &MsgProcessor::close);
+        connect(mServer.get(), &MsgServer::scroll, &executor, &MsgProcessor::scroll);
+        QSignalSpy states(&executor, &MsgProcessor::connect_state);
+
+        const QString sample = mEnv->dataFile(QStringLiteral("sample.pdf"));
+        QString error;
+        QVERIFY2(SamplePdf::write(sample, 3, &error), qPrintable(error));
+        QFile file(sample);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(exchange(upload("/files/pdf", "lesson 1.pdf", file.readAll())).startsWith("HTTP/1.1 200"));
+        const QString path = mEnv->dataFile(QStringLiteral("files/pdf/lesson 1.pdf"));
+        QVERIFY(QFile::exists(path));
+
+        QVERIFY(
+            exchange(get("/play?type=play&filename=/files/pdf/lesson%201.pdf")).startsWith("HTTP/1.1 200"));
+        QTRY_VERIFY_WITH_TIMEOUT(executor.operatorFor(path), 15000);
+        QCOMPARE(executor.openPaths(), QStringList{path});
+        QCOMPARE(states.size(), 1);
+        auto *op = qobject_cast<PDFFileOperator *>(executor.operatorFor(path));
+        QVERIFY(op);
+        QPointer<PDFViewer> viewer = op->viewer();
+        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), 15000);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("lesson 1.pdf"));
+        auto *pageBox = viewer->findChild<QLineEdit *>(QStringLiteral("page_number_box"));
+        QVERIFY(pageBox);
+        QCOMPARE(pageBox->text(), QStringLiteral("1"));
+        QVERIFY(exchange(get("/scroll?type=pagedown&filename=/files/pdf/lesson%201.pdf"))
+                    .startsWith("HTTP/1.1 200"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageBox->text(), QStringLiteral("2"), 15000);
+
+        QVERIFY(exchange(get("/close?filename=/files/pdf/lesson%201.pdf")).startsWith("HTTP/1.1 200"));
+        QPointer<FileOperator> closing(op);
+        QTRY_VERIFY_WITH_TIMEOUT(executor.openPaths().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 15000);
+    }
+};
+
+QTEST_MAIN(TestPhoneFilePlay)
+#include "tst_phonefileplay.moc"
