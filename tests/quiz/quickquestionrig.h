@@ -69,18 +69,18 @@ public:
         }
     };
 
-    QuickQuestionRig()
+    explicit QuickQuestionRig(int screenWidth = 1920, int screenHeight = 1080)
     {
         {
             QSettings settings(env.dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("screen/width"), 1920);
-            settings.setValue(QStringLiteral("screen/height"), 1080);
+            settings.setValue(QStringLiteral("screen/width"), screenWidth);
+            settings.setValue(QStringLiteral("screen/height"), screenHeight);
             QSettings conf(env.dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
             conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
             conf.setValue(QStringLiteral("device/net_ip"), FakeStation::loopback().toString());
             conf.setValue(QStringLiteral("device/addr"), station.mac());
         }
-        setScaleRates(96, 1920);
+        setScaleRates(96, screenWidth);
 
         station.setFinishOnEnd(true);
         QVERIFY(station.listen());
