@@ -1,14 +1,40 @@
 #include "quiz/quizhooks.h"
 
+#include "quiz/teamscoreboard.h"
 #include "quiz/tgroupwindowmgr.h"
+#include "quiz/ttestprocessor.h"
 #include "roster/groupselector.h"
 #include "shell/shellhooks.h"
+#include "shell/tmainwindow.h"
 
-void QuizHooks::install()
+namespace {
+
+void openQuickQuestionFor(TMainWindow *panel)
+{
+    auto *processor = new TTestProcessor(nullptr);
+    QObject::connect(panel, &TMainWindow::close_old_win, processor, &TTestProcessor::onExit);
+    QObject::connect(panel, &TMainWindow::close_all, processor, &TTestProcessor::onExit);
+    processor->showWindows();
+}
+
+void installTeamScores()
 {
     ShellHooks::contractTeamScores = [] { TGroupWindowMgr::instance()->Contract(); };
     ShellHooks::resetTeamScores = [] { TGroupWindowMgr::instance()->reset(); };
     GroupSelector::teamScorePanel = [](const QList<TeamInfo *> &teams) {
         TGroupWindowMgr::instance()->setData(teams);
     };
+    TeamScoreBoard::setData = [](const QList<TeamInfo *> &teams) { TGroupWindowMgr::instance()->setData(teams); };
+    TeamScoreBoard::expand = [] { TGroupWindowMgr::instance()->Expand(); };
+    TeamScoreBoard::clearCurrentScores = [] { TGroupWindowMgr::instance()->clearCurrentScores(); };
+    TeamScoreBoard::addScore = [](int sid, int delta) { TGroupWindowMgr::instance()->addScore(sid, delta); };
+    TeamScoreBoard::commitScores = [](const QString &mode) { TGroupWindowMgr::instance()->commitScores(mode); };
+}
+
+} // namespace
+
+void QuizHooks::install()
+{
+    installTeamScores();
+    ShellHooks::openQuickQuestion = [](TMainWindow *panel) { openQuickQuestionFor(panel); };
 }

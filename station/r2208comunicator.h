@@ -51,6 +51,10 @@ public:
     bool endShake();
     bool requestTerminalInfo();
 
+    // The id that the next question start will carry (1 to 255). A feature that started a
+    // question can tell from it whether another question has started since.
+    int currentQid() const { return mQid; }
+
 public Q_SLOTS:
     void on_RecvData(const QByteArray &data);
 

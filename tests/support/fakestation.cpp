@@ -128,6 +128,8 @@ void FakeStation::takeCommand(const QByteArray &text)
         answerQuestion(match.captured(1).toInt(), match.captured(2).toInt());
     } else if (text == "action:qa_end") {
         ++mQuestion;
+        if (mFinishOnEnd)
+            send(report(QStringLiteral("action:qa_finish;")));
     }
 }
 

@@ -72,6 +72,9 @@ public:
     void setVirtualCards(int count, int maxDelayMs);
     static QString cardId(int index);
     void setSeed(quint32 seed) { mRandom.seed(seed); }
+    // Answers every "action:qa_end" with the finish report "action:qa_finish;#", as the real
+    // station does; off by default.
+    void setFinishOnEnd(bool on) { mFinishOnEnd = on; }
 
 Q_SIGNALS:
     void hostConnected();
@@ -104,4 +107,5 @@ private:
     int mQuestion = 0; // bumps with every start and end, so late answers of an old question stay unsent
     QRandomGenerator mRandom;
     qint64 mCreated = 0;
+    bool mFinishOnEnd = false;
 };

@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     station.setName(parser.value(nameOption));
     station.setMac(parser.value(macOption));
     station.setVirtualCards(cards, maxDelay);
+    station.setFinishOnEnd(true);
     if (!station.listen(FakeStation::loopback(), quint16(port))) {
         say(QStringLiteral("fake-station: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;

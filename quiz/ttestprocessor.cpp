@@ -1,0 +1,548 @@
+#include "quiz/ttestprocessor.h"
+
+#include "cloud/platmgr.h"
+#include "cloud/team.h"
+#include "cloud/teamcompeteresult.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "foundation/textspeaker.h"
+#include "quiz/answerstatistics.h"
+#include "quiz/studentanswerinfo.h"
+#include "quiz/tchoiceresultwindow.h"
+#include "quiz/teamscoreboard.h"
+#include "quiz/tjudgeresultwindow.h"
+#include "quiz/tmultiplechoiceresultwindow.h"
+#include "quiz/tteststartwindow.h"
+#include "station/basedevice.h"
+#include "station/r2208comunicator.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+int nextQuestionId(int qid)
+{
+    return qid >= R2208Comunicator::kMaxQid ? 1 : qid + 1;
+}
+
+} // namespace
+
+TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
+{
+    mStartWindow = new TTestStartWindow(nullptr);
+    connect(mStartWindow, &QObject::destroyed, this, &TTestProcessor::onTestDestroyed);
+    connect(mStartWindow, &TTestStartWindow::test_start, this, &TTestProcessor::onTestStart);
+    connect(mStartWindow, &TTestStartWindow::test_stop, this, &TTestProcessor::onTestStop);
+
+    // Until the first question starts, this window shows how many of the class have answered: 0.
+    adoptResultWindow(new TChoiceResultWindow(nullptr));
+
+    R2208Comunicator *station = R2208Comunicator::instance();
+    connect(station, &R2208Comunicator::answer_one, this, &TTestProcessor::onAnswerOne);
+    connect(station, &R2208Comunicator::decision_one, this, &TTestProcessor::onAnswerOne);
+    connect(station, &R2208Comunicator::qa_finish, this, &TTestProcessor::onQaFinish);
+    connect(station, &R2208Comunicator::connect_state_changed, this, &TTestProcessor::onConnectStateChanged);
+    PlatMgr *cloud = PlatMgr::instance();
+    connect(cloud, &PlatMgr::save_student_answer_result, this, &TTestProcessor::onSaveStudentAnswerResult);
+    connect(cloud, &PlatMgr::get_team_compete_result, this, &TTestProcessor::onGetTeamCompeteResult);
+    connect(cloud, &PlatMgr::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
+    connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
+
+    const QString classId = ClassContext::instance()->classId;
+    const int lesson = cloud->current_lesson();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
+                             QStringLiteral(" groupid:") + classId;
+    mTeamPointsPending = true;
+    cloud->get_team_compete(classId, QString::number(lesson), today);
+
+    chooseReward();
+}
+
+TTestProcessor::~TTestProcessor()
+{
+    deleteTeams();
+}
+
+void TTestProcessor::chooseReward()
+{
+    const QList<Badge> badges = PlatMgr::instance()->badgeList();
+    for (const Badge &badge : badges) {
+        for (const BadgeRes &res : badge.res) {
+            if (res.questionEnable == 1) {
+                mRewardBadge = badge;
+                mRewardReason = res;
+                return;
+            }
+        }
+    }
+}
+
+void TTestProcessor::showWindows()
+{
+    const Settings *settings = Settings::instance();
+    const int width = settings->screenWidth();
+    if (mStartWindow) {
+        mStartWindow->move(width - mStartWindow->width(), settings->usableScreenHeight() - scaledInt(820));
+        mStartWindow->show();
+    }
+    if (mResultWindow) {
+        placeUnderStartWindow(mResultWindow);
+        mResultWindow->show();
+        mResultWindow->setStudentCount(StudentData::instance()->students.size());
+    }
+}
+
+QString TTestProcessor::awardSentence(const QStringList &names, const QString &badgeWord)
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return QStringLiteral("%1获得%2枚%3").arg(names.first()).arg(1).arg(badgeWord);
+    return QStringLiteral("%1等同学获得%2枚%3")
+        .arg(names.mid(0, 3).join(QStringLiteral("、")))
+        .arg(1)
+        .arg(badgeWord);
+}
+
+// ---- Windows ------------------------------------------------------------------------------------
+
+TResultWindow *TTestProcessor::createResultWindow(int type)
+{
+    switch (type) {
+    case 1:
+        return new TChoiceResultWindow(nullptr);
+    case 2:
+        return new TMultipleChoiceResultWindow(nullptr);
+    case 3:
+        return new TJudgeResultWindow(nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+void TTestProcessor::adoptResultWindow(TResultWindow *window)
+{
+    connect(this, &TTestProcessor::exit_test, window, &TResultWindow::closeAll);
+    connect(window, &QObject::destroyed, this, &TTestProcessor::onResultWindowDestroyed);
+    connect(window, &TResultWindow::upload_answer, this, &TTestProcessor::uploadAnswer);
+    mResultWindow = window;
+}
+
+void TTestProcessor::placeUnderStartWindow(TResultWindow *window)
+{
+    const int y = mStartWindow ? mStartWindow->y() + mStartWindow->height() : 0;
+    window->move(Settings::instance()->screenWidth() - window->width(), y);
+}
+
+void TTestProcessor::onExit()
+{
+    if (mStartWindow)
+        mStartWindow->close();
+}
+
+void TTestProcessor::onResultWindowDestroyed()
+{
+    mResultWindow = nullptr;
+}
+
+void TTestProcessor::onTestDestroyed()
+{
+    if (mEnded)
+        return;
+    mEnded = true;
+    mRunning = false;
+    // Whether or not a question runs, the station stops collecting; but a question that another
+    // feature started since is not this window's to end.
+    if (questionStillOurs())
+        R2208Comunicator::instance()->endQuestion();
+    else
+        qInfo() << "TTestProcessor: the station runs another question, no end command";
+    Q_EMIT exit_test();
+    deleteTeams();
+    deleteLater();
+}
+
+// ---- The question ---------------------------------------------------------------------------------
+
+bool TTestProcessor::questionStillOurs() const
+{
+    return mQuestionId == 0 || R2208Comunicator::instance()->currentQid() == nextQuestionId(mQuestionId);
+}
+
+void TTestProcessor::onTestStart(int type)
+{
+    QPointer<TTestProcessor> self(this);
+    R2208Comunicator *station = R2208Comunicator::instance();
+    const auto refuse = [this, self](const QString &text) {
+        AutoTimeoutMessageBox::information(mStartWindow, QStringLiteral("提示"), text, QMessageBox::Ok);
+        if (self && mStartWindow)
+            mStartWindow->resetToIdle();
+    };
+    const int state = station->connectState();
+    if (state == BaseDevice::Connecting) {
+        refuse(QStringLiteral("数据基站连接中，请稍候"));
+        return;
+    }
+    if (state != BaseDevice::Connected) {
+        refuse(QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
+        return;
+    }
+    if (type < 1 || type > 3) {
+        qWarning().noquote() << QStringLiteral("TTestProcessor: unknown question type ") +
+                                    QString::number(type);
+        if (mStartWindow)
+            mStartWindow->resetToIdle();
+        return;
+    }
+
+    // The start frame goes out before anything changes on screen: a frame that did not go out
+    // started no question, and the last result stays as it was.
+    const int qid = station->currentQid();
+    const bool sent = type == 1 ? station->startSingleChoice()
+                                : (type == 2 ? station->startMultipleChoice() : station->startJudge());
+    if (!sent) {
+        refuse(QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
+        return;
+    }
+    mQuestionId = qid;
+    mAwaitingFinish = false;
+    mPointsGiven = false;
+
+    if (mResultWindow) {
+        // The closed window is deleted later; its destruction must not clear the new window.
+        disconnect(mResultWindow, &QObject::destroyed, this, &TTestProcessor::onResultWindowDestroyed);
+        mResultWindow->closeAll();
+        mResultWindow = nullptr;
+    }
+    mStartTime = QDateTime::currentDateTime();
+    mQuestionType = type;
+    mAnswers.clear();
+
+    TResultWindow *window = createResultWindow(type);
+    mRunning = true;
+    adoptResultWindow(window);
+    placeUnderStartWindow(window);
+    window->show();
+    window->setStudentCount(StudentData::instance()->students.size());
+}
+
+void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
+{
+    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + sid + QStringLiteral(" answ: ") + answ +
+                             QStringLiteral(" time: ") + QString::number(time);
+    if (!mRunning)
+        return;
+    if (!questionStillOurs()) {
+        // Another feature started a question of its own: this answer is that question's, and so
+        // is every later one. Ours ends here as after the end press, without an end command.
+        qInfo() << "TTestProcessor: another question started, the intake stops";
+        mRunning = false;
+        mAwaitingFinish = false;
+        showCollectedAnswers();
+        if (mStartWindow)
+            mStartWindow->resetToIdle();
+        return;
+    }
+    // Cards are kept upper-case in the roster; a station may report them in lower case.
+    const int student = StudentData::instance()->sidByMac(sid.toUpper());
+    if (student == -1)
+        return;
+    if (mQuestionType == 2)
+        answ = AnswerStatistics::normalizedMultipleAnswer(answ);
+    for (int i = 0; i < mAnswers.size(); ++i) {
+        if (mAnswers.at(i).sid == student) {
+            mAnswers.removeAt(i);
+            break;
+        }
+    }
+    AnswerEntry entry;
+    entry.sid = student;
+    entry.sidText = sid;
+    entry.status = 0;
+    entry.answerTime = time;
+    entry.answer = answ;
+    mAnswers.append(entry);
+    if (mResultWindow)
+        mResultWindow->setAnsweredCount(mAnswers.size());
+}
+
+void TTestProcessor::onTestStop()
+{
+    bool sent = false;
+    if (questionStillOurs())
+        sent = R2208Comunicator::instance()->endQuestion();
+    else
+        qInfo() << "TTestProcessor: the station runs another question, no end command";
+    mRunning = false;
+    showCollectedAnswers();
+    // The finish report only follows an end command that went out; without one the start button
+    // would wait for ever.
+    mAwaitingFinish = sent;
+    if (!sent && mStartWindow)
+        mStartWindow->resetToIdle();
+}
+
+void TTestProcessor::showCollectedAnswers()
+{
+    if (mResultWindow) {
+        mResultWindow->setAnswers(mAnswers);
+        mResultWindow->showResultView();
+        return;
+    }
+    // The teacher closed the window while the question ran: a fresh one shows the answers.
+    TResultWindow *window = createResultWindow(mQuestionType);
+    if (!window)
+        return;
+    adoptResultWindow(window);
+    window->setAnswers(mAnswers);
+    window->showResultView();
+    placeUnderStartWindow(window);
+    window->show();
+}
+
+void TTestProcessor::onQaFinish(int code, QString error)
+{
+    const bool wasRunning = mRunning;
+    mRunning = false;
+    mAwaitingFinish = false;
+    // A finish before the end press ends the question as that press would (the end command is
+    // not needed): otherwise its answers would never be shown or uploaded.
+    if (wasRunning)
+        showCollectedAnswers();
+    if (mStartWindow)
+        mStartWindow->resetToIdle();
+    if (code != 0)
+        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"), error, QMessageBox::Ok);
+}
+
+void TTestProcessor::onConnectStateChanged(int state)
+{
+    // The finish report of an end press cannot come over a lost link.
+    if (mAwaitingFinish && (state == BaseDevice::Disconnected || state == BaseDevice::Failed)) {
+        mAwaitingFinish = false;
+        if (mStartWindow)
+            mStartWindow->resetToIdle();
+    }
+    if (state == BaseDevice::Disconnected)
+        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"),
+                                       QStringLiteral("数据基站连接已断开"), QMessageBox::Ok);
+}
+
+// ---- Upload, team points and the badge --------------------------------------------------------------
+
+void TTestProcessor::uploadAnswer(QString rightAnswer)
+{
+    if (mAnswers.isEmpty())
+        return;
+    mUploadWindow = mResultWindow;
+    // The window hides its button once this returns: a failure met meanwhile (no login, or a
+    // result that came while the badge question was open) offers it again only after that.
+    QPointer<TTestProcessor> self(this);
+    mInUpload = true;
+    mReofferWanted = false;
+    uploadAndReward(rightAnswer);
+    if (!self)
+        return;
+    mInUpload = false;
+    if (mReofferWanted && mUploadWindow) {
+        QPointer<TResultWindow> window = mUploadWindow;
+        QTimer::singleShot(0, window, [window] {
+            if (window)
+                window->reofferUpload();
+        });
+    }
+}
+
+void TTestProcessor::uploadAndReward(const QString &rightAnswer)
+{
+    if (mPointsGiven) {
+        // A retry after a failed upload: the teams have their points and the badge was offered.
+        sendAnswerUpload(rightAnswer);
+        return;
+    }
+    mPointsGiven = true;
+
+    const bool audio = Settings::instance()->playBadgeAudio();
+    TeamScoreBoard::callClearCurrentScores();
+    QStringList rightSids;
+    QStringList names;
+    for (const AnswerEntry &entry : qAsConst(mAnswers)) {
+        if (entry.answer != rightAnswer)
+            continue;
+        TeamScoreBoard::callAddScore(entry.sid, 1);
+        rightSids << QString::number(entry.sid);
+        if (audio)
+            names << StudentData::instance()->nameBySid(entry.sid);
+    }
+    TeamScoreBoard::callCommitScores(QStringLiteral("manual"));
+
+    QPointer<TTestProcessor> self(this);
+    sendAnswerUpload(rightAnswer);
+    if (!self)
+        return;
+    if (!rightSids.isEmpty() && mRewardBadge.id > 0)
+        offerBadge(rightSids, names);
+}
+
+void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
+{
+    PlatMgr *cloud = PlatMgr::instance();
+    if (!cloud->loggedIn()) {
+        // Logged out, the platform would answer nothing at all: keep the answers for a retry.
+        qWarning() << "TTestProcessor: not logged in, the answers are not uploaded";
+        QPointer<TTestProcessor> self(this);
+        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
+                                       QStringLiteral("登录已失效，请重新登录"), QMessageBox::Ok);
+        if (self)
+            reofferUpload();
+        return;
+    }
+    const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);
+    qInfo().noquote() << QString::fromUtf8(json);
+    bool numeric = false;
+    const int groupId = ClassContext::instance()->classId.toInt(&numeric);
+    mUploadPending = true;
+    cloud->save_student_answer(mQuestionId, QString::fromUtf8(json), cloud->current_course(),
+                               mStartTime.toString(kStartTimeFormat), rightAnswer, numeric ? groupId : 0,
+                               cloud->teacherSid(), 1, cloud->current_lesson());
+}
+
+void TTestProcessor::onSaveStudentAnswerResult(int code, QString msg)
+{
+    if (!mUploadPending)
+        return;
+    mUploadPending = false;
+    if (code == 0)
+        return;
+    qWarning().noquote() << QStringLiteral("TTestProcessor: upload failed ") + QString::number(code) +
+                                QLatin1Char(' ') + msg;
+    QPointer<TTestProcessor> self(this);
+    AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
+                                   msg.isEmpty() ? QStringLiteral("提交结果失败") : msg, QMessageBox::Ok);
+    if (self)
+        reofferUpload();
+}
+
+void TTestProcessor::onSessionInvalid()
+{
+    // The platform's -2 ends the session and brings no result: the login window is up, and the
+    // answers wait for a retry.
+    mAwardPending = false;
+    if (!mUploadPending)
+        return;
+    mUploadPending = false;
+    reofferUpload();
+}
+
+void TTestProcessor::reofferUpload()
+{
+    if (mInUpload)
+        mReofferWanted = true;
+    else if (mUploadWindow)
+        mUploadWindow->reofferUpload();
+}
+
+void TTestProcessor::offerBadge(const QStringList &sids, const QStringList &names)
+{
+    QPointer<TTestProcessor> self(this);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                    QStringLiteral("是否给答题正确学生颁发小红花"), QMessageBox::Yes | QMessageBox::No,
+                    mStartWindow);
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    if (!self || answer != QMessageBox::Yes)
+        return;
+    PlatMgr *cloud = PlatMgr::instance();
+    mAwardSentence.clear();
+    if (Settings::instance()->playBadgeAudio() && mRewardReason.bonuspoint > 0)
+        mAwardSentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+    mAwardPending = true;
+    // The answers already counted for the teams.
+    cloud->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0, cloud->current_lesson(),
+                       1, QString());
+}
+
+void TTestProcessor::onBadgeIssueResult(int code, QString msg)
+{
+    if (!mAwardPending)
+        return;
+    if (code == 100) {
+        // The platform's notice; the award itself follows.
+        AutoTimeoutMessageBox::information(mStartWindow, QStringLiteral("提示"), msg, QMessageBox::Ok);
+        return;
+    }
+    mAwardPending = false;
+    if (code == 0) {
+        if (!mAwardSentence.isEmpty())
+            TextSpeaker::instance()->Speak(mAwardSentence);
+        mAwardSentence.clear();
+        return;
+    }
+    mAwardSentence.clear();
+    qWarning().noquote() << QStringLiteral("TTestProcessor: award failed ") + QString::number(code) +
+                                QLatin1Char(' ') + msg;
+    AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
+                                   msg.isEmpty() ? QStringLiteral("颁发失败") : msg, QMessageBox::Ok);
+}
+
+// ---- Team-score panel ---------------------------------------------------------------------------
+
+void TTestProcessor::onGetTeamCompeteResult(int code, QString)
+{
+    if (!mTeamPointsPending)
+        return;
+    mTeamPointsPending = false;
+    if (code == 0)
+        showGroupWindow();
+}
+
+void TTestProcessor::showGroupWindow()
+{
+    PlatMgr *cloud = PlatMgr::instance();
+    const QList<Team> current = cloud->current_team_data();
+    if (current.isEmpty())
+        return;
+    deleteTeams();
+    const QList<TeamCompeteResult> points = cloud->team_compete_results();
+    if (!points.isEmpty()) {
+        for (const TeamBonus &bonus : points.first().teams) {
+            const bool known = std::any_of(current.cbegin(), current.cend(),
+                                           [&bonus](const Team &team) { return team.id == bonus.id; });
+            if (!known)
+                continue;
+            auto *info = new TeamInfo;
+            info->teamName = bonus.name;
+            info->teamId = bonus.id;
+            info->totalScore = bonus.bonusPoint;
+            qInfo().noquote().nospace()
+                << " info.totalScore" << info->totalScore << ' ' << info->teamId << ' ' << info->teamName;
+            mTeams.append(info);
+        }
+    } else {
+        for (const Team &team : current) {
+            auto *info = new TeamInfo;
+            info->teamName = team.name;
+            info->teamId = team.id;
+            mTeams.append(info);
+        }
+    }
+    TeamScoreBoard::callSetData(mTeams);
+    TeamScoreBoard::callExpand();
+}
+
+void TTestProcessor::deleteTeams()
+{
+    qDeleteAll(mTeams);
+    mTeams.clear();
+}

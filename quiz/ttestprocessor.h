@@ -1,0 +1,112 @@
+#pragma once
+
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
+#include "cloud/teaminfo.h"
+#include "quiz/answerentry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class TResultWindow;
+class TTestStartWindow;
+
+// The quick question ("课堂答题"): a controller without a window of its own. It owns the start
+// window and the current result window, starts and ends the question through the station, keeps
+// each student's latest answer, uploads the answers with the right answer the teacher picked,
+// gives the right answerers' teams their points and may award them the school's badge. Made for
+// every use without parent; it deletes itself when its start window closes.
+class TTestProcessor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTestProcessor(QObject *parent = nullptr);
+    ~TTestProcessor() override;
+
+    // Places the start window and the result window under it at the right screen edge and shows
+    // both.
+    void showWindows();
+
+    // The award sentence for the right answerers' names (in answer order): one name, or the first
+    // three joined by "、" and "等同学".
+    static QString awardSentence(const QStringList &names, const QString &badgeWord);
+
+    TTestStartWindow *startWindow() const { return mStartWindow; }
+    TResultWindow *resultWindow() const { return mResultWindow; }
+    QList<AnswerEntry> answers() const { return mAnswers; }
+    bool isRunning() const { return mRunning; }
+    int questionType() const { return mQuestionType; }
+    // The id that the start frame of the current or last question carried; 0 before any start.
+    int questionId() const { return mQuestionId; }
+    Badge rewardBadge() const { return mRewardBadge; }
+    BadgeRes rewardReason() const { return mRewardReason; }
+    QList<TeamInfo *> teams() const { return mTeams; }
+
+Q_SIGNALS:
+    void exit_test();
+
+public Q_SLOTS:
+    void onExit();
+    void onResultWindowDestroyed();
+    void onAnswerOne(QString sid, QString answ, int time);
+    void onQaFinish(int code, QString error);
+    void onConnectStateChanged(int state);
+    void onTestDestroyed();
+    void onTestStart(int type);
+    void onTestStop();
+    void uploadAnswer(QString rightAnswer);
+    void showGroupWindow();
+    void onGetTeamCompeteResult(int code, QString msg);
+    void onSaveStudentAnswerResult(int code, QString msg);
+    void onBadgeIssueResult(int code, QString msg);
+    void onSessionInvalid();
+
+private:
+    TResultWindow *createResultWindow(int type);
+    void adoptResultWindow(TResultWindow *window);
+    void placeUnderStartWindow(TResultWindow *window);
+    // The question has ended on this side: no more answers; the window shows what came.
+    void showCollectedAnswers();
+    // Whether the station's current question is still the one this processor started: another
+    // feature may have started one since.
+    bool questionStillOurs() const;
+    void uploadAndReward(const QString &rightAnswer);
+    void sendAnswerUpload(const QString &rightAnswer);
+    void reofferUpload();
+    void offerBadge(const QStringList &sids, const QStringList &names);
+    void chooseReward();
+    void deleteTeams();
+
+    QPointer<TTestStartWindow> mStartWindow;
+    QPointer<TResultWindow> mResultWindow;
+    QDateTime mStartTime;
+    int mQuestionType = 0;
+    QList<AnswerEntry> mAnswers;
+    QList<TeamInfo *> mTeams;
+    Badge mRewardBadge;
+    BadgeRes mRewardReason;
+    bool mRunning = false;
+
+    int mQuestionId = 0;
+    // From the end press until the station's finish report: the start button waits for it.
+    bool mAwaitingFinish = false;
+    bool mTeamPointsPending = false;
+    // The points and the badge question of the current question's answers were given: a retried
+    // upload sends the answers alone.
+    bool mPointsGiven = false;
+    // An answer upload awaits its result; the window that asked for it gets its button back on
+    // a failure.
+    bool mUploadPending = false;
+    QPointer<TResultWindow> mUploadWindow;
+    // Within uploadAnswer(): a failure's offer to retry waits until the window is done.
+    bool mInUpload = false;
+    bool mReofferWanted = false;
+    // An award awaits its result, with what the class hears once it is given.
+    bool mAwardPending = false;
+    QString mAwardSentence;
+    bool mEnded = false;
+};

@@ -1,0 +1,181 @@
+#pragma once
+
+// The quick question against the fake station and the fake platform: a 1920 × 1080 screen, the
+// wired station link on loopback, the sample teacher logged in during the timetable's third
+// lesson, class 101 (forty students with the virtual cards C0DE0001..C0DE0040) chosen with its
+// teams and badges loaded. Create it in initTestCase, before anything asks the data directory.
+
+#include "cloud/platmgr.h"
+#include "cloud/team.h"
+#include "cloud/teammember.h"
+#include "fakeplatform.h"
+#include "fakestation.h"
+#include "foundation/classcontext.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "quiz/teamscoreboard.h"
+#include "station/r2208comunicator.h"
+#include "station/tcpdevice.h"
+#include "testenv.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+
+class QuickQuestionRig
+{
+public:
+    // Tuesday 5 March 2024, 10:00: the sample timetable's third lesson ("英语") is under way.
+    static QDateTime now() { return QDateTime(QDate(2024, 3, 5), QTime(10, 0)); }
+
+    // What the team-score panel was asked, as a list of words, and the teams' points as the panel
+    // would count them (a right answerer's team, found in the class's teams, gains the point).
+    struct FakeBoard
+    {
+        QStringList calls;
+        QMap<int, int> totals;
+        void install()
+        {
+            TeamScoreBoard::setData = [this](const QList<TeamInfo *> &teams) {
+                QStringList names;
+                totals.clear();
+                for (const TeamInfo *t : teams) {
+                    names << QStringLiteral("%1:%2=%3").arg(t->teamId).arg(t->teamName).arg(t->totalScore);
+                    totals.insert(t->teamId, t->totalScore);
+                }
+                calls << QStringLiteral("setData ") + names.join(QLatin1Char(' '));
+            };
+            TeamScoreBoard::expand = [this] { calls << QStringLiteral("expand"); };
+            TeamScoreBoard::clearCurrentScores = [this] { calls << QStringLiteral("clear"); };
+            TeamScoreBoard::addScore = [this](int sid, int delta) {
+                calls << QStringLiteral("add %1 %2").arg(sid).arg(delta);
+                for (const Team &team : PlatMgr::instance()->current_team_data()) {
+                    for (const TeamMember &m : team.members) {
+                        if (m.sid == sid && totals.contains(team.id)) {
+                            totals[team.id] += delta;
+                            return;
+                        }
+                    }
+                }
+            };
+            TeamScoreBoard::commitScores = [this](const QString &mode) {
+                calls << QStringLiteral("commit ") + mode;
+            };
+        }
+    };
+
+    explicit QuickQuestionRig(int screenWidth = 1920, int screenHeight = 1080)
+    {
+        {
+            QSettings settings(env.dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("screen/width"), screenWidth);
+            settings.setValue(QStringLiteral("screen/height"), screenHeight);
+            QSettings conf(env.dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+            conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
+            conf.setValue(QStringLiteral("device/net_ip"), FakeStation::loopback().toString());
+            conf.setValue(QStringLiteral("device/addr"), station.mac());
+        }
+        setScaleRates(96, screenWidth);
+
+        station.setFinishOnEnd(true);
+        QVERIFY(station.listen());
+        R2208Comunicator *link = R2208Comunicator::instance();
+        auto *tcp = link->findChild<TcpDevice *>();
+        QVERIFY(tcp);
+        tcp->setStationPort(station.port());
+        QVERIFY(link->connectDevice(station.mac()));
+        QTRY_COMPARE_WITH_TIMEOUT(link->connectState(), 2, 10000);
+        QTRY_VERIFY(station.isConnected());
+
+        QVERIFY(platform.listen());
+        env.setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), platform.baseUrl());
+        PlatMgr *mgr = PlatMgr::instance();
+        mgr->setReplyTimeout(std::chrono::seconds(20));
+        mgr->setClock([] { return now(); });
+        QVERIFY(login());
+
+        QList<Student> students;
+        StudentData::instance()->parseStudentList(FakePlatform::fixture(QStringLiteral("students_101.json")),
+                                                  students);
+        StudentData::instance()->setStudents(students);
+        ClassContext *context = ClassContext::instance();
+        context->classId = QStringLiteral("101");
+        context->className = QStringLiteral("三年级一班");
+        context->setGroupType(ClassContext::PublicGroup);
+        QVERIFY(loadClassData());
+        QCOMPARE(mgr->current_lesson(), 3);
+        // The school calls its badge "红星".
+        const QString aliases = env.dataFile(QStringLiteral("alias.txt"));
+        QFile file(aliases);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"红星"}]}]})");
+        file.close();
+        QVERIFY(MenuAliasMap::instance()->load(aliases));
+        board.install();
+    }
+
+    ~QuickQuestionRig()
+    {
+        TeamScoreBoard::setData = nullptr;
+        TeamScoreBoard::expand = nullptr;
+        TeamScoreBoard::clearCurrentScores = nullptr;
+        TeamScoreBoard::addScore = nullptr;
+        TeamScoreBoard::commitScores = nullptr;
+    }
+
+    bool login()
+    {
+        PlatMgr *mgr = PlatMgr::instance();
+        if (mgr->loggedIn())
+            return true;
+        QSignalSpy result(mgr, &PlatMgr::login_result);
+        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
+        return result.wait(20000) && result.first().at(0).toInt() == 0;
+    }
+
+    // The class's timetable, teams and badges, which a logout forgets.
+    bool loadClassData()
+    {
+        PlatMgr *mgr = PlatMgr::instance();
+        return load(&PlatMgr::get_class_timetable_result,
+                    [mgr] {
+                        mgr->get_class_timetable(QStringLiteral("101"), now().toString("yyyy-MM-dd"));
+                    }) &&
+               load(&PlatMgr::get_team_result, [mgr] { mgr->get_team(QStringLiteral("101"), 0); }) &&
+               load(&PlatMgr::get_badge_list_result, [mgr] { mgr->get_badge_list(QStringLiteral("101")); });
+    }
+
+    template <class Signal, class Request> static bool load(Signal signal, Request request)
+    {
+        QSignalSpy result(PlatMgr::instance(), signal);
+        request();
+        return result.wait(20000) && result.first().at(0).toInt() == 0;
+    }
+
+    // The station's current question id becomes `qid` (questions started and ended at once,
+    // without finish reports); returns when the station has received them all.
+    void advanceQidTo(int qid)
+    {
+        R2208Comunicator *link = R2208Comunicator::instance();
+        station.setFinishOnEnd(false);
+        const int before = station.commands().size();
+        int frames = 0;
+        while (link->currentQid() != qid) {
+            QVERIFY(link->startSingleChoice());
+            QVERIFY(link->endQuestion());
+            frames += 2;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(station.commands().size(), before + frames, 10000);
+        station.setFinishOnEnd(true);
+    }
+
+    TestEnv env{0};
+    FakeStation station;
+    FakePlatform platform;
+    FakeBoard board;
+};
