@@ -1,0 +1,140 @@
+#include "activities/tgroupoperate.h"
+
+#include "cloud/platmgr.h"
+#include "foundation/ilabel.h"
+#include "foundation/scale.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPixmap>
+
+namespace {
+
+const QString kWrongPicture = QStringLiteral(":/timages/t_wrong.png");
+const QString kRightPicture = QStringLiteral(":/timages/t_right.png");
+const QString kWrongDisabledPicture = QStringLiteral(":/timages/t_wrong_disable.png");
+const QString kRightDisabledPicture = QStringLiteral(":/timages/t_right_disable.png");
+
+// The card's 16 px font, made smaller where a word would not fit its place: a school's badge word
+// such as "待改进" is wider than the 40 px before its picture, and would run under the picture.
+int operateFontPixelSize(const QString &text, int width)
+{
+    int px = scaledFontPixelSize(16);
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    for (; px > 8; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return px;
+}
+
+void setOperateText(ILabel *label, const QString &text, const char *style)
+{
+    label->setText(text);
+    label->setStyleSheet(QString::fromLatin1(style).arg(operateFontPixelSize(text, label->width())));
+}
+
+const char *const kTeamNameStyle =
+    "QLabel { color:  rgba(51, 51, 51, 255); font-family: Microsoft YaHei;font-size:%1px; }";
+const char *const kOperateTextStyle =
+    "QLabel {  color: rgba(51, 51, 51, 255); font-family: Microsoft YaHei;font-size:%1px; }";
+
+} // namespace
+
+TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnabled, int score)
+    : BaseWindow(parent)
+{
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // The click outside that closes the pop-up must not land again on whatever lies beneath,
+    // such as the team button that opened it.
+    setAttribute(Qt::WA_NoMouseReplay);
+    resize(scaledInt(200), scaledInt(140));
+
+    ILabel *bg = addLabel(QStringLiteral("bg"), 0, 0, 200, 140);
+    bg->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 255); border-radius:10px"));
+
+    setOperateText(addLabel(QStringLiteral("teamName"), 5, 0, 100, 40), teamName, kTeamNameStyle);
+    setOperateText(addLabel(QStringLiteral("spotCheck"), 14, 40, 40, 40), QStringLiteral("抽查"),
+                   kOperateTextStyle);
+
+    mWrongLabel = addPicture(QStringLiteral("wrongLabel"), kWrongPicture, 50, 40);
+
+    setOperateText(addLabel(QStringLiteral("score"), 100, 40, 40, 40), QString::number(score),
+                   kOperateTextStyle);
+
+    mRightLabel = addPicture(QStringLiteral("rightLabel"), kRightPicture, 140, 40);
+
+    QString praiseWord;
+    QString improveWord;
+    PlatMgr::instance()->badge_aliases(praiseWord, improveWord);
+
+    setOperateText(addLabel(QStringLiteral("improveWord"), 14, 90, 40, 40), improveWord, kOperateTextStyle);
+    ILabel *diss =
+        addPicture(QStringLiteral("dissLabel"), QStringLiteral(":/timages/t_critisize.png"), 50, 90);
+    connect(diss, &ILabel::clicked, this, &TGroupOperate::ondissClicked);
+
+    setOperateText(addLabel(QStringLiteral("praiseWord"), 100, 90, 40, 40), praiseWord, kOperateTextStyle);
+    ILabel *praisePicture =
+        addPicture(QStringLiteral("praiseLabel"), QStringLiteral(":/timages/t_praise.png"), 140, 90);
+    connect(praisePicture, &ILabel::clicked, this, &TGroupOperate::onpraiseClicked);
+
+    if (judgeEnabled) {
+        mWrongConnection = connect(mWrongLabel, &ILabel::clicked, this, &TGroupOperate::onwrongClicked);
+        mRightConnection = connect(mRightLabel, &ILabel::clicked, this, &TGroupOperate::onrightClicked);
+    } else {
+        disableJudgement();
+    }
+}
+
+ILabel *TGroupOperate::addLabel(const QString &name, int x, int y, int w, int h)
+{
+    auto *label = new ILabel(this);
+    label->setObjectName(name);
+    label->setGeometry(scaledInt(x), scaledInt(y), scaledInt(w), scaledInt(h));
+    return label;
+}
+
+ILabel *TGroupOperate::addPicture(const QString &name, const QString &picture, int x, int y)
+{
+    ILabel *label = addLabel(name, x, y, 40, 40);
+    label->setScaledContents(true);
+    label->setPixmap(QPixmap(picture));
+    return label;
+}
+
+void TGroupOperate::disableJudgement()
+{
+    mWrongLabel->setPixmap(QPixmap(kWrongDisabledPicture));
+    mRightLabel->setPixmap(QPixmap(kRightDisabledPicture));
+    disconnect(mWrongConnection);
+    disconnect(mRightConnection);
+    mWrongConnection = QMetaObject::Connection();
+    mRightConnection = QMetaObject::Connection();
+}
+
+void TGroupOperate::onwrongClicked()
+{
+    // The spot check is made once: right or wrong, not both, and not twice.
+    disableJudgement();
+    Q_EMIT onWrongSignal();
+}
+
+void TGroupOperate::onrightClicked()
+{
+    disableJudgement();
+    Q_EMIT onRightSignal();
+}
+
+void TGroupOperate::ondissClicked()
+{
+    Q_EMIT onDissSignal();
+}
+
+void TGroupOperate::onpraiseClicked()
+{
+    Q_EMIT onPraiseSignal();
+}

@@ -1,0 +1,135 @@
+// Needs a real X server (run under xvfb-run): the judgement pop-up of the group competition under
+// a team button, and the member window with four finishers, kept as build artefacts named after
+// the screen width.
+#include "../roster/rostercloud.h"
+#include "activities/tgroupoperate.h"
+#include "activities/tgroupstudentwindow.h"
+#include "foundation/ilabel.h"
+#include "roster/studentitem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+QString artefact(const QString &name)
+{
+    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir +
+           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+}
+
+QImage shoot(const QRect &r, const QString &name)
+{
+    QTest::qWait(400);
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    const QString path = artefact(name);
+    if (shot.save(path))
+        qInfo().noquote() << "screenshot:" << path;
+    return shot;
+}
+
+// Whether the label's text fits the label at the font it is drawn with.
+bool textFits(const QLabel *label)
+{
+    const QRect needed = label->fontMetrics().boundingRect(label->text());
+    return needed.width() <= label->width() && needed.height() <= label->height();
+}
+
+} // namespace
+
+class TestGroupCompeteWindowsX11 : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<RosterCloud> mCloud;
+    std::unique_ptr<QWidget> mDesktop;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        mCloud = std::make_unique<RosterCloud>();
+        // The screen this run has, not the fixture's 1920 x 1080.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QSettings settings(mCloud->env().dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("screen/width"), screen.width());
+        settings.setValue(QStringLiteral("screen/height"), screen.height());
+        settings.sync();
+        Settings::instance()->reloadScreenSize();
+        initScaleRates();
+        // As the program styles every label.
+        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
+                                .arg(scaledFontPixelSize(16)));
+
+        // A bright desktop behind the translucent windows, as a teacher's slides would be.
+        mDesktop = std::make_unique<QWidget>();
+        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
+        mDesktop->setGeometry(screen);
+        mDesktop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+    }
+
+    void judgementPopup()
+    {
+        // The competition's dark window with a team button, as the pop-up opens beneath it.
+        QWidget compete;
+        compete.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        compete.setStyleSheet(QStringLiteral("background-color: rgb(40, 40, 40); color: white;"));
+        compete.setGeometry(scaledInt(400), scaledInt(200), scaledInt(330), scaledInt(490));
+        compete.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&compete));
+
+        QPointer<TGroupOperate> popup = new TGroupOperate(nullptr, QStringLiteral("探索者小队"), true, -2);
+        popup->move(compete.x() + scaledInt(90), compete.y() + scaledInt(227));
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
+        const QImage shot =
+            shoot(popup->frameGeometry().adjusted(-20, -20, 20, 20), QStringLiteral("group_operate"));
+        // The white card shows over the dark window.
+        QCOMPARE(shot.pixelColor(20 + popup->width() / 2, 20 + scaledInt(35)), QColor(Qt::white));
+        for (const char *name : {"teamName", "spotCheck", "score", "improveWord", "praiseWord"}) {
+            auto *label = popup->findChild<ILabel *>(QLatin1String(name));
+            QVERIFY2(textFits(label), name);
+        }
+        popup->close();
+        QTRY_VERIFY(!popup);
+    }
+
+    void memberWindow()
+    {
+        QList<Student> students;
+        for (int sid = 101001; sid <= 101004; ++sid) {
+            Student s;
+            QVERIFY(StudentData::instance()->findBySid(sid, s));
+            students << s;
+        }
+        QPointer<TGroupStudentWindow> window = new TGroupStudentWindow(students, 0, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        // The window opens in the middle of the screen.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(window->geometry().center().x() - available.center().x()) <= 1);
+        // The teacher leaves the third finisher out.
+        QTest::mouseClick(window->items().at(2), Qt::LeftButton, Qt::NoModifier,
+                          window->items().at(2)->rect().center());
+        const QImage shot = shoot(window->frameGeometry(), QStringLiteral("group_member_window"));
+        QVERIFY(!shot.isNull());
+        // All four tiles lie wholly inside the member area.
+        const QWidget *area = window->panel()->findChild<QWidget *>(QStringLiteral("memberArea"));
+        for (StudentItem *item : window->items()) {
+            const QRect inArea(item->mapTo(area, QPoint(0, 0)), item->size());
+            QVERIFY(area->rect().contains(inArea));
+        }
+        QVERIFY(textFits(window->panel()->findChild<QLabel *>(QStringLiteral("title"))));
+        window->close();
+        QTRY_VERIFY(!window);
+    }
+};
+
+QTEST_MAIN(TestGroupCompeteWindowsX11)
+#include "tst_groupcompetewindows_x11.moc"
