@@ -80,3 +80,15 @@ QString AnswerGrouping::largestKey(const Groups &groups)
     }
     return best;
 }
+
+QStringList AnswerGrouping::keysBySize(const Groups &groups)
+{
+    QStringList keys;
+    Groups rest = groups;
+    while (!rest.isEmpty()) {
+        const QString key = largestKey(rest);
+        rest.remove(key);
+        keys.append(key);
+    }
+    return keys;
+}

@@ -38,4 +38,6 @@ public:
     // The key of the group with the most entries, the first in key order on equal sizes; empty
     // for no groups.
     static QString largestKey(const Groups &groups);
+    // Every key, the largest group first, equal sizes in key order: the order answer bars run in.
+    static QStringList keysBySize(const Groups &groups);
 };

@@ -1,5 +1,6 @@
 #include "quiz/resultviewparts.h"
 
+#include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "quiz/answertimes.h"
@@ -8,6 +9,8 @@
 #include <QIcon>
 #include <QPropertyAnimation>
 #include <QPushButton>
+
+#include <algorithm>
 
 const QString ResultViewParts::kNoAnswerLabel = QStringLiteral("未答");
 const QString ResultViewParts::kOtherLabel = QStringLiteral("其他");
@@ -39,6 +42,43 @@ QString ResultViewParts::letterOptionStyle()
                "font-family:'Microsoft YaHei';font-size:%1px;}"
                "QPushButton:checked {background-color:rgb(164, 250, 03)}")
         .arg(scaledFontPixelSize(20));
+}
+
+QList<AnswerOption> ResultViewParts::letterOptions(const QStringList &letters)
+{
+    QList<AnswerOption> options;
+    for (const QString &letter : letters)
+        options.append({letter, letterOptionStyle(), letter});
+    return options;
+}
+
+QList<AnswerOption> ResultViewParts::judgeOptions()
+{
+    auto style = [](const QString &picture) {
+        return QStringLiteral("QPushButton { border-image: url(:/images/%1.png); } "
+                              "QPushButton:checked { border-image: url(:/images/%1_checked.png); }")
+            .arg(picture);
+    };
+    return {{QString(), style(QStringLiteral("true")), QStringLiteral("Y")},
+            {QString(), style(QStringLiteral("false")), QStringLiteral("N")}};
+}
+
+QString ResultViewParts::peopleText(int n)
+{
+    return QStringLiteral("%1人").arg(n);
+}
+
+void ResultViewParts::showJudgeCounts(ColorProgressBar *ring, ILabel *rightCount, ILabel *wrongCount,
+                                      ILabel *noneCount, int right, int wrong, int classSize)
+{
+    const int answered = right + wrong;
+    // The maximum first: the ring refuses values above the maximum it has.
+    ring->setMaximum(std::max(classSize, answered));
+    ring->setValue(right);
+    ring->setSecondValue(wrong);
+    rightCount->setText(peopleText(right));
+    wrongCount->setText(peopleText(wrong));
+    noneCount->setText(peopleText(std::max(0, classSize - answered)));
 }
 
 QWidget *ResultViewParts::pagesContainer(QWidget *panel)
@@ -104,4 +144,13 @@ void ResultViewParts::showTimeChartTexts(HistogramWidget *chart, qint64 averageM
     chart->setAxisTitle(kCountAxis);
     chart->setTitle(AnswerTimes::averageTitle(averageMs));
     chart->setMode(1);
+}
+
+void ResultViewParts::showAnswerChartTexts(HistogramWidget *chart)
+{
+    chart->setCaption(kAnswerCaption);
+    chart->setUnitText(QString());
+    chart->setAxisTitle(QString());
+    chart->setTitle(QString());
+    chart->setMode(0);
 }

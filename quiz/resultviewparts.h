@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "quiz/answeroption.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ColorProgressBar;
 class HistogramWidget;
 class ILabel;
 class QPushButton;
@@ -33,6 +38,17 @@ public:
     static ILabel *answerCaption(const QString &text, QWidget *panel);
     // The letter buttons of the choice pickers: white, light green when checked.
     static QString letterOptionStyle();
+    // One white letter button per letter, text and value the letter.
+    static QList<AnswerOption> letterOptions(const QStringList &letters);
+    // The two picture buttons of true/false, "Y" and "N", each brighter when checked.
+    static QList<AnswerOption> judgeOptions();
+    // "%1人": how the counts under the true/false ring read.
+    static QString peopleText(int n);
+    // The true/false ring and its three counts. The ring holds the class; more answers than
+    // students (students who left the class since) raise it, so both shares still fit, and the
+    // no-answer count never drops below 0.
+    static void showJudgeCounts(ColorProgressBar *ring, ILabel *rightCount, ILabel *wrongCount,
+                                ILabel *noneCount, int right, int wrong, int classSize);
     // The strip of two pages side by side, twice the panel's width.
     static QWidget *pagesContainer(QWidget *panel);
     // A chart on the strip at design x, shrunk to four fifths as every result chart is.
@@ -47,4 +63,6 @@ public:
     static void slide(QWidget *container, int fromX, int toX);
     // The time chart as the second page shows it, with its average in the title.
     static void showTimeChartTexts(HistogramWidget *chart, qint64 averageMs);
+    // The answer chart: its caption only, one plain bar per answer.
+    static void showAnswerChartTexts(HistogramWidget *chart);
 };

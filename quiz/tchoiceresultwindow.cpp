@@ -30,10 +30,7 @@ TChoiceResultWindow::TChoiceResultWindow(QWidget *parent) : TResultWindow(parent
     QWidget *panel = contentPanel();
     mAnswerLabel = Parts::answerCaption(tr("答案"), panel);
 
-    QList<AnswerOption> options;
-    for (const QString &letter : qAsConst(mLetters))
-        options.append({letter, Parts::letterOptionStyle(), letter});
-    mPicker = new RightAnswerWidget(options, panel);
+    mPicker = new RightAnswerWidget(Parts::letterOptions(mLetters), panel);
     mPicker->setBaseGeometry(scaledInt(60), scaledInt(45), scaledInt(260), scaledInt(40));
     mPicker->setButtonsEnabled(true);
     connect(mPicker, &RightAnswerWidget::right_answer_changed, this,
@@ -152,11 +149,7 @@ void TChoiceResultWindow::refreshCharts()
 void TChoiceResultWindow::showChart(int index)
 {
     if (index == 0) {
-        mAnswerChart->setCaption(Parts::kAnswerCaption);
-        mAnswerChart->setUnitText(QString());
-        mAnswerChart->setAxisTitle(QString());
-        mAnswerChart->setTitle(QString());
-        mAnswerChart->setMode(0);
+        Parts::showAnswerChartTexts(mAnswerChart);
         mAnswerChart->setBars(mAnswerBars);
     } else if (index == 1) {
         Parts::showTimeChartTexts(mTimeChart, mAverageMs);

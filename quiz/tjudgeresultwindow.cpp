@@ -23,23 +23,11 @@ namespace {
 const QString kTrueAnswer = QStringLiteral("Y");
 const QString kFalseAnswer = QStringLiteral("N");
 
-QString judgeOptionStyle(const QString &picture)
-{
-    return QStringLiteral("QPushButton { border-image: url(:/images/%1.png); } "
-                          "QPushButton:checked { border-image: url(:/images/%1_checked.png); }")
-        .arg(picture);
-}
-
 QString countStyle(const QString &colour)
 {
     return QStringLiteral("QLabel { color: %1; font-family: Microsoft YaHei;font-size:%2px; }")
         .arg(colour)
         .arg(scaledFontPixelSize(16));
-}
-
-QString peopleText(int n)
-{
-    return QStringLiteral("%1人").arg(n);
 }
 
 ILabel *judgeIcon(const QString &name, const QString &picture, int x, QWidget *page)
@@ -72,10 +60,7 @@ TJudgeResultWindow::TJudgeResultWindow(QWidget *parent) : TResultWindow(parent)
     QWidget *panel = contentPanel();
     mAnswerLabel = ResultViewParts::answerCaption(tr("答案"), panel);
 
-    const QList<AnswerOption> options = {
-        {QString(), judgeOptionStyle(QStringLiteral("true")), kTrueAnswer},
-        {QString(), judgeOptionStyle(QStringLiteral("false")), kFalseAnswer}};
-    mPicker = new RightAnswerWidget(options, panel);
+    mPicker = new RightAnswerWidget(ResultViewParts::judgeOptions(), panel);
     mPicker->setBaseGeometry(scaledInt(60), scaledInt(45), scaledInt(260), scaledInt(40));
     mPicker->setButtonsEnabled(true);
     connect(mPicker, &RightAnswerWidget::right_answer_changed, this,
@@ -133,12 +118,8 @@ TJudgeResultWindow::TJudgeResultWindow(QWidget *parent) : TResultWindow(parent)
     ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
     mTimeChart->setBars(mTimeBars);
 
-    mAnswerRing->setValue(0);
-    mAnswerRing->setSecondValue(0);
-    mAnswerRing->setMaximum(rosterSize());
-    mTrueCount->setText(peopleText(0));
-    mFalseCount->setText(peopleText(0));
-    mNoAnswerCount->setText(peopleText(rosterSize()));
+    ResultViewParts::showJudgeCounts(mAnswerRing, mTrueCount, mFalseCount, mNoAnswerCount, 0, 0,
+                                     rosterSize());
 }
 
 void TJudgeResultWindow::setAnswers(const QList<AnswerEntry> &answers)
@@ -192,14 +173,8 @@ void TJudgeResultWindow::refreshCharts()
 
     // Recorded answers may come from students who have since left the class: the ring then
     // grows to the answers so that both shares still fit on it.
-    const int roster = rosterSize();
-    mAnswerRing->setMaximum(std::max(roster, answered));
-    mAnswerRing->setValue(trueCount);
-    mAnswerRing->setSecondValue(falseCount);
-
-    mTrueCount->setText(peopleText(trueCount));
-    mFalseCount->setText(peopleText(falseCount));
-    mNoAnswerCount->setText(peopleText(std::max(0, roster - answered)));
+    ResultViewParts::showJudgeCounts(mAnswerRing, mTrueCount, mFalseCount, mNoAnswerCount, trueCount,
+                                     falseCount, rosterSize());
 
     ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
     mTimeChart->setBars(mTimeBars);

@@ -24,10 +24,7 @@ TMultipleChoiceResultWindow::TMultipleChoiceResultWindow(QWidget *parent) : TRes
     QWidget *panel = contentPanel();
     mAnswerLabel = ResultViewParts::answerCaption(tr("答案"), panel);
 
-    QList<AnswerOption> options;
-    for (const QString &letter : qAsConst(mOptionValues))
-        options.append({letter, ResultViewParts::letterOptionStyle(), letter});
-    mPicker = new RightAnswerWidget(options, panel);
+    mPicker = new RightAnswerWidget(ResultViewParts::letterOptions(mOptionValues), panel);
     mPicker->setBaseGeometry(scaledInt(60), scaledInt(45), scaledInt(260), scaledInt(40));
     mPicker->setButtonsEnabled(true);
     mPicker->setMultiSelect(true);
@@ -137,10 +134,8 @@ void TMultipleChoiceResultWindow::refreshCharts()
     const int noAnswerCount = std::max(0, int(StudentData::instance()->students.size()) - n);
     rest.remove(AnswerStatistics::kNoAnswer);
     const int otherCount = rest.take(AnswerStatistics::kOther).size();
-    while (!rest.isEmpty()) {
-        const QString key = AnswerGrouping::largestKey(rest);
-        mAnswerBars.append(colouredBar(key, barColor(mRightAnswer, key), rest.take(key).size()));
-    }
+    for (const QString &key : AnswerGrouping::keysBySize(rest))
+        mAnswerBars.append(colouredBar(key, barColor(mRightAnswer, key), rest.value(key).size()));
     if (otherCount >= 1) {
         mAnswerBars.append(colouredBar(ResultViewParts::kOtherLabel,
                                        barColor(mRightAnswer, AnswerStatistics::kOther), otherCount));
@@ -162,11 +157,7 @@ void TMultipleChoiceResultWindow::refreshCharts()
 void TMultipleChoiceResultWindow::showChart(int index)
 {
     if (index == 0) {
-        mAnswerChart->setCaption(ResultViewParts::kAnswerCaption);
-        mAnswerChart->setUnitText(QString());
-        mAnswerChart->setAxisTitle(QString());
-        mAnswerChart->setTitle(QString());
-        mAnswerChart->setMode(0);
+        ResultViewParts::showAnswerChartTexts(mAnswerChart);
         mAnswerChart->setBars(mAnswerBars);
     } else if (index == 1) {
         ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
