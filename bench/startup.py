@@ -5,7 +5,9 @@ Each run starts the program under the offscreen platform in a fresh application 
 (the two programs in turn), waits for the line it prints on entering its event loop ("write hwnd:"
 for Answer, the last step before the loop), reads the peak resident memory (VmHWM) at that moment
 and kills it.
-Usage: startup.py <build dir> [runs]
+With a student count, Answer starts with a configured class of that many students, each with a
+stored photo (the panel loads the roster and every photo before it shows).
+Usage: startup.py <build dir> [runs] [students]
 """
 import os
 import statistics
@@ -13,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import json
+import struct
+import zlib
 
 
 def measure(cmd, marker, env):
@@ -35,9 +40,40 @@ def measure(cmd, marker, env):
             proc.wait()
 
 
+def photo_png(seed, width=120, height=160):
+    """A small RGB picture of one colour, different per student."""
+    row = b"\x00" + bytes(((seed * 37) % 256, (seed * 91) % 256, (seed * 53) % 256)) * width
+    raw = row * height
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def write_class(data_dir, students):
+    """A configured class 101 with its student list and a stored photo for every student."""
+    with open(os.path.join(data_dir, "install_info.conf"), "w") as f:
+        f.write("[install]\ngroupId=101\nname=bench class\nschoolId=9\n")
+    os.makedirs(os.path.join(data_dir, "Info", "students"), exist_ok=True)
+    os.makedirs(os.path.join(data_dir, "studentImg_"), exist_ok=True)
+    datas = []
+    for i in range(students):
+        sid = 101000 + i
+        datas.append({"sid": sid, "empName": f"student {i}", "sex": 1,
+                      "imgUrl": f"http://127.0.0.1:9/photo/{sid}.png",
+                      "imageLastUpdateTime": "2024-03-01 08:00:00", "macs": [{"mac": f"C0DE{i:04d}"}]})
+        with open(os.path.join(data_dir, "studentImg_", f"{sid}_20240301080000"), "wb") as f:
+            f.write(photo_png(i))
+    with open(os.path.join(data_dir, "Info", "students", "101.txt"), "w") as f:
+        json.dump({"code": 0, "msg": "", "datas": datas}, f)
+
+
 def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    students = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     programs = [
         ("Answer", [os.path.join(build, "app", "Answer")], b"write hwnd:"),
         ("minimal Qt window", [os.path.join(build, "bench", "minimal_window")], b"event loop running"),
@@ -54,10 +90,14 @@ def main():
                     f.write("[log]\nlevel=0\n")
                 with open(os.path.join(app_dir, "local_setting.ini"), "w") as f:
                     f.write(f"[data]\ndir={data_dir}\n")
+                if students and name == "Answer":
+                    write_class(data_dir, students)
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir)
                 elapsed, hwm = measure(cmd, marker, env)
                 times[name].append(elapsed * 1000)
                 peaks[name].append(hwm / 1024)
+    if students:
+        print(f"Answer with a class of {students} students with photos")
     print(f"{'program':<20} {'median ms':>10} {'worst ms':>10} {'peak RSS MiB':>13}")
     for name, _, _ in programs:
         print(f"{name:<20} {statistics.median(times[name]):>10.1f} {max(times[name]):>10.1f} "

@@ -45,8 +45,9 @@ struct ShellHooks
     inline static std::function<QObject *(TMainWindow *panel)> createBoardFetcher;
     // Starts (or restarts) fetching the board content of a class.
     inline static std::function<void(QObject *fetcher, const QString &groupId)> startBoardFetcher;
-    // Creates the between-lessons board window without parent, connected to the fetcher's updates
-    // and to the panel's onOrvixWinDestroyed(); the panel keeps it and starts its display.
+    // Creates the between-lessons board window without parent, connected to the fetcher's updates,
+    // to the panel's onOrvixWinDestroyed() and, for its next_display(int), to the cloud client's
+    // resetTimerForClassOut(int); the panel keeps it and starts its display.
     inline static std::function<QWidget *(TMainWindow *panel, QObject *fetcher)> createBoardWindow;
     inline static std::function<void(QWidget *boardWindow)> startBoardDisplay;
 

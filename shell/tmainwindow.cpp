@@ -1,110 +1,463 @@
 #include "shell/tmainwindow.h"
 
+#include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/globals.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/pixmapcache.h"
+#include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/session.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
+#include "platform/windowcontrol.h"
+#include "shell/listbutton.h"
+#include "shell/menuentry.h"
+#include "shell/shellclock.h"
 #include "shell/shellhooks.h"
 #include "shell/tfloatwindow.h"
+#include "shell/tstatuswindow.h"
+#include "shell/twindowmgr.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
+#include "shell/updatercommandline.h"
 #include "shell/updatetipwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
-#include <QScreen>
+#include <QPropertyAnimation>
+#include <QSignalMapper>
+#include <QTime>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+
+std::chrono::milliseconds gPanelHideDelay{10000};
+std::chrono::milliseconds gPanelConnectDelay{1000};
+
+constexpr int kPanelSlideMs = 300;
+// Design pixels between the strip's bottom and the panel's top.
+constexpr int kStripGap = 5;
+const char kBadgeWord[] = "小红花";
+const char kPetCaption[] = "萌宠乐园";
+
+struct PanelTile
+{
+    int id;
+    const char *title;
+    const char *icon;
+};
+
+// The tiles top down; the badge tile's caption is the school's word for badges.
+const PanelTile kPanelTiles[] = {
+    {1, "课堂考勤", ":/timages/t_list_attence.png"},
+    {2, "我的课件", ":/timages/t_list_kejian.png"},
+    {3, "课堂答题", ":/timages/t_list_answer.png"},
+    {4, "课堂测验", ":/timages/t_list_examination.png"},
+    {5, "分组竞赛", ":/timages/t_list_group_answer.png"},
+    {6, kBadgeWord, ":/timages/t_list_flower_issue.png"},
+    {9, "工具箱", ":/timages/t_list_tool_box.png"},
+    {10, "随机点名", ":/timages/t_list_random.png"},
+};
+constexpr int kBadgeFeatureId = 6;
+
+// Kept in the cache from the start, loaded or not: every roster and badge window asks for them.
+// The fourth default head is loaded when first used.
+const char *const kPanelPictures[] = {
+    ":/images/student_default.png", ":/images/badge_default.png", ":/images/head_frame.png",
+    ":/images/default_head1.png",   ":/images/default_head2.png", ":/images/default_head3.png",
+    ":/images/default_head5.png",   ":/images/default_head6.png", ":/images/default_head7.png",
+    ":/images/default_head8.png",
+};
+
+int panelScreenWidth()
+{
+    return Settings::instance()->screenWidth();
+}
+
+int panelScreenHeight()
+{
+    return Settings::instance()->usableScreenHeight();
+}
+
+} // namespace
+
+void TMainWindow::setHideDelay(std::chrono::milliseconds delay)
+{
+    gPanelHideDelay = delay;
+}
+
+void TMainWindow::setConnectDelay(std::chrono::milliseconds delay)
+{
+    gPanelConnectDelay = delay;
+}
+
+std::chrono::milliseconds TMainWindow::hideDelay()
+{
+    return gPanelHideDelay;
+}
+
+std::chrono::milliseconds TMainWindow::connectDelay()
+{
+    return gPanelConnectDelay;
+}
 
 TMainWindow::TMainWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      mFloatWindow(new TFloatWindow), mDownloader(new StudentDataDownloader(this)),
-      mUpdater(new Updater(this))
+      mRestart(std::make_unique<UpdaterCommandLine>())
 {
     setObjectName(QStringLiteral("TMainWindow"));
-    setFixedSize(scaledSize(QSize(150, 700)));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("课堂互动"), this), 0, Qt::AlignHCenter | Qt::AlignTop);
-    connect(mFloatWindow, &TFloatWindow::show_main, this, [this] {
-        show();
-        raise();
-    });
+    setAttribute(Qt::WA_TranslucentBackground);
+    Settings *settings = Settings::instance();
+    const QString dataDir = DataDir::instance()->path;
+
+    mAliasMap = MenuAliasMap::instance();
+    mAliasMap->load(dataDir + QStringLiteral("/alias.txt"));
+
+    auto *background = new QLabel(this);
+    background->setObjectName(QStringLiteral("bg"));
+    background->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    buildTiles();
+    int total = 0;
+    for (const ListButton *button : qAsConst(mButtons))
+        total += button->height();
+    background->setGeometry(0, 0, scaledInt(100), total);
+    setFixedSize(scaledInt(100), total);
+
     if (g_session)
         connect(g_session, qOverload<QString>(&Session::student_list_updated), this,
                 &TMainWindow::onStudentInfo);
-    connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
+
+    mStation = R2208Comunicator::instance();
+    connect(mStation, &R2208Comunicator::connect_state_changed, this, &TMainWindow::onConnectStateChanged);
+    connect(mStation, &R2208Comunicator::report_error, this, &TMainWindow::onReportError);
+    connect(mStation, &R2208Comunicator::terminal_info, this, &TMainWindow::onTerminalInfo);
+    // A station chosen earlier is connected by itself shortly after start-up.
+    if (!StationConfig::deviceAddress().isEmpty())
+        QTimer::singleShot(gPanelConnectDelay, this, &TMainWindow::onConnectToDevice);
+
+    mEdgeHandle = new TFloatWindow;
+    connect(mEdgeHandle, &TFloatWindow::show_main, this, &TMainWindow::onShow);
+    connect(mEdgeHandle, &TFloatWindow::pos_changed, this, &TMainWindow::onPosChanged);
+
+    const int w = panelScreenWidth();
+    const int defaultY = defaultFloatPosY();
+    qInfo().nospace() << "defaultY: " << defaultY;
+    mFloatPosY = settings->floatPosY(defaultY);
+    qInfo().nospace() << "mFloatPosY: " << mFloatPosY;
+    mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
+    move(w, panelTop());
+
+    mStatusWindow = new TStatusWindow;
+    connect(mStatusWindow, &TStatusWindow::hide, this, &TMainWindow::onHide);
+    connect(mStatusWindow, &TStatusWindow::user_active, this, &TMainWindow::user_active);
+    connect(mStatusWindow, &TStatusWindow::show_qrencode, this, &TMainWindow::show_qrencode);
+    connect(mStatusWindow, &TStatusWindow::show_setting, this, &TMainWindow::onShowSetting);
+    connect(mStatusWindow, &TStatusWindow::user_login, this, &TMainWindow::onUserLogin);
+    connect(this, &TMainWindow::please_select_class, mStatusWindow, &TStatusWindow::onPleaseSelectClass);
+    mStatusWindow->move(w, stripTopFor(panelTop()));
+
+    // Both float above full-screen presentations without taking the keyboard from them.
+    mStatusWindow->show();
+    mEdgeHandle->show();
+    if (!settings->onlyBadge())
+        WindowControl::showWithoutActivating(quint32(mEdgeHandle->winId()));
+    WindowControl::keepOnTop(quint32(mEdgeHandle->winId()));
+    WindowControl::keepOnTop(quint32(mStatusWindow->winId()));
+
+    mDownloader = new StudentDataDownloader(this);
     connect(mDownloader, &StudentDataDownloader::student_image_downloaded, this,
             &TMainWindow::onStudentImageDownloaded);
-    connect(PlatMgr::instance(), &PlatMgr::get_team_result, this, &TMainWindow::onGetTeamResult);
-    placeAtRightEdge();
-    show();
-    mFloatWindow->show();
 
-    Settings *settings = Settings::instance();
-    const int w = settings->screenWidth();
-    const int h = settings->usableScreenHeight();
+    std::srand(unsigned(QTime::currentTime().msec()));
+
+    loadRoster();
+    warmUpPictures();
+
+    mUpdater = new Updater(this);
+    connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
+
+    PlatMgr *platform = PlatMgr::instance();
+    connect(platform, &PlatMgr::get_app_menu_result, this, &TMainWindow::onGetAppMenu);
+    connect(platform, &PlatMgr::logout_platform, this, &TMainWindow::onLogout);
+    connect(platform, &PlatMgr::login_result, this, &TMainWindow::onLoginResult);
+    connect(platform, &PlatMgr::get_terminal_groupid_result, this, &TMainWindow::onGetTerminalGroupId);
+    connect(platform, &PlatMgr::group_assign_result, this, &TMainWindow::onGroupAssignResult);
+    connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
+    connect(platform, &PlatMgr::query_class_info_result, this, &TMainWindow::onGetClassInfo);
+    connect(platform, &PlatMgr::get_team_result, this, &TMainWindow::onGetTeamResult);
+    connect(platform, &PlatMgr::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
+
+    mHideTimer = new QTimer(this);
+    mHideTimer->setSingleShot(true);
+    connect(mHideTimer, &QTimer::timeout, this, &TMainWindow::onTimeOut);
+
+    // The panel greets the teacher once at start-up, as a tap on the handle would show it.
+    onShow();
+
     mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
                                                            QStringLiteral("badge_float"));
-    mBadgeFloatButton->move(settings->floatActionPos(QStringLiteral("badge_float"),
-                                                     QPoint(w - scaledInt(200), h - scaledInt(400))));
+    mBadgeFloatButton->move(settings->floatActionPos(
+        QStringLiteral("badge_float"), QPoint(w - scaledInt(200), panelScreenHeight() - scaledInt(400))));
     connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
     if (settings->onlyBadge())
         mBadgeFloatButton->show();
     connect(settings, &Settings::only_badge_changed, this, &TMainWindow::onOnlyBadgeChanged);
-    // A station chosen earlier is connected once the panel is up.
-    if (!stationAddress().isEmpty())
-        QTimer::singleShot(1000, this, &TMainWindow::onConnectToDevice);
+
+    const QString groupId = settings->groupId();
+    if (settings->schoolId() < 1 && !groupId.isEmpty())
+        platform->query_class_info(groupId);
+
+    if (ShellHooks::createBoardFetcher)
+        mBoardFetcher = ShellHooks::createBoardFetcher(this);
+    else
+        qInfo() << "class board not available";
+    connect(platform, &PlatMgr::class_out, this, &TMainWindow::showOrvix);
+
+    if (!groupId.isEmpty()) {
+        platform->get_class_timetable(groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
+        startBoardFetcher(groupId);
+    }
 }
 
 TMainWindow::~TMainWindow()
 {
+    // The windows the panel made without a parent go with it; the alias map belongs to the
+    // services that start-up owns.
     delete mRosterWindow;
+    delete mToolsWindow;
+    delete mBoardWindow;
     delete mBadgeFloatButton;
-    delete mFloatWindow;
+    delete mStatusWindow;
+    delete mEdgeHandle;
+    qDeleteAll(mButtons);
+    mButtons.clear();
+    qDeleteAll(mEntries);
 }
 
-void TMainWindow::placeAtRightEdge()
+TStatusWindow *TMainWindow::statusWindow() const
 {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    int top = screen.top() + (screen.height() - height()) / 2;
-    if (top + height() > screen.bottom())
-        top = qMax(0, screen.bottom() - height());
-    move(screen.right() - width() + 1, top);
-    mFloatWindow->move(screen.right() - mFloatWindow->width() + 1, top);
+    return mStatusWindow;
+}
+
+void TMainWindow::setRestartCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine)
+{
+    mRestart = std::move(commandLine);
+}
+
+void TMainWindow::buildTiles()
+{
+    for (const PanelTile &tile : kPanelTiles) {
+        auto *entry = new MenuEntry;
+        entry->id = tile.id;
+        entry->title = tile.id == kBadgeFeatureId ? mAliasMap->alias(QString::fromUtf8(kBadgeWord))
+                                                  : QString::fromUtf8(tile.title);
+        entry->icon = QString::fromLatin1(tile.icon);
+        entry->style = MenuEntry::LargeTile;
+        mEntries.append(entry);
+    }
+    auto *mapper = new QSignalMapper(this);
+    int y = 0;
+    for (int i = 0; i < mEntries.size(); ++i) {
+        auto *button = new ListButton(this, mEntries.at(i));
+        button->setObjectName(QStringLiteral("tile%1").arg(mEntries.at(i)->id));
+        button->move(0, y);
+        y += button->height();
+        mButtons.append(button);
+        connect(button, &ListButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+        mapper->setMapping(button, i);
+        if (mEntries.at(i)->id == kBadgeFeatureId)
+            mBadgeEntryButton = button;
+    }
+    connect(mapper, &QSignalMapper::mappedInt, this, &TMainWindow::onMapClick);
+}
+
+void TMainWindow::loadRoster()
+{
+    const QString folder = DataDir::instance()->path + QStringLiteral("/Info/students/");
+    StudentData *roster = StudentData::instance();
+    roster->loadFile(folder + Settings::instance()->groupId() + QStringLiteral(".txt"));
+    // The list the phone pushed last stands in for a class without a list of its own.
+    if (roster->students.isEmpty())
+        roster->loadFile(folder + QStringLiteral("studentlist.txt"));
+}
+
+void TMainWindow::warmUpPictures()
+{
+    PixmapCache *cache = PixmapCache::instance();
+    bool folderMade = false;
+    for (const Student &student : qAsConst(StudentData::instance()->students)) {
+        const QString path = StudentData::imagePath(student);
+        if (cache->load(path, false) || student.imgUrl.isEmpty())
+            continue;
+        if (!folderMade)
+            folderMade = QDir().mkpath(QFileInfo(path).path());
+        mDownloader->download_file(student.imgUrl, path, QStringLiteral("student_image"));
+    }
+    for (const char *picture : kPanelPictures)
+        cache->load(QString::fromLatin1(picture), true);
+}
+
+// ---- Placement -------------------------------------------------------------------------------
+
+int TMainWindow::panelTop() const
+{
+    const int bottom = panelScreenHeight();
+    int top = mFloatPosY;
+    if (top + height() > bottom)
+        top = bottom - height();
+    // A screen shorter than the panel shows its top part rather than pushing it above the screen.
+    return qMax(0, top);
+}
+
+int TMainWindow::stripTopFor(int top) const
+{
+    return top - scaledInt(kStripGap) - (mStatusWindow ? mStatusWindow->height() : 0);
+}
+
+int TMainWindow::defaultFloatPosY() const
+{
+    return panelScreenHeight() - height() - mEdgeHandle->height();
+}
+
+void TMainWindow::onPosChanged(int y)
+{
+    mFloatPosY = y;
+    Settings::instance()->setFloatPosY(y);
+    const int w = panelScreenWidth();
+    move(w, panelTop());
+    if (mStatusWindow)
+        mStatusWindow->move(w, stripTopFor(panelTop()));
+}
+
+void TMainWindow::onLoginResult(int code, QString msg)
+{
+    Q_UNUSED(msg)
+    if (code != 0)
+        return;
+    // Every teacher remembers a place of their own.
+    mFloatPosY = Settings::instance()->floatPosY(defaultFloatPosY());
+    mEdgeHandle->move(mEdgeHandle->x(), mFloatPosY);
+    move(x(), panelTop());
+    if (mStatusWindow)
+        mStatusWindow->move(mStatusWindow->x(), stripTopFor(panelTop()));
+}
+
+void TMainWindow::onScreenSizeChanged()
+{
+    Settings *settings = Settings::instance();
+    settings->reloadScreenSize();
+    const int w = settings->screenWidth();
+    const int h = settings->usableScreenHeight();
+    if (mFloatPosY + height() > h)
+        mFloatPosY = qMax(0, h - height());
+    move(w - width(), mFloatPosY);
+    if (mStatusWindow)
+        mStatusWindow->move(w - mStatusWindow->width(), stripTopFor(mFloatPosY));
+    mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
+}
+
+// ---- Showing and hiding ----------------------------------------------------------------------
+
+void TMainWindow::slide(int fromX, int toX, std::function<void()> then)
+{
+    if (mSlide)
+        mSlide->stop();
+    auto *animation = new QPropertyAnimation(this, "pos", this);
+    animation->setDuration(kPanelSlideMs);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    animation->setStartValue(QPoint(fromX, y()));
+    animation->setEndValue(QPoint(toX, y()));
+    if (then)
+        connect(animation, &QPropertyAnimation::finished, this, std::move(then));
+    mSlide = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TMainWindow::contractTeamScores()
+{
+    if (ShellHooks::contractTeamScores)
+        ShellHooks::contractTeamScores();
+    else
+        qInfo() << "team scores not available";
+}
+
+void TMainWindow::onShow()
+{
+    const int w = panelScreenWidth();
+    mEdgeHandle->hide();
+    show();
+    slide(w, w - width());
+    mHideTimer->start(gPanelHideDelay);
+    if (mStatusWindow)
+        mStatusWindow->onShow();
+    contractTeamScores();
+}
+
+void TMainWindow::onHide()
+{
+    Q_EMIT TWindowMgr::instance()->close_login();
+    mHideTimer->stop();
+    close_courseware_window();
+    if (mStatusWindow)
+        mStatusWindow->onHide();
+    Q_EMIT hide_main();
+    const int w = panelScreenWidth();
+    slide(w - width(), w, [this] {
+        // While the phone drives the classroom the handle stays away.
+        if (!mPhoneConnected)
+            mEdgeHandle->show();
+        hide();
+    });
+}
+
+void TMainWindow::onTimeOut()
+{
+    onHide();
+}
+
+void TMainWindow::user_active()
+{
+    mHideTimer->stop();
+}
+
+void TMainWindow::showFloat()
+{
+    if (Settings::instance()->onlyBadge())
+        return;
+    mEdgeHandle->show();
+    WindowControl::showWithoutActivating(quint32(mEdgeHandle->winId()));
+}
+
+void TMainWindow::hideFloat()
+{
+    mEdgeHandle->hide();
 }
 
 void TMainWindow::activate()
 {
-    mFloatWindow->show();
-    mIpodConnected = false;
+    showFloat();
+    mPhoneConnected = false;
     Q_EMIT ipod_connected(false);
 }
 
 void TMainWindow::disactivate()
 {
-    mFloatWindow->hide();
-    mIpodConnected = true;
+    hideFloat();
+    mPhoneConnected = true;
     Q_EMIT ipod_connected(true);
-}
-
-void TMainWindow::onScreenSizeChanged()
-{
-    placeAtRightEdge();
-}
-
-void TMainWindow::onHide()
-{
-    Q_EMIT hide_main();
-    hide();
 }
 
 void TMainWindow::onExit()
@@ -112,17 +465,26 @@ void TMainWindow::onExit()
     QCoreApplication::quit();
 }
 
-void TMainWindow::onOrvixWinDestroyed() {}
+// ---- Courseware browser ----------------------------------------------------------------------
 
-void TMainWindow::onStartIssueFromMenu()
+bool TMainWindow::close_courseware_window(bool cleanUp)
 {
-    qInfo() << "start issue from menu";
+    const bool wasOpen = mCoursewareWindow;
+    if (mCoursewareWindow) {
+        mCoursewareWindow->close();
+        mCoursewareWindow = nullptr;
+    }
+    if (cleanUp)
+        PlatMgr::instance()->cleanup_courseware_files();
+    return wasOpen;
 }
+
+// ---- Roster and photos -----------------------------------------------------------------------
 
 void TMainWindow::onStudentInfo(QString path)
 {
     qInfo().noquote() << QStringLiteral("student list updated: ") + path;
-    // A list that cannot be read or parsed keeps the roster in use.
+    // A list that cannot be read or parsed keeps the roster in use (loadFile logs why).
     StudentData *roster = StudentData::instance();
     if (roster->loadFile(path)) {
         mDownloader->downloadStudentImages(roster->students);
@@ -151,11 +513,6 @@ void TMainWindow::dropRosterWindow()
     mRosterWindow = nullptr;
 }
 
-void TMainWindow::onBadgeFloatClicked()
-{
-    openBadgeRoster();
-}
-
 void TMainWindow::onOnlyBadgeChanged(bool enabled)
 {
     if (!enabled) {
@@ -182,15 +539,86 @@ void TMainWindow::onGetTeamResult(int code, QString msg)
         dropRosterWindow();
 }
 
-QString TMainWindow::stationAddress()
-{
-    return StationConfig::deviceAddress();
-}
+// ---- Station ---------------------------------------------------------------------------------
 
 void TMainWindow::onConnectToDevice()
 {
-    R2208Comunicator::instance()->connectDevice(stationAddress());
+    mStation->connectDevice(StationConfig::deviceAddress());
 }
+
+void TMainWindow::onConnectStateChanged(int state)
+{
+    qInfo().nospace() << "onConnectStateChanged: " << state;
+    // The connect dialog of a waiting feature, and opening that feature once connected, come
+    // here, before the strip shows the new state.
+    if (mStatusWindow)
+        mStatusWindow->setBluetoothConnectStatus(state);
+    // Which station this is (and so which class it serves) is asked on every connection.
+    if (state == 2)
+        mStation->requestTerminalInfo();
+}
+
+void TMainWindow::onReportError(QString msg)
+{
+    AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("提示"), msg);
+}
+
+// ---- Cloud replies ---------------------------------------------------------------------------
+
+void TMainWindow::setBadgeCaption(const QString &caption)
+{
+    // The tile keeps its height and wrap: only the words change.
+    mBadgeEntryButton->entry()->title = caption;
+    mBadgeEntryButton->setText(caption);
+}
+
+void TMainWindow::onGetAppMenu(int code, QString path)
+{
+    if (code != 0)
+        return;
+    mAliasMap->load(path);
+    if (PlatMgr::instance()->petConfig().enablePet != 0)
+        setBadgeCaption(QString::fromUtf8(kPetCaption));
+    else
+        setBadgeCaption(mAliasMap->alias(QString::fromUtf8(kBadgeWord)));
+}
+
+void TMainWindow::onGetPetConfigResult(int code, QString msg)
+{
+    Q_UNUSED(msg)
+    if (code == 0 && PlatMgr::instance()->petConfig().enablePet != 0)
+        setBadgeCaption(QString::fromUtf8(kPetCaption));
+}
+
+void TMainWindow::onAgentLogin(bool isAgent)
+{
+    mAgentMode = isAgent;
+}
+
+void TMainWindow::onGetClassInfo(int code, QString msg, int schoolId)
+{
+    Q_UNUSED(msg)
+    if (code == 0)
+        Settings::instance()->setSchoolId(schoolId);
+}
+
+void TMainWindow::onLogout()
+{
+    mAgentMode = false;
+    close_courseware_window(true);
+    Q_EMIT close_all();
+    ClassContext::instance()->reset();
+    if (ShellHooks::resetTeamScores)
+        ShellHooks::resetTeamScores();
+    else
+        qInfo() << "team scores not available";
+    if (mStatusWindow)
+        mStatusWindow->setLoginStatus(QString(), QString());
+    // The roster closes itself on logout.
+    mRosterWindow = nullptr;
+}
+
+// ---- Updates and restart ---------------------------------------------------------------------
 
 void TMainWindow::onFindNewVersion(QString version, QString desc)
 {
@@ -202,4 +630,45 @@ void TMainWindow::onFindNewVersion(QString version, QString desc)
 void TMainWindow::onStartUpdate()
 {
     UpdatePrompt::startDownload(mUpdater);
+}
+
+void TMainWindow::onDataDirChanged()
+{
+    qInfo() << "restart Server";
+    // The new data directory is read only at start-up: the program starts again on it. When the
+    // new process cannot be started, this one stays, rather than leave the classroom without it.
+    if (!mRestart->startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("-r")})) {
+        qWarning() << "restart failed";
+        return;
+    }
+    mRestart->quit();
+}
+
+// ---- Class board -----------------------------------------------------------------------------
+
+void TMainWindow::startBoardFetcher(const QString &groupId)
+{
+    if (mBoardFetcher && ShellHooks::startBoardFetcher)
+        ShellHooks::startBoardFetcher(mBoardFetcher, groupId);
+}
+
+void TMainWindow::showOrvix()
+{
+    // Not while a class test runs, and not where the school switched the board off.
+    if (!Settings::instance()->displayOrvix() || ClassContext::instance()->running)
+        return;
+    if (!mBoardWindow) {
+        if (!ShellHooks::createBoardWindow) {
+            qInfo() << "class board not available";
+            return;
+        }
+        mBoardWindow = ShellHooks::createBoardWindow(this, mBoardFetcher);
+    }
+    if (mBoardWindow && ShellHooks::startBoardDisplay)
+        ShellHooks::startBoardDisplay(mBoardWindow);
+}
+
+void TMainWindow::onOrvixWinDestroyed()
+{
+    mBoardWindow = nullptr;
 }

@@ -1,15 +1,37 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 class FloatActionButton;
+class ListButton;
+class MenuAliasMap;
+class ProgressDialog;
+class QPropertyAnimation;
+class QTimer;
+class R2208Comunicator;
 class StudentDataDownloader;
 class TFloatWindow;
+class TStatusWindow;
 class Updater;
+class UpdaterCommandLine;
+struct MenuEntry;
 
-// The teacher's side panel at the right screen edge, with its edge handle.
+// The teacher's side panel: a column of feature tiles that slides in from the right screen edge,
+// stays above everything (the teacher works over a presentation on a touch screen) and slides out
+// again after a while or when a feature starts. Out of sight, the edge handle marks its place;
+// above it floats the status strip. It owns the handle, the strip, the student-photo downloader,
+// the update checker and the class-board fetcher, and follows the station, the cloud client, the
+// roster relay and the settings. Exactly one exists, from start-up to exit.
+//
+// Windows of the feature folders are reached through ShellHooks; while a hook is unset the panel
+// logs and goes on without it.
 class TMainWindow : public QWidget
 {
     Q_OBJECT
@@ -17,7 +39,18 @@ public:
     explicit TMainWindow(QWidget *parent = nullptr);
     ~TMainWindow() override;
 
-    TFloatWindow *floatWindow() const { return mFloatWindow; }
+    // How long an untouched panel stays out (10 s), and how long after start-up a saved station
+    // is connected (1 s). Read by the constructor: set them before it.
+    static void setHideDelay(std::chrono::milliseconds delay);
+    static void setConnectDelay(std::chrono::milliseconds delay);
+    static std::chrono::milliseconds hideDelay();
+    static std::chrono::milliseconds connectDelay();
+
+    // What starts the program again after the data directory changed, and quits this one.
+    void setRestartCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine);
+
+    TFloatWindow *floatWindow() const { return mEdgeHandle; }
+    TStatusWindow *statusWindow() const;
     // The in-program update checker that the settings panel's "检查升级" starts.
     Updater *updater() const { return mUpdater; }
     // The floating button that stands for the badge roster: the only entry in badge-only mode,
@@ -25,6 +58,15 @@ public:
     FloatActionButton *badgeFloatButton() const { return mBadgeFloatButton; }
     // The badge roster kept between uses; null until it is first opened and after it was dropped.
     QWidget *rosterWindow() const { return mRosterWindow; }
+    QWidget *coursewareWindow() const { return mCoursewareWindow; }
+    QObject *boardFetcher() const { return mBoardFetcher; }
+    QWidget *boardWindow() const { return mBoardWindow; }
+    const QList<ListButton *> &buttons() const { return mButtons; }
+    // The remembered top edge, and where the panel really sits (kept on the usable screen).
+    int floatPosY() const { return mFloatPosY; }
+    int panelTop() const;
+    bool phoneConnected() const { return mPhoneConnected; }
+    bool agentMode() const { return mAgentMode; }
 
 Q_SIGNALS:
     // The panel starts hiding: feature windows that follow it hide too.
@@ -41,32 +83,103 @@ Q_SIGNALS:
 public Q_SLOTS:
     void activate();
     void disactivate();
-    void onScreenSizeChanged();
-    void onHide();
+    // Closes and forgets the courseware browser; true if one was open. With cleanUp the local
+    // courseware files that the teacher's tree no longer lists are removed too.
+    bool close_courseware_window(bool cleanUp = false);
+    void user_active();
+    void onMapClick(int index);
     void onExit();
-    void onOrvixWinDestroyed();
-    void onStartIssueFromMenu();
+    void onShow();
+    void onHide();
+    void onSuccessedLogin();
     void onStudentInfo(QString path);
-    void onConnectToDevice();
+    void onDataDirChanged();
     void onFindNewVersion(QString version, QString desc);
     void onStartUpdate();
+    void onConnectToDevice();
+    void onConnectStateChanged(int state);
+    void onTerminalInfo(QString info);
+    void onTimeOut();
+    void onStartCoursewareWindow();
+    void onCoursewareWindowError();
+    void onChangeClass(QString name, QString groupId);
+    void onGetAppMenu(int code, QString path);
+    void onLogout();
+    void onLoginResult(int code, QString msg);
+    void onScreenSizeChanged();
+    void onPosChanged(int y);
+    void onShowSetting();
+    void onReportError(QString msg);
+    void onGetTerminalGroupId(int code, QString msg, int groupId);
+    void onUserLogin();
+    void onGroupAssignResult(int code, QString msg);
+    void onAgentLogin(bool isAgent);
+    void showFloat();
+    void hideFloat();
     void onBadgeFloatClicked();
     void onOnlyBadgeChanged(bool enabled);
-    void onStudentImageDownloaded(QString url);
+    void onGetClassInfo(int code, QString msg, int schoolId);
+    void onBoxFinished(int result);
+    void showOrvix();
+    void onOrvixWinDestroyed();
     void onGetTeamResult(int code, QString msg);
+    void onStartIssueFromMenu();
+    void onStudentImageDownloaded(QString url);
+    void onGetPetConfigResult(int code, QString msg);
 
 private:
-    void placeAtRightEdge();
-    static QString stationAddress();
+    void buildTiles();
+    void loadRoster();
+    void warmUpPictures();
+    // The panel slides between x = from and x = to at its current height; `then` runs at the end.
+    void slide(int fromX, int toX, std::function<void()> then = {});
+    // The strip's top edge above a panel whose top is at `top`.
+    int stripTopFor(int top) const;
+    // The height the handle stands at when no place is remembered: the panel ends at the usable
+    // bottom with the handle below it.
+    int defaultFloatPosY() const;
+    void contractTeamScores();
+    void setBadgeCaption(const QString &caption);
     void openBadgeRoster();
     // Lets the kept roster go: it closes and deletes itself, and the next opening builds a new one.
     void dropRosterWindow();
+    void startBoardFetcher(const QString &groupId);
 
-    TFloatWindow *mFloatWindow = nullptr;
+    QList<MenuEntry *> mEntries;
+    QList<ListButton *> mButtons;
+    R2208Comunicator *mStation = nullptr;
+    TFloatWindow *mEdgeHandle = nullptr;
+    int mFloatPosY = 0;
+    // The feature to open once the station is connected or the login has succeeded.
+    int mPendingFeatureId = 0;
     StudentDataDownloader *mDownloader = nullptr;
     Updater *mUpdater = nullptr;
-    bool mIpodConnected = false;
+    QTimer *mHideTimer = nullptr;
+    // The courseware browser while it is open (a child of the panel).
+    QPointer<QWidget> mCoursewareWindow;
+    // Shown while the station connects for a waiting feature; made on first need and kept.
+    QPointer<ProgressDialog> mConnectDialog;
+    MenuAliasMap *mAliasMap = nullptr;
+    ListButton *mBadgeEntryButton = nullptr;
+    // The paper class test's processor, made on first use and kept until another login.
+    QPointer<QObject> mExamProcessor;
+    // Guarded: the strip deletes itself when it is closed.
+    QPointer<TStatusWindow> mStatusWindow;
+    // The tools menu, made on first use and kept.
+    QPointer<QWidget> mToolsWindow;
+    QString mTerminalId;
+    int mStationGroupId = 0;
+    QString mStationClassName;
+    bool mAgentMode = false;
     FloatActionButton *mBadgeFloatButton = nullptr;
     // Guarded: the roster deletes itself when the teacher logs out.
     QPointer<QWidget> mRosterWindow;
+    bool mPhoneConnected = false;
+    QObject *mBoardFetcher = nullptr;
+    QPointer<QWidget> mBoardWindow;
+
+    // The slide under way: a new one replaces it, so a hide that is overtaken by a show never
+    // hides the panel at its end.
+    QPointer<QPropertyAnimation> mSlide;
+    std::unique_ptr<UpdaterCommandLine> mRestart;
 };
