@@ -363,7 +363,7 @@ void TestPlatMgrExams::loginAndLogoutForget()
     QVERIFY(mMgr->examList().isEmpty());
     QVERIFY(mMgr->examRecords().isEmpty());
     // The paper itself stays until the next detail replaces it.
-    QCOMPARE(mMgr->examDetail().questions.size(), 4);
+    QCOMPARE(mMgr->examDetail().questions.size(), 5);
 
     // A login after a session that ended without a logout (a failed login) forgets them too.
     QVERIFY(CloudTest::login(*mMgr));
