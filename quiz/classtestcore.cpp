@@ -522,8 +522,12 @@ void ClassTestCore::onViewResult()
     auto *analysis = new TExamQuestionAnalysisWindow(q.analysis, nullptr);
     connect(this, &ClassTestCore::show_result_window, analysis, &QWidget::close);
     connect(mStartWindow, &QObject::destroyed, analysis, &QWidget::close);
-    analysis->move((Settings::instance()->screenWidth() - analysis->width()) / 2,
-                   Settings::instance()->usableScreenHeight() - analysis->height() - scaledInt(50));
+    QPoint at((Settings::instance()->screenWidth() - analysis->width()) / 2,
+              Settings::instance()->usableScreenHeight() - analysis->height() - scaledInt(50));
+    // On a small screen the middle of the screen is under the result window: keep both readable.
+    if (QRect(at, analysis->size()).intersects(window->geometry()))
+        at.setX(qMax(0, window->x() - analysis->width()));
+    analysis->move(at);
     analysis->show();
 }
 
