@@ -1,6 +1,7 @@
 #include "quiz/quizhooks.h"
 
 #include "quiz/teamscoreboard.h"
+#include "quiz/texamprocessor.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "quiz/ttestprocessor.h"
 #include "roster/groupselector.h"
@@ -15,6 +16,17 @@ void openQuickQuestionFor(TMainWindow *panel)
     QObject::connect(panel, &TMainWindow::close_old_win, processor, &TTestProcessor::onExit);
     QObject::connect(panel, &TMainWindow::close_all, processor, &TTestProcessor::onExit);
     processor->showWindows();
+}
+
+// The paper class test of the panel's class-test tile, kept by the panel.
+QObject *createPaperExamProcessor(TMainWindow *panel)
+{
+    auto *processor = new TExamProcessor(panel);
+    QObject::connect(processor, &TExamProcessor::paper_selected, panel, &TMainWindow::onHide);
+    QObject::connect(panel, &TMainWindow::hide_main, processor, &TExamProcessor::hideAll);
+    QObject::connect(panel, &TMainWindow::close_all, processor, &TExamProcessor::onExit);
+    QObject::connect(panel, &TMainWindow::close_old_win, processor, &TExamProcessor::onExit);
+    return processor;
 }
 
 void installTeamScores()
@@ -37,4 +49,9 @@ void QuizHooks::install()
 {
     installTeamScores();
     ShellHooks::openQuickQuestion = [](TMainWindow *panel) { openQuickQuestionFor(panel); };
+    ShellHooks::createPaperExam = &createPaperExamProcessor;
+    ShellHooks::showPaperList = [](QObject *processor, int y) {
+        if (auto *exam = qobject_cast<TExamProcessor *>(processor))
+            exam->showPaperList(y);
+    };
 }

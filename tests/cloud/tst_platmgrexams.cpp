@@ -108,7 +108,7 @@ void TestPlatMgrExams::paperList()
     QCOMPARE(list.size(), 3);
     QCOMPARE(list.at(0).id, 301);
     QCOMPARE(list.at(0).name, QStringLiteral("第三单元 分数的初步认识"));
-    QCOMPARE(list.at(0).questionCount, 4);
+    QCOMPARE(list.at(0).questionCount, 5);
     QCOMPARE(list.at(0).duration, 600);
     QCOMPARE(list.at(2).id, 303);
 }
@@ -169,13 +169,13 @@ void TestPlatMgrExams::paperDetail()
     const ExamPaper p = mMgr->examDetail();
     QCOMPARE(p.id, 301);
     QCOMPARE(p.name, QStringLiteral("第三单元 分数的初步认识"));
-    QCOMPARE(p.questionCount, 4);
+    QCOMPARE(p.questionCount, 5);
     QCOMPARE(p.duration, 600);
     QCOMPARE(p.autoFinish, 1);
     QCOMPARE(p.pptAuto, 0);
     QCOMPARE(p.soundRemind, 1);
     QCOMPARE(p.coursewareId, 7001);
-    QCOMPARE(p.coursewareUrl, QStringLiteral("http://127.0.0.1/files/courseware/7001.pptx"));
+    QCOMPARE(p.coursewareUrl, mCloud->platform.baseUrl() + QStringLiteral("/files/courseware/7001.pptx"));
     QCOMPARE(p.coursewarePath, QStringLiteral("/courseware/7001.pptx"));
     QCOMPARE(p.coursewareName, QStringLiteral("分数的初步认识.pptx"));
     QCOMPARE(p.status, 1);
@@ -183,7 +183,7 @@ void TestPlatMgrExams::paperDetail()
     QCOMPARE(p.startPage, 2);
     QCOMPARE(p.resourceType, 1);
 
-    QCOMPARE(p.questions.size(), 4);
+    QCOMPARE(p.questions.size(), 5);
     const QStringList answers{QStringLiteral("B"), QStringLiteral("ACD"), QStringLiteral("Y"),
                               QStringLiteral("N")};
     for (int i = 0; i < answers.size(); ++i)
@@ -227,7 +227,7 @@ void TestPlatMgrExams::paperDetailFailureKeepsPaper_data()
                                    << 0;
     QTest::newRow("not JSON") << 301 << QByteArray("{\"code\":0,") << 0
                               << result(1, QStringLiteral("数据格式错误")) << 0;
-    QTest::newRow("time-out") << 301 << QByteArray() << -1 << result(2, QStringLiteral("网络超时")) << 4;
+    QTest::newRow("time-out") << 301 << QByteArray() << -1 << result(2, QStringLiteral("网络超时")) << 5;
 }
 
 void TestPlatMgrExams::paperDetailFailureKeepsPaper()
@@ -363,7 +363,7 @@ void TestPlatMgrExams::loginAndLogoutForget()
     QVERIFY(mMgr->examList().isEmpty());
     QVERIFY(mMgr->examRecords().isEmpty());
     // The paper itself stays until the next detail replaces it.
-    QCOMPARE(mMgr->examDetail().questions.size(), 4);
+    QCOMPARE(mMgr->examDetail().questions.size(), 5);
 
     // A login after a session that ended without a logout (a failed login) forgets them too.
     QVERIFY(CloudTest::login(*mMgr));

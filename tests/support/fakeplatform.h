@@ -170,6 +170,10 @@ public:
     // The ids of the pets a student raised to the end, in the order the history reply lists them.
     void setPetHistory(int sid, const QStringList &petIds) { mPetHistory.insert(sid, petIds); }
 
+    // ---- Exam papers (fakeplatform_exams.cpp) ----
+    // The bytes of a paper's presentation file, served at "/files/courseware/<id>.pptx".
+    static QByteArray examPaperFile(int coursewareId);
+
     // ---- Courseware of the sample teacher (fakeplatform_courseware.cpp) ----
     // The bytes of a courseware file of the sample list ("/courseware/file/<number>"), `size` long.
     static QByteArray courseWareFile(int number, int size);

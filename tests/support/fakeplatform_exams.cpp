@@ -81,17 +81,31 @@ bool passes(const FakePlatform::Request &r, const QJsonObject &exam)
 
 } // namespace
 
+QByteArray FakePlatform::examPaperFile(int coursewareId)
+{
+    return QByteArray("PPT slides of courseware ") + QByteArray::number(coursewareId) + QByteArray(2048, '\x5a');
+}
+
 void FakePlatform::addExamRoutes()
 {
     // Exam papers: the list, one paper per fixture, the classes' earlier answerings.
     routeFixture(Platform, QStringLiteral("/exam/list.htm"), QStringLiteral("exam_list.json"), true);
+    // A paper's file address names the fake itself ("{base}"), so that its download comes here.
     route(
         Platform, QStringLiteral("/exam/exam.htm"),
-        [](const Request &r) {
-            return fixtureOr(QStringLiteral("exam_%1.json").arg(r.value(QStringLiteral("id")).toInt()),
-                             noSuchExam());
+        [this](const Request &r) {
+            Reply reply = fixtureOr(QStringLiteral("exam_%1.json").arg(r.value(QStringLiteral("id")).toInt()),
+                                    noSuchExam());
+            reply.body = withBase(reply.body);
+            return reply;
         },
         true);
+    route(Platform, QStringLiteral("/files/courseware/7001.pptx"), [](const Request &) {
+        Reply reply;
+        reply.body = examPaperFile(7001);
+        reply.contentType = "application/vnd.ms-powerpoint";
+        return reply;
+    });
     route(
         Platform, QStringLiteral("/exam/his/detail.htm"),
         [](const Request &r) {
