@@ -115,7 +115,8 @@ void StudentDisplayWidget::paintEvent(QPaintEvent *event)
             painter.drawPixmap(QRect(item->x, item->y, mCellWidth, photoHeight), *item->photo);
         if (item->selected)
             painter.drawPixmap(QRect(item->x + mCellWidth - mark, item->y, mark, mark), mCheckMark);
-        painter.drawText(QRect(item->x, item->y + photoHeight, mCellWidth, mark), Qt::AlignCenter, item->name);
+        painter.drawText(QRect(item->x, item->y + photoHeight, mCellWidth, mark), Qt::AlignCenter,
+                         item->name);
     }
 }
 
@@ -152,8 +153,8 @@ void StudentDisplayWidget::mouseMoveEvent(QMouseEvent *event)
 void StudentDisplayWidget::mouseReleaseEvent(QMouseEvent *)
 {
     if (mPressedItem && !mMoved) {
-        emit student_clicked(mPressedItem,
-                             QRect(mPressedItem->x, mPressedItem->y - mScrollOffset, mCellWidth, mCellHeight));
+        emit student_clicked(
+            mPressedItem, QRect(mPressedItem->x, mPressedItem->y - mScrollOffset, mCellWidth, mCellHeight));
     }
     mPressedItem = nullptr;
     update();

@@ -23,9 +23,10 @@ namespace {
 QString memberPageRoundButtonStyle(int radius, int font, const QString &normal, const QString &checked,
                                    const QString &pressed)
 {
-    return QStringLiteral("QPushButton { %1 border-radius: %2px; font: %3px Microsoft Yahei; color: #333333; }"
-                          "QPushButton:checked { %4 color: white; }"
-                          "QPushButton:pressed { %5 }")
+    return QStringLiteral(
+               "QPushButton { %1 border-radius: %2px; font: %3px Microsoft Yahei; color: #333333; }"
+               "QPushButton:checked { %4 color: white; }"
+               "QPushButton:pressed { %5 }")
         .arg(normal)
         .arg(radius)
         .arg(font)
@@ -37,7 +38,8 @@ QString memberPageGenderStyle(const QString &colour)
     return memberPageRoundButtonStyle(
         scaledInt(25), scaledFontPixelSize(24),
         QStringLiteral("background-color: white; border: 2px solid %1;").arg(colour),
-        QStringLiteral("background-color: %1;").arg(colour), QStringLiteral("background-color: %1;").arg(colour));
+        QStringLiteral("background-color: %1;").arg(colour),
+        QStringLiteral("background-color: %1;").arg(colour));
 }
 
 QPushButton *memberPageFilterButton(QWidget *parent, const QString &name, const QString &text,
@@ -77,8 +79,8 @@ TeamMemberSelectPage::TeamMemberSelectPage(int width, int height, QWidget *paren
     auto *column = new QWidget;
     auto *buttons = new QVBoxLayout(column);
 
-    QPushButton *male =
-        memberPageFilterButton(column, QStringLiteral("btnMale"), QStringLiteral("男"), memberPageGenderStyle("#2378E2"));
+    QPushButton *male = memberPageFilterButton(column, QStringLiteral("btnMale"), QStringLiteral("男"),
+                                               memberPageGenderStyle("#2378E2"));
     buttons->addWidget(male, 0, Qt::AlignHCenter);
     QPushButton *female = memberPageFilterButton(column, QStringLiteral("btnFemale"), QStringLiteral("女"),
                                                  memberPageGenderStyle("#F3406E"));
@@ -128,13 +130,14 @@ void TeamMemberSelectPage::onStudentSelected(StudentDisplayItem *item, QRect rec
         emit finished(false);
         return;
     }
-    const auto seat =
-        std::find_if(desks.cbegin(), desks.cend(), [](const SeatDesk *d) { return !d->student && !d->space; });
+    const auto seat = std::find_if(desks.cbegin(), desks.cend(),
+                                   [](const SeatDesk *d) { return !d->student && !d->space; });
     if (seat == desks.cend())
         return;
     SeatDesk *desk = *seat;
     const QPoint deskAt((mSeatBlock->width() - mSeatBlock->teamWidth()) / 2 + mSeatBlock->offsetX() + desk->x,
-                        (mSeatBlock->height() - mSeatBlock->drawingHeight()) / 2 + mSeatBlock->offsetY() + desk->y);
+                        (mSeatBlock->height() - mSeatBlock->drawingHeight()) / 2 + mSeatBlock->offsetY() +
+                            desk->y);
     flyPhoto(item, rect, QRect(deskAt, QSize(desk->width, desk->height)));
     desk->student = new SeatStudent{item->sid, item->name, nullptr};
     mSeatBlock->update();

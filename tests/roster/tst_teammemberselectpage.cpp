@@ -293,26 +293,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("male");
         QTest::addColumn<bool>("female");
         // The shown team holds 2 at desk 1 and 7 at desk 2; 5 sits in another team.
-        QTest::newRow("no filter") << "" << QStringList() << QList<int>{7, 2, 1, 3, 4, 6, 8, 9} << false << false;
+        QTest::newRow("no filter") << "" << QStringList() << QList<int>{7, 2, 1, 3, 4, 6, 8, 9} << false
+                                   << false;
         QTest::newRow("male") << "M" << QStringList() << QList<int>{7, 2, 1, 4, 6, 9} << true << false;
         QTest::newRow("female") << "F" << QStringList() << QList<int>{7, 2, 3, 8} << false << true;
-        QTest::newRow("female unchecks male") << "MF" << QStringList() << QList<int>{7, 2, 3, 8} << false << true;
-        QTest::newRow("male unchecks female") << "FM" << QStringList() << QList<int>{7, 2, 1, 4, 6, 9} << true
-                                              << false;
-        QTest::newRow("male twice: no filter") << "MM" << QStringList() << QList<int>{7, 2, 1, 3, 4, 6, 8, 9}
-                                               << false << false;
+        QTest::newRow("female unchecks male")
+            << "MF" << QStringList() << QList<int>{7, 2, 3, 8} << false << true;
+        QTest::newRow("male unchecks female")
+            << "FM" << QStringList() << QList<int>{7, 2, 1, 4, 6, 9} << true << false;
+        QTest::newRow("male twice: no filter")
+            << "MM" << QStringList() << QList<int>{7, 2, 1, 3, 4, 6, 8, 9} << false << false;
         QTest::newRow("initial L") << "" << QStringList{"L"} << QList<int>{7, 2, 3, 4} << false << false;
-        QTest::newRow("initial L and male") << "M" << QStringList{"L"} << QList<int>{7, 2, 4} << true << false;
-        QTest::newRow("initial without matches: members only") << "" << QStringList{"C"} << QList<int>{7, 2}
-                                                               << false << false;
-        QTest::newRow("another initial replaces the first") << "" << QStringList{"L", "Z"} << QList<int>{7, 2, 1, 8}
-                                                            << false << false;
-        QTest::newRow("same initial twice: no filter") << "" << QStringList{"Z", "Z"}
-                                                       << QList<int>{7, 2, 1, 3, 4, 6, 8, 9} << false << false;
-        QTest::newRow("empty initial lists everybody") << "" << QStringList{""} << QList<int>{7, 2, 1, 3, 4, 6, 8, 9}
-                                                       << false << false;
-        QTest::newRow("empty initial and female") << "F" << QStringList{""} << QList<int>{7, 2, 3, 8} << false
-                                                  << true;
+        QTest::newRow("initial L and male")
+            << "M" << QStringList{"L"} << QList<int>{7, 2, 4} << true << false;
+        QTest::newRow("initial without matches: members only")
+            << "" << QStringList{"C"} << QList<int>{7, 2} << false << false;
+        QTest::newRow("another initial replaces the first")
+            << "" << QStringList{"L", "Z"} << QList<int>{7, 2, 1, 8} << false << false;
+        QTest::newRow("same initial twice: no filter")
+            << "" << QStringList{"Z", "Z"} << QList<int>{7, 2, 1, 3, 4, 6, 8, 9} << false << false;
+        QTest::newRow("empty initial lists everybody")
+            << "" << QStringList{""} << QList<int>{7, 2, 1, 3, 4, 6, 8, 9} << false << false;
+        QTest::newRow("empty initial and female")
+            << "F" << QStringList{""} << QList<int>{7, 2, 3, 8} << false << true;
     }
     void gridOrderAndFilters()
     {
@@ -410,7 +413,8 @@ private Q_SLOTS:
         const QWidget *frame = page.findChild<QWidget *>("frame2");
         QCOMPARE(frame->geometry(), QRect(blockWidth + 40, 0, 1360 - blockWidth - 60, 660));
         QCOMPARE(page.grid()->geometry(), QRect(0, 0, frame->width() - 90, 660));
-        QCOMPARE(page.findChild<QWidget *>("pyTouchArea")->geometry(), QRect(frame->width() - 90, 1, 88, 658));
+        QCOMPARE(page.findChild<QWidget *>("pyTouchArea")->geometry(),
+                 QRect(frame->width() - 90, 1, 88, 658));
         QCOMPARE(page.seatBlock()->teamWidth(), teamWidth);
         QCOMPARE(page.seatBlock()->drawingHeight(), teamHeight + 70);
         QCOMPARE(page.seatBlock()->offsetY(), offsetY);
@@ -429,7 +433,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("scroll");
         QTest::addColumn<bool>("clicked");
         QTest::newRow("nine units still tap") << QList<int>{-9} << 0 << true;
-        QTest::newRow("ten units: the next move scrolls the whole way") << QList<int>{-10, -40} << 40 << false;
+        QTest::newRow("ten units: the next move scrolls the whole way")
+            << QList<int>{-10, -40} << 40 << false;
         QTest::newRow("ten units alone: no scroll, no tap") << QList<int>{-10} << 0 << false;
         QTest::newRow("held at the top") << QList<int>{-10, 300} << 0 << false;
         QTest::newRow("held at the bottom") << QList<int>{-10, -5000} << -1 << false;

@@ -156,7 +156,8 @@ private Q_SLOTS:
         QCOMPARE(menu->size(), QSize(200, 142));
         QStringList order;
         QList<QPushButton *> buttons = menu->findChildren<QPushButton *>();
-        std::sort(buttons.begin(), buttons.end(), [](QPushButton *a, QPushButton *b) { return a->y() < b->y(); });
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QPushButton *a, QPushButton *b) { return a->y() < b->y(); });
         QList<int> tops;
         for (QPushButton *b : buttons) {
             order << b->text();
@@ -198,8 +199,10 @@ private Q_SLOTS:
             << roomy << QList<QPoint>{{30, 40}, {-60, -10}} << QPoint(0, 0) << QPoint(0, 0) << false;
         QTest::newRow("eight units still tap")
             << narrow << QList<QPoint>{{5, 3}} << QPoint(5, 0) << QPoint(5, 0) << true;
-        QTest::newRow("nine units drag") << narrow << QList<QPoint>{{5, 4}} << QPoint(5, 0) << QPoint(5, 0) << false;
-        QTest::newRow("release without a move taps") << narrow << QList<QPoint>{} << QPoint() << QPoint() << true;
+        QTest::newRow("nine units drag")
+            << narrow << QList<QPoint>{{5, 4}} << QPoint(5, 0) << QPoint(5, 0) << false;
+        QTest::newRow("release without a move taps")
+            << narrow << QList<QPoint>{} << QPoint() << QPoint() << true;
     }
     void panning()
     {
