@@ -171,13 +171,16 @@ void MainWindow::startCommandServer(const Endpoints &endpoints)
     Q_EMIT server->start_signal();
 }
 
-QString MainWindow::studentListPath(const QString &dataDir, const QString &value, QString *why)
+QString MainWindow::studentListPath(const QString &dataDir, const QString &rawValue, QString *why)
 {
     const auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
         return QString();
     };
+    // The phone escapes slashes in filenames as "%2F"; the routes read them back the same way.
+    const QString value =
+        MsgServer::textValue({{QStringLiteral("filename"), rawValue}}, QStringLiteral("filename"));
     // Given as it stands: the data directory's own path (or its canonical one) leads it.
     QString rest;
     const QString canonicalDir = QFileInfo(dataDir).canonicalFilePath();
@@ -190,7 +193,8 @@ QString MainWindow::studentListPath(const QString &dataDir, const QString &value
     // Else named under the data directory, as every route's filename is.
     if (rest.isEmpty()) {
         if (!value.startsWith(QLatin1Char('/')))
-            return refuse(value.isEmpty() ? QStringLiteral("empty name") : QStringLiteral("no leading \"/\""));
+            return refuse(value.isEmpty() ? QStringLiteral("empty name")
+                                          : QStringLiteral("no leading \"/\""));
         rest = value;
     }
     int skip = 0;

@@ -47,9 +47,9 @@ public:
     ~MainWindow() override;
 
     // Where a pushed student list lies: a path inside the data directory, given as it stands or
-    // named under the data directory with a leading "/" as the other routes' filenames are. Empty,
-    // with the reason in *why, for anything that would be read from outside it.
-    static QString studentListPath(const QString &dataDir, const QString &value, QString *why = nullptr);
+    // named under the data directory with a leading "/" as the other routes' filenames are ("%2F"
+    // read as "/"). Empty, with the reason in *why, for anything that would be read from outside.
+    static QString studentListPath(const QString &dataDir, const QString &rawValue, QString *why = nullptr);
 
     // The restart's way of starting the new process and ending this one; tests record it.
     void setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam);

@@ -6,14 +6,15 @@
 TrayMenu::TrayMenu(QWidget *parent) : QMenu(parent)
 {
     rebuild();
-    setStyleSheet(QStringLiteral("QMenu { background-color: rgb(89,87,87); border: 3px solid rgb(235,110,36); }"
-                                 "QMenu::item { font-family: 'Microsoft YaHei'; font-size: %1px; "
-                                 "color: rgb(225,225,225); border: 3px solid rgb(60,60,60); "
-                                 "background: rgb(89,87,87); padding: 16px 16px; margin: 2px 2px; }"
-                                 "QMenu::item:selected { background-color: rgb(235,110,36); }"
-                                 "QMenu::item:pressed { border: 1px solid rgb(60,60,61); "
-                                 "background: rgb(220,80,6); }")
-                      .arg(scaledFontPixelSize(15)));
+    setStyleSheet(
+        QStringLiteral("QMenu { background-color: rgb(89,87,87); border: 3px solid rgb(235,110,36); }"
+                       "QMenu::item { font-family: 'Microsoft YaHei'; font-size: %1px; "
+                       "color: rgb(225,225,225); border: 3px solid rgb(60,60,60); "
+                       "background: rgb(89,87,87); padding: 16px 16px; margin: 2px 2px; }"
+                       "QMenu::item:selected { background-color: rgb(235,110,36); }"
+                       "QMenu::item:pressed { border: 1px solid rgb(60,60,61); "
+                       "background: rgb(220,80,6); }")
+            .arg(scaledFontPixelSize(15)));
 }
 
 void TrayMenu::setAllShown()
