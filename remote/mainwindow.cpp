@@ -1,13 +1,347 @@
 #include "remote/mainwindow.h"
 
-#include <QDebug>
+#include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/datadir.h"
+#include "foundation/pathguard.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "foundation/textspeaker.h"
+#include "remote/devicefindserver.h"
+#include "remote/floatwindow.h"
+#include "remote/msgprocessor.h"
+#include "remote/msgserver.h"
+#include "remote/qrcodewindow.h"
+#include "remote/traymenu.h"
+#include "shell/loginwindow.h"
+#include "shell/programrestart.h"
+#include "shell/tsettingwindow.h"
+#include "shell/updateprompt.h"
+#include "shell/updater.h"
+#include "shell/updatercommandline.h"
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+MainWindow::MainWindow(QWidget *parent) : MainWindow(Endpoints(), parent) {}
+
+MainWindow::MainWindow(const Endpoints &endpoints, QWidget *parent)
+    : QMainWindow(parent), mRestartSeam(std::make_unique<UpdaterCommandLine>())
+{
+    buildForm();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        connect(screen, &QScreen::geometryChanged, this, [this] { onScreenResized(0); });
+    }
+
+    mTrayMenu = new TrayMenu(this);
+    mFloatWindow = new FloatWindow;
+    mFloatMenu = new TrayMenu(this);
+    connectMenu(mFloatMenu, &MainWindow::onUserLogin);
+    mFloatWindow->menu = mFloatMenu;
+    placeFloatWindow();
+
+    connectMenu(mTrayMenu, &MainWindow::onStartIssue);
+    mTrayIcon = new QSystemTrayIcon(this);
+    connect(mTrayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onSysTrayActivated);
+    mTrayIcon->setToolTip(tr("Tavoro"));
+    mTrayIcon->setIcon(QIcon(QStringLiteral(":/images/icon.png")));
+    mTrayIcon->setContextMenu(mTrayMenu);
+    mTrayIcon->setVisible(true);
+
+    startDiscovery(endpoints);
+
+    mMsgProcessor = new MsgProcessor(this);
+    connect(mMsgProcessor, &MsgProcessor::connect_state, mFloatWindow, &FloatWindow::setConnectState);
+    connect(mMsgProcessor, &MsgProcessor::connect_state, this, &MainWindow::onConnectState);
+
+    startCommandServer(endpoints);
+
+    mUpdater = new Updater(this);
+    connect(mUpdater, &Updater::new_version, this, &MainWindow::onFindNewVersion);
+    mUpdater->start();
+
+    mAutoHideTimer = new QTimer(this);
+    mAutoHideTimer->setInterval(3000);
+    mAutoHideTimer->setSingleShot(true);
+    connect(mAutoHideTimer, &QTimer::timeout, this, &MainWindow::onAutoHideFloatWindow);
+}
+
+MainWindow::~MainWindow()
+{
+    // Each server goes on its own thread when the thread's loop has ended (its finished()
+    // runs the deferred deletion there); the command server waits for its running handlers
+    // first. Only then may the thread objects go.
+    for (QThread *thread : {mServerThread, mFindThread}) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    delete mFloatWindow;
+}
+
+void MainWindow::buildForm()
 {
     setObjectName(QStringLiteral("MainWindow"));
+    resize(400, 300);
+    setWindowTitle(QStringLiteral("MainWindow"));
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    setMenuBar(menuBar);
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("mainToolBar"));
+    addToolBar(toolBar);
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    setStatusBar(statusBar);
+}
+
+void MainWindow::placeFloatWindow()
+{
+    const Settings *settings = Settings::instance();
+    mFloatWindow->move(settings->screenWidth() - mFloatWindow->width(),
+                       (settings->usableScreenHeight() - mFloatWindow->height()) / 2);
+}
+
+void MainWindow::connectMenu(TrayMenu *menu, void (MainWindow::*badgeEntry)())
+{
+    connect(menu, &TrayMenu::show_qrencode, this, &MainWindow::showQRencodeWindow);
+    connect(menu, &TrayMenu::app_exit, this, &MainWindow::onAppExit);
+    connect(menu, &TrayMenu::app_settings, this, &MainWindow::showSettingWindow);
+    connect(menu, &TrayMenu::user_login, this, badgeEntry);
+}
+
+void MainWindow::startDiscovery(const Endpoints &endpoints)
+{
+    mFindThread = new QThread;
+    mFindThread->setObjectName(QStringLiteral("device find"));
+    mFindThread->start();
+    mFindServer = new DeviceFindServer;
+    mFindServer->setBindAddress(endpoints.discoveryAddress);
+    mFindServer->setBindPort(endpoints.discoveryPort);
+    connect(mFindServer, &DeviceFindServer::start_result, this, &MainWindow::onDeviceFindServerStartResult);
+    connect(mFindServer, &DeviceFindServer::class_name_changed, mFloatWindow, &FloatWindow::setClassName);
+    connect(mFindThread, &QThread::finished, mFindServer, &QObject::deleteLater);
+    mFindServer->moveToThread(mFindThread);
+    Q_EMIT mFindServer->signal_start();
+}
+
+void MainWindow::startCommandServer(const Endpoints &endpoints)
+{
+    mServerThread = new QThread;
+    mServerThread->setObjectName(QStringLiteral("msg server"));
+    mServerThread->start();
+    mMsgServer = new MsgServer;
+    mMsgServer->setListenAddress(endpoints.commandAddress);
+    mMsgServer->setPortRange(endpoints.firstCommandPort, endpoints.lastCommandPort);
+
+    MsgServer *server = mMsgServer;
+    MsgProcessor *executor = mMsgProcessor;
+    connect(server, &MsgServer::server_port, mFindServer, &DeviceFindServer::setServerPort);
+    connect(server, &MsgServer::server_port, this, [this](int port) { mHttpPort = port; });
+    connect(server, &MsgServer::mouse_scroll, executor, &MsgProcessor::mouse_scroll);
+    connect(server, &MsgServer::play, executor, &MsgProcessor::play);
+    connect(server, &MsgServer::scroll, executor, &MsgProcessor::scroll);
+    connect(server, &MsgServer::zoom, executor, &MsgProcessor::zoom);
+    connect(server, &MsgServer::close, executor, &MsgProcessor::close);
+    connect(server, &MsgServer::heartbeat, executor, &MsgProcessor::heartbeat);
+    connect(server, &MsgServer::examination, executor, &MsgProcessor::examination);
+    connect(server, &MsgServer::close_all, executor, &MsgProcessor::close_all);
+    connect(server, &MsgServer::change_volume, executor, &MsgProcessor::change_volume);
+    connect(server, &MsgServer::examination_end, executor, &MsgProcessor::examniation_end);
+    connect(server, &MsgServer::students_info, this, &MainWindow::onStudentInfo);
+    connect(server, &MsgServer::install, this, &MainWindow::onInstall);
+    connect(server, &MsgServer::user_login, this, &MainWindow::user_login);
+    connect(server, &MsgServer::playtext, TextSpeaker::instance(), &TextSpeaker::Speak);
+
+    connect(mServerThread, &QThread::finished, server, &QObject::deleteLater);
+    server->moveToThread(mServerThread);
+    Q_EMIT server->start_signal();
+}
+
+QString MainWindow::studentListPath(const QString &dataDir, const QString &rawValue, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return QString();
+    };
+    // The phone escapes slashes in filenames as "%2F"; the routes read them back the same way.
+    const QString value =
+        MsgServer::textValue({{QStringLiteral("filename"), rawValue}}, QStringLiteral("filename"));
+    // Given as it stands: the data directory's own path (or its canonical one) leads it.
+    QString rest;
+    const QString canonicalDir = QFileInfo(dataDir).canonicalFilePath();
+    for (const QString &root : {dataDir, canonicalDir}) {
+        if (!root.isEmpty() && value.startsWith(root + QLatin1Char('/'))) {
+            rest = value.mid(root.size());
+            break;
+        }
+    }
+    // Else named under the data directory, as every route's filename is.
+    if (rest.isEmpty()) {
+        if (!value.startsWith(QLatin1Char('/')))
+            return refuse(value.isEmpty() ? QStringLiteral("empty name")
+                                          : QStringLiteral("no leading \"/\""));
+        rest = value;
+    }
+    int skip = 0;
+    while (skip < rest.size() && rest.at(skip) == QLatin1Char('/'))
+        ++skip;
+    return pathInsideFolder(dataDir, rest.mid(skip), why);
+}
+
+void MainWindow::setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam)
+{
+    mRestartSeam = std::move(seam);
 }
 
 void MainWindow::showQRencodeWindow()
 {
-    qInfo() << "show pairing window";
+    Q_EMIT close_last_qrcode_window();
+    const Settings *settings = Settings::instance();
+    auto *window = new QRcodeWindow(settings->className(), settings->groupId(), mHttpPort);
+    connect(this, &MainWindow::close_last_qrcode_window, window, &QWidget::close);
+    connect(this, &MainWindow::installed, window, &QWidget::close);
+    connect(this, &MainWindow::connected, window, &QWidget::close);
+    window->show();
+}
+
+void MainWindow::showSettingWindow()
+{
+    auto *window = new TSettingWindow;
+    connect(window, &TSettingWindow::screen_size_changed, this, &MainWindow::screen_size_changed);
+    // The phone windows' anchor follows the new size as the panel does.
+    connect(window, &TSettingWindow::screen_size_changed, this, &MainWindow::onScreenSizeChanged);
+    connect(window, &TSettingWindow::check_update, mUpdater, &Updater::start);
+    connect(window, &TSettingWindow::data_dir_changed, this, &MainWindow::onDataDirChanged);
+    connect(mUpdater, &Updater::new_version, window, &TSettingWindow::onFindNewVersion);
+    connect(mUpdater, &Updater::no_new_version, window, &TSettingWindow::onNoNewVersion);
+    connect(mUpdater, &Updater::check_version_failed, window, &TSettingWindow::onCheckVersionFailed);
+    // Queued onto the discovery thread.
+    connect(window, &TSettingWindow::config_class, mFindServer, &DeviceFindServer::setInstallInfo);
+    window->show();
+}
+
+void MainWindow::onAppExit()
+{
+    QCoreApplication::quit();
+}
+
+void MainWindow::onStartIssue()
+{
+    Q_EMIT start_issue_from_menu();
+}
+
+void MainWindow::onUserLogin()
+{
+    const QString groupId = Settings::instance()->groupId();
+    if (PlatMgr::instance()->loggedIn() && !groupId.isEmpty()) {
+        Q_EMIT start_issue_from_menu();
+    } else if (groupId.isEmpty()) {
+        AutoTimeoutMessageBox::warning(nullptr, tr("提示"), tr("当前未设置班级，请先设置班级"));
+    } else if (!StudentData::instance()->students.isEmpty()) {
+        auto *login = new LoginWindow;
+        connect(login, &LoginWindow::start_issue, this, &MainWindow::start_issue_from_menu);
+        login->show();
+    } else {
+        AutoTimeoutMessageBox::warning(nullptr, tr("提示"), tr("当前班级下无学生"));
+    }
+}
+
+void MainWindow::onConnectState(int state)
+{
+    if (state == mConnectState)
+        return;
+    mAutoHideTimer->stop();
+    mConnectState = state;
+    if (state == 1)
+        Q_EMIT connected();
+    else
+        Q_EMIT disconnected();
+    mAutoHideTimer->start();
+}
+
+void MainWindow::onAutoHideFloatWindow()
+{
+    mFloatWindow->hide();
+}
+
+void MainWindow::onSysTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    // The context click opens the same menu as the icon's context menu.
+    if (reason == QSystemTrayIcon::Trigger)
+        mTrayMenu->popup(QCursor::pos() + QPoint(2, 2));
+}
+
+void MainWindow::onDeviceFindServerStartResult(bool bound)
+{
+    if (!bound)
+        AutoTimeoutMessageBox::warning(nullptr, tr("错误"), tr("设备发现功能启动失败"), QMessageBox::Ok);
+}
+
+void MainWindow::onFindNewVersion(QString version, QString desc)
+{
+    UpdatePrompt::offer(mUpdater, version, desc, true);
+}
+
+void MainWindow::onStartUpdate()
+{
+    UpdatePrompt::startDownload(mUpdater);
+}
+
+void MainWindow::onDataDirChanged()
+{
+    restartProgram(*mRestartSeam);
+}
+
+void MainWindow::onInstall(QString name, QString groupId)
+{
+    Q_EMIT installed();
+    DeviceFindServer *server = mFindServer;
+    QMetaObject::invokeMethod(
+        server, [server, name, groupId] { server->setInstallInfo(name, groupId); }, Qt::QueuedConnection);
+    QMessageBox::information(nullptr, tr("安装成功"), tr("已成功设置为： ") + name, QMessageBox::Ok);
+}
+
+void MainWindow::onStudentInfo(QString path)
+{
+    QString why;
+    const QString file = studentListPath(DataDir::instance()->path, path, &why);
+    if (file.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("student list \"%1\" refused (%2)").arg(path, why);
+        return;
+    }
+    if (!QFileInfo(file).isReadable()) {
+        qWarning().noquote() << QStringLiteral("write file open failed ") + file;
+        return;
+    }
+    // The roster's own loader keeps the roster in use when the file is no student list.
+    if (!StudentData::instance()->loadFile(file))
+        qWarning().noquote() << QStringLiteral("student list not loaded, roster kept: ") + file;
+}
+
+void MainWindow::onScreenResized(int)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect();
+    qInfo().nospace() << "Screen Resized to: " << geometry.width() << " h: " << geometry.height();
+}
+
+void MainWindow::onScreenSizeChanged()
+{
+    Settings::instance()->reloadScreenSize();
+    placeFloatWindow();
 }

@@ -1,20 +1,115 @@
 #pragma once
 
-#include <QWidget>
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QSystemTrayIcon>
 
-// The hidden hub: phone pairing, tray and the phone's command server.
-class MainWindow : public QWidget
+#include <memory>
+
+class DeviceFindServer;
+class FloatWindow;
+class MsgProcessor;
+class MsgServer;
+class QThread;
+class QTimer;
+class TrayMenu;
+class Updater;
+class UpdaterCommandLine;
+
+// The hidden hub of the phone remote control, made once by main and never shown: the tray icon
+// and its menu, the floating connection button (placed, never shown: the anchor of the windows
+// the phone opens), the LAN discovery server and the phone command server on a thread each, the
+// command executor and an update checker. It turns the phone's activity into connected() and
+// disconnected() for the teacher panel, and restarts the program when the data directory
+// changes.
+//
+// Every signal of the two servers reaches the hub as a queued call; the hub reaches the discovery
+// server only through queued calls too, so the servers' members are touched on their own threads
+// alone. Destroying the hub stops both threads and deletes each server on its own thread.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // Where the two servers listen. The defaults are the phone's: discovery on UDP 7755 of every
+    // IPv4 address, commands on the first free TCP port from 8792 to 9000 of every address.
+    // Tests listen on loopback.
+    struct Endpoints
+    {
+        QHostAddress discoveryAddress{QHostAddress::AnyIPv4};
+        quint16 discoveryPort = 7755;
+        QHostAddress commandAddress{QHostAddress::Any};
+        quint16 firstCommandPort = 8792;
+        quint16 lastCommandPort = 9000;
+    };
+
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(const Endpoints &endpoints, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Where a pushed student list lies: a path inside the data directory, given as it stands or
+    // named under the data directory with a leading "/" as the other routes' filenames are ("%2F"
+    // read as "/"). Empty, with the reason in *why, for anything that would be read from outside.
+    static QString studentListPath(const QString &dataDir, const QString &rawValue, QString *why = nullptr);
+
+    // The restart's way of starting the new process and ending this one; tests record it.
+    void setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam);
+
+    TrayMenu *trayMenu() const { return mTrayMenu; }
+    TrayMenu *floatMenu() const { return mFloatMenu; }
+    FloatWindow *floatWindow() const { return mFloatWindow; }
+    Updater *updater() const { return mUpdater; }
+    MsgProcessor *msgProcessor() const { return mMsgProcessor; }
+    QSystemTrayIcon *trayIcon() const { return mTrayIcon; }
+    // The last port the command server announced; the pairing window carries it.
+    int httpPort() const { return mHttpPort; }
+    int connectState() const { return mConnectState; }
 
 Q_SIGNALS:
+    void installed();
     void connected();
     void disconnected();
+    void user_login(QString userName, QString userPasswd);
     void screen_size_changed();
+    void close_last_qrcode_window();
     void start_issue_from_menu();
 
 public Q_SLOTS:
     void showQRencodeWindow();
+    void showSettingWindow();
+    void onAppExit();
+    void onStartIssue();
+    void onUserLogin();
+    void onConnectState(int state);
+    void onAutoHideFloatWindow();
+    void onSysTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void onDeviceFindServerStartResult(bool bound);
+    void onFindNewVersion(QString version, QString desc);
+    void onStartUpdate();
+    void onDataDirChanged();
+    void onInstall(QString name, QString groupId);
+    void onStudentInfo(QString path);
+    void onScreenResized(int screen);
+    void onScreenSizeChanged();
+
+private:
+    void buildForm();
+    void placeFloatWindow();
+    void connectMenu(TrayMenu *menu, void (MainWindow::*badgeEntry)());
+    void startDiscovery(const Endpoints &endpoints);
+    void startCommandServer(const Endpoints &endpoints);
+
+    TrayMenu *mTrayMenu = nullptr;
+    TrayMenu *mFloatMenu = nullptr;
+    FloatWindow *mFloatWindow = nullptr;
+    QSystemTrayIcon *mTrayIcon = nullptr;
+    MsgProcessor *mMsgProcessor = nullptr;
+    DeviceFindServer *mFindServer = nullptr;
+    QThread *mFindThread = nullptr;
+    MsgServer *mMsgServer = nullptr;
+    QThread *mServerThread = nullptr;
+    Updater *mUpdater = nullptr;
+    int mConnectState = 0;
+    int mHttpPort = 8792;
+    QTimer *mAutoHideTimer = nullptr;
+    std::unique_ptr<UpdaterCommandLine> mRestartSeam;
 };

@@ -1,0 +1,597 @@
+// The hidden hub with both phone servers running on loopback: what the phone's heartbeats,
+// install, student-list push and login make of it, the pairing window it keeps single, its
+// menus, the restart after a data-directory change and a clean end with both threads running.
+#include "foundation/datadir.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "logcapture.h"
+#include "messageboxwatcher.h"
+#include "rawhttpclient.h"
+#include "remote/floatwindow.h"
+#include "remote/mainwindow.h"
+#include "remote/msgserver.h"
+#include "remote/qrcodewindow.h"
+#include "remote/traymenu.h"
+#include "shell/loginwindow.h"
+#include "shell/tsettingwindow.h"
+#include "shell/updatercommandline.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+QByteArray form(const QByteArray &target, const QByteArray &body)
+{
+    return "POST " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray pct(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress) ? probe.localPort() : 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray studentList(const QStringList &names)
+{
+    QByteArray out = R"({"code":0,"msg":"","datas":[)";
+    for (int i = 0; i < names.size(); ++i) {
+        if (i)
+            out += ',';
+        out += R"({"empName":")" + names.at(i).toUtf8() + R"(","sid":)" + QByteArray::number(100 + i) + '}';
+    }
+    return out + "]}";
+}
+
+QStringList rosterNames()
+{
+    QStringList names;
+    for (const Student &s : StudentData::instance()->students)
+        names << s.empName;
+    return names;
+}
+
+void setRoster(const QStringList &names)
+{
+    QList<Student> list;
+    for (const QString &name : names) {
+        Student s;
+        s.empName = name;
+        list << s;
+    }
+    StudentData::instance()->setStudents(list);
+}
+
+template <typename T> QList<T *> visibleTopLevels()
+{
+    QList<T *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            out << t;
+    }
+    return out;
+}
+
+void closeTopLevels()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !qobject_cast<MainWindow *>(w) && !qobject_cast<FloatWindow *>(w))
+            w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct RestartRecord
+{
+    QString program;
+    QStringList arguments;
+    int starts = 0;
+    int quits = 0;
+    bool startWorks = true;
+};
+
+class RecordingRestart : public UpdaterCommandLine
+{
+public:
+    explicit RecordingRestart(std::shared_ptr<RestartRecord> record) : mRecord(std::move(record)) {}
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        mRecord->program = program;
+        mRecord->arguments = arguments;
+        ++mRecord->starts;
+        return mRecord->startWorks;
+    }
+    void quit() override { ++mRecord->quits; }
+
+private:
+    std::shared_ptr<RestartRecord> mRecord;
+};
+
+} // namespace
+
+class TestHub : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> mEnv;
+    QTemporaryDir mOutside;
+    MessageBoxWatcher *mBoxes = nullptr;
+    std::unique_ptr<MainWindow> mHub;
+    quint16 mFirstPort = 0;
+
+    QString data() const { return mEnv->dataDir(); }
+    QByteArray exchange(const QByteArray &request)
+    {
+        return RawHttpClient::exchange(quint16(mHub->httpPort()), request);
+    }
+
+    // A hub on loopback, returned once its command server answers.
+    std::unique_ptr<MainWindow> makeHub(quint16 discoveryPort = 0)
+    {
+        MainWindow::Endpoints endpoints;
+        endpoints.discoveryAddress = QHostAddress::LocalHost;
+        endpoints.discoveryPort = discoveryPort ? discoveryPort : freeUdpPort();
+        endpoints.commandAddress = QHostAddress::LocalHost;
+        mFirstPort = freeTcpPort();
+        endpoints.firstCommandPort = mFirstPort;
+        endpoints.lastCommandPort = quint16(qMin(65535, mFirstPort + 40));
+        auto hub = std::make_unique<MainWindow>(endpoints);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (hub->httpPort() >= mFirstPort) {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, quint16(hub->httpPort()));
+                if (probe.waitForConnected(1000))
+                    break;
+            }
+        }
+        return hub;
+    }
+
+    // Everything the requests so far posted to the GUI thread has run: a relayed login, sent
+    // last, arrives after them.
+    bool settle()
+    {
+        QSignalSpy marker(mHub.get(), &MainWindow::user_login);
+        if (exchange(form("/user_login", "userName=marker&userPasswd=x")).isEmpty())
+            return false;
+        return marker.wait(15000) || !marker.isEmpty();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        mEnv = std::make_unique<TestEnv>();
+        QCOMPARE(DataDir::instance()->path, data());
+        // The start-up version check goes to a closed loopback port.
+        mEnv->setAppIni(QStringLiteral("version.ini"), QStringLiteral("upgrade/url"),
+                        QStringLiteral("http://127.0.0.1:%1/appversion.htm").arg(freeTcpPort()));
+        QVERIFY(mOutside.isValid());
+        mBoxes = new MessageBoxWatcher(this);
+    }
+
+    void init()
+    {
+        mBoxes->clear();
+        mHub = makeHub();
+        QVERIFY(mHub->httpPort() >= mFirstPort);
+    }
+
+    void cleanup()
+    {
+        mHub.reset();
+        closeTopLevels();
+    }
+
+    void builtAsPlaced()
+    {
+        const Settings *settings = Settings::instance();
+        FloatWindow *button = mHub->floatWindow();
+        QVERIFY(!button->isVisible());
+        QVERIFY(!mHub->isVisible());
+        QCOMPARE(button->pos(), QPoint(settings->screenWidth() - button->width(),
+                                       (settings->usableScreenHeight() - button->height()) / 2));
+        QCOMPARE(button->menu, mHub->floatMenu());
+        QCOMPARE(mHub->trayIcon()->toolTip(), QStringLiteral("Tavoro"));
+        QCOMPARE(mHub->trayIcon()->contextMenu(), mHub->trayMenu());
+        QVERIFY(mHub->trayIcon()->isVisible());
+        QCOMPARE(mHub->objectName(), QStringLiteral("MainWindow"));
+    }
+
+    void heartbeats_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<int>("connects");
+        QTest::addColumn<int>("disconnects");
+        QTest::addColumn<QColor>("dot");
+        QTest::newRow("two actives, deactive twice")
+            << QStringList{"active", "active", "deactive", "deactive"} << 1 << 1 << QColor(Qt::gray);
+        QTest::newRow("deactive first") << QStringList{"deactive"} << 0 << 0 << QColor(Qt::gray);
+        QTest::newRow("active stays")
+            << QStringList{"active", "active", "active"} << 1 << 0 << QColor(Qt::green);
+        QTest::newRow("back and forth")
+            << QStringList{"active", "deactive", "active", "deactive"} << 2 << 2 << QColor(Qt::gray);
+        QTest::newRow("unknown word") << QStringList{"sleep"} << 0 << 0 << QColor(Qt::gray);
+    }
+    void heartbeats()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(int, connects);
+        QFETCH(int, disconnects);
+        QFETCH(QColor, dot);
+        QSignalSpy connected(mHub.get(), &MainWindow::connected);
+        QSignalSpy disconnected(mHub.get(), &MainWindow::disconnected);
+        for (const QString &type : types)
+            QVERIFY(!exchange(get("/heartbeat?type=" + type.toLatin1())).isEmpty());
+        QVERIFY(settle());
+        QCOMPARE(connected.size(), connects);
+        QCOMPARE(disconnected.size(), disconnects);
+        QCOMPARE(mHub->floatWindow()->dotColor(), dot);
+        QVERIFY(!mHub->floatWindow()->isVisible());
+    }
+
+    void pairingWindowStaysSingleAndClosesOnActivity()
+    {
+        mHub->showQRencodeWindow();
+        QPointer<QRcodeWindow> first = visibleTopLevels<QRcodeWindow>().value(0);
+        QVERIFY(first);
+        // The tray menu's entry opens the next one; the first goes.
+        mHub->trayMenu()->actions().at(2)->trigger();
+        QTRY_VERIFY(first.isNull() || !first->isVisible());
+        QCOMPARE(visibleTopLevels<QRcodeWindow>().size(), 1);
+        QPointer<QRcodeWindow> second = visibleTopLevels<QRcodeWindow>().value(0);
+
+        QVERIFY(!exchange(get("/heartbeat?type=active")).isEmpty());
+        QTRY_VERIFY(second.isNull() || !second->isVisible());
+        QVERIFY(visibleTopLevels<QRcodeWindow>().isEmpty());
+    }
+
+    void installConfiguresTheClass()
+    {
+        mHub->showQRencodeWindow();
+        QPointer<QRcodeWindow> pairing = visibleTopLevels<QRcodeWindow>().value(0);
+        QVERIFY(pairing);
+        QSignalSpy installed(mHub.get(), &MainWindow::installed);
+
+        const QString name = QStringLiteral("三年级二班");
+        QVERIFY(!exchange(get("/install?name=" + pct(name) + "&groupId=77")).isEmpty());
+        QVERIFY(mBoxes->waitForBoxes(1, 15000));
+        const SeenMessageBox box = mBoxes->last();
+        QCOMPARE(box.title, QStringLiteral("安装成功"));
+        QCOMPARE(box.message, QStringLiteral("已成功设置为： ") + name);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(box.modal);
+        QVERIFY(!box.autoTimeout);
+        QCOMPARE(installed.size(), 1);
+        QTRY_VERIFY(pairing.isNull() || !pairing->isVisible());
+
+        const auto stored = [this](const char *key) {
+            return QSettings(mEnv->dataFile(QStringLiteral("install_info.conf")), QSettings::IniFormat)
+                .value(QLatin1String(key))
+                .toString();
+        };
+        QTRY_COMPARE(stored("install/name"), name);
+        QCOMPARE(stored("install/groupId"), QStringLiteral("77"));
+        // The discovery server announced the name to the floating button.
+        const auto buttonShowsName = [this, &name] {
+            for (const QLabel *label : mHub->floatWindow()->findChildren<QLabel *>()) {
+                if (label->text() == name)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(buttonShowsName());
+    }
+
+    void studentListPush_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("under the data directory") << "/Info/students/phone.txt" << true;
+        QTest::newRow("escaped slashes") << "%2FInfo%2Fstudents%2Fphone.txt" << true;
+        QTest::newRow("given whole, inside") << "<data>/Info/students/phone.txt" << true;
+        QTest::newRow("given whole, outside") << "<outside>/list.txt" << false;
+        QTest::newRow("climbing out") << "/Info/../../<outsideName>/list.txt" << false;
+        QTest::newRow("climbing out of a whole path") << "<data>/../<outsideName>/list.txt" << false;
+        QTest::newRow("a link leading out") << "/Info/students/link.txt" << false;
+        QTest::newRow("not a student list") << "/Info/students/broken.txt" << false;
+        QTest::newRow("missing file") << "/Info/students/none.txt" << false;
+        QTest::newRow("no leading slash") << "Info/students/phone.txt" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void studentListPush()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, replaced);
+        // In the roster's order (Chinese collation).
+        const QStringList pushed{QStringLiteral("韩梅梅"), QStringLiteral("李雷")};
+        QVERIFY(writeFile(data() + QStringLiteral("/Info/students/phone.txt"), studentList(pushed)));
+        QVERIFY(writeFile(data() + QStringLiteral("/Info/students/broken.txt"), "{\"datas\": [ not json"));
+        QVERIFY(
+            writeFile(mOutside.filePath(QStringLiteral("list.txt")), studentList({QStringLiteral("外人")})));
+        QFile::remove(data() + QStringLiteral("/Info/students/link.txt"));
+        QVERIFY(QFile::link(mOutside.filePath(QStringLiteral("list.txt")),
+                            data() + QStringLiteral("/Info/students/link.txt")));
+        const QStringList before{QStringLiteral("原来的学生")};
+        setRoster(before);
+
+        value.replace(QLatin1String("<data>"), data())
+            .replace(QLatin1String("<outsideName>"), QFileInfo(mOutside.path()).fileName())
+            .replace(QLatin1String("<outside>"), mOutside.path());
+        LogCapture log;
+        QVERIFY(!exchange(form("/Info/students", "filename=" + pct(value))).isEmpty());
+        QVERIFY(settle());
+        QCOMPARE(rosterNames(), replaced ? pushed : before);
+        if (!replaced)
+            QVERIFY2(log.count(QStringLiteral("student list")) +
+                             log.count(QStringLiteral("write file open failed")) >
+                         0,
+                     qPrintable(log.lines().join('\n')));
+        QCOMPARE(mBoxes->count(), 0);
+    }
+
+    void studentListPath_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("named under") << "/Info/students/a.txt"
+                                     << "<data>/Info/students/a.txt";
+        QTest::newRow("doubled slash") << "//Info/a.txt"
+                                       << "<data>/Info/a.txt";
+        QTest::newRow("whole") << "<data>/Info/a.txt"
+                               << "<data>/Info/a.txt";
+        QTest::newRow("data directory itself") << "<data>/"
+                                               << "";
+        QTest::newRow("dot part") << "/Info/./a.txt"
+                                  << "";
+        QTest::newRow("dot-dot") << "/Info/../a.txt"
+                                 << "";
+        QTest::newRow("relative") << "a.txt"
+                                  << "";
+    }
+    void studentListPath()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        value.replace(QLatin1String("<data>"), data());
+        expected.replace(QLatin1String("<data>"), data());
+        QCOMPARE(MainWindow::studentListPath(data(), value), expected);
+    }
+
+    // The phone's login is passed on, and that is all it does.
+    void userLoginIsRelayedOnly()
+    {
+        const QStringList roster{QStringLiteral("原来的学生")};
+        setRoster(roster);
+        const QList<QWidget *> windowsBefore = QApplication::topLevelWidgets();
+        QSignalSpy login(mHub.get(), &MainWindow::user_login);
+        QSignalSpy issue(mHub.get(), &MainWindow::start_issue_from_menu);
+        QSignalSpy connected(mHub.get(), &MainWindow::connected);
+        QVERIFY(
+            !exchange(form("/user_login", "userName=" + pct(QStringLiteral("王老师")) + "&userPasswd=s3cret"))
+                 .isEmpty());
+        QVERIFY(login.wait(15000) || !login.isEmpty());
+        QCOMPARE(login.size(), 1);
+        QCOMPARE(login.at(0), (QVariantList{QStringLiteral("王老师"), QStringLiteral("s3cret")}));
+        QVERIFY(settle());
+        QCOMPARE(issue.size(), 0);
+        QCOMPARE(connected.size(), 0);
+        QCOMPARE(mHub->connectState(), 0);
+        QCOMPARE(rosterNames(), roster);
+        QCOMPARE(mBoxes->count(), 0);
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
+    }
+
+    void badgeEntries_data()
+    {
+        QTest::addColumn<bool>("trayMenu");
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<bool>("students");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<int>("issues");
+        QTest::newRow("tray: always the panel's badges") << true << "" << false << "" << false << 1;
+        QTest::newRow("float: no class")
+            << false << "" << true << "当前未设置班级，请先设置班级" << false << 0;
+        QTest::newRow("float: no students") << false << "12" << false << "当前班级下无学生" << false << 0;
+        QTest::newRow("float: login first") << false << "12" << true << "" << true << 0;
+    }
+    void badgeEntries()
+    {
+        QFETCH(bool, trayMenu);
+        QFETCH(QString, groupId);
+        QFETCH(bool, students);
+        QFETCH(QString, box);
+        QFETCH(bool, login);
+        QFETCH(int, issues);
+        Settings::instance()->setClassInfo(QStringLiteral("一班"), groupId);
+        setRoster(students ? QStringList{QStringLiteral("李雷")} : QStringList());
+        QSignalSpy issue(mHub.get(), &MainWindow::start_issue_from_menu);
+
+        TrayMenu *menu = trayMenu ? mHub->trayMenu() : mHub->floatMenu();
+        menu->actions().at(4)->trigger();
+        if (!box.isEmpty()) {
+            QVERIFY(mBoxes->waitForBoxes(1));
+            QCOMPARE(mBoxes->last().title, QStringLiteral("提示"));
+            QCOMPARE(mBoxes->last().message, box);
+            QVERIFY(mBoxes->last().autoTimeout);
+        } else {
+            QCOMPARE(mBoxes->count(), 0);
+        }
+        QCOMPARE(visibleTopLevels<LoginWindow>().size(), login ? 1 : 0);
+        QCOMPARE(issue.size(), issues);
+        Settings::instance()->setClassInfo(QString(), QString());
+    }
+
+    void trayIconClickOpensTheMenuBesideThePointer()
+    {
+        QCursor::setPos(300, 20);
+        mHub->onSysTrayActivated(QSystemTrayIcon::Context);
+        QVERIFY(!mHub->trayMenu()->isVisible());
+        mHub->onSysTrayActivated(QSystemTrayIcon::Trigger);
+        QTRY_VERIFY(mHub->trayMenu()->isVisible());
+        QCOMPARE(mHub->trayMenu()->pos(), QCursor::pos() + QPoint(2, 2));
+        mHub->trayMenu()->hide();
+    }
+
+    // A changed data directory restarts the program, through the settings window the menu opens;
+    // a start that fails keeps this one running.
+    void dataDirChangeRestarts_data()
+    {
+        QTest::addColumn<bool>("startWorks");
+        QTest::newRow("new process started") << true;
+        QTest::newRow("start failed") << false;
+    }
+    void dataDirChangeRestarts()
+    {
+        QFETCH(bool, startWorks);
+        auto record = std::make_shared<RestartRecord>();
+        record->startWorks = startWorks;
+        mHub->setRestartSeam(std::make_unique<RecordingRestart>(record));
+        LogCapture log;
+
+        mHub->trayMenu()->actions().at(3)->trigger();
+        QList<TSettingWindow *> settings = visibleTopLevels<TSettingWindow>();
+        QCOMPARE(settings.size(), 1);
+        Q_EMIT settings.first()->data_dir_changed();
+
+        QCOMPARE(record->starts, 1);
+        QCOMPARE(record->program, QCoreApplication::applicationFilePath());
+        QCOMPARE(record->arguments, QStringList{QStringLiteral("-r")});
+        QCOMPARE(record->quits, startWorks ? 1 : 0);
+        QVERIFY(log.contains(QStringLiteral("restart Server")));
+        if (!startWorks) {
+            QVERIFY(log.count(QStringLiteral("restart failed")) == 1);
+            // Still serving the phone.
+            QSignalSpy connected(mHub.get(), &MainWindow::connected);
+            QVERIFY(!exchange(get("/heartbeat?type=active")).isEmpty());
+            QVERIFY(connected.wait(15000) || !connected.isEmpty());
+        }
+    }
+
+    // The settings window's size change: relayed to the panel, and the anchor follows.
+    void screenSizeChangeMovesTheAnchor()
+    {
+        QSignalSpy relayed(mHub.get(), &MainWindow::screen_size_changed);
+        mHub->showSettingWindow();
+        QList<TSettingWindow *> settings = visibleTopLevels<TSettingWindow>();
+        QCOMPARE(settings.size(), 1);
+        {
+            QSettings file(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+            file.setValue(QStringLiteral("screen/width"), 1280);
+            file.setValue(QStringLiteral("screen/height"), 720);
+        }
+        Q_EMIT settings.first()->screen_size_changed();
+        QCOMPARE(relayed.size(), 1);
+        FloatWindow *button = mHub->floatWindow();
+        QCOMPARE(Settings::instance()->screenWidth(), 1280);
+        QCOMPARE(button->pos(), QPoint(1280 - button->width(), (720 - scaledInt(40) - button->height()) / 2));
+        QVERIFY(!button->isVisible());
+
+        QSettings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat)
+            .remove(QStringLiteral("screen"));
+        mHub->onScreenSizeChanged();
+    }
+
+    void discoveryPortInUseIsReported()
+    {
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress));
+        mHub.reset();
+        mBoxes->clear();
+        mHub = makeHub(holder.localPort());
+        QVERIFY(mBoxes->waitForBoxes(1, 15000));
+        QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
+        QCOMPARE(mBoxes->last().message, QStringLiteral("设备发现功能启动失败"));
+        QVERIFY(mBoxes->last().autoTimeout);
+        // The command server serves without discovery.
+        QVERIFY(settle());
+        QCOMPARE(mBoxes->count(), 1);
+    }
+
+    // Destroying the hub while both servers run, with a phone connection open and requests in
+    // flight, stops both threads: the servers are gone and the port is closed.
+    void destroyedWithBothThreadsRunning()
+    {
+        for (int round = 0; round < 3; ++round) {
+            if (!mHub)
+                mHub = makeHub();
+            const quint16 port = quint16(mHub->httpPort());
+            QVERIFY(MsgServer::instance());
+            RawHttpClient idle;
+            QVERIFY(idle.connectTo(port));
+            idle.send("GET /heartbeat?type=act");
+            for (int i = 0; i < 5; ++i)
+                QVERIFY(!exchange(get("/heartbeat?type=active")).isEmpty());
+            mHub.reset();
+            QVERIFY(!MsgServer::instance());
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(!probe.waitForConnected(2000));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Last of all: once the application was told to exit, no later event loop runs in this process.
+    void exitEntryEndsTheEventLoop()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, mHub.get(), [this] { mHub->trayMenu()->actions().at(5)->trigger(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool timedOut = false;
+        connect(&guard, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.exit(1);
+        });
+        guard.start(10000);
+        loop.exec();
+        QVERIFY(!timedOut);
+    }
+};
+
+QTEST_MAIN(TestHub)
+#include "tst_hub.moc"
