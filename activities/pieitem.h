@@ -9,7 +9,9 @@ class PieItem
 {
 public:
     PieItem() = default;
-    PieItem(const QString &label, int value, const QColor &color) : label(label), value(value), color(color) {}
+    PieItem(const QString &label, int value, const QColor &color) : label(label), value(value), color(color)
+    {
+    }
 
     QString label;
     // Never negative once the chart holds it.

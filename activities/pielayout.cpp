@@ -26,7 +26,8 @@ QRect PieLayout::pieRect(const QSize &size)
                  side - 2 * inset);
 }
 
-QList<PieLayout::Slice> PieLayout::layout(const QSize &size, const QList<PieItem *> &items, const Metrics &metrics)
+QList<PieLayout::Slice> PieLayout::layout(const QSize &size, const QList<PieItem *> &items,
+                                          const Metrics &metrics)
 {
     QList<Slice> slices;
     int total = 0;
@@ -62,7 +63,8 @@ QList<PieLayout::Slice> PieLayout::layout(const QSize &size, const QList<PieItem
 
         if (s.right) {
             s.end = QPoint(s.elbow.x() + kPieLeaderTail, s.elbow.y());
-            const QRect candidate(s.elbow.x(), s.elbow.y() - metrics.boxLift, metrics.boxWidth, metrics.boxHeight);
+            const QRect candidate(s.elbow.x(), s.elbow.y() - metrics.boxLift, metrics.boxWidth,
+                                  metrics.boxHeight);
             if (candidate.intersects(previous)) {
                 s.end.setY(s.elbow.y() + (previous.bottom() - candidate.top()));
                 const double d = std::abs(cy - s.end.y());
@@ -75,13 +77,14 @@ QList<PieLayout::Slice> PieLayout::layout(const QSize &size, const QList<PieItem
                                 QPoint(s.end.x() + kPieTextReach, s.end.y() + kPieTextHalfHeight));
             s.labelBox = metrics.label(s.labelRect, s.labelFlags, item->label);
             s.valueFlags = Qt::AlignLeft | Qt::AlignVCenter;
-            s.valueRect = QRect(s.labelBox.topRight(), QPoint(s.labelBox.right() + kPieTextReach, s.labelBox.bottom()));
+            s.valueRect =
+                QRect(s.labelBox.topRight(), QPoint(s.labelBox.right() + kPieTextReach, s.labelBox.bottom()));
             s.valueBox = metrics.value(s.valueRect, s.valueFlags, QString::number(item->value));
             previous = s.labelBox;
         } else {
             s.end = QPoint(s.elbow.x() - kPieLeaderTail, s.elbow.y());
-            const QRect candidate(s.elbow.x() - metrics.boxWidth, s.elbow.y() - metrics.boxLift, metrics.boxWidth,
-                                  metrics.boxHeight);
+            const QRect candidate(s.elbow.x() - metrics.boxWidth, s.elbow.y() - metrics.boxLift,
+                                  metrics.boxWidth, metrics.boxHeight);
             if (candidate.intersects(previous)) {
                 s.end.setY(s.elbow.y() - (candidate.bottom() - previous.top()));
                 const double d = std::abs(cy - s.end.y());
@@ -94,7 +97,8 @@ QList<PieLayout::Slice> PieLayout::layout(const QSize &size, const QList<PieItem
                                 QPoint(s.end.x() - kPieTextGap, s.end.y() + kPieTextHalfHeight));
             s.valueBox = metrics.value(s.valueRect, s.valueFlags, QString::number(item->value));
             s.labelFlags = Qt::AlignRight | Qt::AlignVCenter;
-            s.labelRect = QRect(QPoint(s.valueBox.left() - kPieTextReach, s.valueBox.top()), s.valueBox.bottomLeft());
+            s.labelRect =
+                QRect(QPoint(s.valueBox.left() - kPieTextReach, s.valueBox.top()), s.valueBox.bottomLeft());
             s.labelBox = metrics.label(s.labelRect, s.labelFlags, item->label);
             previous = s.valueBox;
         }

@@ -22,26 +22,26 @@ public:
 
     struct Metrics
     {
-        int boxLift = 15;    // how far the overlap box reaches above the leader's end
-        int boxWidth = 200;  // its width
-        int boxHeight = 40;  // its height
-        Measure label;       // the label's font
-        Measure value;       // the value's font
+        int boxLift = 15;   // how far the overlap box reaches above the leader's end
+        int boxWidth = 200; // its width
+        int boxHeight = 40; // its height
+        Measure label;      // the label's font
+        Measure value;      // the value's font
     };
 
     struct Slice
     {
-        int item = -1;        // index in the item list
-        int startAngle = 0;   // degrees
-        int spanAngle = 0;    // degrees, negative: clockwise
-        QPoint rim;           // the leader starts on the rim
-        QPoint elbow;         // just outside the rim
-        QPoint end;           // where the leader ends and the text begins
-        bool bent = true;     // rim -> elbow -> end; false: one straight line rim -> end
-        bool right = true;    // the text stands right of the leader
-        QRect labelRect, valueRect;   // where each text is drawn
+        int item = -1;              // index in the item list
+        int startAngle = 0;         // degrees
+        int spanAngle = 0;          // degrees, negative: clockwise
+        QPoint rim;                 // the leader starts on the rim
+        QPoint elbow;               // just outside the rim
+        QPoint end;                 // where the leader ends and the text begins
+        bool bent = true;           // rim -> elbow -> end; false: one straight line rim -> end
+        bool right = true;          // the text stands right of the leader
+        QRect labelRect, valueRect; // where each text is drawn
         int labelFlags = 0, valueFlags = 0;
-        QRect labelBox, valueBox;     // what each text covers
+        QRect labelBox, valueBox; // what each text covers
     };
 
     // The square the pie fills: the largest centred square, shrunk by a fifth of its side.

@@ -17,12 +17,14 @@
 
 namespace {
 
-const QString kAttenceGreyStyle = QStringLiteral(
-    "QLabel { color: #f0f0f0; font-family: Microsoft YaHei;font-size:%1px; qproperty-alignment:'AlignCenter'; }");
-const QString kAttenceGreenStyle = QStringLiteral(
-    "QLabel { color: #a4fa03; font-family: Microsoft YaHei;font-size:%1px; qproperty-alignment:'AlignCenter';}");
-const QString kAttenceRedStyle = QStringLiteral(
-    "QLabel { color: #e20018; font-family: Microsoft YaHei;font-size:%1px; qproperty-alignment:'AlignCenter';}");
+const QString kAttenceGreyStyle =
+    QStringLiteral("QLabel { color: #f0f0f0; font-family: Microsoft YaHei;font-size:%1px; "
+                   "qproperty-alignment:'AlignCenter'; }");
+const QString kAttenceGreenStyle =
+    QStringLiteral("QLabel { color: #a4fa03; font-family: Microsoft YaHei;font-size:%1px; "
+                   "qproperty-alignment:'AlignCenter';}");
+const QString kAttenceRedStyle = QStringLiteral("QLabel { color: #e20018; font-family: Microsoft "
+                                                "YaHei;font-size:%1px; qproperty-alignment:'AlignCenter';}");
 
 ILabel *attenceLabel(QWidget *parent, const QString &style, int x, int y, const QString &text = QString())
 {
@@ -50,7 +52,8 @@ TAttenceWindow::TAttenceWindow(QWidget *parent) : QWidget(parent)
     auto *title = new QLabel(QStringLiteral("课堂考勤"), this);
     title->setGeometry(scaledInt(5), 0, scaledInt(100), scaledInt(40));
     title->setStyleSheet(
-        QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }").arg(scaledFontPixelSize(16)));
+        QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }")
+            .arg(scaledFontPixelSize(16)));
 
     auto *close = new ILabel(this);
     close->setObjectName(QStringLiteral("close"));
@@ -73,17 +76,19 @@ TAttenceWindow::TAttenceWindow(QWidget *parent) : QWidget(parent)
 
     mBusyIndicator = new ProgressBar(content);
     mBusyIndicator->setGeometry(scaledInt(135), scaledInt(110) / 2, scaledInt(40), scaledInt(40));
-    mBusyIndicator->setPixmap(QPixmap(QStringLiteral(":/images/loading.png"))
-                                  .scaled(scaledInt(40), scaledInt(40), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    mBusyIndicator->setPixmap(
+        QPixmap(QStringLiteral(":/images/loading.png"))
+            .scaled(scaledInt(40), scaledInt(40), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     mBusyIndicator->hide();
 
     mStartButton = new QPushButton(QStringLiteral("开始"), content);
     mStartButton->setObjectName(QStringLiteral("start"));
     mStartButton->setGeometry(scaledInt(125), scaledInt(90) / 2, scaledInt(60), scaledInt(60));
     mStartButton->setStyleSheet(
-        QStringLiteral("QPushButton { border-image: url(:/timages/t_btn_start.png); color: white; font-family: "
-                       "Microsoft YaHei;font-size:%1px; } QPushButton:pressed { border-image: "
-                       "url(:/timages/t_btn_stop.png) }")
+        QStringLiteral(
+            "QPushButton { border-image: url(:/timages/t_btn_start.png); color: white; font-family: "
+            "Microsoft YaHei;font-size:%1px; } QPushButton:pressed { border-image: "
+            "url(:/timages/t_btn_stop.png) }")
             .arg(scaledFontPixelSize(16)));
     connect(mStartButton, &QPushButton::clicked, this, &TAttenceWindow::onBtnStartClick);
 
@@ -147,7 +152,8 @@ void TAttenceWindow::onBtnStartClick()
     R2208Comunicator *station = R2208Comunicator::instance();
     const int state = station->connectState();
     if (state == 1) {
-        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("数据基站连接中，请稍候"));
+        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
+                                           QStringLiteral("数据基站连接中，请稍候"));
         return;
     }
     // A start the station never received would show a run that is not happening.
@@ -212,7 +218,8 @@ void TAttenceWindow::onAttenceFinish(int code, const QString &error)
         showAbsentResult();
         return;
     }
-    AutoTimeoutMessageBox::critical(this, QStringLiteral("考勤失败"), QStringLiteral("考勤失败，原因：") + error);
+    AutoTimeoutMessageBox::critical(this, QStringLiteral("考勤失败"),
+                                    QStringLiteral("考勤失败，原因：") + error);
 }
 
 void TAttenceWindow::onConnectStateChanged(int state)
@@ -222,7 +229,8 @@ void TAttenceWindow::onConnectStateChanged(int state)
     // The run ends before the box: the box waits for the teacher, and the run timer must not
     // show an absent result meanwhile.
     endRun();
-    AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("数据基站连接已断开，本次考勤失败"));
+    AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
+                                   QStringLiteral("数据基站连接已断开，本次考勤失败"));
 }
 
 void TAttenceWindow::showAbsentResult()

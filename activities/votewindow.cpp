@@ -55,9 +55,10 @@ VoteWindow::VoteWindow(QWidget *parent) : ShadowWindow(parent)
     motion->setObjectName(QStringLiteral("motion"));
     motion->setGeometry(scaledInt(170), scaledInt(100), scaledInt(400), scaledInt(60));
     motion->setPlaceholderText(QStringLiteral("表决项标题"));
-    motion->setStyleSheet(QStringLiteral("QLineEdit { font: %1px \"Microsoft Yahei\"; color: #333333; border: 2px "
-                                         "solid #CCCCCC; border-radius: 12px; padding-left: 10px; }")
-                              .arg(scaledFontPixelSize(24)));
+    motion->setStyleSheet(
+        QStringLiteral("QLineEdit { font: %1px \"Microsoft Yahei\"; color: #333333; border: 2px "
+                       "solid #CCCCCC; border-radius: 12px; padding-left: 10px; }")
+            .arg(scaledFontPixelSize(24)));
 
     mVoteButton = new QPushButton(mPanel);
     mVoteButton->setObjectName(QStringLiteral("vote"));
@@ -86,7 +87,8 @@ VoteWindow::VoteWindow(QWidget *parent) : ShadowWindow(parent)
 
     setPanelSize(750, 450);
     const Settings *settings = Settings::instance();
-    move((settings->screenWidth() - scaledInt(750)) / 2, settings->usableScreenHeight() - scaledInt(850) - 30);
+    move((settings->screenWidth() - scaledInt(750)) / 2,
+         settings->usableScreenHeight() - scaledInt(850) - 30);
 
     connect(R2208Comunicator::instance(), &R2208Comunicator::decision_one, this, &VoteWindow::onDecisionOne);
 }

@@ -75,8 +75,12 @@ public:
     {
         if (!R2208Comunicator::instance()->requestTerminalInfo())
             return {"<marker not sent>"};
-        if (!QTest::qWaitFor([&] { return !station.commands().isEmpty() &&
-                                          station.commands().last().startsWith("action:terminal"); }, 10000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !station.commands().isEmpty() &&
+                           station.commands().last().startsWith("action:terminal");
+                },
+                10000))
             return {"<marker not received>"};
         QList<QByteArray> out = station.commands();
         out.removeLast();

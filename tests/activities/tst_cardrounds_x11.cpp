@@ -43,7 +43,8 @@ QImage roundsShot(QWidget *window, const QString &name)
     const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
     const QString path =
-        dir + QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+        dir +
+        QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
     if (shot.save(path))
         qInfo().noquote() << "screenshot:" << path;
     return shot;
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QTest::mouseClick(window->startButton(), Qt::LeftButton);
         QVERIFY(window->isRunning());
         for (int i = 0; i < 33; ++i)
-            device->feed(FakeStation::report(QStringLiteral("action:attence_report;data:mac=") + roundsCard(i)));
+            device->feed(
+                FakeStation::report(QStringLiteral("action:attence_report;data:mac=") + roundsCard(i)));
         roundsShot(window, QStringLiteral("attendance_running"));
         device->feed(FakeStation::report(QStringLiteral("action:attence_finish;")));
         QTRY_VERIFY(window->absentLabel()->isVisible());
@@ -118,7 +120,8 @@ private Q_SLOTS:
         QPointer<ResultListWindow> list;
         QTRY_VERIFY([&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *candidate = qobject_cast<ResultListWindow *>(w); candidate && candidate->isVisible())
+                if (auto *candidate = qobject_cast<ResultListWindow *>(w);
+                    candidate && candidate->isVisible())
                     list = candidate;
             }
             return !list.isNull();
@@ -135,7 +138,8 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> background(roundsDesktop());
         FakeDevice *device = mLink->useFake(2);
         QPointer<VoteWindow> window = new VoteWindow(nullptr);
-        window->findChild<QLineEdit *>(QStringLiteral("motion"))->setText(QStringLiteral("周五下午去科技馆参观"));
+        window->findChild<QLineEdit *>(QStringLiteral("motion"))
+            ->setText(QStringLiteral("周五下午去科技馆参观"));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         roundsShot(window, QStringLiteral("vote_setup"));

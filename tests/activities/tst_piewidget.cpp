@@ -78,16 +78,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("starts");
         QTest::addColumn<QList<int>>("spans");
         QTest::addColumn<QString>("shapes");
-        QTest::newRow("truncated, last closes") << QList<int>{1, 2, 4} << QList<int>{0, 1, 2} << QList<int>{90, 39, -63}
-                                                << QList<int>{-51, -102, -207} << "RRL";
-        QTest::newRow("last is 0: a gap stays") << QList<int>{1, 6, 0} << QList<int>{0, 1} << QList<int>{90, 39}
-                                                << QList<int>{-51, -308} << "RL";
+        QTest::newRow("truncated, last closes")
+            << QList<int>{1, 2, 4} << QList<int>{0, 1, 2} << QList<int>{90, 39, -63}
+            << QList<int>{-51, -102, -207} << "RRL";
+        QTest::newRow("last is 0: a gap stays")
+            << QList<int>{1, 6, 0} << QList<int>{0, 1} << QList<int>{90, 39} << QList<int>{-51, -308} << "RL";
         QTest::newRow("zero in the middle") << QList<int>{1, 0, 1} << QList<int>{0, 2} << QList<int>{90, -90}
                                             << QList<int>{-180, -180} << "RL";
-        QTest::newRow("one slice") << QList<int>{0, 0, 5} << QList<int>{2} << QList<int>{90} << QList<int>{-360} << "R";
+        QTest::newRow("one slice") << QList<int>{0, 0, 5} << QList<int>{2} << QList<int>{90}
+                                   << QList<int>{-360} << "R";
         QTest::newRow("crowded right: pushed down")
-            << QList<int>{1, 1, 98} << QList<int>{0, 1, 2} << QList<int>{90, 87, 84} << QList<int>{-3, -3, -354}
-            << "RDL";
+            << QList<int>{1, 1, 98} << QList<int>{0, 1, 2} << QList<int>{90, 87, 84}
+            << QList<int>{-3, -3, -354} << "RDL";
         QTest::newRow("crowded left: pushed up")
             << QList<int>{74, 1, 1, 24} << QList<int>{0, 1, 2, 3} << QList<int>{90, -176, -179, -182}
             << QList<int>{-266, -3, -3, -88} << "RLUL";
@@ -169,7 +171,8 @@ private Q_SLOTS:
     void setDataClampsAndSums()
     {
         PieWidget pie;
-        pie.setData({new PieItem(QStringLiteral("同意："), 3, Qt::green), new PieItem(QStringLiteral("不同意："), 2, Qt::red),
+        pie.setData({new PieItem(QStringLiteral("同意："), 3, Qt::green),
+                     new PieItem(QStringLiteral("不同意："), 2, Qt::red),
                      new PieItem(QStringLiteral("未投票："), -1, Qt::gray)});
         QCOMPARE(pie.items().at(2)->value, 0);
         QCOMPARE(pie.total(), 5);

@@ -317,7 +317,8 @@ private Q_SLOTS:
         QTest::mouseClick(mWindow->findChild<ILabel *>(QStringLiteral("close")), Qt::LeftButton);
         QTRY_VERIFY(!mWindow);
         QTRY_VERIFY(!last);
-        QCOMPARE(mLink->settledCommands(), (QList<QByteArray>{"action:attence_start", "action:attence_start"}));
+        QCOMPARE(mLink->settledCommands(),
+                 (QList<QByteArray>{"action:attence_start", "action:attence_start"}));
     }
 
     // A start the station cannot take shows its box and nothing else; nothing is sent.

@@ -123,9 +123,11 @@ private Q_SLOTS:
         QTest::newRow("card written in lower case") << QList<Vote>{{"cc:00:00:03", "Y"}} << 1 << 0 << 3;
         QTest::newRow("a card of nobody in the class")
             << QList<Vote>{{"DD:00:00:09", "Y"}, {"CC:00:00:04", "Y"}} << 1 << 0 << 3;
-        QTest::newRow("everyone with a card")
-            << QList<Vote>{{"CC:00:00:01", "Y"}, {"CC:00:00:02", "Y"}, {"CC:00:00:03", "N"}, {"CC:00:00:04", "Y"}}
-            << 2 << 1 << 1;
+        QTest::newRow("everyone with a card") << QList<Vote>{{"CC:00:00:01", "Y"},
+                                                             {"CC:00:00:02", "Y"},
+                                                             {"CC:00:00:03", "N"},
+                                                             {"CC:00:00:04", "Y"}}
+                                              << 2 << 1 << 1;
         QTest::newRow("nobody") << QList<Vote>{} << 0 << 0 << 4;
     }
     void oneVotePerStudent()
@@ -137,8 +139,9 @@ private Q_SLOTS:
 
         const int qid = storedQid();
         press();
-        QTRY_COMPARE(mLink->station.commands(),
-                     QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=2").arg(qid).toUtf8()});
+        QTRY_COMPARE(
+            mLink->station.commands(),
+            QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=2").arg(qid).toUtf8()});
         QCOMPARE(mWindow->state(), 1);
         QCOMPARE(mWindow->voteButton()->text(), QStringLiteral("结束表决"));
         QVERIFY(mWindow->countPanel()->isVisible());
@@ -199,15 +202,17 @@ private Q_SLOTS:
         mLink->station.clearRecords();
         press();
         const int second = first >= 255 ? 1 : first + 1;
-        QTRY_COMPARE(mLink->station.commands(),
-                     QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=2").arg(second).toUtf8()});
+        QTRY_COMPARE(
+            mLink->station.commands(),
+            QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=2").arg(second).toUtf8()});
         QCOMPARE(mWindow->state(), 1);
         QCOMPARE(mWindow->countLabel()->text(), QStringLiteral("0"));
         QVERIFY(!mWindow->resultPanel()->isVisible());
         QCOMPARE(mWindow->size(), QSize(scaledInt(750) + 20, scaledInt(450) + 20));
         // A late vote of the first round is not counted in the second.
         QVERIFY(mLink->station.send(FakeStation::answerReport(first, 2, QStringLiteral("CC:00:00:04"), "Y")));
-        QVERIFY(mLink->station.send(FakeStation::answerReport(second, 2, QStringLiteral("CC:00:00:01"), "N")));
+        QVERIFY(
+            mLink->station.send(FakeStation::answerReport(second, 2, QStringLiteral("CC:00:00:01"), "N")));
         QTRY_COMPARE(mWindow->countLabel()->text(), QStringLiteral("1"));
     }
 
@@ -223,7 +228,8 @@ private Q_SLOTS:
             QTest::mouseClick(mWindow->voteButton(), Qt::LeftButton);
             QCOMPARE(mWindow->state(), expectedState);
             QTRY_VERIFY_WITH_TIMEOUT(mWindow->voteButton()->isEnabled(), 10000);
-            QVERIFY2(paused.elapsed() >= VoteWindow::kButtonPauseMs - 100, qPrintable(QString::number(paused.elapsed())));
+            QVERIFY2(paused.elapsed() >= VoteWindow::kButtonPauseMs - 100,
+                     qPrintable(QString::number(paused.elapsed())));
         }
     }
 
