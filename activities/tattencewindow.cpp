@@ -116,6 +116,8 @@ TAttenceWindow::TAttenceWindow(QWidget *parent) : QWidget(parent)
 
     mRunTimer = new QTimer(this);
     mRunTimer->setSingleShot(true);
+    // A coarse timer may end the minute up to 5 % early.
+    mRunTimer->setTimerType(Qt::PreciseTimer);
     mRunTimer->setInterval(kRunMs);
 
     R2208Comunicator *station = R2208Comunicator::instance();

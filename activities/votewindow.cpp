@@ -114,7 +114,8 @@ void VoteWindow::setPanelSize(int w, int h)
 void VoteWindow::pauseButton()
 {
     mVoteButton->setEnabled(false);
-    QTimer::singleShot(kButtonPauseMs, this, &VoteWindow::enableButton);
+    // Precise: a coarse timer may fire up to 5 % early, and the pause is the whole 3 s.
+    QTimer::singleShot(kButtonPauseMs, Qt::PreciseTimer, this, &VoteWindow::enableButton);
 }
 
 void VoteWindow::enableButton()
