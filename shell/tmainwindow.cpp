@@ -19,6 +19,7 @@
 #include "shell/listbutton.h"
 #include "shell/menuentry.h"
 #include "shell/shellclock.h"
+#include "shell/programrestart.h"
 #include "shell/shellhooks.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tstatuswindow.h"
@@ -634,14 +635,8 @@ void TMainWindow::onStartUpdate()
 
 void TMainWindow::onDataDirChanged()
 {
-    qInfo() << "restart Server";
-    // The new data directory is read only at start-up: the program starts again on it. When the
-    // new process cannot be started, this one stays, rather than leave the classroom without it.
-    if (!mRestart->startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("-r")})) {
-        qWarning() << "restart failed";
-        return;
-    }
-    mRestart->quit();
+    // The new data directory is read only at start-up: the program starts again on it.
+    restartProgram(*mRestart);
 }
 
 // ---- Class board -----------------------------------------------------------------------------
