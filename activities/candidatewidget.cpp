@@ -15,17 +15,21 @@ namespace {
 
 QString candidateLabelStyle(int px)
 {
-    return QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #333333;}").arg(scaledFontPixelSize(px));
+    return QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #333333;}")
+        .arg(scaledFontPixelSize(px));
 }
 
-const char *const kCandidateBarIdle = "QProgressBar { background-color: transparent; border-radius: 10px; }"
-                                      "QProgressBar::chunk { background-color: #00BA7C; border-radius: 10px; }";
-const char *const kCandidateBarResult = "QProgressBar { background-color: #EDEDED; border-radius: 10px; }"
-                                        "QProgressBar::chunk { background-color: #00BA7C; border-radius: 10px; }";
+const char *const kCandidateBarIdle =
+    "QProgressBar { background-color: transparent; border-radius: 10px; }"
+    "QProgressBar::chunk { background-color: #00BA7C; border-radius: 10px; }";
+const char *const kCandidateBarResult =
+    "QProgressBar { background-color: #EDEDED; border-radius: 10px; }"
+    "QProgressBar::chunk { background-color: #00BA7C; border-radius: 10px; }";
 
 } // namespace
 
-CandidateWidget::CandidateWidget(int totalVoters, QWidget *parent) : QWidget(parent), mTotalVoters(totalVoters)
+CandidateWidget::CandidateWidget(int totalVoters, QWidget *parent)
+    : QWidget(parent), mTotalVoters(totalVoters)
 {
 }
 
@@ -44,6 +48,9 @@ CandidateRow *CandidateWidget::createRow(const Student &candidate, int index)
     row->widget->setObjectName(QStringLiteral("candidate_row"));
     auto *layout = new QHBoxLayout(row->widget);
     layout->setSpacing(scaledInt(20));
+    // Six rows share the list's height: on a small screen the default vertical margins would
+    // leave the labels shorter than their text.
+    layout->setContentsMargins(layout->contentsMargins().left(), 0, layout->contentsMargins().right(), 0);
 
     row->letterLabel = new QLabel(ElectTally::letterFor(index), row->widget);
     row->letterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -69,6 +76,8 @@ void CandidateWidget::setCandidates(const QList<Student> &candidates)
     if (!mLayout) {
         mLayout = new QVBoxLayout(this);
         mLayout->setAlignment(Qt::AlignTop);
+        mLayout->setContentsMargins(mLayout->contentsMargins().left(), 0, mLayout->contentsMargins().right(),
+                                    0);
     } else {
         for (CandidateRow *row : qAsConst(mRows)) {
             mLayout->removeWidget(row->widget);
@@ -142,8 +151,9 @@ void CandidateWidget::setMode(int mode)
         for (int i = 0; i < mRows.size(); ++i) {
             QLabel *label = mRows.at(i)->letterLabel;
             if (labels.at(i) == QLatin1String("No 1"))
-                label->setStyleSheet(QStringLiteral("QLabel { font: italic bold %1px Microsoft Yahei; color: #FF9600;}")
-                                         .arg(scaledFontPixelSize(28)));
+                label->setStyleSheet(
+                    QStringLiteral("QLabel { font: italic bold %1px Microsoft Yahei; color: #FF9600;}")
+                        .arg(scaledFontPixelSize(28)));
             label->setText(labels.at(i));
         }
     }

@@ -41,9 +41,10 @@ void CommonElectWidget::setGroups(const QList<ElectItemGroup> &groups)
         auto *button = new QPushButton(mGroups.at(i).type, this);
         button->setCheckable(true);
         button->setMinimumHeight(scaledInt(50));
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { border: none; color: #888888; background-color: #F5F5F5; font: 20px \"Microsoft Yahei\"; }"
-            "QPushButton:checked { color: #00BA7C; background-color: white; }"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; color: #888888; background-color: #F5F5F5; font: "
+                           "20px \"Microsoft Yahei\"; }"
+                           "QPushButton:checked { color: #00BA7C; background-color: white; }"));
         mTypeLayout->addWidget(button);
         mTypeButtons.append(button);
         connect(button, &QPushButton::clicked, this, [this, i] { selectType(i); });

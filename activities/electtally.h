@@ -43,7 +43,7 @@ public:
     const QMap<QString, int> &letters() const { return mLetters; }
 
 private:
-    QMap<int, QString> mAnswers;  // voter sid -> latest answer of the current vote
-    QMap<QString, int> mLetters;  // letter -> candidate sid
-    QMap<int, int> mTallies;      // candidate sid -> votes of the current vote
+    QMap<int, QString> mAnswers; // voter sid -> latest answer of the current vote
+    QMap<QString, int> mLetters; // letter -> candidate sid
+    QMap<int, int> mTallies;     // candidate sid -> votes of the current vote
 };

@@ -106,7 +106,7 @@ void ElectWindow::buildForm()
     electLabel(panel, QStringLiteral("候选人"), QRect(70, 190, 100, 60),
                QStringLiteral("QLabel { alignment: center; font: %1px Microsoft Yahei; color: #333333;}")
                    .arg(scaledFontPixelSize(24)));
-    electLabel(panel, QStringLiteral("(最多选择6人)"), QRect(170, 190, 150, 60),
+    electLabel(panel, QStringLiteral("(最多选择6人)"), QRect(170, 190, 170, 60),
                QStringLiteral("QLabel { alignment: center; font: %1px Microsoft Yahei; color: #cccccc;}")
                    .arg(scaledFontPixelSize(24)));
 
@@ -121,7 +121,8 @@ void ElectWindow::buildForm()
     mCountPanel = new QWidget(panel);
     mCountPanel->setObjectName(QStringLiteral("count_panel"));
     mCountPanel->setGeometry(scaledRect(QRect(405, 170, 450, 80)));
-    electLabel(mCountPanel, QStringLiteral("投票人数："), QRect(0, 20, 120, 60), electLabelStyle("#00BA7C", 24));
+    electLabel(mCountPanel, QStringLiteral("投票人数："), QRect(0, 20, 120, 60),
+               electLabelStyle("#00BA7C", 24));
     mCountLabel = electLabel(mCountPanel, QStringLiteral("0"), QRect(120, 20, 80, 60),
                              electLabelStyle("#00BA7C", 40, true));
     mCountPanel->hide();

@@ -16,10 +16,10 @@ TextIconWidget::TextIconWidget(QWidget *parent) : QWidget(parent)
     mButton = new QPushButton(this);
     mButton->setCheckable(true);
     mButton->setMinimumHeight(scaledInt(50));
-    mButton->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; border: none; color: black; background-color: white; "
-        "font: 20px \"Microsoft Yahei\"; }"
-        "QPushButton:checked { color: #00BA7C; }"));
+    mButton->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; border: none; color: black; background-color: white; "
+                       "font: 20px \"Microsoft Yahei\"; }"
+                       "QPushButton:checked { color: #00BA7C; }"));
     mCheckBox = new QCheckBox(this);
     mCheckBox->setStyleSheet(QStringLiteral(
         "QCheckBox { spacing: 5px; background-color: white; }"

@@ -81,34 +81,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<int>("openButton"); // -1: none on
         QTest::addColumn<QStringList>("items");
-        QTest::addColumn<int>("rowOn"); // -1: none on
+        QTest::addColumn<int>("rowOn");  // -1: none on
         QTest::addColumn<int>("height"); // titles of the largest group read
 
         QTest::newRow("class officers, an empty title between")
             << QByteArray("[officers]\ntype=班干部\nitems=班长|学习委员||体育委员\n") << QString("学习委员")
             << QStringList{"班干部"} << 0 << QStringList{"班长", "学习委员", "", "体育委员"} << 1 << 4;
         QTest::newRow("group without a caption still sets the height")
-            << QByteArray("[a]\ntype=奖项\nitems=x|y\n[b]\nitems=1|2|3|4|5\n[c]\ntype=\nitems=p\n") << QString()
-            << QStringList{"奖项"} << 0 << QStringList{"x", "y"} << -1 << 5;
+            << QByteArray("[a]\ntype=奖项\nitems=x|y\n[b]\nitems=1|2|3|4|5\n[c]\ntype=\nitems=p\n")
+            << QString() << QStringList{"奖项"} << 0 << QStringList{"x", "y"} << -1 << 5;
         QTest::newRow("title in two categories opens the later")
-            << QByteArray("[a]\ntype=班干部\nitems=班长|副班长\n[b]\ntype=荣誉\nitems=三好学生|班长\n[c]\ntype=其他\n"
+            << QByteArray("[a]\ntype=班干部\nitems=班长|副班长\n[b]\ntype=荣誉\nitems=三好学生|班长\n[c]"
+                          "\ntype=其他\n"
                           "items=z\n")
-            << QString("班长") << QStringList{"班干部", "荣誉", "其他"} << 1 << QStringList{"三好学生", "班长"} << 1
-            << 2;
+            << QString("班长") << QStringList{"班干部", "荣誉", "其他"} << 1
+            << QStringList{"三好学生", "班长"} << 1 << 2;
         QTest::newRow("title matching nothing opens the first")
-            << QByteArray("[a]\ntype=班干部\nitems=班长|副班长\n[b]\ntype=荣誉\nitems=三好学生\n") << QString("课代表")
-            << QStringList{"班干部", "荣誉"} << 0 << QStringList{"班长", "副班长"} << -1 << 2;
+            << QByteArray("[a]\ntype=班干部\nitems=班长|副班长\n[b]\ntype=荣誉\nitems=三好学生\n")
+            << QString("课代表") << QStringList{"班干部", "荣誉"} << 0 << QStringList{"班长", "副班长"} << -1
+            << 2;
         QTest::newRow("two groups of one caption")
-            << QByteArray("[a]\ntype=班干部\nitems=班长|副班长\n[b]\ntype=班干部\nitems=组长|课代表|生活委员\n")
+            << QByteArray(
+                   "[a]\ntype=班干部\nitems=班长|副班长\n[b]\ntype=班干部\nitems=组长|课代表|生活委员\n")
             << QString() << QStringList{"班干部", "班干部"} << 0 << QStringList{"班长", "副班长"} << -1 << 3;
         QTest::newRow("group without titles gives one empty title")
-            << QByteArray("[a]\ntype=其他\n") << QString("x") << QStringList{"其他"} << 0 << QStringList{""} << -1
-            << 1;
+            << QByteArray("[a]\ntype=其他\n") << QString("x") << QStringList{"其他"} << 0 << QStringList{""}
+            << -1 << 1;
         QTest::newRow("Chinese group name, comma inside a title")
             << QByteArray("[荣誉]\ntype=荣誉\nitems=三好学生,优秀干部|文明之星\n") << QString("文明之星")
             << QStringList{"荣誉"} << 0 << QStringList{"三好学生,优秀干部", "文明之星"} << 1 << 2;
-        QTest::newRow("no file") << QByteArray() << QString("班长") << QStringList{} << -1 << QStringList{} << -1
-                                 << 0;
+        QTest::newRow("no file") << QByteArray() << QString("班长") << QStringList{} << -1 << QStringList{}
+                                 << -1 << 0;
     }
 
     void bubble()
@@ -161,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(menu->size(), QSize(380, 10 + 50 * height + 30));
         auto *arrow = mWindow->findChild<QPushButton *>(QStringLiteral("btnCommonElect"));
         const QPoint centre = arrow->mapToGlobal(arrow->rect().center());
-        QCOMPARE(menu->pos(), QPoint(centre.x() - 175, arrow->mapToGlobal(arrow->rect().bottomLeft()).y() - 10));
+        QCOMPARE(menu->pos(),
+                 QPoint(centre.x() - 175, arrow->mapToGlobal(arrow->rect().bottomLeft()).y() - 10));
         QCOMPARE(menu->arrowPosition(), 175 - 8);
         QCOMPARE(menu->arrowWidth(), 16);
         QCOMPARE(menu->arrowHeight(), 10);
@@ -176,7 +180,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picked");
         QTest::newRow("another title") << QString("班长") << 3 << false << QString("体育委员");
         QTest::newRow("the title that is on") << QString("班长") << 0 << false << QString("班长");
-        QTest::newRow("the check mark of the title that is on") << QString("班长") << 0 << true << QString("班长");
+        QTest::newRow("the check mark of the title that is on")
+            << QString("班长") << 0 << true << QString("班长");
         QTest::newRow("the check mark of another") << QString() << 1 << true << QString("学习委员");
         QTest::newRow("the empty title empties the field") << QString("班长") << 2 << false << QString();
     }

@@ -30,22 +30,23 @@ private Q_SLOTS:
     void result_data()
     {
         QTest::addColumn<int>("classSize");
-        QTest::addColumn<QList<int>>("votes");      // per candidate, in choice order
-        QTest::addColumn<QStringList>("names");     // display order of the result
-        QTest::addColumn<QStringList>("labels");    // letter labels, display order
-        QTest::addColumn<QList<int>>("bars");       // display order
+        QTest::addColumn<QList<int>>("votes");   // per candidate, in choice order
+        QTest::addColumn<QStringList>("names");  // display order of the result
+        QTest::addColumn<QStringList>("labels"); // letter labels, display order
+        QTest::addColumn<QList<int>>("bars");    // display order
 
         QTest::newRow("5, 5, 3, 0") << 40 << QList<int>{5, 3, 0, 5}
                                     << QStringList{"候选1", "候选4", "候选2", "候选3"}
                                     << QStringList{"No 1", "No 1", "2", ""} << QList<int>{12, 12, 7, 0};
-        QTest::newRow("no votes at all") << 40 << QList<int>{0, 0, 0} << QStringList{"候选1", "候选2", "候选3"}
-                                         << QStringList{"", "", ""} << QList<int>{0, 0, 0};
-        QTest::newRow("10 of a class of 40") << 40 << QList<int>{10} << QStringList{"候选1"}
-                                             << QStringList{"No 1"} << QList<int>{25};
-        QTest::newRow("ranks after a tie") << 30 << QList<int>{1, 4, 4, 2, 1, 0}
-                                           << QStringList{"候选2", "候选3", "候选4", "候选1", "候选5", "候选6"}
-                                           << QStringList{"No 1", "No 1", "2", "3", "3", ""}
-                                           << QList<int>{13, 13, 6, 3, 3, 0};
+        QTest::newRow("no votes at all")
+            << 40 << QList<int>{0, 0, 0} << QStringList{"候选1", "候选2", "候选3"} << QStringList{"", "", ""}
+            << QList<int>{0, 0, 0};
+        QTest::newRow("10 of a class of 40")
+            << 40 << QList<int>{10} << QStringList{"候选1"} << QStringList{"No 1"} << QList<int>{25};
+        QTest::newRow("ranks after a tie")
+            << 30 << QList<int>{1, 4, 4, 2, 1, 0}
+            << QStringList{"候选2", "候选3", "候选4", "候选1", "候选5", "候选6"}
+            << QStringList{"No 1", "No 1", "2", "3", "3", ""} << QList<int>{13, 13, 6, 3, 3, 0};
         QTest::newRow("class size unknown") << 0 << QList<int>{3, 1} << QStringList{"候选1", "候选2"}
                                             << QStringList{"No 1", "2"} << QList<int>{0, 0};
     }

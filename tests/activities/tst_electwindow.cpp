@@ -4,8 +4,8 @@
 #include "activities/candidatewidget.h"
 #include "activities/electwindow.h"
 #include "electrig.h"
-#include "messageboxwatcher.h"
 #include "foundation/roundtitlebar.h"
+#include "messageboxwatcher.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
 
@@ -121,8 +121,9 @@ private Q_SLOTS:
         Q_EMIT picker->students_selected(ElectRig::pick({7, 3, 4}));
         QVERIFY(mWindow->electButton()->isVisible());
         QCOMPARE(mWindow->electButton()->text(), QStringLiteral("开始选举"));
-        QCOMPARE(rowTexts(mWindow->candidateWidget()),
-                 QStringList({QStringLiteral("A 学生7 "), QStringLiteral("B 张伟 "), QStringLiteral("C 张伟 ")}));
+        QCOMPARE(
+            rowTexts(mWindow->candidateWidget()),
+            QStringList({QStringLiteral("A 学生7 "), QStringLiteral("B 张伟 "), QStringLiteral("C 张伟 ")}));
         QCOMPARE(mWindow->tally().candidateOf(QStringLiteral("B")), 3);
         QCOMPARE(mWindow->tally().candidateOf(QStringLiteral("C")), 4);
 
@@ -194,10 +195,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("voters");
 
         const QString c1 = ElectRig::card(1), c2 = ElectRig::card(2), c6 = ElectRig::card(6);
-        QTest::newRow("A then B from one card") << QList<int>{1, 2, 3} << QStringList{c1 + "=A", c1 + "=B"}
-                                                << QList<int>{0, 1, 0} << 1;
-        QTest::newRow("letter beyond the candidates") << QList<int>{1, 2, 3} << QStringList{c1 + "=D", c2 + "=A"}
-                                                      << QList<int>{1, 0, 0} << 2;
+        QTest::newRow("A then B from one card")
+            << QList<int>{1, 2, 3} << QStringList{c1 + "=A", c1 + "=B"} << QList<int>{0, 1, 0} << 1;
+        QTest::newRow("letter beyond the candidates")
+            << QList<int>{1, 2, 3} << QStringList{c1 + "=D", c2 + "=A"} << QList<int>{1, 0, 0} << 2;
         QTest::newRow("several letters, empty answer")
             << QList<int>{1, 2} << QStringList{c1 + "=AB", c2 + "="} << QList<int>{0, 0} << 2;
         QTest::newRow("namesakes keep their own votes")
@@ -205,10 +206,10 @@ private Q_SLOTS:
         QTest::newRow("two cards of one student are one voter")
             << QList<int>{1, 2} << QStringList{ElectRig::card(5) + "=A", ElectRig::card(105) + "=B"}
             << QList<int>{0, 1} << 1;
-        QTest::newRow("lower-case card address") << QList<int>{1, 2} << QStringList{c1.toLower() + "=B"}
-                                                 << QList<int>{0, 1} << 1;
-        QTest::newRow("card of nobody") << QList<int>{1, 2} << QStringList{"FFFF0001=A"} << QList<int>{0, 0}
-                                        << 0;
+        QTest::newRow("lower-case card address")
+            << QList<int>{1, 2} << QStringList{c1.toLower() + "=B"} << QList<int>{0, 1} << 1;
+        QTest::newRow("card of nobody")
+            << QList<int>{1, 2} << QStringList{"FFFF0001=A"} << QList<int>{0, 0} << 0;
         QTest::newRow("back to the first choice")
             << QList<int>{1, 2} << QStringList{c1 + "=A", c1 + "=B", c1 + "=A", c2 + "=A"} << QList<int>{2, 0}
             << 2;
@@ -266,7 +267,8 @@ private Q_SLOTS:
 
         startRound();
         QCOMPARE(rowTexts(mWindow->candidateWidget()),
-                 QStringList({QStringLiteral("A 学生1 "), QStringLiteral("B 学生2 "), QStringLiteral("C 学生6 ")}));
+                 QStringList(
+                     {QStringLiteral("A 学生1 "), QStringLiteral("B 学生2 "), QStringLiteral("C 学生6 ")}));
         QCOMPARE(mWindow->countLabel()->text(), QStringLiteral("0"));
         for (const CandidateRow *row : mWindow->candidateWidget()->rows()) {
             QCOMPARE(row->votes, 0);

@@ -28,7 +28,8 @@ QImage electShot(const QRect &r, const QString &name)
     const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
     const QString path =
-        dir + QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+        dir +
+        QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
     if (shot.save(path))
         qInfo().noquote() << "screenshot:" << path;
     return shot;
@@ -96,7 +97,15 @@ private Q_SLOTS:
         const CandidateWidget *rows = window->candidateWidget();
         for (const CandidateRow *row : rows->rows()) {
             QVERIFY(rows->rect().contains(row->widget->geometry()));
-            QVERIFY2(electTextFits(row->letterLabel), qPrintable(row->letterLabel->text()));
+            {
+                const QRect need = row->letterLabel->fontMetrics().boundingRect(row->letterLabel->text());
+                QVERIFY2(electTextFits(row->letterLabel), qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
+                                                                         .arg(row->letterLabel->text())
+                                                                         .arg(need.width())
+                                                                         .arg(need.height())
+                                                                         .arg(row->letterLabel->width())
+                                                                         .arg(row->letterLabel->height())));
+            }
             QVERIFY2(electTextFits(row->nameLabel), qPrintable(row->nameLabel->text()));
             QVERIFY2(electTextFits(row->countLabel), qPrintable(row->countLabel->text()));
         }
