@@ -1,6 +1,7 @@
 #include "shell/tmainwindow.h"
 
 #include "cloud/platmgr.h"
+#include "foundation/apprandom.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/globals.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +33,8 @@ TMainWindow::TMainWindow(QWidget *parent)
       mUpdater(new Updater(this))
 {
     setObjectName(QStringLiteral("TMainWindow"));
+    // The one seeding of the draws the teacher sees (the roll call's picks).
+    AppRandom::seed(quint32(QTime::currentTime().msec()));
     setFixedSize(scaledSize(QSize(150, 700)));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("课堂互动"), this), 0, Qt::AlignHCenter | Qt::AlignTop);
