@@ -1,8 +1,30 @@
 #include "activities/activitieshooks.h"
 
+#include "activities/randomselector.h"
 #include "activities/tattencewindow.h"
+#include "foundation/shadowwindow.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
+
+namespace {
+
+// The panel's roll call: students only, no reward buttons, in a frame window that the title bar
+// drags. The panel places and shows it.
+QWidget *openRollCallWindow(TMainWindow *panel)
+{
+    auto *frame = new ShadowWindow(nullptr);
+    frame->setObjectName(QStringLiteral("rollCallWindow"));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    auto *selector = new RandomSelector(0, nullptr, false);
+    frame->setContentWidget(selector);
+    selector->setDraggable(true);
+    QObject::connect(selector, &QObject::destroyed, frame, &QWidget::close);
+    QObject::connect(panel, &TMainWindow::close_old_win, frame, &QWidget::close);
+    frame->resize(selector->width() + 20, selector->height() + 20);
+    return frame;
+}
+
+} // namespace
 
 void ActivitiesHooks::install()
 {
@@ -11,4 +33,5 @@ void ActivitiesHooks::install()
         QObject::connect(panel, &TMainWindow::close_old_win, window, &QWidget::close);
         return window;
     };
+    ShellHooks::openRollCall = [](TMainWindow *panel) { return openRollCallWindow(panel); };
 }

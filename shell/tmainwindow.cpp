@@ -2,6 +2,7 @@
 
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
+#include "foundation/apprandom.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
@@ -41,7 +42,7 @@
 #include <QTime>
 #include <QTimer>
 
-#include <cstdlib>
+#include <chrono>
 
 namespace {
 
@@ -182,7 +183,8 @@ TMainWindow::TMainWindow(QWidget *parent)
     connect(mDownloader, &StudentDataDownloader::student_image_downloaded, this,
             &TMainWindow::onStudentImageDownloaded);
 
-    std::srand(unsigned(QTime::currentTime().msec()));
+    // The one seeding of the draws the teacher sees (the roll call's picks).
+    AppRandom::seed(quint32(QTime::currentTime().msec()));
 
     loadRoster();
     warmUpPictures();

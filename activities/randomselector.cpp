@@ -1,0 +1,439 @@
+#include "activities/randomselector.h"
+
+#include "activities/rollcalldraw.h"
+#include "cloud/platmgr.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/pixmapcache.h"
+#include "foundation/roundtitlebar.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "platform/soundeffect.h"
+#include "roster/studentitem.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRollMaxPicks = 10;
+constexpr int kRollContentWidth = 630;
+constexpr int kRollContentHeight = 410;
+constexpr int kRollGridHeight = 290;
+constexpr int kRollTileWidth = 90;
+constexpr int kRollTileHeight = 160;
+
+const QString kRollTickSound = QStringLiteral(":/sound/da1.wav");
+const QString kRollDefaultPhoto = QStringLiteral(":/images/student_default.png");
+
+} // namespace
+
+RandomSelector::RandomSelector(int mode, QWidget *parent, bool badgeEnabled)
+    : MaskWidget(parent), mMode(mode), mBadgeEnabled(badgeEnabled)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    const int rosterSize = StudentData::instance()->students.size();
+    mMaxCount = qMin(kRollMaxPicks, rosterSize);
+
+    mButtonStyle =
+        QStringLiteral("QPushButton { border: none; border-radius: %1px; background-color: #00BA7C; "
+                       "color: white; font-size: %2px; font-family: \"Microsoft YaHei\"; }"
+                       "QPushButton:pressed { background-color: #00FF7C; }"
+                       "QPushButton:disabled { background-color: #cccccc; }")
+            .arg(scaledInt(20))
+            .arg(scaledFontPixelSize(18));
+
+    mContent->resize(scaledSize(QSize(kRollContentWidth, kRollContentHeight)));
+    resize(mContent->size());
+    buildTitleBar();
+    if (mMode == 0) {
+        buildCountPage();
+        buildRollPage();
+        buildResultPage();
+        mRollPage->hide();
+        mResultPage->hide();
+    } else {
+        buildTeamPage();
+    }
+
+    mTimer = new QTimer(this);
+    mTimer->setInterval(kTickMs);
+    connect(mTimer, &QTimer::timeout, this, &RandomSelector::onTimerout);
+    mSound = new SoundEffect(kRollTickSound, this);
+
+    if (mMode == 2)
+        startTeamRoll();
+}
+
+RandomSelector::~RandomSelector() = default;
+
+void RandomSelector::setDraggable(bool draggable)
+{
+    if (auto *bar = findChild<RoundTitleBar *>(QStringLiteral("title_bar")))
+        bar->setDraggable(draggable);
+}
+
+bool RandomSelector::isRolling() const
+{
+    return mTimer->isActive();
+}
+
+QString RandomSelector::badgeWord() const
+{
+    return MenuAliasMap::instance()->alias(QStringLiteral("小红花"));
+}
+
+void RandomSelector::buildTitleBar()
+{
+    auto *bar = new RoundTitleBar(mContent);
+    bar->setObjectName(QStringLiteral("title_bar"));
+    bar->setGeometry(scaledRect(QRect(0, 0, kRollContentWidth, 50)));
+    bar->setTitle(QStringLiteral("随机点名"));
+    connect(bar, &RoundTitleBar::close_clicked, this, &QWidget::close);
+}
+
+QWidget *RandomSelector::newPage(const QString &name)
+{
+    auto *page = new QWidget(mContent);
+    page->setObjectName(name);
+    page->setGeometry(scaledRect(QRect(0, 50, kRollContentWidth, 360)));
+    auto *line = new QLabel(page);
+    line->setObjectName(QStringLiteral("separator"));
+    line->setStyleSheet(QStringLiteral("background-color: #cccccc;"));
+    line->setGeometry(0, scaledInt(290), scaledInt(kRollContentWidth), 1);
+    return page;
+}
+
+QPushButton *RandomSelector::newButton(const QString &text, const QString &name, QWidget *page,
+                                       const QRect &designRect)
+{
+    auto *button = new QPushButton(text, page);
+    button->setObjectName(name);
+    button->setStyleSheet(mButtonStyle);
+    button->setGeometry(scaledRect(designRect));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel *RandomSelector::newLabel(const QString &name, QWidget *page, const QRect &designRect, int fontPx)
+{
+    auto *label = new QLabel(page);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(scaledRect(designRect));
+    label->setStyleSheet(QStringLiteral("QLabel { color: #333333; font-family: \"Microsoft YaHei\"; "
+                                        "font-size: %1px; }")
+                             .arg(scaledFontPixelSize(fontPx)));
+    return label;
+}
+
+void RandomSelector::buildCountPage()
+{
+    mCountPage = newPage(QStringLiteral("countPage"));
+    newLabel(QStringLiteral("labelPrompt"), mCountPage, QRect(0, 60, 630, 30), 24)
+        ->setText(QStringLiteral("请选择人数"));
+
+    const auto iconButton = [this](const QString &name, const QString &icon, int x) {
+        auto *button = new QPushButton(mCountPage);
+        button->setObjectName(name);
+        button->setIcon(QIcon(icon));
+        button->setIconSize(scaledSize(QSize(42, 42)));
+        button->setStyleSheet(QStringLiteral("border: none;"));
+        button->setGeometry(scaledRect(QRect(x, 150, 42, 42)));
+        return button;
+    };
+    connect(iconButton(QStringLiteral("btnSub"), QStringLiteral(":/timages/ic_sub.png"), 200),
+            &QPushButton::clicked, this, &RandomSelector::onSubClicked);
+    mCountLabel = newLabel(QStringLiteral("labelCount"), mCountPage, QRect(242, 130, 145, 82), 72);
+    mCountLabel->setText(QString::number(mCount));
+    connect(iconButton(QStringLiteral("btnAdd"), QStringLiteral(":/timages/ic_add.png"), 387),
+            &QPushButton::clicked, this, &RandomSelector::onAddClicked);
+
+    connect(newButton(QStringLiteral("开始抽选"), QStringLiteral("btnStart"), mCountPage,
+                      QRect(215, 305, 200, 40)),
+            &QPushButton::clicked, this, &RandomSelector::onStartSelectStudent);
+}
+
+void RandomSelector::buildRollPage()
+{
+    mRollPage = newPage(QStringLiteral("rollPage"));
+    auto *photo = new QLabel(mRollPage);
+    photo->setObjectName(QStringLiteral("labelStudentImage"));
+    photo->setScaledContents(true);
+    photo->setGeometry(scaledRect(QRect(120, 44, 150, 200)));
+    newLabel(QStringLiteral("labelStudentName"), mRollPage, QRect(300, 110, 240, 70), 48);
+
+    connect(newButton(QStringLiteral("重新选择"), QStringLiteral("btnReselect"), mRollPage,
+                      QRect(mBadgeEnabled ? 180 : 260, 305, 110, 40)),
+            &QPushButton::clicked, this, &RandomSelector::onReselectStudent);
+    if (mBadgeEnabled) {
+        connect(newButton(QStringLiteral("颁发") + badgeWord(), QStringLiteral("btnBadgeIssue"), mRollPage,
+                          QRect(320, 305, 160, 40)),
+                &QPushButton::clicked, this, &RandomSelector::onSelectStudentBadgeIssue);
+    }
+}
+
+void RandomSelector::buildResultPage()
+{
+    mResultPage = newPage(QStringLiteral("resultPage"));
+    auto *grid = new QWidget(mResultPage);
+    grid->setObjectName(QStringLiteral("resultGrid"));
+    grid->setGeometry(scaledRect(QRect(0, 0, kRollContentWidth, kRollGridHeight)));
+    auto *layout = new QGridLayout(grid);
+    layout->setObjectName(QStringLiteral("studentResultLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    if (mBadgeEnabled) {
+        auto *all = new QCheckBox(QStringLiteral("全选"), mResultPage);
+        all->setObjectName(QStringLiteral("btnSelectAll"));
+        all->setGeometry(scaledRect(QRect(30, 305, 100, 40)));
+        all->setStyleSheet(
+            QStringLiteral("QCheckBox { font-size: %1px; font-family: \"Microsoft YaHei\"; color: #333333; }"
+                           "QCheckBox::indicator { width: %2px; height: %2px; }"
+                           "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
+                           "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
+                .arg(scaledFontPixelSize(18))
+                .arg(scaledInt(24)));
+        connect(all, &QCheckBox::clicked, this, &RandomSelector::onSelectAllClicked);
+    }
+    connect(newButton(QStringLiteral("重新选择"), QStringLiteral("btnReselect"), mResultPage,
+                      QRect(mBadgeEnabled ? 180 : 260, 305, 110, 40)),
+            &QPushButton::clicked, this, &RandomSelector::onReselectStudent);
+    if (mBadgeEnabled) {
+        connect(newButton(QStringLiteral("颁发") + badgeWord(), QStringLiteral("multi_btnBadgeIssue"),
+                          mResultPage, QRect(320, 305, 180, 40)),
+                &QPushButton::clicked, this, &RandomSelector::onSelectStudentBadgeIssue);
+    }
+}
+
+void RandomSelector::buildTeamPage()
+{
+    mTeamPage = newPage(QStringLiteral("teamPage"));
+    newLabel(QStringLiteral("labelGroupName"), mTeamPage, QRect(205, 110, 240, 70), 48);
+    connect(newButton(QStringLiteral("重新选择"), QStringLiteral("btnReselectGroup"), mTeamPage,
+                      QRect(mBadgeEnabled ? 180 : 260, 305, 110, 40)),
+            &QPushButton::clicked, this, &RandomSelector::onReselectGroup);
+    if (mBadgeEnabled) {
+        connect(newButton(QStringLiteral("颁发") + badgeWord(), QStringLiteral("btnGroupBadgeIssue"),
+                          mTeamPage, QRect(320, 305, 160, 40)),
+                &QPushButton::clicked, this, &RandomSelector::onSelectGroupBadgeIssue);
+    }
+}
+
+void RandomSelector::onSubClicked()
+{
+    if (mCount > 1)
+        --mCount;
+    mCountLabel->setText(QString::number(mCount));
+}
+
+void RandomSelector::onAddClicked()
+{
+    if (mCount < mMaxCount)
+        ++mCount;
+    mCountLabel->setText(QString::number(mCount));
+}
+
+void RandomSelector::onStartSelectStudent()
+{
+    if (mMode != 0)
+        return;
+    mCountPage->hide();
+    mResultPage->hide();
+    mRollPage->show();
+    // The last roll's picks go: the reward button of the roll page hands over nothing until this
+    // roll has ended, rather than a student who is no longer on screen.
+    mSelectedIds.clear();
+    mPickedIds.clear();
+    mTimer->stop();
+    mTimer->start();
+    mTickCount = 0;
+    mTickLimit = RollCallDraw::studentTickLimit();
+}
+
+void RandomSelector::startTeamRoll()
+{
+    // As with students: while the teams roll, the team picked before is no longer the pick.
+    mPickedTeams.clear();
+    mTimer->start();
+    mTickCount = 0;
+    mTickLimit = PlatMgr::instance()->current_team_data().size() + 1;
+}
+
+void RandomSelector::onReselectStudent()
+{
+    if (mMode != 0)
+        return;
+    mTimer->stop();
+    mRollPage->hide();
+    mResultPage->hide();
+    mCountPage->show();
+}
+
+void RandomSelector::onReselectGroup()
+{
+    if (mMode == 0)
+        return;
+    startTeamRoll();
+}
+
+void RandomSelector::onTimerout()
+{
+    ++mTickCount;
+    mSound->play();
+    if (mMode == 0)
+        studentTick();
+    else
+        teamTick();
+}
+
+void RandomSelector::teamTick()
+{
+    const QList<Team> teams = PlatMgr::instance()->current_team_data();
+    if (teams.isEmpty()) {
+        mTimer->stop();
+        return;
+    }
+    const Team &team = teams.at(RollCallDraw::candidateIndex(teams.size()));
+    if (auto *label = mTeamPage->findChild<QLabel *>(QStringLiteral("labelGroupName")))
+        label->setText(team.name);
+    if (mTickCount >= mTickLimit) {
+        mTimer->stop();
+        mPickedTeams = {team};
+    }
+}
+
+void RandomSelector::studentTick()
+{
+    const QList<Student> roster = StudentData::instance()->students;
+    const int index = RollCallDraw::candidateIndex(roster.size());
+    if (index < 0) {
+        // Nobody to call (the roster window opens the roll call without asking for a class).
+        qInfo() << "RandomSelector: the roster is empty, the roll stops";
+        mTimer->stop();
+        return;
+    }
+    const Student &student = roster.at(index);
+    if (auto *photo = mRollPage->findChild<QLabel *>(QStringLiteral("labelStudentImage"))) {
+        if (const QPixmap *pixmap =
+                PixmapCache::instance()->get(StudentData::imagePath(student), kRollDefaultPhoto))
+            photo->setPixmap(*pixmap);
+        else
+            photo->clear();
+    }
+    if (auto *name = mRollPage->findChild<QLabel *>(QStringLiteral("labelStudentName")))
+        name->setText(student.empName);
+    if (mTickCount < mTickLimit)
+        return;
+
+    mTimer->stop();
+    const QList<int> picks = RollCallDraw::completePicks(roster, student.sid, mCount);
+    mSelectedIds = picks;
+    mPickedIds = picks;
+    if (picks.size() > 1)
+        showPicks();
+}
+
+void RandomSelector::showPicks()
+{
+    mResultPage->show();
+    mRollPage->hide();
+
+    auto *grid = mResultPage->findChild<QWidget *>(QStringLiteral("resultGrid"));
+    auto *layout = qobject_cast<QGridLayout *>(grid->layout());
+    for (StudentItem *item : qAsConst(mResultItems)) {
+        layout->removeWidget(item);
+        item->hide();
+        item->deleteLater();
+    }
+    mResultItems.clear();
+    if (mMapper)
+        mMapper->deleteLater();
+    mMapper = new QSignalMapper(this);
+    connect(mMapper, &QSignalMapper::mappedInt, this, &RandomSelector::onStudentMapped);
+
+    // Two rows of full-size tiles are taller than the grid: the tiles shrink (they draw
+    // themselves in proportion to their height) so that the second row's names stay visible.
+    const int rows = (mSelectedIds.size() + kStudentColumns - 1) / kStudentColumns;
+    const int tileHeight = qMin(scaledInt(kRollTileHeight), rows > 0 ? grid->height() / rows : 0);
+    const QSize tileSize(tileHeight * kRollTileWidth / kRollTileHeight, tileHeight);
+
+    int row = 0;
+    int column = 0;
+    for (const int sid : qAsConst(mSelectedIds)) {
+        Student student;
+        if (!StudentData::instance()->findBySid(sid, student))
+            student.sid = sid;
+        auto *item = new StudentItem(student, false, nullptr);
+        connect(item, &StudentItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));
+        mMapper->setMapping(item, sid);
+        mResultItems << item;
+        item->setMultiSelectMode(true);
+        item->setChecked(true);
+        if (tileSize.height() < item->height())
+            item->setFixedSize(tileSize);
+        layout->addWidget(item, row, column, Qt::AlignCenter);
+        if (++column >= kStudentColumns) {
+            column = 0;
+            ++row;
+        }
+    }
+    if (auto *all = mResultPage->findChild<QCheckBox *>(QStringLiteral("btnSelectAll")))
+        all->setChecked(true);
+    refreshIssueButton();
+}
+
+void RandomSelector::refreshIssueButton()
+{
+    if (auto *button = mResultPage->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"))) {
+        button->setText(QStringLiteral("颁发%1(%2)").arg(badgeWord()).arg(mSelectedIds.size()));
+        button->setEnabled(!mSelectedIds.isEmpty());
+    }
+}
+
+void RandomSelector::onStudentMapped(int sid)
+{
+    const int index = mPickedIds.indexOf(sid);
+    if (index < 0 || index >= mResultItems.size())
+        return;
+    StudentItem *item = mResultItems.at(index);
+    item->setChecked(!item->isChecked());
+    if (item->isChecked())
+        mSelectedIds << sid;
+    else
+        mSelectedIds.removeAll(sid);
+    // Against the tiles there are: a roster with fewer students than the count asked for gave
+    // fewer picks, and all of them are then "all".
+    if (auto *all = mResultPage->findChild<QCheckBox *>(QStringLiteral("btnSelectAll")))
+        all->setChecked(mSelectedIds.size() >= mPickedIds.size());
+    refreshIssueButton();
+}
+
+void RandomSelector::onSelectAllClicked(bool checked)
+{
+    for (StudentItem *item : qAsConst(mResultItems))
+        item->setChecked(checked);
+    mSelectedIds = checked ? mPickedIds : QList<int>();
+    refreshIssueButton();
+}
+
+void RandomSelector::onSelectStudentBadgeIssue()
+{
+    if (mSelectedIds.isEmpty())
+        return;
+    Q_EMIT students_selected(mSelectedIds);
+    close();
+}
+
+void RandomSelector::onSelectGroupBadgeIssue()
+{
+    if (mPickedTeams.isEmpty())
+        return;
+    Q_EMIT teams_selected(mPickedTeams);
+    close();
+}
