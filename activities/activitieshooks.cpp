@@ -2,6 +2,7 @@
 
 #include "activities/randomselector.h"
 #include "activities/tattencewindow.h"
+#include "activities/tgroupcompete.h"
 #include "foundation/shadowwindow.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
@@ -32,6 +33,12 @@ void ActivitiesHooks::install()
         auto *window = new TAttenceWindow(nullptr);
         QObject::connect(panel, &TMainWindow::close_old_win, window, &QWidget::close);
         return window;
+    };
+    ShellHooks::openGroupCompete = [](TMainWindow *panel) -> QWidget * {
+        auto *compete = new TGroupCompete(nullptr);
+        QObject::connect(panel, &TMainWindow::close_old_win, compete, &QWidget::close);
+        QObject::connect(panel, &TMainWindow::close_all, compete, &TGroupCompete::onCloseClicked);
+        return compete;
     };
     ShellHooks::openRollCall = [](TMainWindow *panel) { return openRollCallWindow(panel); };
 }

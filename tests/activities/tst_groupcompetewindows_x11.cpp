@@ -2,14 +2,17 @@
 // a team button, and the member window with four finishers, kept as build artefacts named after
 // the screen width.
 #include "../roster/rostercloud.h"
+#include "activities/tgroupcompete.h"
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
 #include "foundation/ilabel.h"
+#include "messageboxwatcher.h"
 #include "roster/studentitem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -128,6 +131,46 @@ private Q_SLOTS:
         QVERIFY(textFits(window->panel()->findChild<QLabel *>(QStringLiteral("title"))));
         window->close();
         QTRY_VERIFY(!window);
+    }
+
+    // The competition window where the panel places it, at the bottom right, with its teams, one
+    // team that has pressed, and the judgement card open under that team's button.
+    void competeWindow()
+    {
+        QVERIFY(mCloud->login(false));
+        MessageBoxWatcher boxes;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QPointer<TGroupCompete> compete = new TGroupCompete(nullptr);
+        compete->move(screen.width() - compete->width(), screen.height() - scaledInt(820));
+        compete->show();
+        QVERIFY(QTest::qWaitForWindowExposed(compete.data()));
+        QTRY_COMPARE_WITH_TIMEOUT(compete->scoring().records().size(), 4, 15000);
+        QCOMPARE(boxes.count(), 0);
+        // A member of the second team presses (the station reports lower case).
+        compete->onAnswerOne(QStringLiteral("c0de0015"), QString(), 1200);
+        compete->teamButtons().at(1)->click();
+        QPointer<TGroupOperate> popup = compete->operatePopup();
+        QVERIFY(popup);
+        QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
+
+        const QRect both = compete->frameGeometry().united(popup->frameGeometry());
+        const QImage shot = shoot(both.adjusted(-20, -20, 20, 20).intersected(screen), QStringLiteral("group_compete"));
+        QVERIFY(!shot.isNull());
+        QVERIFY(screen.contains(compete->frameGeometry()));
+        QVERIFY(screen.contains(popup->frameGeometry()));
+        // The card hangs from the button's bottom edge.
+        const QPushButton *button = compete->teamButtons().at(1);
+        QCOMPARE(popup->y(), compete->y() + button->mapTo(compete, QPoint(0, button->height())).y());
+        const QWidget *area = compete->findChild<QWidget *>(QStringLiteral("teamArea"));
+        for (QPushButton *team : compete->teamButtons()) {
+            const QRect inArea(team->mapTo(area, QPoint(0, 0)), team->size());
+            QVERIFY(area->rect().contains(inArea));
+        }
+        QVERIFY(textFits(compete->findChild<QLabel *>(QStringLiteral("title"))));
+        QVERIFY(textFits(compete->findChild<QLabel *>(QStringLiteral("clock"))));
+        popup->close();
+        QTRY_VERIFY(!popup);
+        delete compete.data();
     }
 };
 

@@ -136,6 +136,11 @@ public:
     // Every key counts as scanned (by the sample teacher) after this many polls; 0 never.
     void setAutoScanAfter(int polls) { mAutoScanAfter = polls; }
 
+    // ---- Teams (fakeplatform_classdata.cpp) ----
+    // Replaces a class's teams of a kind: the platform's team objects ("id", "name", "member").
+    void setTeams(const QString &classId, int kind, const QJsonArray &teams);
+    QJsonArray teams(const QString &classId, int kind) const;
+
     // ---- User data (what the platform keeps under a key: used badges, seat charts) ----
     QString userData(const QString &key) const { return mUserData.value(key); }
     void setUserData(const QString &key, const QString &data) { mUserData.insert(key, data); }

@@ -64,6 +64,16 @@ QStringList FakePlatform::Request::values(const QString &name) const
     return found;
 }
 
+void FakePlatform::setTeams(const QString &classId, int kind, const QJsonArray &teams)
+{
+    mTeams.insert(teamKey(classId, QString::number(kind)), teams);
+}
+
+QJsonArray FakePlatform::teams(const QString &classId, int kind) const
+{
+    return mTeams.value(teamKey(classId, QString::number(kind)));
+}
+
 void FakePlatform::addClassData()
 {
     mTeams.insert(teamKey(QStringLiteral("101"), QStringLiteral("0")),
