@@ -211,6 +211,11 @@ void ClassTestCore::onQuestionSelected(int index)
     viewerExamination(q.page);
 }
 
+bool ClassTestCore::resumesOn(int button) const
+{
+    return button == QMessageBox::Yes;
+}
+
 void ClassTestCore::openAnswering()
 {
     mAnswering = ExamUploadLine::instance()->openAnswering(mRecord.examRecordId);
@@ -281,7 +286,7 @@ void ClassTestCore::onOperate()
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (!mTestOpen)
                 return;
-            if (choice == QMessageBox::Yes) {
+            if (resumesOn(choice)) {
                 for (int i = 0; i < mQuestions.size(); ++i) {
                     const ExamRunQuestion &q = mQuestions.at(i);
                     if (q.type == ExamRunQuestion::NoCards)

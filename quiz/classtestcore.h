@@ -93,6 +93,9 @@ protected:
     virtual QWidget *makeBadgeWindow() = 0;
     // The test's windows are gone.
     virtual void testClosed() {}
+    // Whether the answer to "继续上次测验?" (a QMessageBox::StandardButton) goes on with the
+    // earlier record.
+    virtual bool resumesOn(int button) const;
 
     QList<ExamRunQuestion> mQuestions;
     ExamRecord mRecord;

@@ -1,0 +1,116 @@
+#include "quiz/examprocessor.h"
+
+#include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "quiz/answerstatistics.h"
+#include "quiz/exambadgehooks.h"
+#include "quiz/examquestionlist.h"
+#include "quiz/examstartwindow.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <algorithm>
+
+ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QObject *parent)
+    : ClassTestCore(parent), mExam(exam), mExamUrl(exam.tikuExamUrl)
+{
+    // The cards send multiple choices in one normal form: the paper's answers and the answers
+    // recorded earlier are kept in it too, so the counts and the result windows compare alike.
+    for (TikuQuestion &q : mExam.questions) {
+        if (q.type == TikuQuestion::MultipleChoice)
+            q.rightAnswer = AnswerStatistics::normalizedMultipleAnswer(q.rightAnswer);
+    }
+    mRecord = record;
+    for (ExamRecordQuestion &recorded : mRecord.questions) {
+        const bool multiple =
+            std::any_of(mExam.questions.cbegin(), mExam.questions.cend(), [&recorded](const TikuQuestion &q) {
+                return q.questionId == recorded.id && q.type == TikuQuestion::MultipleChoice;
+            });
+        if (!multiple)
+            continue;
+        for (StudentAnswer &a : recorded.answers)
+            a.answer = AnswerStatistics::normalizedMultipleAnswer(a.answer);
+    }
+
+    for (const TikuQuestion &q : qAsConst(mExam.questions)) {
+        ExamRunQuestion run;
+        run.recordId = q.questionId;
+        run.page = q.id;
+        run.type = q.type;
+        run.rightAnswer = q.rightAnswer;
+        run.answerTime = q.answerTime;
+        mQuestions.append(run);
+    }
+    mShownPaperPath = mExamUrl;
+    mExamId = mExam.id;
+    qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(mRecord.examRecordId);
+
+    connect(PlatMgr::instance(), &PlatMgr::get_tiku_exam_his_detail_result, this,
+            &ExamProcessor::onGetExamHisDetail);
+}
+
+ExamProcessor::~ExamProcessor() = default;
+
+bool ExamProcessor::isWebAddress(const QString &url)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+void ExamProcessor::start(int n)
+{
+    qInfo().noquote() << QStringLiteral("start:  %1").arg(n);
+    if (isTestOpen())
+        return;
+    // The viewer opens what it is given by its kind: anything but a web page is not the paper.
+    if (!isWebAddress(mExamUrl)) {
+        qWarning().noquote() << QStringLiteral("exam paper address refused: ") + mExamUrl;
+        AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"), QStringLiteral("获取测验试卷失败"),
+                                        QMessageBox::Ok);
+        deleteLater();
+        return;
+    }
+    openTestWindows();
+}
+
+void ExamProcessor::onExit()
+{
+    closeTest();
+}
+
+void ExamProcessor::hideAll() {}
+
+void ExamProcessor::onGetExamHisDetail(int code, const QString &msg)
+{
+    // The processor asks for no history: a reply is another paper list's and changes nothing here.
+    qInfo().noquote() << QStringLiteral("onGetExamHisDetail code: %1 msg: ").arg(code) + msg;
+}
+
+TExamStartWindow *ExamProcessor::makeControlWindow()
+{
+    return new ExamStartWindow(nullptr);
+}
+
+ExamQuestionListBase *ExamProcessor::makeQuestionList()
+{
+    return new ExamQuestionList(mExam.questions, mRecord.questions, nullptr);
+}
+
+QWidget *ExamProcessor::makeBadgeWindow()
+{
+    if (!ExamBadgeHooks::createForQuestionBank)
+        return nullptr;
+    return ExamBadgeHooks::createForQuestionBank(mExam.questions, mRecord.questions);
+}
+
+bool ExamProcessor::resumesOn(int button) const
+{
+    return button != QMessageBox::No;
+}
+
+void ExamProcessor::testClosed()
+{
+    deleteLater();
+}

@@ -1,0 +1,591 @@
+#include "../roster/rostercloud.h"
+#include "fakestation.h"
+#include "foundation/services.h"
+#include "logcapture.h"
+#include "messageboxwatcher.h"
+#include "quiz/exambadgehooks.h"
+#include "quiz/examprocessor.h"
+#include "quiz/examprogressbar.h"
+#include "quiz/examquestionlistbase.h"
+#include "quiz/examstartwindow.h"
+#include "quiz/examuploadline.h"
+#include "quiz/paperviewerhooks.h"
+#include "quiz/tchoiceresultwindow.h"
+#include "quiz/texamfloatwindow.h"
+#include "quiz/texaminationquestionitem.h"
+#include "quiz/tjudgeresultwindow.h"
+#include "quiz/tmultiplechoiceresultwindow.h"
+#include "station/r2208comunicator.h"
+#include "station/socketwrapper.h"
+#include "station/transportfactory.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAnswer = QStringLiteral("/tiku/exam/answer.htm");
+const QString kPaperUrl = QStringLiteral("http://127.0.0.1/tiku/exam/page.htm?examId=8001");
+
+template <class W> QList<W *> shownWindows()
+{
+    QList<W *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *typed = qobject_cast<W *>(w); typed && typed->isVisible())
+            out << typed;
+    }
+    return out;
+}
+
+QList<int> recordIds(const QList<ExamRecordQuestion> &questions)
+{
+    QList<int> out;
+    for (const ExamRecordQuestion &q : questions)
+        out << q.id;
+    return out;
+}
+
+} // namespace
+
+// The question-bank class test against the fake platform and the fake station, over the sample
+// paper 8001 (single choice C, multiple choice ABD, true/false N) and class 101's unfinished
+// record 6001 of it: the paper page, resuming, the question-by-question run, the uploads on the
+// question-bank route, the station lost or failing, and the review windows. The paper viewer and
+// the badge window are recording fakes set through their hooks.
+class TestExamProcessor : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RosterCloud> mCloud;
+    std::unique_ptr<FakeStation> mStation;
+    std::unique_ptr<MessageBoxWatcher> mBoxes;
+    std::unique_ptr<LogCapture> mLog;
+    QPointer<ExamProcessor> mProcessor;
+    TikuExam mExam;
+    ExamRecord mRecord;
+    QStringList mViewerCalls;
+    QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
+    QPointer<QWidget> mBadgeWindow;
+
+    FakePlatform &platform() { return mCloud->platform(); }
+
+    // A processor over the paper and the record, started as the paper list starts it.
+    bool startTest(const ExamRecord &record)
+    {
+        mProcessor = new ExamProcessor(mExam, record);
+        mProcessor->start(100);
+        return mProcessor && mProcessor->controlWindow();
+    }
+
+    QList<QByteArray> starts() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &c : mStation->commands()) {
+            if (c.startsWith("action:qa_start"))
+                out << c;
+        }
+        return out;
+    }
+    int ends() const { return mStation->commands().count("action:qa_end"); }
+
+    int lastQid() const
+    {
+        const QList<QByteArray> all = starts();
+        if (all.isEmpty())
+            return -1;
+        const QByteArray data = all.last().mid(all.last().indexOf("qid=") + 4);
+        return data.left(data.indexOf('&')).toInt();
+    }
+
+    // One card answers the armed question (station types: 0 single, 3 multiple, 2 true/false).
+    void cardAnswers(int stationType, int student, const QString &answer)
+    {
+        QVERIFY(mStation->send(
+            FakeStation::answerReport(lastQid(), stationType, FakeStation::cardId(student), answer)));
+    }
+
+    // The teacher ends the question and the station reports it finished; the next question's
+    // start has reached the station when `nextStarts` is set.
+    void endQuestion(bool nextStarts = true)
+    {
+        const int started = starts().size();
+        const int ended = ends();
+        mProcessor->controlWindow()->nextButton()->click();
+        QTRY_COMPARE(ends(), ended + 1);
+        QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;data:"))));
+        if (nextStarts)
+            QTRY_COMPARE(starts().size(), started + 1);
+    }
+
+    // The answer uploads of this test function, in the order they came.
+    QList<FakePlatform::Request> uploads() { return platform().requests(FakePlatform::Platform, kAnswer); }
+
+    ExamProgressBar *rowBar(int index) const { return mProcessor->questionList()->rowAt(index)->bar(); }
+
+    bool logged(const QString &text) const
+    {
+        const QStringList lines = mLog->lines();
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&text](const QString &l) { return l.contains(text); });
+    }
+
+    static QStringList pairsWithoutTimes(const FakePlatform::Request &r)
+    {
+        QStringList out;
+        for (const auto &pair : r.formPairs) {
+            if (pair.first != QLatin1String("answerTime") && pair.first != QLatin1String("lesson"))
+                out << pair.first + QLatin1Char('=') + pair.second;
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        mCloud = std::make_unique<RosterCloud>();
+        QVERIFY(mCloud->login(false));
+        mBoxes = std::make_unique<MessageBoxWatcher>();
+        mLog = std::make_unique<LogCapture>();
+        mStation = std::make_unique<FakeStation>();
+        QVERIFY(mStation->listen());
+        QSettings conf(mCloud->env().dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+        conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
+        conf.setValue(QStringLiteral("device/net_ip"), QStringLiteral("127.0.0.1"));
+        conf.sync();
+        Services::instanceOf<R2208Comunicator>([this] {
+            return new R2208Comunicator([this](const QString &type, QObject *parent) -> BaseDevice * {
+                auto *wired = qobject_cast<SocketWrapper *>(TransportFactory::create(type, parent));
+                wired->setStationPort(mStation->port());
+                wired->setReconnectInterval(100);
+                return wired;
+            });
+        });
+        ExamUploadLine::instance()->setRetryInterval(200ms);
+
+        // The paper and the record as the paper list hands them over.
+        PlatMgr *platMgr = PlatMgr::instance();
+        QSignalSpy listed(platMgr, &PlatMgr::get_tiku_exam_list_result);
+        platMgr->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
+        QVERIFY(listed.wait(15000));
+        QSignalSpy detailed(platMgr, &PlatMgr::get_tiku_exam_detail_result);
+        platMgr->get_tiku_exam_detail(8001);
+        QVERIFY(detailed.wait(15000));
+        for (const TikuExam &exam : platMgr->tikuExams()) {
+            if (exam.id == 8001)
+                mExam = exam;
+        }
+        QCOMPARE(mExam.questions.size(), 3);
+        QSignalSpy history(platMgr, &PlatMgr::get_tiku_exam_his_detail_result);
+        platMgr->get_tiku_exam_his_detail(8001, 101);
+        QVERIFY(history.wait(15000));
+        QCOMPARE(platMgr->tikuExamRecords().size(), 1);
+        mRecord = platMgr->tikuExamRecords().first();
+        QCOMPARE(mRecord.examRecordId, 6001);
+
+        PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
+        PaperViewerHooks::play = [this](QObject *, const QString &path, const QString &type) {
+            mViewerCalls << QStringLiteral("play %1 %2").arg(path, type);
+        };
+        PaperViewerHooks::examination = [this](QObject *, const QString &path, int id, const QString &type,
+                                               int time) {
+            mViewerCalls << QStringLiteral("examination %1 %2 '%3' %4").arg(path).arg(id).arg(type).arg(time);
+        };
+        PaperViewerHooks::close = [this](QObject *, const QString &path) {
+            mViewerCalls << QStringLiteral("close %1").arg(path);
+        };
+        ExamBadgeHooks::createForQuestionBank = [this](const QList<TikuQuestion> &questions,
+                                                       const QList<ExamRecordQuestion> &answers) {
+            QList<int> q;
+            for (const TikuQuestion &x : questions)
+                q << x.questionId;
+            mBadgeCalls << qMakePair(q, recordIds(answers));
+            auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->resize(400, 300);
+            mBadgeWindow = window;
+            return window;
+        };
+    }
+
+    void cleanupTestCase()
+    {
+        PaperViewerHooks::create = nullptr;
+        PaperViewerHooks::play = nullptr;
+        PaperViewerHooks::examination = nullptr;
+        PaperViewerHooks::close = nullptr;
+        ExamBadgeHooks::createForQuestionBank = nullptr;
+        mStation.reset();
+        mCloud.reset();
+    }
+
+    void init()
+    {
+        R2208Comunicator *station = R2208Comunicator::instance();
+        if (station->connectState() != 2) {
+            station->connectDevice(QString());
+            QTRY_COMPARE_WITH_TIMEOUT(station->connectState(), 2, 10000);
+        }
+        QTRY_VERIFY(mStation->isConnected());
+        mStation->clearRecords();
+        platform().clearFaults();
+        platform().clearRequests();
+        mBoxes->clear();
+        mLog->clear();
+        mViewerCalls.clear();
+        mBadgeCalls.clear();
+    }
+
+    void cleanup()
+    {
+        if (mProcessor)
+            mProcessor->onExit();
+        // The processor goes by itself once its test has closed.
+        QTRY_VERIFY(!mProcessor);
+        R2208Comunicator *station = R2208Comunicator::instance();
+        if (station->connectState() == 2 && station->requestTerminalInfo())
+            QTRY_VERIFY(!mStation->commands().isEmpty() && mStation->commands().last().contains("terminal"));
+        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        QCOMPARE(ClassContext::instance()->running, false);
+        QTRY_VERIFY(shownWindows<QWidget>().isEmpty());
+    }
+
+    // Only a web page goes to the viewer; any other paper address is refused before a window opens.
+    void paperAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("web");
+        QTest::newRow("http") << kPaperUrl << true;
+        QTest::newRow("https, upper case") << "HTTPS://127.0.0.1/tiku/page.htm?examId=8001" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("plain path") << "/tmp/paper.html" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/paper.html" << false;
+    }
+    void paperAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, web);
+        QCOMPARE(ExamProcessor::isWebAddress(url), web);
+        TikuExam exam = mExam;
+        exam.tikuExamUrl = url;
+        mProcessor = new ExamProcessor(exam, mRecord);
+        mProcessor->start(100);
+        if (web) {
+            QVERIFY(mProcessor->controlWindow() && mProcessor->controlWindow()->isVisible());
+            QCOMPARE(mViewerCalls, QStringList{QStringLiteral("play %1 play").arg(url)});
+            QCOMPARE(mBoxes->count(), 0);
+            return;
+        }
+        QCOMPARE(mBoxes->count(), 1);
+        QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
+        QCOMPARE(mBoxes->last().message, QStringLiteral("获取测验试卷失败"));
+        QVERIFY(mViewerCalls.isEmpty());
+        QTRY_VERIFY(!mProcessor);
+        QVERIFY(mStation->commands().isEmpty());
+    }
+
+    // The page opens with the test; rows tapped before the start turn it to their question's
+    // number in the page; the page closes with the test, and a history reply nobody here asked
+    // for changes nothing.
+    void pageFollowsQuestions()
+    {
+        QVERIFY(startTest(mRecord));
+        ExamStartWindow *control = qobject_cast<ExamStartWindow *>(mProcessor->controlWindow());
+        QVERIFY(control);
+        QCOMPARE(control->x() + control->width(), 1920);
+        QCOMPARE(mProcessor->questionList()->y(), control->y() + control->height());
+        QVERIFY(control->badgeButton()->isVisible()); // the earlier record has answers
+        QCOMPARE(mProcessor->questionList()->rowCount(), 3);
+        QCOMPARE(mViewerCalls, QStringList{QStringLiteral("play %1 play").arg(kPaperUrl)});
+
+        QTest::mouseClick(mProcessor->questionList()->rowAt(2), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(100, 20));
+        QCOMPARE(mProcessor->currentIndex(), 2);
+        QTest::mouseClick(mProcessor->questionList()->rowAt(0), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(100, 20));
+        QCOMPARE(mViewerCalls.mid(1), (QStringList{QStringLiteral("examination %1 3 '' 0").arg(kPaperUrl),
+                                                   QStringLiteral("examination %1 1 '' 0").arg(kPaperUrl)}));
+        // The recorded question shows its result button; its countdown is its own answer time.
+        QVERIFY(control->viewResultButton()->isVisible());
+
+        const QList<TikuQuestion> questionsBefore = mProcessor->exam().questions;
+        platform().clearRequests();
+        QSignalSpy history(PlatMgr::instance(), &PlatMgr::get_tiku_exam_his_detail_result);
+        PlatMgr::instance()->get_tiku_exam_his_detail(8002, 101);
+        QVERIFY(history.wait(15000));
+        QVERIFY(logged(QStringLiteral("onGetExamHisDetail code: ")));
+        QCOMPARE(mProcessor->controlWindow(), control);
+        QCOMPARE(mProcessor->record().examRecordId, 6001);
+        QCOMPARE(recordIds(mProcessor->record().questions), QList<int>{880101});
+        QCOMPARE(mViewerCalls.size(), 3);
+        QCOMPARE(shownWindows<ExamStartWindow>().size(), 1);
+
+        QPointer<ExamProcessor> processor = mProcessor;
+        control->onCloseClicked();
+        QTRY_VERIFY(!processor);
+        QCOMPARE(mViewerCalls.last(), QStringLiteral("close %1").arg(kPaperUrl));
+        QTRY_VERIFY(mStation->commands().contains("action:qa_end"));
+    }
+
+    // Whether the first start asks to go on, and where it starts: the record's id and entries
+    // decide; going on starts the first question in paper order without an entry.
+    void firstStart_data()
+    {
+        QTest::addColumn<int>("recordId");
+        QTest::addColumn<QList<int>>("recorded");
+        QTest::addColumn<int>("button"); // 0: no question expected
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("uploadedRecordId");
+        const QList<int> first{880101};
+        QTest::newRow("no record") << -1 << QList<int>() << 0 << 0 << "";
+        QTest::newRow("record id 0") << 0 << first << 0 << 0 << "";
+        QTest::newRow("every question recorded")
+            << 6001 << QList<int>{880101, 880102, 880103} << 0 << 0 << "";
+        QTest::newRow("partial, yes") << 6001 << first << int(QMessageBox::Yes) << 1 << "6001";
+        QTest::newRow("partial, no") << 6001 << first << int(QMessageBox::No) << 0 << "";
+        QTest::newRow("later entry kept, yes")
+            << 6001 << QList<int>{880101, 880103} << int(QMessageBox::Yes) << 1 << "6001";
+        QTest::newRow("first missing, yes")
+            << 6001 << QList<int>{880102} << int(QMessageBox::Yes) << 0 << "6001";
+    }
+    void firstStart()
+    {
+        QFETCH(int, recordId);
+        QFETCH(QList<int>, recorded);
+        QFETCH(int, button);
+        QFETCH(int, index);
+        QFETCH(QString, uploadedRecordId);
+        ExamRecord record = mRecord;
+        record.examRecordId = recordId;
+        record.questions.clear();
+        for (int id : recorded) {
+            ExamRecordQuestion q = mRecord.questions.first();
+            q.id = id;
+            record.questions << q;
+        }
+        QVERIFY(startTest(record));
+        if (button != 0)
+            mBoxes->answerNext(QMessageBox::StandardButton(button));
+        mProcessor->controlWindow()->operateButton()->click();
+        QCOMPARE(mBoxes->count(), button != 0 ? 1 : 0);
+        if (button != 0) {
+            QCOMPARE(mBoxes->last().title, QStringLiteral("请选择"));
+            QCOMPARE(mBoxes->last().message, QStringLiteral("继续上次测验?"));
+            QVERIFY(!mBoxes->last().autoTimeout);
+        }
+        QCOMPARE(mProcessor->currentIndex(), index);
+        QVERIFY(mProcessor->isRunning());
+        QCOMPARE(mViewerCalls.last(),
+                 QStringLiteral("examination %1 %2 '' 0").arg(kPaperUrl).arg(mExam.questions.at(index).id));
+        const bool goesOn = !uploadedRecordId.isEmpty();
+        QCOMPARE(recordIds(mProcessor->record().questions), goesOn ? recorded : QList<int>());
+        // A fresh start shows no earlier answers in any row.
+        if (!goesOn)
+            QCOMPARE(rowBar(0)->right() + rowBar(0)->wrong(), 0);
+
+        QTRY_COMPARE(starts().size(), 1);
+        cardAnswers(index == 1 ? 3 : 0, 5, QStringLiteral("C"));
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 1);
+        endQuestion(false);
+        QTRY_COMPARE(uploads().size(), 1);
+        const FakePlatform::Request upload = uploads().first();
+        QCOMPARE(upload.path, kAnswer);
+        QCOMPARE(upload.value(QStringLiteral("examRecordId")), uploadedRecordId);
+        QCOMPARE(upload.value(QStringLiteral("questionId")),
+                 QString::number(mExam.questions.at(index).questionId));
+    }
+
+    // Paper 8001 run afresh: the start frame per type, the next question on the station's finish,
+    // one answer per card, the selected row's counts while and after a question runs, the uploads
+    // on the question-bank route, the review windows and the badge window; a question nobody
+    // answered runs again on start, and start on the answered last question begins a new record.
+    void runThroughPaper()
+    {
+        ExamRecord fresh;
+        QVERIFY(startTest(fresh));
+        ExamStartWindow *control = qobject_cast<ExamStartWindow *>(mProcessor->controlWindow());
+        ExamQuestionListBase *list = mProcessor->questionList();
+        QVERIFY(!control->badgeButton()->isVisible());
+        control->operateButton()->click();
+        QCOMPARE(mBoxes->count(), 0);
+        QVERIFY(ClassContext::instance()->running);
+        QVERIFY(!list->isEnabled());
+        QTRY_COMPARE(starts().size(), 1);
+        QVERIFY(starts().last().endsWith("&type=0"));
+
+        // Single choice "C": a card's second answer replaces its first in the counts.
+        QTest::qWait(1100); // answer times are milliseconds since the start
+        cardAnswers(0, 0, QStringLiteral("C"));
+        cardAnswers(0, 1, QStringLiteral("A"));
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 2);
+        QCOMPARE(mProcessor->rightCount(), 1);
+        cardAnswers(0, 0, QStringLiteral("B"));
+        QTRY_COMPARE(mProcessor->wrongCount(), 2);
+        QCOMPARE(mProcessor->rightCount(), 0);
+        QCOMPARE(mProcessor->currentAnswers().answers.size(), 2);
+        // While it runs the row shows who answered, not who was right.
+        QCOMPARE(rowBar(0)->right(), 2);
+        QCOMPARE(rowBar(0)->wrong(), 0);
+        cardAnswers(0, 2, QStringLiteral("C"));
+        QTRY_COMPARE(mProcessor->rightCount(), 1);
+        QCOMPARE(rowBar(0)->right(), 3);
+
+        endQuestion();
+        QCOMPARE(rowBar(0)->right(), 1);
+        QCOMPARE(rowBar(0)->wrong(), 2);
+        QVERIFY(starts().at(1).endsWith("&type=3"));
+        QCOMPARE(mProcessor->currentIndex(), 1);
+        QVERIFY(!list->isEnabled());
+
+        // Multiple choice: nobody answers; the station's finish moves on all the same.
+        endQuestion();
+        QCOMPARE(mProcessor->currentIndex(), 2);
+        QVERIFY(starts().at(2).endsWith("&type=2"));
+        cardAnswers(2, 3, QStringLiteral("N"));
+        cardAnswers(2, 4, QStringLiteral("Y"));
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 2);
+        endQuestion(false);
+        QTRY_VERIFY(!mProcessor->isRunning());
+        QVERIFY(list->isEnabled());
+        QVERIFY(!ClassContext::instance()->running);
+        QCOMPARE(control->operateButton()->text(), QStringLiteral("开始测验"));
+        QCOMPARE(rowBar(2)->right(), 1);
+        QCOMPARE(rowBar(2)->wrong(), 1);
+
+        QTRY_COMPARE(uploads().size(), 2);
+        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        const QList<FakePlatform::Request> saved = uploads();
+        const int made = mProcessor->record().examRecordId;
+        QVERIFY(made > 0);
+        QCOMPARE(pairsWithoutTimes(saved.at(0)),
+                 (QStringList{"groupId=101", "examId=8001", "questionId=880101", "sid=101002", "answer=A",
+                              "sid=101001", "answer=B", "sid=101003", "answer=C", "lastRecordData=0"}));
+        QCOMPARE(pairsWithoutTimes(saved.at(1)),
+                 (QStringList{"groupId=101", "examId=8001", "questionId=880103",
+                              QStringLiteral("examRecordId=%1").arg(made), "sid=101004", "answer=N",
+                              "sid=101005", "answer=Y", "lastRecordData=1"}));
+        for (const QString &time : saved.at(0).values(QStringLiteral("answerTime")))
+            QVERIFY2(time.toInt() >= 1000, qPrintable(time));
+        QCOMPARE(saved.at(0).value(QStringLiteral("lesson")).isEmpty(), false);
+        QCOMPARE(recordIds(mProcessor->record().questions), (QList<int>{880101, 880103}));
+
+        // Review: each recorded question in its type's window, beside the list; none for the
+        // question nobody answered.
+        mProcessor->onQuestionSelected(0);
+        QVERIFY(control->viewResultButton()->isVisible());
+        control->viewResultButton()->click();
+        QCOMPARE(shownWindows<TChoiceResultWindow>().size(), 1);
+        TChoiceResultWindow *choice = shownWindows<TChoiceResultWindow>().first();
+        QCOMPARE(choice->x() + choice->width(), list->x());
+        mProcessor->onQuestionSelected(1);
+        QVERIFY(!control->viewResultButton()->isVisible());
+        mProcessor->onViewResult();
+        QCOMPARE(shownWindows<TChoiceResultWindow>().size(), 1);
+        mProcessor->onQuestionSelected(2);
+        control->viewResultButton()->click();
+        QTRY_COMPARE(shownWindows<TChoiceResultWindow>().size(), 0);
+        QCOMPARE(shownWindows<TJudgeResultWindow>().size(), 1);
+
+        control->badgeButton()->click();
+        QCOMPARE(mBadgeCalls.size(), 1);
+        QCOMPARE(mBadgeCalls.first().first, (QList<int>{880101, 880102, 880103}));
+        QCOMPARE(mBadgeCalls.first().second, (QList<int>{880101, 880103}));
+        QVERIFY(mBadgeWindow && mBadgeWindow->isVisible());
+        QCOMPARE(mBadgeWindow->y(), control->y() + control->height());
+
+        // Start on the unanswered question runs it again, and the run goes on from there.
+        QTest::mouseClick(list->rowAt(1), Qt::LeftButton, Qt::NoModifier, QPoint(100, 20));
+        control->operateButton()->click();
+        QCOMPARE(mProcessor->currentIndex(), 1);
+        QTRY_COMPARE(starts().size(), 4);
+        QVERIFY(starts().last().endsWith("&type=3"));
+        cardAnswers(3, 6, QStringLiteral("dba"));
+        QTRY_COMPARE(mProcessor->rightCount(), 1);
+        QCOMPARE(mProcessor->currentAnswers().answers.first().answer, QStringLiteral("ABD"));
+        endQuestion();
+        QCOMPARE(mProcessor->currentIndex(), 2);
+        endQuestion(false);
+        QTRY_VERIFY(!mProcessor->isRunning());
+        QTRY_COMPARE(uploads().size(), 3);
+        QCOMPARE(uploads().at(2).value(QStringLiteral("questionId")), QStringLiteral("880102"));
+        QCOMPARE(uploads().at(2).value(QStringLiteral("lastRecordData")), QStringLiteral("0"));
+        QCOMPARE(uploads().at(2).value(QStringLiteral("examRecordId")), QString::number(made));
+        QCOMPARE(recordIds(mProcessor->record().questions), (QList<int>{880101, 880103, 880102}));
+
+        // Start on the answered last question: a new record from the first question.
+        control->operateButton()->click();
+        QCOMPARE(mProcessor->currentIndex(), 0);
+        QCOMPARE(mProcessor->record().examRecordId, -1);
+        QVERIFY(mProcessor->record().questions.isEmpty());
+        QCOMPARE(rowBar(2)->right() + rowBar(2)->wrong(), 0);
+        QTRY_COMPARE(starts().size(), 6);
+        cardAnswers(0, 7, QStringLiteral("C"));
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 1);
+        endQuestion();
+        QTRY_COMPARE(uploads().size(), 4);
+        QCOMPARE(uploads().at(3).value(QStringLiteral("examRecordId")), QString());
+
+        control->onCloseClicked();
+        QTRY_VERIFY(!mBadgeWindow);
+        QTRY_COMPARE(shownWindows<TJudgeResultWindow>().size(), 0);
+    }
+
+    // The test ends without saving the running question when the teacher closes the bar, when the
+    // station goes, or stops (and stays open) when the station reports an error.
+    void runningQuestionEnds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("control bar closed") << "close";
+        QTest::newRow("station lost") << "lost";
+        QTest::newRow("station error") << "error";
+    }
+    void runningQuestionEnds()
+    {
+        QFETCH(QString, how);
+        ExamRecord fresh;
+        QVERIFY(startTest(fresh));
+        QPointer<ExamProcessor> processor = mProcessor;
+        mProcessor->controlWindow()->operateButton()->click();
+        QTRY_COMPARE(starts().size(), 1);
+        cardAnswers(0, 0, QStringLiteral("C"));
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 1);
+
+        if (how == QLatin1String("error")) {
+            QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;data:error=999"))));
+            QVERIFY(mBoxes->waitForBoxes(1, 15000));
+            QCOMPARE(mBoxes->last().title, QStringLiteral("警告"));
+            QCOMPARE(mBoxes->last().message, QStringLiteral("未知错误码: 999"));
+            QVERIFY(!mProcessor->isRunning());
+            QVERIFY(mProcessor->questionList()->isEnabled());
+            QCOMPARE(mProcessor->controlWindow()->operateButton()->text(), QStringLiteral("开始测验"));
+            QVERIFY(mProcessor->isTestOpen());
+            return;
+        }
+        if (how == QLatin1String("close")) {
+            mProcessor->controlWindow()->onCloseClicked();
+            QTRY_COMPARE(ends(), 1);
+        } else {
+            mStation->dropConnection();
+            QVERIFY(mBoxes->waitForBoxes(1, 15000));
+            QCOMPARE(mBoxes->last().title, QStringLiteral("提示"));
+            QCOMPARE(
+                mBoxes->last().message,
+                QStringLiteral("数据基站连接断开，将自动退出本次测验，本题测验结果无效，请重新进入继续测验"));
+        }
+        QTRY_VERIFY(!processor);
+        QVERIFY(!ClassContext::instance()->running);
+        QCOMPARE(mViewerCalls.last(), QStringLiteral("close %1").arg(kPaperUrl));
+        QTest::qWait(300);
+        QCOMPARE(platform().count(FakePlatform::Platform, kAnswer), 0);
+    }
+};
+
+QTEST_MAIN(TestExamProcessor)
+#include "tst_examprocessor.moc"
