@@ -59,6 +59,7 @@ private Q_SLOTS:
         fillTeams(w, {{500001, 500002, 500003, 500004, 500005, 500006},
                       {500007, 500008, 500009, 500010, 500011, 500012},
                       {500013, 500014, 500015, 500016, 500017, 500018}});
+        button(w, "btnNextTeam")->click();
         tapStudents(w, {500019, 500020});
         QTest::qWait(1000);
         const QImage step3 = shoot(w, QStringLiteral("step3"));
