@@ -1,0 +1,544 @@
+// The wizard's window, its steps and the member step's team navigation; the submission chain is
+// in seatmanagerwindow_submit.cpp.
+#include "roster/seatmanagerwindow.h"
+
+#include "cloud/platmgr.h"
+#include "cloud/seatlayout.h"
+#include "foundation/progressdialog.h"
+#include "foundation/roundtitlebar.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "roster/opsteptipwidget.h"
+#include "roster/seatteamsync.h"
+#include "roster/teacherseat.h"
+#include "roster/teamcountselectpage.h"
+#include "roster/teamedithelptip.h"
+#include "roster/teameditpage.h"
+#include "roster/teammembercountselectpage.h"
+#include "roster/teammemberselecthelptip.h"
+#include "roster/teammemberselectpage.h"
+#include "roster/teamseateditpage.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWizardMargin = 10;
+constexpr int kWizardWidth = 1360;
+constexpr int kWizardHeight = 880;
+
+QString wizardGreenButtonStyle()
+{
+    return QStringLiteral("QPushButton { background-color: #00BA7C; border: none; border-radius: %1px; "
+                          "color: white; font: %2px \"Microsoft Yahei\"; }"
+                          "QPushButton:pressed { background-color: #00FF7C; }"
+                          "QPushButton:disabled { background-color: #cccccc; }")
+        .arg(scaledInt(20))
+        .arg(scaledFontPixelSize(18));
+}
+
+QString wizardFlatButtonStyle()
+{
+    return QStringLiteral("QPushButton { background: transparent; border: none; color: #333333; "
+                          "font: %1px \"Microsoft Yahei\"; }"
+                          "QPushButton:pressed { color: black; }"
+                          "QPushButton:disabled { color: #999999; }")
+        .arg(scaledFontPixelSize(18));
+}
+
+QString wizardTitle(int operation, int teamType)
+{
+    static const QStringList operations = {QStringLiteral("新建"), QStringLiteral("导入"),
+                                           QStringLiteral("修改")};
+    QString type;
+    switch (teamType) {
+    case 0:
+        type = QStringLiteral("公共小组");
+        break;
+    case 1:
+        type = QStringLiteral("我的小组1");
+        break;
+    case 4:
+        type = QStringLiteral("我的小组2");
+        break;
+    default:
+        type = QStringLiteral("小组");
+        break;
+    }
+    return QStringLiteral("座次表管理-") + operations.value(operation) + type;
+}
+
+int studentsPerTeam(int teams)
+{
+    const int students = StudentData::instance()->students.size();
+    return teams > 0 ? (students + teams - 1) / teams : 0;
+}
+
+} // namespace
+
+SeatManagerWindow::SeatManagerWindow(QWidget *parent) : ShadowWindow(parent)
+{
+    setObjectName(QStringLiteral("SeatManagerWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+
+    PlatMgr *mgr = PlatMgr::instance();
+    connect(mgr, &PlatMgr::upload_team_seat_result, this, &SeatManagerWindow::onUploadTeamSeatResult);
+    connect(mgr, &PlatMgr::save_team_result, this, &SeatManagerWindow::onSaveTeamResult);
+    connect(mgr, &PlatMgr::delete_team_result, this, &SeatManagerWindow::onDeleteTeamResult);
+    connect(mgr, &PlatMgr::get_team_result, this, &SeatManagerWindow::onGetTeamResult);
+    connect(mgr, &PlatMgr::logout_platform, this, &SeatManagerWindow::onLogout);
+}
+
+SeatManagerWindow::~SeatManagerWindow()
+{
+    closeProgress();
+    freeGroups(mSubmitList);
+    freeWorkingTeams();
+}
+
+void SeatManagerWindow::buildUi()
+{
+    const int w = scaledInt(kWizardWidth);
+    const int h = scaledInt(kWizardHeight);
+    mPanel->setGeometry(kWizardMargin, kWizardMargin, w, h);
+    resize(w + 2 * kWizardMargin, h + 2 * kWizardMargin);
+
+    auto *bar = new RoundTitleBar(mPanel);
+    bar->setObjectName(QStringLiteral("title_bar"));
+    bar->setGeometry(0, 0, w, scaledInt(50));
+    bar->setDraggable(true);
+    connect(bar, &RoundTitleBar::close_clicked, this, &SeatManagerWindow::onCloseClicked);
+
+    const QStringList titles = {QStringLiteral("选择小组数量"), QStringLiteral("选择每组人数"),
+                                QStringLiteral("调整桌椅布局"), QStringLiteral("选择小组成员"),
+                                QStringLiteral("提交完成")};
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *tip = new OpStepTipWidget(i + 1, titles.at(i), mPanel);
+        tip->setObjectName(QStringLiteral("stepTip%1").arg(i));
+        tip->move(scaledInt(80 + i * (200 + 50)), scaledInt(55));
+        mStepTips.append(tip);
+    }
+    for (int i = 0; i + 1 < mStepTips.size(); ++i) {
+        OpStepTipWidget *tip = mStepTips.at(i);
+        auto *line = new QLabel(mPanel);
+        line->setObjectName(QStringLiteral("stepLine%1").arg(i));
+        line->setGeometry(tip->x() + scaledInt(130), scaledInt(55 + 20), tip->width() - scaledInt(10), 2);
+        line->setStyleSheet(QStringLiteral("QLabel { border: 1px dashed #999999;}"));
+        mStepLines.append(line);
+    }
+
+    auto *pageArea = new QWidget(mPanel);
+    pageArea->setObjectName(QStringLiteral("pageArea"));
+    pageArea->setGeometry(0, scaledInt(150), w, scaledInt(660));
+    mPages = new QStackedLayout(pageArea);
+    const int pw = scaledInt(1360);
+    const int ph = scaledInt(660);
+    mTeamCountPage = new TeamCountSelectPage(pw, ph);
+    mMemberCountPage = new TeamMemberCountSelectPage(pw, ph);
+    mSeatEditPage = new TeamSeatEditPage(pw, ph);
+    mMemberSelectPage = new TeamMemberSelectPage(pw, ph);
+    mTeamEditPage = new TeamEditPage(pw, ph);
+    mPages->addWidget(mTeamCountPage);
+    mPages->addWidget(mMemberCountPage);
+    mPages->addWidget(mSeatEditPage);
+    mPages->addWidget(mMemberSelectPage);
+    mPages->addWidget(mTeamEditPage);
+
+    mBtnPrevious = new QPushButton(QStringLiteral("上一步"), mPanel);
+    mBtnPrevious->setObjectName(QStringLiteral("btnPrevious"));
+    mBtnPrevious->setGeometry(scaledRect(QRect(50, 820, 120, 40)));
+    mBtnPrevious->setStyleSheet(wizardGreenButtonStyle());
+    connect(mBtnPrevious, &QPushButton::clicked, this, &SeatManagerWindow::onBtnPreviousClicked);
+
+    mBtnNext = new QPushButton(QStringLiteral("下一步"), mPanel);
+    mBtnNext->setObjectName(QStringLiteral("btnNext"));
+    mBtnNext->setGeometry(scaledRect(QRect(1190, 820, 120, 40)));
+    mBtnNext->setStyleSheet(wizardGreenButtonStyle());
+    connect(mBtnNext, &QPushButton::clicked, this, &SeatManagerWindow::onBtnNextClicked);
+
+    mTeacherSeat = new TeacherSeat(mPanel);
+    mTeacherSeat->setObjectName(QStringLiteral("teacherSeat"));
+    mTeacherSeat->setGeometry(scaledRect(QRect(580, 815, 200, 60)));
+    mTeacherSeat->hide();
+
+    auto *navigator = new QWidget(mPanel);
+    navigator->setObjectName(QStringLiteral("teamMemberPageContainer"));
+    navigator->setGeometry(scaledRect(QRect(220, 815, 400, 60)));
+    auto *previousTeam = new QPushButton(QStringLiteral("上一组  <"), navigator);
+    previousTeam->setObjectName(QStringLiteral("btnPreviousTeam"));
+    previousTeam->setGeometry(scaledRect(QRect(0, 0, 100, 60)));
+    previousTeam->setStyleSheet(wizardFlatButtonStyle());
+    auto *teamInfo = new QLabel(navigator);
+    teamInfo->setObjectName(QStringLiteral("labelTeamInfo"));
+    teamInfo->setGeometry(scaledRect(QRect(100, 0, 200, 60)));
+    teamInfo->setAlignment(Qt::AlignCenter);
+    teamInfo->setStyleSheet(QStringLiteral("QLabel { color: #333333; font: %1px \"Microsoft Yahei\"; }")
+                                .arg(scaledFontPixelSize(18)));
+    auto *nextTeam = new QPushButton(QStringLiteral(">  下一组"), navigator);
+    nextTeam->setObjectName(QStringLiteral("btnNextTeam"));
+    nextTeam->setGeometry(scaledRect(QRect(300, 0, 100, 60)));
+    nextTeam->setStyleSheet(wizardFlatButtonStyle());
+    connect(previousTeam, &QPushButton::clicked, this, &SeatManagerWindow::onPreviousTeamClicked);
+    connect(nextTeam, &QPushButton::clicked, this, &SeatManagerWindow::onNextTeamClicked);
+    navigator->hide();
+
+    auto *clear = new QPushButton(QStringLiteral("重新选择"), mPanel);
+    clear->setObjectName(QStringLiteral("btnClearTeamSelected"));
+    clear->setGeometry(scaledRect(QRect(680, 820, 120, 40)));
+    clear->setStyleSheet(wizardGreenButtonStyle());
+    connect(clear, &QPushButton::clicked, this, &SeatManagerWindow::onClearTeamSelectedClicked);
+    clear->hide();
+
+    mBtnHelp = new QPushButton(QIcon(QStringLiteral(":/timages/ic_operate_help.png")),
+                               QStringLiteral("查看操作说明"), mPanel);
+    mBtnHelp->setObjectName(QStringLiteral("btnViewHelp"));
+    mBtnHelp->setGeometry(scaledRect(QRect(880, 815, 180, 60)));
+    mBtnHelp->setIconSize(QSize(30, 30));
+    mBtnHelp->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: #00BA7C; "
+                       "font: %1px \"Microsoft Yahei\"; }")
+            .arg(scaledFontPixelSize(20)));
+    connect(mBtnHelp, &QPushButton::clicked, this, &SeatManagerWindow::onBtnViewHelpClicked);
+    mBtnHelp->hide();
+
+    connect(mMemberSelectPage, &TeamMemberSelectPage::finished, mBtnNext, &QPushButton::setEnabled);
+}
+
+void SeatManagerWindow::init(int operation, const QString &classGroupId, int teamType)
+{
+    mOperation = operation;
+    mClassGroupId = classGroupId;
+    mTeamType = teamType;
+    qDebug().noquote().nospace() << "SeatManagerWindow::init " << operation << " " << classGroupId << " "
+                                 << teamType;
+    setStep(0);
+
+    PlatMgr *mgr = PlatMgr::instance();
+    if (operation == Import)
+        mTeamCountPage->setCurrentTeamCount(mgr->team_data(classGroupId, teamType).size());
+    if (operation == Modify) {
+        freeWorkingTeams();
+        for (const SeatGroup *group : mgr->team_seat_data(classGroupId, teamType))
+            mWorkingTeams.append(copySeatGroup(group));
+        mTeamCount = mWorkingTeams.size();
+        mTeamEditPage->setSeatGroups(mWorkingTeams, true);
+        setStep(4);
+    }
+
+    const QString title = wizardTitle(operation, teamType);
+    setWindowTitle(title);
+    if (auto *bar = mPanel->findChild<RoundTitleBar *>(QStringLiteral("title_bar")))
+        bar->setCenterText(title);
+}
+
+void SeatManagerWindow::setStep(int step)
+{
+    mStep = step;
+    for (int i = 0; i < mStepTips.size(); ++i)
+        mStepTips.at(i)->setActive(i <= step);
+    // The line right of the current step is already green: it leads to the step being worked on.
+    for (int i = 0; i < mStepLines.size(); ++i)
+        mStepLines.at(i)->setStyleSheet(i <= step ? QStringLiteral("QLabel { border: 1px dashed #00BA7C;}")
+                                                  : QStringLiteral("QLabel { border: 1px dashed #DBDBDB;}"));
+
+    QWidget *navigator = mPanel->findChild<QWidget *>(QStringLiteral("teamMemberPageContainer"));
+    QWidget *clear = mPanel->findChild<QWidget *>(QStringLiteral("btnClearTeamSelected"));
+    navigator->hide();
+    clear->hide();
+    mTeacherSeat->hide();
+    mBtnHelp->hide();
+    mBtnNext->setEnabled(true);
+    mBtnPrevious->show();
+
+    switch (step) {
+    case 0:
+        mBtnPrevious->hide();
+        break;
+    case 2:
+        mTeacherSeat->show();
+        break;
+    case 3:
+        navigator->show();
+        clear->show();
+        mBtnHelp->show();
+        mBtnNext->setEnabled(mMemberSelectPage->isComplete());
+        break;
+    case 4:
+        mBtnHelp->show();
+        mTeacherSeat->show();
+        mBtnNext->setText(QStringLiteral("提交"));
+        break;
+    default:
+        break;
+    }
+    mPages->setCurrentIndex(step);
+}
+
+bool SeatManagerWindow::checkTeams()
+{
+    bool leaderMissing = false;
+    const int n = SeatTeamSync::firstIncompleteTeam(mWorkingTeams, &leaderMissing);
+    if (n == 0)
+        return true;
+    const QString text =
+        leaderMissing ? QStringLiteral("第%1组未设置组长") : QStringLiteral("第%1组未设置组员");
+    QMessageBox::information(this, QStringLiteral("提示"), text.arg(n));
+    return false;
+}
+
+void SeatManagerWindow::onBtnNextClicked()
+{
+    switch (mStep) {
+    case 0:
+        nextFromTeamCount();
+        break;
+    case 1:
+        mSeatEditPage->setDeskLayout(mMemberCountPage->deskStyle(), mMemberCountPage->rowCount(),
+                                     mMemberCountPage->columnCount(), mMemberCountPage->memberCount());
+        setStep(2);
+        break;
+    case 2:
+        buildWorkingTeams();
+        break;
+    case 3:
+        if (!checkTeams())
+            return;
+        mTeamEditPage->setSeatGroups(mWorkingTeams, false);
+        setStep(4);
+        break;
+    case 4:
+        submit();
+        break;
+    default:
+        break;
+    }
+}
+
+void SeatManagerWindow::nextFromTeamCount()
+{
+    mTeamCount = mTeamCountPage->teamCount;
+    if (StudentData::instance()->students.size() < mTeamCount) {
+        QMessageBox::information(this, QStringLiteral("提示"),
+                                 QStringLiteral("当前选择的小组个数超过了班级学生人数，请重新选择"));
+        return;
+    }
+    mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mTeamCount));
+    if (mOperation == Import) {
+        int largest = 1;
+        for (const Team &team : PlatMgr::instance()->team_data(mClassGroupId, mTeamType))
+            largest = std::max(largest, int(team.members.size()));
+        mMemberCountPage->setMemberCount(largest);
+    }
+    setStep(1);
+}
+
+void SeatManagerWindow::buildWorkingTeams()
+{
+    mMemberSelectPage->clearSelection();
+    mMemberSelectPage->resetFilters();
+
+    QList<SeatGroup *> old;
+    if (mOperation == Modify) {
+        // The old teams lend their members to the new blocks; the page lets go of them first.
+        mMemberSelectPage->showTeam(nullptr, 0);
+        old = mWorkingTeams;
+        mWorkingTeams.clear();
+    } else {
+        freeWorkingTeams();
+    }
+    const QList<Team> stored =
+        mOperation == Import ? PlatMgr::instance()->team_data(mClassGroupId, mTeamType) : QList<Team>();
+
+    QList<int> seated;
+    for (int i = 0; i < mTeamCount; ++i) {
+        SeatGroup *block = mSeatEditPage->createSeatGroup();
+        if (!block) {
+            // The desk step always has desks; without them there is no team to fill.
+            qWarning() << "SeatManagerWindow: no desks to build the teams from";
+            freeGroups(old);
+            return;
+        }
+        if (mOperation == Import && i < stored.size())
+            seated += SeatTeamSync::seatStoredTeam(block, stored.at(i));
+        else if (mOperation == Modify && i < old.size())
+            seated += SeatTeamSync::carryOverSeats(block, old.at(i));
+        else
+            block->name = QStringLiteral("%1组").arg(i + 1);
+        mWorkingTeams.append(block);
+    }
+    freeGroups(old);
+
+    mMemberSelectPage->setSelectedStudents(seated);
+    showTeamAt(0);
+    setStep(3);
+}
+
+void SeatManagerWindow::showTeamAt(int index)
+{
+    mCurrentTeamIndex = index;
+    updateTeamLabel();
+    mMemberSelectPage->showTeam(mWorkingTeams.value(index), mTeamCount);
+    auto *previousTeam = mPanel->findChild<QPushButton *>(QStringLiteral("btnPreviousTeam"));
+    auto *nextTeam = mPanel->findChild<QPushButton *>(QStringLiteral("btnNextTeam"));
+    previousTeam->setEnabled(index > 0);
+    nextTeam->setEnabled(index + 1 < mTeamCount);
+}
+
+void SeatManagerWindow::updateTeamLabel()
+{
+    if (auto *label = mPanel->findChild<QLabel *>(QStringLiteral("labelTeamInfo")))
+        label->setText(QStringLiteral("第%1组/共%2组").arg(mCurrentTeamIndex + 1).arg(mTeamCount));
+}
+
+void SeatManagerWindow::onBtnPreviousClicked()
+{
+    const int target = mStep - 1;
+    if (target < 0)
+        return;
+    if (mStep == 4)
+        mTeamEditPage->commitNameEdit();
+    if (mOperation == Modify)
+        refillPage(target);
+    else if (target == 3 && mSubmitted)
+        // A submission replaced the teams the member page was showing: it shows the chart's teams.
+        refillMemberPage();
+    setStep(target);
+    mBtnNext->setText(QStringLiteral("下一步"));
+}
+
+void SeatManagerWindow::refillPage(int target)
+{
+    switch (target) {
+    case 0:
+        mTeamCountPage->setCurrentTeamCount(mWorkingTeams.size());
+        break;
+    case 1: {
+        if (!mWorkingTeams.isEmpty())
+            mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mWorkingTeams.size()));
+        int largest = 1;
+        for (const SeatGroup *group : qAsConst(mWorkingTeams))
+            largest = std::max(largest, int(group->desks.size()));
+        mMemberCountPage->setMemberCount(largest);
+        break;
+    }
+    case 2:
+        mSeatEditPage->setTemplateGroup(mWorkingTeams.value(0));
+        break;
+    case 3:
+        refillMemberPage();
+        break;
+    default:
+        break;
+    }
+}
+
+void SeatManagerWindow::refillMemberPage()
+{
+    mMemberSelectPage->resetFilters();
+    mMemberSelectPage->clearSelection();
+    freeWorkingTeams();
+    mWorkingTeams = mTeamEditPage->seatGroups();
+    mTeamCount = mWorkingTeams.size();
+    QList<int> seated;
+    for (const SeatGroup *group : qAsConst(mWorkingTeams)) {
+        for (const SeatDesk *desk : group->desks) {
+            if (desk->student)
+                seated.append(desk->student->sid);
+        }
+    }
+    mMemberSelectPage->setSelectedStudents(seated);
+    showTeamAt(0);
+    mSubmitted = false;
+}
+
+void SeatManagerWindow::onNextTeamClicked()
+{
+    SeatGroup *shown = mWorkingTeams.value(mCurrentTeamIndex);
+    if (SeatTeamSync::hasMembers(shown) && !SeatTeamSync::hasLeader(shown)) {
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("请设置组长"));
+        return;
+    }
+    if (mCurrentTeamIndex + 1 >= mTeamCount)
+        return;
+    mMemberSelectPage->resetFilters();
+    showTeamAt(mCurrentTeamIndex + 1);
+}
+
+void SeatManagerWindow::onPreviousTeamClicked()
+{
+    if (mCurrentTeamIndex <= 0)
+        return;
+    mMemberSelectPage->resetFilters();
+    showTeamAt(mCurrentTeamIndex - 1);
+}
+
+void SeatManagerWindow::onClearTeamSelectedClicked()
+{
+    const int answer =
+        QMessageBox::warning(this, QStringLiteral("提示"),
+                             QStringLiteral("将清除当前所有选好的小组成员，需要您全部重新选择，是否继续？"),
+                             QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    mMemberSelectPage->clearSelection();
+    mMemberSelectPage->resetFilters();
+    for (SeatGroup *group : qAsConst(mWorkingTeams)) {
+        for (SeatDesk *desk : group->desks) {
+            delete desk->student;
+            desk->student = nullptr;
+            desk->role = 0;
+        }
+    }
+    showTeamAt(0);
+}
+
+void SeatManagerWindow::onBtnViewHelpClicked()
+{
+    MaskWidget *tip = nullptr;
+    if (mStep == 3)
+        tip = new TeamMemberSelectHelpTip(mPanel);
+    else if (mStep == 4)
+        tip = new TeamEditHelpTip(mPanel);
+    if (!tip)
+        return;
+    tip->setObjectName(QStringLiteral("helpTip"));
+    tip->setGeometry(0, 0, mPanel->width(), mPanel->height());
+    tip->showAnimation();
+    tip->raise();
+}
+
+void SeatManagerWindow::onLogout()
+{
+    close();
+}
+
+void SeatManagerWindow::onCloseClicked()
+{
+    const int answer =
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("确定退出小组和座次表管理？"),
+                                 QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        close();
+}
+
+void SeatManagerWindow::freeWorkingTeams()
+{
+    // The member page and its seat block point into the working teams.
+    if (mMemberSelectPage && mMemberSelectPage->currentTeam())
+        mMemberSelectPage->showTeam(nullptr, 0);
+    freeGroups(mWorkingTeams);
+}
+
+void SeatManagerWindow::freeGroups(QList<SeatGroup *> &groups)
+{
+    for (SeatGroup *group : qAsConst(groups))
+        freeSeatGroup(group);
+    groups.clear();
+}

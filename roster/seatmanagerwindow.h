@@ -1,0 +1,122 @@
+#pragma once
+
+#include "foundation/shadowwindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class OpStepTipWidget;
+class ProgressDialog;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class TeacherSeat;
+class TeamCountSelectPage;
+class TeamEditPage;
+class TeamMemberCountSelectPage;
+class TeamMemberSelectPage;
+class TeamSeatEditPage;
+struct SeatGroup;
+
+// The five-step wizard in which the teacher builds a class's teams of one team type and their
+// seat chart: team count, desk layout of one team, the desks' arrangement, the members team by
+// team, and the whole chart. Submitting stores the teams on the platform one by one, reads the
+// team list back, keeps the chart in the local seat file and uploads it. The window owns every
+// block in its two lists and deletes itself when closed.
+class SeatManagerWindow : public ShadowWindow
+{
+    Q_OBJECT
+public:
+    // 0 new teams, 1 start from the stored teams, 2 start from the stored seat chart.
+    enum Operation { New = 0, Import = 1, Modify = 2 };
+
+    explicit SeatManagerWindow(QWidget *parent = nullptr);
+    ~SeatManagerWindow() override;
+
+    void init(int operation, const QString &classGroupId, int teamType);
+
+    int currentStep() const { return mStep; }
+    int operation() const { return mOperation; }
+    int teamCount() const { return mTeamCount; }
+    int currentTeamIndex() const { return mCurrentTeamIndex; }
+    const QList<SeatGroup *> &workingTeams() const { return mWorkingTeams; }
+    const QList<SeatGroup *> &submitList() const { return mSubmitList; }
+    ProgressDialog *progressDialog() const;
+
+    TeamCountSelectPage *teamCountPage() const { return mTeamCountPage; }
+    TeamMemberCountSelectPage *memberCountPage() const { return mMemberCountPage; }
+    TeamSeatEditPage *seatEditPage() const { return mSeatEditPage; }
+    TeamMemberSelectPage *memberSelectPage() const { return mMemberSelectPage; }
+    TeamEditPage *teamEditPage() const { return mTeamEditPage; }
+
+public Q_SLOTS:
+    void onBtnPreviousClicked();
+    void onBtnNextClicked();
+    void onBtnViewHelpClicked();
+    void onUploadTeamSeatResult(int code, QString msg);
+    void onSaveTeamResult(int code, QString msg);
+    void onDeleteTeamResult(int code, QString msg);
+    void onGetTeamResult(int code, QString msg);
+    void onLogout();
+    void onPreviousTeamClicked();
+    void onNextTeamClicked();
+    void onClearTeamSelectedClicked();
+    void onCloseClicked();
+
+private:
+    // What the wizard waits for from the shared cloud client; replies it did not ask for (other
+    // windows use the same signals) are left alone.
+    enum class Pending { None, Delete, Save, TeamList, Refresh, RefreshThenSubmit, Upload };
+
+    void buildUi();
+    void setStep(int step);
+    bool checkTeams();
+    void saveTeam(int index);
+
+    void nextFromTeamCount();
+    void buildWorkingTeams();
+    void submit();
+    void sendSubmission();
+    void refillPage(int target);
+    void refillMemberPage();
+    void showTeamAt(int index);
+    void updateTeamLabel();
+    void showProgress();
+    void closeProgress();
+    void failChain(int code, const QString &title, const QString &text);
+    void openLoginWindow();
+    void writeSeatFile(const QByteArray &document) const;
+    // Frees the working teams after the member page has let go of them.
+    void freeWorkingTeams();
+    static void freeGroups(QList<SeatGroup *> &groups);
+
+    QList<OpStepTipWidget *> mStepTips;
+    QList<QLabel *> mStepLines;
+    int mStep = -1;
+    QStackedLayout *mPages = nullptr;
+    QPushButton *mBtnPrevious = nullptr;
+    QPushButton *mBtnNext = nullptr;
+    TeacherSeat *mTeacherSeat = nullptr;
+    QPushButton *mBtnHelp = nullptr;
+    TeamCountSelectPage *mTeamCountPage = nullptr;
+    TeamMemberCountSelectPage *mMemberCountPage = nullptr;
+    TeamSeatEditPage *mSeatEditPage = nullptr;
+    TeamMemberSelectPage *mMemberSelectPage = nullptr;
+    TeamEditPage *mTeamEditPage = nullptr;
+    int mOperation = New;
+    QString mClassGroupId;
+    int mTeamType = 0;
+    QPointer<ProgressDialog> mProgress;
+    int mSaveIndex = 0;
+    QList<SeatGroup *> mSubmitList;
+    int mCurrentTeamIndex = 0;
+    QList<SeatGroup *> mWorkingTeams;
+    int mTeamCount = 0;
+    Pending mPending = Pending::None;
+    // A submission replaced the working teams the member page was showing.
+    bool mSubmitted = false;
+    // A failed chain may have stored or removed teams: the team list is read again before the
+    // next submission works out what to delete.
+    bool mTeamsStale = false;
+};
