@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <pwd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,31 @@ QList<uint> segmentOwnersOf(qint64 pid)
 bool giveTo(const QString &path, uid_t uid, gid_t gid)
 {
     return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
+}
+
+// Waits until no process is attached to the program's segments in `ipcDir` any more. A killed
+// process lets go of its segment only once the kernel has torn down its memory, which may come a
+// moment after its exit was reported; until then its segment is not stale but in use.
+bool waitUntilSegmentsUnused(const QString &ipcDir, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList files = QDir(ipcDir).entryList({QStringLiteral("qipc_sharedmemory_*")}, QDir::Files);
+    for (;;) {
+        bool inUse = false;
+        for (const QString &name : files) {
+            const key_t key = ftok(QFile::encodeName(ipcDir + QLatin1Char('/') + name).constData(), 'Q');
+            const int id = key == -1 ? -1 : shmget(key, 0, 0400);
+            struct shmid_ds info;
+            if (id != -1 && shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch > 0)
+                inUse = true;
+        }
+        if (!inUse)
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 } // namespace
@@ -270,6 +297,7 @@ private Q_SLOTS:
             crashed.signal(SIGKILL);
             QVERIFY(crashed.process().waitForFinished(5000));
         }
+        QVERIFY(waitUntilSegmentsUnused(mIpcDir.path(), 10000));
         AnswerProcess next(mProcessEnv, args);
         QVERIFY2(next.waitFor(QStringLiteral("write hwnd: ")), qPrintable(next.output()));
         next.signal(SIGTERM);
