@@ -525,6 +525,13 @@ private Q_SLOTS:
             ++dropped;
             roster->deleteLater();
         };
+        // The badge button opens the roster for a logged-in teacher with a class of students.
+        QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
+        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
+                                   QString::fromLatin1(FakePlatform::kPassword));
+        QVERIFY(login.wait(20000));
+        ClassContext::instance()->classId = QStringLiteral("101");
+        StudentData::instance()->setStudents({Student()});
         panel.onBadgeFloatClicked();
         QVERIFY(panel.rosterWindow());
 
@@ -535,7 +542,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(bad, "{ not json"));
 
         Q_EMIT g_session->student_list_updated(bad);
-        QCOMPARE(StudentData::instance()->students.size(), 0);
+        QCOMPARE(StudentData::instance()->students.size(), 1);
         QVERIFY(panel.rosterWindow());
         QCOMPARE(dropped, 0);
 
