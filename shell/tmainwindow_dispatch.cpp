@@ -498,7 +498,8 @@ void TMainWindow::onUserLogin()
                            "是否现在数据基站切换到(%3)？")
                 .arg(className, mStationClassName, className));
         connect(box, &QMessageBox::finished, this, &TMainWindow::onBoxFinished);
-        // The login goes on while the question waits.
+        // The login goes on while the question waits (a message box is modal unless told).
+        box->setModal(false);
         box->show();
     }
 }
