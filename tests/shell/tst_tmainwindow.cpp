@@ -320,8 +320,9 @@ private Q_SLOTS:
 
         panel.onHide();
         panel.onShow();
-        QTRY_COMPARE(panel.x(), screenW() - s(100));
+        // Touched at once: the 300 ms slide may outlast the 300 ms hide delay on a busy machine.
         Q_EMIT panel.statusWindow()->user_active();
+        QTRY_COMPARE(panel.x(), screenW() - s(100));
         QTest::qWait(600);
         QVERIFY(panel.isVisible());
         QVERIFY(!panel.floatWindow()->isVisible());
