@@ -552,8 +552,15 @@ void TMainWindow::onConnectToDevice()
 void TMainWindow::onConnectStateChanged(int state)
 {
     qInfo().nospace() << "onConnectStateChanged: " << state;
-    // The connect dialog of a waiting feature, and opening that feature once connected, come
-    // here, before the strip shows the new state.
+    // A feature waits for this connection while the dialog shows.
+    if (mConnectDialog && mConnectDialog->isVisible()) {
+        if (state != 1)
+            mConnectDialog->hide();
+        if (state == 2)
+            openFeature(mPendingFeatureId);
+        else if (state == 3)
+            AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
+    }
     if (mStatusWindow)
         mStatusWindow->setBluetoothConnectStatus(state);
     // Which station this is (and so which class it serves) is asked on every connection.

@@ -68,6 +68,21 @@ public:
     bool phoneConnected() const { return mPhoneConnected; }
     bool agentMode() const { return mAgentMode; }
 
+    // Opens a feature by its id (the tile ids, 7 settings, 8 quit), once its pre-check lets it.
+    void openFeature(int id);
+    // Whether the feature may open now. False when a box told the teacher why not, or when the
+    // station connection or a login was started for it: it then opens by itself once that
+    // succeeds (the last feature that waited wins).
+    bool checkFeature(int id, bool needCards, bool needStation);
+    int pendingFeatureId() const { return mPendingFeatureId; }
+    ProgressDialog *connectDialog() const;
+    QObject *examProcessor() const { return mExamProcessor; }
+    QWidget *toolsWindow() const { return mToolsWindow; }
+    // The station as the cloud knows it: its terminal id and the class it is assigned to.
+    QString terminalId() const { return mTerminalId; }
+    int stationGroupId() const { return mStationGroupId; }
+    QString stationClassName() const { return mStationClassName; }
+
 Q_SIGNALS:
     // The panel starts hiding: feature windows that follow it hide too.
     void hide_main();
@@ -144,6 +159,17 @@ private:
     // Lets the kept roster go: it closes and deletes itself, and the next opening builds a new one.
     void dropRosterWindow();
     void startBoardFetcher(const QString &groupId);
+    // The cases of openFeature once the agent check has passed.
+    void openCourseware();
+    void openBadges();
+    void openSettings();
+    void openPaperExam();
+    void toggleTools();
+    void openRollCall();
+    // Shows a feature window at (x, y), or logs that the feature is not there yet.
+    void showFeatureWindow(QWidget *window, const char *feature, int x, int y);
+    // The school-year question of a login: the configured class is no longer the teacher's.
+    void askSchoolYearClass(int classId, const QString &className);
 
     QList<MenuEntry *> mEntries;
     QList<ListButton *> mButtons;
@@ -165,8 +191,10 @@ private:
     QPointer<QObject> mExamProcessor;
     // Guarded: the strip deletes itself when it is closed.
     QPointer<TStatusWindow> mStatusWindow;
-    // The tools menu, made on first use and kept.
+    // The tools menu, made on first use and kept; rebuilt once the school turns out to have the
+    // R4412 devices, whose buttons it shows only when built after that.
     QPointer<QWidget> mToolsWindow;
+    bool mToolsBuiltWithR4412 = false;
     QString mTerminalId;
     int mStationGroupId = 0;
     QString mStationClassName;

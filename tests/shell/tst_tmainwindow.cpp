@@ -320,8 +320,9 @@ private Q_SLOTS:
 
         panel.onHide();
         panel.onShow();
-        QTRY_COMPARE(panel.x(), screenW() - s(100));
+        // Touched at once: the 300 ms slide may outlast the 300 ms hide delay on a busy machine.
         Q_EMIT panel.statusWindow()->user_active();
+        QTRY_COMPARE(panel.x(), screenW() - s(100));
         QTest::qWait(600);
         QVERIFY(panel.isVisible());
         QVERIFY(!panel.floatWindow()->isVisible());
@@ -525,6 +526,13 @@ private Q_SLOTS:
             ++dropped;
             roster->deleteLater();
         };
+        // The badge button opens the roster for a logged-in teacher with a class of students.
+        QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
+        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
+                                   QString::fromLatin1(FakePlatform::kPassword));
+        QVERIFY(login.wait(20000));
+        ClassContext::instance()->classId = QStringLiteral("101");
+        StudentData::instance()->setStudents({Student()});
         panel.onBadgeFloatClicked();
         QVERIFY(panel.rosterWindow());
 
@@ -535,7 +543,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(bad, "{ not json"));
 
         Q_EMIT g_session->student_list_updated(bad);
-        QCOMPARE(StudentData::instance()->students.size(), 0);
+        QCOMPARE(StudentData::instance()->students.size(), 1);
         QVERIFY(panel.rosterWindow());
         QCOMPARE(dropped, 0);
 

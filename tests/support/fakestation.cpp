@@ -130,6 +130,8 @@ void FakeStation::takeCommand(const QByteArray &text)
         ++mQuestion;
         if (mFinishOnEnd)
             send(report(QStringLiteral("action:qa_finish;")));
+    } else if (text == "action:terminal_info_req" && !mTerminalInfo.isEmpty()) {
+        send(report(QStringLiteral("action:terminal_info_ack;data:") + mTerminalInfo));
     }
 }
 

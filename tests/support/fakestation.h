@@ -75,6 +75,12 @@ public:
     // Answers every "action:qa_end" with the finish report "action:qa_finish;#", as the real
     // station does; off by default.
     void setFinishOnEnd(bool on) { mFinishOnEnd = on; }
+    // What the station answers "action:terminal_info_req" with, as
+    // "action:terminal_info_ack;data:<info>#"; empty: no answer. By default terminal R2208-0001,
+    // which the fake platform places in class 101.
+    void setTerminalInfo(const QString &info) { mTerminalInfo = info; }
+    QString terminalInfo() const { return mTerminalInfo; }
+    static QString defaultTerminalInfo() { return QStringLiteral("id=R2208-0001&bt_name=R2208"); }
 
 Q_SIGNALS:
     void hostConnected();
@@ -108,4 +114,5 @@ private:
     QRandomGenerator mRandom;
     qint64 mCreated = 0;
     bool mFinishOnEnd = false;
+    QString mTerminalInfo = defaultTerminalInfo();
 };

@@ -48,7 +48,12 @@ int main(int argc, char **argv)
     const QCommandLineOption delayOption(
         QStringLiteral("max-delay"), QStringLiteral("Longest answer delay of a card in ms (default 5000)."),
         QStringLiteral("ms"), QStringLiteral("5000"));
-    parser.addOptions({portOption, nameOption, macOption, cardsOption, delayOption});
+    const QCommandLineOption terminalOption(
+        QStringLiteral("terminal-info"),
+        QStringLiteral("Answer to the terminal information request (default %1).")
+            .arg(FakeStation::defaultTerminalInfo()),
+        QStringLiteral("pairs"), FakeStation::defaultTerminalInfo());
+    parser.addOptions({portOption, nameOption, macOption, cardsOption, delayOption, terminalOption});
     parser.process(app);
 
     bool portOk = false, cardsOk = false, delayOk = false;
@@ -65,6 +70,7 @@ int main(int argc, char **argv)
     station.setMac(parser.value(macOption));
     station.setVirtualCards(cards, maxDelay);
     station.setFinishOnEnd(true);
+    station.setTerminalInfo(parser.value(terminalOption));
     if (!station.listen(FakeStation::loopback(), quint16(port))) {
         say(QStringLiteral("fake-station: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;

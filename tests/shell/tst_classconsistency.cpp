@@ -1,0 +1,371 @@
+// The panel's checks of class and station against the fake platform and a fake station on
+// loopback: which station this is and which class the cloud gave it, the school-year question
+// after a login, the offer to move the station to the teacher's class after a login or a class
+// choice, and the result of that move.
+#include "logintest.h"
+
+#include "fakestation.h"
+#include "foundation/globals.h"
+#include "foundation/ilabel.h"
+#include "foundation/scale.h"
+#include "foundation/session.h"
+#include "platform/bluetoothstack.h"
+#include "scriptedbluetoothstack.h"
+#include "shell/loginwindow.h"
+#include "shell/shellhooks.h"
+#include "shell/tmainwindow.h"
+#include "shell/tstatuswindow.h"
+#include "station/r2208comunicator.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QSettings>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char kStationAddr[] = "00:11:22:33:44:88";
+
+const QString kSchoolYearText =
+    QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？");
+
+QMessageBox *openQuestion()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestClassConsistency : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<LoginTest> mTest;
+    std::unique_ptr<FakeStation> mStation;
+    std::shared_ptr<ScriptedBluetoothStack> mStack;
+    QStringList mFetcherStarts;
+
+    Settings *settings() const { return Settings::instance(); }
+
+    bool logIn()
+    {
+        QSignalSpy result(PlatMgr::instance(), &PlatMgr::login_result);
+        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
+                                   QString::fromLatin1(FakePlatform::kPassword));
+        if (!result.wait(20000) || result.last().at(0).toInt() != 0)
+            return false;
+        // The teacher's classes, as the class choice of a login loads them.
+        QSignalSpy groups(PlatMgr::instance(), &PlatMgr::get_group_list_result);
+        PlatMgr::instance()->get_group_list(9);
+        return groups.wait(20000) && groups.last().at(0).toInt() == 0;
+    }
+    QList<FakePlatform::Request> requestsTo(FakePlatform::Base base, const QString &path) const
+    {
+        QList<FakePlatform::Request> out;
+        for (const FakePlatform::Request &r : mTest->platform.requests()) {
+            if (r.base == base && r.path == path)
+                out << r;
+        }
+        return out;
+    }
+    // The panel knows the station as terminal `terminal` of the class `groupId`.
+    void knowStation(TMainWindow &panel, const QString &terminal, int groupId, const QString &name)
+    {
+        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_terminal_groupid_result);
+        panel.onTerminalInfo(QStringLiteral("id=") + terminal);
+        QVERIFY(reply.wait(20000));
+        panel.onGetTerminalGroupId(0, name, groupId);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        mTest = std::make_unique<LoginTest>();
+        g_session = new Session;
+        mStation = std::make_unique<FakeStation>();
+        QVERIFY(mStation->listen());
+        mStack = std::make_shared<ScriptedBluetoothStack>();
+        mStack->addStation(QString::fromLatin1(kStationAddr), mStation->port());
+        BluetoothStack::setSystem(mStack);
+    }
+
+    void init()
+    {
+        mTest->reset();
+        setScaleRates(96, 1920);
+        settings()->setScreenSize(1920, 1080);
+        R2208Comunicator::instance()->setDeviceType(QStringLiteral("bluetooth"));
+        QSettings conf(mTest->env.dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+        conf.setValue(QStringLiteral("device/addr"), QString::fromLatin1(kStationAddr));
+        TMainWindow::setHideDelay(1h);
+        TMainWindow::setConnectDelay(1h);
+        mFetcherStarts.clear();
+        ShellHooks::createBoardFetcher = [](TMainWindow *panel) -> QObject * { return new QObject(panel); };
+        ShellHooks::startBoardFetcher = [this](QObject *, const QString &groupId) { mFetcherStarts << groupId; };
+        g_stationBtName.clear();
+    }
+
+    void cleanup()
+    {
+        R2208Comunicator::instance()->disconnectDevice();
+        QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState() == 2, false, 10000);
+        ShellHooks::createBoardFetcher = nullptr;
+        ShellHooks::startBoardFetcher = nullptr;
+        ShellClock::setSource([] { return LoginTest::now().date(); });
+        mStation->setTerminalInfo(FakeStation::defaultTerminalInfo());
+    }
+
+    void cleanupTestCase()
+    {
+        delete g_session;
+        g_session = nullptr;
+        BluetoothStack::setSystem(nullptr);
+    }
+
+    // On connection the station tells who it is, and the cloud which class it serves. Later
+    // information replaces the terminal and the Bluetooth name; a failed or empty group answer
+    // keeps the class known before, and information without an id asks nothing.
+    void stationIdentity()
+    {
+        TMainWindow panel;
+        R2208Comunicator::instance()->connectDevice(QString::fromLatin1(kStationAddr));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.stationGroupId(), 101, 20000);
+        QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
+        QCOMPARE(panel.terminalId(), QStringLiteral("R2208-0001"));
+        QCOMPARE(g_stationBtName, QStringLiteral("R2208"));
+
+        mTest->platform.clearRequests();
+        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_terminal_groupid_result);
+        panel.onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
+        QCOMPARE(g_stationBtName, QStringLiteral("BS-1"));
+        QCOMPARE(panel.terminalId(), QStringLiteral("T1"));
+        QVERIFY(reply.wait(20000));
+        const auto asked = requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().value(QStringLiteral("terminalId")), QStringLiteral("T1"));
+        // T1 belongs to no class.
+        QCOMPARE(panel.stationGroupId(), 101);
+
+        mTest->platform.setCode(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm"), 1005,
+                                QStringLiteral("终端不存在"));
+        panel.onTerminalInfo(QStringLiteral("id=R2208-0001&bt_name=BS-2"));
+        QVERIFY(reply.wait(20000));
+        QCOMPARE(panel.stationGroupId(), 101);
+        QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
+
+        mTest->platform.clearRequests();
+        panel.onTerminalInfo(QStringLiteral("bt_name=BS-3"));
+        QCOMPARE(g_stationBtName, QStringLiteral("BS-3"));
+        QVERIFY(panel.terminalId().isEmpty());
+        QTest::qWait(200);
+        QVERIFY(requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm")).isEmpty());
+    }
+
+    // Around 1 September (17 days either side) a configured class that is not the teacher's
+    // asks whether to choose the class again.
+    void schoolYear_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<bool>("asked");
+        const QString mine = QStringLiteral("101");
+        const QString other = QStringLiteral("103");
+        QTest::newRow("14 August") << QDate(2024, 8, 14) << other << false;
+        QTest::newRow("15 August") << QDate(2024, 8, 15) << other << true;
+        QTest::newRow("18 September") << QDate(2024, 9, 18) << other << true;
+        QTest::newRow("19 September") << QDate(2024, 9, 19) << other << false;
+        QTest::newRow("the teacher's class") << QDate(2024, 9, 1) << mine << false;
+        QTest::newRow("no class") << QDate(2024, 9, 1) << QString() << false;
+        QTest::newRow("class 0") << QDate(2024, 9, 1) << QStringLiteral("0") << false;
+    }
+    void schoolYear()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, groupId);
+        QFETCH(bool, asked);
+        ShellClock::setSource([today] { return today; });
+        QVERIFY(logIn());
+        settings()->setClassInfo(QStringLiteral("三年级三班"), groupId);
+        TMainWindow panel;
+        MessageBoxWatcher boxes;
+        panel.onUserLogin();
+        if (!asked) {
+            QCOMPARE(boxes.count(), 0);
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        const SeenMessageBox box = boxes.last();
+        QCOMPARE(box.title, QStringLiteral("提示"));
+        QCOMPARE(box.message, kSchoolYearText.arg(QStringLiteral("三年级三班")));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QVERIFY(box.modal);
+        QCOMPARE(box.answer, QMessageBox::No);
+    }
+
+    // The question comes at most three times per teacher, year and class; Yes opens the class
+    // choice of the login window over the session in use.
+    void schoolYearThreeTimes()
+    {
+        ShellClock::setSource([] { return QDate(2024, 9, 2); });
+        QVERIFY(logIn());
+        settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
+        TMainWindow panel;
+        MessageBoxWatcher boxes;
+        boxes.answerNext(QMessageBox::Yes);
+        panel.onUserLogin();
+        QPointer<LoginWindow> choice;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *login = qobject_cast<LoginWindow *>(w); login && login->isVisible())
+                choice = login;
+        }
+        QVERIFY(choice);
+        QCOMPARE(choice->windowModality(), Qt::WindowModal);
+        Q_EMIT choice->config_class(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        QCOMPARE(mFetcherStarts.last(), QStringLiteral("101"));
+        choice->close();
+
+        // The class stays outside the teacher's list: twice more, then no more.
+        settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
+        panel.onUserLogin();
+        panel.onUserLogin();
+        panel.onUserLogin();
+        QCOMPARE(boxes.count(), 3);
+        // Another year counts afresh.
+        ShellClock::setSource([] { return QDate(2025, 9, 2); });
+        panel.onUserLogin();
+        QCOMPARE(boxes.count(), 4);
+    }
+
+    // After a login a station that serves another class offers to move; the login goes on while
+    // the question waits, and Yes moves the station to the class configured when answered.
+    void stationQuestionAfterLogin_data()
+    {
+        QTest::addColumn<int>("stationGroup");
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("other class") << 102 << QStringLiteral("101") << true;
+        QTest::newRow("same class") << 101 << QStringLiteral("101") << false;
+        QTest::newRow("station class unknown") << 0 << QStringLiteral("101") << false;
+        QTest::newRow("no class configured") << 102 << QString() << false;
+    }
+    void stationQuestionAfterLogin()
+    {
+        QFETCH(int, stationGroup);
+        QFETCH(QString, configured);
+        QFETCH(bool, asked);
+        QVERIFY(logIn());
+        settings()->setClassInfo(QStringLiteral("三年级一班"), configured);
+        TMainWindow panel;
+        // T0 belongs to no class on the platform; T9 is moved by the first case.
+        knowStation(panel, stationGroup ? QStringLiteral("T9") : QStringLiteral("T0"), stationGroup,
+                    QStringLiteral("三年级二班"));
+        MessageBoxWatcher boxes;
+        boxes.setAnswering(false);
+        mTest->platform.clearRequests();
+        panel.onUserLogin();
+        if (!asked) {
+            QTest::qWait(200);
+            QCOMPARE(boxes.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().message,
+                 QStringLiteral("当前班级(三年级一班)和数据基站配置的班级(三年级二班)不一致，这将影响学生卡答题等功能的使用，\n"
+                                "是否现在数据基站切换到(三年级一班)？"));
+        QCOMPARE(boxes.last().title, QStringLiteral("提示"));
+        QVERIFY(!boxes.last().modal);
+
+        // Meanwhile the teacher configures the station's class after all.
+        settings()->setClassInfo(QStringLiteral("三年级二班"), QStringLiteral("102"));
+        boxes.setAnswering(true);
+        QMessageBox *box = openQuestion();
+        QVERIFY(box);
+        box->button(QMessageBox::Yes)->click();
+        QVERIFY(boxes.waitForBoxes(2, 20000));
+        const auto assigned = requestsTo(FakePlatform::Platform, QStringLiteral("/group/assign.htm"));
+        QCOMPARE(assigned.size(), 1);
+        QCOMPARE(assigned.first().value(QStringLiteral("assignGroupId")), QStringLiteral("102"));
+        QCOMPARE(assigned.first().value(QStringLiteral("terminalIds")), QStringLiteral("T9"));
+        QCOMPARE(boxes.last().title, QStringLiteral("提示"));
+        QCOMPARE(boxes.last().message, QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
+        // The platform moves the station later; the panel learns it on the next connection.
+        QCOMPARE(panel.stationGroupId(), stationGroup);
+    }
+
+    // A class choice restarts the board fetcher, asks for the class's feature names, renames the
+    // strip and, where the station serves another class, offers to move it; a refused move
+    // shows the platform's reason.
+    void changeClass_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("result"); // message of the result box, empty: no move
+        QTest::newRow("the station's class") << QStringLiteral("三年级一班") << QStringLiteral("101")
+                                             << int(QMessageBox::NoButton) << QString();
+        QTest::newRow("other class, Yes") << QStringLiteral("三年级二班") << QStringLiteral("102")
+                                          << int(QMessageBox::Yes)
+                                          << QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站");
+        QTest::newRow("other class, No") << QStringLiteral("三年级二班") << QStringLiteral("102")
+                                         << int(QMessageBox::No) << QString();
+        QTest::newRow("refused") << QStringLiteral("兴趣班") << QStringLiteral("999") << int(QMessageBox::Yes)
+                                 << QStringLiteral("数据基站分组切换失败(班级不存在)");
+    }
+    void changeClass()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, groupId);
+        QFETCH(int, answer);
+        QFETCH(QString, result);
+        QVERIFY(logIn());
+        TMainWindow panel;
+        knowStation(panel, QStringLiteral("T8"), 101, QStringLiteral("三年级一班"));
+        mFetcherStarts.clear();
+        mTest->platform.clearRequests();
+        MessageBoxWatcher boxes;
+        if (answer != QMessageBox::NoButton)
+            boxes.answerNext(QMessageBox::StandardButton(answer));
+        panel.onChangeClass(name, groupId);
+
+        QCOMPARE(mFetcherStarts, QStringList{groupId});
+        QCOMPARE(panel.statusWindow()->findChild<ILabel *>(QStringLiteral("className"))->text(), name);
+        QTRY_COMPARE(requestsTo(FakePlatform::CmdClient, QStringLiteral("/app/menu.htm")).size(), 1);
+        QCOMPARE(requestsTo(FakePlatform::CmdClient, QStringLiteral("/app/menu.htm"))
+                     .first()
+                     .value(QStringLiteral("groupId")),
+                 groupId);
+        if (answer == QMessageBox::NoButton) {
+            QTest::qWait(200);
+            QCOMPARE(boxes.count(), 0);
+            return;
+        }
+        QCOMPARE(boxes.boxes().first().message,
+                 QStringLiteral("班级已切换成功！\n数据基站配置的班级为：三年级一班，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
+                                "是否现在将数据基站也切换到(%1)？")
+                     .arg(name));
+        if (result.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY(requestsTo(FakePlatform::Platform, QStringLiteral("/group/assign.htm")).isEmpty());
+            return;
+        }
+        QVERIFY(boxes.waitForBoxes(2, 20000));
+        QCOMPARE(boxes.last().message, result);
+        QCOMPARE(boxes.last().title, result.contains(QStringLiteral("失败")) ? QStringLiteral("警告")
+                                                                             : QStringLiteral("提示"));
+        const auto assigned = requestsTo(FakePlatform::Platform, QStringLiteral("/group/assign.htm"));
+        QCOMPARE(assigned.size(), 1);
+        QCOMPARE(assigned.first().value(QStringLiteral("assignGroupId")), groupId);
+        QCOMPARE(assigned.first().value(QStringLiteral("terminalIds")), QStringLiteral("T8"));
+    }
+};
+
+QTEST_MAIN(TestClassConsistency)
+#include "tst_classconsistency.moc"
