@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace SeatChartFixture;
@@ -73,8 +74,10 @@ class TestTeamSelectorX11 : public QObject
         Frame()
         {
             window.setStyleSheet(QStringLiteral("background-color: white;"));
-            // The roster window's list area.
-            window.setGeometry(0, 0, scaledInt(1600), scaledInt(820));
+            // The roster window's list area, on a small screen no more than the screen.
+            const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+            window.setGeometry(0, 0, std::min(scaledInt(1600), screen.width()),
+                               std::min(scaledInt(820), screen.height()));
             selector = new TeamSelector(&window);
             selector->setGeometry(window.rect());
         }
