@@ -78,9 +78,9 @@ QPoint target(const TeamSelector &s, const QString &name)
 {
     if (name == QLatin1String("out"))
         return QPoint(301, 10);
-    const SeatGroup *g = s.groups().at(name.at(0).unicode() - 'A');
     if (name == QLatin1String("gap"))
-        return QPoint(g->x + 145, g->y + 60);
+        return QPoint(s.groups().first()->x + 145, s.groups().first()->y + 60);
+    const SeatGroup *g = s.groups().at(name.at(0).unicode() - 'A');
     if (name.size() == 1)
         return QPoint(g->x + g->width / 2, g->y + g->height - 25);
     const SeatDesk *d = g->desks.at(name.mid(1).toInt());
