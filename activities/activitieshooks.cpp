@@ -3,7 +3,9 @@
 #include "activities/randomselector.h"
 #include "activities/tattencewindow.h"
 #include "activities/tgroupcompete.h"
+#include "activities/toplistwindow.h"
 #include "foundation/shadowwindow.h"
+#include "roster/rosteractivityhooks.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
 
@@ -41,4 +43,7 @@ void ActivitiesHooks::install()
         return compete;
     };
     ShellHooks::openRollCall = [](TMainWindow *panel) { return openRollCallWindow(panel); };
+    RosterActivityHooks::openTopList = [](int board, int height, std::function<void()> closed) -> QWidget * {
+        return TopListWindow::openForRoster(board, height, std::move(closed));
+    };
 }
