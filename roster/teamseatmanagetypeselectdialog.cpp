@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QPushButton>
+#include <QTimer>
 
 namespace TeamSeatTypeDialog {
 
@@ -107,7 +108,16 @@ void TeamSeatManageTypeSelectDialog::checkRequestData()
             mProgress->setModal(true);
             mProgress->setCancelButtonVisible(false);
         }
-        mProgress->show();
+        // Built but not yet shown (the opener shows it right after construction), the dialog
+        // has no place on screen yet, and the busy dialog would not stand over it.
+        if (isVisible()) {
+            mProgress->show();
+        } else {
+            QTimer::singleShot(0, this, [this] {
+                if (mPendingRequests > 0 && mProgress)
+                    mProgress->show();
+            });
+        }
     }
 }
 

@@ -148,8 +148,9 @@ private Q_SLOTS:
             platform().setCode(FakePlatform::Platform, kTeamList, 1, QStringLiteral("服务器忙"));
         else if (fault == QLatin1String("seat status"))
             platform().setStatus(FakePlatform::Platform, kUserData, 500);
-        // The charts come last, so the busy dialog is seen through the team answers.
-        platform().setDelay(FakePlatform::Platform, kUserData, 300);
+        // The charts come last, so the busy dialog is seen through the team answers, all after it showed.
+        platform().setDelay(FakePlatform::Platform, kTeamList, 100);
+        platform().setDelay(FakePlatform::Platform, kUserData, 400);
 
         QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog;
         QList<bool> busyAfterAnswer;
@@ -158,7 +159,7 @@ private Q_SLOTS:
         connect(PlatMgr::instance(), &PlatMgr::get_team_seat_result, dialog.data(), record);
         dialog->show();
         QCOMPARE(dialog->pendingRequests(), 6);
-        QVERIFY(dialog->progressDialog()->isVisible());
+        QTRY_VERIFY(dialog->progressDialog()->isVisible());
         QVERIFY(dialog->progressDialog()->isModal());
         QVERIFY(!dialog->progressDialog()->cancelButton()->isVisible());
         QCOMPARE(buttonTexts(dialog), QStringList({QStringLiteral("公共小组"), QStringLiteral("我的小组"),

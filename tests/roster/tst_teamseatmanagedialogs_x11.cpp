@@ -1,6 +1,8 @@
 // Needs a real X server (run under xvfb-run): the team type dialog with its counts and the
 // operation dialog with all three choices, as the window system shows them, kept as build
 // artefacts at the screen's size.
+#include "foundation/progressdialog.h"
+#include "roster/rosterhooks.h"
 #include "rostercloud.h"
 #include "teamseatdialogfixture.h"
 
@@ -66,6 +68,30 @@ private Q_SLOTS:
                  QStringLiteral("我的小组1(12)"));
         verifyTextsFit(dialog);
         QVERIFY(!shoot(dialog, QStringLiteral("type")).isNull());
+        dialog->close();
+    }
+
+    // Opened as the settings panel opens it, while its counts are still on the way: the busy
+    // dialog stands over the type dialog.
+    void busyWhileFetching()
+    {
+        ClassContext::instance()->classId = QStringLiteral("8801");
+        mCloud->platform().setDelay(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 3000);
+        TeamSeatManageTypeSelectDialog *dialog = RosterHooks::openTeamSeatManage();
+        QVERIFY(dialog && dialog->progressDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog->progressDialog()->isVisible());
+        QTest::qWait(400);
+        const QRect shown = dialog->frameGeometry();
+        const QRect busy = dialog->progressDialog()->frameGeometry();
+        QVERIFY2(shown.contains(busy.center()), "the busy dialog stands apart from the type dialog");
+        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+        QScreen *screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0)
+            .copy(shown.adjusted(-40, -40, 40, 40))
+            .save(dir + QStringLiteral("/teamseatdialog_busy_%1.png").arg(screen->geometry().width()));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->pendingRequests() <= 0, 15000);
+        mCloud->platform().clearFaults();
         dialog->close();
     }
 
