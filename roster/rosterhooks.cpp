@@ -2,6 +2,7 @@
 
 #include "foundation/floatactionbutton.h"
 #include "roster/studentmainwindow.h"
+#include "roster/teamseatmanagetypeselectdialog.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
 
@@ -25,6 +26,17 @@ void RosterHooks::install()
         else if (roster)
             roster->deleteLater();
     };
+    ShellHooks::openTeamSeatManage = [] { openTeamSeatManage(); };
+}
+
+TeamSeatManageTypeSelectDialog *RosterHooks::openTeamSeatManage()
+{
+    auto *dialog = new TeamSeatManageTypeSelectDialog(nullptr);
+    // Without a class it has told the teacher so and closed itself already.
+    if (dialog->isClosing())
+        return nullptr;
+    dialog->show();
+    return dialog;
 }
 
 StudentMainWindow *RosterHooks::openBadgeRoster(TMainWindow *panel, QWidget *kept)

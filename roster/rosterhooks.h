@@ -3,6 +3,7 @@
 class QWidget;
 class TMainWindow;
 class StudentMainWindow;
+class TeamSeatManageTypeSelectDialog;
 
 // Hands the teacher shell the roster windows it opens, through the shell's hooks. main runs
 // install() once, before the teacher panel is built.
@@ -15,4 +16,8 @@ public:
     // badge mode with the panel's floating badge button as its minimise target, placed where the
     // panel puts it, shown, and the button hidden.
     static StudentMainWindow *openBadgeRoster(TMainWindow *panel, QWidget *kept);
+
+    // The team type choice of the current class, shown as a window of its own; null when it
+    // closed at once (no class chosen).
+    static TeamSeatManageTypeSelectDialog *openTeamSeatManage();
 };
