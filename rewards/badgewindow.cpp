@@ -72,7 +72,8 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
     notice->setObjectName(QStringLiteral("badgeNotice"));
     notice->setProperty("sid", sid);
     notice->setAttribute(Qt::WA_StyledBackground);
-    notice->setStyleSheet(QStringLiteral("#badgeNotice { background-color: rgba(0, 0, 0, 128); border-radius:5px; }"));
+    notice->setStyleSheet(
+        QStringLiteral("#badgeNotice { background-color: rgba(0, 0, 0, 128); border-radius:5px; }"));
     notice->resize(scaledSize(QSize(kNoticeWindowWidth, kNoticeRowHeight)));
     QPalette palette = notice->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})

@@ -22,7 +22,8 @@ QList<ExamBadgeQualifier::Question> ExamBadgeQualifier::fromQuestionBank(const Q
     return out;
 }
 
-ExamBadgeQualifier::ExamBadgeQualifier(const QList<Question> &questions, const QList<ExamRecordQuestion> &answers)
+ExamBadgeQualifier::ExamBadgeQualifier(const QList<Question> &questions,
+                                       const QList<ExamRecordQuestion> &answers)
 {
     for (const Question &question : questions) {
         const QString right = comparable(question.rightAnswer);

@@ -76,8 +76,8 @@ void setExamDescription(QLabel *label, const QString &html)
 
 } // namespace
 
-TExamBadgeIssueWindow::TExamBadgeIssueWindow(QList<ExamPaperQuestion> questions, QList<ExamRecordQuestion> answers,
-                                             QWidget *parent)
+TExamBadgeIssueWindow::TExamBadgeIssueWindow(QList<ExamPaperQuestion> questions,
+                                             QList<ExamRecordQuestion> answers, QWidget *parent)
     : TExamBadgeIssueWindow(0, ExamBadgeQualifier::fromPaper(questions), answers, parent)
 {
 }
@@ -118,15 +118,17 @@ void TExamBadgeIssueWindow::buildLayout()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#panel { background-color: white; border-radius: %1px; }").arg(scaledInt(10)));
+    panel->setStyleSheet(
+        QStringLiteral("#panel { background-color: white; border-radius: %1px; }").arg(scaledInt(10)));
     panel->setGeometry(rect());
 
     const QString word = examBadgeWord();
     auto *title = new QLabel(QStringLiteral("颁发%1").arg(word), panel);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft YaHei; color: black; }")
-                             .arg(scaledFontPixelSize(24)));
+    title->setStyleSheet(
+        QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft YaHei; color: black; }")
+            .arg(scaledFontPixelSize(24)));
     title->setGeometry(scaledRect(QRect(5, 0, 150, 50)));
 
     auto *closeButton = new QToolButton(panel);
@@ -150,8 +152,10 @@ void TExamBadgeIssueWindow::buildLayout()
         int y;
     };
     const Row rows[] = {
-        {"btnByPoint", QStringLiteral("测验得分>="), 140, "spinPoint", QStringLiteral("分"), "labelPointDesc", 60},
-        {"btnByCount", QStringLiteral("答对题目数>="), 160, "spinCount", QStringLiteral("个"), "labelCountDesc", 110},
+        {"btnByPoint", QStringLiteral("测验得分>="), 140, "spinPoint", QStringLiteral("分"), "labelPointDesc",
+         60},
+        {"btnByCount", QStringLiteral("答对题目数>="), 160, "spinCount", QStringLiteral("个"),
+         "labelCountDesc", 110},
     };
     for (const Row &row : rows) {
         auto *radio = new QRadioButton(row.text, panel);
@@ -182,12 +186,13 @@ void TExamBadgeIssueWindow::buildLayout()
     auto *select = new QPushButton(QStringLiteral("选择%1").arg(word), panel);
     select->setObjectName(QStringLiteral("btnSelectBadge"));
     select->setGeometry(scaledRect(QRect(130, 200, 260, 40)));
-    select->setStyleSheet(QStringLiteral("QPushButton { color: white; background-color: rgb(255, 115, 79); "
-                                         "border-radius: %1px; font-size: %2px; font-family: Microsoft YaHei; }"
-                                         "QPushButton:pressed { background-color: rgb(200, 115, 79); }"
-                                         "QPushButton:disabled { background-color: #cccccc; }")
-                              .arg(scaledInt(20))
-                              .arg(scaledFontPixelSize(24)));
+    select->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background-color: rgb(255, 115, 79); "
+                       "border-radius: %1px; font-size: %2px; font-family: Microsoft YaHei; }"
+                       "QPushButton:pressed { background-color: rgb(200, 115, 79); }"
+                       "QPushButton:disabled { background-color: #cccccc; }")
+            .arg(scaledInt(20))
+            .arg(scaledFontPixelSize(24)));
     connect(select, &QPushButton::clicked, this, &TExamBadgeIssueWindow::onSelectBadge);
 
     auto *byPoint = findChild<QRadioButton *>(QStringLiteral("btnByPoint"));
@@ -239,7 +244,8 @@ void TExamBadgeIssueWindow::onSelectBadge()
     window->setContentWidget(picker);
     picker->setOffset(0, 0);
     connect(picker, &QObject::destroyed, window, &QWidget::close);
-    window->resize(picker->width() + 20, scaledInt(kExamPickerHeight) + scaledInt(kExamPickerDetailHeight) + 20);
+    window->resize(picker->width() + 20,
+                   scaledInt(kExamPickerHeight) + scaledInt(kExamPickerDetailHeight) + 20);
     connect(picker, &BadgeSelector::badge_selected, this, &TExamBadgeIssueWindow::onBadgeSelected);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -269,7 +275,8 @@ void TExamBadgeIssueWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint pt
     QString sentence;
     if (Settings::instance()->playBadgeAudio() && res.bonuspoint > 0)
         sentence = ExamBadgeQualifier::speech(names, badgeCount, examBadgeWord());
-    qInfo().noquote() << "TExamBadgeIssueWindow: badge" << badge.id << "x" << badgeCount << "to" << studentIds;
+    qInfo().noquote() << "TExamBadgeIssueWindow: badge" << badge.id << "x" << badgeCount << "to"
+                      << studentIds;
 
     mAward.send(studentIds, badge.id, badgeCount, sentence);
     PlatMgr *mgr = PlatMgr::instance();
@@ -312,7 +319,8 @@ void TExamBadgeIssueWindow::onMinCountChanged(int value)
 
 void TExamBadgeIssueWindow::onBadgeIssueResult(int code, QString msg)
 {
-    qInfo().noquote() << "TExamBadgeIssueWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
+    qInfo().noquote() << "TExamBadgeIssueWindow::onBadgeIssueResult code: " + QString::number(code) + " " +
+                             msg;
     switch (mAward.take(code)) {
     case RosterAward::Ignored:
         // The answer to another window's award.

@@ -2,8 +2,8 @@
 
 #include "cloud/badge.h"
 #include "cloud/badgeres.h"
-#include "cloud/examrecordquestion.h"
 #include "cloud/exampaperquestion.h"
+#include "cloud/examrecordquestion.h"
 #include "cloud/tikuquestion.h"
 #include "foundation/progressdialog.h"
 #include "foundation/shadowwindow.h"

@@ -34,12 +34,14 @@ struct NoticeSeen
 QList<NoticeSeen> notices(BadgeWindow *w)
 {
     QList<NoticeSeen> out;
-    for (QWidget *notice : w->findChildren<QWidget *>(QStringLiteral("badgeNotice"), Qt::FindDirectChildrenOnly)) {
+    for (QWidget *notice :
+         w->findChildren<QWidget *>(QStringLiteral("badgeNotice"), Qt::FindDirectChildrenOnly)) {
         auto *group = notice->findChild<QSequentialAnimationGroup *>(QStringLiteral("noticeAnimation"));
         if (!group || group->state() != QAbstractAnimation::Running)
             continue;
         auto *pause = qobject_cast<QPauseAnimation *>(group->animationAt(0));
-        out << NoticeSeen{notice->property("sid").toString(), notice->y() / 100, pause ? pause->duration() : -1};
+        out << NoticeSeen{notice->property("sid").toString(), notice->y() / 100,
+                          pause ? pause->duration() : -1};
     }
     std::sort(out.begin(), out.end(), [](const NoticeSeen &a, const NoticeSeen &b) { return a.row < b.row; });
     return out;
@@ -47,7 +49,8 @@ QList<NoticeSeen> notices(BadgeWindow *w)
 
 QWidget *noticeOf(BadgeWindow *w, const QString &sid)
 {
-    for (QWidget *notice : w->findChildren<QWidget *>(QStringLiteral("badgeNotice"), Qt::FindDirectChildrenOnly)) {
+    for (QWidget *notice :
+         w->findChildren<QWidget *>(QStringLiteral("badgeNotice"), Qt::FindDirectChildrenOnly)) {
         if (notice->property("sid").toString() == sid)
             return notice;
     }
@@ -97,11 +100,13 @@ private Q_SLOTS:
         QTest::newRow("six: four rows, two wait")
             << "101001,101002,101003,101004,101005,101006"
             << "101001@0+0 101002@1+200 101003@2+400 101004@3+600" << QStringList{"101005", "101006"} << 1;
-        QTest::newRow("an empty part still counts as a position")
-            << "7,,9" << "7@0+0 9@1+400" << QStringList() << 0;
+        QTest::newRow("an empty part still counts as a position") << "7,,9"
+                                                                  << "7@0+0 9@1+400" << QStringList() << 0;
         QTest::newRow("empty parts are never queued")
-            << "1,2,3,4,,5," << "1@0+0 2@1+200 3@2+400 4@3+600" << QStringList{"5"} << 1;
-        QTest::newRow("nothing to show") << "" << "" << QStringList() << 0;
+            << "1,2,3,4,,5,"
+            << "1@0+0 2@1+200 3@2+400 4@3+600" << QStringList{"5"} << 1;
+        QTest::newRow("nothing to show") << ""
+                                         << "" << QStringList() << 0;
     }
     void placement()
     {
@@ -185,10 +190,12 @@ private Q_SLOTS:
         const QString menu = mEnv->dataFile(QStringLiteral("alias.txt"));
         QFile file(menu);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QJsonObject menus{{QStringLiteral("menus"),
-                                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小红花")},
-                                                        {QStringLiteral("alias"), QStringLiteral("小星星")}}}}};
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), QJsonArray{menus}}})
+        const QJsonObject menus{
+            {QStringLiteral("menus"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小红花")},
+                                    {QStringLiteral("alias"), QStringLiteral("小星星")}}}}};
+        file.write(QJsonDocument(
+                       QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), QJsonArray{menus}}})
                        .toJson());
         file.close();
         QVERIFY(MenuAliasMap::instance()->load(menu));

@@ -25,7 +25,8 @@ class TestExamAwardsX11 : public QObject
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
         QVERIFY(QDir().mkpath(dir));
         QScreen *screen = QGuiApplication::primaryScreen();
-        const QString file = dir + QStringLiteral("/examawards_%1_%2.png").arg(name).arg(screen->geometry().width());
+        const QString file =
+            dir + QStringLiteral("/examawards_%1_%2.png").arg(name).arg(screen->geometry().width());
         QVERIFY(screen->grabWindow(0).toImage().save(file));
         qInfo().noquote() << "screenshot:" << file;
     }
@@ -105,8 +106,9 @@ private Q_SLOTS:
             QPainter painter(&composed);
             painter.drawPixmap(0, 0, w.grab());
         }
-        const QString file = TestEnv::binaryDir() + QStringLiteral("/artifacts/examawards_notices_composed_%1.png")
-                                                        .arg(QGuiApplication::primaryScreen()->geometry().width());
+        const QString file =
+            TestEnv::binaryDir() + QStringLiteral("/artifacts/examawards_notices_composed_%1.png")
+                                       .arg(QGuiApplication::primaryScreen()->geometry().width());
         QVERIFY(composed.save(file));
     }
 };

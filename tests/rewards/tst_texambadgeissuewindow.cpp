@@ -49,12 +49,12 @@ StudentAnswer answer(int sid, const QString &text)
 // and answers to a question that is not in the test, which count for nothing.
 QList<ExamRecordQuestion> records(const QList<int> &ids)
 {
-    ExamRecordQuestion q1{ids.at(0),
-                          {answer(101001, "a"), answer(101002, "A"), answer(101004, "B"), answer(kStranger, "A")}};
-    ExamRecordQuestion q2{ids.at(1),
-                          {answer(101001, "Y"), answer(101002, "N"), answer(101003, "Y"), answer(kStranger, "y")}};
-    ExamRecordQuestion q3{ids.at(2),
-                          {answer(101001, "B"), answer(101002, "B"), answer(101004, "BD"), answer(kStranger, "DB")}};
+    ExamRecordQuestion q1{
+        ids.at(0), {answer(101001, "a"), answer(101002, "A"), answer(101004, "B"), answer(kStranger, "A")}};
+    ExamRecordQuestion q2{
+        ids.at(1), {answer(101001, "Y"), answer(101002, "N"), answer(101003, "Y"), answer(kStranger, "y")}};
+    ExamRecordQuestion q3{
+        ids.at(2), {answer(101001, "B"), answer(101002, "B"), answer(101004, "BD"), answer(kStranger, "DB")}};
     ExamRecordQuestion other{777, {answer(101002, "A"), answer(101003, "A")}};
     return {q1, q2, q3, other};
 }
@@ -92,8 +92,7 @@ TExamBadgeIssueWindow *questionBankWindow()
     return new TExamBadgeIssueWindow(questions, records({880101, 880102, 880103}), nullptr);
 }
 
-template<typename T>
-T *child(QWidget *w, const char *name)
+template <typename T> T *child(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QLatin1String(name));
 }
@@ -233,14 +232,28 @@ private Q_SLOTS:
             QList<int> sids;
             QString description;
         } rows[] = {
-            {"points >= 1: every right answer worth points", true, 1, {101001, 101002, 101004, kStranger},
+            {"points >= 1: every right answer worth points",
+             true,
+             1,
+             {101001, 101002, 101004, kStranger},
              QStringLiteral("刘佳怡、黄可馨等共") + count(4)},
-            {"points >= 6: the stranger left unnamed", true, 6, {101004, kStranger}, QStringLiteral("马一诺") + count(2)},
+            {"points >= 6: the stranger left unnamed",
+             true,
+             6,
+             {101004, kStranger},
+             QStringLiteral("马一诺") + count(2)},
             {"points >= 15: only the stranger", true, 15, {kStranger}, count(1)},
             {"points >= 16: nobody", true, 16, {}, count(0)},
-            {"right >= 1: the 0-point answer counts", false, 1, {101001, 101002, 101003, 101004, kStranger},
+            {"right >= 1: the 0-point answer counts",
+             false,
+             1,
+             {101001, 101002, 101003, 101004, kStranger},
              QStringLiteral("刘佳怡、黄可馨等共") + count(5)},
-            {"right >= 2: \"DB\" is right", false, 2, {101001, kStranger}, QStringLiteral("刘佳怡") + count(2)},
+            {"right >= 2: \"DB\" is right",
+             false,
+             2,
+             {101001, kStranger},
+             QStringLiteral("刘佳怡") + count(2)},
             {"right >= 4: nobody", false, 4, {}, count(0)},
         };
         for (const bool bank : {false, true}) {
@@ -348,7 +361,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!alive);
         QCOMPARE(speech.count(), 1);
-        QCOMPARE(speech.first().first().toString(), QStringLiteral("刘佳怡、黄可馨、周欣怡等同学获得2枚小红花"));
+        QCOMPARE(speech.first().first().toString(),
+                 QStringLiteral("刘佳怡、黄可馨、周欣怡等同学获得2枚小红花"));
     }
 
     // The platform's answers and what the teacher sees and hears of each.
@@ -364,7 +378,8 @@ private Q_SLOTS:
         const QByteArray refusal = R"({"code":5,"msg":"本周额度已用完"})";
         const QByteArray notice =
             R"({"code":0,"msg":"颁发成功","datas":{"alertInfo":[{"msg":"本周额度已用去九成"}]}})";
-        QTest::newRow("one known name") << 6 << 2 << QByteArray() << true << QStringList() << "马一诺获得1枚小红花";
+        QTest::newRow("one known name")
+            << 6 << 2 << QByteArray() << true << QStringList() << "马一诺获得1枚小红花";
         QTest::newRow("no known name: silent") << 15 << 2 << QByteArray() << true << QStringList() << "";
         QTest::newRow("negative reason: silent") << 1 << -1 << QByteArray() << true << QStringList() << "";
         QTest::newRow("no points: silent") << 1 << 0 << QByteArray() << true << QStringList() << "";
@@ -373,7 +388,8 @@ private Q_SLOTS:
         QTest::newRow("unreadable reply: kept")
             << 6 << 2 << QByteArray("<html>busy</html>") << false << QStringList{"颁发失败|"} << "";
         QTest::newRow("notice, then the success")
-            << 6 << 2 << notice << true << QStringList{"颁发成功|本周额度已用去九成"} << "马一诺获得1枚小红花";
+            << 6 << 2 << notice << true << QStringList{"颁发成功|本周额度已用去九成"}
+            << "马一诺获得1枚小红花";
     }
     void outcomes()
     {
@@ -454,10 +470,12 @@ private Q_SLOTS:
         MessageBoxWatcher watcher;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
         QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
-        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason(2), 1, -1, 1, QString());
+        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason(2), 1, -1, 1,
+                                         QString());
         QVERIFY(result.wait(15000));
         mCloud->platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
-        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason(2), 1, -1, 1, QString());
+        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason(2), 1, -1, 1,
+                                         QString());
         QVERIFY(result.wait(15000));
         QTest::qWait(200);
 
