@@ -1,6 +1,8 @@
 #include "rewards/rewardshooks.h"
 
+#include "quiz/exambadgehooks.h"
 #include "rewards/badgeselector.h"
+#include "rewards/texambadgeissuewindow.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/studentmainwindow.h"
 
@@ -25,5 +27,13 @@ void RewardsHooks::install()
     RosterRewardHooks::openTeamBadgePicker = [](StudentMainWindow *roster, const QList<Team> &teams,
                                                 QWidget *panel) {
         showRosterPicker(roster, new BadgeSelector(teams, panel), panel);
+    };
+    ExamBadgeHooks::createForPaper = [](const QList<ExamPaperQuestion> &questions,
+                                        const QList<ExamRecordQuestion> &answers) -> QWidget * {
+        return new TExamBadgeIssueWindow(questions, answers, nullptr);
+    };
+    ExamBadgeHooks::createForQuestionBank = [](const QList<TikuQuestion> &questions,
+                                               const QList<ExamRecordQuestion> &answers) -> QWidget * {
+        return new TExamBadgeIssueWindow(questions, answers, nullptr);
     };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Hands the roster the badge windows of this folder, through the roster's hooks. main runs
-// install() once, before the teacher panel is built.
+// Hands the roster and the class tests the badge windows of this folder, through their hooks.
+// main runs install() once, before the teacher panel is built.
 class RewardsHooks
 {
 public:

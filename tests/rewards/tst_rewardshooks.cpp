@@ -3,8 +3,10 @@
 #include "../roster/rostercloud.h"
 
 #include "foundation/mymenu.h"
+#include "quiz/exambadgehooks.h"
 #include "rewards/badgeselector.h"
 #include "rewards/rewardshooks.h"
+#include "rewards/texambadgeissuewindow.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/studentmainwindow.h"
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
     {
         RosterRewardHooks::openStudentBadgePicker = nullptr;
         RosterRewardHooks::openTeamBadgePicker = nullptr;
+        ExamBadgeHooks::createForPaper = nullptr;
+        ExamBadgeHooks::createForQuestionBank = nullptr;
         mCloud.reset();
     }
 
@@ -69,6 +73,38 @@ private Q_SLOTS:
             mCloud->platform().last(FakePlatform::Platform, "/badge/issue.htm");
         QCOMPARE(sent.form.value("studentIds"), teams ? QString() : QStringLiteral("101001,101002"));
         QCOMPARE(sent.form.value("teamIds"), teamIds);
+    }
+
+    // A class test gets the badge window of its own form, unshown and without parent, to place,
+    // show and close itself; the window counts the answers it was handed.
+    void examBadgeWindows()
+    {
+        ExamRecordQuestion record;
+        record.id = 7;
+        record.answers << StudentAnswer{101001, QStringLiteral("CA"), 1000};
+
+        ExamPaperQuestion paperQuestion;
+        paperQuestion.id = 7;
+        paperQuestion.answer = QStringLiteral("AC");
+        paperQuestion.score = 4;
+        TikuQuestion bankQuestion;
+        bankQuestion.questionId = 7;
+        bankQuestion.rightAnswer = QStringLiteral("AC");
+        bankQuestion.score = 4;
+
+        QVERIFY(ExamBadgeHooks::createForPaper && ExamBadgeHooks::createForQuestionBank);
+        const QList<QWidget *> made{ExamBadgeHooks::createForPaper({paperQuestion}, {record}),
+                                    ExamBadgeHooks::createForQuestionBank({bankQuestion}, {record})};
+        for (int mode = 0; mode < 2; ++mode) {
+            std::unique_ptr<QWidget> window(made.at(mode));
+            auto *w = qobject_cast<TExamBadgeIssueWindow *>(window.get());
+            QVERIFY(w);
+            QCOMPARE(w->mode(), mode);
+            QVERIFY(!w->isVisible());
+            QVERIFY(!w->parent());
+            QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
+            QCOMPARE(w->qualifying(), QList<int>{101001});
+        }
     }
 };
 

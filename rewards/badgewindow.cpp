@@ -1,0 +1,161 @@
+#include "rewards/badgewindow.h"
+
+#include "foundation/menualiasmap.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPauseAnimation>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+
+namespace {
+
+constexpr int kNoticeWindowWidth = 250;
+constexpr int kNoticeWindowHeight = 400;
+constexpr int kNoticeRowHeight = 100;
+
+QFont noticeFont()
+{
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSize(scaledFontPointSize(14));
+    return font;
+}
+
+} // namespace
+
+BadgeWindow::BadgeWindow(QWidget *parent) : QWidget(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(scaledSize(QSize(kNoticeWindowWidth, kNoticeWindowHeight)));
+    const int rows = height() / rowHeight();
+    for (int row = 0; row < rows; ++row)
+        mRows.insert(row, false);
+}
+
+int BadgeWindow::rowHeight() const
+{
+    return qMax(1, scaledInt(kNoticeRowHeight));
+}
+
+void BadgeWindow::addItems(QString studentIds, int count)
+{
+    const QStringList ids = studentIds.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    int stoppedAt = -1;
+    for (int position = 0; position < ids.size(); ++position) {
+        const QString &sid = ids.at(position);
+        if (sid.isEmpty())
+            continue;
+        const int row = mRows.key(false, -1);
+        if (row < 0) {
+            qInfo() << "no available index now";
+            stoppedAt = position;
+            break;
+        }
+        startNotice(makeNotice(sid, count), row, kStepDelayMs * position);
+    }
+    if (stoppedAt >= 0) {
+        for (int position = stoppedAt; position < ids.size(); ++position) {
+            if (!ids.at(position).isEmpty())
+                mQueue.enqueue(qMakePair(ids.at(position), count));
+        }
+    }
+    show();
+}
+
+QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
+{
+    auto *notice = new QWidget(this);
+    notice->setObjectName(QStringLiteral("badgeNotice"));
+    notice->setProperty("sid", sid);
+    notice->setAttribute(Qt::WA_StyledBackground);
+    notice->setStyleSheet(
+        QStringLiteral("#badgeNotice { background-color: rgba(0, 0, 0, 128); border-radius:5px; }"));
+    notice->resize(scaledSize(QSize(kNoticeWindowWidth, kNoticeRowHeight)));
+    QPalette palette = notice->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, QColor(240, 240, 240));
+    notice->setPalette(palette);
+
+    auto *picture = new QLabel(notice);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setGeometry(scaledRect(QRect(5, 5, 70, 90)));
+    const int id = sid.toInt();
+    const QString path = StudentData::instance()->imagePathBySid(id);
+    QPixmap photo;
+    if (photo.load(path) || photo.load(path, "PNG") || photo.load(path, "JPG")) {
+        picture->setScaledContents(true);
+        picture->setPixmap(photo);
+    } else {
+        qInfo().noquote() << "load " + path + " failed";
+        // Without a photo the class still sees who it is.
+        picture->setFont(noticeFont());
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setWordWrap(true);
+        picture->setText(StudentData::instance()->nameBySid(id));
+    }
+
+    auto *text = new QLabel(notice);
+    text->setObjectName(QStringLiteral("text"));
+    // The notice's style sheet keeps its children from inheriting its palette: each label
+    // takes the light text colour itself.
+    text->setPalette(palette);
+    picture->setPalette(palette);
+    text->setGeometry(scaledRect(QRect(75, 0, 180, 100)));
+    text->setFont(noticeFont());
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setText(QStringLiteral("获得") + QString::number(count) + QStringLiteral("枚") +
+                  MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+    return notice;
+}
+
+void BadgeWindow::startNotice(QWidget *notice, int row, int delayMs)
+{
+    const int y = row * rowHeight();
+    const QPoint outside(width(), y);
+    const QPoint inside(0, y);
+    notice->move(outside);
+
+    // Owned by the notice: both go together once the notice has slid out.
+    auto *group = new QSequentialAnimationGroup(notice);
+    group->setObjectName(QStringLiteral("noticeAnimation"));
+    group->addPause(delayMs);
+    auto *slideIn = new QPropertyAnimation(notice, "pos");
+    slideIn->setDuration(kSlideMs);
+    slideIn->setStartValue(outside);
+    slideIn->setEndValue(inside);
+    slideIn->setEasingCurve(QEasingCurve::OutQuad);
+    group->addAnimation(slideIn);
+    group->addPause(kStayMs);
+    auto *slideOut = new QPropertyAnimation(notice, "pos");
+    slideOut->setDuration(kSlideMs);
+    slideOut->setStartValue(inside);
+    slideOut->setEndValue(outside);
+    slideOut->setEasingCurve(QEasingCurve::InQuad);
+    group->addAnimation(slideOut);
+    connect(group, &QAbstractAnimation::finished, this, [this, notice] { onOneItemDismiss(notice); });
+
+    notice->show();
+    ++mAnimating;
+    mRows[row] = true;
+    group->start();
+}
+
+void BadgeWindow::onOneItemDismiss(QWidget *notice)
+{
+    --mAnimating;
+    const int row = notice->y() / rowHeight();
+    notice->deleteLater();
+    mRows[row] = false;
+
+    if (!mQueue.isEmpty()) {
+        const QPair<QString, int> next = mQueue.dequeue();
+        startNotice(makeNotice(next.first, next.second), row, 0);
+        return;
+    }
+    if (mAnimating == 0)
+        hide();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMap>
+#include <QPair>
+#include <QQueue>
+#include <QString>
+#include <QWidget>
+
+// The strip near the right edge of the screen that announces awards made from the teacher's
+// phone: one notice per student slides in from the right, stays two seconds and slides out.
+// Up to one notice per row is on screen; the rest wait in order for the next row that frees up.
+// The window shows itself for new notices and hides when the last one has gone.
+class BadgeWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BadgeWindow(QWidget *parent = nullptr);
+
+    // Announces `count` badges to each student of the comma-separated id list; empty parts are
+    // skipped but still delay the notices after them.
+    void addItems(QString studentIds, int count);
+
+    // Each notice's animation: the delay, the slide in, the stay and the slide out.
+    static constexpr int kStepDelayMs = 200;
+    static constexpr int kSlideMs = 500;
+    static constexpr int kStayMs = 2000;
+
+    int rowCount() const { return mRows.size(); }
+    bool rowInUse(int row) const { return mRows.value(row); }
+    int animatingCount() const { return mAnimating; }
+    // The notices waiting for a row: student id and badge count, first out first.
+    QList<QPair<QString, int>> queue() const { return mQueue; }
+
+public Q_SLOTS:
+    // A notice has slid out: its row frees up for the next waiting notice.
+    void onOneItemDismiss(QWidget *notice);
+
+private:
+    QWidget *makeNotice(const QString &sid, int count);
+    void startNotice(QWidget *notice, int row, int delayMs);
+    int rowHeight() const;
+
+    QMap<int, bool> mRows;
+    int mAnimating = 0;
+    QQueue<QPair<QString, int>> mQueue;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
+#include "cloud/exampaperquestion.h"
+#include "cloud/examrecordquestion.h"
+#include "cloud/tikuquestion.h"
+#include "foundation/progressdialog.h"
+#include "foundation/shadowwindow.h"
+#include "rewards/exambadgequalifier.h"
+#include "roster/rosteraward.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+// The small floating window a class test opens to reward the students who did well: it finds
+// who scored at least so many points, or answered at least so many questions right, names them,
+// and opens the badge picker for exactly those students; the chosen badge goes to all of them
+// in one award.
+//
+// The window closes once the platform has made the award. A refused award leaves it open with
+// the reason, for another try; the end of the session closes it. It deletes itself when closed.
+class TExamBadgeIssueWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // After a test from an exam paper (mode 0).
+    TExamBadgeIssueWindow(QList<ExamPaperQuestion> questions, QList<ExamRecordQuestion> answers,
+                          QWidget *parent);
+    // After a test from the question bank (mode 1).
+    TExamBadgeIssueWindow(QList<TikuQuestion> questions, QList<ExamRecordQuestion> answers, QWidget *parent);
+    ~TExamBadgeIssueWindow() override;
+
+    int mode() const { return mMode; }
+    // The students who qualify now, in ascending order of id.
+    QList<int> qualifying() const { return mQualifying; }
+    bool awardPending() const { return mAward.pending(); }
+    // The picker's window while it is open.
+    ShadowWindow *pickerWindow() const { return mPickerWindow; }
+
+public Q_SLOTS:
+    void onSelectBadge();
+    void onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount);
+    void onByPointChecked(bool checked);
+    void onMinPointChanged(int value);
+    void onByCountChecked(bool checked);
+    void onMinCountChanged(int value);
+
+private:
+    TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQualifier::Question> &questions,
+                          const QList<ExamRecordQuestion> &answers, QWidget *parent);
+    void buildLayout();
+    void recompute();
+    void onBadgeIssueResult(int code, QString msg);
+    void onLogout();
+    void closeBusyDialog();
+
+    int mMode;
+    ExamBadgeQualifier mQualifier;
+    QList<int> mQualifying;
+    RosterAward mAward;
+    QPointer<ProgressDialog> mBusyDialog;
+    QPointer<ShadowWindow> mPickerWindow;
+};
