@@ -285,8 +285,9 @@ void TestOrvixPlatMgr::failingFileGivesUp()
     QCOMPARE(fileRequests("p4.png"), 1);
     const QList<qint64> tries = mLog->times(QStringLiteral("开始下载：") + mPlatform->boardUrl("p3.png"));
     QCOMPARE(tries.size(), 6);
+    // A coarse timer may fire up to 5% early.
     for (int i = 1; i < tries.size(); ++i)
-        QVERIFY2(tries.at(i) - tries.at(i - 1) >= 290,
+        QVERIFY2(tries.at(i) - tries.at(i - 1) >= 280,
                  qPrintable(QString::number(tries.at(i) - tries.at(i - 1))));
 
     // The old board stays as it was.
