@@ -2,6 +2,7 @@
 
 Session *g_session = nullptr;
 const QColor g_accentColor(24, 144, 255, 255);
+const QString g_defaultBaseUrl = QStringLiteral("http://localhost:8086/edu");
 QString g_stationBtName;
 
 QChar pinyinInitial(QChar ch)

@@ -113,6 +113,8 @@ QString FakePlatform::prefix(Base base)
         return QStringLiteral("/edu/quindo/cmd/client");
     case Cmd:
         return QStringLiteral("/edu/quindo/cmd");
+    case Board:
+        return QStringLiteral("/edu/ad/cmd");
     }
     return QString();
 }
@@ -425,4 +427,5 @@ void FakePlatform::addSampleSchool()
     addSamplePets();
     addSampleCourseWare();
     addBadgeRoutes();
+    addSampleBoard();
 }

@@ -29,8 +29,9 @@ class FakePlatform : public QObject
 {
     Q_OBJECT
 public:
-    // The three bases of the API: the platform base, the command-client base and the command base.
-    enum Base { Platform, CmdClient, Cmd };
+    // The three bases of the API: the platform base, the command-client base and the command base;
+    // and the class board's base, "/edu/ad/cmd".
+    enum Base { Platform, CmdClient, Cmd, Board };
 
     struct Request
     {
@@ -186,6 +187,21 @@ public:
     QByteArray courseWareList() const;
     static QByteArray courseWareTrailer();
 
+    // ---- Class board (fakeplatform_board.cpp) ----
+    // "/orvixboard.htm" under Board answers with the two versions set here and the addresses of
+    // the board files "teacher.xml" and "redflag.xml"; an empty version is sent empty. Board files
+    // are served at Board "/board/<name>": the sample board is a teacher index of two detail files
+    // ("t1.xml": a picture "p1.png" and a video "v1.mp4"; "t2.xml": a picture "p2.png") and an honour
+    // roll of two pictures ("r1.png", "r2.png"); "{board}" in a file stands for boardUrl("").
+    void setBoardVersions(const QString &teacherVersion, const QString &redflagVersion);
+    // Serves (or replaces) a board file; served files are answered 404 once removed.
+    void setBoardFile(const QString &name, const QByteArray &content);
+    void removeBoardFile(const QString &name);
+    QByteArray boardFile(const QString &name) const;
+    // The address of a board file; its route path for the faults is boardPath(name).
+    QString boardUrl(const QString &name) const { return url(Board, boardPath(name)); }
+    static QString boardPath(const QString &name) { return QStringLiteral("/board/") + name; }
+
 Q_SIGNALS:
     void requestReceived(const FakePlatform::Request &request);
 
@@ -226,6 +242,7 @@ private:
     QByteArray withBase(const QByteArray &text) const;
     // Badges: list, quota, pictures, awards, used badges, counts, history (fakeplatform_badges.cpp).
     void addBadgeRoutes();
+    void addSampleBoard();
 
     HttpTestServer mServer;
     QHash<QString, Fault> mFaults;
@@ -255,4 +272,9 @@ private:
     QMap<int, QStringList> mPetHistory;
     int mNextAdoptId = 8100;
     QByteArray mPetArchive;
+
+    // Class board: versions and files by name.
+    QString mBoardTeacherVersion;
+    QString mBoardRedflagVersion;
+    QHash<QString, QByteArray> mBoardFiles;
 };

@@ -34,6 +34,8 @@ QString baseName(FakePlatform::Base base)
         return QStringLiteral("cmd/client");
     case FakePlatform::Cmd:
         return QStringLiteral("cmd");
+    case FakePlatform::Board:
+        return QStringLiteral("board");
     }
     return QString();
 }
