@@ -8,7 +8,8 @@
 
 namespace {
 
-QPushButton *makeDigitStepButton(const QString &name, const QString &icon, const QRect &design, QWidget *parent)
+QPushButton *makeDigitStepButton(const QString &name, const QString &icon, const QRect &design,
+                                 QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
@@ -35,7 +36,8 @@ NumberSelector::NumberSelector(QWidget *parent) : QWidget(parent)
     mLabelNumber->setGeometry(scaledRect(QRect(0, 51, 70, 80)));
     mLabelNumber->setAlignment(Qt::AlignCenter);
     mLabelNumber->setStyleSheet(
-        QStringLiteral("QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
+        QStringLiteral(
+            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
             .arg(scaledFontPixelSize(98)));
 
     // Connected here by pointer: an automatic by-name connection as well would step twice a tap.

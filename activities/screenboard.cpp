@@ -12,8 +12,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -88,26 +88,28 @@ QRect ScreenBoard::containerRect() const
 
 void ScreenBoard::buildToolBar()
 {
-    const Settings *settings = Settings::instance();
-    const int w = settings->screenWidth();
-    const int h = settings->usableScreenHeight();
     const int radius = scaledInt(35);
 
     auto *container = new QWidget(this);
     container->setObjectName(QStringLiteral("container"));
     container->setAttribute(Qt::WA_StyledBackground);
     container->setGeometry(containerRect());
-    container->setStyleSheet(QStringLiteral("QWidget#container { background-color: #80000000; "
-                                            "border-top-left-radius: %1px; border-bottom-left-radius: %1px; }")
-                                 .arg(radius));
+    container->setStyleSheet(
+        QStringLiteral("QWidget#container { background-color: #80000000; "
+                       "border-top-left-radius: %1px; border-bottom-left-radius: %1px; }")
+            .arg(radius));
 
     auto *container2 = new QWidget(this);
     container2->setObjectName(QStringLiteral("container2"));
     container2->setAttribute(Qt::WA_StyledBackground);
-    container2->setGeometry(w / 2 + scaledInt(130), h - scaledInt(50) - scaledInt(70), scaledInt(60), scaledInt(70));
-    container2->setStyleSheet(QStringLiteral("QWidget#container2 { background-color: #80000000; "
-                                             "border-top-right-radius: %1px; border-bottom-right-radius: %1px; }")
-                                  .arg(radius));
+    // Flush with the left part whatever the rounding of the scaled sizes: an overlap would show
+    // as a darker seam in the translucent bar.
+    const QRect left = container->geometry();
+    container2->setGeometry(left.x() + left.width(), left.y(), scaledInt(60), scaledInt(70));
+    container2->setStyleSheet(
+        QStringLiteral("QWidget#container2 { background-color: #80000000; "
+                       "border-top-right-radius: %1px; border-bottom-right-radius: %1px; }")
+            .arg(radius));
 
     auto *penColor = new ColorPreviewButton(mPenColor, container);
     penColor->setObjectName(QStringLiteral("btnPenColor"));
@@ -119,15 +121,18 @@ void ScreenBoard::buildToolBar()
     penWidth->setGeometry(scaledRect(QRect(100, 13, 55, 44)));
     connect(penWidth, &LinePreviewButton::clicked, this, &ScreenBoard::onPenWidthClicked);
 
-    auto *clear = makeBoardToolButton(QStringLiteral(":/timages/ic_clear.png"), QRect(180, 13, 44, 44), container);
+    auto *clear =
+        makeBoardToolButton(QStringLiteral(":/timages/ic_clear.png"), QRect(180, 13, 44, 44), container);
     clear->setObjectName(QStringLiteral("btnClear"));
     connect(clear, &QPushButton::clicked, this, &ScreenBoard::onClearClicked);
 
-    auto *exit = makeBoardToolButton(QStringLiteral(":/timages/ic_exit_1.png"), QRect(260, 13, 44, 44), container);
+    auto *exit =
+        makeBoardToolButton(QStringLiteral(":/timages/ic_exit_1.png"), QRect(260, 13, 44, 44), container);
     exit->setObjectName(QStringLiteral("btnExit"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
-    auto *mouse = makeBoardToolButton(QStringLiteral(":/timages/ic_mouse.png"), QRect(10, 13, 44, 44), container2);
+    auto *mouse =
+        makeBoardToolButton(QStringLiteral(":/timages/ic_mouse.png"), QRect(10, 13, 44, 44), container2);
     mouse->setObjectName(QStringLiteral("btnMouse"));
     connect(mouse, &QPushButton::clicked, this, &ScreenBoard::onMouseClicked);
 }
@@ -182,7 +187,8 @@ void ScreenBoard::ensureCache()
     QPainter painter(&mCache);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const PenStroke *stroke : qAsConst(mStrokes))
-        drawBoardLines(painter, stroke->color, stroke->width, stroke->lines.constData(), stroke->lines.size());
+        drawBoardLines(painter, stroke->color, stroke->width, stroke->lines.constData(),
+                       stroke->lines.size());
     drawBoardLines(painter, mPenColor, mPenWidth, mLines.constData(), mLines.size());
 }
 
@@ -192,8 +198,9 @@ void ScreenBoard::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // The cache holds the background too: copy it as it is over what the window held before.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect(), mCache, QRectF(QRectF(event->rect()).topLeft() * mCache.devicePixelRatioF(),
-                                                    QSizeF(event->rect().size()) * mCache.devicePixelRatioF()));
+    painter.drawImage(event->rect(), mCache,
+                      QRectF(QRectF(event->rect()).topLeft() * mCache.devicePixelRatioF(),
+                             QSizeF(event->rect().size()) * mCache.devicePixelRatioF()));
 }
 
 void ScreenBoard::closeCurrentStroke()

@@ -44,9 +44,10 @@ QString timerModeButtonStyle(bool leftHalf)
                                   "border-top-right-radius: 0px; border-bottom-right-radius: 0px;")
                  : QStringLiteral("border-top-right-radius: %1px; border-bottom-right-radius: %1px; "
                                   "border-top-left-radius: 0px; border-bottom-left-radius: 0px;");
-    return QStringLiteral("QPushButton { border: 1px solid #cccccc; %1 background-color: white; color: #333333; "
-                          "font: %2px \"Microsoft Yahei\"; } "
-                          "QPushButton:checked { background-color: #00BA7C; color: white; }")
+    return QStringLiteral(
+               "QPushButton { border: 1px solid #cccccc; %1 background-color: white; color: #333333; "
+               "font: %2px \"Microsoft Yahei\"; } "
+               "QPushButton:checked { background-color: #00BA7C; color: white; }")
         .arg(corners.arg(r))
         .arg(scaledFontPixelSize(18));
 }
@@ -70,14 +71,15 @@ QPushButton *makeTimerButton(const QString &name, const QString &text, const QRe
     return button;
 }
 
-QLabel *makeTimerDigits(const QString &name, int x, QWidget *parent)
+QLabel *makeTimerDigits(const QString &name, int x, int width, QWidget *parent)
 {
     auto *label = new QLabel(QStringLiteral("00"), parent);
     label->setObjectName(name);
-    label->setGeometry(scaledRect(QRect(x, 50, 112, 80)));
+    label->setGeometry(scaledRect(QRect(x, 50, width, 80)));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(
-        QStringLiteral("QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
+        QStringLiteral(
+            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
             .arg(scaledFontPixelSize(98)));
     return label;
 }
@@ -152,18 +154,21 @@ void TimerWindow::buildForm()
     ui.titleBar->setObjectName(QStringLiteral("title_bar"));
     ui.titleBar->setGeometry(scaledRect(QRect(0, 0, 630, 50)));
 
-    ui.btnTimer = makeTimerButton(QStringLiteral("btnTimer"), QStringLiteral("计时"), QRect(215, 81, 100, 40), mPanel);
+    ui.btnTimer =
+        makeTimerButton(QStringLiteral("btnTimer"), QStringLiteral("计时"), QRect(215, 81, 100, 40), mPanel);
     ui.btnTimer->setCheckable(true);
     ui.btnTimer->setStyleSheet(timerModeButtonStyle(true));
-    ui.btnAlarm =
-        makeTimerButton(QStringLiteral("btnAlarm"), QStringLiteral("倒计时"), QRect(314, 81, 100, 40), mPanel);
+    ui.btnAlarm = makeTimerButton(QStringLiteral("btnAlarm"), QStringLiteral("倒计时"),
+                                  QRect(314, 81, 100, 40), mPanel);
     ui.btnAlarm->setCheckable(true);
     ui.btnAlarm->setStyleSheet(timerModeButtonStyle(false));
 
     ui.frameTimer = makeTimerFrame(QStringLiteral("frameTimer"), mPanel);
-    ui.labelHour = makeTimerDigits(QStringLiteral("labelHour"), 55, ui.frameTimer);
-    ui.labelMinute = makeTimerDigits(QStringLiteral("labelMinute"), 253, ui.frameTimer);
-    ui.labelSecond = makeTimerDigits(QStringLiteral("labelSecond"), 451, ui.frameTimer);
+    // The hours grow a third digit after 100 hours: their box reaches further either side of the
+    // same centre, up to the colon, so that it is not cut off.
+    ui.labelHour = makeTimerDigits(QStringLiteral("labelHour"), 28, 166, ui.frameTimer);
+    ui.labelMinute = makeTimerDigits(QStringLiteral("labelMinute"), 253, 112, ui.frameTimer);
+    ui.labelSecond = makeTimerDigits(QStringLiteral("labelSecond"), 451, 112, ui.frameTimer);
     makeTimerColon(204, 70, ui.frameTimer);
     makeTimerColon(400, 70, ui.frameTimer);
 
@@ -179,18 +184,20 @@ void TimerWindow::buildForm()
     line->setGeometry(scaledRect(QRect(0, 340, 630, 1)));
     line->setStyleSheet(QStringLiteral("background-color:#cccccc;"));
 
-    ui.btnStart = makeTimerButton(QStringLiteral("btnStart"), QStringLiteral("开始"), QRect(215, 355, 200, 40), mPanel);
+    ui.btnStart =
+        makeTimerButton(QStringLiteral("btnStart"), QStringLiteral("开始"), QRect(215, 355, 200, 40), mPanel);
     ui.btnStart->setStyleSheet(timerActionButtonStyle());
 
     ui.pauseStopContainer = new QWidget(mPanel);
     ui.pauseStopContainer->setObjectName(QStringLiteral("pause_stop_container"));
     ui.pauseStopContainer->setGeometry(scaledRect(QRect(0, 355, 630, 40)));
-    ui.pauseStopContainer->setStyleSheet(QStringLiteral("QWidget#pause_stop_container { background-color: transparent; }"));
+    ui.pauseStopContainer->setStyleSheet(
+        QStringLiteral("QWidget#pause_stop_container { background-color: transparent; }"));
     ui.btnPause = makeTimerButton(QStringLiteral("btnPause"), QStringLiteral("暂停"), QRect(180, 0, 120, 40),
                                   ui.pauseStopContainer);
     ui.btnPause->setStyleSheet(timerActionButtonStyle());
-    ui.btnRestart = makeTimerButton(QStringLiteral("btnRestart"), QStringLiteral("重新开始"), QRect(330, 0, 120, 40),
-                                    ui.pauseStopContainer);
+    ui.btnRestart = makeTimerButton(QStringLiteral("btnRestart"), QStringLiteral("重新开始"),
+                                    QRect(330, 0, 120, 40), ui.pauseStopContainer);
     ui.btnRestart->setStyleSheet(timerActionButtonStyle());
 
     // Connected here by pointer: an automatic by-name connection as well would run each slot twice.

@@ -22,10 +22,26 @@ namespace {
 
 void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// Counts the board's paints, to show that every timed move was repainted.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent event(type, QPointF(pos), QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons,
                       Qt::NoModifier);
     QApplication::sendEvent(w, &event);
@@ -111,17 +127,21 @@ int main(int argc, char **argv)
     }
     setScaleRates(96, 1920);
 
-    std::printf("%-10s %-18s %14s %18s\n", "segments", "drawn as", "us per move", "whole repaint us");
+    std::printf("%-10s %-18s %14s %8s %18s\n", "segments", "drawn as", "us per move", "paints",
+                "whole repaint us");
     for (int segments : {10, 1000, 50000}) {
         for (int strokeLength : {0, 100}) {
             auto *board = new ScreenBoard(nullptr);
             board->show();
             QCoreApplication::processEvents();
             draw(board, segments, strokeLength);
+            PaintCounter counter;
+            board->installEventFilter(&counter);
             const double move = timeMoves(board, 300);
+            board->removeEventFilter(&counter);
             const double whole = timeWholePaint(board->size(), segments);
-            std::printf("%-10d %-18s %14.1f %18.1f\n", segments,
-                        strokeLength ? "strokes of 100" : "one pen, no change", move, whole);
+            std::printf("%-10d %-18s %14.1f %8d %18.1f\n", segments,
+                        strokeLength ? "strokes of 100" : "one pen, no change", move, counter.paints, whole);
             std::fflush(stdout);
             delete board;
         }

@@ -100,8 +100,7 @@ QList<QRect> toolBarRects(QWidget *board)
             board->findChild<QWidget *>(QStringLiteral("container2"))->geometry()};
 }
 
-template <typename Button>
-void checkClicks(Button *button)
+template <typename Button> void checkClicks(Button *button)
 {
     QSignalSpy clicked(button, &Button::clicked);
     MouseInput::release(button, QPoint(5, 5));
@@ -186,7 +185,8 @@ private Q_SLOTS:
             return mNextColour;
         });
         for (const char *picture : {"cursor_pen", "ic_clear", "ic_exit_1", "ic_mouse", "ic_pen"})
-            QVERIFY2(!QPixmap(QStringLiteral(":/timages/%1.png").arg(QLatin1String(picture))).isNull(), picture);
+            QVERIFY2(!QPixmap(QStringLiteral(":/timages/%1.png").arg(QLatin1String(picture))).isNull(),
+                     picture);
     }
 
     void cleanup()
@@ -385,7 +385,8 @@ private Q_SLOTS:
         QCOMPARE(pen->size(), QSize(70, 70));
         QTRY_VERIFY_WITH_TIMEOUT(!board->isVisible(), 5000);
         QVERIFY(pen->isVisible());
-        QCOMPARE(container->geometry(), QRect(unfolded.x() + unfolded.width(), unfolded.y(), 0, unfolded.height()));
+        QCOMPARE(container->geometry(),
+                 QRect(unfolded.x() + unfolded.width(), unfolded.y(), 0, unfolded.height()));
         QVERIFY(mBoard);
 
         tap(pen);

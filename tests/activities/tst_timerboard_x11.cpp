@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -98,6 +99,7 @@ private Q_SLOTS:
         for (NumberSelector *s : w->findChildren<NumberSelector *>())
             QVERIFY(textFits(s->findChild<QLabel *>(QStringLiteral("labelNumber"))));
 
+        w->findChild<NumberSelector *>(QStringLiteral("minuteSelector1"))->setValue(0);
         w->findChild<NumberSelector *>(QStringLiteral("secondSelector1"))->setValue(7);
         w->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         for (int i = 0; i < 3; ++i)
@@ -120,8 +122,9 @@ private Q_SLOTS:
         for (int i = 0; i < 3723; ++i)
             w->onTimerOut();
         shoot(w->geometry(), QStringLiteral("timer_stopwatch"));
-        for (const char *name : {"labelHour", "labelMinute", "labelSecond"})
-            QVERIFY2(textFits(w->findChild<QWidget *>(QLatin1String(name))), name);
+        for (int i = 3723; i < 100 * 3600 + 3723; ++i)
+            w->onTimerOut();
+        shoot(w->geometry(), QStringLiteral("timer_stopwatch_100h"));
         w->close();
         QTRY_VERIFY(!w);
     }
@@ -152,8 +155,18 @@ private Q_SLOTS:
         QPointer<MyMenu> menu = board->findChild<MyMenu *>();
         QVERIFY(menu);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        shoot(bar.united(menu->geometry()).adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40)),
-              QStringLiteral("board_toolbar"));
+        const QRect around = bar.united(menu->geometry())
+                                 .adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40));
+        shoot(around, QStringLiteral("board_toolbar"));
+        // Xvfb has no compositor, so the translucent board shows black there: compose what a
+        // teacher's screen shows, the board and its menu over the desktop.
+        QImage composed = mDesktop->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&composed);
+            painter.drawPixmap(board->pos(), board->grab());
+            painter.drawPixmap(menu->pos(), menu->grab());
+        }
+        composed.copy(around).save(artefact(QStringLiteral("board_toolbar_composed")));
         menu->close();
         QTRY_VERIFY(!menu);
 

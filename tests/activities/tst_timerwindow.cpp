@@ -18,8 +18,7 @@ namespace {
 
 const QString kBeep = QStringLiteral(":/sound/didi1.wav");
 
-template <typename T>
-T *child(QWidget *w, const char *name)
+template <typename T> T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QLatin1String(name));
     if (!c)
@@ -46,8 +45,9 @@ QString countdownText(QWidget *w)
 
 QString stopwatchText(QWidget *w)
 {
-    return child<QLabel>(w, "labelHour")->text() + QLatin1Char(':') + child<QLabel>(w, "labelMinute")->text() +
-           QLatin1Char(':') + child<QLabel>(w, "labelSecond")->text();
+    return child<QLabel>(w, "labelHour")->text() + QLatin1Char(':') +
+           child<QLabel>(w, "labelMinute")->text() + QLatin1Char(':') +
+           child<QLabel>(w, "labelSecond")->text();
 }
 
 void setCountdown(QWidget *w, int m0, int m1, int s0, int s1)
@@ -77,14 +77,14 @@ bool digitButtonsShown(QWidget *w)
 // Idle: "开始" shown, "暂停" and "重新开始" hidden, the tick stopped.
 bool isIdle(TimerWindow *w)
 {
-    return !child<QPushButton>(w, "btnStart")->isHidden() && child<QWidget>(w, "pause_stop_container")->isHidden() &&
-           !w->tickTimer()->isActive();
+    return !child<QPushButton>(w, "btnStart")->isHidden() &&
+           child<QWidget>(w, "pause_stop_container")->isHidden() && !w->tickTimer()->isActive();
 }
 
 bool isRunning(TimerWindow *w)
 {
-    return child<QPushButton>(w, "btnStart")->isHidden() && !child<QWidget>(w, "pause_stop_container")->isHidden() &&
-           w->tickTimer()->isActive();
+    return child<QPushButton>(w, "btnStart")->isHidden() &&
+           !child<QWidget>(w, "pause_stop_container")->isHidden() && w->tickTimer()->isActive();
 }
 
 } // namespace
@@ -265,8 +265,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("countdown");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("afterOneTick");
-        QTest::newRow("countdown") << true << "05:00" << "04:59";
-        QTest::newRow("stopwatch") << false << "00:00:00" << "00:00:01";
+        QTest::newRow("countdown") << true << "05:00"
+                                   << "04:59";
+        QTest::newRow("stopwatch") << false << "00:00:00"
+                                   << "00:00:01";
     }
 
     void restart()
