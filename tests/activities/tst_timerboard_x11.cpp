@@ -1,0 +1,184 @@
+// Needs a real X server (run under xvfb-run): a countdown in its last seconds, the stopwatch past
+// a hundred hours, and the screen board's tool bar with its width menu over a drawing, kept as
+// build artefacts named after the screen width.
+#include "activities/numberselector.h"
+#include "activities/screenboard.h"
+#include "activities/timerwindow.h"
+#include "foundation/mymenu.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "mouseinput.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString artefact(const QString &name)
+{
+    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir +
+           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+}
+
+QImage shoot(const QRect &r, const QString &name)
+{
+    QTest::qWait(400);
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    const QString path = artefact(name);
+    if (shot.save(path))
+        qInfo().noquote() << "screenshot:" << path;
+    return shot;
+}
+
+// Whether the text's ink fits the widget at the font it is drawn with.
+bool textFits(const QWidget *w)
+{
+    QString text;
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        text = label->text();
+    else if (auto *button = qobject_cast<const QAbstractButton *>(w))
+        text = button->text();
+    const QRect needed = w->fontMetrics().tightBoundingRect(text);
+    return needed.width() <= w->width() && needed.height() <= w->height();
+}
+
+} // namespace
+
+class TestTimerBoardX11 : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<QWidget> mDesktop;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        mEnv = std::make_unique<TestEnv>(0);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        {
+            QSettings settings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("screen/width"), screen.width());
+            settings.setValue(QStringLiteral("screen/height"), screen.height());
+        }
+        initScaleRates();
+        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
+                                .arg(scaledFontPixelSize(16)));
+        // A bright desktop behind the windows, as a teacher's slides would be.
+        mDesktop = std::make_unique<QWidget>();
+        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
+        mDesktop->setGeometry(screen);
+        mDesktop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+    }
+
+    void countdown()
+    {
+        QPointer<TimerWindow> w = new TimerWindow(nullptr);
+        w->tickTimer()->setInterval(24 * 3600 * 1000);
+        w->move(100, 100);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->findChild<QPushButton *>(QStringLiteral("btnAlarm"))->click();
+        shoot(w->geometry(), QStringLiteral("timer_countdown_idle"));
+        for (const char *name : {"btnTimer", "btnAlarm", "btnStart"})
+            QVERIFY2(textFits(w->findChild<QWidget *>(QLatin1String(name))), name);
+        for (NumberSelector *s : w->findChildren<NumberSelector *>())
+            QVERIFY(textFits(s->findChild<QLabel *>(QStringLiteral("labelNumber"))));
+
+        w->findChild<NumberSelector *>(QStringLiteral("minuteSelector1"))->setValue(0);
+        w->findChild<NumberSelector *>(QStringLiteral("secondSelector1"))->setValue(7);
+        w->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
+        for (int i = 0; i < 3; ++i)
+            w->onTimerOut();
+        shoot(w->geometry(), QStringLiteral("timer_countdown_running"));
+        for (const char *name : {"btnPause", "btnRestart"})
+            QVERIFY2(textFits(w->findChild<QWidget *>(QLatin1String(name))), name);
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+
+    void stopwatch()
+    {
+        QPointer<TimerWindow> w = new TimerWindow(nullptr);
+        w->tickTimer()->setInterval(24 * 3600 * 1000);
+        w->move(100, 100);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
+        for (int i = 0; i < 3723; ++i)
+            w->onTimerOut();
+        shoot(w->geometry(), QStringLiteral("timer_stopwatch"));
+        for (int i = 3723; i < 100 * 3600 + 3723; ++i)
+            w->onTimerOut();
+        shoot(w->geometry(), QStringLiteral("timer_stopwatch_100h"));
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+
+    void boardToolBar()
+    {
+        QPointer<ScreenBoard> board = new ScreenBoard(nullptr);
+        board->show();
+        QVERIFY(QTest::qWaitForWindowExposed(board));
+        const int w = board->width();
+        const int h = Settings::instance()->usableScreenHeight();
+        // A few strokes around the tool bar, one running under it.
+        for (int row = 0; row < 5; ++row) {
+            const int y = h - scaledInt(300) + row * scaledInt(50);
+            MouseInput::press(board, QPoint(w / 4, y));
+            for (int x = w / 4; x <= 3 * w / 4; x += 30)
+                MouseInput::move(board, QPoint(x, y + ((x / 30) % 4) * 8));
+            MouseInput::release(board, QPoint(3 * w / 4, y));
+            if (row == 2)
+                board->onPenWidthMapped(15);
+        }
+        const QRect bar = board->findChild<QWidget *>(QStringLiteral("container"))
+                              ->geometry()
+                              .united(board->findChild<QWidget *>(QStringLiteral("container2"))->geometry());
+        shoot(QRect(0, 0, w, board->height()), QStringLiteral("board_drawing"));
+        board->findChild<QWidget *>(QStringLiteral("btnPenWidth"))->setFocus();
+        board->onPenWidthClicked();
+        QPointer<MyMenu> menu = board->findChild<MyMenu *>();
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QRect around = bar.united(menu->geometry())
+                                 .adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40));
+        shoot(around, QStringLiteral("board_toolbar"));
+        // Xvfb has no compositor, so the translucent board shows black there: compose what a
+        // teacher's screen shows, the board and its menu over the desktop.
+        QImage composed = mDesktop->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&composed);
+            painter.drawPixmap(board->pos(), board->grab());
+            painter.drawPixmap(menu->pos(), menu->grab());
+        }
+        composed.copy(around).save(artefact(QStringLiteral("board_toolbar_composed")));
+        menu->close();
+        QTRY_VERIFY(!menu);
+
+        board->onMouseClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!board->isVisible(), 5000);
+        shoot(bar.adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40)),
+              QStringLiteral("board_mouse_mode"));
+        board->onPenClicked();
+        board->close();
+        QTRY_VERIFY(!board);
+    }
+};
+
+QTEST_MAIN(TestTimerBoardX11)
+#include "tst_timerboard_x11.moc"
