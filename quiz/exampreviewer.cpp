@@ -6,9 +6,11 @@
 #include "quiz/exampreviewbridge.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkCookie>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +44,9 @@ ExamPreviewer::ExamPreviewer(const QString &title, const QString &url, QWidget *
         layout->addWidget(missing, 1);
     }
     setCentralWidget(central);
+    // The page's own size, for a desktop whose window manager does not maximise.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
 
     // The page is the platform's own and asks for the teacher's session: every cookie the cloud
     // client holds for the address goes along (the values stay out of the log).
