@@ -255,10 +255,10 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // Tests run as root in a container without a GPU.
+    // Tests run as root in a container without a GPU. As in the program, no GL context is shared
+    // from the start: the web engine comes with the first page.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestExamPreviewer test;
     QTEST_SET_MAIN_SOURCE_PATH
