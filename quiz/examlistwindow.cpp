@@ -14,8 +14,8 @@
 #include "foundation/serverconfig.h"
 #include "foundation/settings.h"
 #include "quiz/examitemmodel.h"
-#include "quiz/examprocessor.h"
 #include "quiz/exampreviewer.h"
+#include "quiz/examprocessor.h"
 #include "quiz/linedelegate.h"
 #include "quiz/tikupageaddress.h"
 #include "station/r2208comunicator.h"
@@ -46,19 +46,21 @@ QPointer<ExamProcessor> &runningQuestionBankExam()
 
 QString examListLabelStyle()
 {
-    return QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #333333; }").arg(scaledFontPixelSize(20));
+    return QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #333333; }")
+        .arg(scaledFontPixelSize(20));
 }
 
 QString examListComboStyle()
 {
-    return QStringLiteral("QComboBox { background-color: white; border: 2px solid #CCCCCC; border-radius: 10px;"
-                          " color: #333333; font: %1px Microsoft Yahei; padding-left: 15px; }"
-                          "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right;"
-                          " width: %2px; border: none; }"
-                          "QComboBox::down-arrow { image: url(:/images/arrow_down_small.png); width: %3px;"
-                          " height: %4px; }"
-                          "QComboBox QAbstractItemView { background-color: white; color: #333333;"
-                          " selection-background-color: #E5F8F1; selection-color: #333333; }")
+    return QStringLiteral(
+               "QComboBox { background-color: white; border: 2px solid #CCCCCC; border-radius: 10px;"
+               " color: #333333; font: %1px Microsoft Yahei; padding-left: 15px; }"
+               "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right;"
+               " width: %2px; border: none; }"
+               "QComboBox::down-arrow { image: url(:/images/arrow_down_small.png); width: %3px;"
+               " height: %4px; }"
+               "QComboBox QAbstractItemView { background-color: white; color: #333333;"
+               " selection-background-color: #E5F8F1; selection-color: #333333; }")
         .arg(scaledFontPixelSize(18))
         .arg(scaledInt(30))
         .arg(scaledInt(15))
@@ -121,7 +123,8 @@ ExamListWindow::ExamListWindow(QWidget *parent) : ShadowWindow(parent)
     connect(platMgr, &PlatMgr::get_tiku_textbooks_result, this, &ExamListWindow::onGetTextbooksResult);
     connect(platMgr, &PlatMgr::get_tiku_exam_list_result, this, &ExamListWindow::onGetExamListResult);
     connect(platMgr, &PlatMgr::get_tiku_exam_detail_result, this, &ExamListWindow::onGetExamDetailResult);
-    connect(platMgr, &PlatMgr::get_tiku_exam_his_detail_result, this, &ExamListWindow::onGetExamHisDetailResult);
+    connect(platMgr, &PlatMgr::get_tiku_exam_his_detail_result, this,
+            &ExamListWindow::onGetExamHisDetailResult);
     connect(mSubjectCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ExamListWindow::onSubjectIndexChanged);
     connect(mLevelCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -154,7 +157,8 @@ QWidget *ExamListWindow::buildFirstRow(QWidget *parent)
     mUnitCombo = addCombo(row, QStringLiteral("单元"), QStringLiteral("combox_unit"), 30, 20);
     mTagCombo = addCombo(row, QStringLiteral("标签"), QStringLiteral("combox_tag"), 380, 20);
     mTypeCombo = addCombo(row, QStringLiteral("来源"), QStringLiteral("combox_type"), 730, 20);
-    mTypeCombo->addItems({QStringLiteral("我的题库"), QStringLiteral("学校题库"), QStringLiteral("系统题库")});
+    mTypeCombo->addItems(
+        {QStringLiteral("我的题库"), QStringLiteral("学校题库"), QStringLiteral("系统题库")});
     auto *query = addGreenButton(row, QStringLiteral("查询"), 1120, 20);
     query->setObjectName(QStringLiteral("btnQuery"));
     connect(query, &QPushButton::clicked, this, &ExamListWindow::onBtnQueryClicked);
@@ -164,8 +168,9 @@ QWidget *ExamListWindow::buildFirstRow(QWidget *parent)
     mBtnExpand->setGeometry(scaledRect(QRect(1220, 20, 40, 50)));
     mBtnExpand->setCursor(Qt::PointingHandCursor);
     mBtnExpand->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; color: #00BA7C; font: %1px Microsoft "
-                       "Yahei; }")
+        QStringLiteral(
+            "QPushButton { background: transparent; border: none; color: #00BA7C; font: %1px Microsoft "
+            "Yahei; }")
             .arg(scaledFontPixelSize(20)));
     connect(mBtnExpand, &QPushButton::clicked, this, &ExamListWindow::onBtnExpandClicked);
 
@@ -212,11 +217,12 @@ QPushButton *ExamListWindow::addGreenButton(QWidget *row, const QString &text, i
     auto *button = new QPushButton(text, row);
     button->setGeometry(scaledRect(QRect(x, y, 80, 50)));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #00BA7C; border: none; border-radius: 10px;"
-                                         " color: white; font: %1px Microsoft Yahei; }"
-                                         "QPushButton:pressed { background-color: #00FF7C; }"
-                                         "QPushButton:disabled { background-color: #cccccc; }")
-                              .arg(scaledFontPixelSize(20)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #00BA7C; border: none; border-radius: 10px;"
+                       " color: white; font: %1px Microsoft Yahei; }"
+                       "QPushButton:pressed { background-color: #00FF7C; }"
+                       "QPushButton:disabled { background-color: #cccccc; }")
+            .arg(scaledFontPixelSize(20)));
     return button;
 }
 
@@ -442,7 +448,8 @@ void ExamListWindow::startExam(const QModelIndex &index)
 {
     if (R2208Comunicator::instance()->connectState() != 2) {
         AutoTimeoutMessageBox::warning(this, QStringLiteral("警告"),
-                                       QStringLiteral("当前未连接数据基站，无法进行课堂测验"), QMessageBox::Ok);
+                                       QStringLiteral("当前未连接数据基站，无法进行课堂测验"),
+                                       QMessageBox::Ok);
         return;
     }
     const int id = index.data(ExamItemModel::kIdRole).toInt();

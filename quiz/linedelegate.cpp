@@ -6,7 +6,8 @@
 
 LineDelegate::LineDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
-void LineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void LineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     const QRect r = option.rect;

@@ -46,14 +46,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("hintWidth");
         const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
         const int centre = int(Qt::AlignCenter);
-        QTest::newRow("number") << 0 << "序号" << "2" << centre << "#333333" << 110;
-        QTest::newRow("title") << 1 << "标题" << "时、分、秒 单元测试" << left << "#333333" << 200;
-        QTest::newRow("units") << 2 << "单元" << "第一单元,第六单元" << left << "#333333" << 200;
-        QTest::newRow("facts") << 3 << "基本信息" << "总题数:3,总分:30分\n总时长:2分30秒" << left << "#333333" << 200;
-        QTest::newRow("author") << 4 << "作者" << "王丽" << centre << "#333333" << 100;
-        QTest::newRow("created") << 5 << "创建时间" << "2024-02-20 10:12:00" << centre << "#333333" << 160;
-        QTest::newRow("preview") << 6 << "操作" << "预览" << centre << "#fe3333" << 100;
-        QTest::newRow("start") << 7 << "" << "开始测验" << centre << "#00ba7c" << 100;
+        QTest::newRow("number") << 0 << "序号"
+                                << "2" << centre << "#333333" << 110;
+        QTest::newRow("title") << 1 << "标题"
+                               << "时、分、秒 单元测试" << left << "#333333" << 200;
+        QTest::newRow("units") << 2 << "单元"
+                               << "第一单元,第六单元" << left << "#333333" << 200;
+        QTest::newRow("facts") << 3 << "基本信息"
+                               << "总题数:3,总分:30分\n总时长:2分30秒" << left << "#333333" << 200;
+        QTest::newRow("author") << 4 << "作者"
+                                << "王丽" << centre << "#333333" << 100;
+        QTest::newRow("created") << 5 << "创建时间"
+                                 << "2024-02-20 10:12:00" << centre << "#333333" << 160;
+        QTest::newRow("preview") << 6 << "操作"
+                                 << "预览" << centre << "#fe3333" << 100;
+        QTest::newRow("start") << 7 << ""
+                               << "开始测验" << centre << "#00ba7c" << 100;
     }
 
     void cells()

@@ -7,9 +7,9 @@
 #include "platform/webpageviewloader.h"
 #include "quiz/examitemmodel.h"
 #include "quiz/examlistwindow.h"
+#include "quiz/exampreviewer.h"
 #include "quiz/examprocessor.h"
 #include "quiz/examquestionlistbase.h"
-#include "quiz/exampreviewer.h"
 #include "quiz/paperviewerhooks.h"
 #include "quiz/quizhooks.h"
 #include "quiz/texamfloatwindow.h"
@@ -54,11 +54,12 @@ QByteArray basicInfoWithGrades()
 {
     const QJsonObject datas{
         {QStringLiteral("subjects"),
-         options(QStringLiteral("subject"), {{1, QStringLiteral("语文")}, {2, QStringLiteral("数学")},
-                                             {3, QStringLiteral("英语")}})},
-        {QStringLiteral("levels"),
-         options(QStringLiteral("level"), {{1, QStringLiteral("小学")}, {2, QStringLiteral("初中")},
-                                           {3, QStringLiteral("三年级")}, {5, QStringLiteral("五年级")}})},
+         options(QStringLiteral("subject"),
+                 {{1, QStringLiteral("语文")}, {2, QStringLiteral("数学")}, {3, QStringLiteral("英语")}})},
+        {QStringLiteral("levels"), options(QStringLiteral("level"), {{1, QStringLiteral("小学")},
+                                                                     {2, QStringLiteral("初中")},
+                                                                     {3, QStringLiteral("三年级")},
+                                                                     {5, QStringLiteral("五年级")}})},
         {QStringLiteral("tags"), options(QStringLiteral("name"), {{11, QStringLiteral("单元测试")},
                                                                   {12, QStringLiteral("期中")},
                                                                   {13, QStringLiteral("期末")}})},
@@ -69,7 +70,8 @@ QByteArray basicInfoWithGrades()
                      {QStringLiteral("userTextbookSubject"), QStringLiteral("数学")},
                      {QStringLiteral("userTextbookLevel"), QStringLiteral("小学")},
                      {QStringLiteral("userTextbookName"), QStringLiteral("三年级上册（人教版）")}}}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QString()},
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("msg"), QString()},
                                      {QStringLiteral("datas"), datas}})
         .toJson();
 }
@@ -109,7 +111,10 @@ private:
     std::unique_ptr<LogCapture> mLog;
 
     FakePlatform &platform() { return mCloud->platform(); }
-    QList<FakePlatform::Request> sent(const QString &path) { return platform().requests(FakePlatform::Platform, path); }
+    QList<FakePlatform::Request> sent(const QString &path)
+    {
+        return platform().requests(FakePlatform::Platform, path);
+    }
 
     // Opens the list and waits until every request it sent has been answered.
     QPointer<ExamListWindow> openList()
@@ -249,9 +254,9 @@ private Q_SLOTS:
         for (int opening = 0; opening < 2; ++opening) {
             QPointer<ExamListWindow> window = openList();
             QCOMPARE(sent(kBasicInfo).size(), 2);
-            QCOMPARE(items(child(window, "combox_subject")),
-                     (QStringList{"全部", "语文", "数学", "英语"}));
-            QCOMPARE(items(child(window, "combox_level")), (QStringList{"全部", "小学", "初中", "三年级", "五年级"}));
+            QCOMPARE(items(child(window, "combox_subject")), (QStringList{"全部", "语文", "数学", "英语"}));
+            QCOMPARE(items(child(window, "combox_level")),
+                     (QStringList{"全部", "小学", "初中", "三年级", "五年级"}));
             QCOMPARE(items(child(window, "combox_tag")), (QStringList{"全部", "单元测试", "期中", "期末"}));
             QCOMPARE(child(window, "combox_tag")->currentText(), QStringLiteral("全部"));
             QCOMPARE(items(child(window, "combox_type")), (QStringList{"我的题库", "学校题库", "系统题库"}));
@@ -268,12 +273,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("remembered");
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("level");
-        QTest::newRow("remembered") << "五年级" << "三(2)班" << "五年级";
-        QTest::newRow("remembered not listed: class grade") << "九年级" << "三(2)班" << "三年级";
-        QTest::newRow("nothing remembered: class grade") << "" << "三(12)班" << "三年级";
-        QTest::newRow("grade not listed: textbook level") << "九年级" << "四(1)班" << "小学";
-        QTest::newRow("class name without grade: textbook level") << "" << "三年级一班" << "小学";
-        QTest::newRow("grade beyond six: textbook level") << "" << "七(1)班" << "小学";
+        QTest::newRow("remembered") << "五年级"
+                                    << "三(2)班"
+                                    << "五年级";
+        QTest::newRow("remembered not listed: class grade") << "九年级"
+                                                            << "三(2)班"
+                                                            << "三年级";
+        QTest::newRow("nothing remembered: class grade") << ""
+                                                         << "三(12)班"
+                                                         << "三年级";
+        QTest::newRow("grade not listed: textbook level") << "九年级"
+                                                          << "四(1)班"
+                                                          << "小学";
+        QTest::newRow("class name without grade: textbook level") << ""
+                                                                  << "三年级一班"
+                                                                  << "小学";
+        QTest::newRow("grade beyond six: textbook level") << ""
+                                                          << "七(1)班"
+                                                          << "小学";
     }
 
     void defaultLevel()
@@ -307,9 +324,12 @@ private Q_SLOTS:
         QCOMPARE(items(textbook), (QStringList{"三年级上册（人教版）", "三年级下册（人教版）"}));
         QCOMPARE(items(unit), (QStringList{"全部", "第一单元 时、分、秒", "第六单元 多位数乘一位数"}));
         QCOMPARE(sent(kExamList).size(), 1);
-        QCOMPARE(sent(kExamList).first().query,
-                 (QMap<QString, QString>{{"page", "1"}, {"pageSize", "100"}, {"type", "1"},
-                                         {"subjectId", "2"}, {"levelId", "1"}, {"textbookId", "21"}}));
+        QCOMPARE(sent(kExamList).first().query, (QMap<QString, QString>{{"page", "1"},
+                                                                        {"pageSize", "100"},
+                                                                        {"type", "1"},
+                                                                        {"subjectId", "2"},
+                                                                        {"levelId", "1"},
+                                                                        {"textbookId", "21"}}));
         QCOMPARE(Settings::instance()->level(), QStringLiteral("小学"));
         QCOMPARE(Settings::instance()->subject(), QStringLiteral("数学"));
         QCOMPARE(table(window)->model()->rowCount(), 1);
@@ -349,8 +369,8 @@ private Q_SLOTS:
         QTRY_COMPARE(window->pendingRequests(), 0);
         QCOMPARE(sent(kTextbooks).size(), textbookRequests);
         QCOMPARE(platform().last(FakePlatform::Platform, kExamList).query,
-                 (QMap<QString, QString>{{"page", "1"}, {"pageSize", "100"}, {"type", "3"}, {"levelId", "1"},
-                                         {"tagId", "12"}}));
+                 (QMap<QString, QString>{
+                     {"page", "1"}, {"pageSize", "100"}, {"type", "3"}, {"levelId", "1"}, {"tagId", "12"}}));
         QCOMPARE(Settings::instance()->level(), QStringLiteral("初中"));
         QCOMPARE(Settings::instance()->subject(), QStringLiteral("英语"));
 
@@ -373,8 +393,8 @@ private Q_SLOTS:
         QTest::newRow("paper list") << kExamList << 0 << "查询试卷列表失败，服务器忙";
         QTest::newRow("paper detail") << kDetail << 8001 << "获取试卷数据失败，服务器忙";
         QTest::newRow("no such paper") << QString() << 8003 << "获取试卷数据失败，试卷不存在";
-        QTest::newRow("paper without questions") << QStringLiteral("empty detail") << 8001
-                                                 << "启动测验失败，该试卷中无题目";
+        QTest::newRow("paper without questions")
+            << QStringLiteral("empty detail") << 8001 << "启动测验失败，该试卷中无题目";
     }
 
     void errorBoxes()
@@ -493,7 +513,10 @@ private Q_SLOTS:
     void previewRefusesOtherAddresses()
     {
         QJsonObject paper = FakePlatform::fixtureObject(QStringLiteral("tiku_exams.json"))
-                                .value(QLatin1String("datas")).toArray().first().toObject();
+                                .value(QLatin1String("datas"))
+                                .toArray()
+                                .first()
+                                .toObject();
         paper.insert(QStringLiteral("tikuExamUrl"), QStringLiteral("file:///etc/passwd"));
         platform().setBody(FakePlatform::Platform, kExamList,
                            QJsonDocument(QJsonObject{{"code", 0}, {"datas", QJsonArray{paper}}}).toJson());
@@ -518,12 +541,15 @@ private Q_SLOTS:
                                              << "http://p.edu/tiku/8001?showAll=1#top";
         QTest::newRow("paper, text kept") << false << "https://p.edu/a%20b?x=%E4&y="
                                           << "https://p.edu/a%20b?x=%E4&y=&showAll=1";
-        QTest::newRow("default base") << true << "http://localhost:8086/edu/quindo/client"
-                                      << "http://localhost:8086/edu/quindo/query/school/tiku/exam/autogenerateexam.htm";
-        QTest::newRow("host beginning with client") << true << "https://client.school.cn/edu/quindo/client"
-                                                    << "https://client.school.cn/edu/quindo/query/school/tiku/exam/"
-                                                       "autogenerateexam.htm";
-        QTest::newRow("host and port only") << true << "http://clienthost:80" << "http://clienthost:80";
+        QTest::newRow("default base")
+            << true << "http://localhost:8086/edu/quindo/client"
+            << "http://localhost:8086/edu/quindo/query/school/tiku/exam/autogenerateexam.htm";
+        QTest::newRow("host beginning with client")
+            << true << "https://client.school.cn/edu/quindo/client"
+            << "https://client.school.cn/edu/quindo/query/school/tiku/exam/"
+               "autogenerateexam.htm";
+        QTest::newRow("host and port only") << true << "http://clienthost:80"
+                                            << "http://clienthost:80";
     }
 
     void addresses()

@@ -46,7 +46,8 @@ protected:
         }
         socket->setLocalCertificate(certificate);
         socket->setPrivateKey(key);
-        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] { received += socket->readAll(); });
+        QObject::connect(socket, &QSslSocket::readyRead, socket,
+                         [this, socket] { received += socket->readAll(); });
         QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         socket->startServerEncryption();
     }
@@ -124,7 +125,8 @@ private Q_SLOTS:
         QSignalSpy basicInfo(PlatMgr::instance(), &PlatMgr::get_tiku_basicinfo_result);
         PlatMgr::instance()->get_tiku_basicinfo();
         QVERIFY(basicInfo.wait(15000));
-        QCOMPARE(PlatMgr::instance()->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001))).size(), 2);
+        QCOMPARE(
+            PlatMgr::instance()->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001))).size(), 2);
     }
 
     void cleanupTestCase()
@@ -162,11 +164,13 @@ private Q_SLOTS:
         QCOMPARE(request.cookies.keys(), cookies);
         if (!cookies.isEmpty())
             QCOMPARE(request.cookies.value("tikuView"), QStringLiteral("all"));
-        QCOMPARE(evaluate(previewer->page(), QStringLiteral("document.getElementById('session').innerText")).toString(),
+        QCOMPARE(evaluate(previewer->page(), QStringLiteral("document.getElementById('session').innerText"))
+                     .toString(),
                  shown);
         QVERIFY(mLog->contains(QStringLiteral("cookies count: %1").arg(cookies.size())));
         // The session's values stay out of the log.
-        const QString session = PlatMgr::instance()->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 1)))
+        const QString session = PlatMgr::instance()
+                                    ->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 1)))
                                     .first()
                                     .value();
         for (const QString &line : mLog->lines())
@@ -183,12 +187,14 @@ private Q_SLOTS:
         WebPageView *page = previewer->page();
         QPointer<QWidget> view = previewer->findChild<QWidget *>(QStringLiteral("webView"));
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.bridgeReady === true")).toBool(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.bridgeReady === true")).toBool(),
+                                 15000);
         QCOMPARE(evaluate(page, QStringLiteral("typeof bridge.Done")).toString(), QStringLiteral("function"));
-        for (const QString &hidden : {QStringLiteral("delayLoad"), QStringLiteral("registerDone"),
-                                      QStringLiteral("onLoadFinished"), QStringLiteral("close"),
-                                      QStringLiteral("setStyleSheet"), QStringLiteral("windowTitle")})
-            QCOMPARE(evaluate(page, QStringLiteral("typeof bridge.") + hidden).toString(), QStringLiteral("undefined"));
+        for (const QString &hidden :
+             {QStringLiteral("delayLoad"), QStringLiteral("registerDone"), QStringLiteral("onLoadFinished"),
+              QStringLiteral("close"), QStringLiteral("setStyleSheet"), QStringLiteral("windowTitle")})
+            QCOMPARE(evaluate(page, QStringLiteral("typeof bridge.") + hidden).toString(),
+                     QStringLiteral("undefined"));
         QVERIFY(previewer->isVisible());
         page->runJavaScript(QStringLiteral("document.getElementById('done').click()"), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!previewer, 10000);
@@ -202,8 +208,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"), "-out",
-                       dir.filePath("cert.pem"), "-subj", "/CN=127.0.0.1", "-days", "2"});
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"),
+                       "-out", dir.filePath("cert.pem"), "-subj", "/CN=127.0.0.1", "-days", "2"});
         QVERIFY(openssl.waitForFinished(60000));
         QCOMPARE(openssl.exitCode(), 0);
         SelfSignedServer server;
@@ -215,13 +221,15 @@ private Q_SLOTS:
         QVERIFY(!server.certificate.isNull() && !server.key.isNull());
         QVERIFY(server.listen(QHostAddress::LocalHost));
 
-        const QString url = QStringLiteral("https://127.0.0.1:%1/tiku/exam/page.htm?examId=8001").arg(server.serverPort());
+        const QString url =
+            QStringLiteral("https://127.0.0.1:%1/tiku/exam/page.htm?examId=8001").arg(server.serverPort());
         QPointer<ExamPreviewer> previewer = new ExamPreviewer(QStringLiteral("试卷预览"), url);
         previewer->showMaximized();
         QVERIFY(mLog->waitFor(QStringLiteral("[cert error]"), 30000));
         QTRY_COMPARE_WITH_TIMEOUT(previewer->findChild<QProgressBar *>()->value(), 100, 30000);
         QVERIFY2(!server.received.contains("GET"), server.received.constData());
-        QVERIFY(evaluate(previewer->page(), QStringLiteral("document.getElementById('session') === null")).toBool());
+        QVERIFY(evaluate(previewer->page(), QStringLiteral("document.getElementById('session') === null"))
+                    .toBool());
         previewer->close();
         QTRY_VERIFY(!previewer);
     }
@@ -238,7 +246,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(list->pendingRequests(), 0, 15000);
         QVERIFY(QTest::qWaitForWindowExposed(list));
         QTest::qWait(300);
-        QVERIFY(screen->grabWindow(0).save(artifactDir() + QStringLiteral("/examlistwindow_%1.png").arg(size)));
+        QVERIFY(
+            screen->grabWindow(0).save(artifactDir() + QStringLiteral("/examlistwindow_%1.png").arg(size)));
         list->close();
         QTRY_VERIFY(!list);
 
@@ -246,7 +255,8 @@ private Q_SLOTS:
             openPreview(TikuPageAddress::previewUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001)));
         QVERIFY(QTest::qWaitForWindowExposed(previewer));
         QTest::qWait(500);
-        QVERIFY(screen->grabWindow(0).save(artifactDir() + QStringLiteral("/exampreviewer_%1.png").arg(size)));
+        QVERIFY(
+            screen->grabWindow(0).save(artifactDir() + QStringLiteral("/exampreviewer_%1.png").arg(size)));
         previewer->close();
         QTRY_VERIFY(!previewer);
         setScaleRates(96, 1920);

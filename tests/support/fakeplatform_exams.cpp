@@ -173,10 +173,9 @@ void FakePlatform::addExamRoutes()
                 return badParameters();
             QJsonArray matching;
             // The papers' pages are the fake's own ("{base}"), served below.
-            const QJsonArray catalogue = QJsonDocument::fromJson(withBase(fixture(QStringLiteral("tiku_exams.json"))))
-                                             .object()
-                                             .value(QLatin1String("datas"))
-                                             .toArray();
+            const QJsonObject listed =
+                QJsonDocument::fromJson(withBase(fixture(QStringLiteral("tiku_exams.json")))).object();
+            const QJsonArray catalogue = listed.value(QLatin1String("datas")).toArray();
             for (const QJsonValue &exam : catalogue) {
                 if (passes(r, exam.toObject()))
                     matching.append(exam);
