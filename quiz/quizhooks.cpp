@@ -1,5 +1,6 @@
 #include "quiz/quizhooks.h"
 
+#include "quiz/examlistwindow.h"
 #include "quiz/teamscoreboard.h"
 #include "quiz/texamprocessor.h"
 #include "quiz/tgroupwindowmgr.h"
@@ -43,6 +44,14 @@ void installTeamScores()
     TeamScoreBoard::commitScores = [](const QString &mode) { TGroupWindowMgr::instance()->commitScores(mode); };
 }
 
+// The question-bank paper list, closed with the panel's other feature windows.
+void openQuestionBankListFor(TMainWindow *panel)
+{
+    auto *window = new ExamListWindow(nullptr);
+    QObject::connect(panel, &TMainWindow::close_old_win, window, &QWidget::close);
+    window->show();
+}
+
 } // namespace
 
 void QuizHooks::install()
@@ -54,4 +63,5 @@ void QuizHooks::install()
         if (auto *exam = qobject_cast<TExamProcessor *>(processor))
             exam->showPaperList(y);
     };
+    ShellHooks::openQuestionBankExam = &openQuestionBankListFor;
 }

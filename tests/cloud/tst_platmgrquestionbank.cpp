@@ -203,7 +203,7 @@ void TestPlatMgrQuestionBank::examListFields()
     QCOMPARE(e.totalScore, 30);
     QCOMPARE(e.author, QStringLiteral("李明"));
     QCOMPARE(e.createTime, QStringLiteral("2024-03-01 08:30:00"));
-    QCOMPARE(e.tikuExamUrl, QStringLiteral("http://127.0.0.1/tiku/exam/page.htm?examId=8002"));
+    QCOMPARE(e.tikuExamUrl, mCloud->platform.baseUrl() + QStringLiteral("/tiku/exam/page.htm?examId=8002"));
     QVERIFY(e.questions.isEmpty());
 }
 

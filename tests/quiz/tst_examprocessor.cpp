@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kAnswer = QStringLiteral("/tiku/exam/answer.htm");
-const QString kPaperUrl = QStringLiteral("http://127.0.0.1/tiku/exam/page.htm?examId=8001");
+// The paper's page on the fake platform, known once it listens.
+QString kPaperUrl;
 
 template <class W> QList<W *> shownWindows()
 {
@@ -169,6 +170,7 @@ private Q_SLOTS:
         ExamUploadLine::instance()->setRetryInterval(200ms);
 
         // The paper and the record as the paper list hands them over.
+        kPaperUrl = mCloud->platform().baseUrl() + QStringLiteral("/tiku/exam/page.htm?examId=8001");
         PlatMgr *platMgr = PlatMgr::instance();
         QSignalSpy listed(platMgr, &PlatMgr::get_tiku_exam_list_result);
         platMgr->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);

@@ -1,6 +1,7 @@
 // The sample school's exam papers, the question bank and the answer uploads.
 #include "fakeplatform.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -165,14 +166,16 @@ void FakePlatform::addExamRoutes()
         true);
     route(
         Platform, QStringLiteral("/tiku/exam/list.htm"),
-        [](const Request &r) {
+        [this](const Request &r) {
             const int page = r.value(QStringLiteral("page")).toInt();
             const int pageSize = r.value(QStringLiteral("pageSize")).toInt();
             if (page < 1 || pageSize < 1)
                 return badParameters();
             QJsonArray matching;
-            const QJsonArray catalogue =
-                fixtureObject(QStringLiteral("tiku_exams.json")).value(QLatin1String("datas")).toArray();
+            // The papers' pages are the fake's own ("{base}"), served below.
+            const QJsonObject listed =
+                QJsonDocument::fromJson(withBase(fixture(QStringLiteral("tiku_exams.json")))).object();
+            const QJsonArray catalogue = listed.value(QLatin1String("datas")).toArray();
             for (const QJsonValue &exam : catalogue) {
                 if (passes(r, exam.toObject()))
                     matching.append(exam);
@@ -193,6 +196,29 @@ void FakePlatform::addExamRoutes()
                 noSuchExam());
         },
         true);
+    // A paper's page, as the program's web views show it: it says whether the request carried a
+    // live platform session, and its "完成" button calls Done() on the web channel's "bridge".
+    route(Platform, QStringLiteral("/tiku/exam/page.htm"), [this](const Request &r) {
+        Reply reply;
+        reply.contentType = "text/html;charset=UTF-8";
+        reply.body = withBase(fixture(QStringLiteral("tiku_page.html")))
+                         .replace("{examId}", QByteArray::number(r.value(QStringLiteral("examId")).toInt()))
+                         .replace("{session}", hasSession(r) ? "已登录" : "未登录");
+        return reply;
+    });
+    // The page's web channel client: the copy in Qt WebChannel's resources, there once the web
+    // channel library is in the process (the program's web view brings it).
+    route(Platform, QStringLiteral("/qwebchannel.js"), [](const Request &) {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        Reply reply;
+        if (!file.open(QIODevice::ReadOnly)) {
+            reply.status = 404;
+            return reply;
+        }
+        reply.contentType = "application/javascript";
+        reply.body = file.readAll();
+        return reply;
+    });
     route(
         Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
         [](const Request &r) {
