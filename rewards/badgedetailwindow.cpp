@@ -56,9 +56,10 @@ const HistoryKind kHistoryKinds[BadgeDetailWindow::KindCount] = {
 
 QString historyButtonStyle(const char *colour, const char *pressed)
 {
-    return QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: %3px;"
-                          " font: %4px Microsoft Yahei; }"
-                          "QPushButton:pressed { background-color: %2; }")
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: white; border: none; border-radius: %3px;"
+               " font: %4px Microsoft Yahei; }"
+               "QPushButton:pressed { background-color: %2; }")
         .arg(QLatin1String(colour), QLatin1String(pressed))
         .arg(scaledInt(20))
         .arg(scaledFontPixelSize(18));
@@ -72,13 +73,16 @@ BadgeDetailWindow::BadgeDetailWindow(int width, int height, QWidget *parent) : S
     buildUi(width, height);
 
     PlatMgr *mgr = PlatMgr::instance();
-    connect(mgr, &PlatMgr::get_badge_detail_list_result, this, &BadgeDetailWindow::onGetBadgeDetailListFinished);
-    connect(mgr, &PlatMgr::get_parent_badge_list_result, this, &BadgeDetailWindow::onGetParentBadgeListFinished);
+    connect(mgr, &PlatMgr::get_badge_detail_list_result, this,
+            &BadgeDetailWindow::onGetBadgeDetailListFinished);
+    connect(mgr, &PlatMgr::get_parent_badge_list_result, this,
+            &BadgeDetailWindow::onGetParentBadgeListFinished);
     connect(mgr, &PlatMgr::badge_issue_audit_result, this, &BadgeDetailWindow::onBadgeIssueAuditResult);
     connect(mgr, &PlatMgr::parent_badge_issue_audit_result, this,
             &BadgeDetailWindow::onParentBadgeIssueAuditResult);
     connect(mgr, &PlatMgr::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
-    connect(mgr, &PlatMgr::get_badge_batch_list_result, this, &BadgeDetailWindow::onGetBadgeBatchListFinished);
+    connect(mgr, &PlatMgr::get_badge_batch_list_result, this,
+            &BadgeDetailWindow::onGetBadgeBatchListFinished);
     connect(mgr, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
 
     requestKind(AllKind, -1);

@@ -35,7 +35,8 @@ QString remarkBubbleText(const QString &title, const QString &remark)
     const auto escape = [](const QString &text) {
         return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
     };
-    return QStringLiteral("<font color=#000000 style='bold'>%1</font>：%2").arg(escape(title), escape(remark));
+    return QStringLiteral("<font color=#000000 style='bold'>%1</font>：%2")
+        .arg(escape(title), escape(remark));
 }
 
 } // namespace
@@ -190,7 +191,8 @@ void BadgeDetailWindow::openCancelConfirm(int count)
     auto *dialog = new BadgeCancelConfirmWidget(count, mPanel);
     dialog->setObjectName(QStringLiteral("cancelConfirm"));
     dialog->setGeometry(mPanel->rect());
-    connect(dialog, &BadgeCancelConfirmWidget::confirm_result, this, &BadgeDetailWindow::onBadgeCancelConfirm);
+    connect(dialog, &BadgeCancelConfirmWidget::confirm_result, this,
+            &BadgeDetailWindow::onBadgeCancelConfirm);
     dialog->showAnimation();
 }
 
@@ -346,7 +348,8 @@ void BadgeDetailWindow::onBadgeUndoResult(int code, QString msg)
     Q_UNUSED(msg)
     hideWaitDialog();
     if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("撤销失败"), QMessageBox::Ok);
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("撤销失败"),
+                                       QMessageBox::Ok);
         return;
     }
     mModified = true;
@@ -371,11 +374,13 @@ void BadgeDetailWindow::onBadgeUndoResult(int code, QString msg)
     }
     if (!batch || !mBatchRow)
         return;
-    const bool allUndone = std::all_of(mRows.cbegin(), mRows.cend(),
-                                       [](const BadgeDetail *row) { return row->status == BadgeDetail::Undone; });
+    const bool allUndone = std::all_of(mRows.cbegin(), mRows.cend(), [](const BadgeDetail *row) {
+        return row->status == BadgeDetail::Undone;
+    });
     if (allUndone) {
         mBatchRow->status = BadgeDetail::Undone;
-        mBatchRow->operations = {{BadgeDetail::NoOperation, BadgeDetail::NoOperation, BadgeDetail::NoOperation}};
+        mBatchRow->operations = {
+            {BadgeDetail::NoOperation, BadgeDetail::NoOperation, BadgeDetail::NoOperation}};
     } else {
         followFirstBatchRow();
     }
@@ -388,7 +393,8 @@ void BadgeDetailWindow::onParentBadgeIssueAuditResult(int code, QString msg)
     Q_UNUSED(msg)
     hideWaitDialog();
     if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("审核失败"), QMessageBox::Ok);
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("审核失败"),
+                                       QMessageBox::Ok);
         return;
     }
     mModified = true;

@@ -34,9 +34,8 @@ TypeItem::TypeItem(const QString &text, int width, int height, QWidget *parent) 
 void TypeItem::setHighlighted(bool highlighted)
 {
     mHighlighted = highlighted;
-    mBackground->setStyleSheet(highlighted
-                                   ? QStringLiteral("border-radius: 0px; background-color: #D2E7E0")
-                                   : QStringLiteral("border:none; background-color: transparent"));
+    mBackground->setStyleSheet(highlighted ? QStringLiteral("border-radius: 0px; background-color: #D2E7E0")
+                                           : QStringLiteral("border:none; background-color: transparent"));
     mMarker->setVisible(highlighted);
 }
 

@@ -33,13 +33,12 @@ const QString kParentAuditPath = QStringLiteral("/badge/parentissue/audit.htm");
 inline QJsonObject teacherRecord(int id, int badgeCnt, const QString &remark = QStringLiteral("表现很好"))
 {
     return {{QStringLiteral("id"), id},
-            {QStringLiteral("student"),
-             QJsonObject{{QStringLiteral("sid"), 101001}, {QStringLiteral("empName"), QStringLiteral("刘佳怡")}}},
+            {QStringLiteral("student"), QJsonObject{{QStringLiteral("sid"), 101001},
+                                                    {QStringLiteral("empName"), QStringLiteral("刘佳怡")}}},
             {QStringLiteral("studentCnt"), badgeCnt},
-            {QStringLiteral("badge"),
-             QJsonObject{{QStringLiteral("id"), 2},
-                         {QStringLiteral("name"), QStringLiteral("积极发言")},
-                         {QStringLiteral("imgUrl"), QString()}}},
+            {QStringLiteral("badge"), QJsonObject{{QStringLiteral("id"), 2},
+                                                  {QStringLiteral("name"), QStringLiteral("积极发言")},
+                                                  {QStringLiteral("imgUrl"), QString()}}},
             {QStringLiteral("bonuspoint"), 2},
             {QStringLiteral("badgeCnt"), badgeCnt},
             {QStringLiteral("remark"), remark},
@@ -78,7 +77,8 @@ inline QPoint cellCentre(MyTableView *table, int row, int column)
         if (table->isColumnVisible(c))
             x += table->columnWidth(c);
     }
-    const int top = table->mHeaderHeight - 1 + row * (table->mRowHeight - 1) - table->verticalScrollBar()->value();
+    const int top =
+        table->mHeaderHeight - 1 + row * (table->mRowHeight - 1) - table->verticalScrollBar()->value();
     return QPoint(x + table->columnWidth(column) / 2, top + table->mRowHeight / 2);
 }
 

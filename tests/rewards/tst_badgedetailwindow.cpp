@@ -185,10 +185,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("firstId");
         const QStringList noFlag{QStringLiteral("flagId")};
         QTest::newRow("代理人颁发") << 1 << kDetailPath
-                                    << QStringList{QStringLiteral("issueByAgent=1"), QStringLiteral("groupId=101")}
+                                    << QStringList{QStringLiteral("issueByAgent=1"),
+                                                   QStringLiteral("groupId=101")}
                                     << noFlag << 9003;
         QTest::newRow("本人颁发") << 2 << kDetailPath
-                                  << QStringList{QStringLiteral("issueByAgent=2"), QStringLiteral("groupId=101")}
+                                  << QStringList{QStringLiteral("issueByAgent=2"),
+                                                 QStringLiteral("groupId=101")}
                                   << noFlag << 9003;
         QTest::newRow("家长颁发已审核")
             << 3 << kParentPath << QStringList{QStringLiteral("status=0,4"), QStringLiteral("classId=101")}
@@ -269,7 +271,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("batchNumber")};
         QTest::newRow("merged row: undo the batch")
             << 0 << int(BadgeDetailViewModel::ThirdOperationColumn) << false << QByteArray("GET")
-            << QStringList{QStringLiteral("batchNumber=B20240315101200")} << QStringList{QStringLiteral("issueId")};
+            << QStringList{QStringLiteral("batchNumber=B20240315101200")}
+            << QStringList{QStringLiteral("issueId")};
         QTest::newRow("single row: undo the award")
             << 1 << int(BadgeDetailViewModel::SecondOperationColumn) << false << QByteArray("POST")
             << QStringList{QStringLiteral("issueId=9002")} << QStringList{QStringLiteral("batchNumber")};
@@ -357,9 +360,10 @@ private Q_SLOTS:
         QCOMPARE(selectedCountText(w), QStringLiteral("已选择 1 项"));
         button(w, "btnModify")->click();
         modifyThroughDialog(w, QStringLiteral("单独表扬"), false);
-        checkRequest(platform().last(FakePlatform::Platform, kAuditPath),
-                     {QStringLiteral("issueId=9102"), QStringLiteral("batchEdit=0"), QStringLiteral("bonuspoint=3")},
-                     {});
+        checkRequest(
+            platform().last(FakePlatform::Platform, kAuditPath),
+            {QStringLiteral("issueId=9102"), QStringLiteral("batchEdit=0"), QStringLiteral("bonuspoint=3")},
+            {});
         QCOMPARE(w->rows().at(1)->remark, QStringLiteral("单独表扬"));
         QCOMPARE(w->batchRow()->remark, QStringLiteral("全组表扬")); // the first row's
 
@@ -491,9 +495,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
-        QTest::newRow("next page") << int(NextPage) << kDetailPath << QStringLiteral("获取小红花颁发详情失败");
-        QTest::newRow("parents' page") << int(ParentPage) << kParentPath
-                                       << QStringLiteral("获取小红花颁发详情失败");
+        QTest::newRow("next page") << int(NextPage) << kDetailPath
+                                   << QStringLiteral("获取小红花颁发详情失败");
+        QTest::newRow("parents' page")
+            << int(ParentPage) << kParentPath << QStringLiteral("获取小红花颁发详情失败");
         QTest::newRow("batch") << int(OpenBatch) << kBatchPath << QStringLiteral("获取详情失败");
         QTest::newRow("modify") << int(ModifySingle) << kAuditPath << QStringLiteral("修改小红花失败");
         QTest::newRow("undo") << int(UndoSingle) << kUndoPath << QStringLiteral("撤销失败");
@@ -600,7 +605,8 @@ private Q_SLOTS:
         }
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         QTRY_COMPARE_WITH_TIMEOUT(platform().requests().size(), 3, 15000);
-        checkRequest(platform().last(FakePlatform::Platform, paths.at(0)), {QStringLiteral("groupId=101")}, {});
+        checkRequest(platform().last(FakePlatform::Platform, paths.at(0)), {QStringLiteral("groupId=101")},
+                     {});
         checkRequest(platform().last(FakePlatform::Platform, paths.at(1)),
                      {QStringLiteral("groupId=101"), QStringLiteral("day=") + today,
                       QStringLiteral("lesson=") + QString::number(PlatMgr::instance()->current_lesson())},

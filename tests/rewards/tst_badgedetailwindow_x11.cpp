@@ -69,21 +69,24 @@ private Q_SLOTS:
         QVERIFY(mFix->loadStandardBadges());
         PlatMgr::instance()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
-        for (const char *file : {"praise_listen.png", "praise_speak.png", "praise_help.png", "improve_homework.png"})
+        for (const char *file :
+             {"praise_listen.png", "praise_speak.png", "praise_help.png", "improve_homework.png"})
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QLatin1String(file)), 15000);
         ClassContext::instance()->classId = QStringLiteral("101");
         ClassContext::instance()->className = QStringLiteral("三年级1班");
 
         // Ten awards, one of them a batch and one with a long remark, so that the table fills.
-        QJsonArray records = QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("badgedetails.json")))
-                                 .object()
-                                 .value(QLatin1String("datas"))
-                                 .toArray();
+        QJsonArray records =
+            QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("badgedetails.json")))
+                .object()
+                .value(QLatin1String("datas"))
+                .toArray();
         for (int i = 0; i < 7; ++i) {
-            QJsonObject extra = teacherRecord(8990 - i, i == 2 ? 5 : 1,
-                                              i == 1 ? QStringLiteral("课堂上积极回答问题，声音洪亮，思路清晰，"
-                                                                      "还能帮助同学理解难题，值得全班学习")
-                                                     : QStringLiteral("表现很好"));
+            QJsonObject extra =
+                teacherRecord(8990 - i, i == 2 ? 5 : 1,
+                              i == 1 ? QStringLiteral("课堂上积极回答问题，声音洪亮，思路清晰，"
+                                                      "还能帮助同学理解难题，值得全班学习")
+                                     : QStringLiteral("表现很好"));
             QJsonObject badge = extra.value(QLatin1String("badge")).toObject();
             badge.insert(QStringLiteral("imgUrl"),
                          mFix->platform.baseUrl() + QStringLiteral("/upload/badge/praise_help.png"));
@@ -115,19 +118,21 @@ private Q_SLOTS:
         QCOMPARE(w->rows().size(), 10);
         // The award's photo and video cover come from the platform once the table paints them.
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo::exists(DataDir::tempFilePath(mFix->platform.baseUrl() + QStringLiteral("/upload/res/photo_9002.jpg"))),
+            QFileInfo::exists(DataDir::tempFilePath(mFix->platform.baseUrl() +
+                                                    QStringLiteral("/upload/res/photo_9002.jpg"))),
             15000);
         QTest::qWait(500);
         const QImage shot = grabHistory(QStringLiteral("main"));
         const QRect table(w->table()->mapToGlobal(QPoint(0, 0)), w->table()->size());
         QVERIFY(countColourIn(shot, table, QColor(0x18, 0x90, 0xFF)) > 50); // "详情", "修改"
-        QVERIFY(countColourIn(shot, table, QColor(250, 77, 77)) > 50);       // the negative award's bubble
+        QVERIFY(countColourIn(shot, table, QColor(250, 77, 77)) > 50);      // the negative award's bubble
         TypeItem *all = w->typeItems().first();
         const QRect item(all->mapToGlobal(QPoint(0, 0)), all->size());
         QVERIFY(countColourIn(shot, item, QColor(0xD2, 0xE7, 0xE0)) > item.width() * item.height() / 3);
         auto *back = w->findChild<QPushButton *>(QStringLiteral("btnBack"));
         const QRect backRect(back->mapToGlobal(QPoint(0, 0)), back->size());
-        QVERIFY(countColourIn(shot, backRect, QColor(0x00, 0xBA, 0x7C)) > backRect.width() * backRect.height() / 3);
+        QVERIFY(countColourIn(shot, backRect, QColor(0x00, 0xBA, 0x7C)) >
+                backRect.width() * backRect.height() / 3);
 
         // The remark's bubble over the long remark.
         tapCell(w, 4, BadgeDetailViewModel::RemarkColumn);
