@@ -319,9 +319,9 @@ public:
     QList<StudentBadgeCount> badgeCounts1() const;
     QList<ProgressRank> progressRanks() const;
 
-    // The term's awards page by page: the teacher's (agentMode 0 all, 1 in person, 2 through an
-    // agent), the parents' (mode 0 handled, 3 waiting) and one batch's; flagId: the last row's id
-    // for the next page, -1 for the first.
+    // The term's awards page by page: the teacher's (agentMode 0 all, 1 through an agent, 2 in
+    // person, sent as "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's;
+    // flagId: the last row's id for the next page, -1 for the first.
     void get_badge_detail_list(int agentMode, int flagId);
     void get_parent_badge_list(int mode, int flagId);
     void get_badge_batch_list(const QString &batchNumber);

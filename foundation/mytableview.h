@@ -35,6 +35,9 @@ public:
     int contentHeight() const;
     // The content is taller than the viewport.
     bool hasMore() const { return mMore; }
+    // Off: the list has no further page, so a drag to the end asks for none; the next
+    // dataChanged() works it out again from the content's height.
+    void setHasMore(bool more) { mMore = more; }
     int columnWidth(int column) const { return mColumnWidths.value(column, 0); }
     bool isColumnVisible(int column) const { return mColumnVisible.value(column, true); }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class ILabel;
+class QLabel;
+
+// One kind of the badge history's list on the left ("全部", "代理人颁发" ...): its text on a
+// tappable strip that turns light green with a green bar at its right edge while it is the kind
+// shown. The history window decides which item is highlighted.
+class TypeItem : public QWidget
+{
+    Q_OBJECT
+public:
+    // width and height in pixels; the item keeps that size.
+    TypeItem(const QString &text, int width, int height, QWidget *parent);
+
+    bool isHighlighted() const { return mHighlighted; }
+    void setHighlighted(bool highlighted);
+    QString text() const;
+
+Q_SIGNALS:
+    void clicked();
+
+private:
+    bool mHighlighted = false;
+    ILabel *mBackground = nullptr;
+    ILabel *mText = nullptr;
+    QLabel *mMarker = nullptr;
+};
