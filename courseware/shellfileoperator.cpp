@@ -14,22 +14,6 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace {
-
-// Waits in an event loop of its own, so that phone commands, timers and windows go on meanwhile.
-void waitWithEvents(int ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(int(ms - elapsed.elapsed()), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
-} // namespace
-
 ShellFileOperator::ShellFileOperator(const QString &path, QObject *parent)
     : FileOperator(path, parent), mKeys(new KbdSender(this))
 {
@@ -39,6 +23,18 @@ ShellFileOperator::ShellFileOperator(const QString &path, QObject *parent)
     bool isNumber = false;
     const int waitMs = ini.value(QStringLiteral("op/elapsed_time"), 1000).toInt(&isNumber);
     mWaitMs = isNumber ? waitMs : 1000;
+}
+
+// Waits in an event loop of its own, so that phone commands, timers and windows go on meanwhile.
+void ShellFileOperator::waitWithEvents(int ms)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(int(ms - elapsed.elapsed()), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 QUrl ShellFileOperator::fileUrl(const QString &path)

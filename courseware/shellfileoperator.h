@@ -35,6 +35,10 @@ public:
     static QUrl fileUrl(const QString &path);
 
 protected:
+    // Returns after `ms` milliseconds, having run the events that came meanwhile: the caller may
+    // have been disposed of by then (check with a QPointer).
+    static void waitWithEvents(int ms);
+
     KbdSender *mKeys = nullptr;
     bool mUseRememberedWindow = false;
     int mWaitMs = 1000;

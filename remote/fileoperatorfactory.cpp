@@ -4,7 +4,9 @@
 #include "courseware/mediafileoperator.h"
 #include "courseware/pdffileoperator.h"
 #include "courseware/pdfviewer.h"
+#include "courseware/pptfileoperator.h"
 #include "courseware/shellfileoperator.h"
+#include "courseware/wordfileoperator.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -69,14 +71,16 @@ FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &pat
         return new MediaFileOperator(path);
     case Kind::Pdf:
         return new PDFFileOperator(path);
+    case Kind::Presentation:
+        return new PPTFileOperator(path);
+    case Kind::Document:
+        return new WordFileOperator(path);
     case Kind::WebPage:
         if (FileOperatorFactory::isWebAddress(path)) {
             qWarning().noquote() << QStringLiteral("no web page viewer to show ") + path;
             return new FileOperator(path);
         }
         break;
-    case Kind::Presentation:
-    case Kind::Document:
     case Kind::Image:
     case Kind::Shell:
         break;
