@@ -1,0 +1,67 @@
+#include "platform/webpageviewloader.h"
+
+#include "platform/webpageview.h"
+#include "platform/webpageviewfactory.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPluginLoader>
+
+namespace {
+
+QString &webViewPluginDir()
+{
+    static QString dir;
+    return dir;
+}
+
+// Loaded once; the plugin stays mapped until the process ends (a view may outlive any caller).
+WebPageViewFactory *&loadedWebViewFactory()
+{
+    static WebPageViewFactory *factory = nullptr;
+    return factory;
+}
+
+WebPageViewFactory *webViewFactory()
+{
+    WebPageViewFactory *&factory = loadedWebViewFactory();
+    if (factory)
+        return factory;
+    QPluginLoader loader(WebPageViewLoader::pluginDirectory() + QStringLiteral("/answer_webview"));
+    QObject *root = loader.instance();
+    if (!root) {
+        qWarning().noquote() << "web view: cannot load the web engine plugin" << loader.fileName() << ":"
+                             << loader.errorString();
+        return nullptr;
+    }
+    factory = qobject_cast<WebPageViewFactory *>(root);
+    if (!factory)
+        qWarning().noquote() << "web view: the plugin" << loader.fileName() << "offers no page view";
+    else
+        qInfo().noquote() << "web view: web engine loaded from" << loader.fileName();
+    return factory;
+}
+
+} // namespace
+
+WebPageView *WebPageViewLoader::create(QWidget *parent)
+{
+    WebPageViewFactory *factory = webViewFactory();
+    return factory ? factory->createView(parent) : nullptr;
+}
+
+QString WebPageViewLoader::pluginDirectory()
+{
+    const QString &dir = webViewPluginDir();
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/plugins") : dir;
+}
+
+void WebPageViewLoader::setPluginDirectory(const QString &dir)
+{
+    webViewPluginDir() = dir;
+}
+
+bool WebPageViewLoader::isLoaded()
+{
+    return loadedWebViewFactory() != nullptr;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class WebPageView;
+
+// Builds web page views from the web engine plugin, which it loads on first use and keeps loaded
+// for the rest of the run: start-up maps no browser library, and only the first page pays for it.
+class WebPageViewLoader
+{
+public:
+    // A page view, or null when the plugin cannot be loaded (logged each time).
+    static WebPageView *create(QWidget *parent = nullptr);
+
+    // The folder the plugin is loaded from: "plugins" beside the program unless set (tests run
+    // from other folders of the build).
+    static QString pluginDirectory();
+    static void setPluginDirectory(const QString &dir);
+
+    // Whether the plugin has been loaded in this process.
+    static bool isLoaded();
+};

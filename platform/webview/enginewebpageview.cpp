@@ -1,0 +1,77 @@
+#include "platform/webview/enginewebpageview.h"
+
+#include "platform/webview/sslpage.h"
+
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+EngineWebPageView::EngineWebPageView(QWidget *parent)
+    : WebPageView(parent), mView(new QWebEngineView(this)), mPage(new SslPage(mView)),
+      mChannel(new QWebChannel(this))
+{
+    mView->setObjectName(QStringLiteral("webView"));
+    mView->setPage(mPage);
+    mPage->setWebChannel(mChannel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mView);
+    QObject::connect(mView, &QWebEngineView::loadProgress, mView, [this](int progress) {
+        if (mOnProgress)
+            mOnProgress(progress);
+    });
+    QObject::connect(mView, &QWebEngineView::loadFinished, mView, [this](bool ok) {
+        if (mOnFinished)
+            mOnFinished(ok);
+    });
+}
+
+EngineWebPageView::~EngineWebPageView()
+{
+    // The page goes before its view and the channel it talks through.
+    mView->setPage(nullptr);
+    delete mPage;
+}
+
+void EngineWebPageView::setCookies(const QList<QNetworkCookie> &cookies, const QUrl &url)
+{
+    QWebEngineCookieStore *store = mPage->profile()->cookieStore();
+    for (const QNetworkCookie &cookie : cookies)
+        store->setCookie(cookie, url);
+}
+
+void EngineWebPageView::publish(const QString &name, QObject *object)
+{
+    mChannel->registerObject(name, object);
+}
+
+void EngineWebPageView::load(const QUrl &url)
+{
+    mView->load(url);
+}
+
+QUrl EngineWebPageView::url() const
+{
+    return mView->url();
+}
+
+void EngineWebPageView::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
+{
+    if (callback)
+        mPage->runJavaScript(script, [callback](const QVariant &result) { callback(result); });
+    else
+        mPage->runJavaScript(script);
+}
+
+void EngineWebPageView::setLoadProgressHandler(std::function<void(int)> handler)
+{
+    mOnProgress = std::move(handler);
+}
+
+void EngineWebPageView::setLoadFinishedHandler(std::function<void(bool)> handler)
+{
+    mOnFinished = std::move(handler);
+}

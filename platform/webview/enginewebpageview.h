@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/webpageview.h"
+
+class QWebChannel;
+class QWebEngineView;
+class SslPage;
+
+// A page view on Qt WebEngine: the engine's view (named "webView") over an `SslPage` with a web
+// channel, filling the widget. The page uses the engine's default profile, so cookies set here
+// are what the page is asked for with.
+class EngineWebPageView : public WebPageView
+{
+public:
+    explicit EngineWebPageView(QWidget *parent = nullptr);
+    ~EngineWebPageView() override;
+
+    void setCookies(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
+    void publish(const QString &name, QObject *object) override;
+    void load(const QUrl &url) override;
+    QUrl url() const override;
+    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) override;
+    void setLoadProgressHandler(std::function<void(int)> handler) override;
+    void setLoadFinishedHandler(std::function<void(bool)> handler) override;
+
+private:
+    QWebEngineView *mView;
+    SslPage *mPage;
+    QWebChannel *mChannel;
+    std::function<void(int)> mOnProgress;
+    std::function<void(bool)> mOnFinished;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/webpageviewfactory.h"
+
+#include <QObject>
+
+// The plugin's root object: builds Qt WebEngine page views.
+class EngineWebViewFactory : public QObject, public WebPageViewFactory
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID WebPageViewFactory_iid)
+    Q_INTERFACES(WebPageViewFactory)
+public:
+    explicit EngineWebViewFactory(QObject *parent = nullptr);
+
+    WebPageView *createView(QWidget *parent) override;
+};
