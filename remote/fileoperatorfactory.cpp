@@ -1,6 +1,8 @@
 #include "remote/fileoperatorfactory.h"
 
 #include "courseware/fileoperator.h"
+#include "courseware/htmlfileoperator.h"
+#include "courseware/imagefileoperator.h"
 #include "courseware/mediafileoperator.h"
 #include "courseware/pdffileoperator.h"
 #include "courseware/pdfviewer.h"
@@ -59,25 +61,21 @@ const QSet<QString> &mediaSuffixes()
 
 // Kinds whose own operator has not been written yet are shown the way any other file is: the
 // desktop opens a local file with its program and the phone's words become key strokes, so the
-// teacher still sees the file. A web address has no local file to hand over; until the web page
-// viewer comes it gets an operator that shows nothing, and says so in the log.
+// teacher still sees the file.
 FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &path)
 {
     using Kind = FileOperatorFactory::Kind;
     switch (kind) {
+    case Kind::Image:
+        return new ImageFileOperator(path);
     case Kind::Media:
         return new MediaFileOperator(path);
     case Kind::Pdf:
         return new PDFFileOperator(path);
     case Kind::WebPage:
-        if (FileOperatorFactory::isWebAddress(path)) {
-            qWarning().noquote() << QStringLiteral("no web page viewer to show ") + path;
-            return new FileOperator(path);
-        }
-        break;
+        return new HtmlFileOperator(path);
     case Kind::Presentation:
     case Kind::Document:
-    case Kind::Image:
     case Kind::Shell:
         break;
     }
