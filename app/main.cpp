@@ -72,6 +72,9 @@ int main(int argc, char **argv)
     if (os.needsSoftwareOpenGL())
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
 
+    // The web engine, loaded with the first web page, shares its GL contexts with the program's;
+    // that must be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
 

@@ -128,6 +128,39 @@ void keepOnTop(quint32 windowId)
     xcb_flush(conn);
 }
 
+void switchToWindow(quint32 windowId)
+{
+    if (windowId == 0)
+        return;
+    if (!isLive()) {
+        qInfo().noquote()
+            << QStringLiteral("window control: switch to %1 (no X server)").arg(windowId, 0, 16);
+        return;
+    }
+    xcb_connection_t *conn = QX11Info::connection();
+    static const xcb_atom_t netActiveWindow = atom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    if (windowManagerSupports(conn, netActiveWindow)) {
+        // EWMH: activation also de-iconifies the window and moves it to the current desktop.
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = windowId;
+        message.type = netActiveWindow;
+        message.data.data32[0] = 2; // source: a pager, whose requests focus stealing prevention lets through
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[2] = 0;
+        xcb_send_event(conn, 0, QX11Info::appRootWindow(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    } else {
+        // No window manager: nobody else stacks or focuses windows, so do it directly.
+        xcb_map_window(conn, windowId);
+        raise(conn, windowId);
+        xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, windowId, XCB_CURRENT_TIME);
+    }
+    xcb_flush(conn);
+}
+
 quint32 activeWindow()
 {
     if (Backend *backend = g_backend.load())

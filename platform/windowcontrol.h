@@ -14,6 +14,11 @@ void keepOnTop(quint32 windowId);
 // True when calls reach a real X server.
 bool isLive();
 
+// Brings the window to the front with the input focus, restoring it first if it is iconified:
+// the window manager is asked to activate it as a pager would (a request it honours even from
+// a program that is not in front); without one the window is mapped, raised and focused.
+void switchToWindow(quint32 windowId);
+
 // The top-level window in front, the one that receives the keyboard: the window manager's
 // active window, or without a window manager that keeps one, the top-level window that holds
 // the input focus. 0 when there is none.

@@ -1,6 +1,8 @@
 #include "remote/fileoperatorfactory.h"
 
 #include "courseware/fileoperator.h"
+#include "courseware/htmlfileoperator.h"
+#include "courseware/imagefileoperator.h"
 #include "courseware/mediafileoperator.h"
 #include "courseware/pdffileoperator.h"
 #include "courseware/pdfviewer.h"
@@ -59,14 +61,14 @@ const QSet<QString> &mediaSuffixes()
     return set;
 }
 
-// Kinds whose own operator has not been written yet are shown the way any other file is: the
-// desktop opens a local file with its program and the phone's words become key strokes, so the
-// teacher still sees the file. A web address has no local file to hand over; until the web page
-// viewer comes it gets an operator that shows nothing, and says so in the log.
+// Every other file is shown the way the desktop shows it: opened with its program, the phone's
+// words becoming key strokes.
 FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &path)
 {
     using Kind = FileOperatorFactory::Kind;
     switch (kind) {
+    case Kind::Image:
+        return new ImageFileOperator(path);
     case Kind::Media:
         return new MediaFileOperator(path);
     case Kind::Pdf:
@@ -76,12 +78,7 @@ FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &pat
     case Kind::Document:
         return new WordFileOperator(path);
     case Kind::WebPage:
-        if (FileOperatorFactory::isWebAddress(path)) {
-            qWarning().noquote() << QStringLiteral("no web page viewer to show ") + path;
-            return new FileOperator(path);
-        }
-        break;
-    case Kind::Image:
+        return new HtmlFileOperator(path);
     case Kind::Shell:
         break;
     }

@@ -28,15 +28,16 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { delete mEnv; }
 
-    // The video engine and the two hundred libraries behind it are not mapped at start-up: the
-    // panel is up, in its event loop, without them.
+    // The video engine and the two hundred libraries behind it, and the web engine, are not
+    // mapped at start-up: the panel is up, in its event loop, without them.
     void noVideoEngineAtStartup()
     {
         AnswerProcess answer(mProcessEnv);
         QVERIFY2(answer.waitFor(QStringLiteral("write hwnd: ")), qPrintable(answer.output()));
         const QStringList files = answer.mappedFiles();
         QVERIFY(files.filter(QStringLiteral("libQt5Widgets")).size() == 1);
-        for (const QString &engine : {QStringLiteral("libmpv"), QStringLiteral("libavcodec")})
+        for (const QString &engine :
+             {QStringLiteral("libmpv"), QStringLiteral("libavcodec"), QStringLiteral("libQt5WebEngine")})
             QVERIFY2(files.filter(engine).isEmpty(), qPrintable(files.filter(engine).join('\n')));
         answer.signal(SIGTERM);
         QVERIFY(answer.process().waitForFinished(10000));

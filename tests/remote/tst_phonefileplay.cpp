@@ -1,5 +1,8 @@
 // A file the phone uploads and plays over loopback, shown and closed by the executor with the
 // real operators: the command server on its own threads, the executor in the GUI thread.
+#include "courseware/imagefileoperator.h"
+#include "courseware/imageviewer.h"
+#include "courseware/imagewidget.h"
 #include "courseware/pdffileoperator.h"
 #include "courseware/pdfviewer.h"
 #include "foundation/datadir.h"
@@ -10,7 +13,10 @@
 #include "samplepdf.h"
 #include "testenv.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -36,6 +42,17 @@ QByteArray upload(const QByteArray &folder, const QByteArray &fileName, const QB
     return "POST " + folder +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray pngOf(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 quint16 freePort()
@@ -119,6 +136,66 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(executor.openPaths().isEmpty(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(viewer.isNull(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 15000);
+    }
+
+    // Two pictures uploaded; the first is shown, paged away from and closed from the phone. The
+    // close reaches the executor's entry for the first picture, so playing it again opens a new
+    // viewer instead of resuming an operator whose window is gone.
+    void uploadedPictureShowsPagesAndCloses()
+    {
+        MsgProcessor executor;
+        connect(mServer.get(), &MsgServer::play, &executor, &MsgProcessor::play);
+        connect(mServer.get(), &MsgServer::close, &executor, &MsgProcessor::close);
+        connect(mServer.get(), &MsgServer::scroll, &executor, &MsgProcessor::scroll);
+
+        QVERIFY(
+            exchange(upload("/files/pic", "board 1.png", pngOf(QSize(64, 48)))).startsWith("HTTP/1.1 200"));
+        QVERIFY(
+            exchange(upload("/files/pic", "board 2.png", pngOf(QSize(32, 24)))).startsWith("HTTP/1.1 200"));
+        const QString first = mEnv->dataFile(QStringLiteral("files/pic/board 1.png"));
+        const QString second = mEnv->dataFile(QStringLiteral("files/pic/board 2.png"));
+        // The first is the newer: paging down from it shows the second.
+        {
+            QFile newer(first);
+            QVERIFY(newer.open(QIODevice::ReadWrite));
+            QVERIFY(newer.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+            QFile older(second);
+            QVERIFY(older.open(QIODevice::ReadWrite));
+            QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                      QFileDevice::FileModificationTime));
+        }
+
+        QVERIFY(
+            exchange(get("/play?type=play&filename=/files/pic/board%201.png")).startsWith("HTTP/1.1 200"));
+        QTRY_VERIFY_WITH_TIMEOUT(executor.operatorFor(first), 15000);
+        auto *op = qobject_cast<ImageFileOperator *>(executor.operatorFor(first));
+        QVERIFY(op);
+        QPointer<ImageViewer> viewer = op->viewer();
+        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), 15000);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("board 1.png"));
+        QCOMPARE(viewer->imageWidget()->pixmap().size(), QSize(64, 48));
+
+        QVERIFY(exchange(get("/scroll?type=pagedown&filename=/files/pic/board%201.png"))
+                    .startsWith("HTTP/1.1 200"));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->windowTitle(), QStringLiteral("board 2.png"), 15000);
+        QCOMPARE(viewer->imageWidget()->pixmap().size(), QSize(32, 24));
+        QCOMPARE(op->path(), second);
+
+        QVERIFY(exchange(get("/close?filename=/files/pic/board%201.png")).startsWith("HTTP/1.1 200"));
+        QPointer<FileOperator> closing(op);
+        QTRY_VERIFY_WITH_TIMEOUT(executor.openPaths().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 15000);
+
+        QVERIFY(
+            exchange(get("/play?type=play&filename=/files/pic/board%201.png")).startsWith("HTTP/1.1 200"));
+        QTRY_VERIFY_WITH_TIMEOUT(executor.operatorFor(first), 15000);
+        auto *again = qobject_cast<ImageFileOperator *>(executor.operatorFor(first));
+        QVERIFY(again && again->viewer());
+        QTRY_VERIFY_WITH_TIMEOUT(again->viewer()->isVisible(), 15000);
+        QCOMPARE(again->viewer()->windowTitle(), QStringLiteral("board 1.png"));
+        executor.close_all();
     }
 };
 

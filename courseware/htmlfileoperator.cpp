@@ -1,0 +1,50 @@
+#include "courseware/htmlfileoperator.h"
+
+#include "courseware/htmlviewer.h"
+#include "platform/windowcontrol.h"
+
+HtmlFileOperator::HtmlFileOperator(const QString &path, QObject *parent) : FileOperator(path, parent) {}
+
+HtmlFileOperator::~HtmlFileOperator() = default;
+
+HtmlViewer *HtmlFileOperator::viewer() const
+{
+    return mViewer;
+}
+
+bool HtmlFileOperator::play()
+{
+    if (!mViewer) {
+        mViewer = new HtmlViewer;
+        mViewer->setWindowState(Qt::WindowMaximized);
+        mViewer->loadUrl(mPath);
+        // The whole path or address: the window has no title bar, but the task bar shows it.
+        mViewer->setWindowTitle(mPath);
+        connect(mViewer, &HtmlViewer::closed, this, &HtmlFileOperator::onBtnCloseClicked);
+    }
+    mViewer->show();
+    WindowControl::switchToWindow(quint32(mViewer->winId()));
+    return true;
+}
+
+bool HtmlFileOperator::close()
+{
+    if (mViewer) {
+        // Its close event reports through onBtnCloseClicked(); the window then deletes itself.
+        mViewer->close();
+        mViewer = nullptr;
+    }
+    return true;
+}
+
+void HtmlFileOperator::goto_page(int page)
+{
+    if (mViewer)
+        mViewer->goToPage(page);
+}
+
+void HtmlFileOperator::onBtnCloseClicked()
+{
+    mViewer = nullptr;
+    emit closed_by_user(mPath);
+}

@@ -1,0 +1,313 @@
+// The web viewer on the real web engine (it needs an X server): a page that records the
+// questions it is turned to, pages that load late or not at all, local paths and loopback
+// addresses, and the engine loaded only with the first page.
+#include "courseware/htmlfileoperator.h"
+#include "courseware/htmlviewer.h"
+#include "httptestserver.h"
+#include "logcapture.h"
+#include "platform/webpageview.h"
+#include "platform/webpageviewloader.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPageMs = 30000;
+
+// An exam page: showQuestion records every number it is called with.
+const QByteArray kExamPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>exam</title>
+<script>
+window.calls = [];
+function showQuestion(n) {
+    window.calls.push(n);
+    document.getElementById('question').textContent = '第 ' + n + ' 题：下列哪个数是质数？';
+}
+</script></head>
+<body style="font: 40px sans-serif; margin: 40px">
+<h1>单元测验</h1><p id="question">请等待老师出题</p>
+<p>A. 4 &nbsp; B. 6 &nbsp; C. 7 &nbsp; D. 9</p>
+</body></html>
+)";
+
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5WebEngineCore");
+}
+
+// The numbers the page's showQuestion was called with, as "3,5"; "?" while the page has no
+// record (not loaded, or no such page).
+QString pageCalls(HtmlViewer *viewer)
+{
+    QString result;
+    bool answered = false;
+    viewer->view()->runJavaScript(QStringLiteral("window.calls ? window.calls.join(',') : '?'"),
+                                  [&](const QVariant &value) {
+                                      result = value.isValid() ? value.toString() : QStringLiteral("?");
+                                      answered = true;
+                                  });
+    if (!QTest::qWaitFor([&] { return answered; }, kPageMs))
+        return QStringLiteral("no answer");
+    return result;
+}
+
+} // namespace
+
+class TestHtmlViewerX11 : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPage;
+    HttpTestServer mServer;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mDir = std::make_unique<QTemporaryDir>();
+        mPage = mDir->filePath(QStringLiteral("exam paper.html"));
+        QFile page(mPage);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(kExamPage);
+        page.close();
+        // The engine plugin lies beside the program, not beside the test.
+        WebPageViewLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
+        QVERIFY(mServer.listen());
+        HttpTestServer::Response exam;
+        exam.body = kExamPage;
+        exam.headers << qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8"));
+        mServer.route("GET", QStringLiteral("/exam/paper.html"), exam);
+        // Long enough for a few retries to find the page still loading.
+        exam.delayMs = 2500;
+        mServer.route("GET", QStringLiteral("/exam/slow.html"), exam);
+    }
+
+    // Runs first: nothing of the engine is mapped until a page is shown.
+    void engineLoadsWithTheFirstPage()
+    {
+        QVERIFY(!engineMapped());
+        QVERIFY(!WebPageViewLoader::isLoaded());
+        HtmlFileOperator op(mPage);
+        op.play();
+        QVERIFY(op.viewer()->view());
+        QVERIFY(WebPageViewLoader::isLoaded());
+        QVERIFY(engineMapped());
+        QTRY_VERIFY_WITH_TIMEOUT(op.viewer()->isLoaded(), kPageMs);
+        op.close();
+    }
+
+    void questionBeforeLoad_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::addColumn<QString>("calls");
+
+        QTest::newRow("3 on a local page") << false << QList<int>{3} << QStringLiteral("3");
+        // Two timer chains, one question: both ticks ask for the last one.
+        QTest::newRow("2 then 5") << false << QList<int>{2, 5} << QStringLiteral("5,5");
+        QTest::newRow("3 on a page that loads late") << true << QList<int>{3} << QStringLiteral("3");
+    }
+    void questionBeforeLoad()
+    {
+        QFETCH(bool, slow);
+        QFETCH(QList<int>, pages);
+        QFETCH(QString, calls);
+
+        LogCapture log;
+        const QString path = slow ? mServer.url(QStringLiteral("/exam/slow.html")).toString() : mPage;
+        HtmlFileOperator op(path);
+        op.play();
+        HtmlViewer *viewer = op.viewer();
+        for (int page : pages)
+            op.goto_page(page);
+        QVERIFY(!viewer->isLoaded());
+        QCOMPARE(viewer->pendingPage(), pages.last());
+        QVERIFY(log.contains(QStringLiteral("gotopage: %1").arg(pages.first())));
+        QVERIFY(!log.contains(HtmlViewer::pageScript(pages.last())));
+
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(viewer), calls, kPageMs);
+        if (slow) {
+            // The first tick found the page still loading and tried again a second later.
+            const QStringList lines = log.lines();
+            const int ran = lines.indexOf(HtmlViewer::pageScript(3));
+            QVERIFY(lines.mid(0, ran).count(QStringLiteral("gotopage: 3")) >= 3);
+        }
+        // The chains end once they have run: no further calls.
+        QTest::qWait(2500);
+        QCOMPARE(pageCalls(viewer), calls);
+        QCOMPARE(viewer->pendingPage(), pages.last());
+        op.close();
+    }
+
+    void questionOnALoadedPageRunsAtOnce()
+    {
+        HtmlFileOperator op(mPage);
+        op.play();
+        HtmlViewer *viewer = op.viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        LogCapture log;
+        op.goto_page(7);
+        QVERIFY(log.contains(QStringLiteral("showQuestion(7)")));
+        QCOMPARE(viewer->pendingPage(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(viewer), QStringLiteral("7"), kPageMs);
+        op.goto_page(8);
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(viewer), QStringLiteral("7,8"), kPageMs);
+        op.close();
+    }
+
+    // A page that does not load still counts as loaded: the question goes to the error page,
+    // which ignores it, and the window stays.
+    void failedPageCountsAsLoaded_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown"); // the address the view ends on
+
+        QTest::newRow("missing file") << QStringLiteral("/nonexistent/folder/paper.html")
+                                      << QStringLiteral("file:///nonexistent/folder/paper.html");
+        // Taken as a file path: the scheme test is case-sensitive.
+        QTest::newRow("scheme in capitals")
+            << QStringLiteral("HTTPS://x") << QStringLiteral("file:///HTTPS://x");
+        QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:9/paper.html")
+                                          << QStringLiteral("http://127.0.0.1:9/paper.html");
+    }
+    void failedPageCountsAsLoaded()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+
+        LogCapture log;
+        HtmlFileOperator op(path);
+        op.play();
+        QPointer<HtmlViewer> viewer = op.viewer();
+        QCOMPARE(viewer->windowTitle(), path);
+        op.goto_page(4);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        QCOMPARE(viewer->view()->url().toString(), shown);
+        QVERIFY(log.waitFor(QStringLiteral("showQuestion(4)"), kPageMs));
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        op.close();
+    }
+
+    // A page served from loopback loads as given; a second play changes nothing; closing
+    // reports the address.
+    void loopbackPage()
+    {
+        mServer.clearRequests();
+        const QString address = mServer.url(QStringLiteral("/exam/paper.html")).toString();
+        HtmlFileOperator op(address);
+        QSignalSpy closed(&op, &FileOperator::closed_by_user);
+        LogCapture log;
+        op.play();
+        QPointer<HtmlViewer> viewer = op.viewer();
+        QCOMPARE(viewer->windowTitle(), address);
+        QVERIFY(viewer->windowFlags() & Qt::FramelessWindowHint);
+        auto *progress = viewer->findChild<QProgressBar *>(QStringLiteral("load_progress"));
+        QVERIFY(progress);
+        QCOMPARE(progress->height(), 10);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        QVERIFY(progress->isHidden());
+        QCOMPARE(viewer->view()->url(), QUrl(address));
+        QCOMPARE(mServer.count(QStringLiteral("/exam/paper.html")), 1);
+        op.goto_page(2);
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(viewer), QStringLiteral("2"), kPageMs);
+
+        op.play();
+        op.resume();
+        QCOMPARE(op.viewer(), viewer.data());
+        QCOMPARE(log.count(QStringLiteral("loadUrl: ")), 1);
+        QTest::qWait(500);
+        QCOMPARE(mServer.count(QStringLiteral("/exam/paper.html")), 1);
+        QCOMPARE(pageCalls(viewer), QStringLiteral("2"));
+
+        op.close();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed.at(0).at(0).toString(), address);
+        QTRY_VERIFY(viewer.isNull());
+    }
+
+    // The teacher closes the frameless window from the keyboard: the operator reports it.
+    void closedByTheTeacher()
+    {
+        HtmlFileOperator op(mPage);
+        QSignalSpy closed(&op, &FileOperator::closed_by_user);
+        op.play();
+        QPointer<HtmlViewer> viewer = op.viewer();
+        viewer->close();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed.at(0).at(0).toString(), mPage);
+        QVERIFY(!op.viewer());
+        QTRY_VERIFY(viewer.isNull());
+        op.goto_page(1);
+    }
+
+    void screenshot_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void screenshot()
+    {
+        QFETCH(QSize, windowSize);
+        HtmlFileOperator op(mPage);
+        op.play();
+        HtmlViewer *viewer = op.viewer();
+        // The test's X server has no window manager to carry out "maximised".
+        viewer->setGeometry(QRect(QPoint(0, 0), windowSize));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        op.goto_page(3);
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(viewer), QStringLiteral("3"), kPageMs);
+
+        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(dir));
+        const QString path =
+            dir + QStringLiteral("/htmlviewer_%1x%2.png").arg(windowSize.width()).arg(windowSize.height());
+        // The page's frames reach the server a little after its script has run: grab until the
+        // question's text (dark pixels in the upper left quarter) is drawn.
+        QImage shot;
+        auto drawn = [&] {
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, 0, 0, windowSize.width(), windowSize.height())
+                       .toImage();
+            int dark = 0;
+            for (int y = 20; y < 300; y += 2)
+                for (int x = 20; x < 500; x += 2)
+                    dark += qGray(shot.pixel(x, y)) < 100;
+            return dark > 200;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), kPageMs);
+        QTest::qWait(500);
+        drawn();
+        QVERIFY(shot.save(path));
+        qInfo().noquote() << "screenshot in" << path;
+        op.close();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The web engine runs as root in the tests, without a GPU, and shares its GL contexts.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestHtmlViewerX11 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_htmlviewer_x11.moc"

@@ -1,0 +1,114 @@
+// The picture viewer on a real X server: the operator brings its window to the front over
+// another one, and the window as the teacher sees it.
+#include "courseware/imagefileoperator.h"
+#include "courseware/imageviewer.h"
+#include "courseware/imagewidget.h"
+#include "platform/windowcontrol.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A landscape larger than the smaller screen, so the fit shows.
+void writeLandscape(const QString &path)
+{
+    QImage image(2400, 1500, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 1500);
+    sky.setColorAt(0, QColor(0x87, 0xCE, 0xEB));
+    sky.setColorAt(1, QColor(0xF5, 0xDE, 0xB3));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(0x2E, 0x8B, 0x57));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(600, 1500), 1000, 600);
+    painter.setBrush(QColor(0xFF, 0xC1, 0x07));
+    painter.drawEllipse(QPoint(1900, 350), 180, 180);
+    painter.setPen(Qt::black);
+    QFont font = painter.font();
+    font.setPixelSize(120);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 80, 2400, 200), Qt::AlignHCenter, QStringLiteral("春天的田野"));
+    painter.end();
+    QVERIFY(image.save(path, "JPG"));
+}
+
+} // namespace
+
+class TestImageViewerX11 : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mPicture;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(WindowControl::isLive());
+        mPicture = mDir.filePath(QStringLiteral("spring field.jpg"));
+        writeLandscape(mPicture);
+    }
+
+    // Another window in front: playing the picture again brings its viewer back to the front
+    // with the keyboard.
+    void resumeBringsTheViewerToTheFront()
+    {
+        ImageFileOperator op(mPicture);
+        op.play();
+        ImageViewer *viewer = op.viewer();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowControl::activeWindow(), quint32(viewer->winId()), 10000);
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("other"));
+        other.setGeometry(100, 100, 400, 300);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        WindowControl::switchToWindow(quint32(other.winId()));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowControl::activeWindow(), quint32(other.winId()), 10000);
+
+        op.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(WindowControl::activeWindow(), quint32(viewer->winId()), 10000);
+        op.close();
+    }
+
+    void screenshot_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void screenshot()
+    {
+        QFETCH(QSize, windowSize);
+        ImageFileOperator op(mPicture);
+        op.play();
+        ImageViewer *viewer = op.viewer();
+        // The test's X server has no window manager to carry out "maximised".
+        viewer->setGeometry(QRect(QPoint(0, 0), windowSize));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QTest::qWait(300);
+        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(dir));
+        const QString path =
+            dir + QStringLiteral("/imageviewer_%1x%2.png").arg(windowSize.width()).arg(windowSize.height());
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, 0, 0, windowSize.width(), windowSize.height())
+                                .toImage();
+        QVERIFY(shot.save(path));
+        qInfo().noquote() << "screenshot in" << path;
+        // The picture is fitted: smaller than drawn at full size, inside the canvas.
+        QVERIFY(viewer->imageWidget()->scale() < 1.0f);
+        op.close();
+    }
+};
+
+QTEST_MAIN(TestImageViewerX11)
+#include "tst_imageviewer_x11.moc"
