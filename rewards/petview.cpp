@@ -139,7 +139,7 @@ void PetView::buildLoadPanel()
     mLoadingBar->setRange(0, 100);
     mLoadingBar->setValue(0);
     mLoadingBar->setTextVisible(false);
-    mLoadingBar->setStyleSheet(QStringLiteral("QProgressBar { background: #EEEEEE; border: none; border-radius: %1px; }"
+    mLoadingBar->setStyleSheet(QStringLiteral("QProgressBar { background: #E4E4E4; border: none; border-radius: %1px; }"
                                               "QProgressBar::chunk { background: %2; border-radius: %3px; }")
                                    .arg(scaledInt(15))
                                    .arg(kPageOrangeGradient)
