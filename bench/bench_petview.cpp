@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     const double cpu = cpuSeconds() - cpuStart;
     const double seconds = wall.elapsed() / 1000.0;
-    std::printf("pet page, 60 cards bobbing, idle for %.1f s: %.2f s CPU, %.1f %% of one core\n", seconds, cpu,
-                100.0 * cpu / seconds);
+    std::printf("pet page, 60 cards bobbing, idle for %.1f s: %.2f s CPU, %.1f %% of one core\n", seconds,
+                cpu, 100.0 * cpu / seconds);
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "rewards/petpagerules.h"
 
 #include "cloud/adoptedpet.h"
-#include "cloud/platmgr.h"
 #include "cloud/petconfig.h"
 #include "cloud/petlevelupdate.h"
+#include "cloud/platmgr.h"
 #include "rewards/petmgr.h"
 
 #include <algorithm>
@@ -70,7 +70,8 @@ QPoint PetPageRules::cell(int n, int columns)
 }
 
 QList<int> PetPageRules::shownIndexes(int cardCount, const QMap<QString, QList<int>> &indexesByInitial,
-                                      const QString &initial, int gender, const std::function<int(int)> &sexOf)
+                                      const QString &initial, int gender,
+                                      const std::function<int(int)> &sexOf)
 {
     QList<int> candidates;
     if (!initial.isEmpty()) {

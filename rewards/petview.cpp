@@ -139,11 +139,12 @@ void PetView::buildLoadPanel()
     mLoadingBar->setRange(0, 100);
     mLoadingBar->setValue(0);
     mLoadingBar->setTextVisible(false);
-    mLoadingBar->setStyleSheet(QStringLiteral("QProgressBar { background: #E4E4E4; border: none; border-radius: %1px; }"
-                                              "QProgressBar::chunk { background: %2; border-radius: %3px; }")
-                                   .arg(scaledInt(15))
-                                   .arg(kPageOrangeGradient)
-                                   .arg(scaledInt(14)));
+    mLoadingBar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E4E4E4; border: none; border-radius: %1px; }"
+                       "QProgressBar::chunk { background: %2; border-radius: %3px; }")
+            .arg(scaledInt(15))
+            .arg(kPageOrangeGradient)
+            .arg(scaledInt(14)));
     mLoadingPanel->move((width() - mLoadingPanel->width()) / 2, (height() - mLoadingPanel->height()) / 2);
 }
 
@@ -210,7 +211,8 @@ void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZ
     qDebug() << "onGetPetListResult: " << code << msg << downloadPetZip << dlndCount;
     if (code != 0) {
         mLoading = false;
-        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("获取宠物列表失败(%1)。").arg(msg));
+        AutoTimeoutMessageBox::information(this, kPageTitle,
+                                           QStringLiteral("获取宠物列表失败(%1)。").arg(msg));
         return;
     }
     mDownloadTotal = dlndCount;
@@ -299,8 +301,9 @@ void PetView::initUI()
 
     mShadowLine = new QWidget(this);
     mShadowLine->setObjectName(QStringLiteral("vline"));
-    mShadowLine->setStyleSheet(QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
-                                              "y2:0, stop:0 #00000000, stop:1 #20000000)"));
+    mShadowLine->setStyleSheet(
+        QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
+                       "y2:0, stop:0 #00000000, stop:1 #20000000)"));
 
     mFilterArea = new TouchScrollArea(this);
     mFilterArea->setObjectName(QStringLiteral("pyTouchArea"));
@@ -528,7 +531,8 @@ void PetView::onAdoptNextPet(int sid)
 void PetView::adopt(int sid)
 {
     if (PlatMgr::instance()->teacherInfo().isTeacher == 0) {
-        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("代理人无权操作领养宠物。"));
+        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
+                                           QStringLiteral("代理人无权操作领养宠物。"));
         return;
     }
     const AdoptedPet *record = PetPageRules::petRecord(sid);
@@ -537,7 +541,8 @@ void PetView::adopt(int sid)
     if (!growing && PlatMgr::instance()->student_pet_points(sid) < adoptionBase()) {
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
-            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。").arg(adoptionBase()));
+            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
+                .arg(adoptionBase()));
         return;
     }
     mCurrentItem = mItemBySid.value(sid);

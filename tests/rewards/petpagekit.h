@@ -55,11 +55,12 @@ inline QByteArray adoptListBody(const QList<ServedPet> &pets)
         if (bySid.contains(sid)) {
             const ServedPet &p = bySid.value(sid);
             entry.insert(QStringLiteral("growCompleteCount"), p.growCompleteCount);
-            entry.insert(QStringLiteral("lastPet"), QJsonObject{{QStringLiteral("adoptId"), p.adoptId},
-                                                                {QStringLiteral("petId"), p.petId},
-                                                                {QStringLiteral("level"), p.level},
-                                                                {QStringLiteral("costScore"), p.costScore},
-                                                                {QStringLiteral("growStatus"), p.growStatus}});
+            entry.insert(QStringLiteral("lastPet"),
+                         QJsonObject{{QStringLiteral("adoptId"), p.adoptId},
+                                     {QStringLiteral("petId"), p.petId},
+                                     {QStringLiteral("level"), p.level},
+                                     {QStringLiteral("costScore"), p.costScore},
+                                     {QStringLiteral("growStatus"), p.growStatus}});
         } else {
             entry.insert(QStringLiteral("growCompleteCount"), 0);
         }
@@ -95,9 +96,10 @@ public:
                                      {QStringLiteral("empName"), StudentData::instance()->nameBySid(sid)},
                                      {QStringLiteral("availablePetPoints"), points.value(sid)}});
         }
-        platform()->setBody(FakePlatform::Platform, kBadgeCountPath,
-                            QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}})
-                                .toJson(QJsonDocument::Compact));
+        platform()->setBody(
+            FakePlatform::Platform, kBadgeCountPath,
+            QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}})
+                .toJson(QJsonDocument::Compact));
         QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
         PlatMgr::instance()->get_badge_count(QStringLiteral("101"));
         [&] { QVERIFY(result.wait(10000)); }();

@@ -24,10 +24,10 @@ using namespace PetPageKit;
 
 namespace {
 
-const int kLiu = 101001;    // 刘佳怡, girl
-const int kHuang = 101002;  // 黄可馨, boy
-const int kZhou = 101003;   // 周欣怡, girl
-const int kMa = 101004;     // 马一诺, boy
+const int kLiu = 101001;   // 刘佳怡, girl
+const int kHuang = 101002; // 黄可馨, boy
+const int kZhou = 101003;  // 周欣怡, girl
+const int kMa = 101004;    // 马一诺, boy
 
 QString levelText(PetItem *card)
 {
@@ -51,10 +51,7 @@ class TestPetView : public QObject
     int requests(const QString &path) const { return platform()->count(FakePlatform::Platform, path); }
 
     // The adoption dialog that lies over the page, once open.
-    PetAdoptSelector *selector(Page &page) const
-    {
-        return page.host->findChild<PetAdoptSelector *>();
-    }
+    PetAdoptSelector *selector(Page &page) const { return page.host->findChild<PetAdoptSelector *>(); }
     // Picks the catalogue's pet in the open adoption dialog.
     void pick(Page &page, int petId)
     {
@@ -62,10 +59,7 @@ class TestPetView : public QObject
         QVERIFY(dialog);
         dialog->onPetSelect(PetMgr::instance()->petData(petId));
     }
-    void waitIdle(Page &page)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!page.view->progressDialog()->isVisible(), 10000);
-    }
+    void waitIdle(Page &page) { QTRY_VERIFY_WITH_TIMEOUT(!page.view->progressDialog()->isVisible(), 10000); }
     void closeLevelUps()
     {
         for (QWidget *w : levelUpViews()) {
@@ -96,10 +90,7 @@ private Q_SLOTS:
         platform()->clearRequests();
         mBoxes->clear();
     }
-    void cleanup()
-    {
-        closeLevelUps();
-    }
+    void cleanup() { closeLevelUps(); }
 
     // The first load: the pet list, then the archive (bar 5 to 55), then the pictures (55 on),
     // then the class's pets; a second call meanwhile asks nothing more.
@@ -151,8 +142,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Page page;
         QList<int> bar;
-        connect(page.view->findChild<QProgressBar *>(QStringLiteral("progressBar")), &QProgressBar::valueChanged,
-                [&bar](int v) { bar << v; });
+        connect(page.view->findChild<QProgressBar *>(QStringLiteral("progressBar")),
+                &QProgressBar::valueChanged, [&bar](int v) { bar << v; });
         platform()->setCode(FakePlatform::Platform, path, 1500, QStringLiteral("服务器忙"));
         page.view->refreshPetData();
         QVERIFY(mBoxes->waitForBoxes(1, 15000));
@@ -165,9 +156,9 @@ private Q_SLOTS:
         // Another window's download ends: the page must not go on with its load.
         const int adoptLists = requests(kAdoptListPath);
         QSignalSpy state(PlatMgr::instance(), &PlatMgr::file_download_state);
-        PlatMgr::instance()->download_file(platform()->url(FakePlatform::Platform, QStringLiteral("/pet/image/egg.png")),
-                                           mFixture->env()->dataFile(QStringLiteral("other/%1.png").arg(path.size())),
-                                           QString());
+        PlatMgr::instance()->download_file(
+            platform()->url(FakePlatform::Platform, QStringLiteral("/pet/image/egg.png")),
+            mFixture->env()->dataFile(QStringLiteral("other/%1.png").arg(path.size())), QString());
         QVERIFY(!state.isEmpty() || state.wait(10000));
         QTest::qWait(300);
         QCOMPARE(requests(kAdoptListPath), adoptLists);
@@ -263,8 +254,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("stored");
         QTest::newRow("9 of 10") << 10 << 9
-                                 << QStringLiteral("当前积分小于领养基础分（10分），无法领养宠物，请继续加油吧。") << 0
-                                 << QString();
+                                 << QStringLiteral(
+                                        "当前积分小于领养基础分（10分），无法领养宠物，请继续加油吧。")
+                                 << 0 << QString();
         QTest::newRow("10 of 10") << 10 << 10 << QString() << 1 << QStringLiteral(":1:10");
         QTest::newRow("5 of 5") << 5 << 5 << QString() << 1 << QStringLiteral(":1:5");
         QTest::newRow("40 of 5") << 5 << 40 << QString() << 3 << QStringLiteral(":3:35");
@@ -526,8 +518,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<QPoint>>("cells");
-        QTest::newRow("three") << 90 + 3 * 240 + 239 << 3
-                               << QList<QPoint>{{0, 0}, {1, 0}, {2, 0}, {0, 1}};
+        QTest::newRow("three") << 90 + 3 * 240 + 239 << 3 << QList<QPoint>{{0, 0}, {1, 0}, {2, 0}, {0, 1}};
         QTest::newRow("exactly one") << 90 + 240 << 1 << QList<QPoint>{{0, 0}, {0, 1}, {0, 2}, {0, 3}};
         QTest::newRow("none") << 90 + 239 << 0 << QList<QPoint>{{0, 0}, {0, 1}, {0, 2}, {0, 3}};
         QTest::newRow("narrower than the column") << 40 << 0 << QList<QPoint>{{0, 0}, {0, 1}, {0, 2}, {0, 3}};
@@ -571,14 +562,16 @@ private Q_SLOTS:
         const QString boy = QStringLiteral("男");
         const QString girl = QStringLiteral("女");
         QTest::newRow("boys") << QStringList{boy}
-                              << QStringList{QStringLiteral("李强"), QStringLiteral("王小明"), QStringLiteral("张伟")}
+                              << QStringList{QStringLiteral("李强"), QStringLiteral("王小明"),
+                                             QStringLiteral("张伟")}
                               << QStringList{boy};
         QTest::newRow("boys then girls")
             << QStringList{boy, girl}
-            << QStringList{QStringLiteral("Amy"), QStringLiteral("刘芳"), QStringLiteral("王丽")} << QStringList{girl};
+            << QStringList{QStringLiteral("Amy"), QStringLiteral("刘芳"), QStringLiteral("王丽")}
+            << QStringList{girl};
         QTest::newRow("girls twice") << QStringList{girl, girl}
-                                     << QStringList{QStringLiteral("Amy"), QStringLiteral("李强"),
-                                                    QStringLiteral("刘芳"), QStringLiteral("王丽"),
+                                     << QStringList{QStringLiteral("Amy"),    QStringLiteral("李强"),
+                                                    QStringLiteral("刘芳"),   QStringLiteral("王丽"),
                                                     QStringLiteral("王小明"), QStringLiteral("张伟")}
                                      << QStringList{};
         QTest::newRow("W and boys") << QStringList{QStringLiteral("W"), boy}
@@ -589,11 +582,11 @@ private Q_SLOTS:
                                   << QStringList{QStringLiteral("L")};
         QTest::newRow("Z and girls") << QStringList{QStringLiteral("Z"), girl} << QStringList{}
                                      << QStringList{girl, QStringLiteral("Z")};
-        QTest::newRow("A on and off") << QStringList{QStringLiteral("A"), QStringLiteral("A")}
-                                      << QStringList{QStringLiteral("Amy"), QStringLiteral("李强"),
-                                                     QStringLiteral("刘芳"), QStringLiteral("王丽"),
-                                                     QStringLiteral("王小明"), QStringLiteral("张伟")}
-                                      << QStringList{};
+        QTest::newRow("A on and off")
+            << QStringList{QStringLiteral("A"), QStringLiteral("A")}
+            << QStringList{QStringLiteral("Amy"),  QStringLiteral("李强"),   QStringLiteral("刘芳"),
+                           QStringLiteral("王丽"), QStringLiteral("王小明"), QStringLiteral("张伟")}
+            << QStringList{};
     }
     void filters()
     {
@@ -602,8 +595,8 @@ private Q_SLOTS:
         QFETCH(QStringList, checkedButtons);
         const QList<Student> classRoster = StudentData::instance()->students;
         QList<Student> roster;
-        const QList<QPair<QString, int>> people{{QStringLiteral("Amy"), 0},   {QStringLiteral("李强"), 1},
-                                                {QStringLiteral("刘芳"), 0},  {QStringLiteral("王丽"), 0},
+        const QList<QPair<QString, int>> people{{QStringLiteral("Amy"), 0},    {QStringLiteral("李强"), 1},
+                                                {QStringLiteral("刘芳"), 0},   {QStringLiteral("王丽"), 0},
                                                 {QStringLiteral("王小明"), 1}, {QStringLiteral("张伟"), 1}};
         for (int i = 0; i < people.size(); ++i) {
             Student s;

@@ -45,10 +45,12 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(warmUp.host.get()));
             mFixture->platform()->setDelay(FakePlatform::Platform, kAdoptListPath, 1500);
             warmUp.view->refreshPetData();
-            QTRY_COMPARE_WITH_TIMEOUT(mFixture->platform()->count(FakePlatform::Platform, kAdoptListPath), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(mFixture->platform()->count(FakePlatform::Platform, kAdoptListPath), 1,
+                                      20000);
             QTest::qWait(300);
-            QVERIFY(screen->grabWindow(0).save(TestEnv::binaryDir() + QStringLiteral("/artifacts/petview_loading_%1.png")
-                                                                          .arg(screen->geometry().width())));
+            QVERIFY(screen->grabWindow(0).save(
+                TestEnv::binaryDir() +
+                QStringLiteral("/artifacts/petview_loading_%1.png").arg(screen->geometry().width())));
             QVERIFY(warmUp.load());
             mFixture->platform()->clearFaults();
             mFixture->servePets({});
@@ -59,8 +61,8 @@ private Q_SLOTS:
             QVERIFY(pet);
             const QColor c = kPagePetColours.at(colour++);
             for (int level = 1; level <= 4; ++level)
-                PetWindowKit::drawPicture(PetMgr::petImagePath(pet, QString::number(level)), c.lighter(100 + level * 8),
-                                          200);
+                PetWindowKit::drawPicture(PetMgr::petImagePath(pet, QString::number(level)),
+                                          c.lighter(100 + level * 8), 200);
             PetWindowKit::drawPicture(PetMgr::petImagePath(pet, QStringLiteral("-1")), Qt::gray, 200);
         }
         PetWindowKit::drawPicture(PetMgr::eggImagePath(), QColor(0xF7, 0xE3, 0xB5), 200);
@@ -78,7 +80,8 @@ private Q_SLOTS:
                 points.insert(sid, i % 8);
                 break;
             case 1:
-                pets << ServedPet{sid, 9000 + i, petId, 1 + i % 3, QList<int>{5, 15, 35}.at(i % 3), 0, i % 5 == 0 ? 1 : 0};
+                pets << ServedPet{sid, 9000 + i,          petId, 1 + i % 3, QList<int>{5, 15, 35}.at(i % 3),
+                                  0,   i % 5 == 0 ? 1 : 0};
                 points.insert(sid, QList<int>{12, 27, 50}.at(i % 3));
                 break;
             case 2:
