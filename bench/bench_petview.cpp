@@ -1,0 +1,128 @@
+// The pet page under the offscreen platform, for a class of 60: building the grid (the moment the
+// class's pets have arrived) up to the first paint, and the CPU share of the idle page while its
+// 60 cards bob for 10 s. Figures are printed, not checked.
+
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "rewards/petview.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+class PaintProbe : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+QList<Student> makeClass(int size)
+{
+    static const QStringList family = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                       "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
+    static const QStringList given = {"子涵", "雨桐", "浩然", "欣怡", "梓轩", "诗琪", "宇航", "若曦"};
+    QList<Student> students;
+    for (int i = 0; i < size; ++i) {
+        Student s;
+        s.sid = 10000 + i;
+        s.sex = i % 2;
+        s.empName = family.at(i % family.size()) + given.at(i / family.size() % given.size());
+        students << s;
+    }
+    return students;
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct ShownPage
+{
+    std::unique_ptr<QWidget> window;
+    PetView *page = nullptr;
+};
+
+// Builds the grid as the arrival of the class's pets does, and waits for its first paint.
+ShownPage buildPage(double *ms)
+{
+    ShownPage shown;
+    shown.window = std::make_unique<QWidget>();
+    shown.window->resize(1830, 900);
+    shown.page = new PetView(shown.window.get());
+    shown.page->setGeometry(shown.window->rect());
+    shown.window->show();
+    shown.page->show();
+    QCoreApplication::processEvents();
+    PaintProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    shown.page->onGetPetAdoptListResult(0, QString(), 101);
+    QWidget *grid = shown.page->findChild<QWidget *>(QStringLiteral("studentContent"));
+    grid->installEventFilter(&probe);
+    while (!probe.painted && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    *ms = timer.nsecsElapsed() / 1e6;
+    grid->removeEventFilter(&probe);
+    return shown;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(answer);
+    qInstallMessageHandler(silentMessages);
+    TestEnv env(5);
+    setScaleRates(96, 1920);
+    StudentData::instance()->setStudents(makeClass(60));
+
+    std::vector<double> builds;
+    for (int i = 0; i < 5; ++i) {
+        double ms = 0;
+        ShownPage shown = buildPage(&ms);
+        builds.push_back(ms);
+        shown.window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::sort(builds.begin(), builds.end());
+    std::printf("pet page, 60 cards, build to first paint: median %.1f ms, max %.1f ms (5 runs)\n",
+                builds.at(builds.size() / 2), builds.back());
+
+    double ms = 0;
+    ShownPage shown = buildPage(&ms);
+    const double cpuStart = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const double cpu = cpuSeconds() - cpuStart;
+    const double seconds = wall.elapsed() / 1000.0;
+    std::printf("pet page, 60 cards bobbing, idle for %.1f s: %.2f s CPU, %.1f %% of one core\n", seconds,
+                cpu, 100.0 * cpu / seconds);
+    return 0;
+}

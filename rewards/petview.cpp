@@ -1,0 +1,781 @@
+#include "rewards/petview.h"
+
+#include "cloud/adoptedpet.h"
+#include "cloud/petconfig.h"
+#include "cloud/petdata.h"
+#include "cloud/petlevelupdate.h"
+#include "cloud/platmgr.h"
+#include "cloud/teacherinfo.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
+#include "foundation/progressdialog.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "foundation/touchscrollarea.h"
+#include "rewards/petadoptselector.h"
+#include "rewards/petfinishedview.h"
+#include "rewards/petitem.h"
+#include "rewards/petlevelupview.h"
+#include "rewards/petmgr.h"
+#include "rewards/petpagerules.h"
+#include "rewards/petstarhistory.h"
+#include "roster/pinyininitials.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalMapper>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// Named for the page: the folder compiles as one unit with the other reward windows.
+namespace {
+
+// Design units.
+constexpr int kPageSideWidth = 90;
+constexpr int kPageCardWidth = 220;
+constexpr int kPageCardHeight = 270;
+constexpr int kPageCardSpacing = 20;
+constexpr int kPagePanelWidth = 600;
+constexpr int kPagePanelHeight = 80;
+
+const QString kPageTitle = QStringLiteral("萌宠乐园");
+const QString kPageOrangeGradient =
+    QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #fbc02e, stop:1 #f97f28)");
+
+QString pageGenderButtonStyle(const QString &colour)
+{
+    return QStringLiteral("QPushButton { background-color: white; border: 2px solid %1; border-radius: %2px; "
+                          "color: #333333; font: %3px Microsoft Yahei; }"
+                          "QPushButton:checked { background-color: %1; color: white; }"
+                          "QPushButton:pressed { background-color: %1; }")
+        .arg(colour)
+        .arg(scaledInt(25))
+        .arg(scaledFontPixelSize(24));
+}
+
+QString pageInitialButtonStyle()
+{
+    return QStringLiteral("QPushButton { background-color: #F7CE9E; border: none; border-radius: %1px; "
+                          "color: #333333; font: %2px Microsoft Yahei; }"
+                          "QPushButton:checked { background-color: #f97f28; color: white; }"
+                          "QPushButton:pressed { background-color: #f97f28; }")
+        .arg(scaledInt(25))
+        .arg(scaledFontPixelSize(24));
+}
+
+void makePageAreaSeeThrough(TouchScrollArea *area, QWidget *content)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+}
+
+int adoptionBase()
+{
+    return PlatMgr::instance()->petConfig().adoptRule.score;
+}
+
+} // namespace
+
+PetView::PetView(QWidget *parent)
+    : QWidget(parent), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
+      mSpacing(scaledInt(kPageCardSpacing))
+{
+    PlatMgr *client = PlatMgr::instance();
+    connect(client, &PlatMgr::adopt_pet_result, this, &PetView::onAdoptPetResult);
+    connect(client, &PlatMgr::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
+    connect(client, &PlatMgr::change_pet_result, this, &PetView::onChangePetResult);
+    connect(client, &PlatMgr::get_pet_list_result, this, &PetView::onGetPetListResult);
+    connect(client, &PlatMgr::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
+    connect(client, &PlatMgr::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
+    connect(client, &PlatMgr::file_download_state, this, &PetView::onFileDownloadState);
+
+    mAdoptMapper = new QSignalMapper(this);
+    connect(mAdoptMapper, &QSignalMapper::mappedInt, this, &PetView::onStudentAdoptPetMapped);
+    mBadgeMapper = new QSignalMapper(this);
+    connect(mBadgeMapper, &QSignalMapper::mappedInt, this, &PetView::onIssueBadgeMapped);
+    mStarMapper = new QSignalMapper(this);
+    connect(mStarMapper, &QSignalMapper::mappedInt, this, &PetView::onPetStarMapped);
+    mCheckMapper = new QSignalMapper(this);
+    connect(mCheckMapper, &QSignalMapper::mappedInt, this, &PetView::onCheckChanged);
+    mPinyinMapper = new QSignalMapper(this);
+    connect(mPinyinMapper, &QSignalMapper::mappedString, this, &PetView::onPinyinMapped);
+
+    buildLoadPanel();
+
+    mProgressDialog = new ProgressDialog(this, Qt::Dialog | Qt::FramelessWindowHint);
+    mProgressDialog->setObjectName(QStringLiteral("petProgressDialog"));
+    mProgressDialog->setWindowModality(Qt::WindowModal);
+    mProgressDialog->setCancelButtonVisible(false);
+    mProgressDialog->setText(QStringLiteral("正在处理中……"));
+    mProgressDialog->hide();
+}
+
+PetView::~PetView() = default;
+
+void PetView::buildLoadPanel()
+{
+    mLoadingPanel = new QWidget(this);
+    mLoadingPanel->setObjectName(QStringLiteral("loadingPanel"));
+    mLoadingPanel->resize(scaledInt(kPagePanelWidth), scaledInt(kPagePanelHeight));
+    auto *label = new QLabel(QStringLiteral("正在更新数据，请稍候……"), mLoadingPanel);
+    label->setObjectName(QStringLiteral("labelLoading"));
+    label->setGeometry(0, 0, scaledInt(kPagePanelWidth), scaledInt(30));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: black; font: %1px Microsoft Yahei; }").arg(scaledFontPixelSize(24)));
+    mLoadingBar = new QProgressBar(mLoadingPanel);
+    mLoadingBar->setObjectName(QStringLiteral("progressBar"));
+    mLoadingBar->setGeometry(0, scaledInt(45), scaledInt(kPagePanelWidth), scaledInt(30));
+    mLoadingBar->setRange(0, 100);
+    mLoadingBar->setValue(0);
+    mLoadingBar->setTextVisible(false);
+    mLoadingBar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E4E4E4; border: none; border-radius: %1px; }"
+                       "QProgressBar::chunk { background: %2; border-radius: %3px; }")
+            .arg(scaledInt(15))
+            .arg(kPageOrangeGradient)
+            .arg(scaledInt(14)));
+    mLoadingPanel->move((width() - mLoadingPanel->width()) / 2, (height() - mLoadingPanel->height()) / 2);
+}
+
+void PetView::setVisible(bool visible)
+{
+    qDebug() << "setVisible " << visible;
+    QWidget::setVisible(visible);
+    if (visible) {
+        startAnimation();
+        if (!mBadgeCountConnection)
+            mBadgeCountConnection = connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
+                                            &PetView::onGetBadgeCountResult);
+    } else {
+        stopAnimation();
+        disconnect(mBadgeCountConnection);
+        mBadgeCountConnection = QMetaObject::Connection();
+    }
+}
+
+void PetView::startAnimation()
+{
+    if (mAnimationRunning || mFinishedViewOpen)
+        return;
+    for (PetItem *card : qAsConst(mItems))
+        card->startAnimation();
+}
+
+void PetView::stopAnimation()
+{
+    for (PetItem *card : qAsConst(mItems))
+        card->stopAnimation();
+}
+
+// ---- The first load -------------------------------------------------------------------------------
+
+void PetView::refreshPetData()
+{
+    qDebug() << "refreshPetData: " << mInitializing;
+    if (!mInitializing) {
+        refreshCards();
+        return;
+    }
+    qDebug() << "initializing while refresh pet data";
+    if (mLoading)
+        return;
+    mLoading = true;
+    mDownloadTotal = -1;
+    mDownloadCount = 0;
+    mLoadingBar->setValue(5);
+    mLoadingPanel->show();
+    PlatMgr::instance()->get_pet_list();
+}
+
+void PetView::requestAdoptList()
+{
+    // Only the load that is running asks; a download of another window that ends later must not.
+    if (!mLoading)
+        return;
+    PlatMgr::instance()->get_pet_adopt_list(ClassContext::instance()->classId.toInt());
+}
+
+void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount)
+{
+    qDebug() << "onGetPetListResult: " << code << msg << downloadPetZip << dlndCount;
+    if (code != 0) {
+        mLoading = false;
+        AutoTimeoutMessageBox::information(this, kPageTitle,
+                                           QStringLiteral("获取宠物列表失败(%1)。").arg(msg));
+        return;
+    }
+    mDownloadTotal = dlndCount;
+    if (downloadPetZip) {
+        mProgressBase = 55;
+        mProgressSpan = 40.0;
+    } else {
+        mProgressBase = 10;
+        mProgressSpan = 85.0;
+    }
+    if (dlndCount < 1) {
+        if (mLoading)
+            mLoadingBar->setValue(50);
+        requestAdoptList();
+    }
+}
+
+void PetView::onPetZipDlndProgress(qlonglong size, qlonglong total)
+{
+    if (!mLoading)
+        return;
+    mLoadingBar->setValue(total > 0 ? int(5 + size * 50 / total) : 10);
+}
+
+void PetView::onFileDownloadState(int leftCount)
+{
+    qDebug() << "onFileDownloadState : " << leftCount;
+    // The queue serves every window; only the first load of this page follows it.
+    if (!mLoading)
+        return;
+    if (mDownloadTotal < 0)
+        mDownloadTotal = leftCount;
+    ++mDownloadCount;
+    if (mDownloadTotal > 0) {
+        const int value = mProgressBase + int(mDownloadCount * mProgressSpan / mDownloadTotal);
+        mLoadingBar->setValue(std::min(value, mProgressBase + int(mProgressSpan)));
+    }
+    if (leftCount <= 0)
+        requestAdoptList();
+}
+
+void PetView::onGetPetAdoptListResult(int code, const QString &msg, int classId)
+{
+    Q_UNUSED(classId)
+    if (!mInitializing)
+        return;
+    if (code != 0) {
+        mLoading = false;
+        AutoTimeoutMessageBox::information(this, kPageTitle,
+                                           QStringLiteral("获取宠物领养数据失败(%1)。").arg(msg));
+        return;
+    }
+    mLoadingPanel->hide();
+    initUI();
+    mInitializing = false;
+    mLoading = false;
+}
+
+// ---- The grid -------------------------------------------------------------------------------------
+
+QPushButton *PetView::addFilterButton(const QString &name, const QString &caption, const QString &style)
+{
+    auto *button = new QPushButton(caption, mFilterContent);
+    if (!name.isEmpty())
+        button->setObjectName(name);
+    button->setCheckable(true);
+    button->setFixedSize(scaledInt(50), scaledInt(50));
+    button->setStyleSheet(style);
+    button->setFocusPolicy(Qt::NoFocus);
+    mFilterContent->layout()->addWidget(button);
+    mFilterContent->layout()->setAlignment(button, Qt::AlignHCenter);
+    return button;
+}
+
+void PetView::initUI()
+{
+    qDebug() << "initUI";
+    mStudentArea = new TouchScrollArea(this);
+    mStudentArea->setObjectName(QStringLiteral("studentArea"));
+    auto *studentContent = new QWidget;
+    studentContent->setObjectName(QStringLiteral("studentContent"));
+    mGrid = new QGridLayout(studentContent);
+    mGrid->setObjectName(QStringLiteral("studentLayout"));
+    mGrid->setAlignment(Qt::AlignTop);
+    makePageAreaSeeThrough(mStudentArea, studentContent);
+
+    mShadowLine = new QWidget(this);
+    mShadowLine->setObjectName(QStringLiteral("vline"));
+    mShadowLine->setStyleSheet(
+        QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
+                       "y2:0, stop:0 #00000000, stop:1 #20000000)"));
+
+    mFilterArea = new TouchScrollArea(this);
+    mFilterArea->setObjectName(QStringLiteral("pyTouchArea"));
+    mFilterContent = new QWidget;
+    mFilterContent->setObjectName(QStringLiteral("pyContent"));
+    new QVBoxLayout(mFilterContent);
+    makePageAreaSeeThrough(mFilterArea, mFilterContent);
+    placeAreas();
+
+    PetMgr::instance();
+    PetMgr::loadData();
+    mColumns = PetPageRules::columns(width(), scaledInt(kPageSideWidth), mCardWidth, mSpacing);
+
+    QList<PetLevelUpdate> updates;
+    const QList<Student> roster = StudentData::instance()->students;
+    for (int i = 0; i < roster.size(); ++i) {
+        const Student &student = roster.at(i);
+        PetBean bean;
+        bean.sid = student.sid;
+        bean.name = student.empName;
+        bean.sex = student.sex;
+        bean.petPoints = PlatMgr::instance()->student_pet_points(student.sid);
+        const AdoptedPet *record = PetPageRules::petRecord(student.sid);
+        if (record)
+            qDebug() << "stPetData level:  " << record->level;
+        PetLevelUpdate update;
+        if (PetPageRules::catchUp(bean, record, &update))
+            updates << update;
+
+        auto *card = new PetItem(bean, studentContent);
+        card->setFixedSize(mCardWidth, mCardHeight);
+        mAdoptMapper->setMapping(card, student.sid);
+        connect(card, &PetItem::adopt_pet_click, mAdoptMapper, qOverload<>(&QSignalMapper::map));
+        mBadgeMapper->setMapping(card, student.sid);
+        connect(card, &PetItem::issue_badge, mBadgeMapper, qOverload<>(&QSignalMapper::map));
+        mStarMapper->setMapping(card, student.sid);
+        connect(card, &PetItem::pet_star_click, mStarMapper, qOverload<>(&QSignalMapper::map));
+        mCheckMapper->setMapping(card, i);
+        connect(card, &PetItem::check_changed, mCheckMapper, qOverload<>(&QSignalMapper::map));
+        const QPoint cell = PetPageRules::cell(i, mColumns);
+        mGrid->addWidget(card, cell.y(), cell.x(), Qt::AlignCenter);
+        card->setCheckBoxVisible(mMultiSelect);
+        mItems.append(card);
+        mShownIndexes.append(i);
+        mItemBySid.insert(student.sid, card);
+        mIndexesByInitial[pinyinInitials(student.empName.left(1))].append(i);
+    }
+
+    mMaleButton = addFilterButton(QStringLiteral("btnMale"), QStringLiteral("男"),
+                                  pageGenderButtonStyle(QStringLiteral("#A2CCF6")));
+    connect(mMaleButton, &QPushButton::clicked, this, &PetView::onMaleChecked);
+    mFemaleButton = addFilterButton(QStringLiteral("btnFemale"), QStringLiteral("女"),
+                                    pageGenderButtonStyle(QStringLiteral("#F6B9E1")));
+    connect(mFemaleButton, &QPushButton::clicked, this, &PetView::onFemaleChecked);
+    // The map's keys are in ascending order. A name whose first character gives no initial is
+    // filed under the empty one; its button shows "#".
+    const QString initialStyle = pageInitialButtonStyle();
+    for (auto it = mIndexesByInitial.constBegin(); it != mIndexesByInitial.constEnd(); ++it) {
+        QPushButton *button =
+            addFilterButton(QString(), it.key().isEmpty() ? QStringLiteral("#") : it.key(), initialStyle);
+        button->setProperty("initial", it.key());
+        mPinyinMapper->setMapping(button, it.key());
+        connect(button, &QPushButton::clicked, mPinyinMapper, qOverload<>(&QSignalMapper::map));
+        mPinyinButtons.append(button);
+    }
+    static_cast<QVBoxLayout *>(mFilterContent->layout())->addStretch(1);
+
+    mStudentArea->show();
+    mShadowLine->show();
+    mFilterArea->show();
+    // Cards of a page that is not on show would bob unseen; showing the page starts them.
+    if (isVisible())
+        startAnimation();
+    if (!updates.isEmpty()) {
+        mProgressDialog->show();
+        PlatMgr::instance()->update_pet_level(updates);
+    }
+}
+
+void PetView::placeAreas()
+{
+    const int w = width();
+    const int h = height();
+    const int side = scaledInt(kPageSideWidth);
+    mStudentArea->setGeometry(0, 0, std::max(0, w - side), h);
+    mShadowLine->setGeometry(w - side - 5, 0, 5, h);
+    mFilterArea->setGeometry(w - side, 0, side, h);
+}
+
+void PetView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    qDebug() << "resizeEvent: " << mInitializing;
+    mLoadingPanel->move((width() - mLoadingPanel->width()) / 2, (height() - mLoadingPanel->height()) / 2);
+    if (!mStudentArea)
+        return;
+    placeAreas();
+    mColumns = PetPageRules::columns(width(), scaledInt(kPageSideWidth), mCardWidth, mSpacing);
+    layoutShownItems();
+}
+
+void PetView::layoutShownItems()
+{
+    while (QLayoutItem *entry = mGrid->takeAt(0))
+        delete entry;
+    QVector<bool> shown(mItems.size(), false);
+    for (int i : qAsConst(mShownIndexes))
+        shown[i] = true;
+    for (int i = 0; i < mItems.size(); ++i) {
+        if (!shown.at(i))
+            mItems.at(i)->hide();
+    }
+    int n = 0;
+    for (int i : qAsConst(mShownIndexes)) {
+        const QPoint cell = PetPageRules::cell(n++, mColumns);
+        mGrid->addWidget(mItems.at(i), cell.y(), cell.x(), Qt::AlignCenter);
+        mItems.at(i)->show();
+    }
+}
+
+// ---- Later refreshes ------------------------------------------------------------------------------
+
+void PetView::refreshCards()
+{
+    QList<PetLevelUpdate> updates;
+    QList<PetBean> levelUps;
+    for (PetItem *card : qAsConst(mItems)) {
+        PetBean bean = card->petBean();
+        const int points = PlatMgr::instance()->student_pet_points(bean.sid);
+        if (points == bean.petPoints)
+            continue;
+        qDebug().nospace() << "pet bonusPoint changed sid: " << bean.sid << " bonusPoint: " << points;
+        bean.petPoints = points;
+        PetLevelUpdate update;
+        if (PetPageRules::grow(bean, PetPageRules::petRecord(bean.sid), &update)) {
+            updates << update;
+            levelUps << bean;
+        }
+        card->updatePetBean(bean, false);
+    }
+    if (levelUps.isEmpty()) {
+        hideProgressUnlessAnimating();
+        return;
+    }
+    openLevelUp(levelUps);
+    PlatMgr::instance()->update_pet_level(updates);
+}
+
+void PetView::openLevelUp(const QList<PetBean> &beans)
+{
+    stopAnimation();
+    auto *view = new PetLevelUpView(beans, nullptr);
+    connect(view, &PetLevelUpView::closed, this, &PetView::onScreenAnimationFinished);
+    Q_EMIT wait_play_animation(true);
+    view->show();
+    mAnimationRunning = true;
+}
+
+void PetView::hideProgressUnlessAnimating()
+{
+    if (!mAnimationRunning)
+        mProgressDialog->hide();
+}
+
+void PetView::onScreenAnimationFinished()
+{
+    if (mProgressDialog->isVisible())
+        mProgressDialog->hide();
+    mAnimationRunning = false;
+    Q_EMIT wait_play_animation(false);
+    if (!mFinishedQueue.isEmpty())
+        openFinishedView();
+    else
+        startAnimation();
+}
+
+void PetView::openFinishedView()
+{
+    stopAnimation();
+    QWidget *host = overlayHost();
+    auto *view = new PetFinishedView(mFinishedQueue, host);
+    view->setGeometry(0, 0, host->width(), host->height());
+    connect(view, &PetFinishedView::adopt_next_pet, this, &PetView::onAdoptNextPet);
+    connect(view, &PetFinishedView::closed, this, &PetView::onPetFinishedViewClosed);
+    mFinishedViewOpen = true;
+    mFinishedQueue.clear();
+    view->showAnimation();
+}
+
+void PetView::onPetFinishedViewClosed()
+{
+    mFinishedViewOpen = false;
+    startAnimation();
+}
+
+void PetView::onGetBadgeCountResult(int code, const QString &msg)
+{
+    Q_UNUSED(msg)
+    if (code != 0) {
+        mProgressDialog->hide();
+        return;
+    }
+    refreshPetData();
+}
+
+QWidget *PetView::overlayHost()
+{
+    return parentWidget() ? parentWidget() : this;
+}
+
+// ---- Adoption and replacement ---------------------------------------------------------------------
+
+void PetView::onStudentAdoptPetMapped(int sid)
+{
+    qDebug() << "onStudentAdoptPetMapped: " << sid;
+    adopt(sid);
+}
+
+void PetView::onAdoptNextPet(int sid)
+{
+    qDebug() << "onAdoptNextPet: " << sid;
+    adopt(sid);
+}
+
+void PetView::adopt(int sid)
+{
+    if (PlatMgr::instance()->teacherInfo().isTeacher == 0) {
+        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
+                                           QStringLiteral("代理人无权操作领养宠物。"));
+        return;
+    }
+    const AdoptedPet *record = PetPageRules::petRecord(sid);
+    const bool growing = record && record->growStatus == 0;
+    // A growing pet is being replaced: that costs nothing.
+    if (!growing && PlatMgr::instance()->student_pet_points(sid) < adoptionBase()) {
+        AutoTimeoutMessageBox::warning(
+            this, QStringLiteral("提示"),
+            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
+                .arg(adoptionBase()));
+        return;
+    }
+    mCurrentItem = mItemBySid.value(sid);
+    mCurrentSid = sid;
+    QWidget *host = overlayHost();
+    auto *selector = new PetAdoptSelector(StudentData::instance()->nameBySid(sid), host);
+    selector->setGeometry(0, 0, host->width(), host->height());
+    connect(selector, &PetAdoptSelector::pet_select, this, &PetView::onPetSelectToAdopt);
+    selector->showAnimation();
+}
+
+void PetView::onPetSelectToAdopt(PetData *pd)
+{
+    if (!pd)
+        return;
+    qDebug() << "onPetSelectToAdopt: " << pd->name;
+    const AdoptedPet *record = PetPageRules::petRecord(mCurrentSid);
+    if (record && record->growStatus == 0) {
+        qDebug() << "change pet sid: " << mCurrentSid;
+        mProgressDialog->show();
+        PlatMgr::instance()->change_pet(mCurrentSid, record->adoptId, pd->id);
+        return;
+    }
+    qDebug() << (record ? "growStatus" : "new pet");
+    mProgressDialog->show();
+    PlatMgr::instance()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
+}
+
+void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
+{
+    if (code != 0) {
+        mProgressDialog->hide();
+        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物领养失败(%1)。").arg(msg));
+        return;
+    }
+    QList<PetLevelUpdate> updates;
+    for (const QString &text : sidList) {
+        const int sid = text.toInt();
+        PetItem *card = mItemBySid.value(sid);
+        AdoptedPet *record = PetPageRules::petRecord(sid);
+        if (!card || !record)
+            continue;
+        // The platform's reply leaves the previous pet's cost in the record. The new pet starts
+        // from the adoption base, and so does the record, so that the pet stays healthy even when
+        // storing its level fails.
+        record->level = 1;
+        record->costScore = adoptionBase();
+        int level = 1;
+        int costScore = adoptionBase();
+        PetBean bean = card->petBean();
+        bean.petPoints = PlatMgr::instance()->student_pet_points(sid);
+        PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
+        bean.growStatus = 0;
+        bean.growCompleteCount = record->growCompleteCount;
+        bean.level = level;
+        bean.pet = record->pet;
+        card->updatePetBean(bean, true);
+        updates << PetLevelUpdate{sid, record->adoptId, level, costScore};
+        if (level > 1)
+            openLevelUp({bean});
+    }
+    if (updates.isEmpty()) {
+        mProgressDialog->hide();
+        return;
+    }
+    PlatMgr::instance()->update_pet_level(updates);
+}
+
+void PetView::onChangePetResult(int code, const QString &msg, int sid)
+{
+    mProgressDialog->hide();
+    if (code != 0) {
+        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物更换失败(%1)。").arg(msg));
+        return;
+    }
+    PetItem *card = mItemBySid.value(sid);
+    const AdoptedPet *record = PetPageRules::petRecord(sid);
+    if (!card || !record)
+        return;
+    PetBean bean = card->petBean();
+    bean.pet = record->pet;
+    qDebug() << "petItem pet data changed : " << sid;
+    card->updatePetBean(bean, true);
+}
+
+void PetView::onUpdatePetLevelResult(int code, const QString &msg, const QStringList &adoptIdList)
+{
+    if (code != 0) {
+        mProgressDialog->hide();
+        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物升级失败(%1)。").arg(msg));
+        return;
+    }
+    // Pets already waiting for a running level-up overlay stay queued.
+    bool needUpdateBonusPoint = false;
+    for (const QString &text : adoptIdList) {
+        const int sid = text.toInt();
+        PetItem *card = mItemBySid.value(sid);
+        const AdoptedPet *record = PetPageRules::petRecord(sid);
+        if (!card || !record || record->growStatus == 0)
+            continue;
+        PetBean bean = card->petBean();
+        bean.growCompleteCount = record->growCompleteCount;
+        bean.growStatus = record->growStatus;
+        qDebug() << "petItem growStatus changed : " << bean.growStatus;
+        card->updatePetBean(bean, true);
+        mFinishedQueue << bean;
+        needUpdateBonusPoint = true;
+    }
+    if (!mAnimationRunning && !mFinishedQueue.isEmpty())
+        openFinishedView();
+    if (needUpdateBonusPoint) {
+        qDebug() << "needUpdateBonusPoint";
+        PlatMgr::instance()->get_badge_count(ClassContext::instance()->classId);
+        return;
+    }
+    hideProgressUnlessAnimating();
+}
+
+void PetView::onIssueBadgeMapped(int sid)
+{
+    Q_EMIT students_selected({sid});
+}
+
+void PetView::onPetStarMapped(int sid)
+{
+    QWidget *host = overlayHost();
+    auto *history = new PetStarHistory(sid, host);
+    history->setGeometry(0, 0, host->width(), host->height());
+    history->showAnimation();
+}
+
+// ---- Selection and filters ------------------------------------------------------------------------
+
+bool PetView::isAllSelected() const
+{
+    return PetPageRules::allSelected(mShownIndexes, mItems.size(), mSelectedIndexes.size(),
+                                     [this](int i) { return mItems.at(i)->isChecked(); });
+}
+
+void PetView::onCheckChanged(int index)
+{
+    qDebug() << "onCheckChanged: " << index;
+    if (index < 0 || index >= mItems.size())
+        return;
+    if (mItems.at(index)->isChecked())
+        mSelectedIndexes.append(index);
+    else
+        mSelectedIndexes.removeAll(index);
+    Q_EMIT select_count_changed(mSelectedIndexes.size());
+    Q_EMIT all_selected(isAllSelected());
+}
+
+void PetView::onMaleChecked(bool checked)
+{
+    if (checked) {
+        mGenderFilter = PetPageRules::Boys;
+        mFemaleButton->setChecked(false);
+    } else {
+        mGenderFilter = PetPageRules::Everybody;
+    }
+    applyFilters();
+}
+
+void PetView::onFemaleChecked(bool checked)
+{
+    if (checked) {
+        mGenderFilter = PetPageRules::Girls;
+        mMaleButton->setChecked(false);
+    } else {
+        mGenderFilter = PetPageRules::Everybody;
+    }
+    applyFilters();
+}
+
+void PetView::onPinyinMapped(const QString &head_py)
+{
+    QPushButton *clicked = nullptr;
+    for (QPushButton *button : qAsConst(mPinyinButtons)) {
+        if (button->property("initial").toString() == head_py) {
+            clicked = button;
+            break;
+        }
+    }
+    if (clicked && clicked->isChecked()) {
+        mPinyinFilter = head_py;
+        for (QPushButton *button : qAsConst(mPinyinButtons)) {
+            if (button != clicked)
+                button->setChecked(false);
+        }
+    } else {
+        mPinyinFilter.clear();
+    }
+    applyFilters();
+}
+
+void PetView::applyFilters()
+{
+    mShownIndexes = PetPageRules::shownIndexes(mItems.size(), mIndexesByInitial, mPinyinFilter, mGenderFilter,
+                                               [this](int i) { return mItems.at(i)->petBean().sex; });
+    layoutShownItems();
+    Q_EMIT all_selected(isAllSelected());
+}
+
+void PetView::setMultiSelectMode(bool on)
+{
+    mMultiSelect = on;
+    for (PetItem *card : qAsConst(mItems))
+        card->setCheckBoxVisible(on);
+}
+
+void PetView::clearSelection()
+{
+    mSelectedIndexes.clear();
+}
+
+void PetView::selectAll(bool all)
+{
+    for (int i : qAsConst(mShownIndexes)) {
+        mItems.at(i)->setChecked(all);
+        if (all) {
+            if (!mSelectedIndexes.contains(i))
+                mSelectedIndexes.append(i);
+        } else {
+            mSelectedIndexes.removeAll(i);
+        }
+    }
+    Q_EMIT select_count_changed(mSelectedIndexes.size());
+}
+
+void PetView::emitSelectedStudents()
+{
+    QList<int> sids;
+    for (int i : qAsConst(mSelectedIndexes))
+        sids << mItems.at(i)->petBean().sid;
+    Q_EMIT students_selected(sids);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "rewards/petbean.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QString>
+#include <QWidget>
+
+class PetData;
+class PetItem;
+class ProgressDialog;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSignalMapper;
+class TouchScrollArea;
+
+// The class-pet page ("萌宠乐园") of the roster window: one pet card per student of the roster in
+// a scrolling grid, and beside it a column of filter buttons ("男", "女", one per initial letter of
+// the names). From here the teacher adopts or replaces a student's pet and awards badges (a tap
+// on a card). Whenever the students' points change, every growing pet is brought up to its level,
+// level-ups are celebrated and stored on the platform, and pets the platform reports as fully
+// raised are presented with the next adoption at hand.
+//
+// The first refreshPetData() loads the school's pet list with its pictures and then the class's
+// pets, under a load panel with a bar; the grid is built once that is in, and later refreshes
+// walk the cards built then. Cards are kept in roster order and referred to by that position.
+class PetView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PetView(QWidget *parent = nullptr);
+    ~PetView() override;
+
+    // Shows or hides the page. The cards bob and the page follows the class's badge counts only
+    // while it is on show.
+    void setVisible(bool visible) override;
+
+    // Loads the pet data the first time; afterwards brings every card up to date with the
+    // students' points.
+    void refreshPetData();
+
+    // Shows or hides every card's check mark; hiding unchecks.
+    void setMultiSelectMode(bool on);
+    bool multiSelectMode() const { return mMultiSelect; }
+    // Empties the selection; no signal.
+    void clearSelection();
+    // Checks or unchecks every card on show, then reports the count.
+    void selectAll(bool all);
+    // students_selected with the selected students' ids, in the order they were checked.
+    void emitSelectedStudents();
+
+    QList<PetItem *> items() const { return mItems; }
+    PetItem *item(int sid) const { return mItemBySid.value(sid); }
+    QList<int> shownIndexes() const { return mShownIndexes; }
+    QList<int> selectedIndexes() const { return mSelectedIndexes; }
+    int columns() const { return mColumns; }
+    bool isInitializing() const { return mInitializing; }
+    bool isLoading() const { return mLoading; }
+    ProgressDialog *progressDialog() const { return mProgressDialog; }
+
+Q_SIGNALS:
+    // Students chosen for a badge.
+    void students_selected(QList<int> student_list);
+    void select_count_changed(int count);
+    // Whether every card on show is checked.
+    void all_selected(bool is_all_selected);
+    // True when a level-up overlay opens, false when it has closed.
+    void wait_play_animation(bool playing);
+
+public Q_SLOTS:
+    // Nothing while an overlay of the page is on screen.
+    void startAnimation();
+    void stopAnimation();
+
+    void onStudentAdoptPetMapped(int sid);
+    void onIssueBadgeMapped(int sid);
+    void onPetStarMapped(int sid);
+    void onCheckChanged(int index);
+    void onPinyinMapped(const QString &head_py);
+    void onMaleChecked(bool checked);
+    void onFemaleChecked(bool checked);
+    void onPetSelectToAdopt(PetData *pd);
+    void onAdoptNextPet(int sid);
+    void onPetFinishedViewClosed();
+    void onScreenAnimationFinished();
+
+    void onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount);
+    void onPetZipDlndProgress(qlonglong size, qlonglong total);
+    void onFileDownloadState(int leftCount);
+    void onGetPetAdoptListResult(int code, const QString &msg, int classId);
+    void onAdoptPetResult(int code, const QString &msg, const QStringList &sidList);
+    void onChangePetResult(int code, const QString &msg, int sid);
+    // The list holds student ids.
+    void onUpdatePetLevelResult(int code, const QString &msg, const QStringList &adoptIdList);
+    void onGetBadgeCountResult(int code, const QString &msg);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildLoadPanel();
+    void initUI();
+    void refreshCards();
+    void adopt(int sid);
+    void requestAdoptList();
+    void applyFilters();
+    // Puts the cards on show into the grid row by row; the others leave it hidden.
+    void layoutShownItems();
+    void placeAreas();
+    bool isAllSelected() const;
+    void openLevelUp(const QList<PetBean> &beans);
+    void openFinishedView();
+    void hideProgressUnlessAnimating();
+    // The page's parent, over which the dialogs lie; the page itself when it has none.
+    QWidget *overlayHost();
+    QPushButton *addFilterButton(const QString &name, const QString &caption, const QString &style);
+
+    QList<PetItem *> mItems;
+    QMap<int, PetItem *> mItemBySid;
+    QList<int> mShownIndexes;
+    QList<int> mSelectedIndexes;
+    QMap<QString, QList<int>> mIndexesByInitial;
+    QList<QPushButton *> mPinyinButtons;
+    int mGenderFilter = 2;
+    QString mPinyinFilter;
+    bool mMultiSelect = false;
+    int mColumns = 0;
+    int mCardWidth;
+    int mCardHeight;
+    int mSpacing;
+
+    QWidget *mLoadingPanel = nullptr;
+    QProgressBar *mLoadingBar = nullptr;
+    bool mInitializing = true;
+    bool mLoading = false;
+    int mDownloadCount = 0;
+    int mDownloadTotal = -1;
+    int mProgressBase = 55;
+    double mProgressSpan = 40.0;
+    ProgressDialog *mProgressDialog = nullptr;
+    bool mAnimationRunning = false;
+    QList<PetBean> mFinishedQueue;
+    bool mFinishedViewOpen = false;
+    PetItem *mCurrentItem = nullptr;
+    int mCurrentSid = 0;
+
+    TouchScrollArea *mStudentArea = nullptr;
+    QGridLayout *mGrid = nullptr;
+    QWidget *mShadowLine = nullptr;
+    TouchScrollArea *mFilterArea = nullptr;
+    QWidget *mFilterContent = nullptr;
+    QPushButton *mMaleButton = nullptr;
+    QPushButton *mFemaleButton = nullptr;
+    QSignalMapper *mAdoptMapper = nullptr;
+    QSignalMapper *mBadgeMapper = nullptr;
+    QSignalMapper *mStarMapper = nullptr;
+    QSignalMapper *mCheckMapper = nullptr;
+    QSignalMapper *mPinyinMapper = nullptr;
+    QMetaObject::Connection mBadgeCountConnection;
+};
