@@ -25,6 +25,7 @@ constexpr int kBoardSwitchMs = 60000;
 // before it tries again rather than spinning through them.
 constexpr int kBoardRetryPauseMs = 60000;
 constexpr int kRedflagColumns = 10;
+constexpr int kRedflagCardWidth = 170;
 
 QString boardLabelStyle(const char *color, int fontPx)
 {
@@ -162,6 +163,7 @@ void DisplayWindow::loadRedflags()
     }
 
     const QString pictures = folder + QStringLiteral("/redflag");
+    const int columns = redflagColumnCount(mRedflagLayer->width(), scaledInt(kRedflagCardWidth), scaledInt(10));
     for (int i = 0; i < entries.size(); ++i) {
         const BoardEntry &entry = entries.at(i);
         QString why;
@@ -171,13 +173,19 @@ void DisplayWindow::loadRedflags()
             qWarning().noquote() << QStringLiteral("redflag picture name refused (%1): %2").arg(why, entry.url);
         else
             qInfo().noquote() << path;
-        mRedflagGrid->addWidget(new RedflagWidget(path, entry.type, mRedflagLayer), i / kRedflagColumns,
-                                i % kRedflagColumns);
+        mRedflagGrid->addWidget(new RedflagWidget(path, entry.type, mRedflagLayer), i / columns, i % columns);
     }
     // Keeps the cards at the top of the screen.
-    const int rowsUsed = (entries.size() + kRedflagColumns - 1) / kRedflagColumns;
+    const int rowsUsed = (entries.size() + columns - 1) / columns;
     mRedflagGrid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), rowsUsed, 0);
     mSwitchTimer.start();
+}
+
+int DisplayWindow::redflagColumnCount(int layerWidth, int cardWidth, int margin)
+{
+    if (cardWidth <= 0)
+        return kRedflagColumns;
+    return qBound(1, (layerWidth - 2 * margin) / cardWidth, kRedflagColumns);
 }
 
 int DisplayWindow::startDisplay()

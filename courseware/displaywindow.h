@@ -26,6 +26,10 @@ public:
     // cards. Without cards it shows nothing and returns 0. The cards are not read again here.
     int startDisplay();
 
+    // Honour-roll cards per row: ten, or as many as the layer's width holds where ten do not fit
+    // (small screens scale the cards by less than their width).
+    static int redflagColumnCount(int layerWidth, int cardWidth, int margin);
+
     const QList<TeacherCard> &currentCards() const { return cards; }
     int currentIndex() const { return index; }
     OrvixPlayer *player() const { return mPlayer; }

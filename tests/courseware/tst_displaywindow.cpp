@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpacerItem>
 #include <QtTest>
@@ -178,9 +179,44 @@ private Q_SLOTS:
         QVERIFY(board->isVisible());
     }
 
-    // Rows of ten in file order, a spacer under the last row; a new roll replaces the old one.
+    // Ten cards a row, or as many as the width holds where ten do not fit.
+    void redflagColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<float>("rate");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1920") << 1920 << 1.0f << 10;
+        QTest::newRow("2560: never more than ten") << 2560 << 1.0f << 10;
+        QTest::newRow("1600 at 0.9") << 1600 << 0.9f << 10;
+        QTest::newRow("1280 at 0.9") << 1280 << 0.9f << 8;
+        QTest::newRow("1024 at 0.75") << 1024 << 0.75f << 7;
+        QTest::newRow("narrower than one card") << 100 << 1.0f << 1;
+    }
+    void redflagColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(float, rate);
+        QFETCH(int, columns);
+        QCOMPARE(DisplayWindow::redflagColumnCount(width, int(170 * rate), int(10 * rate)), columns);
+    }
+
+    // Rows in file order, a spacer under the last row; a new roll replaces the old one. The
+    // test screen is 800 pixels wide: cards scaled to 68 pixels fill rows of ten there, full-size
+    // ones rows of four.
+    void honourRoll_data()
+    {
+        QTest::addColumn<float>("rate");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("rows of ten") << 0.4f << 10;
+        QTest::newRow("rows of four") << 1.0f << 4;
+    }
     void honourRoll()
     {
+        QFETCH(float, rate);
+        QFETCH(int, columns);
+        const float designRate = g_ScreenScaleRate;
+        g_ScreenScaleRate = rate;
+        const auto restoreRate = qScopeGuard([designRate] { g_ScreenScaleRate = designRate; });
         QVERIFY(writeCards({card(QStringLiteral("甲"), QStringLiteral("a.png"), 1000)}));
         QStringList captions;
         for (int i = 1; i <= 12; ++i)
@@ -191,14 +227,15 @@ private Q_SLOTS:
         QVERIFY(grid);
         QCOMPARE(grid->count(), 13);
         for (int i = 0; i < 12; ++i) {
-            QLayoutItem *item = grid->itemAtPosition(i / 10, i % 10);
+            QLayoutItem *item = grid->itemAtPosition(i / columns, i % columns);
             QVERIFY2(item && qobject_cast<RedflagWidget *>(item->widget()), qPrintable(captions.at(i)));
             QCOMPARE(labelText(item->widget(), "studentName"), captions.at(i));
             auto *picture = item->widget()->findChild<QLabel *>(QStringLiteral("studentImage"));
             QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
         }
-        QVERIFY(!grid->itemAtPosition(1, 2));
-        QVERIFY(grid->itemAtPosition(2, 0) && grid->itemAtPosition(2, 0)->spacerItem());
+        const int lastRow = 11 / columns;
+        QVERIFY(!grid->itemAtPosition(lastRow, 12 % columns == 0 ? columns : 12 % columns));
+        QVERIFY(grid->itemAtPosition(lastRow + 1, 0) && grid->itemAtPosition(lastRow + 1, 0)->spacerItem());
         QVERIFY(board->switchTimer().isActive());
         QCOMPARE(board->switchTimer().interval(), 60000);
 

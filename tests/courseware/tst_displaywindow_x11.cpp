@@ -9,8 +9,11 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -91,6 +94,13 @@ private Q_SLOTS:
         for (RedflagWidget *flag : flags) {
             QVERIFY(screen.contains(QRect(flag->mapToGlobal(QPoint(0, 0)), flag->size())));
             QVERIFY(labelShowsWhole(flag->findChild<QLabel *>(QStringLiteral("studentName"))));
+            for (RedflagWidget *other : flags)
+                QVERIFY(other == flag || !other->geometry().intersects(flag->geometry()));
+        }
+        // At the size the board was drawn for, ten to a row.
+        if (screen.width() >= 1920) {
+            auto *grid = board->findChild<QWidget *>(QStringLiteral("redflagLayer"))->findChild<QGridLayout *>();
+            QVERIFY(grid->itemAtPosition(0, 9) && grid->itemAtPosition(1, 1) && !grid->itemAtPosition(1, 2));
         }
 
         // The minute without the roll, with the close button called up.
@@ -98,6 +108,17 @@ private Q_SLOTS:
         QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, QPoint(board->width() / 2, board->height() / 3));
         QVERIFY(board->findChild<QWidget *>(QStringLiteral("closePanel"))->isVisible());
         shootBoard(QStringLiteral("displaywindow_card"));
+
+        // The close dialog over the board, its two choices readable.
+        board->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        QMessageBox *box = board->findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        shootBoard(QStringLiteral("displaywindow_closedialog"));
+        for (QAbstractButton *button : box->buttons())
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width(),
+                     qPrintable(button->text()));
+        box->close();
         board->close();
         QTRY_VERIFY(!board);
     }
