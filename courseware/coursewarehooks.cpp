@@ -1,10 +1,27 @@
 #include "courseware/coursewarehooks.h"
 
 #include "cloud/classouttipdialog.h"
+#include "cloud/platmgr.h"
 #include "courseware/boardfiles.h"
+#include "courseware/displaywindow.h"
 #include "courseware/orvixplatmgr.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
+
+namespace {
+
+// The board window has no parent: the panel keeps it and forgets it when it is gone.
+QWidget *createClassBoardWindow(TMainWindow *panel, QObject *fetcher)
+{
+    auto *board = new DisplayWindow;
+    QObject::connect(board, &DisplayWindow::next_display, PlatMgr::instance(), &PlatMgr::resetTimerForClassOut);
+    QObject::connect(board, &QObject::destroyed, panel, &TMainWindow::onOrvixWinDestroyed);
+    if (auto *client = qobject_cast<OrvixPlatMgr *>(fetcher))
+        QObject::connect(client, &OrvixPlatMgr::orvix_updated, board, &DisplayWindow::updateData);
+    return board;
+}
+
+} // namespace
 
 void CoursewareHooks::install()
 {
@@ -13,6 +30,11 @@ void CoursewareHooks::install()
     ShellHooks::startBoardFetcher = [](QObject *fetcher, const QString &groupId) {
         if (auto *board = qobject_cast<OrvixPlatMgr *>(fetcher))
             board->start(groupId);
+    };
+    ShellHooks::createBoardWindow = createClassBoardWindow;
+    ShellHooks::startBoardDisplay = [](QWidget *window) {
+        if (auto *board = qobject_cast<DisplayWindow *>(window))
+            board->startDisplay();
     };
     ClassOutTipDialog::setCurrentTeacherCardsCheck([] {
         QList<TeacherCard> cards;

@@ -1,0 +1,115 @@
+#include "courseware/orvixplayer.h"
+
+#include "courseware/imagewidget.h"
+#include "foundation/appdir.h"
+
+#include <QDebug>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mPicture);
+
+    mDisplayTimer.setSingleShot(true);
+    // A card's time is its time: a coarse timer may end it a twentieth early.
+    mDisplayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&mDisplayTimer, &QTimer::timeout, this, &OrvixPlayer::onDisplayTimeout);
+}
+
+bool OrvixPlayer::isPicture(const QString &path)
+{
+    for (const char *suffix : {"PNG", "JPG", "JPEG", "BMP", "GIF"}) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString OrvixPlayer::videoPlayerProgram()
+{
+    return AppDir::filePath(QStringLiteral("OrvixVideoPlayer"));
+}
+
+void OrvixPlayer::play(const TeacherCard &card)
+{
+    mLastItemFailed = false;
+    if (!isPicture(card.photo)) {
+        startVideo(card.photo);
+        return;
+    }
+    // A picture that does not load leaves the view empty for the card's whole time.
+    const QPixmap pixmap(card.photo);
+    if (pixmap.isNull())
+        qWarning().noquote() << "board picture does not load:" << card.photo;
+    mPicture->setPixmap(pixmap);
+    mDisplayTimer.start(card.duration * mSecondMs);
+}
+
+void OrvixPlayer::startVideo(const QString &path)
+{
+    auto *process = new QProcess(this);
+    mProcess = process;
+    // Only the player's exit matters; its output is not kept piling up here for the whole break.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process, &QObject::deleteLater);
+    // A process that is no longer the current one (its end was already reported) says nothing.
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
+                if (process == mProcess)
+                    processFinished(exitCode, exitStatus);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (process == mProcess)
+            processError(error);
+    });
+    process->start(videoPlayerProgram(), {path}, QIODevice::ReadWrite);
+}
+
+bool OrvixPlayer::takeVideoEnd(QProcess *process)
+{
+    if (!process || process != mProcess)
+        return false;
+    mProcess = nullptr;
+    return true;
+}
+
+void OrvixPlayer::onDisplayTimeout()
+{
+    Q_EMIT play_finished();
+}
+
+void OrvixPlayer::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    qInfo().noquote() << QStringLiteral("media processFinished: %1").arg(exitCode);
+    if (!takeVideoEnd(mProcess))
+        return;
+    // A crashed player made no choice: its code is whatever the crash left, and the item simply
+    // counts as over.
+    if (exitStatus == QProcess::CrashExit) {
+        mLastItemFailed = true;
+        Q_EMIT play_finished();
+    } else if (exitCode == 0) {
+        Q_EMIT play_finished();
+    } else {
+        Q_EMIT close_by_user(exitCode);
+    }
+}
+
+void OrvixPlayer::processError(QProcess::ProcessError error)
+{
+    qWarning().noquote() << "processError" << error;
+    QProcess *process = mProcess;
+    if (!takeVideoEnd(process))
+        return;
+    // One that never ran gives no finished(); one that crashed is cleaned up by its finished().
+    if (error == QProcess::FailedToStart)
+        process->deleteLater();
+    mLastItemFailed = true;
+    // Through the event loop: a player that cannot start fails at once, and the board must not
+    // go round its cards inside this call.
+    QTimer::singleShot(0, this, &OrvixPlayer::play_finished);
+}

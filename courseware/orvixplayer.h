@@ -1,0 +1,60 @@
+#pragma once
+
+#include "courseware/teachercard.h"
+
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+class ImageWidget;
+
+// Plays the media of one board card: a picture is shown here for the card's duration, any other
+// file goes to the full-screen video player program, whose exit tells how the item ended. It
+// knows nothing of the card list; the board decides what comes next.
+class OrvixPlayer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OrvixPlayer(QWidget *parent = nullptr);
+
+    // Starts the card's media (`photo` is the local file, `duration` the seconds of a picture)
+    // and returns at once.
+    void play(const TeacherCard &card);
+
+    // Whether the path names a picture: it ends, ignoring case, in the letters of PNG, JPG, JPEG,
+    // BMP or GIF.
+    static bool isPicture(const QString &path);
+    // <application directory>/OrvixVideoPlayer
+    static QString videoPlayerProgram();
+
+    // Whether the item that ended last ended because its video player could not run (it did not
+    // start or it crashed), so the board can tell a run of such failures from real playback.
+    bool lastItemFailed() const { return mLastItemFailed; }
+    // The length of one second of a picture's duration; tests shorten it.
+    void setSecondLength(int ms) { mSecondMs = ms; }
+    const QTimer &displayTimer() const { return mDisplayTimer; }
+
+Q_SIGNALS:
+    // The item ended: the picture's time is up, the video player exited with 0, or it could not
+    // run.
+    void play_finished();
+    // The viewer chose to close in the video player; the code is the choice (1 again in three
+    // minutes, 2 not again this break).
+    void close_by_user(int code);
+
+public Q_SLOTS:
+    void onDisplayTimeout();
+    void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void processError(QProcess::ProcessError error);
+
+private:
+    void startVideo(const QString &path);
+    // Reports the end of the current video once, however many signals its process gives.
+    bool takeVideoEnd(QProcess *process);
+
+    ImageWidget *mPicture = nullptr;
+    QTimer mDisplayTimer;
+    QProcess *mProcess = nullptr;
+    int mSecondMs = 1000;
+    bool mLastItemFailed = false;
+};

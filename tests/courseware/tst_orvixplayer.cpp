@@ -1,0 +1,225 @@
+#include "courseware/imagewidget.h"
+#include "courseware/orvixplayer.h"
+#include "logcapture.h"
+#include "testenv.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+TeacherCard mediaCard(const QString &photo, int duration = 10)
+{
+    TeacherCard card;
+    card.photo = photo;
+    card.duration = duration;
+    return card;
+}
+
+} // namespace
+
+// The board's media player: pictures on its own canvas for their time, every other file through
+// a stand-in video player at <application directory>/OrvixVideoPlayer whose exit the test sets
+// (fakeboardplayer.cpp).
+class TestOrvixPlayer : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnv> mEnv;
+
+    QString program() const { return mEnv->appFile(QStringLiteral("OrvixVideoPlayer")); }
+    void setExit(const QByteArray &how)
+    {
+        QFile file(program() + QStringLiteral(".exit"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(how);
+    }
+    QByteArray recordedArgs() const
+    {
+        QFile file(program() + QStringLiteral(".args"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString picture(const QString &name) const
+    {
+        const QString path = mEnv->dataFile(name);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        // The name's own ending need not be a format Qt knows by that name: write PNG bytes.
+        image.save(path, "PNG");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mEnv = std::make_unique<TestEnv>(0);
+        QCOMPARE(OrvixPlayer::videoPlayerProgram(), program());
+    }
+
+    void init()
+    {
+        QFile::remove(program());
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_BOARD_PLAYER), program()));
+        QFile::remove(program() + QStringLiteral(".args"));
+        QFile::remove(program() + QStringLiteral(".exit"));
+    }
+
+    // Pictures by the letters their path ends in, whatever the case; everything else is a video.
+    void routing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("JPEG upper case") << "lesson.JPEG" << true;
+        QTest::newRow("gif") << "board.gif" << true;
+        QTest::newRow("Png mixed") << "a.Png" << true;
+        QTest::newRow("bmp") << "b.bmp" << true;
+        QTest::newRow("jpg") << "c.jpg" << true;
+        QTest::newRow("letters without a dot") << "scanpng" << true;
+        QTest::newRow("mp4") << "clip.mp4" << false;
+        QTest::newRow("webp") << "photo.webp" << false;
+        QTest::newRow("picture name, video ending") << "a.png.mp4" << false;
+        QTest::newRow("svg") << "d.svg" << false;
+    }
+    void routing()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, picture);
+        QCOMPARE(OrvixPlayer::isPicture(name), picture);
+
+        const QString path = picture ? this->picture(name) : mEnv->dataFile(name);
+        OrvixPlayer player;
+        QSignalSpy finished(&player, &OrvixPlayer::play_finished);
+        player.play(mediaCard(path));
+        if (picture) {
+            QVERIFY(player.displayTimer().isActive());
+            QVERIFY(!player.findChild<ImageWidget *>()->pixmap().isNull());
+            QTest::qWait(200);
+            QVERIFY(recordedArgs().isEmpty());
+            QCOMPARE(finished.size(), 0);
+        } else {
+            // The one argument is the media file's path.
+            QVERIFY(finished.wait(kWaitMs));
+            QCOMPARE(recordedArgs(), path.toUtf8() + "\n\n");
+            QVERIFY(!player.displayTimer().isActive());
+        }
+    }
+
+    // A picture stays for its duration in seconds, then the item is over, once.
+    void pictureDuration()
+    {
+        const QString path = picture(QStringLiteral("ten.png"));
+        {
+            OrvixPlayer player;
+            player.play(mediaCard(path, 10));
+            QVERIFY(player.displayTimer().isSingleShot());
+            QCOMPARE(player.displayTimer().interval(), 10000);
+        }
+        OrvixPlayer player;
+        player.setSecondLength(30);
+        QSignalSpy finished(&player, &OrvixPlayer::play_finished);
+        QElapsedTimer clock;
+        clock.start();
+        player.play(mediaCard(path, 10));
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(400);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!player.lastItemFailed());
+    }
+
+    // A picture that does not load leaves the canvas empty for the card's whole time.
+    void pictureMissing()
+    {
+        const QString shown = picture(QStringLiteral("first.png"));
+        OrvixPlayer player;
+        player.setSecondLength(30);
+        QSignalSpy finished(&player, &OrvixPlayer::play_finished);
+        player.play(mediaCard(shown, 1));
+        QVERIFY(finished.wait(kWaitMs));
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        player.play(mediaCard(mEnv->dataFile(QStringLiteral("gone.jpg")), 10));
+        QVERIFY(player.findChild<ImageWidget *>()->pixmap().isNull());
+        QVERIFY(log.contains(QStringLiteral("board picture does not load: ") + mEnv->dataFile(QStringLiteral("gone.jpg"))));
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY(clock.elapsed() >= 290);
+        QCOMPARE(finished.size(), 2);
+    }
+
+    // 0 is the end of the video; any other code of a normal exit is the viewer's close choice;
+    // a crash is the end of the item, reported once.
+    void videoExit_data()
+    {
+        QTest::addColumn<QByteArray>("how");
+        QTest::addColumn<int>("finishes");
+        QTest::addColumn<QList<int>>("closes");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("0: played to the end") << QByteArray("0") << 1 << QList<int>() << false;
+        QTest::newRow("1: again in three minutes") << QByteArray("1") << 0 << QList<int>{1} << false;
+        QTest::newRow("2: not again this break") << QByteArray("2") << 0 << QList<int>{2} << false;
+        QTest::newRow("5: any other code") << QByteArray("5") << 0 << QList<int>{5} << false;
+        QTest::newRow("crash") << QByteArray("crash") << 1 << QList<int>() << true;
+    }
+    void videoExit()
+    {
+        QFETCH(QByteArray, how);
+        QFETCH(int, finishes);
+        QFETCH(QList<int>, closes);
+        QFETCH(bool, failed);
+        setExit(how);
+        LogCapture log;
+        OrvixPlayer player;
+        QSignalSpy finished(&player, &OrvixPlayer::play_finished);
+        QSignalSpy closed(&player, &OrvixPlayer::close_by_user);
+        player.play(mediaCard(mEnv->dataFile(QStringLiteral("clip.mp4"))));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() + closed.size() > 0, kWaitMs);
+        // Give a second report every chance to arrive.
+        QTest::qWait(500);
+        QCOMPARE(finished.size(), finishes);
+        QList<int> codes;
+        for (const QList<QVariant> &args : closed)
+            codes << args.at(0).toInt();
+        QCOMPARE(codes, closes);
+        QCOMPARE(player.lastItemFailed(), failed);
+        if (!failed)
+            QVERIFY(log.contains(QStringLiteral("media processFinished: %1").arg(QString::fromLatin1(how))));
+    }
+
+    // Without a player program the item ends, but only through the event loop: whoever plays the
+    // next item from play_finished() is not called back inside play().
+    void missingPlayer()
+    {
+        QFile::remove(program());
+        OrvixPlayer player;
+        QSignalSpy finished(&player, &OrvixPlayer::play_finished);
+        int nested = 0;
+        bool inside = false;
+        connect(&player, &OrvixPlayer::play_finished, this, [&] {
+            if (inside)
+                ++nested;
+        });
+        inside = true;
+        player.play(mediaCard(mEnv->dataFile(QStringLiteral("clip.mp4"))));
+        inside = false;
+        QVERIFY(finished.wait(kWaitMs));
+        QCOMPARE(nested, 0);
+        QVERIFY(player.lastItemFailed());
+        QTest::qWait(300);
+        QCOMPARE(finished.size(), 1);
+
+        // The next item is judged on its own.
+        player.setSecondLength(10);
+        player.play(mediaCard(picture(QStringLiteral("after.png")), 1));
+        QVERIFY(!player.lastItemFailed());
+    }
+};
+
+QTEST_MAIN(TestOrvixPlayer)
+#include "tst_orvixplayer.moc"
