@@ -129,8 +129,8 @@ inline QString iqaResult(const QString &questionType, const QString &rightAnswer
            pct(showList);
 }
 
-// The phone's team scores: name, total and current score per team, ids from 1.
-inline QString groupInfo(const QList<std::tuple<QString, int, int>> &teams)
+// The phone's team scores: name, total and current score per team, ids counted from firstId.
+inline QString groupInfo(const QList<std::tuple<QString, int, int>> &teams, int firstId = 1)
 {
     QString json = QStringLiteral("[");
     for (int i = 0; i < teams.size(); ++i) {
@@ -139,7 +139,7 @@ inline QString groupInfo(const QList<std::tuple<QString, int, int>> &teams)
         json +=
             QStringLiteral(
                 R"({"teamId":%1,"rank":%1,"teamName":"%2","totalScore":%3,"currentScore":%4,"hasCompleted":false})")
-                .arg(i + 1)
+                .arg(firstId + i)
                 .arg(std::get<0>(teams.at(i)))
                 .arg(std::get<1>(teams.at(i)))
                 .arg(std::get<2>(teams.at(i)));

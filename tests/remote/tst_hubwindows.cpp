@@ -284,6 +284,19 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
         }
     }
+
+    // The records parsed from each command are freed once the panel has its copies: run under
+    // a leak checker, this leaves no team record behind.
+    void hundredTeamListsKeepOneCopy()
+    {
+        for (int i = 0; i < 100; ++i) {
+            // New team ids every time, so the panel replaces its copies and rebuilds the chart.
+            QVERIFY(
+                send(*mHub, groupInfo({{QStringLiteral("队%1").arg(i), i, 1}, {QStringLiteral("蓝队"), 3, 0}},
+                                      1 + 2 * i)));
+        }
+        QCOMPARE(state(), QStringLiteral("groupResult#1 队99 99/1,蓝队 3/0"));
+    }
 };
 
 QTEST_MAIN(TestHubWindows)
