@@ -10,6 +10,7 @@
 #include "quiz/resultwindow.h"
 #include "quiz/teststartwindow.h"
 #include "remote/floatwindow.h"
+#include "remote/phonewindowplacement.h"
 #include "remote/traymenu.h"
 #include "rewards/badgewindow.h"
 #include "testenv.h"
@@ -87,8 +88,11 @@ class TestHubWindows : public QObject
     }
 
     // "menu:<text>" triggers the tray menu's entry of that text; anything else goes to the hub.
+    // "nowait:<command>" only sends it: the hub runs it later, with the next command's.
     bool run(const QString &command)
     {
+        if (command.startsWith(QLatin1String("nowait:")))
+            return !RawHttpClient::exchange(quint16(mHub->httpPort()), request(command.mid(7))).isEmpty();
         if (!command.startsWith(QLatin1String("menu:")))
             return send(*mHub, command);
         for (QAction *action : mHub->trayMenu()->actions()) {
@@ -154,6 +158,14 @@ private Q_SLOTS:
                            QStringLiteral("/show_result_view?result=time_distribution"),
                            QStringLiteral("/show_result_view?result=result_distribution")}
             << QStringList{"start#1 0人", "", "result#2 Judge", "result#3 Judge"};
+        QTest::newRow("answers arriving while the result view waits for them")
+            << QStringList{single, QStringLiteral("nowait:/show_result_view?result=result_distribution"),
+                           answersAB}
+            << QStringList{"start#1 0人", "start#1 0人", "result#2 Choice"};
+        QTest::newRow("the question ends while the result view waits")
+            << QStringList{single, QStringLiteral("nowait:/show_result_view?result=time_distribution"),
+                           QStringLiteral("/IQA_exit")}
+            << QStringList{"start#1 0人", "start#1 0人", "result#2 Choice"};
         QTest::newRow("another type's result view opens nothing")
             << QStringList{QStringLiteral("/test_start?type=vote"),
                            QStringLiteral("/show_result_view?result=result_distribution")}
@@ -283,6 +295,38 @@ private Q_SLOTS:
             if (!held.contains(window))
                 QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
         }
+        // Nor does any window the hub made and no slot holds stay behind.
+        const auto strays = [&held] {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if ((qobject_cast<BaseWindow *>(w) || qobject_cast<BadgeWindow *>(w)) && !held.contains(w))
+                    ++n;
+            }
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(strays(), 0, 15000);
+    }
+
+    void fullscreenCells_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<QRect>>("cells");
+        QTest::newRow("none") << QSize(1920, 1040) << 0 << QList<QRect>{};
+        QTest::newRow("one takes all") << QSize(1920, 1040) << 1 << QList<QRect>{{0, 0, 1920, 1040}};
+        QTest::newRow("two halves") << QSize(1024, 728) << 2
+                                    << QList<QRect>{{0, 0, 512, 728}, {512, 0, 512, 728}};
+        // The width left over by the division stays empty at the right.
+        QTest::newRow("three, rounded down")
+            << QSize(1366, 728) << 3
+            << QList<QRect>{{0, 0, 455, 728}, {455, 0, 455, 728}, {910, 0, 455, 728}};
+    }
+    void fullscreenCells()
+    {
+        QFETCH(QSize, available);
+        QFETCH(int, count);
+        QFETCH(QList<QRect>, cells);
+        QCOMPARE(PhoneWindowPlacement::fullscreenCells(available, count), cells);
     }
 
     // The records parsed from each command are freed once the panel has its copies: run under
