@@ -7,12 +7,21 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
+#include "quiz/choiceresultwindow.h"
+#include "quiz/groupresultwindow2.h"
+#include "quiz/judgeresultwindow.h"
+#include "quiz/multiplechoiceresultwindow.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/teaminfoparser.h"
+#include "quiz/teststartwindow.h"
 #include "remote/devicefindserver.h"
 #include "remote/floatwindow.h"
 #include "remote/msgprocessor.h"
 #include "remote/msgserver.h"
+#include "remote/phonewindowplacement.h"
 #include "remote/qrcodewindow.h"
 #include "remote/traymenu.h"
+#include "rewards/badgewindow.h"
 #include "shell/loginwindow.h"
 #include "shell/programrestart.h"
 #include "shell/tsettingwindow.h"
@@ -23,6 +32,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -32,6 +42,24 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+
+namespace {
+
+// Empties one of the phone's window slots: the window fades out and closes itself, and the slot
+// forgets it at once so that the next command makes a new one.
+template <typename Window> void closeHubSlot(QPointer<Window> &slot)
+{
+    if (slot)
+        slot->closeAnimation();
+    slot.clear();
+}
+
+int rosterSize()
+{
+    return StudentData::instance()->students.size();
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(Endpoints(), parent) {}
 
@@ -87,6 +115,13 @@ MainWindow::~MainWindow()
         delete thread;
     }
     delete mFloatWindow;
+    // The phone's windows have no parent; those still in their slots go with the hub.
+    delete mTestStartWindow;
+    delete mResultWindow;
+    delete mResultListWindow;
+    delete mGroupStartWindow;
+    delete mGroupResultWindow;
+    delete mBadgeWindow;
 }
 
 void MainWindow::buildForm()
@@ -121,6 +156,10 @@ void MainWindow::connectMenu(TrayMenu *menu, void (MainWindow::*badgeEntry)())
     connect(menu, &TrayMenu::app_exit, this, &MainWindow::onAppExit);
     connect(menu, &TrayMenu::app_settings, this, &MainWindow::showSettingWindow);
     connect(menu, &TrayMenu::user_login, this, badgeEntry);
+    connect(menu, &TrayMenu::hide_all, this, &MainWindow::onHideAll);
+    connect(menu, &TrayMenu::show_all, this, &MainWindow::onShowAll);
+    connect(menu, &TrayMenu::hide_team, this, &MainWindow::onHideTeam);
+    connect(menu, &TrayMenu::show_team, this, &MainWindow::onShowTeam);
 }
 
 void MainWindow::startDiscovery(const Endpoints &endpoints)
@@ -161,6 +200,7 @@ void MainWindow::startCommandServer(const Endpoints &endpoints)
     connect(server, &MsgServer::close_all, executor, &MsgProcessor::close_all);
     connect(server, &MsgServer::change_volume, executor, &MsgProcessor::change_volume);
     connect(server, &MsgServer::examination_end, executor, &MsgProcessor::examniation_end);
+    connectPhoneWindowCommands();
     connect(server, &MsgServer::students_info, this, &MainWindow::onStudentInfo);
     connect(server, &MsgServer::install, this, &MainWindow::onInstall);
     connect(server, &MsgServer::user_login, this, &MainWindow::user_login);
@@ -201,6 +241,29 @@ QString MainWindow::studentListPath(const QString &dataDir, const QString &rawVa
     while (skip < rest.size() && rest.at(skip) == QLatin1Char('/'))
         ++skip;
     return pathInsideFolder(dataDir, rest.mid(skip), why);
+}
+
+void MainWindow::connectPhoneWindowCommands()
+{
+    MsgServer *server = mMsgServer;
+    connect(server, &MsgServer::examination, this, &MainWindow::onShowExamination);
+    connect(server, &MsgServer::examination_end, this, &MainWindow::onExamniationEnd);
+    connect(server, &MsgServer::test_start, this, &MainWindow::onTestStart);
+    connect(server, &MsgServer::test_report, this, &MainWindow::onTestReport);
+    connect(server, &MsgServer::iqa_result, this, &MainWindow::onIqaResult);
+    connect(server, &MsgServer::show_result_view, this, &MainWindow::onShowResultView);
+    connect(server, &MsgServer::show_result_list, this, &MainWindow::onShowResultList);
+    connect(server, &MsgServer::close_result_list, this, &MainWindow::onCloseResultList);
+    connect(server, &MsgServer::IQA_exit, this, &MainWindow::onIQA_exit);
+    connect(server, &MsgServer::leave_test, this, &MainWindow::onLeaveTest);
+    connect(server, &MsgServer::group_info, this, &MainWindow::onGroupInfo);
+    connect(server, &MsgServer::group_result, this, &MainWindow::onGroupResult);
+    connect(server, &MsgServer::group_exit, this, &MainWindow::onGroupExit);
+    connect(server, &MsgServer::hide_group_info, this, &MainWindow::onHideGroupInfo);
+    connect(server, &MsgServer::set_all_visible, this, &MainWindow::onSetAllVisible);
+    connect(server, &MsgServer::badge_issue, this, &MainWindow::onBadgeIssue);
+    connect(server, &MsgServer::exit_interactive, this, &MainWindow::onExitInteractive);
+    connect(server, &MsgServer::set_fullscreen_mode, this, &MainWindow::onSetFullscreenMode);
 }
 
 void MainWindow::setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam)
@@ -344,4 +407,327 @@ void MainWindow::onScreenSizeChanged()
 {
     Settings::instance()->reloadScreenSize();
     placeFloatWindow();
+}
+
+TestStartWindow *MainWindow::testStartWindow() const
+{
+    return mTestStartWindow;
+}
+
+ResultWindow *MainWindow::resultWindow() const
+{
+    return mResultWindow;
+}
+
+ResultListWindow *MainWindow::resultListWindow() const
+{
+    return mResultListWindow;
+}
+
+TestStartWindow *MainWindow::groupStartWindow() const
+{
+    return mGroupStartWindow;
+}
+
+GroupResultWindow2 *MainWindow::groupResultWindow() const
+{
+    return mGroupResultWindow;
+}
+
+BadgeWindow *MainWindow::badgeWindow() const
+{
+    return mBadgeWindow;
+}
+
+QSize MainWindow::availableSize() const
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry().size();
+    const Settings *settings = Settings::instance();
+    return QSize(settings->screenWidth(), settings->usableScreenHeight());
+}
+
+void MainWindow::moveRightAnchored(QWidget *window) const
+{
+    window->move(PhoneWindowPlacement::rightAnchored(availableSize(), mFloatWindow->y(), window->size()));
+}
+
+void MainWindow::onTestStart(QString type)
+{
+    mQuestionType = type;
+    closeHubSlot(mResultWindow);
+    closeHubSlot(mResultListWindow);
+    if (type == QLatin1String("group_answer") || type == QLatin1String("group_preempt")) {
+        closeHubSlot(mTestStartWindow);
+        if (!mGroupStartWindow) {
+            mGroupStartWindow = new TestStartWindow;
+            mGroupStartWindow->setTotalCount(rosterSize());
+        }
+        mGroupStartWindow->setAnswerCount(0);
+        mGroupStartWindow->startTest(type, true, 0);
+        moveRightAnchored(mGroupStartWindow);
+    } else {
+        closeHubSlot(mGroupStartWindow);
+        if (!mTestStartWindow) {
+            mTestStartWindow = new TestStartWindow;
+            moveRightAnchored(mTestStartWindow);
+            mTestStartWindow->setTotalCount(rosterSize());
+        }
+        mTestStartWindow->setAnswerCount(0);
+        mAnswerStatistics.clear();
+        mTestStartWindow->startTest(type, true, 0);
+    }
+    if (mGroupResultWindow)
+        mGroupResultWindow->resetScores();
+}
+
+void MainWindow::onTestReport(int respondents, int)
+{
+    if (mTestStartWindow)
+        mTestStartWindow->setAnswerCount(respondents);
+}
+
+void MainWindow::onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
+                             QString question_type, QString show_type, QString show_list)
+{
+    qInfo().noquote() << QStringLiteral("onIqaResult: ") + rightAnswer;
+    closeHubSlot(mTestStartWindow);
+    closeHubSlot(mResultWindow);
+    if (rightAnswer == QStringLiteral("对"))
+        rightAnswer = QStringLiteral("Y");
+    else if (rightAnswer == QStringLiteral("错"))
+        rightAnswer = QStringLiteral("N");
+    mAnswerStatistics.rightAnswer = rightAnswer;
+    mAnswerStatistics.parseAnswerInfo(studentAnswerInfo.toUtf8(), uploadTime);
+    if (!show_type.isEmpty() && !question_type.isEmpty()) {
+        mQuestionType = question_type;
+        mAnswerStatistics.groupByAnswer(mQuestionType);
+        onShowResultView(show_type);
+        if (!show_list.isEmpty())
+            onShowResultList(show_list);
+    } else {
+        mAnswerStatistics.groupByAnswer(mQuestionType);
+    }
+}
+
+void MainWindow::onShowResultView(QString view)
+{
+    qInfo().noquote() << QStringLiteral("show result: ") + view;
+    if (mAnswerStatistics.answers.isEmpty()) {
+        qInfo() << "answer is empty, please wait a second";
+        // The answers may still be on their way: other phone commands run meanwhile, and the
+        // slots and statistics are read again afterwards as those commands left them.
+        QPointer<MainWindow> self(this);
+        QEventLoop wait;
+        QTimer::singleShot(500, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (!self)
+            return;
+    }
+    closeHubSlot(mTestStartWindow);
+    closeHubSlot(mResultWindow);
+
+    ResultWindow *window = nullptr;
+    if (mQuestionType == AnswerStatistics::kTrueFalse)
+        window = new JudgeResultWindow;
+    else if (mQuestionType == AnswerStatistics::kSingleChoice)
+        window = new ChoiceResultWindow;
+    else if (mQuestionType == AnswerStatistics::kMultipleChoice)
+        window = new MultipleChoiceResultWindow(mAnswerStatistics.rightAnswer);
+    else
+        return;
+    mResultWindow = window;
+    window->setStudentCount(rosterSize());
+    moveRightAnchored(window);
+    window->setAnswerStatistics(mAnswerStatistics);
+    window->showView(view);
+}
+
+void MainWindow::onShowResultList(QString result)
+{
+    qInfo().noquote() << QStringLiteral("showResultList: ") + result;
+    if (mAnswerStatistics.answers.isEmpty()) {
+        qInfo() << "onShowResultList while no answers, return";
+        return;
+    }
+    if (!mResultListWindow) {
+        mResultListWindow = new ResultListWindow(false);
+        mResultListWindow->move(PhoneWindowPlacement::centred(availableSize(), mResultListWindow->size()));
+    }
+    QString answer = result;
+    if (result == QStringLiteral("对"))
+        answer = QStringLiteral("Y");
+    else if (result == QStringLiteral("错"))
+        answer = QStringLiteral("N");
+    else if (result == QStringLiteral("未答"))
+        answer = AnswerStatistics::kNoAnswer;
+    else if (result == QStringLiteral("其他"))
+        answer = AnswerStatistics::kOther;
+    mResultListWindow->setAnswerStudents(answer, mAnswerStatistics);
+}
+
+void MainWindow::onCloseResultList()
+{
+    closeHubSlot(mResultListWindow);
+}
+
+void MainWindow::onIQA_exit()
+{
+    closeHubSlot(mTestStartWindow);
+    closeHubSlot(mResultWindow);
+    closeHubSlot(mResultListWindow);
+}
+
+void MainWindow::onLeaveTest()
+{
+    onIQA_exit();
+}
+
+void MainWindow::onShowExamination(QString, int, QString question_type, int time)
+{
+    // The executor turns the paper to the question in any case; only a timed question opens
+    // the countdown here.
+    if (time <= 0)
+        return;
+    closeHubSlot(mTestStartWindow);
+    closeHubSlot(mResultWindow);
+    closeHubSlot(mResultListWindow);
+    mTestStartWindow = new TestStartWindow;
+    moveRightAnchored(mTestStartWindow);
+    mTestStartWindow->setTotalCount(rosterSize());
+    mTestStartWindow->setAnswerCount(0);
+    mAnswerStatistics.clear();
+    mTestStartWindow->startTest(question_type, false, time);
+}
+
+void MainWindow::onExamniationEnd(QString)
+{
+    closeHubSlot(mTestStartWindow);
+}
+
+void MainWindow::onGroupInfo(QString teamInfos, QString type)
+{
+    closeHubSlot(mResultWindow);
+    closeHubSlot(mResultListWindow);
+    QList<TeamInfo *> teams;
+    parseTeamInfos(teamInfos, teams);
+    if (teams.isEmpty())
+        return;
+    if (!mGroupResultWindow)
+        mGroupResultWindow = new GroupResultWindow2;
+    // The window keeps copies; the parsed records are ours to free.
+    mGroupResultWindow->setTeamInfos(teams, type);
+    qDeleteAll(teams);
+    if (!mGroupResultWindow->isVisible())
+        mGroupResultWindow->move(PhoneWindowPlacement::belowAnchor(availableSize(), mFloatWindow->y(),
+                                                                   mGroupResultWindow->size()));
+    if (mShowTeam)
+        mGroupResultWindow->showAnimation();
+}
+
+void MainWindow::onGroupResult(int teamId, int rank, int totalScore, int currentScore, bool hasCompleted,
+                               QString type)
+{
+    if (mGroupResultWindow)
+        mGroupResultWindow->setTeamResult(teamId, rank, totalScore, currentScore, hasCompleted, type);
+}
+
+void MainWindow::onGroupExit()
+{
+    closeHubSlot(mGroupStartWindow);
+}
+
+void MainWindow::onHideGroupInfo()
+{
+    closeHubSlot(mGroupResultWindow);
+}
+
+void MainWindow::onExitInteractive()
+{
+    closeHubSlot(mTestStartWindow);
+    closeHubSlot(mResultWindow);
+    closeHubSlot(mResultListWindow);
+    closeHubSlot(mGroupStartWindow);
+    closeHubSlot(mGroupResultWindow);
+}
+
+void MainWindow::onSetAllVisible(bool visible)
+{
+    const QList<BaseWindow *> windows{mTestStartWindow, mResultWindow, mResultListWindow, mGroupStartWindow,
+                                      mGroupResultWindow};
+    for (BaseWindow *window : windows) {
+        if (!window)
+            continue;
+        if (visible)
+            window->showAnimation();
+        else
+            window->hide();
+    }
+    for (TrayMenu *menu : {mTrayMenu, mFloatMenu}) {
+        if (visible)
+            menu->setAllShown();
+        else
+            menu->setAllHidden();
+    }
+}
+
+void MainWindow::onShowAll()
+{
+    onSetAllVisible(true);
+}
+
+void MainWindow::onHideAll()
+{
+    onSetAllVisible(false);
+}
+
+void MainWindow::onShowTeam()
+{
+    mShowTeam = true;
+    for (TrayMenu *menu : {mTrayMenu, mFloatMenu})
+        menu->setShowTeam(true);
+    if (mGroupResultWindow)
+        mGroupResultWindow->showAnimation();
+}
+
+void MainWindow::onHideTeam()
+{
+    mShowTeam = false;
+    for (TrayMenu *menu : {mTrayMenu, mFloatMenu})
+        menu->setShowTeam(false);
+    if (mGroupResultWindow)
+        mGroupResultWindow->hide();
+}
+
+void MainWindow::onSetFullscreenMode(bool is_fullscreen)
+{
+    if (is_fullscreen) {
+        // Left to right: the answer list, the start windows, the results, the team scores.
+        QList<BaseWindow *> shown;
+        for (BaseWindow *window : QList<BaseWindow *>{mResultListWindow, mTestStartWindow, mGroupStartWindow,
+                                                      mResultWindow, mGroupResultWindow}) {
+            if (window && window->isVisible())
+                shown << window;
+        }
+        const QList<QRect> cells = PhoneWindowPlacement::fullscreenCells(availableSize(), shown.size());
+        for (int k = 0; k < shown.size(); ++k)
+            shown.at(k)->maximizeAnimation(cells.at(k));
+    } else {
+        for (BaseWindow *window : QList<BaseWindow *>{mTestStartWindow, mResultWindow, mResultListWindow,
+                                                      mGroupResultWindow, mGroupStartWindow}) {
+            if (window)
+                window->restoreAnimation();
+        }
+    }
+}
+
+void MainWindow::onBadgeIssue(QString, QString, QString count, QString, QString, QString, QString studentIds,
+                              QString)
+{
+    if (!mBadgeWindow) {
+        mBadgeWindow = new BadgeWindow;
+        mBadgeWindow->move(PhoneWindowPlacement::badgeNotice(availableSize(), mBadgeWindow->size()));
+    }
+    // A count that is not a decimal number reads as 0.
+    mBadgeWindow->addItems(studentIds, count.toInt(nullptr, 10));
 }

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "quiz/answerstatistics.h"
+
 #include <QHostAddress>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <memory>
 
+class BadgeWindow;
 class DeviceFindServer;
 class FloatWindow;
+class GroupResultWindow2;
 class MsgProcessor;
 class MsgServer;
 class QThread;
 class QTimer;
+class ResultListWindow;
+class ResultWindow;
+class TestStartWindow;
 class TrayMenu;
 class Updater;
 class UpdaterCommandLine;
@@ -22,6 +30,11 @@ class UpdaterCommandLine;
 // command executor and an update checker. It turns the phone's activity into connected() and
 // disconnected() for the teacher panel, and restarts the program when the data directory
 // changes.
+//
+// It also keeps the windows the phone's questions, results, team scores and badge awards open:
+// five slots (question start, result, answer list, group start, team scores) that commands fill
+// and empty, and the badge notice strip, kept once made. Emptying a slot fades its window out and
+// forgets it at once; hiding keeps it in its slot for a later show-all.
 //
 // Every signal of the two servers reaches the hub as a queued call; the hub reaches the discovery
 // server only through queued calls too, so the servers' members are touched on their own threads
@@ -64,6 +77,17 @@ public:
     int httpPort() const { return mHttpPort; }
     int connectState() const { return mConnectState; }
 
+    // The phone's windows as the slots hold them now (null when empty).
+    TestStartWindow *testStartWindow() const;
+    ResultWindow *resultWindow() const;
+    ResultListWindow *resultListWindow() const;
+    TestStartWindow *groupStartWindow() const;
+    GroupResultWindow2 *groupResultWindow() const;
+    BadgeWindow *badgeWindow() const;
+    QString questionType() const { return mQuestionType; }
+    const AnswerStatistics &answerStatistics() const { return mAnswerStatistics; }
+    bool showTeam() const { return mShowTeam; }
+
 Q_SIGNALS:
     void installed();
     void connected();
@@ -91,12 +115,43 @@ public Q_SLOTS:
     void onScreenResized(int screen);
     void onScreenSizeChanged();
 
+    // The phone's question, result, team-score and badge windows.
+    void onTestStart(QString type);
+    void onTestReport(int respondents, int no);
+    void onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
+                     QString question_type, QString show_type, QString show_list);
+    void onShowResultView(QString view);
+    void onShowResultList(QString result);
+    void onCloseResultList();
+    void onIQA_exit();
+    void onLeaveTest();
+    void onShowExamination(QString filename, int question_id, QString question_type, int time);
+    void onExamniationEnd(QString type);
+    void onGroupInfo(QString teamInfos, QString type);
+    void onGroupResult(int teamId, int rank, int totalScore, int currentScore, bool hasCompleted,
+                       QString type);
+    void onGroupExit();
+    void onHideGroupInfo();
+    void onExitInteractive();
+    void onSetAllVisible(bool visible);
+    void onShowAll();
+    void onHideAll();
+    void onShowTeam();
+    void onHideTeam();
+    void onSetFullscreenMode(bool is_fullscreen);
+    void onBadgeIssue(QString badgeId, QString bonuspoint, QString count, QString origin, QString remark,
+                      QString resId, QString studentIds, QString title);
+
 private:
     void buildForm();
     void placeFloatWindow();
     void connectMenu(TrayMenu *menu, void (MainWindow::*badgeEntry)());
     void startDiscovery(const Endpoints &endpoints);
     void startCommandServer(const Endpoints &endpoints);
+    void connectPhoneWindowCommands();
+    // The desktop's available size and the anchor's top, where the phone's windows go.
+    QSize availableSize() const;
+    void moveRightAnchored(QWidget *window) const;
 
     TrayMenu *mTrayMenu = nullptr;
     TrayMenu *mFloatMenu = nullptr;
@@ -112,4 +167,15 @@ private:
     int mHttpPort = 8792;
     QTimer *mAutoHideTimer = nullptr;
     std::unique_ptr<UpdaterCommandLine> mRestartSeam;
+
+    // Guarded: a window the window system closes deletes itself and its slot empties.
+    QPointer<TestStartWindow> mTestStartWindow;
+    QPointer<ResultWindow> mResultWindow;
+    QPointer<ResultListWindow> mResultListWindow;
+    QPointer<TestStartWindow> mGroupStartWindow;
+    QPointer<GroupResultWindow2> mGroupResultWindow;
+    QPointer<BadgeWindow> mBadgeWindow;
+    QString mQuestionType;
+    AnswerStatistics mAnswerStatistics;
+    bool mShowTeam = true;
 };

@@ -1,0 +1,145 @@
+// Where the hub puts the windows the phone opens, on a real X screen: right-anchored windows end
+// at the hidden floating button's top, the team scores start there, the answer list is centred,
+// badge notices come in at y 200; full-screen mode tiles the shown windows side by side and
+// restore brings them back. Screenshots are kept as build artefacts.
+#include "foundation/scale.h"
+#include "hubkit.h"
+#include "quiz/groupresultwindow2.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/resultwindow.h"
+#include "quiz/teststartwindow.h"
+#include "remote/floatwindow.h"
+#include "remote/phonewindowplacement.h"
+#include "rewards/badgewindow.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+using namespace hubkit;
+
+class TestHubWindowsX11 : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<MainWindow> mHub;
+
+    QSize available() const { return QGuiApplication::primaryScreen()->availableGeometry().size(); }
+    int anchorY() const { return mHub->floatWindow()->y(); }
+
+    void screenshot(const QString &name)
+    {
+        QTest::qWait(1200); // the fade-ins end
+        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(dir));
+        const QString path =
+            dir +
+            QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(path));
+        qInfo().noquote() << "screenshot in" << path;
+    }
+
+    static bool exposed(QWidget *window) { return window && QTest::qWaitForWindowExposed(window, 15000); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        mEnv = std::make_unique<TestEnv>();
+        mEnv->setAppIni(QStringLiteral("version.ini"), QStringLiteral("upgrade/url"),
+                        QStringLiteral("http://127.0.0.1:%1/appversion.htm").arg(freeTcpPort()));
+        setScaleRates(96, QGuiApplication::primaryScreen()->geometry().width());
+        setRoster();
+    }
+
+    void init()
+    {
+        mHub = makeHub();
+        QVERIFY(mHub->httpPort() > 0);
+    }
+
+    void cleanup() { mHub.reset(); }
+
+    void placement()
+    {
+        QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
+        TestStartWindow *start = mHub->testStartWindow();
+        QVERIFY(exposed(start));
+        QCOMPARE(start->geometry().right() + 1, available().width());
+        QCOMPARE(start->geometry().bottom() + 1, anchorY());
+
+        QVERIFY(send(*mHub, QStringLiteral("/test_start?type=group_answer")));
+        TestStartWindow *group = mHub->groupStartWindow();
+        QVERIFY(exposed(group));
+        QCOMPARE(group->pos(), PhoneWindowPlacement::rightAnchored(available(), anchorY(), group->size()));
+        QCOMPARE(group->geometry().bottom() + 1, anchorY());
+
+        QVERIFY(send(*mHub, groupInfo({{QStringLiteral("红队"), 12, 3},
+                                       {QStringLiteral("蓝队"), 8, 0},
+                                       {QStringLiteral("绿队"), 15, 2}})));
+        GroupResultWindow2 *teams = mHub->groupResultWindow();
+        QVERIFY(exposed(teams));
+        QCOMPARE(teams->geometry().right() + 1, available().width());
+        QCOMPARE(teams->y(), anchorY());
+
+        QVERIFY(send(*mHub, QStringLiteral("POST /badge/issue.htm badgeId=7&bonuspoint=1&count=2&origin=0&"
+                                           "remark=&resId=3&studentIds=1,2,3&title=x")));
+        BadgeWindow *badges = mHub->badgeWindow();
+        QVERIFY(exposed(badges));
+        QCOMPARE(badges->pos(), QPoint(available().width() - badges->width(), 200));
+        screenshot(QStringLiteral("hub_start_teams_badges"));
+
+        QVERIFY(send(*mHub,
+                     iqaResult(QStringLiteral("single_choice"), QStringLiteral("B"),
+                               {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}, {4, QStringLiteral("B")}},
+                               QStringLiteral("result_distribution"), QStringLiteral("B"))));
+        ResultWindow *result = mHub->resultWindow();
+        ResultListWindow *list = mHub->resultListWindow();
+        QVERIFY(exposed(result));
+        QVERIFY(exposed(list));
+        QCOMPARE(result->geometry().right() + 1, available().width());
+        QCOMPARE(result->geometry().bottom() + 1, anchorY());
+        QCOMPARE(list->pos(), QPoint((available().width() - list->width()) / 2,
+                                     (available().height() - list->height()) / 2));
+        screenshot(QStringLiteral("hub_result_list"));
+    }
+
+    void fullScreenTilesTheShownWindows()
+    {
+        QVERIFY(send(*mHub,
+                     iqaResult(QStringLiteral("true_false"), QStringLiteral("对"),
+                               {{1, QStringLiteral("Y")}, {2, QStringLiteral("N")}, {3, QStringLiteral("Y")}},
+                               QStringLiteral("result_distribution"), QStringLiteral("对"))));
+        ResultWindow *result = mHub->resultWindow();
+        ResultListWindow *list = mHub->resultListWindow();
+        QVERIFY(exposed(result));
+        QVERIFY(exposed(list));
+        const QRect resultBefore = result->geometry();
+        const QRect listBefore = list->geometry();
+
+        QVERIFY(send(*mHub, QStringLiteral("/set_fullscreen_mode?action=enter")));
+        const int half = available().width() / 2;
+        const QRect left(0, 0, half, available().height());
+        const QRect right(half, 0, half, available().height());
+        QTRY_VERIFY_WITH_TIMEOUT(!result->isAnimating() && !list->isAnimating(), 15000);
+        QVERIFY(result->isMaximum());
+        QVERIFY(list->isMaximum());
+        QCOMPARE(list->geometry(), BaseWindow::maximizedGeometry(listBefore.size(), left));
+        QCOMPARE(result->geometry(), BaseWindow::maximizedGeometry(resultBefore.size(), right));
+        // Each fills its half as far as its shape allows.
+        QVERIFY(list->geometry().width() == half || list->geometry().height() == available().height());
+        QVERIFY(result->geometry().width() == half || result->geometry().height() == available().height());
+        screenshot(QStringLiteral("hub_fullscreen"));
+
+        QVERIFY(send(*mHub, QStringLiteral("/set_fullscreen_mode?action=exit")));
+        QTRY_VERIFY_WITH_TIMEOUT(!result->isMaximum() && !result->isAnimating() && !list->isAnimating(),
+                                 15000);
+        QCOMPARE(result->geometry(), resultBefore);
+        QCOMPARE(list->geometry(), listBefore);
+    }
+};
+
+QTEST_MAIN(TestHubWindowsX11)
+#include "tst_hubwindows_x11.moc"
