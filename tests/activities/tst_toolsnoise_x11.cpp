@@ -98,6 +98,21 @@ private Q_SLOTS:
         delete meter;
     }
 
+    // As on a PC without a microphone: the list says so and the gauge rests at its stub.
+    void noiseMeterWithoutDevice()
+    {
+        FakeAudioBackend none;
+        AudioInputSource::setBackend(&none);
+        QPointer<NoiseCheckerWidget> meter = new NoiseCheckerWidget(nullptr);
+        meter->show();
+        QVERIFY(QTest::qWaitForWindowExposed(meter));
+        QCOMPARE(meter->deviceCombo()->currentText(), QStringLiteral("无声音输入设备"));
+        QVERIFY(textFits(meter->deviceCombo(), meter->deviceCombo()->currentText()));
+        composedShot(meter, QStringLiteral("noise_meter_no_device"));
+        delete meter;
+        AudioInputSource::setBackend(&mAudio);
+    }
+
     void menuWithSevenButtons()
     {
         StudentData::instance()->r4412School = true;
