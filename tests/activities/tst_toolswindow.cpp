@@ -45,12 +45,16 @@ template <class T> QList<T *> openWindows()
 
 void closeToolWindows()
 {
+    // Deleting one window may delete other top-level widgets it owns (pop-ups): keep guards.
+    QList<QPointer<QWidget>> tools;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (qobject_cast<TimerWindow *>(w) || qobject_cast<ScreenBoard *>(w) ||
             qobject_cast<NoiseCheckerWidget *>(w) || qobject_cast<VoteWindow *>(w) ||
             qobject_cast<ElectWindow *>(w))
-            delete w;
+            tools << w;
     }
+    for (const QPointer<QWidget> &w : tools)
+        delete w.data();
 }
 
 QPushButton *toolButton(ToolsWindow *menu, const QString &text)
