@@ -3,6 +3,7 @@
 #include "activities/randomselector.h"
 #include "activities/tattencewindow.h"
 #include "activities/tgroupcompete.h"
+#include "activities/toolswindow.h"
 #include "activities/toplistwindow.h"
 #include "foundation/shadowwindow.h"
 #include "roster/rosteractivityhooks.h"
@@ -27,6 +28,16 @@ QWidget *openRollCallWindow(TMainWindow *panel)
     return frame;
 }
 
+// The panel keeps the menu, toggles and places it; a chosen tool hides the panel.
+QWidget *createToolsMenu(TMainWindow *panel)
+{
+    auto *tools = new ToolsWindow(nullptr);
+    QObject::connect(tools, &ToolsWindow::tool_selected, panel, &TMainWindow::onHide);
+    QObject::connect(panel, &TMainWindow::close_old_win, tools, &QWidget::close);
+    QObject::connect(panel, &TMainWindow::hide_main, tools, &QWidget::hide);
+    return tools;
+}
+
 } // namespace
 
 void ActivitiesHooks::install()
@@ -43,6 +54,7 @@ void ActivitiesHooks::install()
         return compete;
     };
     ShellHooks::openRollCall = [](TMainWindow *panel) { return openRollCallWindow(panel); };
+    ShellHooks::createToolsWindow = [](TMainWindow *panel) { return createToolsMenu(panel); };
     RosterActivityHooks::openTopList = [](int board, int height, std::function<void()> closed) -> QWidget * {
         return TopListWindow::openForRoster(board, height, std::move(closed));
     };

@@ -1,0 +1,218 @@
+#include "activities/toolswindow.h"
+
+#include "activities/electwindow.h"
+#include "activities/noisecheckerwidget.h"
+#include "activities/screenboard.h"
+#include "activities/timerwindow.h"
+#include "activities/votewindow.h"
+#include "cloud/platmgr.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/progressdialog.h"
+#include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "station/r2208comunicator.h"
+#include "station/stationconfig.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+QString toolsButtonStyle()
+{
+    return QStringLiteral("QPushButton { border: none; background-color: #00BA7C; border-radius: %1px; "
+                          "color: white; font: %2px \"Microsoft YaHei\"; }"
+                          "QPushButton:pressed { background-color: #00FF7C; }"
+                          "QPushButton:disabled { background-color: #cccccc; }")
+        .arg(scaledInt(25))
+        .arg(scaledFontPixelSize(18));
+}
+
+} // namespace
+
+ToolsWindow::ToolsWindow(QWidget *parent) : QWidget(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    // The card lock exists only for R4412 schools, and only as known when the menu is built.
+    mHasCardLock = StudentData::instance()->r4412School;
+    struct Entry
+    {
+        const char *name;
+        QString text;
+        void (ToolsWindow::*slot)();
+    };
+    QList<Entry> entries{
+        {"btnTimer", QStringLiteral("计时器"), &ToolsWindow::onTimerClicked},
+        {"btnScreenBoard", QStringLiteral("屏幕标记"), &ToolsWindow::onScreenBoardClicked},
+        {"btnNoiseCheck", QStringLiteral("声音花园"), &ToolsWindow::onNoiseCheckClicked},
+        {"btnVote", QStringLiteral("表决"), &ToolsWindow::onVoteClicked},
+        {"btnElect", QStringLiteral("选举评优"), &ToolsWindow::onElectClicked},
+    };
+    if (mHasCardLock) {
+        entries.append({"btnLockCard", QStringLiteral("锁定学生设备"), &ToolsWindow::onLockCardClicked});
+        entries.append({"btnUnlockCard", QStringLiteral("解锁学生设备"), &ToolsWindow::onUnlockCardClicked});
+    }
+    const int h = scaledInt(20) + scaledInt(80) * entries.size();
+
+    auto *bg = new QLabel(this);
+    bg->setObjectName(QStringLiteral("bg"));
+    bg->setGeometry(0, 0, scaledInt(200), h);
+    bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+
+    const QString style = toolsButtonStyle();
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        auto *button = new QPushButton(entry.text, this);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setGeometry(scaledInt(30), scaledInt(20 + 80 * i), scaledInt(140), scaledInt(50));
+        button->setStyleSheet(style);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, entry.slot);
+    }
+
+    mArrowY = h - scaledInt(53);
+    auto *arrow = new QLabel(this);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    arrow->setGeometry(scaledInt(200), mArrowY, scaledInt(8), scaledInt(16));
+    arrow->setPixmap(QPixmap(QStringLiteral(":/timages/t_menu.png")));
+    arrow->setScaledContents(true);
+
+    setFixedSize(scaledInt(208), h);
+
+    connect(R2208Comunicator::instance(), &R2208Comunicator::connect_state_changed, this,
+            &ToolsWindow::onConnectStateChanged);
+}
+
+ToolsWindow::~ToolsWindow() = default;
+
+void ToolsWindow::openToolWindow(QWidget *window)
+{
+    Q_EMIT tool_selected();
+    window->show();
+    close();
+}
+
+void ToolsWindow::onTimerClicked()
+{
+    openToolWindow(new TimerWindow(nullptr));
+}
+
+void ToolsWindow::onScreenBoardClicked()
+{
+    openToolWindow(new ScreenBoard(nullptr));
+}
+
+void ToolsWindow::onNoiseCheckClicked()
+{
+    openToolWindow(new NoiseCheckerWidget(nullptr));
+}
+
+void ToolsWindow::onVoteClicked()
+{
+    if (ensureStation(VoteTool))
+        startStationTool(VoteTool);
+}
+
+void ToolsWindow::onElectClicked()
+{
+    if (ensureStation(ElectTool))
+        startStationTool(ElectTool);
+}
+
+void ToolsWindow::onLockCardClicked()
+{
+    if (ensureStation(LockCardTool))
+        startStationTool(LockCardTool);
+}
+
+void ToolsWindow::onUnlockCardClicked()
+{
+    if (ensureStation(UnlockCardTool))
+        startStationTool(UnlockCardTool);
+}
+
+bool ToolsWindow::ensureStation(int tool)
+{
+    R2208Comunicator *station = R2208Comunicator::instance();
+    const QString addr = StationConfig::deviceAddress();
+    if (station->isBluetooth()) {
+        if (addr.isEmpty()) {
+            AutoTimeoutMessageBox::information(
+                nullptr, QStringLiteral("提示"),
+                QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
+            return false;
+        }
+        if (!station->hasBluetoothRadio()) {
+            AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"),
+                                            QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
+            return false;
+        }
+    }
+    if (!mConnectDialog) {
+        mConnectDialog = new ProgressDialog(this, Qt::FramelessWindowHint);
+        mConnectDialog->setModal(true);
+        mConnectDialog->setText(QStringLiteral("正在连接数据基站"));
+    }
+    mPendingTool = tool;
+    switch (station->connectState()) {
+    case 2:
+        return true;
+    case 1:
+        mConnectDialog->show();
+        return false;
+    default:
+        mConnectDialog->show();
+        // A link that cannot even start (a wired station without its address) reports no state
+        // change: the busy dialog would wait for ever. The link has said why already.
+        if (!station->connectDevice(addr)) {
+            qInfo() << "tools: the station link did not start";
+            mConnectDialog->hide();
+        }
+        return false;
+    }
+}
+
+void ToolsWindow::startStationTool(int tool)
+{
+    R2208Comunicator *station = R2208Comunicator::instance();
+    switch (tool) {
+    case VoteTool:
+        openToolWindow(new VoteWindow(nullptr));
+        return;
+    case ElectTool:
+        openToolWindow(new ElectWindow(nullptr));
+        return;
+    case LockCardTool:
+        if (!station->lockCard(PlatMgr::instance()->secs_to_lesson_end()))
+            qWarning() << "tools: the card lock was not sent";
+        close();
+        return;
+    case UnlockCardTool:
+        if (!station->unlockCard())
+            qWarning() << "tools: the card unlock was not sent";
+        close();
+        return;
+    default:
+        return;
+    }
+}
+
+void ToolsWindow::onConnectStateChanged(int state)
+{
+    qInfo().noquote() << QStringLiteral("onConnectStateChanged: ") + QString::number(state);
+    if (!mConnectDialog || !mConnectDialog->isVisible())
+        return;
+    if (state == 1)
+        return;
+    mConnectDialog->hide();
+    if (state == 2) {
+        startStationTool(mPendingTool);
+    } else if (state == 3) {
+        AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
+    }
+}
