@@ -36,6 +36,11 @@ MyCourseWare::MyCourseWare(QWidget *parent)
     mTree->setColumnCount(2);
     mTree->setColumnWidth(0, scaledInt(404));
     mTree->setColumnWidth(1, scaledInt(36));
+    // The name takes what the state leaves of the tree's width: both at their full widths are
+    // wider than the window, which pushed the state icons out of sight behind a scroll bar.
+    mTree->header()->setStretchLastSection(false);
+    mTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    mTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     mTree->header()->setVisible(false);
     mTree->setIconSize(QSize(scaledInt(22), scaledInt(22)));
     // A folder toggles on its first click already; the tree's own toggle on the double click

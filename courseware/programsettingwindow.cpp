@@ -67,7 +67,7 @@ ProgramSettingWindow::ProgramSettingWindow(QWidget *parent) : QDialog(parent)
     buttons->addWidget(cancelButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("选择打开各类文件的程序（不选则由系统决定）："), this));
+    layout->addWidget(new QLabel(QStringLiteral("选择打开各类文件的程序："), this));
     layout->addLayout(grid);
     layout->addLayout(buttons);
 }

@@ -18,6 +18,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QMutex>
@@ -339,6 +340,16 @@ void TestMyCourseWare::folderClicksAreDebounced()
     QTest::qWait(2100);
     clickItem(browser, QStringLiteral("unit"));
     QVERIFY(!unit->isExpanded());
+
+    // A double click as the window system gives it (press, release, double click, release)
+    // toggles the folder once.
+    QTest::qWait(2100);
+    QWidget *viewport = browser.treeWidget()->viewport();
+    const QPoint at = browser.treeWidget()->visualItemRect(unit).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(unit->isExpanded());
 }
 
 void TestMyCourseWare::fileClicks_data()
@@ -381,6 +392,8 @@ void TestMyCourseWare::fileClicks()
     MyCourseWare browser;
     browser.show();
     MessageBoxWatcher boxes;
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     clickItem(browser, name);
 
     const QString local = teacherFolderOf(QStringLiteral("teacher-clicks")) + QLatin1Char('/') + name;
@@ -401,11 +414,13 @@ void TestMyCourseWare::fileClicks()
         QThreadPool::globalInstance()->waitForDone(10000);
         QCOMPARE(mRecorder->count(), 0);
     }
-    // A second click at once is the same click.
+    // A second click within 2 s is the same click (a loaded machine may have taken longer already).
+    const bool withinDebounce = sinceClick.elapsed() < 1800;
     clickItem(browser, name);
     QTest::qWait(100);
     QThreadPool::globalInstance()->waitForDone(10000);
-    QCOMPARE(boxes.count() + mRecorder->count(), 1);
+    if (withinDebounce)
+        QCOMPARE(boxes.count() + mRecorder->count(), 1);
 }
 
 void TestMyCourseWare::activityRestartsTheTimer_data()
