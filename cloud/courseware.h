@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class FileDownload;
 class QTreeWidgetItem;
 
@@ -27,6 +29,16 @@ public:
     // A new empty node after the children (files follow in list order).
     CourseWare *appendNewChild();
 
+    // The lower-cased end of the name from its last dot, the dot included (".pptx"); empty when
+    // the name has no dot.
+    QString suffix() const;
+
+    // Opens a downloaded file without waiting for it; false when the file must not be opened (it
+    // would run as a program). The courseware folder sets it at start-up; while it is unset a
+    // click opens nothing.
+    using FileOpener = std::function<bool(const QString &localPath)>;
+    static void setFileOpener(FileOpener opener);
+
     // Root: the teacher's user name or the "no courseware" text; folder: one path segment;
     // file: the file name.
     QString mName;
@@ -48,6 +60,12 @@ public:
     qint64 mSize = 0;
     // When the last click on this node was accepted; invalid until then.
     QElapsedTimer mClickTimer;
+
+public Q_SLOTS:
+    // The browser connects its tree's single click to this slot of every node it shows; only the
+    // node shown by `item` acts. A folder toggles, a downloaded file opens, and clicks within 2 s
+    // of the last accepted one are ignored.
+    void onItemDoubleClick(QTreeWidgetItem *item);
 
 private:
     CourseWare *newChild(bool atFront);

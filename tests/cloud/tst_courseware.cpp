@@ -12,6 +12,8 @@ private Q_SLOTS:
     void childByNameIsExact();
     void foldersFirstFilesInOrder();
     void deletingANodeDeletesItsSubtree();
+    void suffix_data();
+    void suffix();
 };
 
 void TestCourseWare::emptyNode()
@@ -66,6 +68,35 @@ void TestCourseWare::deletingANodeDeletesItsSubtree()
     QVERIFY(folder.isNull());
     QVERIFY(deep.isNull());
     QVERIFY(file.isNull());
+}
+
+void TestCourseWare::suffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("capitals") << "Lesson.PPTX"
+                              << ".pptx";
+    QTest::newRow("last dot") << "unit.1.draft.docx"
+                              << ".docx";
+    QTest::newRow("no dot") << "notes"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot only at the start") << ".profile"
+                                           << ".profile";
+    QTest::newRow("ends in a dot") << "draft."
+                                   << ".";
+    QTest::newRow("chinese name") << "课件 第一课.Mp4"
+                                  << ".mp4";
+}
+
+void TestCourseWare::suffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    CourseWare node;
+    node.mName = name;
+    QCOMPARE(node.suffix(), suffix);
 }
 
 QTEST_GUILESS_MAIN(TestCourseWare)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRunnable>
+#include <QString>
+
+// Opens one downloaded courseware file with the program the desktop associates with its type, on
+// a thread of the global pool, so a slow start never holds up the browser. It keeps its own copy
+// of the path and touches no tree node: the node may go while the start is still running. The
+// pool deletes it after it ran.
+class CourseWareRun : public QRunnable
+{
+public:
+    explicit CourseWareRun(const QString &path);
+
+    void run() override;
+
+    // The browser's way to open a file (GUI thread): a file that would run as a program (a binary,
+    // a script, a desktop launcher) is refused and logged, since it came from outside; any other
+    // is handed to a new runner on the global pool. False when refused.
+    static bool start(const QString &path);
+
+private:
+    const QString mPath;
+};

@@ -1,0 +1,184 @@
+#include "courseware/mycourseware.h"
+
+#include "cloud/courseware.h"
+#include "cloud/platmgr.h"
+#include "courseware/coursewareicons.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kInactivityMs = 10000;
+
+} // namespace
+
+MyCourseWare::MyCourseWare(QWidget *parent)
+    : QDialog(parent), mPlatMgr(PlatMgr::instance()), mWidth(scaledInt(442)), mHeight(scaledInt(578)),
+      mInactivityTimer(new QTimer(this))
+{
+    qInfo() << "MyCourseWare()";
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildForm();
+
+    mTree->setColumnCount(2);
+    mTree->setColumnWidth(0, scaledInt(404));
+    mTree->setColumnWidth(1, scaledInt(36));
+    // The name takes what the state leaves of the tree's width: both at their full widths are
+    // wider than the window, which pushed the state icons out of sight behind a scroll bar.
+    mTree->header()->setStretchLastSection(false);
+    mTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    mTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    mTree->header()->setVisible(false);
+    mTree->setIconSize(QSize(scaledInt(22), scaledInt(22)));
+    // A folder toggles on its first click already; the tree's own toggle on the double click
+    // would undo it, so a teacher's double tap would seem to do nothing.
+    mTree->setExpandsOnDoubleClick(false);
+
+    auto *top = new QTreeWidgetItem(mTree);
+    fill(mPlatMgr->courseWare(), top);
+    mTree->expandItem(top);
+
+    const Settings *settings = Settings::instance();
+    setGeometry(settings->screenWidth() - mWidth - scaledInt(100),
+                settings->usableScreenHeight() + scaledInt(80) - scaledInt(798), mWidth, mHeight);
+
+    mInactivityTimer->setInterval(kInactivityMs);
+    mInactivityTimer->start();
+    connect(mTree, &QTreeWidget::itemClicked, this, &MyCourseWare::updateTimer);
+    connect(mTree, &QTreeWidget::itemSelectionChanged, this, &MyCourseWare::updateTimer);
+    connect(mTree, &QTreeWidget::currentItemChanged, this, &MyCourseWare::updateTimer);
+    connect(mTree, &QTreeWidget::itemExpanded, this, &MyCourseWare::collapseItems);
+    connect(mTree, &QTreeWidget::itemCollapsed, this, &MyCourseWare::updateScrollHint);
+}
+
+MyCourseWare::~MyCourseWare()
+{
+    mTree->disconnect();
+    // Only pointers to this window's items are cleared: a browser opened since then may already
+    // show the same nodes.
+    for (const auto &shown : qAsConst(mShown)) {
+        if (shown.first && shown.first->mTreeItem == shown.second)
+            shown.first->mTreeItem = nullptr;
+    }
+}
+
+// The form of the designer's layout: the two scroll hints around the tree. It fills the window,
+// whatever size the screen gives it.
+void MyCourseWare::buildForm()
+{
+    resize(494, 512);
+    setWindowTitle(QStringLiteral("课件浏览"));
+
+    mFormWidget = new QWidget(this);
+    mFormWidget->setObjectName(QStringLiteral("verticalLayoutWidget"));
+    mFormWidget->setGeometry(10, 10, 471, 491);
+    mFormLayout = new QVBoxLayout(mFormWidget);
+    mFormLayout->setObjectName(QStringLiteral("verticalLayout"));
+    mFormLayout->setSizeConstraint(QLayout::SetMaximumSize);
+    mFormLayout->setContentsMargins(0, 0, 0, 0);
+
+    mUpHint = new QLabel(QStringLiteral("上滑过此向上滚屏"), mFormWidget);
+    mUpHint->setObjectName(QStringLiteral("label_2"));
+    mUpHint->setAlignment(Qt::AlignCenter);
+    mFormLayout->addWidget(mUpHint);
+
+    mTree = new QTreeWidget(mFormWidget);
+    mTree->setObjectName(QStringLiteral("treeWidget"));
+    QFont font = mTree->font();
+    font.setPointSize(12);
+    mTree->setFont(font);
+    mTree->headerItem()->setText(0, QStringLiteral("1"));
+    mFormLayout->addWidget(mTree);
+
+    mDownHint = new QLabel(QStringLiteral("下滑过此向下滚屏"), mFormWidget);
+    mDownHint->setObjectName(QStringLiteral("label"));
+    mDownHint->setAlignment(Qt::AlignCenter);
+    mFormLayout->addWidget(mDownHint);
+
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(10, 10, 10, 10);
+    windowLayout->addWidget(mFormWidget);
+}
+
+void MyCourseWare::fill(CourseWare *node, QTreeWidgetItem *item)
+{
+    if (node->mTreeItem != item) {
+        node->mTreeItem = item;
+        mShown.append({QPointer<CourseWare>(node), item});
+        // Every shown node hears every click; the node shown by the clicked item acts.
+        connect(mTree, &QTreeWidget::itemClicked, node, &CourseWare::onItemDoubleClick);
+    }
+    item->setIcon(0, QIcon(CourseWareIcons::typeIcon(*node)));
+    const QString state = CourseWareIcons::stateIcon(*node);
+    item->setIcon(1, state.isEmpty() ? QIcon() : QIcon(state));
+    item->setText(0, node->mName);
+
+    qDeleteAll(item->takeChildren());
+    for (CourseWare *child : qAsConst(node->mChildren))
+        fill(child, new QTreeWidgetItem(item));
+}
+
+void MyCourseWare::updateTimer()
+{
+    mInactivityTimer->start();
+}
+
+void MyCourseWare::updateScrollHint()
+{
+    mInactivityTimer->start();
+    logScrollBar();
+}
+
+void MyCourseWare::collapseItems(QTreeWidgetItem *item)
+{
+    Q_UNUSED(item)
+    mInactivityTimer->start();
+    logScrollBar();
+}
+
+void MyCourseWare::logScrollBar()
+{
+    const QScrollBar *bar = mTree->verticalScrollBar();
+    if (!bar) {
+        qDebug() << "not qsb";
+        return;
+    }
+    qDebug() << "has qsb";
+    qDebug() << (bar->isVisible() ? "shown visible" : "not shown");
+}
+
+void MyCourseWare::keyPressEvent(QKeyEvent *event)
+{
+    // The browser stays until the panel closes it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The window is frameless over a translucent background: a light card keeps the scroll hints
+// readable over whatever lies behind.
+void MyCourseWare::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0xd0, 0xd0, 0xd0));
+    painter.setBrush(QColor(0xf7, 0xf9, 0xfa));
+    const qreal radius = scaledInt(8);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}

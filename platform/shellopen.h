@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Hands a local file to the desktop, which opens it with the program associated with its type.
+// The path travels as the one argument of the desktop's opener ("xdg-open"), started detached and
+// never through a command interpreter, so no character of the name (a space, "&", a quote) can
+// make it another command. Safe to call from any thread: it touches no GUI object, so a pool
+// thread may wait for the start instead of the GUI thread.
+namespace ShellOpen {
+
+// Starts `program` with `arguments`, detached; true when it started.
+using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+// Starts the desktop's opener for `path`; true when the opener started (what it then does with
+// the file is not known here).
+bool openFile(const QString &path);
+
+// Puts `starter` in the place of QProcess::startDetached (tests record what would be started);
+// an empty function restores it.
+void setStarter(Starter starter);
+
+} // namespace ShellOpen
