@@ -20,8 +20,9 @@
 namespace {
 
 const QString kLimitPath = QStringLiteral("/badgeissue/limit.htm");
-const QByteArray kSampleQuota = R"({"code":0,"msg":"","datas":{"monthMaxNum":200,"issueMonthNum":12,)"
-                                R"("weekMaxNum":60,"issueWeekNum":5,"dayMaxNegativeNum":10,"issueDayNegativeNum":1}})";
+const QByteArray kSampleQuota =
+    R"({"code":0,"msg":"","datas":{"monthMaxNum":200,"issueMonthNum":12,)"
+    R"("weekMaxNum":60,"issueWeekNum":5,"dayMaxNegativeNum":10,"issueDayNegativeNum":1}})";
 
 QString plain(const QLabel *label)
 {
@@ -35,10 +36,11 @@ bool writeAlias(const QString &path, const QString &alias)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QJsonObject menu{{QStringLiteral("name"), QStringLiteral("小红花")}, {QStringLiteral("alias"), alias}};
-    const QJsonObject root{{QStringLiteral("code"), 0},
-                           {QStringLiteral("datas"),
-                            QJsonArray{QJsonObject{{QStringLiteral("menus"), QJsonArray{menu}}}}}};
+    const QJsonObject menu{{QStringLiteral("name"), QStringLiteral("小红花")},
+                           {QStringLiteral("alias"), alias}};
+    const QJsonObject root{
+        {QStringLiteral("code"), 0},
+        {QStringLiteral("datas"), QJsonArray{QJsonObject{{QStringLiteral("menus"), QJsonArray{menu}}}}}};
     file.write(QJsonDocument(root).toJson());
     file.close();
     return MenuAliasMap::instance()->load(path);
@@ -83,8 +85,10 @@ private Q_SLOTS:
         QPointer<BadgeLimitWidget> quota = new BadgeLimitWidget(1360, 800, panel());
         quota->show();
         QCOMPARE(quota->content()->size(), QSize(680, 400));
-        QCOMPARE(quota->findChild<QLabel *>(QStringLiteral("labelTitle"))->text(), QStringLiteral("小红花配额信息"));
-        QCOMPARE(plain(quota->findChild<QLabel *>(QStringLiteral("labelWeek"))), QStringLiteral("小红花本周已颁发0/无限制"));
+        QCOMPARE(quota->findChild<QLabel *>(QStringLiteral("labelTitle"))->text(),
+                 QStringLiteral("小红花配额信息"));
+        QCOMPARE(plain(quota->findChild<QLabel *>(QStringLiteral("labelWeek"))),
+                 QStringLiteral("小红花本周已颁发0/无限制"));
         QCOMPARE(plain(quota->findChild<QLabel *>(QStringLiteral("labelMonth"))),
                  QStringLiteral("小红花本月已颁发0/无限制"));
         QCOMPARE(plain(quota->findChild<QLabel *>(QStringLiteral("labelDayNegative"))),
@@ -100,11 +104,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines"); // title, week, month, negative today
         QTest::newRow("the sample school's quota")
             << kSampleQuota << QString()
-            << QStringList{"小红花配额信息", "小红花本周已颁发5/60", "小红花本月已颁发12/200", "负面小红花今日已颁发1/10"};
+            << QStringList{"小红花配额信息", "小红花本周已颁发5/60", "小红花本月已颁发12/200",
+                           "负面小红花今日已颁发1/10"};
         QTest::newRow("a weekly limit of 0 is a limit")
             << QByteArray(R"({"code":0,"msg":"","datas":{"weekMaxNum":0,"issueWeekNum":0,"monthMaxNum":-1,)"
                           R"("issueMonthNum":7,"dayMaxNegativeNum":-5,"issueDayNegativeNum":2}})")
-            << QString() << QStringList{"小红花配额信息", "小红花本周已颁发0/0", "小红花本月已颁发7/无限制", "负面小红花今日已颁发2/无限制"};
+            << QString()
+            << QStringList{"小红花配额信息", "小红花本周已颁发0/0", "小红花本月已颁发7/无限制",
+                           "负面小红花今日已颁发2/无限制"};
         QTest::newRow("the school's own word, even with markup")
             << kSampleQuota << QStringLiteral("<b>星</b>")
             << QStringList{"<b>星</b>配额信息", "<b>星</b>本周已颁发5/60", "<b>星</b>本月已颁发12/200",
@@ -176,10 +183,12 @@ private Q_SLOTS:
                      QList<int>({0, 2, 10, 30, 3, 0, 0}));
             QCOMPARE(bean.pet ? bean.pet->id : 0, catalogue ? 102 : 0);
             QCOMPARE(card->size(), QSize(220, 270));
-            QCOMPARE(explained, QStringLiteral("本示例表示学生") + name +
-                                    QStringLiteral("当前领养的宠物等级为2级，升到下一级（3级）需要的积分总计为30分，") +
-                                    name +
-                                    QStringLiteral("目前在2级已获得10分，已养成宠物个数为3个。未领养或已养成状态时，仅显示当前宠物积分。"));
+            QCOMPARE(explained,
+                     QStringLiteral("本示例表示学生") + name +
+                         QStringLiteral("当前领养的宠物等级为2级，升到下一级（3级）需要的积分总计为30分，") +
+                         name +
+                         QStringLiteral("目前在2级已获得10分，已养成宠物个数为3个。未领养或已养成状态时，仅显"
+                                        "示当前宠物积分。"));
         } else {
             auto *tile = help->findChild<StudentItem *>();
             QVERIFY(tile);
