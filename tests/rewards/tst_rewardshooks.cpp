@@ -3,18 +3,18 @@
 #include "../roster/rostercloud.h"
 
 #include "foundation/mymenu.h"
-#include "quiz/exambadgehooks.h"
 #include "foundation/roundtitlebar.h"
+#include "quiz/exambadgehooks.h"
 #include "rewards/badgedetailwindow.h"
 #include "rewards/badgelimitwidget.h"
 #include "rewards/badgeselector.h"
 #include "rewards/helpselector.h"
 #include "rewards/petruleview.h"
-#include "roster/roundbottombar.h"
-#include "roster/studentitem.h"
 #include "rewards/rewardshooks.h"
 #include "rewards/texambadgeissuewindow.h"
 #include "roster/rosterrewardhooks.h"
+#include "roster/roundbottombar.h"
+#include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 
 class TestRewardsHooks : public QObject
