@@ -1,6 +1,7 @@
 #include "activities/activitieshooks.h"
 
 #include "activities/randomselector.h"
+#include "activities/shakeselector.h"
 #include "activities/tattencewindow.h"
 #include "activities/tgroupcompete.h"
 #include "activities/toolswindow.h"
@@ -38,6 +39,27 @@ QWidget *createToolsMenu(TMainWindow *panel)
     return tools;
 }
 
+// The roster's roll call with its award buttons, over the whole panel.
+QWidget *openRosterRollCall(int type, QWidget *panel, std::function<void(QList<int>)> students,
+                            std::function<void(QList<Team>)> teams)
+{
+    auto *selector = new RandomSelector(type, panel, true);
+    QObject::connect(selector, &RandomSelector::students_selected, panel, std::move(students));
+    QObject::connect(selector, &RandomSelector::teams_selected, panel, std::move(teams));
+    selector->setGeometry(0, 0, panel->width(), panel->height());
+    selector->showAnimation();
+    return selector;
+}
+
+QWidget *openRosterShakePick(QWidget *panel, std::function<void(QList<int>)> students)
+{
+    auto *selector = new ShakeSelector(panel);
+    QObject::connect(selector, &ShakeSelector::students_selected, panel, std::move(students));
+    selector->setGeometry(0, 0, panel->width(), panel->height());
+    selector->showAnimation();
+    return selector;
+}
+
 } // namespace
 
 void ActivitiesHooks::install()
@@ -58,4 +80,6 @@ void ActivitiesHooks::install()
     RosterActivityHooks::openTopList = [](int board, int height, std::function<void()> closed) -> QWidget * {
         return TopListWindow::openForRoster(board, height, std::move(closed));
     };
+    RosterActivityHooks::openRollCall = openRosterRollCall;
+    RosterActivityHooks::openShakePick = openRosterShakePick;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "cloud/team.h"
+
+#include <QList>
+
 #include <functional>
 
 class QWidget;
@@ -15,4 +19,16 @@ struct RosterActivityHooks
     // it with its own close button. The roster places it, shows it and closes it when it asks an
     // open leaderboard to close or goes away.
     inline static std::function<QWidget *(int board, int height, std::function<void()> closed)> openTopList;
+
+    // The random roll call over the whole of `panel` (the roster's inner panel), in its form with
+    // the award buttons, picking students (type 0) or a team (type 2); shown at once. Its award
+    // hands the picked students or teams to `students` or `teams`.
+    inline static std::function<QWidget *(int type, QWidget *panel, std::function<void(QList<int>)> students,
+                                          std::function<void(QList<Team>)> teams)>
+        openRollCall;
+
+    // The shake pick over the whole of `panel`, shown at once; its award hands the shaken
+    // students to `students`. The roster opens it only while the station is connected.
+    inline static std::function<QWidget *(QWidget *panel, std::function<void(QList<int>)> students)>
+        openShakePick;
 };

@@ -8,6 +8,7 @@
 #include "foundation/myslider.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
+#include "roster/rosterrewardhooks.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -19,12 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-std::function<void()> &petRuleViewOpener()
-{
-    static std::function<void()> opener;
-    return opener;
-}
 
 QString badgeWord()
 {
@@ -57,7 +52,7 @@ RoundBottomBar::RoundBottomBar(int pickerMode, QWidget *parent) : QWidget(parent
 
 void RoundBottomBar::setPetRuleViewOpener(std::function<void()> opener)
 {
-    petRuleViewOpener() = std::move(opener);
+    RosterRewardHooks::openPetRules = std::move(opener);
 }
 
 QToolButton *RoundBottomBar::addToolButton(const QString &text, const QString &icon, const QString &name)
@@ -383,8 +378,8 @@ void RoundBottomBar::onCancelMultiSelectClicked()
 
 void RoundBottomBar::onSwitchPetRuleView()
 {
-    if (petRuleViewOpener())
-        petRuleViewOpener()();
+    if (RosterRewardHooks::openPetRules)
+        RosterRewardHooks::openPetRules();
     else
         qInfo() << "pet rules are not available";
 }

@@ -1,5 +1,6 @@
 #include "roster/studentmainwindow.h"
 
+#include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -11,10 +12,13 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "platform/soundeffect.h"
+#include "roster/groupselector.h"
+#include "roster/rosterpetpage.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
+#include "roster/teamselector.h"
 
 #include <QDate>
 #include <QDebug>
@@ -33,14 +37,19 @@ constexpr int kFlightMs = 300;
 constexpr int kCelebrateSide = 1000;
 constexpr int kCelebrateLastFrame = 90;
 
-QString studentsLabel()
+} // namespace
+
+QString StudentMainWindow::studentsLabel()
 {
     return QStringLiteral("%1 (%2名学生)")
         .arg(ClassContext::instance()->className)
         .arg(StudentData::instance()->students.size());
 }
 
-} // namespace
+QString StudentMainWindow::teamsLabel(int teamCount)
+{
+    return QStringLiteral("%1 (%2个小组)").arg(ClassContext::instance()->groupTypeName()).arg(teamCount);
+}
 
 StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList<Student> &students,
                                      QWidget *floatButton, QWidget *parent)
@@ -65,6 +74,8 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
     connect(bar, &RoundTitleBar::close_clicked, this, &StudentMainWindow::onCloseClicked);
     connect(bar, &RoundTitleBar::mini_clicked, this, &StudentMainWindow::onMiniClicked);
     connect(bar, &RoundTitleBar::maximum_clicked, this, &StudentMainWindow::onMaximumClicked);
+    if (mMode == 0)
+        connect(bar, &RoundTitleBar::help_clicked, this, &StudentMainWindow::onHelpClicked);
 
     if (mMode == 0) {
         bar->setMiniButtonVisible(true);
@@ -74,10 +85,20 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
         mStudentSelector->setMaxSelectCount(6);
     }
     mStudentSelector->setObjectName(QStringLiteral("studentSelector"));
+    if (mMode == 0) {
+        mTeamSelector = new TeamSelector(mPanel);
+        mTeamSelector->setObjectName(QStringLiteral("teamSelector"));
+        mTeamSelector->hide();
+    }
 
     auto *line = new QWidget(mPanel);
     line->setObjectName(QStringLiteral("hline"));
     line->setStyleSheet(QStringLiteral("background-color: #cccccc"));
+    if (mMode == 0) {
+        mGroupSelector = new GroupSelector(mPanel);
+        mGroupSelector->setObjectName(QStringLiteral("groupSelector"));
+        mGroupSelector->hide();
+    }
 
     auto *bottom = new RoundBottomBar(mMode == 1 ? 1 : 0, mPanel);
     bottom->setObjectName(QStringLiteral("bottom_bar"));
@@ -95,6 +116,7 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
         connect(mStudentSelector, &StudentSelector::all_selected, bottom, &RoundBottomBar::updateAllSelected);
         connect(mStudentSelector, &StudentSelector::students_selected, this,
                 qOverload<QList<int>>(&StudentMainWindow::onWillBadgeToStudents));
+        connectViews();
     } else if (mMode == 1) {
         // The button counts the students the grid actually holds selected: a candidate who has
         // left the class (or is given twice) would otherwise be counted but never handed back.
@@ -114,6 +136,9 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
         connect(mgr, &PlatMgr::undo_latest_badge_issue_result, this,
                 &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
+        // A school with pets opens the roster on the pet page.
+        if (mgr->petConfig().enablePet != 0)
+            bottomBar()->switchToPetView();
         updateBadgeData();
     }
 }
@@ -139,15 +164,23 @@ void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
     const int titleHeight = scaledInt(50);
     titleBar()->setGeometry(0, 0, w, titleHeight);
     auto *line = mPanel->findChild<QWidget *>(QStringLiteral("hline"), Qt::FindDirectChildrenOnly);
+    QRect views;
     if (maximised) {
-        mStudentSelector->setGeometry(0, titleHeight, w, h - scaledInt(140));
+        views = QRect(0, titleHeight, w, h - scaledInt(140));
         line->setGeometry(0, h - scaledInt(90) - 1, w, 1);
         bottomBar()->setGeometry(0, h - scaledInt(90), w, scaledInt(90));
     } else {
-        mStudentSelector->setGeometry(0, titleHeight, w, scaledInt(660));
+        views = QRect(0, titleHeight, w, scaledInt(660));
         line->setGeometry(0, scaledInt(710) - 1, w, 1);
         bottomBar()->setGeometry(0, scaledInt(710), w, scaledInt(90));
     }
+    mStudentSelector->setGeometry(views);
+    if (mGroupSelector)
+        mGroupSelector->setGeometry(views);
+    if (mTeamSelector)
+        mTeamSelector->setGeometry(views);
+    if (mPetWidget)
+        mPetWidget->setGeometry(0, titleHeight, w, h - scaledInt(140));
     mPanel->setGeometry(kShadowMargin, kShadowMargin, w, h);
     resize(w + 2 * kShadowMargin, h + 2 * kShadowMargin);
 }
@@ -204,6 +237,8 @@ void StudentMainWindow::onMiniClicked()
 {
     qInfo() << "StudentMainWindow::onMiniClicked";
     disconnectAwardResults();
+    if (petPage())
+        mPetView->stopAnimation();
     const QRect from = geometry();
     hide();
     if (mFloatButton)
@@ -227,17 +262,18 @@ void StudentMainWindow::onMaxiClicked()
     if (mFloatButton)
         mFloatButton->hide();
     mStudentSelector->updateShakeButton();
-    if (!mFloatButton) {
+    const auto grown = [this] {
         show();
         raise();
+        if (petPage())
+            mPetView->startAnimation();
         updateBadgeData();
+    };
+    if (!mFloatButton) {
+        grown();
         return;
     }
-    flyPicture(mFloatButton->geometry(), geometry(), QEasingCurve::InQuad, [this] {
-        show();
-        raise();
-        updateBadgeData();
-    });
+    flyPicture(mFloatButton->geometry(), geometry(), QEasingCurve::InQuad, grown);
 }
 
 void StudentMainWindow::onMaximumClicked()
@@ -288,26 +324,6 @@ void StudentMainWindow::onStudentSelected()
     qInfo().noquote() << "StudentMainWindow::onStudentSelected count: " + QString::number(chosen.size());
     Q_EMIT students_selected(chosen);
     close();
-}
-
-void StudentMainWindow::onMultiSelectMode(int type, bool enabled)
-{
-    Q_UNUSED(type)
-    mStudentSelector->setMultiSelectMode(enabled);
-    mStudentSelector->clearSelection();
-    bottomBar()->updateSelectedCount(0);
-}
-
-void StudentMainWindow::onSelectAll(int type, bool selected)
-{
-    Q_UNUSED(type)
-    mStudentSelector->selectAll(selected);
-}
-
-void StudentMainWindow::onBadgeIssue(int type)
-{
-    Q_UNUSED(type)
-    mStudentSelector->emitSelectedStudents();
 }
 
 void StudentMainWindow::onWillBadgeToStudents(QList<int> students)
@@ -399,12 +415,10 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
 
 void StudentMainWindow::playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc)
 {
-    if (mTargetKind == 0) {
+    if (mTargetKind == 2 && mGroupSelector)
+        mGroupSelector->playBadgeIssueAnimation(badge, ptSrc);
+    else
         mStudentSelector->playBadgeIssueAnimation(badge, ptSrc);
-        return;
-    }
-    // The team tiles the badges would land on are not part of this roster yet.
-    qInfo() << "StudentMainWindow: no team tiles for the flying badges";
 }
 
 void StudentMainWindow::onBadgeIssueResult(int code, QString msg)
@@ -485,6 +499,9 @@ QLabel *StudentMainWindow::celebrateLabel() const
 
 void StudentMainWindow::playCelebration()
 {
+    // The pets would bob on under the celebration; they start again as it ends.
+    if (petPageVisible())
+        mPetView->stopAnimation();
     const int side = scaledInt(kCelebrateSide);
     if (!mCelebrateLabel) {
         auto *label = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -513,6 +530,8 @@ void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
     mCelebrateMovie->stop();
     if (!mKeepCelebrate && mCelebrateLabel)
         mCelebrateLabel->hide();
+    if (petPageVisible())
+        mPetView->startAnimation();
 }
 
 void StudentMainWindow::updateBadgeData()

@@ -16,13 +16,16 @@
 
 #include <functional>
 
+class GroupSelector;
 class ProgressDialog;
 class QLabel;
 class QMovie;
 class RoundBottomBar;
 class RoundTitleBar;
 class SoundEffect;
+class RosterPetPage;
 class StudentSelector;
+class TeamSelector;
 
 // The class roster, in one of two modes fixed at construction.
 //
@@ -37,6 +40,11 @@ class StudentSelector;
 //
 // The title bar, the grid, a line and the bottom bar sit on the shadow window's panel; the window
 // finds the bars again by their object names, "title_bar" and "bottom_bar".
+//
+// Beside the student grid, mode 0 has the team tiles, the seat chart and, made on first use, the
+// pet page; the bottom bar switches between them and its selection buttons reach whichever of
+// them is on screen. It also opens the side features: leaderboards, roll call, shake pick, the
+// quota, the score help, the award history and the seat-chart wizard.
 //
 // Awarding (mode 0): a view hands its selection to one of the onWillBadge slots, which open the
 // badge picker over the panel; the picker's choice comes back to onBadgeSelected, which sends the
@@ -55,6 +63,15 @@ public:
 
     int mode() const { return mMode; }
     StudentSelector *studentSelector() const { return mStudentSelector; }
+    // Mode 0 only (null in mode 1).
+    GroupSelector *groupSelector() const { return mGroupSelector; }
+    TeamSelector *teamSelector() const { return mTeamSelector; }
+    // Null until the pet page was first shown.
+    RosterPetPage *petPage() const;
+    // The open leaderboard, if any.
+    QWidget *topList() const { return mTopList; }
+    RoundTitleBar *titleBar() const;
+    RoundBottomBar *bottomBar() const;
     // Where the panel puts the roster: centred, scaledInt(50) above the bottom of the usable
     // screen.
     QPoint homePosition() const;
@@ -97,9 +114,35 @@ public Q_SLOTS:
     // Reloads the photo of the first tile showing the picture at this address.
     void updateStudentImage(QString url);
 
+    // The views and side features.
+    void onTypeSwitched(int type);
+    void onViewTypeSwitched(int viewType);
+    void showTopList(int type);
+    void onTopListClosed();
+    void onRandom(int type);
+    void onShakeClicked();
+    void onHelpClicked();
+    void onViewLimitClicked();
+    void onBadgeDetailClicked();
+    void onBadgeDetailBack(bool modified);
+    void onModifySeatClicked();
+    // The pet page holds the celebration up while its level-up overlay is open.
+    void onWaitHideCelebrate(bool wait);
+
 private:
-    RoundTitleBar *titleBar() const;
-    RoundBottomBar *bottomBar() const;
+    // Mode 0: the connections of the team tiles and the seat chart.
+    void connectViews();
+    // The centred labels of the student grid and of the team tiles.
+    static QString studentsLabel();
+    static QString teamsLabel(int teamCount);
+    bool petPageVisible() const;
+    // Makes the pet page on first use; false when there is none to make.
+    bool ensurePetPage();
+    void showSeatChart();
+    // Asks about a missing seat chart and opens the wizard on a yes.
+    void offerSeatWizard(const QString &classId, int teamType, bool teamsStored);
+    // A new seat-chart wizard, placed like the roster and shown.
+    void openSeatWizard(int operation, const QString &classId, int teamType);
     void connectAwardResults();
     void disconnectAwardResults();
     // Puts the bars, the grid and the line at their places in a panel of w × h pixels: the
@@ -115,6 +158,12 @@ private:
     void playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc);
 
     StudentSelector *mStudentSelector = nullptr;
+    GroupSelector *mGroupSelector = nullptr;
+    TeamSelector *mTeamSelector = nullptr;
+    // The page is a child of the panel; the guard tells whether it is still there.
+    RosterPetPage *mPetView = nullptr;
+    QPointer<QWidget> mPetWidget;
+    QPointer<QWidget> mTopList;
     // Guarded: the button is the panel's and deletes itself when closed.
     QPointer<QWidget> mFloatButton;
     int mMode = 0;

@@ -3,11 +3,18 @@
 #include "../roster/rostercloud.h"
 
 #include "foundation/mymenu.h"
+#include "foundation/roundtitlebar.h"
 #include "quiz/exambadgehooks.h"
+#include "rewards/badgedetailwindow.h"
+#include "rewards/badgelimitwidget.h"
 #include "rewards/badgeselector.h"
+#include "rewards/helpselector.h"
+#include "rewards/petruleview.h"
 #include "rewards/rewardshooks.h"
 #include "rewards/texambadgeissuewindow.h"
 #include "roster/rosterrewardhooks.h"
+#include "roster/roundbottombar.h"
+#include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 
 class TestRewardsHooks : public QObject
@@ -27,6 +34,10 @@ private Q_SLOTS:
     {
         RosterRewardHooks::openStudentBadgePicker = nullptr;
         RosterRewardHooks::openTeamBadgePicker = nullptr;
+        RosterRewardHooks::openBadgeHistory = nullptr;
+        RosterRewardHooks::openBadgeLimit = nullptr;
+        RosterRewardHooks::openScoreHelp = nullptr;
+        RosterRewardHooks::openPetRules = nullptr;
         ExamBadgeHooks::createForPaper = nullptr;
         ExamBadgeHooks::createForQuestionBank = nullptr;
         mCloud.reset();
@@ -73,6 +84,76 @@ private Q_SLOTS:
             mCloud->platform().last(FakePlatform::Platform, "/badge/issue.htm");
         QCOMPARE(sent.form.value("studentIds"), teams ? QString() : QStringLiteral("101001,101002"));
         QCOMPARE(sent.form.value("teamIds"), teamIds);
+    }
+
+    // The roster's quota, help and pet rules: the overlays over its panel, the rules on their own.
+    void rosterOverlays()
+    {
+        StudentMainWindow w(0, QString(), {}, nullptr);
+        w.show();
+        w.bottomBar()->findChild<QAbstractButton *>(QStringLiteral("btnViewLimit"))->click();
+        QPointer<BadgeLimitWidget> quota = w.panel()->findChild<BadgeLimitWidget *>();
+        QVERIFY(quota && quota->isVisible());
+        QCOMPARE(quota->geometry(), w.panel()->rect());
+        quota->close();
+
+        Q_EMIT w.titleBar()->help_clicked();
+        QPointer<HelpSelector> help = w.panel()->findChild<HelpSelector *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->geometry(), w.panel()->rect());
+        // Not on the pet page: the sample is a student tile.
+        QVERIFY(help->findChild<StudentItem *>());
+        help->close();
+
+        w.bottomBar()->onSwitchPetRuleView();
+        PetRuleView *rules = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *r = qobject_cast<PetRuleView *>(top); r && r->isVisible())
+                rules = r;
+        }
+        QVERIFY(rules);
+        rules->close();
+        QTRY_VERIFY(quota.isNull() && help.isNull());
+    }
+
+    // The history in the roster's place; its back, minimise and close act on the roster.
+    void rosterHistory_data()
+    {
+        QTest::addColumn<QString>("leave"); // "back", "minimise", "close"
+        QTest::newRow("back") << QStringLiteral("back");
+        QTest::newRow("minimise") << QStringLiteral("minimise");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+    void rosterHistory()
+    {
+        QFETCH(QString, leave);
+        StudentMainWindow w(0, QString(), {}, nullptr);
+        w.move(w.homePosition());
+        w.show();
+        QSignalSpy topList(&w, &StudentMainWindow::close_top_list);
+        w.bottomBar()->findChild<QAbstractButton *>(QStringLiteral("btnBadgeDetail"))->click();
+        QPointer<BadgeDetailWindow> history;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *h = qobject_cast<BadgeDetailWindow *>(top); h && h->isVisible())
+                history = h;
+        }
+        QVERIFY(history);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(history->pos(), w.pos());
+        QCOMPARE(history->contentPanel()->size(), w.panel()->size());
+        if (leave == QLatin1String("back")) {
+            Q_EMIT history->back(false);
+            QVERIFY(w.isVisible());
+        } else if (leave == QLatin1String("minimise")) {
+            Q_EMIT history->minimized();
+            QVERIFY(!w.isVisible());
+            QVERIFY(!w.receivesAwardResults());
+        } else {
+            Q_EMIT history->closed();
+            QVERIFY(!w.isVisible());
+            QCOMPARE(topList.count(), 1);
+        }
+        delete history.data();
     }
 
     // A class test gets the badge window of its own form, unshown and without parent, to place,

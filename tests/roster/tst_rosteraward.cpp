@@ -302,8 +302,9 @@ private Q_SLOTS:
         QCOMPARE(speech.count(), 0);
         QCOMPARE(mSounds, audio && points > 0 ? QStringList{kBadgeSound} : QStringList());
         QCOMPARE(bool(w->celebrateLabel() && w->celebrateLabel()->isVisible()), celebrated);
-        QCOMPARE(log.count(QStringLiteral("playBadgeIssueAnimation count: ") + QString::number(flights)),
-                 target == QLatin1String("grid") ? 1 : 0);
+        // Students' badges fly on the grid, a team's on the team tiles (none of which this test
+        // has selected).
+        QCOMPARE(log.count(QStringLiteral("playBadgeIssueAnimation count: ") + QString::number(flights)), 1);
 
         QVERIFY(result.wait(15000));
         const QList<FakePlatform::Request> sent = mCloud->sent(kIssue);
