@@ -5,11 +5,16 @@ Each run starts the program under the offscreen platform in a fresh application 
 (the two programs in turn), waits for the line it prints on entering its event loop ("write hwnd:"
 for Answer, the last step before the loop), reads the peak resident memory (VmHWM) at that moment
 and kills it.
+Where `perf` is installed, each run also goes under `perf stat -e task-clock`, and the program is
+killed outright at the marker, so the CPU time of all its threads up to that line is reported too:
+on a machine that other work loads, that number moves much less than the wall-clock time.
 With a student count, Answer starts with a configured class of that many students, each with a
 stored photo (the panel loads the roster and every photo before it shows).
 Usage: startup.py <build dir> [runs] [students]
 """
 import os
+import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -20,24 +25,54 @@ import struct
 import zlib
 
 
-def measure(cmd, marker, env):
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE if os.environ.get("BENCH_DEBUG") else subprocess.DEVNULL, env=env)
-    try:
-        for line in proc.stdout:
-            if marker in line:
-                elapsed = time.monotonic() - start
-                with open(f"/proc/{proc.pid}/status") as f:
-                    hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
-                return elapsed, hwm
-        raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}")
-    finally:
-        proc.terminate()
+def perf_stat_children(perf_pid):
+    """The pid of the program that perf stat started."""
+    for _ in range(200):
         try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+            with open(f"/proc/{perf_pid}/task/{perf_pid}/children") as f:
+                pids = f.read().split()
+            if pids:
+                return int(pids[0])
+        except OSError:
+            pass
+        time.sleep(0.001)
+    raise RuntimeError("perf stat started no program")
+
+
+def measure(cmd, marker, env, use_perf):
+    """Wall-clock ms to the marker, peak RSS in KiB and, under perf, CPU ms of all threads."""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".perf") as perf_out:
+        full = (["perf", "stat", "-x,", "-e", "task-clock", "-o", perf_out.name, "--"] + cmd) if use_perf else cmd
+        start = time.monotonic()
+        proc = subprocess.Popen(full, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE if os.environ.get("BENCH_DEBUG") else subprocess.DEVNULL,
+                                env=env)
+        program = perf_stat_children(proc.pid) if use_perf else proc.pid
+        cpu = None
+        try:
+            for line in proc.stdout:
+                if marker in line:
+                    elapsed = time.monotonic() - start
+                    with open(f"/proc/{program}/status") as f:
+                        hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+                    if use_perf:
+                        # Killed outright, so that no shutdown work is counted.
+                        os.kill(program, signal.SIGKILL)
+                        proc.wait(timeout=30)
+                        for row in perf_out.read().splitlines():
+                            fields = row.split(",")
+                            if len(fields) > 2 and fields[2].startswith("task-clock"):
+                                cpu = float(fields[0])
+                    return elapsed, hwm, cpu
+            raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}")
+        finally:
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
 
 
 def photo_png(seed, width=120, height=160):
@@ -78,7 +113,9 @@ def main():
         ("Answer", [os.path.join(build, "app", "Answer")], b"write hwnd:"),
         ("minimal Qt window", [os.path.join(build, "bench", "minimal_window")], b"event loop running"),
     ]
+    use_perf = shutil.which("perf") is not None and not os.environ.get("BENCH_NO_PERF")
     times = {name: [] for name, _, _ in programs}
+    cpus = {name: [] for name, _, _ in programs}
     peaks = {name: [] for name, _, _ in programs}
     # The programs take turns, so that a change in the machine's load (other builds) falls on
     # both alike and the ratio stays meaningful.
@@ -93,18 +130,24 @@ def main():
                 if students and name == "Answer":
                     write_class(data_dir, students)
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir)
-                elapsed, hwm = measure(cmd, marker, env)
+                elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
                 times[name].append(elapsed * 1000)
+                if cpu is not None:
+                    cpus[name].append(cpu)
                 peaks[name].append(hwm / 1024)
     if students:
         print(f"Answer with a class of {students} students with photos")
-    print(f"{'program':<20} {'median ms':>10} {'worst ms':>10} {'peak RSS MiB':>13}")
+    print(f"{'program':<20} {'median ms':>10} {'worst ms':>10} {'peak RSS MiB':>13} {'CPU median ms':>14} "
+          f"{'CPU worst ms':>13}")
     for name, _, _ in programs:
+        cpu = (f"{statistics.median(cpus[name]):>14.1f} {max(cpus[name]):>13.1f}" if cpus[name] else "")
         print(f"{name:<20} {statistics.median(times[name]):>10.1f} {max(times[name]):>10.1f} "
-              f"{max(peaks[name]):>13.1f}")
+              f"{max(peaks[name]):>13.1f} {cpu}")
     answer, bare = (statistics.median(times[name]) for name, _, _ in programs)
     print(f"Answer takes {answer / bare:.2f} times as long as the bare window")
-
+    if all(cpus[name] for name, _, _ in programs):
+        answer, bare = (statistics.median(cpus[name]) for name, _, _ in programs)
+        print(f"Answer uses {answer / bare:.2f} times the bare window's CPU time")
 
 if __name__ == "__main__":
     main()
