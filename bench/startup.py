@@ -10,6 +10,10 @@ killed outright at the marker, so the CPU time of all its threads up to that lin
 on a machine that other work loads, that number moves much less than the wall-clock time.
 With a student count, Answer starts with a configured class of that many students, each with a
 stored photo (the panel loads the roster and every photo before it shows).
+With BENCH_INSTRUCTIONS=1, each program also runs once under callgrind, which counts the
+instructions executed by all threads up to the marker exactly (the profile is written when the
+marker's function is entered or left): the same on every run, whatever the machine's load, and
+open to callgrind_annotate (the profiles are kept under /tmp).
 Usage: startup.py <build dir> [runs] [students]
 """
 import os
@@ -53,6 +57,10 @@ def measure(cmd, marker, env, use_perf):
             for line in proc.stdout:
                 if marker in line:
                     elapsed = time.monotonic() - start
+                    if use_perf:
+                        # Stopped at once: what runs after the marker (the loop's first turn) is
+                        # not start-up.
+                        os.kill(program, signal.SIGSTOP)
                     with open(f"/proc/{program}/status") as f:
                         hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
                     if use_perf:
@@ -73,6 +81,33 @@ def measure(cmd, marker, env, use_perf):
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+
+
+def count_instructions(cmd, marker, env, dump_option):
+    """Instructions of all threads up to the marker, counted by callgrind; the profile's path."""
+    out = tempfile.mkdtemp(prefix="startup-callgrind-")
+    full = ["valgrind", "--tool=callgrind", "--dump-instr=no", dump_option,
+            f"--callgrind-out-file={out}/callgrind.out"] + cmd
+    proc = subprocess.Popen(full, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    try:
+        for line in proc.stdout:
+            if marker in line:
+                break
+        else:
+            raise RuntimeError(f"{cmd[0]} ended without printing {marker!r} under callgrind")
+        # The dump made at the marker's function is the first part of the profile.
+        part = os.path.join(out, "callgrind.out.1")
+        for _ in range(600):
+            if os.path.exists(part):
+                with open(part) as f:
+                    totals = [l for l in f if l.startswith(("totals:", "summary:"))]
+                if totals:
+                    return int(totals[-1].split()[1]), part
+            time.sleep(0.05)
+        raise RuntimeError("callgrind wrote no profile at the marker")
+    finally:
+        proc.kill()
+        proc.wait()
 
 
 def photo_png(seed, width=120, height=160):
@@ -113,13 +148,19 @@ def main():
         ("Answer", [os.path.join(build, "app", "Answer")], b"write hwnd:"),
         ("minimal Qt window", [os.path.join(build, "bench", "minimal_window")], b"event loop running"),
     ]
+    # Where callgrind writes its profile: as the marker's function is left, or before the marker is
+    # printed.
+    dump_options = {"Answer": "--dump-after=*SingleInstanceLock::writeWindowId*",
+                    "minimal Qt window": "--dump-before=puts"}
     use_perf = shutil.which("perf") is not None and not os.environ.get("BENCH_NO_PERF")
     times = {name: [] for name, _, _ in programs}
     cpus = {name: [] for name, _, _ in programs}
     peaks = {name: [] for name, _, _ in programs}
     # The programs take turns, so that a change in the machine's load (other builds) falls on
     # both alike and the ratio stays meaningful.
-    for _ in range(runs):
+    instructions = {}
+    count = bool(os.environ.get("BENCH_INSTRUCTIONS")) and shutil.which("valgrind") is not None
+    for turn in range(runs + (1 if count else 0)):
         for name, cmd, marker in programs:
             with tempfile.TemporaryDirectory() as app_dir, tempfile.TemporaryDirectory() as data_dir, \
                     tempfile.TemporaryDirectory() as ipc_dir:
@@ -130,6 +171,9 @@ def main():
                 if students and name == "Answer":
                     write_class(data_dir, students)
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir)
+                if turn == runs:
+                    instructions[name] = count_instructions(cmd, marker, env, dump_options[name])
+                    continue
                 elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
                 times[name].append(elapsed * 1000)
                 if cpu is not None:
@@ -148,6 +192,13 @@ def main():
     if all(cpus[name] for name, _, _ in programs):
         answer, bare = (statistics.median(cpus[name]) for name, _, _ in programs)
         print(f"Answer uses {answer / bare:.2f} times the bare window's CPU time")
+    if instructions:
+        for name, _, _ in programs:
+            total, path = instructions[name]
+            print(f"{name:<20} {total / 1e6:>10.1f} M instructions to the marker ({path})")
+        answer, bare = (instructions[name][0] for name, _, _ in programs)
+        print(f"Answer executes {answer / bare:.2f} times the bare window's instructions")
+
 
 if __name__ == "__main__":
     main()
