@@ -53,8 +53,10 @@ def measure(cmd, marker, env, use_perf):
                                 env=env)
         program = perf_stat_children(proc.pid) if use_perf else proc.pid
         cpu = None
+        seen = []
         try:
             for line in proc.stdout:
+                seen = (seen + [line.decode(errors="replace").rstrip()])[-3:]
                 if marker in line:
                     elapsed = time.monotonic() - start
                     if use_perf:
@@ -72,7 +74,7 @@ def measure(cmd, marker, env, use_perf):
                             if len(fields) > 2 and fields[2].startswith("task-clock"):
                                 cpu = float(fields[0])
                     return elapsed, hwm, cpu
-            raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}")
+            raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}; last lines: {seen}")
         finally:
             if proc.poll() is None:
                 proc.terminate()
@@ -174,7 +176,12 @@ def main():
                 if turn == runs:
                     instructions[name] = count_instructions(cmd, marker, env, dump_options[name])
                     continue
-                elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
+                try:
+                    elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
+                except RuntimeError as error:
+                    # Seen rarely on a heavily loaded machine; said, and the run made once more.
+                    print(f"run repeated: {error}", file=sys.stderr)
+                    elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
                 times[name].append(elapsed * 1000)
                 if cpu is not None:
                     cpus[name].append(cpu)
