@@ -5,8 +5,9 @@ Each run starts the program under the offscreen platform in a fresh application 
 (the two programs in turn), waits for the line it prints on entering its event loop ("write hwnd:"
 for Answer, the last step before the loop), reads the peak resident memory (VmHWM) at that moment
 and kills it.
-Where `perf` is installed, each run also goes under `perf stat -e task-clock`, and the program is
-killed outright at the marker, so the CPU time of all its threads up to that line is reported too:
+Where `perf` is installed, each run also goes under `perf stat -e task-clock`, whose counting is
+switched off at the marker (the program is stopped meanwhile) before the program is ended, so the
+CPU time of all its threads up to that line is reported too:
 on a machine that other work loads, that number moves much less than the wall-clock time.
 With a student count, Answer starts with a configured class of that many students, each with a
 stored photo (the panel loads the roster and every photo before it shows).
@@ -17,6 +18,7 @@ open to callgrind_annotate (the profiles are kept under /tmp).
 Usage: startup.py <build dir> [runs] [students]
 """
 import os
+import select
 import shutil
 import signal
 import statistics
@@ -45,8 +47,16 @@ def perf_stat_children(perf_pid):
 
 def measure(cmd, marker, env, use_perf):
     """Wall-clock ms to the marker, peak RSS in KiB and, under perf, CPU ms of all threads."""
-    with tempfile.NamedTemporaryFile(mode="r", suffix=".perf") as perf_out:
-        full = (["perf", "stat", "-x,", "-e", "task-clock", "-o", perf_out.name, "--"] + cmd) if use_perf else cmd
+    with tempfile.TemporaryDirectory() as perf_dir:
+        perf_out, ctl, ack = (os.path.join(perf_dir, n) for n in ("stat", "ctl", "ack"))
+        full = cmd
+        if use_perf:
+            # perf's counters are switched off through its control fifo at the marker, so that the
+            # program can then end cleanly (leaving no shared memory segment behind) uncounted.
+            os.mkfifo(ctl)
+            os.mkfifo(ack)
+            full = ["perf", "stat", "-x,", "-e", "task-clock", "-o", perf_out, "--control",
+                    f"fifo:{ctl},{ack}", "--"] + cmd
         start = time.monotonic()
         proc = subprocess.Popen(full, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE if os.environ.get("BENCH_DEBUG") else subprocess.DEVNULL,
@@ -60,26 +70,37 @@ def measure(cmd, marker, env, use_perf):
                 if marker in line:
                     elapsed = time.monotonic() - start
                     if use_perf:
-                        # Stopped at once: what runs after the marker (the loop's first turn) is
-                        # not start-up.
                         os.kill(program, signal.SIGSTOP)
+                        ctl_fd = os.open(ctl, os.O_RDWR)
+                        ack_fd = os.open(ack, os.O_RDWR)
+                        os.write(ctl_fd, b"disable\n")
+                        if not select.select([ack_fd], [], [], 10)[0]:
+                            raise RuntimeError("perf did not acknowledge")
+                        os.read(ack_fd, 16)
+                        os.close(ctl_fd)
+                        os.close(ack_fd)
                     with open(f"/proc/{program}/status") as f:
                         hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
                     if use_perf:
-                        # Killed outright, so that no shutdown work is counted.
-                        os.kill(program, signal.SIGKILL)
-                        proc.wait(timeout=30)
-                        for row in perf_out.read().splitlines():
-                            fields = row.split(",")
-                            if len(fields) > 2 and fields[2].startswith("task-clock"):
-                                cpu = float(fields[0])
+                        os.kill(program, signal.SIGTERM)
+                        os.kill(program, signal.SIGCONT)
+                        proc.wait(timeout=60)
+                        with open(perf_out) as f:
+                            for row in f.read().splitlines():
+                                fields = row.split(",")
+                                if len(fields) > 2 and fields[2].startswith("task-clock"):
+                                    cpu = float(fields[0])
                     return elapsed, hwm, cpu
             raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}; last lines: {seen}")
         finally:
             if proc.poll() is None:
-                proc.terminate()
+                if use_perf:
+                    os.kill(program, signal.SIGCONT)
+                    os.kill(program, signal.SIGTERM)
+                else:
+                    proc.terminate()
                 try:
-                    proc.wait(timeout=10)
+                    proc.wait(timeout=60)
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
@@ -108,8 +129,13 @@ def count_instructions(cmd, marker, env, dump_option):
             time.sleep(0.05)
         raise RuntimeError("callgrind wrote no profile at the marker")
     finally:
-        proc.kill()
-        proc.wait()
+        # Ended as a user would end it, so that its lock leaves no shared memory segment behind.
+        proc.terminate()
+        try:
+            proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def photo_png(seed, width=120, height=160):
