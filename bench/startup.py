@@ -82,8 +82,8 @@ def measure(cmd, marker, env, use_perf):
                     with open(f"/proc/{program}/status") as f:
                         hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
                     if use_perf:
-                        os.kill(program, signal.SIGTERM)
                         os.kill(program, signal.SIGCONT)
+                        os.kill(program, signal.SIGTERM)
                         proc.wait(timeout=60)
                         with open(perf_out) as f:
                             for row in f.read().splitlines():
