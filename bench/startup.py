@@ -5,11 +5,22 @@ Each run starts the program under the offscreen platform in a fresh application 
 (the two programs in turn), waits for the line it prints on entering its event loop ("write hwnd:"
 for Answer, the last step before the loop), reads the peak resident memory (VmHWM) at that moment
 and kills it.
+Where `perf` is installed, each run also goes under `perf stat -e task-clock`, whose counting is
+switched off at the marker (the program is stopped meanwhile) before the program is ended, so the
+CPU time of all its threads up to that line is reported too:
+on a machine that other work loads, that number moves much less than the wall-clock time.
 With a student count, Answer starts with a configured class of that many students, each with a
 stored photo (the panel loads the roster and every photo before it shows).
+With BENCH_INSTRUCTIONS=1, each program also runs once under callgrind, which counts the
+instructions executed by all threads up to the marker exactly (the profile is written when the
+marker's function is entered or left): the same on every run, whatever the machine's load, and
+open to callgrind_annotate (the profiles are kept under /tmp).
 Usage: startup.py <build dir> [runs] [students]
 """
 import os
+import select
+import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -20,21 +31,108 @@ import struct
 import zlib
 
 
-def measure(cmd, marker, env):
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE if os.environ.get("BENCH_DEBUG") else subprocess.DEVNULL, env=env)
+def perf_stat_children(perf_pid):
+    """The pid of the program that perf stat started."""
+    for _ in range(200):
+        try:
+            with open(f"/proc/{perf_pid}/task/{perf_pid}/children") as f:
+                pids = f.read().split()
+            if pids:
+                return int(pids[0])
+        except OSError:
+            pass
+        time.sleep(0.001)
+    raise RuntimeError("perf stat started no program")
+
+
+def measure(cmd, marker, env, use_perf):
+    """Wall-clock ms to the marker, peak RSS in KiB and, under perf, CPU ms of all threads."""
+    with tempfile.TemporaryDirectory() as perf_dir:
+        perf_out, ctl, ack = (os.path.join(perf_dir, n) for n in ("stat", "ctl", "ack"))
+        full = cmd
+        if use_perf:
+            # perf's counters are switched off through its control fifo at the marker, so that the
+            # program can then end cleanly (leaving no shared memory segment behind) uncounted.
+            os.mkfifo(ctl)
+            os.mkfifo(ack)
+            full = ["perf", "stat", "-x,", "-e", "task-clock", "-o", perf_out, "--control",
+                    f"fifo:{ctl},{ack}", "--"] + cmd
+        start = time.monotonic()
+        proc = subprocess.Popen(full, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE if os.environ.get("BENCH_DEBUG") else subprocess.DEVNULL,
+                                env=env)
+        program = perf_stat_children(proc.pid) if use_perf else proc.pid
+        cpu = None
+        seen = []
+        try:
+            for line in proc.stdout:
+                seen = (seen + [line.decode(errors="replace").rstrip()])[-3:]
+                if marker in line:
+                    elapsed = time.monotonic() - start
+                    if use_perf:
+                        os.kill(program, signal.SIGSTOP)
+                        ctl_fd = os.open(ctl, os.O_RDWR)
+                        ack_fd = os.open(ack, os.O_RDWR)
+                        os.write(ctl_fd, b"disable\n")
+                        if not select.select([ack_fd], [], [], 10)[0]:
+                            raise RuntimeError("perf did not acknowledge")
+                        os.read(ack_fd, 16)
+                        os.close(ctl_fd)
+                        os.close(ack_fd)
+                    with open(f"/proc/{program}/status") as f:
+                        hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+                    if use_perf:
+                        os.kill(program, signal.SIGCONT)
+                        os.kill(program, signal.SIGTERM)
+                        proc.wait(timeout=60)
+                        with open(perf_out) as f:
+                            for row in f.read().splitlines():
+                                fields = row.split(",")
+                                if len(fields) > 2 and fields[2].startswith("task-clock"):
+                                    cpu = float(fields[0])
+                    return elapsed, hwm, cpu
+            raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}; last lines: {seen}")
+        finally:
+            if proc.poll() is None:
+                if use_perf:
+                    os.kill(program, signal.SIGCONT)
+                    os.kill(program, signal.SIGTERM)
+                else:
+                    proc.terminate()
+                try:
+                    proc.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+
+
+def count_instructions(cmd, marker, env, dump_option):
+    """Instructions of all threads up to the marker, counted by callgrind; the profile's path."""
+    out = tempfile.mkdtemp(prefix="startup-callgrind-")
+    full = ["valgrind", "--tool=callgrind", "--dump-instr=no", dump_option,
+            f"--callgrind-out-file={out}/callgrind.out"] + cmd
+    proc = subprocess.Popen(full, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
     try:
         for line in proc.stdout:
             if marker in line:
-                elapsed = time.monotonic() - start
-                with open(f"/proc/{proc.pid}/status") as f:
-                    hwm = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
-                return elapsed, hwm
-        raise RuntimeError(f"{cmd[0]} ended without printing {marker!r}")
+                break
+        else:
+            raise RuntimeError(f"{cmd[0]} ended without printing {marker!r} under callgrind")
+        # The dump made at the marker's function is the first part of the profile.
+        part = os.path.join(out, "callgrind.out.1")
+        for _ in range(600):
+            if os.path.exists(part):
+                with open(part) as f:
+                    totals = [l for l in f if l.startswith(("totals:", "summary:"))]
+                if totals:
+                    return int(totals[-1].split()[1]), part
+            time.sleep(0.05)
+        raise RuntimeError("callgrind wrote no profile at the marker")
     finally:
+        # Ended as a user would end it, so that its lock leaves no shared memory segment behind.
         proc.terminate()
         try:
-            proc.wait(timeout=10)
+            proc.wait(timeout=60)
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
@@ -78,11 +176,19 @@ def main():
         ("Answer", [os.path.join(build, "app", "Answer")], b"write hwnd:"),
         ("minimal Qt window", [os.path.join(build, "bench", "minimal_window")], b"event loop running"),
     ]
+    # Where callgrind writes its profile: as the marker's function is left, or before the marker is
+    # printed.
+    dump_options = {"Answer": "--dump-after=*SingleInstanceLock::writeWindowId*",
+                    "minimal Qt window": "--dump-before=puts"}
+    use_perf = shutil.which("perf") is not None and not os.environ.get("BENCH_NO_PERF")
     times = {name: [] for name, _, _ in programs}
+    cpus = {name: [] for name, _, _ in programs}
     peaks = {name: [] for name, _, _ in programs}
     # The programs take turns, so that a change in the machine's load (other builds) falls on
     # both alike and the ratio stays meaningful.
-    for _ in range(runs):
+    instructions = {}
+    count = bool(os.environ.get("BENCH_INSTRUCTIONS")) and shutil.which("valgrind") is not None
+    for turn in range(runs + (1 if count else 0)):
         for name, cmd, marker in programs:
             with tempfile.TemporaryDirectory() as app_dir, tempfile.TemporaryDirectory() as data_dir, \
                     tempfile.TemporaryDirectory() as ipc_dir:
@@ -93,17 +199,38 @@ def main():
                 if students and name == "Answer":
                     write_class(data_dir, students)
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir)
-                elapsed, hwm = measure(cmd, marker, env)
+                if turn == runs:
+                    instructions[name] = count_instructions(cmd, marker, env, dump_options[name])
+                    continue
+                try:
+                    elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
+                except RuntimeError as error:
+                    # Seen rarely on a heavily loaded machine; said, and the run made once more.
+                    print(f"run repeated: {error}", file=sys.stderr)
+                    elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
                 times[name].append(elapsed * 1000)
+                if cpu is not None:
+                    cpus[name].append(cpu)
                 peaks[name].append(hwm / 1024)
     if students:
         print(f"Answer with a class of {students} students with photos")
-    print(f"{'program':<20} {'median ms':>10} {'worst ms':>10} {'peak RSS MiB':>13}")
+    print(f"{'program':<20} {'median ms':>10} {'worst ms':>10} {'peak RSS MiB':>13} {'CPU median ms':>14} "
+          f"{'CPU worst ms':>13}")
     for name, _, _ in programs:
+        cpu = (f"{statistics.median(cpus[name]):>14.1f} {max(cpus[name]):>13.1f}" if cpus[name] else "")
         print(f"{name:<20} {statistics.median(times[name]):>10.1f} {max(times[name]):>10.1f} "
-              f"{max(peaks[name]):>13.1f}")
+              f"{max(peaks[name]):>13.1f} {cpu}")
     answer, bare = (statistics.median(times[name]) for name, _, _ in programs)
     print(f"Answer takes {answer / bare:.2f} times as long as the bare window")
+    if all(cpus[name] for name, _, _ in programs):
+        answer, bare = (statistics.median(cpus[name]) for name, _, _ in programs)
+        print(f"Answer uses {answer / bare:.2f} times the bare window's CPU time")
+    if instructions:
+        for name, _, _ in programs:
+            total, path = instructions[name]
+            print(f"{name:<20} {total / 1e6:>10.1f} M instructions to the marker ({path})")
+        answer, bare = (instructions[name][0] for name, _, _ in programs)
+        print(f"Answer executes {answer / bare:.2f} times the bare window's instructions")
 
 
 if __name__ == "__main__":

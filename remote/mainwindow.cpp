@@ -66,7 +66,10 @@ MainWindow::MainWindow(QWidget *parent) : MainWindow(Endpoints(), parent) {}
 MainWindow::MainWindow(const Endpoints &endpoints, QWidget *parent)
     : QMainWindow(parent), mRestartSeam(std::make_unique<UpdaterCommandLine>())
 {
-    buildForm();
+    // The hub itself never shows; its bars lay themselves out against the default font, which
+    // nothing else on screen at start-up needs. Built on the event loop's first turn, they keep
+    // that font's loading out of the program's start.
+    QTimer::singleShot(0, this, &MainWindow::buildForm);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         connect(screen, &QScreen::geometryChanged, this, [this] { onScreenResized(0); });
     }

@@ -187,7 +187,10 @@ TMainWindow::TMainWindow(QWidget *parent)
     AppRandom::seed(quint32(QTime::currentTime().msec()));
 
     loadRoster();
-    warmUpPictures();
+    // Decoding every photo takes longer than building the whole panel, and nothing shows a photo
+    // before a roster window opens: the cache fills on the event loop's first turn, after the
+    // panel is on screen. Missing photos are queued for download then too.
+    QTimer::singleShot(0, this, &TMainWindow::warmUpPictures);
 
     mUpdater = new Updater(this);
     connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
