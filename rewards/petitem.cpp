@@ -394,9 +394,19 @@ void PetItem::startAnimation()
     mAnimatedWidget->startAnimation();
 }
 
+void PetItem::resumeAnimation()
+{
+    mAnimatedWidget->resumeAnimation();
+}
+
 void PetItem::stopAnimation()
 {
     mAnimatedWidget->stopAnimation();
+}
+
+bool PetItem::isAnimating() const
+{
+    return mAnimatedWidget->isAnimating();
 }
 
 void PetItem::onItemClicked()

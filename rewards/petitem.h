@@ -38,8 +38,13 @@ public:
     // No signal.
     void setChecked(bool checked);
 
+    // Starts the picture bobbing after a random delay below 3 s.
     void startAnimation();
+    // Bobs on at once from where the picture stands, unless it bobs already.
+    void resumeAnimation();
     void stopAnimation();
+    // Whether the picture bobs or waits to start bobbing.
+    bool isAnimating() const;
 
 Q_SIGNALS:
     // The adopt button, or the replace button of a growing pet.

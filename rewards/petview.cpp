@@ -27,7 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSignalMapper>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -120,7 +122,12 @@ PetView::PetView(QWidget *parent)
     mProgressDialog->hide();
 }
 
-PetView::~PetView() = default;
+PetView::~PetView()
+{
+    // The grid goes with the children, after this: nothing may look at its cards from then on.
+    mBobbing = false;
+    mBobbingCheck = nullptr;
+}
 
 void PetView::buildLoadPanel()
 {
@@ -168,14 +175,57 @@ void PetView::startAnimation()
 {
     if (mAnimationRunning || mFinishedViewOpen)
         return;
-    for (PetItem *card : qAsConst(mItems))
-        card->startAnimation();
+    mBobbing = true;
+    for (PetItem *card : qAsConst(mItems)) {
+        if (inView(card))
+            card->startAnimation();
+        else
+            card->stopAnimation();
+    }
 }
 
 void PetView::stopAnimation()
 {
+    mBobbing = false;
     for (PetItem *card : qAsConst(mItems))
         card->stopAnimation();
+}
+
+bool PetView::inView(const PetItem *card) const
+{
+    if (card->isHidden() || !mStudentArea || !mStudentArea->widget())
+        return false;
+    // The view's rectangle in the grid's coordinates, where the cards' geometry is.
+    const QRect view(-mStudentArea->widget()->pos(), mStudentArea->viewport()->size());
+    return view.intersects(card->geometry());
+}
+
+void PetView::updateBobbing()
+{
+    if (!mBobbing)
+        return;
+    // A card that scrolls in goes on from where it stopped, so nothing jumps and the cards keep
+    // out of step.
+    for (PetItem *card : qAsConst(mItems)) {
+        if (inView(card))
+            card->resumeAnimation();
+        else
+            card->stopAnimation();
+    }
+}
+
+void PetView::scheduleBobbingUpdate()
+{
+    if (mBobbingCheck && !mBobbingCheck->isActive())
+        mBobbingCheck->start();
+}
+
+bool PetView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid's layout places the cards while it handles these; the check runs after it.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        scheduleBobbingUpdate();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- The first load -------------------------------------------------------------------------------
@@ -298,6 +348,14 @@ void PetView::initUI()
     mGrid->setObjectName(QStringLiteral("studentLayout"));
     mGrid->setAlignment(Qt::AlignTop);
     makePageAreaSeeThrough(mStudentArea, studentContent);
+    mBobbingCheck = new QTimer(this);
+    mBobbingCheck->setObjectName(QStringLiteral("bobbingCheck"));
+    mBobbingCheck->setSingleShot(true);
+    mBobbingCheck->setInterval(0);
+    connect(mBobbingCheck, &QTimer::timeout, this, &PetView::updateBobbing);
+    connect(mStudentArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &PetView::updateBobbing);
+    studentContent->installEventFilter(this);
+    mStudentArea->viewport()->installEventFilter(this);
 
     mShadowLine = new QWidget(this);
     mShadowLine->setObjectName(QStringLiteral("vline"));
@@ -422,6 +480,7 @@ void PetView::layoutShownItems()
         mGrid->addWidget(mItems.at(i), cell.y(), cell.x(), Qt::AlignCenter);
         mItems.at(i)->show();
     }
+    scheduleBobbingUpdate();
 }
 
 // ---- Later refreshes ------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSignalMapper;
+class QTimer;
 class TouchScrollArea;
 
 // The class-pet page ("萌宠乐园") of the roster window: one pet card per student of the roster in
@@ -72,7 +73,8 @@ Q_SIGNALS:
     void wait_play_animation(bool playing);
 
 public Q_SLOTS:
-    // Nothing while an overlay of the page is on screen.
+    // Nothing while an overlay of the page is on screen. Only the cards within the scroll area's
+    // view bob; the others join in as they scroll or filter into view, and stop as they leave.
     void startAnimation();
     void stopAnimation();
 
@@ -100,6 +102,7 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLoadPanel();
@@ -111,6 +114,12 @@ private:
     // Puts the cards on show into the grid row by row; the others leave it hidden.
     void layoutShownItems();
     void placeAreas();
+    // Whether a card lies, at least in part, within the grid's view.
+    bool inView(const PetItem *card) const;
+    // While the page bobs: the cards that came into view bob on, those that left it stop.
+    void updateBobbing();
+    // Once the grid has laid its cards out anew.
+    void scheduleBobbingUpdate();
     bool isAllSelected() const;
     void openLevelUp(const QList<PetBean> &beans);
     void openFinishedView();
@@ -143,6 +152,9 @@ private:
     double mProgressSpan = 40.0;
     ProgressDialog *mProgressDialog = nullptr;
     bool mAnimationRunning = false;
+    // The page is on show with no overlay up, so its cards in view bob.
+    bool mBobbing = false;
+    QTimer *mBobbingCheck = nullptr;
     QList<PetBean> mFinishedQueue;
     bool mFinishedViewOpen = false;
     PetItem *mCurrentItem = nullptr;

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace PetPageKit {
 
@@ -142,6 +143,13 @@ public:
         return !view->isInitializing();
     }
     PetItem *card(int sid) const { return view->item(sid); }
+    // Scrolls the grid until the student's card is in view: only cards in view bob.
+    void scrollTo(int sid) const
+    {
+        auto *area = view->findChild<QScrollArea *>(QStringLiteral("studentArea"));
+        QTRY_VERIFY(area->widget()->height() > 0);
+        area->ensureWidgetVisible(card(sid), 0, 0);
+    }
 
     std::unique_ptr<QWidget> host;
     PetView *view = nullptr;
@@ -161,16 +169,7 @@ inline QList<QWidget *> levelUpViews()
 // Whether a card's picture bobs or waits to start bobbing.
 inline bool bobbing(PetItem *card)
 {
-    QWidget *area = card->findChild<QWidget *>(QStringLiteral("animatedWidget"));
-    for (QTimer *timer : area->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (timer->isActive())
-            return true;
-    }
-    for (QAbstractAnimation *a : area->findChildren<QAbstractAnimation *>()) {
-        if (a->state() == QAbstractAnimation::Running)
-            return true;
-    }
-    return false;
+    return card->isAnimating();
 }
 
 // The values of the level requests in the order sent, "adoptId:level:costScore" per pet.

@@ -8,12 +8,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 class TestPetAnimations : public QObject
@@ -74,64 +74,126 @@ private Q_SLOTS:
         widget.stopAnimation();
         QVERIFY(!delay->isActive());
 
-        QSignalSpy moves(widget.findChild<QPropertyAnimation *>(QStringLiteral("offsetAnimation")),
-                         &QVariantAnimation::valueChanged);
+        QSignalSpy moves(&widget, &AnimatedImageWidget::yOffsetChanged);
         QTest::qWait(3300);
         QVERIFY(moves.isEmpty());
+        QVERIFY(!widget.isAnimating());
         QCOMPARE(widget.yOffset(), 0);
         QCOMPARE(contentLayer(widget)->y(), 0);
     }
 
     // Once the delay is over the content sinks 7 units in two seconds, rises again in two, and
-    // so on; the content layer follows the offset.
+    // so on, one unit at a time; the content layer follows the offset.
     void bobbing()
     {
         AnimatedImageWidget widget;
         widget.resize(200, 160);
         widget.setContentWidget(new QLabel(QStringLiteral("pet")));
         widget.show();
-        auto *animation = widget.findChild<QPropertyAnimation *>(QStringLiteral("offsetAnimation"));
-        QCOMPARE(animation->duration(), 2000);
-        QCOMPARE(animation->startValue().toInt(), 0);
-        QCOMPARE(animation->endValue().toInt(), scaledInt(7));
-        QCOMPARE(animation->easingCurve().type(), QEasingCurve::InOutSine);
+        QCOMPARE(AnimatedImageWidget::kRunMs, 2000);
+        QCOMPARE(widget.amplitude(), scaledInt(7));
 
-        QList<int> values;
-        // At each turn of the movement: the offset, the time and how many values came before.
-        struct Turn
+        // Each change of the offset with its time.
+        struct Move
         {
             int offset;
             qint64 time;
-            int valuesBefore;
         };
-        QList<Turn> turns;
+        QList<Move> moves;
         QElapsedTimer clock;
-        connect(animation, &QVariantAnimation::valueChanged, &widget, [&](const QVariant &v) {
-            values << v.toInt();
-            QCOMPARE(contentLayer(widget)->y(), widget.yOffset());
+        connect(&widget, &AnimatedImageWidget::yOffsetChanged, &widget, [&](int offset) {
+            QCOMPARE(offset, widget.yOffset());
+            QCOMPARE(contentLayer(widget)->y(), offset);
+            moves << Move{offset, clock.elapsed()};
         });
-        connect(animation, &QAbstractAnimation::directionChanged, &widget,
-                [&] { turns << Turn{widget.yOffset(), clock.elapsed(), int(values.size())}; });
+        const auto indexOf = [&moves](int offset, int from) {
+            for (int i = from; i < moves.size(); ++i) {
+                if (moves.at(i).offset == offset)
+                    return i;
+            }
+            return -1;
+        };
         clock.start();
         widget.startAnimation();
-        QTRY_COMPARE_WITH_TIMEOUT(turns.size(), 1, 12000);
-        // Down: from 0 to 7 units, never back up on the way. The delay may be 0; the run itself
+        QVERIFY(widget.isAnimating());
+        const int depth = scaledInt(7);
+        // Down: from 0 to the full depth one unit at a time. The delay may be 0; the run itself
         // takes its two seconds.
-        QCOMPARE(turns.at(0).offset, scaledInt(7));
-        QVERIFY2(turns.at(0).time >= 2000, qPrintable(QString::number(turns.at(0).time)));
-        QVERIFY(values.first() <= 1);
-        for (int i = 1; i < turns.at(0).valuesBefore; ++i)
-            QVERIFY(values.at(i) >= values.at(i - 1));
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(depth, 0) >= 0, 12000);
+        const int bottom = indexOf(depth, 0);
+        QVERIFY2(moves.at(bottom).time >= 2000, qPrintable(QString::number(moves.at(bottom).time)));
+        // A unit takes 180 ms at the fastest, so a step of more than one is a late frame.
+        QVERIFY(moves.first().offset <= 2);
+        for (int i = 1; i <= bottom; ++i)
+            QVERIFY(moves.at(i).offset > moves.at(i - 1).offset);
 
-        // Up again in two seconds, back at 0 when it turns down once more.
-        QTRY_COMPARE_WITH_TIMEOUT(turns.size(), 2, 12000);
-        QCOMPARE(turns.at(1).offset, 0);
-        QVERIFY(turns.at(1).time - turns.at(0).time >= 2000);
-        for (int i = turns.at(0).valuesBefore + 1; i < turns.at(1).valuesBefore; ++i)
-            QVERIFY(values.at(i) <= values.at(i - 1));
-        QCOMPARE(animation->direction(), QAbstractAnimation::Forward);
+        // Up again in two seconds, one unit at a time, and down once more.
+        QTRY_VERIFY_WITH_TIMEOUT(indexOf(0, bottom) >= 0, 12000);
+        const int top = indexOf(0, bottom);
+        for (int i = bottom + 1; i <= top; ++i)
+            QVERIFY(moves.at(i).offset < moves.at(i - 1).offset);
+        // The way up takes its two seconds before the content sinks again.
+        QTRY_VERIFY_WITH_TIMEOUT(moves.size() > top + 1, 5000);
+        QVERIFY(moves.at(top + 1).offset > 0);
+        QVERIFY2(moves.at(top + 1).time - moves.at(bottom).time >= 2000,
+                 qPrintable(QString::number(moves.at(top + 1).time - moves.at(bottom).time)));
+
         widget.stopAnimation();
-        QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+        QVERIFY(!widget.isAnimating());
+        const int stoppedAt = widget.yOffset();
+        const int count = moves.size();
+        QTest::qWait(500);
+        QCOMPARE(moves.size(), count);
+        QCOMPARE(widget.yOffset(), stoppedAt);
+    }
+
+    // Stopped half way, the picture bobs on from where it stands when resumed: no jump, and at
+    // once, without the start's delay.
+    void resumesWithoutJump()
+    {
+        AnimatedImageWidget widget;
+        widget.resize(200, 160);
+        widget.setContentWidget(new QLabel(QStringLiteral("pet")));
+        widget.show();
+        const int depth = scaledInt(7);
+        QVERIFY(depth >= 3);
+        widget.resumeAnimation();
+        QVERIFY(widget.isAnimating());
+        QTRY_COMPARE_WITH_TIMEOUT(widget.yOffset(), depth / 2, 5000);
+        widget.stopAnimation();
+        const int stoppedAt = widget.yOffset();
+
+        QList<int> offsets;
+        connect(&widget, &AnimatedImageWidget::yOffsetChanged, &widget, [&](int offset) { offsets << offset; });
+        widget.resumeAnimation();
+        // On the same way as before, up or down; a unit or two on (a late frame), never back to
+        // the top or bottom.
+        QTRY_VERIFY_WITH_TIMEOUT(offsets.size() >= 2, 3000);
+        const int way = offsets.at(0) > stoppedAt ? 1 : -1;
+        QVERIFY2(std::abs(offsets.at(0) - stoppedAt) <= 2, qPrintable(QString::number(offsets.at(0))));
+        QVERIFY((offsets.at(1) - offsets.at(0)) * way > 0);
+        // Resuming one that bobs changes nothing.
+        widget.resumeAnimation();
+        QVERIFY(widget.isAnimating());
+        widget.stopAnimation();
+    }
+
+    // A picture deleted while it bobs leaves the shared timer; the others bob on.
+    void deletedWhileBobbing()
+    {
+        auto *gone = new AnimatedImageWidget;
+        gone->resize(100, 80);
+        gone->show();
+        AnimatedImageWidget stays;
+        stays.resize(100, 80);
+        stays.show();
+        gone->resumeAnimation();
+        stays.resumeAnimation();
+        QTest::qWait(AnimatedImageWidget::kFrameMs * 3);
+        delete gone;
+        QSignalSpy moves(&stays, &AnimatedImageWidget::yOffsetChanged);
+        QVERIFY(moves.wait(5000));
+        stays.stopAnimation();
     }
 
     // The background is a colour or an image, never both: each replaces the other on screen.

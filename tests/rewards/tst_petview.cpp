@@ -9,6 +9,7 @@
 #include "logcapture.h"
 #include "messageboxwatcher.h"
 #include "petpagekit.h"
+#include "rewards/animatedimagewidget.h"
 #include "rewards/petadoptselector.h"
 #include "rewards/petfinishedview.h"
 #include "rewards/petlevelupview.h"
@@ -19,6 +20,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace PetPageKit;
 
@@ -447,6 +452,7 @@ private Q_SLOTS:
         int countsBefore = requests(kBadgeCountPath);
         Page page;
         QVERIFY(page.load());
+        page.scrollTo(kMa);
         if (throughLevelUp) {
             waitIdle(page);
             platform()->clearRequests();
@@ -486,6 +492,7 @@ private Q_SLOTS:
         mFixture->servePets({});
         Page page;
         QVERIFY(page.load());
+        page.scrollTo(kZhou);
         page.view->hide();
         QVERIFY(!bobbing(page.card(kZhou)));
         mFixture->setPoints({{kZhou, 2}});
@@ -494,6 +501,50 @@ private Q_SLOTS:
         QVERIFY(bobbing(page.card(kZhou)));
         mFixture->setPoints({{kZhou, 3}});
         QCOMPARE(page.card(kZhou)->petBean().petPoints, 3);
+    }
+
+    // Only the cards within the grid's view bob: those below it join in as they scroll into view
+    // and the others stop, and cards a filter hides stay still.
+    void onlyCardsInViewBob()
+    {
+        mFixture->servePets({});
+        Page page(QSize(1400, 700));
+        QVERIFY(page.load());
+        const QList<PetItem *> cards = page.view->items();
+        QVERIFY(cards.size() >= 30);
+        auto *area = page.view->findChild<QScrollArea *>(QStringLiteral("studentArea"));
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        PetItem *first = cards.first();
+        PetItem *last = cards.last();
+        QTRY_VERIFY(!bobbing(last));
+        QVERIFY(bobbing(first));
+        const auto bobbingCount = [&cards] {
+            return int(std::count_if(cards.cbegin(), cards.cend(), [](PetItem *c) { return bobbing(c); }));
+        };
+        QVERIFY(bobbingCount() < cards.size());
+
+        bar->setValue(bar->maximum());
+        QVERIFY(bobbing(last));
+        QVERIFY(!bobbing(first));
+        // Scrolled in, a card bobs on at once: its picture moves within a run's time.
+        auto *picture = last->findChild<AnimatedImageWidget *>(QStringLiteral("animatedWidget"));
+        QSignalSpy moves(picture, &AnimatedImageWidget::yOffsetChanged);
+        QVERIFY(moves.wait(AnimatedImageWidget::kRunMs + 1000));
+
+        // A card filtered out stays still, though it may lie where the view is.
+        bar->setValue(0);
+        QVERIFY(bobbing(first));
+        auto *boys = page.view->findChild<QPushButton *>(QStringLiteral("btnMale"));
+        QTest::mouseClick(boys, Qt::LeftButton);
+        QTRY_VERIFY(std::all_of(cards.cbegin(), cards.cend(),
+                                [](PetItem *c) { return c->isVisible() || !bobbing(c); }));
+        QTRY_VERIFY(bobbingCount() > 0);
+        QTest::mouseClick(boys, Qt::LeftButton);
+        QTRY_VERIFY(bobbing(first));
+
+        page.view->hide();
+        QCOMPARE(bobbingCount(), 0);
     }
 
     // A tap on a card names its student for a badge; the star tab opens the student's history.
