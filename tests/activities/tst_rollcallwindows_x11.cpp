@@ -12,6 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "roster/studentitem.h"
+#include "screenshots.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
@@ -27,42 +28,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
-
-namespace {
-
-QString artefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-QImage shoot(const QRect &r, const QString &name)
-{
-    QTest::qWait(400);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = artefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
-// Whether the text's ink fits the widget at the font it is drawn with (Chinese fonts' line
-// height is taller than their glyphs).
-bool textFits(const QWidget *w)
-{
-    QString text;
-    if (auto *label = qobject_cast<const QLabel *>(w))
-        text = label->text();
-    else if (auto *button = qobject_cast<const QAbstractButton *>(w))
-        text = button->text();
-    const QRect needed = w->fontMetrics().tightBoundingRect(text);
-    return needed.width() <= w->width() && needed.height() <= w->height();
-}
-
-} // namespace
 
 class TestRollCallWindowsX11 : public QObject
 {
@@ -130,9 +95,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         QVERIFY(screen.contains(frame->geometry()));
         auto *selector = frame->findChild<RandomSelector *>();
-        shoot(frame->geometry(), QStringLiteral("rollcall_count"));
+        Screenshots::shootRect(frame->geometry(), QStringLiteral("rollcall_count"));
         for (const char *name : {"labelPrompt", "labelCount", "btnStart"})
-            QVERIFY2(textFits(selector->findChild<QWidget *>(QLatin1String(name))), name);
+            QVERIFY2(Screenshots::inkFits(selector->findChild<QWidget *>(QLatin1String(name))), name);
 
         AppRandom::seed(2024);
         while (selector->count() < 8)
@@ -140,7 +105,7 @@ private Q_SLOTS:
         selector->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!selector->isRolling(), 15000);
         QCOMPARE(selector->resultItems().size(), 8);
-        shoot(frame->geometry(), QStringLiteral("rollcall_result"));
+        Screenshots::shootRect(frame->geometry(), QStringLiteral("rollcall_result"));
         frame->close();
         QTRY_VERIFY(!frame);
     }
@@ -159,8 +124,8 @@ private Q_SLOTS:
         AppRandom::seed(7);
         s->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isRolling(), 15000);
-        shoot(roster.geometry(), QStringLiteral("rollcall_one"));
-        QVERIFY(textFits(s->findChild<QLabel *>(QStringLiteral("labelStudentName"))));
+        Screenshots::shootRect(roster.geometry(), QStringLiteral("rollcall_one"));
+        QVERIFY(Screenshots::inkFits(s->findChild<QLabel *>(QStringLiteral("labelStudentName"))));
 
         s->findChildren<QPushButton *>(QStringLiteral("btnReselect")).first()->click();
         while (s->count() < 5)
@@ -168,11 +133,11 @@ private Q_SLOTS:
         s->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isRolling(), 15000);
         QTest::mouseClick(s->resultItems().at(1), Qt::LeftButton);
-        shoot(roster.geometry(), QStringLiteral("rollcall_badges"));
+        Screenshots::shootRect(roster.geometry(), QStringLiteral("rollcall_badges"));
         auto *issue = s->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"));
         QCOMPARE(issue->text(), QStringLiteral("颁发红星(4)"));
-        QVERIFY(textFits(issue));
-        QVERIFY(textFits(s->findChild<QCheckBox *>(QStringLiteral("btnSelectAll"))));
+        QVERIFY(Screenshots::inkFits(issue));
+        QVERIFY(Screenshots::inkFits(s->findChild<QCheckBox *>(QStringLiteral("btnSelectAll"))));
         delete s;
     }
 
@@ -194,10 +159,10 @@ private Q_SLOTS:
         QVERIFY(mStation->send(reports));
         QTRY_COMPARE_WITH_TIMEOUT(s->resultItems().size(), 8, 10000);
         QTest::mouseClick(s->resultItems().at(2), Qt::LeftButton);
-        shoot(roster.geometry(), QStringLiteral("shake_grid"));
+        Screenshots::shootRect(roster.geometry(), QStringLiteral("shake_grid"));
         auto *issue = s->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"));
         QCOMPARE(issue->text(), QStringLiteral("颁发红星(7)"));
-        QVERIFY(textFits(issue));
+        QVERIFY(Screenshots::inkFits(issue));
         delete s;
     }
 };
