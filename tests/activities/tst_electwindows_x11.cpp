@@ -31,21 +31,13 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mRig = std::make_unique<ElectRig>(false);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QSettings settings(mRig->env.dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("screen/width"), screen.width());
-        settings.setValue(QStringLiteral("screen/height"), screen.height());
-        settings.sync();
+        Screenshots::writeScreenSize(mRig->env.dataFile(QStringLiteral("settings.ini")));
         Settings::instance()->reloadScreenSize();
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
         mRig->connectStation();
 
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 

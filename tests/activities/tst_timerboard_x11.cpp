@@ -34,20 +34,11 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        {
-            QSettings settings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("screen/width"), screen.width());
-            settings.setValue(QStringLiteral("screen/height"), screen.height());
-        }
+        Screenshots::writeScreenSize(mEnv->dataFile(QStringLiteral("settings.ini")));
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
         // A bright desktop behind the windows, as a teacher's slides would be.
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 

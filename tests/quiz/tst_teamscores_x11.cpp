@@ -83,24 +83,16 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mCloud = std::make_unique<RosterCloud>();
         // The screen this run has, not the fixture's 1920 x 1080.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QSettings settings(mCloud->env().dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("screen/width"), screen.width());
-        settings.setValue(QStringLiteral("screen/height"), screen.height());
-        settings.sync();
+        Screenshots::writeScreenSize(mCloud->env().dataFile(QStringLiteral("settings.ini")));
         Settings::instance()->reloadScreenSize();
         initScaleRates();
         // As the program styles every label.
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
         QVERIFY(mCloud->login(false));
         QVERIFY(TeamFixture::loadTeams(mCloud->platform(), kFourTeams));
 
         // A bright desktop behind the translucent windows, as a teacher's slides would be.
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 

@@ -1,13 +1,16 @@
 #include "screenshots.h"
 
+#include "foundation/scale.h"
 #include "testenv.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QWidget>
 
@@ -58,6 +61,21 @@ QImage shootScreen(const QString &name, int settleMs)
     if (shot.save(path))
         qInfo().noquote() << "screenshot:" << path;
     return shot;
+}
+
+void writeScreenSize(const QString &settingsFile)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("screen/width"), screen.width());
+    settings.setValue(QStringLiteral("screen/height"), screen.height());
+    settings.sync();
+}
+
+void styleLabels()
+{
+    qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
+                            .arg(scaledFontPixelSize(16)));
 }
 
 QWidget *newDesktop()

@@ -25,6 +25,11 @@ QImage shootFromOrigin(const QWidget *window, const QString &name, int settleMs 
 // The whole screen.
 QImage shootScreen(const QString &name, int settleMs = 0);
 
+// The screen's size in the program's settings file (settings.ini), as the program keeps it.
+void writeScreenSize(const QString &settingsFile);
+// Labels styled as the program styles them, at the scale set by initScaleRates().
+void styleLabels();
+
 // A bright desktop over the whole screen, shown, as a teacher's slides would be; owned by the
 // caller.
 QWidget *newDesktop();
