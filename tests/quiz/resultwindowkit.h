@@ -3,6 +3,7 @@
 // What the result windows' tests share: answers written as short strings, the charts' bars and
 // the student lists read back, and the colour a label's text is drawn in.
 
+#include "foundation/studentdata.h"
 #include "quiz/answerentry.h"
 #include "quiz/histogramwidget.h"
 #include "quiz/resultlistwindow.h"
@@ -14,6 +15,19 @@
 #include <QWidget>
 
 namespace ResultWindowKit {
+
+// A class of `size` named 学生1, 学生2, ... with sids from `firstSid`.
+inline QList<Student> numberedClass(int size, int firstSid)
+{
+    QList<Student> roster;
+    for (int i = 0; i < size; ++i) {
+        Student s;
+        s.sid = firstSid + i;
+        s.empName = QStringLiteral("学生%1").arg(i + 1);
+        roster << s;
+    }
+    return roster;
+}
 
 // Answers "text@ms" (or "text*count@ms"), one student each from the given sid on, in order.
 inline QList<AnswerEntry> answersOf(const QStringList &given, int firstSid)

@@ -73,14 +73,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        QList<Student> roster;
-        for (int i = 0; i < kClassSize; ++i) {
-            Student s;
-            s.sid = kFirstSid + i;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
         Settings::instance()->setDisplayStudentImage(false);
     }
 
