@@ -3,6 +3,7 @@
 // and one answered count during a question until the ring has repainted. Figures are printed,
 // not checked.
 
+#include "benchkit.h"
 #include "foundation/colorprogressbar.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -17,35 +18,11 @@
 #include <algorithm>
 #include <memory>
 
+using namespace BenchKit;
+
 namespace {
 
 constexpr int kClassSize = 200;
-
-void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-// Notes the next paint of a widget.
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-bool waitForPaint(PaintWatch &watch)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (!watch.painted && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return watch.painted;
-}
 
 QList<Student> classOf(int size)
 {
@@ -77,7 +54,7 @@ void BM_BuildFillShowResult(benchmark::State &state)
 {
     const QList<AnswerEntry> answers = answersOf(kClassSize);
     for (auto _ : state) {
-        PaintWatch watch;
+        PaintProbe watch;
         auto *window = new TChoiceResultWindow;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->answerChart()->installEventFilter(&watch);
@@ -100,7 +77,7 @@ void BM_SetAnsweredCount(benchmark::State &state)
     auto window = std::make_unique<TChoiceResultWindow>();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setStudentCount(kClassSize);
-    PaintWatch watch;
+    PaintProbe watch;
     window->ring()->installEventFilter(&watch);
     waitForPaint(watch);
     int n = 0;
@@ -154,7 +131,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(answer);
-    qInstallMessageHandler(quietMessages);
+    qInstallMessageHandler(silentMessages);
     TestEnv env(5);
     setScaleRates(96, 1920);
     StudentData::instance()->setStudents(classOf(kClassSize));

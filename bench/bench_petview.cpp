@@ -3,6 +3,7 @@
 // 60 cards bob for 10 s. Figures are printed, not checked. The egg picture lies on disk as it does
 // at a school that has loaded its pets, so that every card has a picture to move.
 
+#include "benchkit.h"
 #include "cloud/petimages.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -25,39 +26,9 @@
 #include <memory>
 #include <vector>
 
+using namespace BenchKit;
+
 namespace {
-
-void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-class PaintProbe : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-QList<Student> makeClass(int size)
-{
-    static const QStringList family = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
-                                       "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
-    static const QStringList given = {"子涵", "雨桐", "浩然", "欣怡", "梓轩", "诗琪", "宇航", "若曦"};
-    QList<Student> students;
-    for (int i = 0; i < size; ++i) {
-        Student s;
-        s.sid = 10000 + i;
-        s.sex = i % 2;
-        s.empName = family.at(i % family.size()) + given.at(i / family.size() % given.size());
-        students << s;
-    }
-    return students;
-}
 
 // An egg of the size the pet archives carry: shaded, on a see-through ground.
 void drawEgg(const QString &path)

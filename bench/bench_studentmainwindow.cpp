@@ -3,6 +3,7 @@
 // class of 60 and of 200. The badge-data requests of the opening go out as in the program; their
 // answers are not waited for. Figures are printed, not checked.
 
+#include "benchkit.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
@@ -21,58 +22,13 @@
 #include <algorithm>
 #include <memory>
 
+using namespace BenchKit;
+
 namespace {
-
-void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-// Notes the first paint of each widget it watches.
-class PaintProbe : public QObject
-{
-public:
-    int painted = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !mSeen.contains(watched)) {
-            mSeen << watched;
-            ++painted;
-        }
-        return false;
-    }
-
-private:
-    QList<QObject *> mSeen;
-};
-
-QList<Student> makeClass(int size)
-{
-    static const QStringList family = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
-                                       "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
-    static const QStringList given = {"子涵", "雨桐", "浩然", "欣怡", "梓轩", "诗琪", "宇航", "若曦"};
-    QList<Student> students;
-    for (int i = 0; i < size; ++i) {
-        Student s;
-        s.sid = 101001 + i;
-        s.sex = i % 2;
-        s.empName = family.at(i % family.size()) + given.at(i / family.size() % given.size());
-        students << s;
-    }
-    return students;
-}
-
-bool waitForPaints(PaintProbe &probe, int count)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (probe.painted < count && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return probe.painted >= count;
-}
 
 void BM_CreateToShown(benchmark::State &state)
 {
-    StudentData::instance()->setStudents(makeClass(int(state.range(0))));
+    StudentData::instance()->setStudents(makeClass(int(state.range(0)), 101001));
     QWidget button;
     for (auto _ : state) {
         PaintProbe probe;

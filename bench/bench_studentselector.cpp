@@ -2,6 +2,7 @@
 // its grid for a class of 60 and of 200, and one filter change (a tap on "男", on and off in
 // turn) to the next paint. Figures are printed, not checked.
 
+#include "benchkit.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -17,50 +18,9 @@
 #include <algorithm>
 #include <memory>
 
+using namespace BenchKit;
+
 namespace {
-
-void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-// Notes the first paint of a widget.
-class PaintProbe : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-QList<Student> makeClass(int size)
-{
-    static const QStringList family = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
-                                       "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "罗"};
-    static const QStringList given = {"子涵", "雨桐", "浩然", "欣怡", "梓轩", "诗琪", "宇航", "若曦"};
-    QList<Student> students;
-    for (int i = 0; i < size; ++i) {
-        Student s;
-        s.sid = 10000 + i;
-        s.sex = i % 2;
-        s.empName = family.at(i % family.size()) + given.at(i / family.size() % given.size());
-        students << s;
-    }
-    return students;
-}
-
-// Runs the event loop until the probe saw a paint; false after 5 s without one.
-bool waitForPaint(PaintProbe &probe)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (!probe.painted && guard.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return probe.painted;
-}
 
 struct Shown
 {

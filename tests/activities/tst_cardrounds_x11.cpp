@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "messageboxwatcher.h"
 #include "quiz/resultlistwindow.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,45 +26,9 @@ namespace {
 
 constexpr int kRoundsClassSize = 40;
 
-QWidget *roundsDesktop()
-{
-    auto *w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-    w->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    w->show();
-    return w;
-}
-
-QImage roundsShot(QWidget *window, const QString &name)
-{
-    QTest::qWait(400);
-    const QRect r = window->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir +
-        QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
 QString roundsCard(int i)
 {
     return QStringLiteral("EE:00:00:%1").arg(i, 2, 10, QLatin1Char('0'));
-}
-
-bool roundsHasColour(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -95,7 +60,7 @@ private Q_SLOTS:
 
     void attendanceAfterARun()
     {
-        std::unique_ptr<QWidget> background(roundsDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         FakeDevice *device = mLink->useFake(2);
         QPointer<TAttenceWindow> window = new TAttenceWindow(nullptr);
         // Where the panel puts it.
@@ -108,13 +73,13 @@ private Q_SLOTS:
         for (int i = 0; i < 33; ++i)
             device->feed(
                 FakeStation::report(QStringLiteral("action:attence_report;data:mac=") + roundsCard(i)));
-        roundsShot(window, QStringLiteral("attendance_running"));
+        Screenshots::shootFrame(window, QStringLiteral("attendance_running"));
         device->feed(FakeStation::report(QStringLiteral("action:attence_finish;")));
         QTRY_VERIFY(window->absentLabel()->isVisible());
         QCOMPARE(window->absentLabel()->text(), QStringLiteral("7人"));
-        const QImage shot = roundsShot(window, QStringLiteral("attendance_ended"));
+        const QImage shot = Screenshots::shootFrame(window, QStringLiteral("attendance_ended"));
         // The ring's green share.
-        QVERIFY(roundsHasColour(shot, QColor(164, 250, 3)));
+        QVERIFY(Screenshots::hasColour(shot, QColor(164, 250, 3)));
 
         window->onNotAtHereClicked();
         QPointer<ResultListWindow> list;
@@ -128,21 +93,21 @@ private Q_SLOTS:
         }());
         QVERIFY(QTest::qWaitForWindowExposed(list));
         QTest::qWait(1200); // the fade-in
-        roundsShot(list, QStringLiteral("attendance_absent_list"));
+        Screenshots::shootFrame(list, QStringLiteral("attendance_absent_list"));
         window->onCloseClicked();
         QTRY_VERIFY(!window);
     }
 
     void voteWithItsPie()
     {
-        std::unique_ptr<QWidget> background(roundsDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         FakeDevice *device = mLink->useFake(2);
         QPointer<VoteWindow> window = new VoteWindow(nullptr);
         window->findChild<QLineEdit *>(QStringLiteral("motion"))
             ->setText(QStringLiteral("周五下午去科技馆参观"));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        roundsShot(window, QStringLiteral("vote_setup"));
+        Screenshots::shootFrame(window, QStringLiteral("vote_setup"));
 
         const int qid = QSettings(mEnv->dataFile(QStringLiteral("answer.ini")), QSettings::IniFormat)
                             .value(QStringLiteral("answer/qid"), 1)
@@ -152,14 +117,14 @@ private Q_SLOTS:
         for (int i = 0; i < 27; ++i)
             device->feed(FakeStation::answerReport(qid, 2, roundsCard(i), i < 18 ? "Y" : "N"));
         QTRY_COMPARE(window->countLabel()->text(), QStringLiteral("27"));
-        roundsShot(window, QStringLiteral("vote_running"));
+        Screenshots::shootFrame(window, QStringLiteral("vote_running"));
 
         QTRY_VERIFY_WITH_TIMEOUT(window->voteButton()->isEnabled(), 10000);
         QTest::mouseClick(window->voteButton(), Qt::LeftButton);
         QCOMPARE(window->state(), 2);
-        const QImage shot = roundsShot(window, QStringLiteral("vote_result"));
+        const QImage shot = Screenshots::shootFrame(window, QStringLiteral("vote_result"));
         for (const QColor &c : {QColor(85, 227, 39), QColor(246, 57, 57), QColor(221, 221, 221)})
-            QVERIFY2(roundsHasColour(shot, c), qPrintable(c.name()));
+            QVERIFY2(Screenshots::hasColour(shot, c), qPrintable(c.name()));
         window->close();
         QTRY_VERIFY(!window);
     }

@@ -7,6 +7,7 @@
 #include "electrig.h"
 #include "foundation/mymenu.h"
 #include "foundation/settings.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,31 +18,6 @@
 #include <QScreen>
 
 #include <memory>
-
-namespace {
-
-QImage electShot(const QRect &r, const QString &name)
-{
-    QTest::qWait(400);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir +
-        QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
-bool electTextFits(const QLabel *label)
-{
-    const QRect needed = label->fontMetrics().boundingRect(label->text());
-    return needed.width() <= label->width() && needed.height() <= label->height();
-}
-
-} // namespace
 
 class TestElectWindowsX11 : public QObject
 {
@@ -55,21 +31,13 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mRig = std::make_unique<ElectRig>(false);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QSettings settings(mRig->env.dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("screen/width"), screen.width());
-        settings.setValue(QStringLiteral("screen/height"), screen.height());
-        settings.sync();
+        Screenshots::writeScreenSize(mRig->env.dataFile(QStringLiteral("settings.ini")));
         Settings::instance()->reloadScreenSize();
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
         mRig->connectStation();
 
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 
@@ -87,10 +55,10 @@ private Q_SLOTS:
         for (int i = 0; i < answers.size(); ++i)
             QVERIFY(mRig->answer(ElectRig::card(11 + i), answers.at(i)));
         QTRY_COMPARE_WITH_TIMEOUT(window->countLabel()->text(), QString::number(answers.size()), 10000);
-        electShot(window->frameGeometry(), QStringLiteral("elect_running"));
+        Screenshots::shootRect(window->frameGeometry(), QStringLiteral("elect_running"));
         window->enableButton();
         QTest::mouseClick(window->electButton(), Qt::LeftButton);
-        const QImage shot = electShot(window->frameGeometry(), QStringLiteral("elect_result"));
+        const QImage shot = Screenshots::shootRect(window->frameGeometry(), QStringLiteral("elect_result"));
         QVERIFY(!shot.isNull());
 
         // Every row is inside the candidate area and its labels fit their text.
@@ -99,15 +67,16 @@ private Q_SLOTS:
             QVERIFY(rows->rect().contains(row->widget->geometry()));
             {
                 const QRect need = row->letterLabel->fontMetrics().boundingRect(row->letterLabel->text());
-                QVERIFY2(electTextFits(row->letterLabel), qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
-                                                                         .arg(row->letterLabel->text())
-                                                                         .arg(need.width())
-                                                                         .arg(need.height())
-                                                                         .arg(row->letterLabel->width())
-                                                                         .arg(row->letterLabel->height())));
+                QVERIFY2(Screenshots::labelTextFits(row->letterLabel),
+                         qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
+                                        .arg(row->letterLabel->text())
+                                        .arg(need.width())
+                                        .arg(need.height())
+                                        .arg(row->letterLabel->width())
+                                        .arg(row->letterLabel->height())));
             }
-            QVERIFY2(electTextFits(row->nameLabel), qPrintable(row->nameLabel->text()));
-            QVERIFY2(electTextFits(row->countLabel), qPrintable(row->countLabel->text()));
+            QVERIFY2(Screenshots::labelTextFits(row->nameLabel), qPrintable(row->nameLabel->text()));
+            QVERIFY2(Screenshots::labelTextFits(row->countLabel), qPrintable(row->countLabel->text()));
         }
         QCOMPARE(rows->rows().first()->letterLabel->text(), QStringLiteral("No 1"));
         window->close();
@@ -132,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QRect area = window->frameGeometry().united(menu->frameGeometry());
-        QVERIFY(!electShot(area, QStringLiteral("elect_common_items")).isNull());
+        QVERIFY(!Screenshots::shootRect(area, QStringLiteral("elect_common_items")).isNull());
         menu->close();
         window->close();
         QTRY_VERIFY(!guard);

@@ -8,42 +8,13 @@
 #include "foundation/ilabel.h"
 #include "messageboxwatcher.h"
 #include "roster/studentitem.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-
-namespace {
-
-QString artefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-QImage shoot(const QRect &r, const QString &name)
-{
-    QTest::qWait(400);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = artefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
-// Whether the label's text fits the label at the font it is drawn with.
-bool textFits(const QLabel *label)
-{
-    const QRect needed = label->fontMetrics().boundingRect(label->text());
-    return needed.width() <= label->width() && needed.height() <= label->height();
-}
-
-} // namespace
 
 class TestGroupCompeteWindowsX11 : public QObject
 {
@@ -58,22 +29,14 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mCloud = std::make_unique<RosterCloud>();
         // The screen this run has, not the fixture's 1920 x 1080.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QSettings settings(mCloud->env().dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("screen/width"), screen.width());
-        settings.setValue(QStringLiteral("screen/height"), screen.height());
-        settings.sync();
+        Screenshots::writeScreenSize(mCloud->env().dataFile(QStringLiteral("settings.ini")));
         Settings::instance()->reloadScreenSize();
         initScaleRates();
         // As the program styles every label.
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
 
         // A bright desktop behind the translucent windows, as a teacher's slides would be.
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 
@@ -91,13 +54,13 @@ private Q_SLOTS:
         popup->move(compete.x() + scaledInt(90), compete.y() + scaledInt(227));
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
-        const QImage shot =
-            shoot(popup->frameGeometry().adjusted(-20, -20, 20, 20), QStringLiteral("group_operate"));
+        const QImage shot = Screenshots::shootRect(popup->frameGeometry().adjusted(-20, -20, 20, 20),
+                                                   QStringLiteral("group_operate"));
         // The white card shows over the dark window.
         QCOMPARE(shot.pixelColor(20 + popup->width() / 2, 20 + scaledInt(35)), QColor(Qt::white));
         for (const char *name : {"teamName", "spotCheck", "score", "improveWord", "praiseWord"}) {
             auto *label = popup->findChild<ILabel *>(QLatin1String(name));
-            QVERIFY2(textFits(label), name);
+            QVERIFY2(Screenshots::labelTextFits(label), name);
         }
         popup->close();
         QTRY_VERIFY(!popup);
@@ -120,7 +83,8 @@ private Q_SLOTS:
         // The teacher leaves the third finisher out.
         QTest::mouseClick(window->items().at(2), Qt::LeftButton, Qt::NoModifier,
                           window->items().at(2)->rect().center());
-        const QImage shot = shoot(window->frameGeometry(), QStringLiteral("group_member_window"));
+        const QImage shot =
+            Screenshots::shootRect(window->frameGeometry(), QStringLiteral("group_member_window"));
         QVERIFY(!shot.isNull());
         // All four tiles lie wholly inside the member area.
         const QWidget *area = window->panel()->findChild<QWidget *>(QStringLiteral("memberArea"));
@@ -128,7 +92,7 @@ private Q_SLOTS:
             const QRect inArea(item->mapTo(area, QPoint(0, 0)), item->size());
             QVERIFY(area->rect().contains(inArea));
         }
-        QVERIFY(textFits(window->panel()->findChild<QLabel *>(QStringLiteral("title"))));
+        QVERIFY(Screenshots::labelTextFits(window->panel()->findChild<QLabel *>(QStringLiteral("title"))));
         window->close();
         QTRY_VERIFY(!window);
     }
@@ -154,7 +118,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
 
         const QRect both = compete->frameGeometry().united(popup->frameGeometry());
-        const QImage shot = shoot(both.adjusted(-20, -20, 20, 20).intersected(screen), QStringLiteral("group_compete"));
+        const QImage shot = Screenshots::shootRect(both.adjusted(-20, -20, 20, 20).intersected(screen),
+                                                   QStringLiteral("group_compete"));
         QVERIFY(!shot.isNull());
         QVERIFY(screen.contains(compete->frameGeometry()));
         QVERIFY(screen.contains(popup->frameGeometry()));
@@ -166,8 +131,8 @@ private Q_SLOTS:
             const QRect inArea(team->mapTo(area, QPoint(0, 0)), team->size());
             QVERIFY(area->rect().contains(inArea));
         }
-        QVERIFY(textFits(compete->findChild<QLabel *>(QStringLiteral("title"))));
-        QVERIFY(textFits(compete->findChild<QLabel *>(QStringLiteral("clock"))));
+        QVERIFY(Screenshots::labelTextFits(compete->findChild<QLabel *>(QStringLiteral("title"))));
+        QVERIFY(Screenshots::labelTextFits(compete->findChild<QLabel *>(QStringLiteral("clock"))));
         popup->close();
         QTRY_VERIFY(!popup);
         delete compete.data();

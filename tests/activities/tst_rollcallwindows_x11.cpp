@@ -12,6 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "roster/studentitem.h"
+#include "screenshots.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
@@ -28,42 +29,6 @@
 #include <QSettings>
 #include <QtTest>
 
-namespace {
-
-QString artefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-QImage shoot(const QRect &r, const QString &name)
-{
-    QTest::qWait(400);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = artefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
-// Whether the text's ink fits the widget at the font it is drawn with (Chinese fonts' line
-// height is taller than their glyphs).
-bool textFits(const QWidget *w)
-{
-    QString text;
-    if (auto *label = qobject_cast<const QLabel *>(w))
-        text = label->text();
-    else if (auto *button = qobject_cast<const QAbstractButton *>(w))
-        text = button->text();
-    const QRect needed = w->fontMetrics().tightBoundingRect(text);
-    return needed.width() <= w->width() && needed.height() <= w->height();
-}
-
-} // namespace
-
 class TestRollCallWindowsX11 : public QObject
 {
     Q_OBJECT
@@ -77,18 +42,14 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
         {
-            QSettings settings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("screen/width"), screen.width());
-            settings.setValue(QStringLiteral("screen/height"), screen.height());
+            Screenshots::writeScreenSize(mEnv->dataFile(QStringLiteral("settings.ini")));
             QSettings conf(mEnv->dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
             conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
             conf.setValue(QStringLiteral("device/net_ip"), FakeStation::loopback().toString());
         }
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
 
         mStation = std::make_unique<FakeStation>();
         QVERIFY(mStation->listen());
@@ -109,10 +70,7 @@ private Q_SLOTS:
         QVERIFY(MenuAliasMap::instance()->load(aliases));
 
         // A bright desktop behind the windows, as a teacher's slides would be.
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 
@@ -130,9 +88,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         QVERIFY(screen.contains(frame->geometry()));
         auto *selector = frame->findChild<RandomSelector *>();
-        shoot(frame->geometry(), QStringLiteral("rollcall_count"));
+        Screenshots::shootRect(frame->geometry(), QStringLiteral("rollcall_count"));
         for (const char *name : {"labelPrompt", "labelCount", "btnStart"})
-            QVERIFY2(textFits(selector->findChild<QWidget *>(QLatin1String(name))), name);
+            QVERIFY2(Screenshots::inkFits(selector->findChild<QWidget *>(QLatin1String(name))), name);
 
         AppRandom::seed(2024);
         while (selector->count() < 8)
@@ -140,7 +98,7 @@ private Q_SLOTS:
         selector->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!selector->isRolling(), 15000);
         QCOMPARE(selector->resultItems().size(), 8);
-        shoot(frame->geometry(), QStringLiteral("rollcall_result"));
+        Screenshots::shootRect(frame->geometry(), QStringLiteral("rollcall_result"));
         frame->close();
         QTRY_VERIFY(!frame);
     }
@@ -159,8 +117,8 @@ private Q_SLOTS:
         AppRandom::seed(7);
         s->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isRolling(), 15000);
-        shoot(roster.geometry(), QStringLiteral("rollcall_one"));
-        QVERIFY(textFits(s->findChild<QLabel *>(QStringLiteral("labelStudentName"))));
+        Screenshots::shootRect(roster.geometry(), QStringLiteral("rollcall_one"));
+        QVERIFY(Screenshots::inkFits(s->findChild<QLabel *>(QStringLiteral("labelStudentName"))));
 
         s->findChildren<QPushButton *>(QStringLiteral("btnReselect")).first()->click();
         while (s->count() < 5)
@@ -168,11 +126,11 @@ private Q_SLOTS:
         s->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isRolling(), 15000);
         QTest::mouseClick(s->resultItems().at(1), Qt::LeftButton);
-        shoot(roster.geometry(), QStringLiteral("rollcall_badges"));
+        Screenshots::shootRect(roster.geometry(), QStringLiteral("rollcall_badges"));
         auto *issue = s->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"));
         QCOMPARE(issue->text(), QStringLiteral("颁发红星(4)"));
-        QVERIFY(textFits(issue));
-        QVERIFY(textFits(s->findChild<QCheckBox *>(QStringLiteral("btnSelectAll"))));
+        QVERIFY(Screenshots::inkFits(issue));
+        QVERIFY(Screenshots::inkFits(s->findChild<QCheckBox *>(QStringLiteral("btnSelectAll"))));
         delete s;
     }
 
@@ -194,10 +152,10 @@ private Q_SLOTS:
         QVERIFY(mStation->send(reports));
         QTRY_COMPARE_WITH_TIMEOUT(s->resultItems().size(), 8, 10000);
         QTest::mouseClick(s->resultItems().at(2), Qt::LeftButton);
-        shoot(roster.geometry(), QStringLiteral("shake_grid"));
+        Screenshots::shootRect(roster.geometry(), QStringLiteral("shake_grid"));
         auto *issue = s->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"));
         QCOMPARE(issue->text(), QStringLiteral("颁发红星(7)"));
-        QVERIFY(textFits(issue));
+        QVERIFY(Screenshots::inkFits(issue));
         delete s;
     }
 };

@@ -2,7 +2,7 @@
 // the selection as the teacher taps (kept in the order of selection), what an award sends, and
 // what the window does with the platform's answer: closes and speaks on success, stays with the
 // reason on a refusal, shows a notice before the success, and ignores answers it did not ask for.
-#include "../roster/rostercloud.h"
+#include "../roster/badgeawardrig.h"
 #include "activities/tgroupstudentwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
@@ -23,14 +23,6 @@
 namespace {
 
 const QString kIssue = QStringLiteral("/badge/issue.htm");
-
-Badge praiseBadge()
-{
-    Badge badge;
-    badge.id = 11;
-    badge.name = QStringLiteral("积极发言");
-    return badge;
-}
 
 BadgeRes reason(int points)
 {
@@ -89,11 +81,9 @@ ShadowWindow *pickerWindow()
 
 } // namespace
 
-class TestTGroupStudentWindow : public QObject
+class TestTGroupStudentWindow : public QObject, public BadgeAwardRig
 {
     Q_OBJECT
-    std::unique_ptr<RosterCloud> mCloud;
-    QList<QPointer<QWidget>> mWindows;
 
     TGroupStudentWindow *open(int students, int mode = 0)
     {
@@ -107,40 +97,19 @@ class TestTGroupStudentWindow : public QObject
     BadgeSelector *chooseBadge(TGroupStudentWindow *w, int points, int count)
     {
         issueButton(w)->click();
-        ShadowWindow *window = pickerWindow();
-        if (!window)
-            return nullptr;
-        mWindows << window;
-        auto *picker = window->panel()->findChild<BadgeSelector *>();
-        if (picker)
-            Q_EMIT picker->badge_selected(praiseBadge(), reason(points), QPoint(960, 900), count);
-        return picker;
+        return pickIn(pickerWindow(), reason(points), count);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
-        mCloud = std::make_unique<RosterCloud>();
-        QVERIFY(mCloud->login(false));
-        AutoTimeoutMessageBox::setTickInterval(50);
+        setUpAwardRig();
     }
 
-    void init()
-    {
-        Settings::instance()->setPlayBadgeAudio(true);
-        mCloud->platform().clearFaults();
-        mCloud->platform().clearRequests();
-    }
+    void init() { resetAwardRig(); }
 
-    void cleanup()
-    {
-        for (const QPointer<QWidget> &w : qAsConst(mWindows)) {
-            if (w)
-                delete w.data();
-        }
-        mWindows.clear();
-    }
+    void cleanup() { deleteWindows(); }
 
     void cleanupTestCase() { mCloud.reset(); }
 

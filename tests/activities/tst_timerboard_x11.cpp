@@ -8,6 +8,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "mouseinput.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -21,41 +22,6 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-
-QString artefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-QImage shoot(const QRect &r, const QString &name)
-{
-    QTest::qWait(400);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = artefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
-// Whether the text's ink fits the widget at the font it is drawn with.
-bool textFits(const QWidget *w)
-{
-    QString text;
-    if (auto *label = qobject_cast<const QLabel *>(w))
-        text = label->text();
-    else if (auto *button = qobject_cast<const QAbstractButton *>(w))
-        text = button->text();
-    const QRect needed = w->fontMetrics().tightBoundingRect(text);
-    return needed.width() <= w->width() && needed.height() <= w->height();
-}
-
-} // namespace
-
 class TestTimerBoardX11 : public QObject
 {
     Q_OBJECT
@@ -68,20 +34,11 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        {
-            QSettings settings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("screen/width"), screen.width());
-            settings.setValue(QStringLiteral("screen/height"), screen.height());
-        }
+        Screenshots::writeScreenSize(mEnv->dataFile(QStringLiteral("settings.ini")));
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
         // A bright desktop behind the windows, as a teacher's slides would be.
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 
@@ -93,20 +50,20 @@ private Q_SLOTS:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->findChild<QPushButton *>(QStringLiteral("btnAlarm"))->click();
-        shoot(w->geometry(), QStringLiteral("timer_countdown_idle"));
+        Screenshots::shootRect(w->geometry(), QStringLiteral("timer_countdown_idle"));
         for (const char *name : {"btnTimer", "btnAlarm", "btnStart"})
-            QVERIFY2(textFits(w->findChild<QWidget *>(QLatin1String(name))), name);
+            QVERIFY2(Screenshots::inkFits(w->findChild<QWidget *>(QLatin1String(name))), name);
         for (NumberSelector *s : w->findChildren<NumberSelector *>())
-            QVERIFY(textFits(s->findChild<QLabel *>(QStringLiteral("labelNumber"))));
+            QVERIFY(Screenshots::inkFits(s->findChild<QLabel *>(QStringLiteral("labelNumber"))));
 
         w->findChild<NumberSelector *>(QStringLiteral("minuteSelector1"))->setValue(0);
         w->findChild<NumberSelector *>(QStringLiteral("secondSelector1"))->setValue(7);
         w->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         for (int i = 0; i < 3; ++i)
             w->onTimerOut();
-        shoot(w->geometry(), QStringLiteral("timer_countdown_running"));
+        Screenshots::shootRect(w->geometry(), QStringLiteral("timer_countdown_running"));
         for (const char *name : {"btnPause", "btnRestart"})
-            QVERIFY2(textFits(w->findChild<QWidget *>(QLatin1String(name))), name);
+            QVERIFY2(Screenshots::inkFits(w->findChild<QWidget *>(QLatin1String(name))), name);
         w->close();
         QTRY_VERIFY(!w);
     }
@@ -121,10 +78,10 @@ private Q_SLOTS:
         w->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         for (int i = 0; i < 3723; ++i)
             w->onTimerOut();
-        shoot(w->geometry(), QStringLiteral("timer_stopwatch"));
+        Screenshots::shootRect(w->geometry(), QStringLiteral("timer_stopwatch"));
         for (int i = 3723; i < 100 * 3600 + 3723; ++i)
             w->onTimerOut();
-        shoot(w->geometry(), QStringLiteral("timer_stopwatch_100h"));
+        Screenshots::shootRect(w->geometry(), QStringLiteral("timer_stopwatch_100h"));
         w->close();
         QTRY_VERIFY(!w);
     }
@@ -149,7 +106,7 @@ private Q_SLOTS:
         const QRect bar = board->findChild<QWidget *>(QStringLiteral("container"))
                               ->geometry()
                               .united(board->findChild<QWidget *>(QStringLiteral("container2"))->geometry());
-        shoot(QRect(0, 0, w, board->height()), QStringLiteral("board_drawing"));
+        Screenshots::shootRect(QRect(0, 0, w, board->height()), QStringLiteral("board_drawing"));
         board->findChild<QWidget *>(QStringLiteral("btnPenWidth"))->setFocus();
         board->onPenWidthClicked();
         QPointer<MyMenu> menu = board->findChild<MyMenu *>();
@@ -157,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QRect around = bar.united(menu->geometry())
                                  .adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40));
-        shoot(around, QStringLiteral("board_toolbar"));
+        Screenshots::shootRect(around, QStringLiteral("board_toolbar"));
         // Xvfb has no compositor, so the translucent board shows black there: compose what a
         // teacher's screen shows, the board and its menu over the desktop.
         QImage composed = mDesktop->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -166,14 +123,14 @@ private Q_SLOTS:
             painter.drawPixmap(board->pos(), board->grab());
             painter.drawPixmap(menu->pos(), menu->grab());
         }
-        composed.copy(around).save(artefact(QStringLiteral("board_toolbar_composed")));
+        composed.copy(around).save(Screenshots::artefactPath(QStringLiteral("board_toolbar_composed")));
         menu->close();
         QTRY_VERIFY(!menu);
 
         board->onMouseClicked();
         QTRY_VERIFY_WITH_TIMEOUT(!board->isVisible(), 5000);
-        shoot(bar.adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40)),
-              QStringLiteral("board_mouse_mode"));
+        Screenshots::shootRect(bar.adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40)),
+                               QStringLiteral("board_mouse_mode"));
         board->onPenClicked();
         board->close();
         QTRY_VERIFY(!board);

@@ -8,6 +8,7 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "platform/audioinputsource.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -62,12 +63,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        {
-            QSettings settings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("screen/width"), screen.width());
-            settings.setValue(QStringLiteral("screen/height"), screen.height());
-        }
+        Screenshots::writeScreenSize(mEnv->dataFile(QStringLiteral("settings.ini")));
         initScaleRates();
         mAudio.defaultDevice = fakeMicrophone(QStringLiteral("内置麦克风"));
         mAudio.devices = {fakeMicrophone(QStringLiteral("USB 麦克风")), mAudio.defaultDevice};

@@ -4,6 +4,7 @@
 #include "activities/toplistitem.h"
 #include "activities/toplistwindow.h"
 #include "cloud/badge.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,33 +15,10 @@
 
 namespace {
 
-QString toplistArtefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-QImage toplistShoot(const QWidget *w, const QString &name)
-{
-    QTest::qWait(400);
-    const QRect r = w->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = toplistArtefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
 // Whether a label's ink fits inside it at its font.
 bool toplistTextFits(const QLabel *label)
 {
-    if (label->textFormat() == Qt::RichText)
-        return true;
-    const QRect needed = label->fontMetrics().tightBoundingRect(label->text());
-    return needed.width() <= label->width() && needed.height() <= label->height();
+    return label->textFormat() == Qt::RichText || Screenshots::inkFits(label);
 }
 
 } // namespace
@@ -70,7 +48,7 @@ class TestTopListWindowsX11 : public QObject
                          qPrintable(label->objectName() + QLatin1Char(' ') + label->text()));
         }
         QVERIFY(w->geometry().bottom() <= screen.bottom());
-        toplistShoot(w, name);
+        Screenshots::shootFrame(w, name);
         delete w.data();
     }
 

@@ -6,6 +6,7 @@
 #include "courseware/orvixplayer.h"
 #include "courseware/redflagwidget.h"
 #include "foundation/scale.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -22,19 +23,6 @@
 using namespace BoardFixture;
 
 namespace {
-
-QImage shootBoard(const QString &name)
-{
-    QTest::qWait(500);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir + QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
 
 // Whether the label's text is drawn whole: it fits the label, and the label lies on the screen.
 bool labelShowsWhole(const QLabel *label)
@@ -82,7 +70,7 @@ private Q_SLOTS:
         QPointer<DisplayWindow> board = new DisplayWindow;
         QCOMPARE(board->startDisplay(), 1);
         QVERIFY(QTest::qWaitForWindowExposed(board));
-        shootBoard(QStringLiteral("displaywindow_roll"));
+        Screenshots::shootScreen(QStringLiteral("displaywindow_roll"), 500);
 
         for (const char *name : {"nameLabel", "lessonLabel", "titleLabel", "textLabel"}) {
             auto *label = board->findChild<QLabel *>(QLatin1String(name));
@@ -107,14 +95,14 @@ private Q_SLOTS:
         board->onTimeoutForSwitchRedflag();
         QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, QPoint(board->width() / 2, board->height() / 3));
         QVERIFY(board->findChild<QWidget *>(QStringLiteral("closePanel"))->isVisible());
-        shootBoard(QStringLiteral("displaywindow_card"));
+        Screenshots::shootScreen(QStringLiteral("displaywindow_card"), 500);
 
         // The close dialog over the board, its two choices readable.
         board->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
         QMessageBox *box = board->findChild<QMessageBox *>();
         QVERIFY(box);
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        shootBoard(QStringLiteral("displaywindow_closedialog"));
+        Screenshots::shootScreen(QStringLiteral("displaywindow_closedialog"), 500);
         for (QAbstractButton *button : box->buttons())
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width(),
                      qPrintable(button->text()));

@@ -1,5 +1,6 @@
 #include "courseware/pptcontroller.h"
 #include "courseware/pptfileoperator.h"
+#include "documentfilesrig.h"
 #include "fakeautomation.h"
 #include "fakedesktop.h"
 #include "foundation/datadir.h"
@@ -18,22 +19,6 @@
 namespace {
 
 using NodePtr = FakeAutomation::NodePtr;
-
-class PptUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    QList<qint64> times;
-public Q_SLOTS:
-    void open(const QUrl &url)
-    {
-        urls << url;
-        QElapsedTimer now;
-        now.start();
-        times << now.msecsSinceReference();
-    }
-};
 
 // Records when each key send came, on the clock the URL recorder uses.
 class TimedInput : public RecordingInput
@@ -172,33 +157,19 @@ private:
 
 // The presentation operator on a scripted PowerPoint, and without one against the recording
 // desktop, keys and opener: nothing real is started, typed into or closed.
-class TestPPTFileOperator : public QObject
+class TestPPTFileOperator : public QObject, public DocumentFilesRig
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEnv> mEnv;
-    std::unique_ptr<QTemporaryDir> mFiles;
-    PptUrlRecorder mOpener;
-
     QString presentationFile(const QString &name = QStringLiteral("lesson.pptx"))
     {
-        const QString path = mFiles->filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("PK\x03\x04 slides");
-        return path;
+        return writeDocument(name, "PK\x03\x04 slides");
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        mEnv.reset(new TestEnv);
-        mFiles.reset(new QTemporaryDir);
-        QVERIFY(mFiles->isValid());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &mOpener, "open");
-    }
+    void initTestCase() { setUpDocumentFiles(); }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void cleanupTestCase() { releaseFileUrls(); }
 
     void init()
     {

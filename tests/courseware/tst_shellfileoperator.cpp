@@ -1,4 +1,5 @@
 #include "courseware/shellfileoperator.h"
+#include "documentfilesrig.h"
 #include "fakedesktop.h"
 #include "foundation/datadir.h"
 #include "logcapture.h"
@@ -18,16 +19,6 @@
 
 namespace {
 
-// Takes the desktop's place for file URLs: what would have gone to xdg-open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -39,14 +30,10 @@ bool writeFile(const QString &path, const QByteArray &content)
 // The shell operator against a fake desktop: the window in front and the closes go to
 // FakeDesktop, key strokes to RecordingInput, and file URLs to a recorder set as the desktop's
 // handler, so nothing real is opened, typed into or closed.
-class TestShellFileOperator : public QObject
+class TestShellFileOperator : public QObject, public DocumentFilesRig
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEnv> mEnv;
-    std::unique_ptr<QTemporaryDir> mFiles;
-    UrlRecorder mOpener;
-
     QString iniPath() const { return DataDir::instance()->path + QStringLiteral("/file_operator.ini"); }
 
     void writeIni(bool useHwnd, const QVariant &elapsed)
@@ -67,14 +54,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        mEnv.reset(new TestEnv);
+        setUpDocumentFiles();
         QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
-        mFiles.reset(new QTemporaryDir);
-        QVERIFY(mFiles->isValid());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &mOpener, "open");
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void cleanupTestCase() { releaseFileUrls(); }
 
     void init()
     {

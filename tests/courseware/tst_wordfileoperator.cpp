@@ -1,5 +1,6 @@
 #include "courseware/wordcontroller.h"
 #include "courseware/wordfileoperator.h"
+#include "documentfilesrig.h"
 #include "fakeautomation.h"
 #include "fakedesktop.h"
 #include "logcapture.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using NodePtr = FakeAutomation::NodePtr;
-
-class WordUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // Records when each send came, keys and pointer alike.
 class TimedWheelInput : public RecordingInput
@@ -132,35 +124,21 @@ private:
 
 // The document operator on a scripted Word, and without one against the recording desktop,
 // input and opener.
-class TestWordFileOperator : public QObject
+class TestWordFileOperator : public QObject, public DocumentFilesRig
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEnv> mEnv;
-    std::unique_ptr<QTemporaryDir> mFiles;
-    WordUrlRecorder mOpener;
-
     QString documentFile(const QString &name = QStringLiteral("lesson.docx"))
     {
-        const QString path = mFiles->filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("PK\x03\x04 text");
-        return path;
+        return writeDocument(name, "PK\x03\x04 text");
     }
 
     static QString backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        mEnv.reset(new TestEnv);
-        mFiles.reset(new QTemporaryDir);
-        QVERIFY(mFiles->isValid());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &mOpener, "open");
-    }
+    void initTestCase() { setUpDocumentFiles(); }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void cleanupTestCase() { releaseFileUrls(); }
 
     void init() { mOpener.urls.clear(); }
 

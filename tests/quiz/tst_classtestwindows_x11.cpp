@@ -16,6 +16,7 @@
 #include "quiz/texaminationquestionlist.h"
 #include "quiz/texamquestionanalysiswindow.h"
 #include "quiz/texamstartwindow.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -28,42 +29,6 @@
 namespace {
 
 constexpr int kClassSize = 40;
-
-QWidget *classTestDesktop()
-{
-    auto *w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-    w->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    w->show();
-    return w;
-}
-
-QImage classTestShot(QWidget *window, const QString &name)
-{
-    QTest::qWait(400);
-    const QRect r = window->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir +
-        QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
-bool shows(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
-}
 
 ExamRecordQuestion answered(int id, int right, int wrong, const QString &rightAnswer)
 {
@@ -104,7 +69,7 @@ private Q_SLOTS:
 
     void paperTest()
     {
-        std::unique_ptr<QWidget> background(classTestDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         const int screenWidth = Settings::instance()->screenWidth();
         const int usableHeight = Settings::instance()->usableScreenHeight();
 
@@ -137,13 +102,13 @@ private Q_SLOTS:
 
         QVERIFY(QTest::qWaitForWindowExposed(control));
         QVERIFY(QTest::qWaitForWindowExposed(list));
-        const QImage controlShot = classTestShot(control, QStringLiteral("classtest_control"));
-        QVERIFY(shows(controlShot, QColor(0x00, 0xBA, 0x7C)));
-        const QImage listShot = classTestShot(list, QStringLiteral("classtest_paper_questions"));
+        const QImage controlShot = Screenshots::shootFrame(control, QStringLiteral("classtest_control"));
+        QVERIFY(Screenshots::hasColour(controlShot, QColor(0x00, 0xBA, 0x7C)));
+        const QImage listShot = Screenshots::shootFrame(list, QStringLiteral("classtest_paper_questions"));
         // Right and wrong parts and the yellow line under the pausing question are on screen.
-        QVERIFY(shows(listShot, QColor(QStringLiteral("#2bca5f"))));
-        QVERIFY(shows(listShot, QColor(QStringLiteral("#fd6d6e"))));
-        QVERIFY(shows(listShot, QColor(Qt::yellow)));
+        QVERIFY(Screenshots::hasColour(listShot, QColor(QStringLiteral("#2bca5f"))));
+        QVERIFY(Screenshots::hasColour(listShot, QColor(QStringLiteral("#fd6d6e"))));
+        QVERIFY(Screenshots::hasColour(listShot, QColor(Qt::yellow)));
 
         QPointer<TExamFloatWindow> indicator = new TExamFloatWindow;
         indicator->move(screenWidth - indicator->width(), list->y() + list->height() + 10);
@@ -151,8 +116,9 @@ private Q_SLOTS:
         indicator->setUnAnswerCount(12);
         indicator->show();
         QVERIFY(QTest::qWaitForWindowExposed(indicator));
-        const QImage indicatorShot = classTestShot(indicator, QStringLiteral("classtest_indicator"));
-        QVERIFY(shows(indicatorShot, QColor(QStringLiteral("#FB4579"))));
+        const QImage indicatorShot =
+            Screenshots::shootFrame(indicator, QStringLiteral("classtest_indicator"));
+        QVERIFY(Screenshots::hasColour(indicatorShot, QColor(QStringLiteral("#FB4579"))));
 
         QPointer<TExamQuestionAnalysisWindow> analysis = new TExamQuestionAnalysisWindow(
             QStringLiteral("本题考查一元一次方程的解法。先移项，把含未知数的项移到等号左边，常数项移到右边；"
@@ -163,7 +129,7 @@ private Q_SLOTS:
                        usableHeight - analysis->height() - scaledInt(60));
         analysis->show();
         QVERIFY(QTest::qWaitForWindowExposed(analysis));
-        classTestShot(analysis, QStringLiteral("classtest_analysis"));
+        Screenshots::shootFrame(analysis, QStringLiteral("classtest_analysis"));
 
         control->close();
         list->close();
@@ -174,7 +140,7 @@ private Q_SLOTS:
 
     void questionBankTest()
     {
-        std::unique_ptr<QWidget> background(classTestDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         const int screenWidth = Settings::instance()->screenWidth();
         const int usableHeight = Settings::instance()->usableScreenHeight();
 
@@ -201,15 +167,15 @@ private Q_SLOTS:
         list->show();
         list->setSelection(4);
         QVERIFY(QTest::qWaitForWindowExposed(list));
-        classTestShot(control, QStringLiteral("classtest_bank_control"));
-        const QImage listShot = classTestShot(list, QStringLiteral("classtest_bank_questions"));
-        QVERIFY(!shows(listShot, QColor(Qt::yellow)));
+        Screenshots::shootFrame(control, QStringLiteral("classtest_bank_control"));
+        const QImage listShot = Screenshots::shootFrame(list, QStringLiteral("classtest_bank_questions"));
+        QVERIFY(!Screenshots::hasColour(listShot, QColor(Qt::yellow)));
 
         QPointer<TExaminationPaperList> papers = new TExaminationPaperList;
         papers->move(screenWidth - scaledInt(100) - papers->width(), scaledInt(200));
         papers->show();
         QVERIFY(QTest::qWaitForWindowExposed(papers));
-        classTestShot(papers, QStringLiteral("classtest_paper_list_loading"));
+        Screenshots::shootFrame(papers, QStringLiteral("classtest_paper_list_loading"));
         QList<ExamPaperSummary> summaries;
         const QStringList names{QStringLiteral("期中复习卷"), QStringLiteral("第一单元测验"),
                                 QStringLiteral("第二单元测验"), QStringLiteral("分数的加减法练习"),
@@ -223,7 +189,7 @@ private Q_SLOTS:
             summaries << s;
         }
         papers->setPapers(summaries);
-        classTestShot(papers, QStringLiteral("classtest_paper_list"));
+        Screenshots::shootFrame(papers, QStringLiteral("classtest_paper_list"));
 
         control->close();
         list->close();

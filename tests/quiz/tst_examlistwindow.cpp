@@ -1,4 +1,4 @@
-#include "../roster/rostercloud.h"
+#include "classtestrig.h"
 #include "fakestation.h"
 #include "foundation/progressdialog.h"
 #include "foundation/services.h"
@@ -100,17 +100,11 @@ template <class W> QList<W *> topLevels()
 // the query they send, the error boxes, starting a test, the preview and composition windows.
 // Pages are not shown here (no web engine under the offscreen platform): the previews open
 // without it and are checked for their title and address.
-class TestExamListWindow : public QObject
+class TestExamListWindow : public QObject, public ClassTestRig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<RosterCloud> mCloud;
-    std::unique_ptr<FakeStation> mStation;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
-
-    FakePlatform &platform() { return mCloud->platform(); }
     QList<FakePlatform::Request> sent(const QString &path)
     {
         return platform().requests(FakePlatform::Platform, path);
@@ -178,25 +172,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
-        mCloud = std::make_unique<RosterCloud>();
-        QVERIFY(mCloud->login(false));
+        setUpRig();
+        if (QTest::currentTestFailed())
+            return;
         Settings::setLoginUserIdProvider([] { return PlatMgr::instance()->login_user_id(); });
-        mBoxes = std::make_unique<MessageBoxWatcher>();
-        mLog = std::make_unique<LogCapture>();
-        mStation = std::make_unique<FakeStation>();
-        QVERIFY(mStation->listen());
-        QSettings conf(mCloud->env().dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
-        conf.setValue(QStringLiteral("device/net_ip"), QStringLiteral("127.0.0.1"));
-        conf.sync();
-        Services::instanceOf<R2208Comunicator>([this] {
-            return new R2208Comunicator([this](const QString &type, QObject *parent) -> BaseDevice * {
-                auto *wired = qobject_cast<SocketWrapper *>(TransportFactory::create(type, parent));
-                wired->setStationPort(mStation->port());
-                wired->setReconnectInterval(100);
-                return wired;
-            });
-        });
         // The paper page would open in the courseware viewer: only noted here.
         PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
         PaperViewerHooks::play = [](QObject *, const QString &, const QString &) {};
@@ -208,10 +187,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        PaperViewerHooks::create = nullptr;
-        PaperViewerHooks::play = nullptr;
-        PaperViewerHooks::examination = nullptr;
-        PaperViewerHooks::close = nullptr;
+        clearViewerHooks();
         Settings::setLoginUserIdProvider(nullptr);
         mStation.reset();
         mCloud.reset();

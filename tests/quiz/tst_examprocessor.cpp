@@ -1,4 +1,4 @@
-#include "../roster/rostercloud.h"
+#include "classtestrig.h"
 #include "fakestation.h"
 #include "foundation/services.h"
 #include "logcapture.h"
@@ -33,16 +33,6 @@ const QString kAnswer = QStringLiteral("/tiku/exam/answer.htm");
 // The paper's page on the fake platform, known once it listens.
 QString kPaperUrl;
 
-template <class W> QList<W *> shownWindows()
-{
-    QList<W *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *typed = qobject_cast<W *>(w); typed && typed->isVisible())
-            out << typed;
-    }
-    return out;
-}
-
 QList<int> recordIds(const QList<ExamRecordQuestion> &questions)
 {
     QList<int> out;
@@ -58,22 +48,15 @@ QList<int> recordIds(const QList<ExamRecordQuestion> &questions)
 // record 6001 of it: the paper page, resuming, the question-by-question run, the uploads on the
 // question-bank route, the station lost or failing, and the review windows. The paper viewer and
 // the badge window are recording fakes set through their hooks.
-class TestExamProcessor : public QObject
+class TestExamProcessor : public QObject, public ClassTestRig
 {
     Q_OBJECT
 
-    std::unique_ptr<RosterCloud> mCloud;
-    std::unique_ptr<FakeStation> mStation;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
     QPointer<ExamProcessor> mProcessor;
     TikuExam mExam;
     ExamRecord mRecord;
-    QStringList mViewerCalls;
     QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
     QPointer<QWidget> mBadgeWindow;
-
-    FakePlatform &platform() { return mCloud->platform(); }
 
     // A processor over the paper and the record, started as the paper list starts it.
     bool startTest(const ExamRecord &record)
@@ -83,44 +66,11 @@ class TestExamProcessor : public QObject
         return mProcessor && mProcessor->controlWindow();
     }
 
-    QList<QByteArray> starts() const
-    {
-        QList<QByteArray> out;
-        for (const QByteArray &c : mStation->commands()) {
-            if (c.startsWith("action:qa_start"))
-                out << c;
-        }
-        return out;
-    }
-    int ends() const { return mStation->commands().count("action:qa_end"); }
-
-    int lastQid() const
-    {
-        const QList<QByteArray> all = starts();
-        if (all.isEmpty())
-            return -1;
-        const QByteArray data = all.last().mid(all.last().indexOf("qid=") + 4);
-        return data.left(data.indexOf('&')).toInt();
-    }
-
-    // One card answers the armed question (station types: 0 single, 3 multiple, 2 true/false).
-    void cardAnswers(int stationType, int student, const QString &answer)
-    {
-        QVERIFY(mStation->send(
-            FakeStation::answerReport(lastQid(), stationType, FakeStation::cardId(student), answer)));
-    }
-
     // The teacher ends the question and the station reports it finished; the next question's
     // start has reached the station when `nextStarts` is set.
     void endQuestion(bool nextStarts = true)
     {
-        const int started = starts().size();
-        const int ended = ends();
-        mProcessor->controlWindow()->nextButton()->click();
-        QTRY_COMPARE(ends(), ended + 1);
-        QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;data:"))));
-        if (nextStarts)
-            QTRY_COMPARE(starts().size(), started + 1);
+        ClassTestRig::endQuestionWith(mProcessor->controlWindow()->nextButton(), nextStarts);
     }
 
     // The answer uploads of this test function, in the order they came.
@@ -128,45 +78,13 @@ class TestExamProcessor : public QObject
 
     ExamProgressBar *rowBar(int index) const { return mProcessor->questionList()->rowAt(index)->bar(); }
 
-    bool logged(const QString &text) const
-    {
-        const QStringList lines = mLog->lines();
-        return std::any_of(lines.cbegin(), lines.cend(),
-                           [&text](const QString &l) { return l.contains(text); });
-    }
-
-    static QStringList pairsWithoutTimes(const FakePlatform::Request &r)
-    {
-        QStringList out;
-        for (const auto &pair : r.formPairs) {
-            if (pair.first != QLatin1String("answerTime") && pair.first != QLatin1String("lesson"))
-                out << pair.first + QLatin1Char('=') + pair.second;
-        }
-        return out;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
-        mCloud = std::make_unique<RosterCloud>();
-        QVERIFY(mCloud->login(false));
-        mBoxes = std::make_unique<MessageBoxWatcher>();
-        mLog = std::make_unique<LogCapture>();
-        mStation = std::make_unique<FakeStation>();
-        QVERIFY(mStation->listen());
-        QSettings conf(mCloud->env().dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
-        conf.setValue(QStringLiteral("device/net_ip"), QStringLiteral("127.0.0.1"));
-        conf.sync();
-        Services::instanceOf<R2208Comunicator>([this] {
-            return new R2208Comunicator([this](const QString &type, QObject *parent) -> BaseDevice * {
-                auto *wired = qobject_cast<SocketWrapper *>(TransportFactory::create(type, parent));
-                wired->setStationPort(mStation->port());
-                wired->setReconnectInterval(100);
-                return wired;
-            });
-        });
+        setUpRig();
+        if (QTest::currentTestFailed())
+            return;
         ExamUploadLine::instance()->setRetryInterval(200ms);
 
         // The paper and the record as the paper list hands them over.
@@ -190,17 +108,7 @@ private Q_SLOTS:
         mRecord = platMgr->tikuExamRecords().first();
         QCOMPARE(mRecord.examRecordId, 6001);
 
-        PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
-        PaperViewerHooks::play = [this](QObject *, const QString &path, const QString &type) {
-            mViewerCalls << QStringLiteral("play %1 %2").arg(path, type);
-        };
-        PaperViewerHooks::examination = [this](QObject *, const QString &path, int id, const QString &type,
-                                               int time) {
-            mViewerCalls << QStringLiteral("examination %1 %2 '%3' %4").arg(path).arg(id).arg(type).arg(time);
-        };
-        PaperViewerHooks::close = [this](QObject *, const QString &path) {
-            mViewerCalls << QStringLiteral("close %1").arg(path);
-        };
+        recordViewerCalls();
         ExamBadgeHooks::createForQuestionBank = [this](const QList<TikuQuestion> &questions,
                                                        const QList<ExamRecordQuestion> &answers) {
             QList<int> q;
@@ -217,10 +125,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        PaperViewerHooks::create = nullptr;
-        PaperViewerHooks::play = nullptr;
-        PaperViewerHooks::examination = nullptr;
-        PaperViewerHooks::close = nullptr;
+        clearViewerHooks();
         ExamBadgeHooks::createForQuestionBank = nullptr;
         mStation.reset();
         mCloud.reset();
@@ -228,18 +133,7 @@ private Q_SLOTS:
 
     void init()
     {
-        R2208Comunicator *station = R2208Comunicator::instance();
-        if (station->connectState() != 2) {
-            station->connectDevice(QString());
-            QTRY_COMPARE_WITH_TIMEOUT(station->connectState(), 2, 10000);
-        }
-        QTRY_VERIFY(mStation->isConnected());
-        mStation->clearRecords();
-        platform().clearFaults();
-        platform().clearRequests();
-        mBoxes->clear();
-        mLog->clear();
-        mViewerCalls.clear();
+        resetRig();
         mBadgeCalls.clear();
     }
 

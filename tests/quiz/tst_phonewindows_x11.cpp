@@ -10,6 +10,7 @@
 #include "quiz/judgeresultwindow.h"
 #include "quiz/multiplechoiceresultwindow.h"
 #include "quiz/teststartwindow.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -26,31 +27,10 @@ namespace {
 
 constexpr int kClassSize = 40;
 
-// A bright desktop behind the translucent windows, as a teacher's slides would be.
-QWidget *phoneDesktop()
-{
-    auto *w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-    w->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    w->show();
-    return w;
-}
-
 QImage phoneShot(QWidget *window, const QString &name)
 {
     // The fade-in takes a second.
-    QTest::qWait(1300);
-    const QRect r = window->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/phone_%1_%2.png")
-                                   .arg(name)
-                                   .arg(QGuiApplication::primaryScreen()->geometry().width());
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
+    return Screenshots::shootFrame(window, QStringLiteral("phone_") + name, 1300);
 }
 
 // Right-anchored above the vertical middle, as the hub places its pop-ups.
@@ -58,17 +38,6 @@ void anchor(QWidget *window)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window->move(available.width() - window->width(), available.height() / 2 - window->height());
-}
-
-bool hasColour(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
 }
 
 // One phone answer per item, "text*count", with times spread over 1 to 23 s.
@@ -119,7 +88,7 @@ private Q_SLOTS:
 
     void trueFalse()
     {
-        std::unique_ptr<QWidget> background(phoneDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         auto *window = new JudgeResultWindow;
         window->setStudentCount(kClassSize);
         anchor(window);
@@ -128,7 +97,7 @@ private Q_SLOTS:
         window->showView(ResultWindow::kResultView);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage ring = phoneShot(window, QStringLiteral("judge_result"));
-        QVERIFY(hasColour(ring, QColor(164, 250, 3)));
+        QVERIFY(Screenshots::hasColour(ring, QColor(164, 250, 3)));
         window->showView(ResultWindow::kTimeView);
         phoneShot(window, QStringLiteral("judge_time"));
         delete window;
@@ -136,7 +105,7 @@ private Q_SLOTS:
 
     void choices()
     {
-        std::unique_ptr<QWidget> background(phoneDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         auto *single = new ChoiceResultWindow;
         single->setStudentCount(kClassSize);
         anchor(single);
@@ -173,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(bool, countUp);
-        std::unique_ptr<QWidget> background(phoneDesktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         auto *window = new TestStartWindow;
         anchor(window);
         window->setTotalCount(kClassSize);
@@ -183,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage shot = phoneShot(window, QStringLiteral("start_") + type);
         if (window->ring()->isVisible())
-            QVERIFY(hasColour(shot, QColor(164, 250, 3)));
+            QVERIFY(Screenshots::hasColour(shot, QColor(164, 250, 3)));
         delete window;
     }
 };

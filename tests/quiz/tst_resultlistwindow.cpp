@@ -11,6 +11,7 @@
 #include "quiz/gridwidget.h"
 #include "quiz/lineitem.h"
 #include "quiz/resultlistwindow.h"
+#include "resultwindowkit.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -51,23 +52,6 @@ QString nameOf(IWidget *cell)
 {
     auto *label = cell->findChild<ILabel *>(QStringLiteral("label"));
     return label ? label->text() : QString();
-}
-
-// The colour a label's text is drawn in: the label alone on black, its brightest pixel.
-QColor textColour(QWidget *label)
-{
-    QImage image(label->size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QColor brightest(Qt::black);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() + c.green() + c.blue() > brightest.red() + brightest.green() + brightest.blue())
-                brightest = c;
-        }
-    }
-    return brightest;
 }
 
 } // namespace
@@ -188,7 +172,7 @@ private Q_SLOTS:
         makeList()->setAnswerStudents(answer, statisticsWith(answer, 2, rightAnswer));
         QVERIFY(mList->isVisible());
         QCOMPARE(mList->titleLabel()->text(), title);
-        QCOMPARE(textColour(mList->titleLabel()), color);
+        QCOMPARE(ResultWindowKit::textColour(mList->titleLabel()), color);
     }
 
     void photoCells()

@@ -14,6 +14,7 @@
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -29,53 +30,11 @@ namespace {
 constexpr int kClassSize = 40;
 constexpr int kFirstSid = 1200;
 
-// A bright desktop behind the translucent windows, as a teacher's slides would be.
-QWidget *desktop()
-{
-    auto *w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-    w->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    w->show();
-    return w;
-}
-
-QString artefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-// The screen under a window, saved; the picture is returned for checks.
-QImage shoot(QWidget *window, const QString &name)
-{
-    QTest::qWait(400);
-    const QRect r = window->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = artefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
-
 // The window against the right edge of the screen, a third of the way down, as the owners put it.
 void placeResultWindow(QWidget *window)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window->move(screen.width() - window->width(), screen.height() / 3);
-}
-
-bool hasColour(const QImage &image, const QColor &colour, const QRect &area)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (image.pixelColor(x, y) == colour)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -107,16 +66,16 @@ private Q_SLOTS:
 
     void screenshots()
     {
-        std::unique_ptr<QWidget> background(desktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         window->move(screen.width() - window->width(), screen.height() / 3);
         window->setStudentCount(kClassSize);
         window->setAnsweredCount(27);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QImage collecting = shoot(window, QStringLiteral("choice_collecting"));
+        const QImage collecting = Screenshots::shootFrame(window, QStringLiteral("choice_collecting"));
         // The ring's green share is on screen.
-        QVERIFY(hasColour(collecting, QColor(164, 250, 3), collecting.rect()));
+        QVERIFY(Screenshots::hasColour(collecting, QColor(164, 250, 3), collecting.rect()));
 
         // 35 answers spread over the letters and up to 23 s.
         const QString letters = QStringLiteral("BBBABCBDBBAFBBCBBEBBABBCBDBBBABBABB");
@@ -131,13 +90,13 @@ private Q_SLOTS:
         window->setAnswers(answers);
         window->showResultView();
         window->picker()->buttons().value(QStringLiteral("B"))->click();
-        const QImage answerPage = shoot(window, QStringLiteral("choice_answers"));
+        const QImage answerPage = Screenshots::shootFrame(window, QStringLiteral("choice_answers"));
         // The right answer's bar is drawn in green.
-        QVERIFY(hasColour(answerPage, QColor(Qt::green), answerPage.rect()));
+        QVERIFY(Screenshots::hasColour(answerPage, QColor(Qt::green), answerPage.rect()));
 
         QTest::mouseClick(window->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(window->chartsContainer()->x(), -scaledInt(330));
-        shoot(window, QStringLiteral("choice_times"));
+        Screenshots::shootFrame(window, QStringLiteral("choice_times"));
         QTest::mouseClick(window->prevButton(), Qt::LeftButton);
         QTRY_COMPARE(window->chartsContainer()->x(), 0);
 
@@ -154,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(list));
         // The fade-in takes a second.
         QTest::qWait(1000);
-        const QImage listShot = shoot(list, QStringLiteral("answer_list"));
+        const QImage listShot = Screenshots::shootFrame(list, QStringLiteral("answer_list"));
         QVERIFY(list->frameGeometry().height() <= screen.height());
         QVERIFY(!listShot.isNull());
 
@@ -169,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(names);
         QVERIFY(QTest::qWaitForWindowExposed(names));
         QTest::qWait(1000);
-        shoot(names, QStringLiteral("answer_list_names"));
+        Screenshots::shootFrame(names, QStringLiteral("answer_list_names"));
         Settings::instance()->setDisplayStudentImage(true);
 
         window->closeAll();
@@ -178,7 +137,7 @@ private Q_SLOTS:
 
     void trueFalseScreenshots()
     {
-        std::unique_ptr<QWidget> background(desktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         QPointer<TJudgeResultWindow> window = new TJudgeResultWindow;
         placeResultWindow(window);
         window->setStudentCount(kClassSize);
@@ -197,15 +156,15 @@ private Q_SLOTS:
         window->showResultView();
         window->picker()->buttons().value(QStringLiteral("Y"))->click();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QImage answerPage = shoot(window, QStringLiteral("judge_answers"));
+        const QImage answerPage = Screenshots::shootFrame(window, QStringLiteral("judge_answers"));
         // Both shares of the ring, and the checked true picture, are on screen.
-        QVERIFY(hasColour(answerPage, QColor(164, 250, 3), answerPage.rect()));
-        QVERIFY(hasColour(answerPage, QColor(226, 0, 24), answerPage.rect()));
+        QVERIFY(Screenshots::hasColour(answerPage, QColor(164, 250, 3), answerPage.rect()));
+        QVERIFY(Screenshots::hasColour(answerPage, QColor(226, 0, 24), answerPage.rect()));
         QVERIFY(window->uploadButton()->isVisible());
 
         QTest::mouseClick(window->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(window->pagesContainer()->x(), -scaledInt(330));
-        shoot(window, QStringLiteral("judge_times"));
+        Screenshots::shootFrame(window, QStringLiteral("judge_times"));
         QTest::mouseClick(window->prevButton(), Qt::LeftButton);
         QTRY_COMPARE(window->pagesContainer()->x(), 0);
 
@@ -215,7 +174,7 @@ private Q_SLOTS:
 
     void multipleChoiceScreenshots()
     {
-        std::unique_ptr<QWidget> background(desktop());
+        std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         QPointer<TMultipleChoiceResultWindow> window = new TMultipleChoiceResultWindow;
         placeResultWindow(window);
         window->setStudentCount(kClassSize);
@@ -237,14 +196,14 @@ private Q_SLOTS:
         window->picker()->buttons().value(QStringLiteral("B"))->click();
         window->picker()->buttons().value(QStringLiteral("A"))->click();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QImage answerPage = shoot(window, QStringLiteral("multiple_answers"));
+        const QImage answerPage = Screenshots::shootFrame(window, QStringLiteral("multiple_answers"));
         // The right answer's bar in green, the wrong ones in red.
-        QVERIFY(hasColour(answerPage, QColor(Qt::green), answerPage.rect()));
-        QVERIFY(hasColour(answerPage, QColor(Qt::red), answerPage.rect()));
+        QVERIFY(Screenshots::hasColour(answerPage, QColor(Qt::green), answerPage.rect()));
+        QVERIFY(Screenshots::hasColour(answerPage, QColor(Qt::red), answerPage.rect()));
 
         QTest::mouseClick(window->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(window->chartsContainer()->x(), -scaledInt(330));
-        shoot(window, QStringLiteral("multiple_times"));
+        Screenshots::shootFrame(window, QStringLiteral("multiple_times"));
 
         window->closeAll();
         QTRY_VERIFY(window.isNull());

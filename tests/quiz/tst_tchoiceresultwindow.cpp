@@ -13,6 +13,7 @@
 #include "quiz/resultlistwindow.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
+#include "resultwindowkit.h"
 #include "testenv.h"
 
 #include <QPointer>
@@ -30,86 +31,7 @@ constexpr int kFirstSid = 700;
 // Answers "text@ms" from the first students of the roster, in order.
 QList<AnswerEntry> answersOf(const QStringList &given, int firstSid = kFirstSid)
 {
-    QList<AnswerEntry> list;
-    for (int i = 0; i < given.size(); ++i) {
-        const QStringList parts = given.at(i).split(QLatin1Char('@'));
-        AnswerEntry e;
-        e.sid = firstSid + i;
-        e.sidText = QStringLiteral("CARD%1").arg(i);
-        e.answer = parts.at(0);
-        e.answerTime = parts.value(1, QStringLiteral("1000")).toInt();
-        list << e;
-    }
-    return list;
-}
-
-QString colourName(const HistogramBar &bar)
-{
-    if (bar.kind != 2)
-        return QStringLiteral("-");
-    if (bar.color == QColor(Qt::gray))
-        return QStringLiteral("gray");
-    if (bar.color == QColor(Qt::green))
-        return QStringLiteral("green");
-    if (bar.color == QColor(Qt::red))
-        return QStringLiteral("red");
-    return bar.color.name();
-}
-
-// Every bar as "label:kind:value:colour".
-QStringList describe(const QList<HistogramBar> &bars)
-{
-    QStringList out;
-    for (const HistogramBar &bar : bars) {
-        out << QStringLiteral("%1:%2:%3:%4").arg(bar.label).arg(bar.kind).arg(bar.value).arg(colourName(bar));
-        if (bar.kind == 2)
-            out.last() += bar.rightValue == bar.value ? QString() : QStringLiteral("!right");
-    }
-    return out;
-}
-
-QString timeBarsFilled(const QList<HistogramBar> &bars)
-{
-    QStringList out;
-    for (const HistogramBar &b : bars) {
-        if (b.value)
-            out << QStringLiteral("%1=%2/%3").arg(b.label).arg(b.rightValue).arg(b.wrongValue);
-    }
-    return out.join(QLatin1Char(' '));
-}
-
-QList<ResultListWindow *> openLists()
-{
-    QList<ResultListWindow *> lists;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *list = qobject_cast<ResultListWindow *>(w); list && list->isVisible())
-            lists << list;
-    }
-    return lists;
-}
-
-void closeLists()
-{
-    for (ResultListWindow *list : openLists())
-        list->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The colour a label's text is drawn in: the label alone on black, its brightest pixel.
-QColor textColour(QWidget *label)
-{
-    QImage image(label->size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QColor brightest(Qt::black);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() + c.green() + c.blue() > brightest.red() + brightest.green() + brightest.blue())
-                brightest = c;
-        }
-    }
-    return brightest;
+    return ResultWindowKit::answersOf(given, firstSid);
 }
 
 } // namespace
@@ -140,20 +62,13 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        QList<Student> roster;
-        for (int i = 0; i < kClassSize; ++i) {
-            Student s;
-            s.sid = kFirstSid + i;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
         Settings::instance()->setDisplayStudentImage(true);
     }
 
     void cleanup()
     {
-        closeLists();
+        ResultWindowKit::closeVisibleLists();
         if (mWindow)
             mWindow->closeAll();
         QTRY_VERIFY(mWindow.isNull());
@@ -163,8 +78,9 @@ private Q_SLOTS:
     {
         makeWindow();
         QVERIFY(mWindow->isVisible());
-        QCOMPARE(describe(mWindow->answerBars()), QStringList({"A:0:0:-", "B:0:0:-", "C:0:0:-", "D:0:0:-",
-                                                               "E:0:0:-", "F:0:0:-", "未答:0:40:-"}));
+        QCOMPARE(
+            ResultWindowKit::describeBars(mWindow->answerBars()),
+            QStringList({"A:0:0:-", "B:0:0:-", "C:0:0:-", "D:0:0:-", "E:0:0:-", "F:0:0:-", "未答:0:40:-"}));
         QCOMPARE(mWindow->answerChart()->caption(), QStringLiteral("答案分布图"));
         QCOMPARE(mWindow->answerChart()->mode(), 0);
         QVERIFY(mWindow->answerChart()->unitText().isEmpty());
@@ -230,12 +146,12 @@ private Q_SLOTS:
         mWindow->showResultView();
         if (!rightAnswer.isEmpty())
             pick(rightAnswer);
-        QCOMPARE(describe(mWindow->answerBars()), answerBars);
-        QCOMPARE(describe(mWindow->answerChart()->bars()), answerBars);
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()), answerBars);
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerChart()->bars()), answerBars);
         QCOMPARE(mWindow->timeChart()->bars().size(), 10);
         QCOMPARE(mWindow->timeChart()->bars().first().label, QStringLiteral("1"));
         QCOMPARE(mWindow->timeChart()->bars().last().label, QStringLiteral("10"));
-        QCOMPARE(timeBarsFilled(mWindow->timeChart()->bars()), timeBars);
+        QCOMPARE(ResultWindowKit::filledBars(mWindow->timeChart()->bars()), timeBars);
         QCOMPARE(mWindow->timeChart()->title(), title);
     }
 
@@ -318,8 +234,9 @@ private Q_SLOTS:
                 << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
         QCOMPARE(statuses, QStringList({"700 A 1 2000", "701 B 0 4000", "702 A 1 0"}));
         QVERIFY(mWindow->answers().first().sidText.isEmpty());
-        QCOMPARE(describe(mWindow->answerBars()).mid(0, 2), QStringList({"A:2:2:green", "B:2:1:red"}));
-        QCOMPARE(timeBarsFilled(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()).mid(0, 2),
+                 QStringList({"A:2:2:green", "B:2:1:red"}));
+        QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
         QCOMPARE(mWindow->averageMs(), qint64(2000));
 
         for (QPushButton *button : mWindow->picker()->buttons()) {
@@ -393,12 +310,12 @@ private Q_SLOTS:
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(bar).center());
         QVERIFY(log.contains(QStringLiteral("onAnswerItemClicked : ") + chart->bars().at(bar).label));
 
-        const QList<ResultListWindow *> lists = openLists();
+        const QList<ResultListWindow *> lists = ResultWindowKit::visibleLists();
         QCOMPARE(lists.size(), 1);
         ResultListWindow *list = lists.first();
         QCOMPARE(list->titleLabel()->text(), title);
         QCOMPARE(list->grid()->items().size(), cells);
-        QCOMPARE(textColour(list->titleLabel()), colour);
+        QCOMPARE(ResultWindowKit::textColour(list->titleLabel()), colour);
     }
 };
 

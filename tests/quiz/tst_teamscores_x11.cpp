@@ -11,6 +11,7 @@
 #include "quiz/teaminfoparser.h"
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,25 +20,6 @@
 #include <QSequentialAnimationGroup>
 
 namespace {
-
-QString artefact(const QString &name)
-{
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
-}
-
-QImage shoot(const QRect &r, const QString &name)
-{
-    QTest::qWait(400);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-    const QString path = artefact(name);
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
-}
 
 bool settled(const RocketHistogramWidget *chart)
 {
@@ -101,24 +83,16 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mCloud = std::make_unique<RosterCloud>();
         // The screen this run has, not the fixture's 1920 x 1080.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QSettings settings(mCloud->env().dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("screen/width"), screen.width());
-        settings.setValue(QStringLiteral("screen/height"), screen.height());
-        settings.sync();
+        Screenshots::writeScreenSize(mCloud->env().dataFile(QStringLiteral("settings.ini")));
         Settings::instance()->reloadScreenSize();
         initScaleRates();
         // As the program styles every label.
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabels();
         QVERIFY(mCloud->login(false));
         QVERIFY(TeamFixture::loadTeams(mCloud->platform(), kFourTeams));
 
         // A bright desktop behind the translucent windows, as a teacher's slides would be.
-        mDesktop = std::make_unique<QWidget>();
-        mDesktop->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
-        mDesktop->setGeometry(screen);
-        mDesktop->show();
+        mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
     }
 
@@ -148,15 +122,17 @@ private Q_SLOTS:
             mgr->addScore(sid, 1);
         mgr->commitScores(QStringLiteral("manual"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(panel->chart()), 10000);
-        const QImage shot = shoot(panel->frameGeometry(), QStringLiteral("team_score_panel"));
+        const QImage shot =
+            Screenshots::shootRect(panel->frameGeometry(), QStringLiteral("team_score_panel"));
         QVERIFY(hasColour(shot, QColor(51, 255, 204)));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(panel->frameGeometry().right(), screen.width() - 1);
 
         mgr->Contract();
         QTRY_VERIFY(!panel->slideAnimation());
-        shoot(QRect(screen.width() - panel->width(), panel->y(), panel->width(), panel->height()),
-              QStringLiteral("team_score_panel_collapsed"));
+        Screenshots::shootRect(
+            QRect(screen.width() - panel->width(), panel->y(), panel->width(), panel->height()),
+            QStringLiteral("team_score_panel_collapsed"));
         mgr->reset();
         panel->hide();
     }
@@ -182,7 +158,8 @@ private Q_SLOTS:
         window->setTeamResult(4, 3, 13, 4, true, QStringLiteral("auto"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(window->chart()), 10000);
         QTest::qWait(1100);
-        const QImage shot = shoot(window->frameGeometry(), QStringLiteral("group_result_window"));
+        const QImage shot =
+            Screenshots::shootRect(window->frameGeometry(), QStringLiteral("group_result_window"));
         QVERIFY(hasColour(shot, QColor(51, 255, 204)));
         // The completed team's ball shows in full where it landed, on its column.
         BasketWidget *basket = window->chart()->baskets().at(3);

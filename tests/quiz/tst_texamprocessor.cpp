@@ -1,4 +1,4 @@
-#include "../roster/rostercloud.h"
+#include "classtestrig.h"
 #include "fakestation.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/ilabel.h"
@@ -40,36 +40,19 @@ const QString kHistory = QStringLiteral("/exam/his/detail.htm");
 const QString kFile = QStringLiteral("/files/courseware/7001.pptx");
 const QString kAnswer = QStringLiteral("/exam/answer.htm");
 
-template <class W> QList<W *> shownWindows()
-{
-    QList<W *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *typed = qobject_cast<W *>(w); typed && typed->isVisible())
-            out << typed;
-    }
-    return out;
-}
-
 } // namespace
 
 // The paper class test against the fake platform and the fake station: papers loaded and
 // downloaded, the question-by-question run, uploads through the upload line, resuming an earlier
 // answering, the station lost, and the review windows afterwards. The paper viewer and the badge
 // window are recording fakes set through their hooks.
-class TestTExamProcessor : public QObject
+class TestTExamProcessor : public QObject, public ClassTestRig
 {
     Q_OBJECT
 
-    std::unique_ptr<RosterCloud> mCloud;
-    std::unique_ptr<FakeStation> mStation;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
     QPointer<TExamProcessor> mProcessor;
-    QStringList mViewerCalls;
     QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
     QPointer<QWidget> mBadgeWindow;
-
-    FakePlatform &platform() { return mCloud->platform(); }
 
     QString paperFile() const
     {
@@ -134,102 +117,23 @@ class TestTExamProcessor : public QObject
             [this] { return mBoxes->count() > 0 && !mProcessor->progressDialog(); }, 15000);
     }
 
-    // The question starts the station received (a test's first may find the previous test's
-    // closing qa_end still on its way, so ends are counted apart).
-    QList<QByteArray> starts() const
-    {
-        QList<QByteArray> out;
-        for (const QByteArray &c : mStation->commands()) {
-            if (c.startsWith("action:qa_start"))
-                out << c;
-        }
-        return out;
-    }
-    int ends() const { return mStation->commands().count("action:qa_end"); }
-
-    int lastQid() const
-    {
-        const QList<QByteArray> all = starts();
-        for (int i = all.size() - 1; i >= 0; --i) {
-            if (all.at(i).startsWith("action:qa_start")) {
-                const QByteArray data = all.at(i).mid(all.at(i).indexOf("qid=") + 4);
-                return data.left(data.indexOf('&')).toInt();
-            }
-        }
-        return -1;
-    }
-
-    // One card answers the armed question (station types: 0 single, 3 multiple, 2 true/false).
-    void cardAnswers(int stationType, int student, const QString &answer, const QString &card = QString())
-    {
-        QVERIFY(mStation->send(FakeStation::answerReport(
-            lastQid(), stationType, card.isEmpty() ? FakeStation::cardId(student) : card, answer)));
-    }
-
     // The teacher ends the question, the station hears the end and reports the question finished;
     // the next question's start has reached the station when `nextStarts` is set.
     void endQuestion(bool nextStarts = true)
     {
-        const int started = starts().size();
-        const int ended = ends();
-        mProcessor->controlWindow()->nextButton()->click();
-        QTRY_COMPARE(ends(), ended + 1);
-        QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;data:"))));
-        if (nextStarts)
-            QTRY_COMPARE(starts().size(), started + 1);
-    }
-
-    bool logged(const QString &text) const
-    {
-        const QStringList lines = mLog->lines();
-        return std::any_of(lines.cbegin(), lines.cend(), [&text](const QString &l) { return l.contains(text); });
-    }
-
-    static QStringList pairsWithoutTimes(const FakePlatform::Request &r)
-    {
-        QStringList out;
-        for (const auto &pair : r.formPairs) {
-            if (pair.first != QLatin1String("answerTime") && pair.first != QLatin1String("lesson"))
-                out << pair.first + QLatin1Char('=') + pair.second;
-        }
-        return out;
+        ClassTestRig::endQuestionWith(mProcessor->controlWindow()->nextButton(), nextStarts);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
-        mCloud = std::make_unique<RosterCloud>();
-        QVERIFY(mCloud->login(false));
-        mBoxes = std::make_unique<MessageBoxWatcher>();
-        mLog = std::make_unique<LogCapture>();
-        mStation = std::make_unique<FakeStation>();
-        QVERIFY(mStation->listen());
-        QSettings conf(mCloud->env().dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
-        conf.setValue(QStringLiteral("device/net_ip"), QStringLiteral("127.0.0.1"));
-        conf.sync();
-        Services::instanceOf<R2208Comunicator>([this] {
-            return new R2208Comunicator([this](const QString &type, QObject *parent) -> BaseDevice * {
-                auto *wired = qobject_cast<SocketWrapper *>(TransportFactory::create(type, parent));
-                wired->setStationPort(mStation->port());
-                wired->setReconnectInterval(100);
-                return wired;
-            });
-        });
+        setUpRig();
+        if (QTest::currentTestFailed())
+            return;
         ExamUploadLine::instance()->setRetryInterval(200ms);
 
-        PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
-        PaperViewerHooks::play = [this](QObject *, const QString &path, const QString &type) {
-            mViewerCalls << QStringLiteral("play %1 %2").arg(path, type);
-        };
-        PaperViewerHooks::examination = [this](QObject *, const QString &path, int page, const QString &type,
-                                               int time) {
-            mViewerCalls << QStringLiteral("examination %1 %2 '%3' %4").arg(path).arg(page).arg(type).arg(time);
-        };
-        PaperViewerHooks::close = [this](QObject *, const QString &path) {
-            mViewerCalls << QStringLiteral("close %1").arg(path);
-        };
+        recordViewerCalls();
         ExamBadgeHooks::createForPaper = [this](const QList<ExamPaperQuestion> &questions,
                                                 const QList<ExamRecordQuestion> &answers) {
             QList<int> q, a;
@@ -248,10 +152,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        PaperViewerHooks::create = nullptr;
-        PaperViewerHooks::play = nullptr;
-        PaperViewerHooks::examination = nullptr;
-        PaperViewerHooks::close = nullptr;
+        clearViewerHooks();
         ExamBadgeHooks::createForPaper = nullptr;
         mStation.reset();
         mCloud.reset();
@@ -259,18 +160,7 @@ private Q_SLOTS:
 
     void init()
     {
-        R2208Comunicator *station = R2208Comunicator::instance();
-        if (station->connectState() != 2) {
-            station->connectDevice(QString());
-            QTRY_COMPARE_WITH_TIMEOUT(station->connectState(), 2, 10000);
-        }
-        QTRY_VERIFY(mStation->isConnected());
-        mStation->clearRecords();
-        platform().clearFaults();
-        platform().clearRequests();
-        mBoxes->clear();
-        mLog->clear();
-        mViewerCalls.clear();
+        resetRig();
         mBadgeCalls.clear();
         mProcessor = new TExamProcessor;
     }

@@ -13,6 +13,7 @@
 #include "quiz/resultlistwindow.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tjudgeresultwindow.h"
+#include "resultwindowkit.h"
 #include "testenv.h"
 
 #include <QPointer>
@@ -31,33 +32,7 @@ constexpr int kFirstSid = 900;
 // Answers "text@ms" (or "text*count@ms"), one student each from the given sid on, in order.
 QList<AnswerEntry> judgeAnswersOf(const QStringList &given, int firstSid = kFirstSid)
 {
-    QList<AnswerEntry> list;
-    int sid = firstSid;
-    for (const QString &item : given) {
-        const QStringList parts = item.split(QLatin1Char('@'));
-        const QStringList textAndCount = parts.at(0).split(QLatin1Char('*'));
-        for (int i = 0; i < textAndCount.value(1, QStringLiteral("1")).toInt(); ++i) {
-            AnswerEntry e;
-            e.sid = sid;
-            e.sidText = QStringLiteral("CARD%1").arg(sid);
-            e.answer = textAndCount.at(0);
-            e.answerTime = parts.value(1, QStringLiteral("1000")).toInt();
-            list << e;
-            ++sid;
-        }
-    }
-    return list;
-}
-
-// The filled time bars as "label=right/wrong".
-QString filledTimeBars(const QList<HistogramBar> &bars)
-{
-    QStringList out;
-    for (const HistogramBar &b : bars) {
-        if (b.value)
-            out << QStringLiteral("%1=%2/%3").arg(b.label).arg(b.rightValue).arg(b.wrongValue);
-    }
-    return out.join(QLatin1Char(' '));
+    return ResultWindowKit::answersOf(given, firstSid);
 }
 
 QStringList barLabels(const QList<HistogramBar> &bars)
@@ -66,23 +41,6 @@ QStringList barLabels(const QList<HistogramBar> &bars)
     for (const HistogramBar &b : bars)
         out << b.label;
     return out;
-}
-
-QList<ResultListWindow *> visibleLists()
-{
-    QList<ResultListWindow *> lists;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *list = qobject_cast<ResultListWindow *>(w); list && list->isVisible())
-            lists << list;
-    }
-    return lists;
-}
-
-void closeVisibleLists()
-{
-    for (ResultListWindow *list : visibleLists())
-        list->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -115,20 +73,13 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        QList<Student> roster;
-        for (int i = 0; i < kClassSize; ++i) {
-            Student s;
-            s.sid = kFirstSid + i;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
         Settings::instance()->setDisplayStudentImage(false);
     }
 
     void cleanup()
     {
-        closeVisibleLists();
+        ResultWindowKit::closeVisibleLists();
         if (mWindow)
             mWindow->closeAll();
         QTRY_VERIFY(mWindow.isNull());
@@ -235,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(bars.size(), 10);
         QCOMPARE(bars.first().label, QStringLiteral("1"));
         QCOMPARE(bars.last().label, QStringLiteral("10"));
-        QCOMPARE(filledTimeBars(bars), timeBars);
+        QCOMPARE(ResultWindowKit::filledBars(bars), timeBars);
         QCOMPARE(mWindow->averageMs(), averageMs);
         QCOMPARE(mWindow->timeChart()->title(), QStringLiteral("平均答题时间: %1s").arg(averageMs / 1000));
     }
@@ -304,7 +255,7 @@ private Q_SLOTS:
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, shown.center());
         QVERIFY(log.contains(QStringLiteral("onAnswerItemClicked : ") + answer));
 
-        const QList<ResultListWindow *> lists = visibleLists();
+        const QList<ResultListWindow *> lists = ResultWindowKit::visibleLists();
         QCOMPARE(lists.size(), 1);
         QCOMPARE(lists.first()->titleLabel()->text(), title);
         QCOMPARE(lists.first()->grid()->items().size(), rows);
@@ -312,7 +263,7 @@ private Q_SLOTS:
         // A second tap replaces the list rather than piling up another one.
         QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, shown.center());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_COMPARE(visibleLists().size(), 1);
+        QTRY_COMPARE(ResultWindowKit::visibleLists().size(), 1);
     }
 
     void uploadOfferedOnce()
@@ -347,7 +298,7 @@ private Q_SLOTS:
 
         // A pick after the upload recounts but offers nothing more.
         pick(QStringLiteral("Y"));
-        QCOMPARE(filledTimeBars(mWindow->timeBars()), QStringLiteral("1=3/2"));
+        QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=3/2"));
         QVERIFY(mWindow->uploadButton()->isHidden());
 
         // The owner's upload failed: the teacher may send again.
@@ -373,7 +324,7 @@ private Q_SLOTS:
         for (const AnswerEntry &e : mWindow->answers())
             entries << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
         QCOMPARE(entries, QStringList({"900 Y 1 2000", "901 N 0 4000", "902 Y 1 0"}));
-        QCOMPARE(filledTimeBars(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
+        QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
         QCOMPARE(mWindow->averageMs(), qint64(2000));
 
         for (QPushButton *button : mWindow->picker()->buttons())

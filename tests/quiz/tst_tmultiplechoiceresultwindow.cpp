@@ -14,6 +14,7 @@
 #include "quiz/resultlistwindow.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "resultwindowkit.h"
 #include "testenv.h"
 
 #include <QPointer>
@@ -31,57 +32,7 @@ constexpr int kFirstSid = 300;
 // Answers "text@ms" (or "text*count@ms"), one student each from the first of the roster on.
 QList<AnswerEntry> multipleAnswersOf(const QStringList &given, int firstSid = kFirstSid)
 {
-    QList<AnswerEntry> list;
-    int sid = firstSid;
-    for (const QString &item : given) {
-        const QStringList parts = item.split(QLatin1Char('@'));
-        const QStringList textAndCount = parts.at(0).split(QLatin1Char('*'));
-        for (int i = 0; i < textAndCount.value(1, QStringLiteral("1")).toInt(); ++i) {
-            AnswerEntry e;
-            e.sid = sid;
-            e.sidText = QStringLiteral("CARD%1").arg(sid);
-            e.answer = textAndCount.at(0);
-            e.answerTime = parts.value(1, QStringLiteral("1000")).toInt();
-            list << e;
-            ++sid;
-        }
-    }
-    return list;
-}
-
-QString colourOf(const HistogramBar &bar)
-{
-    if (bar.kind != 2)
-        return QStringLiteral("-");
-    if (bar.color == QColor(Qt::gray))
-        return QStringLiteral("gray");
-    if (bar.color == QColor(Qt::green))
-        return QStringLiteral("green");
-    if (bar.color == QColor(Qt::red))
-        return QStringLiteral("red");
-    return bar.color.name();
-}
-
-// Every bar as "label:kind:value:colour".
-QStringList describeBars(const QList<HistogramBar> &bars)
-{
-    QStringList out;
-    for (const HistogramBar &bar : bars) {
-        out << QStringLiteral("%1:%2:%3:%4").arg(bar.label).arg(bar.kind).arg(bar.value).arg(colourOf(bar));
-        if (bar.kind == 2 && bar.rightValue != bar.value)
-            out.last() += QStringLiteral("!right");
-    }
-    return out;
-}
-
-QString filledBars(const QList<HistogramBar> &bars)
-{
-    QStringList out;
-    for (const HistogramBar &b : bars) {
-        if (b.value)
-            out << QStringLiteral("%1=%2/%3").arg(b.label).arg(b.rightValue).arg(b.wrongValue);
-    }
-    return out.join(QLatin1Char(' '));
+    return ResultWindowKit::answersOf(given, firstSid);
 }
 
 QStringList checkedLetters(RightAnswerWidget *picker)
@@ -93,16 +44,6 @@ QStringList checkedLetters(RightAnswerWidget *picker)
             out << it.key();
     }
     return out;
-}
-
-QList<ResultListWindow *> shownLists()
-{
-    QList<ResultListWindow *> lists;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *list = qobject_cast<ResultListWindow *>(w); list && list->isVisible())
-            lists << list;
-    }
-    return lists;
 }
 
 } // namespace
@@ -136,20 +77,13 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        QList<Student> roster;
-        for (int i = 0; i < kClassSize; ++i) {
-            Student s;
-            s.sid = kFirstSid + i;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
         Settings::instance()->setDisplayStudentImage(true);
     }
 
     void cleanup()
     {
-        for (ResultListWindow *list : shownLists())
+        for (ResultListWindow *list : ResultWindowKit::visibleLists())
             list->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (mWindow)
@@ -223,8 +157,8 @@ private Q_SLOTS:
         mWindow->showResultView();
         click(clicks);
 
-        QCOMPARE(describeBars(mWindow->answerBars()), answerBars);
-        QCOMPARE(describeBars(mWindow->answerChart()->bars()), answerBars);
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()), answerBars);
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerChart()->bars()), answerBars);
         QCOMPARE(mWindow->uploadButton()->isVisible(), uploadOffered);
         QCOMPARE(checkedLetters(mWindow->picker()).join(QString()), mWindow->rightAnswer());
 
@@ -233,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(times.first().label, QStringLiteral("1"));
         QCOMPARE(times.last().label, QStringLiteral("10"));
         if (given.isEmpty())
-            QCOMPARE(filledBars(times), QString());
+            QCOMPARE(ResultWindowKit::filledBars(times), QString());
     }
 
     void groupsBehindTheBars()
@@ -259,7 +193,7 @@ private Q_SLOTS:
         click(QStringLiteral("AB"));
         QCOMPARE(mWindow->averageMs(), qint64(4000));
         QCOMPARE(mWindow->timeChart()->title(), QStringLiteral("平均答题时间: 4s"));
-        QCOMPARE(filledBars(mWindow->timeBars()), QStringLiteral("1=0/1 3=1/0 4=1/0 9=0/1"));
+        QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=0/1 3=1/0 4=1/0 9=0/1"));
     }
 
     void recordedQuestionCompared()
@@ -279,7 +213,7 @@ private Q_SLOTS:
         for (const AnswerEntry &e : mWindow->answers())
             entries << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
         QCOMPARE(entries, QStringList({"300 AB 1 2000", "301 AB 1 4000", "302 ABC 0 0"}));
-        QCOMPARE(describeBars(mWindow->answerBars()),
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()),
                  QStringList({"AB:2:2:green", "ABC:2:1:red", "未答:2:37:gray"}));
         QCOMPARE(checkedLetters(mWindow->picker()), QStringList({"A", "B"}));
         for (QPushButton *button : mWindow->picker()->buttons())
@@ -316,7 +250,7 @@ private Q_SLOTS:
 
         // Another choice recolours, but the answers went up already.
         click(QStringLiteral("C"));
-        QCOMPARE(describeBars(mWindow->answerBars()).first(), QStringLiteral("A:2:1:green"));
+        QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()).first(), QStringLiteral("A:2:1:green"));
         QVERIFY(mWindow->uploadButton()->isHidden());
 
         // The owner's upload failed: offered again with the answer now chosen.
@@ -375,12 +309,12 @@ private Q_SLOTS:
             if (chart->bars().at(i).label == label)
                 index = i;
         }
-        QVERIFY2(index >= 0, qPrintable(describeBars(chart->bars()).join(' ')));
+        QVERIFY2(index >= 0, qPrintable(ResultWindowKit::describeBars(chart->bars()).join(' ')));
         const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(index).center());
         QVERIFY(log.contains(QStringLiteral("onAnswerItemClicked : ") + label));
 
-        const QList<ResultListWindow *> lists = shownLists();
+        const QList<ResultListWindow *> lists = ResultWindowKit::visibleLists();
         QCOMPARE(lists.size(), 1);
         ResultListWindow *list = lists.first();
         QCOMPARE(list->titleLabel()->text(), title);

@@ -2,6 +2,7 @@
 // this desktop (no Office automation) and on a scripted PowerPoint.
 #include "courseware/fileoperator.h"
 #include "courseware/pptcontroller.h"
+#include "documentfilesrig.h"
 #include "fakeautomation.h"
 #include "fakedesktop.h"
 #include "recordinginput.h"
@@ -16,47 +17,20 @@
 
 #include <memory>
 
-namespace {
-
-class OfficeUrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
-
-} // namespace
-
-class TestOfficeOperators : public QObject
+class TestOfficeOperators : public QObject, public DocumentFilesRig
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestEnv> mEnv;
-    std::unique_ptr<QTemporaryDir> mFiles;
-    OfficeUrlRecorder mOpener;
-
-    QString file(const QString &name)
-    {
-        const QString path = mFiles->filePath(name);
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write("PK\x03\x04 office");
-        return path;
-    }
+    QString file(const QString &name) { return writeDocument(name, "PK\x03\x04 office"); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        mEnv.reset(new TestEnv);
-        mFiles.reset(new QTemporaryDir);
-        QVERIFY(mFiles->isValid());
+        setUpDocumentFiles();
         FileOperatorFactory::resetCreators();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &mOpener, "open");
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void cleanupTestCase() { releaseFileUrls(); }
 
     void init()
     {

@@ -6,6 +6,7 @@
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,15 +22,7 @@ namespace {
 
 QImage grabHistory(const QString &name)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir + QStringLiteral("/badgedetailwindow_%1_%2.png").arg(name).arg(screen->geometry().width());
-    const QImage shot = screen->grabWindow(0).toImage();
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
+    return Screenshots::shootScreen(QStringLiteral("badgedetailwindow_") + name);
 }
 
 int countColourIn(const QImage &image, const QRect &rect, const QColor &colour)

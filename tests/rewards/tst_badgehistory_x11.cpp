@@ -11,6 +11,7 @@
 #include "rewards/badgedetaildelegate.h"
 #include "rewards/badgedetailmodifywidget.h"
 #include "rewards/badgedetailviewmodel.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,15 +28,7 @@ namespace {
 
 QImage grabScreen(const QString &name)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir + QStringLiteral("/badgehistory_%1_%2.png").arg(name).arg(screen->geometry().width());
-    const QImage shot = screen->grabWindow(0).toImage();
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
+    return Screenshots::shootScreen(QStringLiteral("badgehistory_") + name);
 }
 
 int countNear(const QImage &image, const QRect &rect, const QColor &colour)

@@ -11,6 +11,7 @@
 #include "rewards/badgeitem.h"
 #include "rewards/badgeselector.h"
 #include "rewards/usedbadgeitem.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,15 +36,7 @@ BadgeItem *tileNamed(const BadgeSelector *picker, const QString &name)
 
 QImage grabScreen(const QString &name)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-    QDir().mkpath(dir);
-    const QString path =
-        dir + QStringLiteral("/badgeselector_%1_%2.png").arg(name).arg(screen->geometry().width());
-    const QImage shot = screen->grabWindow(0).toImage();
-    if (shot.save(path))
-        qInfo().noquote() << "screenshot:" << path;
-    return shot;
+    return Screenshots::shootScreen(QStringLiteral("badgeselector_") + name);
 }
 
 // Whether the colour is found within a few pixels of the point.

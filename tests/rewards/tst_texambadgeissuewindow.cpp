@@ -3,7 +3,7 @@
 // window does with the platform's answer: closes and speaks on success, stays with the reason on
 // a refusal (and sends again on a retry), shows a notice before the success, ignores answers it
 // did not ask for, and goes when the session ends.
-#include "../roster/rostercloud.h"
+#include "../roster/badgeawardrig.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -97,14 +97,6 @@ template <typename T> T *child(QWidget *w, const char *name)
     return w->findChild<T *>(QLatin1String(name));
 }
 
-Badge praiseBadge()
-{
-    Badge badge;
-    badge.id = 11;
-    badge.name = QStringLiteral("积极发言");
-    return badge;
-}
-
 BadgeRes reason(int points)
 {
     BadgeRes res;
@@ -116,11 +108,9 @@ BadgeRes reason(int points)
 
 } // namespace
 
-class TestTExamBadgeIssueWindow : public QObject
+class TestTExamBadgeIssueWindow : public QObject, public BadgeAwardRig
 {
     Q_OBJECT
-    std::unique_ptr<RosterCloud> mCloud;
-    QList<QPointer<QWidget>> mWindows;
 
     TExamBadgeIssueWindow *open(bool questionBank = false)
     {
@@ -146,40 +136,19 @@ class TestTExamBadgeIssueWindow : public QObject
     BadgeSelector *award(TExamBadgeIssueWindow *w, int points, int badges)
     {
         child<QPushButton>(w, "btnSelectBadge")->click();
-        ShadowWindow *window = w->pickerWindow();
-        if (!window)
-            return nullptr;
-        mWindows << window;
-        auto *picker = window->panel()->findChild<BadgeSelector *>();
-        if (picker)
-            Q_EMIT picker->badge_selected(praiseBadge(), reason(points), QPoint(960, 900), badges);
-        return picker;
+        return pickIn(w->pickerWindow(), reason(points), badges);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
-        mCloud = std::make_unique<RosterCloud>();
-        QVERIFY(mCloud->login(false));
-        AutoTimeoutMessageBox::setTickInterval(50);
+        setUpAwardRig();
     }
 
-    void init()
-    {
-        Settings::instance()->setPlayBadgeAudio(true);
-        mCloud->platform().clearFaults();
-        mCloud->platform().clearRequests();
-    }
+    void init() { resetAwardRig(); }
 
-    void cleanup()
-    {
-        for (const QPointer<QWidget> &w : qAsConst(mWindows)) {
-            if (w)
-                delete w.data();
-        }
-        mWindows.clear();
-    }
+    void cleanup() { deleteWindows(); }
 
     void cleanupTestCase() { mCloud.reset(); }
 

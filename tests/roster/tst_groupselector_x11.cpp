@@ -6,6 +6,7 @@
 #include "roster/studentitem.h"
 #include "roster/teammemberselector.h"
 #include "rostercloud.h"
+#include "screenshots.h"
 #include "teamfixture.h"
 
 #include <QDir>
@@ -20,19 +21,6 @@ class TestGroupSelectorX11 : public QObject
 {
     Q_OBJECT
     std::unique_ptr<RosterCloud> mCloud;
-
-    QImage shoot(QWidget *window, const QString &what)
-    {
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return {};
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QString name = QStringLiteral("/%1_%2.png").arg(what).arg(screen->geometry().width());
-        const QImage shot = screen->grabWindow(0, 0, 0, window->width(), window->height()).toImage();
-        if (shot.save(dir + name))
-            qInfo().noquote() << "screenshot:" << dir + name;
-        return shot;
-    }
 
     // Seven teams of the sample class: sizes 8, 3, 6 (one gone), 2 (both gone), 5, 7 and 4.
     static QByteArray sevenTeams()
@@ -96,7 +84,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(300);
-        const QImage row = shoot(&window, QStringLiteral("grouprow"));
+        const QImage row = Screenshots::shootFromOrigin(&window, QStringLiteral("grouprow"));
         QVERIFY(!row.isNull());
         // The first card's green border is on screen where the card stands.
         GroupItem *first = selector->items().first();
@@ -112,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         QTest::mouseClick(picker->items().at(1), Qt::LeftButton);
         QTest::qWait(500);
-        const QImage shot = shoot(&window, QStringLiteral("teammemberselector"));
+        const QImage shot = Screenshots::shootFromOrigin(&window, QStringLiteral("teammemberselector"));
         QVERIFY(!shot.isNull());
         // The disabled-looking grey never shows on the button while members are chosen.
         auto *issue = picker->findChild<QPushButton *>(QStringLiteral("btnBadgeIssue"));

@@ -2,6 +2,7 @@
 // overlays as the window system shows them, kept as build artefacts at the screen's size.
 #include "foundation/maskwidget.h"
 #include "foundation/scale.h"
+#include "screenshots.h"
 #include "testenv.h"
 #include "wizardfixture.h"
 
@@ -20,18 +21,8 @@ class TestSeatManagerWindowX11 : public QObject
 
     QImage shoot(QWidget *window, const QString &what)
     {
-        QTest::qWait(400);
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return {};
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QString name =
-            QStringLiteral("/seatwizard_%1_%2.png").arg(what).arg(screen->geometry().width());
-        const QImage shot =
-            screen->grabWindow(0, window->x(), window->y(), window->width(), window->height()).toImage();
-        if (shot.save(dir + name))
-            qInfo().noquote() << "screenshot:" << dir + name;
-        return shot;
+        return Screenshots::shootRect(QRect(window->x(), window->y(), window->width(), window->height()),
+                                      QStringLiteral("seatwizard_") + what);
     }
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 #include "roster/teamcountselectpage.h"
 #include "roster/teameditpage.h"
 #include "roster/teammembercountselectpage.h"
+#include "screenshots.h"
 #include "seatchartfixture.h"
 #include "testenv.h"
 
@@ -22,19 +23,6 @@ class TestSeatPagesX11 : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> mEnv;
-
-    QImage shoot(QWidget *window, const QString &what)
-    {
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return {};
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QString name = QStringLiteral("/%1_%2.png").arg(what).arg(screen->geometry().width());
-        const QImage shot = screen->grabWindow(0, 0, 0, window->width(), window->height()).toImage();
-        if (shot.save(dir + name))
-            qInfo().noquote() << "screenshot:" << dir + name;
-        return shot;
-    }
 
     // A wizard-sized window: the page on top, the podium under it where the plan faces the room.
     struct Frame
@@ -95,7 +83,7 @@ private Q_SLOTS:
                           map->mapFromContent(QPoint(fourth->x + fourth->width / 3,
                                                      fourth->y + fourth->height - scaledInt(25))));
         QTest::qWait(300);
-        const QImage shot = shoot(&frame.window, QStringLiteral("seatmap"));
+        const QImage shot = Screenshots::shootFromOrigin(&frame.window, QStringLiteral("seatmap"));
         QVERIFY(!shot.isNull());
         QVERIFY(map->findChild<QLineEdit *>(QStringLiteral("lineEdit")));
         // An empty desk of the first block shows in the desk colour where the map puts it.
@@ -129,8 +117,8 @@ private Q_SLOTS:
         editor->setDeskCount(count);
         editor->setArrangement(grid, columns);
         QVERIFY(exposed(frame.window));
-        const QImage shot = shoot(&frame.window, grid ? QStringLiteral("groupeditor_grid")
-                                                      : QStringLiteral("groupeditor_ring"));
+        const QImage shot = Screenshots::shootFromOrigin(
+            &frame.window, grid ? QStringLiteral("groupeditor_grid") : QStringLiteral("groupeditor_ring"));
         QVERIFY(!shot.isNull());
         // Desk 1's right half is in the desk colour (its number and icon sit further left).
         const SeatDesk *first = editor->desks().first();
@@ -147,14 +135,15 @@ private Q_SLOTS:
         countFrame.place(count);
         count->setCurrentTeamCount(5);
         QVERIFY(exposed(countFrame.window));
-        QVERIFY(!shoot(&countFrame.window, QStringLiteral("teamcountpage")).isNull());
+        QVERIFY(!Screenshots::shootFromOrigin(&countFrame.window, QStringLiteral("teamcountpage")).isNull());
 
         Frame memberFrame(false);
         auto *members = new TeamMemberCountSelectPage(scaledInt(1360), scaledInt(660), nullptr);
         memberFrame.place(members);
         members->setMinimumMemberCount(7);
         QVERIFY(exposed(memberFrame.window));
-        QVERIFY(!shoot(&memberFrame.window, QStringLiteral("teammembercountpage")).isNull());
+        QVERIFY(!Screenshots::shootFromOrigin(&memberFrame.window, QStringLiteral("teammembercountpage"))
+                     .isNull());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "roster/teammemberdisplaywidget.h"
 #include "roster/teammemberselectpage.h"
 #include "roster/teamseateditpage.h"
+#include "screenshots.h"
 #include "seatchartfixture.h"
 #include "testenv.h"
 
@@ -19,19 +20,6 @@ class TestTeamMemberSelectPageX11 : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> mEnv;
-
-    QImage shoot(QWidget *window, const QString &what)
-    {
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return {};
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QString name = QStringLiteral("/%1_%2.png").arg(what).arg(screen->geometry().width());
-        const QImage shot = screen->grabWindow(0, 0, 0, window->width(), window->height()).toImage();
-        if (shot.save(dir + name))
-            qInfo().noquote() << "screenshot:" << dir + name;
-        return shot;
-    }
 
     static QPoint deskCentre(const TeamMemberDisplayWidget *block, const SeatDesk *d)
     {
@@ -71,7 +59,7 @@ private Q_SLOTS:
         QTest::mouseClick(seats, Qt::LeftButton, {}, third);
         QTRY_VERIFY(seats->findChild<SeatMenu *>() && seats->findChild<SeatMenu *>()->isVisible());
         QTest::qWait(300);
-        const QImage shot = shoot(&window, QStringLiteral("memberpage"));
+        const QImage shot = Screenshots::shootFromOrigin(&window, QStringLiteral("memberpage"));
         QVERIFY(!shot.isNull());
         const auto colourAt = [&](const SeatDesk *d) {
             // Left edge of the desk, clear of the centred name.
@@ -95,7 +83,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(300);
-        QVERIFY(!shoot(&window, QStringLiteral("deskeditorpage")).isNull());
+        QVERIFY(!Screenshots::shootFromOrigin(&window, QStringLiteral("deskeditorpage")).isNull());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/progressdialog.h"
 #include "roster/rosterhooks.h"
 #include "rostercloud.h"
+#include "screenshots.h"
 #include "teamseatdialogfixture.h"
 
 #include <QDir>
@@ -21,20 +22,8 @@ class TestTeamSeatManageDialogsX11 : public QObject
 
     QImage shoot(QWidget *window, const QString &what)
     {
-        QTest::qWait(400);
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return {};
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QString name =
-            QStringLiteral("/teamseatdialog_%1_%2.png").arg(what).arg(screen->geometry().width());
-        // The frame the window manager adds, if any, is outside; a margin keeps the title in view.
-        const QRect frame = window->frameGeometry();
-        const QImage shot =
-            screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-        if (shot.save(dir + name))
-            qInfo().noquote() << "screenshot:" << dir + name;
-        return shot;
+        // The frame the window manager adds, if any, is taken in.
+        return Screenshots::shootFrame(window, QStringLiteral("teamseatdialog_") + what);
     }
 
     // Every button's text fits inside it.

@@ -2,6 +2,7 @@
 // shows it, with photos and lesson points, ticked, and empty; kept as build artefacts.
 #include "roster/teamselector.h"
 #include "rostercloud.h"
+#include "screenshots.h"
 #include "seatchartfixture.h"
 #include "teamfixture.h"
 
@@ -22,16 +23,7 @@ class TestTeamSelectorX11 : public QObject
 
     QImage shoot(QWidget *window, const QString &what)
     {
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return {};
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QString name =
-            QStringLiteral("/teamselector_%1_%2.png").arg(what).arg(screen->geometry().width());
-        const QImage shot = screen->grabWindow(0, 0, 0, window->width(), window->height()).toImage();
-        if (shot.save(dir + name))
-            qInfo().noquote() << "screenshot:" << dir + name;
-        return shot;
+        return Screenshots::shootFromOrigin(window, QStringLiteral("teamselector_") + what);
     }
 
     // A photo for the student: a coloured card with a head and shoulders.

@@ -2,7 +2,7 @@
 // loopback: which station this is and which class the cloud gave it, the school-year question
 // after a login, the offer to move the station to the teacher's class after a login or a class
 // choice, and the result of that move.
-#include "logintest.h"
+#include "panelrig.h"
 
 #include "fakestation.h"
 #include "foundation/globals.h"
@@ -42,15 +42,10 @@ QMessageBox *openQuestion()
 
 } // namespace
 
-class TestClassConsistency : public QObject
+class TestClassConsistency : public QObject, public PanelRig
 {
     Q_OBJECT
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<FakeStation> mStation;
-    std::shared_ptr<ScriptedBluetoothStack> mStack;
     QStringList mFetcherStarts;
-
-    Settings *settings() const { return Settings::instance(); }
 
     bool logIn()
     {
@@ -87,12 +82,7 @@ private Q_SLOTS:
     {
         Q_INIT_RESOURCE(answer);
         mTest = std::make_unique<LoginTest>();
-        g_session = new Session;
-        mStation = std::make_unique<FakeStation>();
-        QVERIFY(mStation->listen());
-        mStack = std::make_shared<ScriptedBluetoothStack>();
-        mStack->addStation(QString::fromLatin1(kStationAddr), mStation->port());
-        BluetoothStack::setSystem(mStack);
+        startStation(kStationAddr);
     }
 
     void init()
@@ -101,8 +91,7 @@ private Q_SLOTS:
         setScaleRates(96, 1920);
         settings()->setScreenSize(1920, 1080);
         R2208Comunicator::instance()->setDeviceType(QStringLiteral("bluetooth"));
-        QSettings conf(mTest->env.dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("device/addr"), QString::fromLatin1(kStationAddr));
+        setStationAddress(QString::fromLatin1(kStationAddr));
         TMainWindow::setHideDelay(1h);
         TMainWindow::setConnectDelay(1h);
         mFetcherStarts.clear();
@@ -113,20 +102,14 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        R2208Comunicator::instance()->disconnectDevice();
-        QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState() == 2, false, 10000);
+        disconnectStation();
         ShellHooks::createBoardFetcher = nullptr;
         ShellHooks::startBoardFetcher = nullptr;
         ShellClock::setSource([] { return LoginTest::now().date(); });
         mStation->setTerminalInfo(FakeStation::defaultTerminalInfo());
     }
 
-    void cleanupTestCase()
-    {
-        delete g_session;
-        g_session = nullptr;
-        BluetoothStack::setSystem(nullptr);
-    }
+    void cleanupTestCase() { endSession(); }
 
     // On connection the station tells who it is, and the cloud which class it serves. Later
     // information replaces the terminal and the Bluetooth name; a failed or empty group answer

@@ -2,7 +2,7 @@
 // recording openers in place of the feature windows: the pre-check and what it shows, features
 // that wait for the station or a login and then open by themselves, agents, the courseware
 // toggle, the tools menu, the roll call, settings and quit.
-#include "logintest.h"
+#include "panelrig.h"
 
 #include "fakestation.h"
 #include "foundation/globals.h"
@@ -125,25 +125,11 @@ TSettingWindow *settingWindow()
 
 } // namespace
 
-class TestFeatureDispatch : public QObject
+class TestFeatureDispatch : public QObject, public PanelRig
 {
     Q_OBJECT
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<FakeStation> mStation;
-    std::shared_ptr<ScriptedBluetoothStack> mStack;
     OpenerRecord mOpened;
 
-    Settings *settings() const { return Settings::instance(); }
-    int s(int v) const { return scaledInt(v); }
-    int screenW() const { return settings()->screenWidth(); }
-    int screenH() const { return settings()->usableScreenHeight(); }
-    R2208Comunicator *link() const { return R2208Comunicator::instance(); }
-
-    void setStationAddress(const QString &addr)
-    {
-        QSettings conf(mTest->env.dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("device/addr"), addr);
-    }
     bool connectStation()
     {
         link()->connectDevice(QString::fromLatin1(kStationAddr));
@@ -265,12 +251,7 @@ private Q_SLOTS:
         // The panel's update check goes to the fake platform.
         mTest->env.setAppIni(QStringLiteral("version.ini"), QStringLiteral("upgrade/url"),
                              mTest->platform.url(FakePlatform::Platform, QStringLiteral("/appversion.htm")));
-        g_session = new Session;
-        mStation = std::make_unique<FakeStation>();
-        QVERIFY(mStation->listen());
-        mStack = std::make_shared<ScriptedBluetoothStack>();
-        mStack->addStation(QString::fromLatin1(kStationAddr), mStation->port());
-        BluetoothStack::setSystem(mStack);
+        startStation(kStationAddr);
     }
 
     void init()
@@ -293,20 +274,14 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        link()->disconnectDevice();
-        QTRY_COMPARE_WITH_TIMEOUT(link()->connectState() == 2, false, 10000);
+        disconnectStation();
         clearOpeners();
         for (const QPointer<QWidget> &w : qAsConst(mOpened.windows))
             delete w.data();
         mStation->clearRecords();
     }
 
-    void cleanupTestCase()
-    {
-        delete g_session;
-        g_session = nullptr;
-        BluetoothStack::setSystem(nullptr);
-    }
+    void cleanupTestCase() { endSession(); }
 
     // The pre-check in its order: station, login, agent, class, students, cards. Each case gives
     // the box it shows (if any), whether the login window or the connect dialog opens, and which

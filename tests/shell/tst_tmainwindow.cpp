@@ -2,7 +2,7 @@
 // slides on screens of two sizes, its tiles and the badge tile's caption, the remembered place,
 // the roster and photos it loads at start, the station it connects and asks, the phone, logout,
 // the class board, updates and the restart after a new data directory.
-#include "logintest.h"
+#include "panelrig.h"
 
 #include "fakestation.h"
 #include "foundation/datadir.h"
@@ -134,26 +134,14 @@ struct HookRecord
 
 } // namespace
 
-class TestTMainWindow : public QObject
+class TestTMainWindow : public QObject, public PanelRig
 {
     Q_OBJECT
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<FakeStation> mStation;
-    std::shared_ptr<ScriptedBluetoothStack> mStack;
     HookRecord mHooks;
     int mDesignWidth = 1920;
 
-    Settings *settings() const { return Settings::instance(); }
-    int s(int v) const { return scaledInt(v); }
-    int screenW() const { return settings()->screenWidth(); }
-    int screenH() const { return settings()->usableScreenHeight(); }
     QString studentsDir() const { return mTest->env.dataFile(QStringLiteral("Info/students")); }
 
-    void setStationAddress(const QString &addr)
-    {
-        QSettings conf(mTest->env.dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("device/addr"), addr);
-    }
     void setScreen(int width, int height)
     {
         setScaleRates(96, width);
@@ -201,12 +189,7 @@ private Q_SLOTS:
     {
         Q_INIT_RESOURCE(answer);
         mTest = std::make_unique<LoginTest>();
-        g_session = new Session;
-        mStation = std::make_unique<FakeStation>();
-        QVERIFY(mStation->listen());
-        mStack = std::make_shared<ScriptedBluetoothStack>();
-        mStack->addStation(QString::fromLatin1(kStationAddr), mStation->port());
-        BluetoothStack::setSystem(mStack);
+        startStation(kStationAddr);
     }
 
     void init()
@@ -229,8 +212,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        R2208Comunicator::instance()->disconnectDevice();
-        QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState() == 2, false, 10000);
+        disconnectStation();
         ShellHooks::contractTeamScores = nullptr;
         ShellHooks::resetTeamScores = nullptr;
         ShellHooks::createBoardFetcher = nullptr;
@@ -241,12 +223,7 @@ private Q_SLOTS:
         mStation->clearRecords();
     }
 
-    void cleanupTestCase()
-    {
-        delete g_session;
-        g_session = nullptr;
-        BluetoothStack::setSystem(nullptr);
-    }
+    void cleanupTestCase() { endSession(); }
 
     // On a screen of either size the panel slides in to the right edge, a column of eight tiles,
     // and slides out after the hide delay, leaving the handle at the remembered height.

@@ -1,0 +1,175 @@
+#pragma once
+
+// The class tests' common ground, as a base of the test object: the sample teacher logged in on
+// the fake platform, the fake station on loopback wired in as the station link, message boxes and
+// log lines recorded, and what the station heard of the questions. Call setUpRig() first in
+// initTestCase.
+
+#include "../roster/rostercloud.h"
+#include "fakestation.h"
+#include "foundation/services.h"
+#include "logcapture.h"
+#include "messageboxwatcher.h"
+#include "quiz/paperviewerhooks.h"
+#include "station/r2208comunicator.h"
+#include "station/socketwrapper.h"
+#include "station/transportfactory.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSettings>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+class ClassTestRig
+{
+protected:
+    std::unique_ptr<RosterCloud> mCloud;
+    std::unique_ptr<FakeStation> mStation;
+    std::unique_ptr<MessageBoxWatcher> mBoxes;
+    std::unique_ptr<LogCapture> mLog;
+    // What the paper viewer was asked, when recordViewerCalls() set its hooks.
+    QStringList mViewerCalls;
+
+    FakePlatform &platform() { return mCloud->platform(); }
+
+    // Logs in, starts the watchers and the fake station, and makes the station link reach it.
+    // Callers check QTest::currentTestFailed() when they go on with more set-up.
+    void setUpRig()
+    {
+        mCloud = std::make_unique<RosterCloud>();
+        QVERIFY(mCloud->login(false));
+        mBoxes = std::make_unique<MessageBoxWatcher>();
+        mLog = std::make_unique<LogCapture>();
+        mStation = std::make_unique<FakeStation>();
+        QVERIFY(mStation->listen());
+        QSettings conf(mCloud->env().dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+        conf.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
+        conf.setValue(QStringLiteral("device/net_ip"), QStringLiteral("127.0.0.1"));
+        conf.sync();
+        Services::instanceOf<R2208Comunicator>([this] {
+            return new R2208Comunicator([this](const QString &type, QObject *parent) -> BaseDevice * {
+                auto *wired = qobject_cast<SocketWrapper *>(TransportFactory::create(type, parent));
+                wired->setStationPort(mStation->port());
+                wired->setReconnectInterval(100);
+                return wired;
+            });
+        });
+    }
+
+    // The paper viewer's hooks note each call in mViewerCalls.
+    void recordViewerCalls()
+    {
+        PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
+        PaperViewerHooks::play = [this](QObject *, const QString &path, const QString &type) {
+            mViewerCalls << QStringLiteral("play %1 %2").arg(path, type);
+        };
+        PaperViewerHooks::examination = [this](QObject *, const QString &path, int page, const QString &type,
+                                               int time) {
+            mViewerCalls
+                << QStringLiteral("examination %1 %2 '%3' %4").arg(path).arg(page).arg(type).arg(time);
+        };
+        PaperViewerHooks::close = [this](QObject *, const QString &path) {
+            mViewerCalls << QStringLiteral("close %1").arg(path);
+        };
+    }
+
+    static void clearViewerHooks()
+    {
+        PaperViewerHooks::create = nullptr;
+        PaperViewerHooks::play = nullptr;
+        PaperViewerHooks::examination = nullptr;
+        PaperViewerHooks::close = nullptr;
+    }
+
+    // The link up again (a test may have lost it) and the fake station's and platform's records,
+    // the boxes, the log and the viewer's calls emptied.
+    void resetRig()
+    {
+        R2208Comunicator *station = R2208Comunicator::instance();
+        if (station->connectState() != 2) {
+            station->connectDevice(QString());
+            QTRY_COMPARE_WITH_TIMEOUT(station->connectState(), 2, 10000);
+        }
+        QTRY_VERIFY(mStation->isConnected());
+        mStation->clearRecords();
+        platform().clearFaults();
+        platform().clearRequests();
+        mBoxes->clear();
+        mLog->clear();
+        mViewerCalls.clear();
+    }
+
+    template <class W> static QList<W *> shownWindows()
+    {
+        QList<W *> out;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *typed = qobject_cast<W *>(w); typed && typed->isVisible())
+                out << typed;
+        }
+        return out;
+    }
+
+    // The question starts the station received (a test's first may find the previous test's
+    // closing qa_end still on its way, so ends are counted apart).
+    QList<QByteArray> starts() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &c : mStation->commands()) {
+            if (c.startsWith("action:qa_start"))
+                out << c;
+        }
+        return out;
+    }
+    int ends() const { return mStation->commands().count("action:qa_end"); }
+
+    int lastQid() const
+    {
+        const QList<QByteArray> all = starts();
+        if (all.isEmpty())
+            return -1;
+        const QByteArray data = all.last().mid(all.last().indexOf("qid=") + 4);
+        return data.left(data.indexOf('&')).toInt();
+    }
+
+    // One card answers the armed question (station types: 0 single, 3 multiple, 2 true/false).
+    void cardAnswers(int stationType, int student, const QString &answer, const QString &card = QString())
+    {
+        QVERIFY(mStation->send(FakeStation::answerReport(
+            lastQid(), stationType, card.isEmpty() ? FakeStation::cardId(student) : card, answer)));
+    }
+
+    // The teacher ends the question with the control window's next button, the station hears the
+    // end and reports the question finished; the next question's start has reached the station
+    // when `nextStarts` is set.
+    void endQuestionWith(QAbstractButton *next, bool nextStarts)
+    {
+        const int started = starts().size();
+        const int ended = ends();
+        next->click();
+        QTRY_COMPARE(ends(), ended + 1);
+        QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;data:"))));
+        if (nextStarts)
+            QTRY_COMPARE(starts().size(), started + 1);
+    }
+
+    bool logged(const QString &text) const
+    {
+        const QStringList lines = mLog->lines();
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&text](const QString &l) { return l.contains(text); });
+    }
+
+    // An upload's form without the fields that change from run to run.
+    static QStringList pairsWithoutTimes(const FakePlatform::Request &r)
+    {
+        QStringList out;
+        for (const auto &pair : r.formPairs) {
+            if (pair.first != QLatin1String("answerTime") && pair.first != QLatin1String("lesson"))
+                out << pair.first + QLatin1Char('=') + pair.second;
+        }
+        return out;
+    }
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// What the window tests under a real X server share: pictures of the screen kept as build
+// artefacts named after the screen width (so the runs at 1920x1080 and 1024x768 sit side by
+// side), a bright desktop to show translucent windows against, and checks on what was drawn.
+namespace Screenshots {
+
+// <build>/artifacts/<name>_<screen width>.png; the folder is made.
+QString artefactPath(const QString &name);
+
+// The part of the screen, after settleMs for animations to end, saved under artefactPath(name).
+QImage shootRect(const QRect &area, const QString &name, int settleMs = 400);
+// The window with the frame the window manager put round it.
+QImage shootFrame(const QWidget *window, const QString &name, int settleMs = 400);
+// The window's size from the screen's top-left corner, where the tests place it.
+QImage shootFromOrigin(const QWidget *window, const QString &name, int settleMs = 0);
+// The whole screen.
+QImage shootScreen(const QString &name, int settleMs = 0);
+
+// The screen's size in the program's settings file (settings.ini), as the program keeps it.
+void writeScreenSize(const QString &settingsFile);
+// Labels styled as the program styles them, at the scale set by initScaleRates().
+void styleLabels();
+
+// A bright desktop over the whole screen, shown, as a teacher's slides would be; owned by the
+// caller.
+QWidget *newDesktop();
+
+// Whether the exact colour shows anywhere in the picture / in the area of it.
+bool hasColour(const QImage &image, const QColor &colour);
+bool hasColour(const QImage &image, const QColor &colour, const QRect &area);
+
+// Whether the label's text fits it at the font it is drawn with (line height included).
+bool labelTextFits(const QLabel *label);
+// Whether the ink of a label's or button's text fits the widget (Chinese fonts' line height is
+// taller than their glyphs).
+bool inkFits(const QWidget *widget);
+
+} // namespace Screenshots

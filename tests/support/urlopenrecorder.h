@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+// Set as the desktop's handler of a URL scheme: keeps the URLs the code asked the desktop to open,
+// and when each came (ms on a monotonic clock), so that nothing real opens.
+class UrlOpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    QList<qint64> times;
+
+    void clear();
+
+public Q_SLOTS:
+    void open(const QUrl &url);
+};
