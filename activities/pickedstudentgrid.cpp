@@ -1,6 +1,7 @@
 #include "activities/pickedstudentgrid.h"
 
 #include "foundation/menualiasmap.h"
+#include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "roster/studentitem.h"
 
@@ -13,6 +14,21 @@ PickedStudentGrid::PickedStudentGrid(QWidget *page, QGridLayout *layout, int col
     : QObject(parent), mPage(page), mLayout(layout), mColumns(columns), mMapper(new QSignalMapper(this))
 {
     connect(mMapper, &QSignalMapper::mappedInt, this, &PickedStudentGrid::tile_clicked);
+}
+
+QCheckBox *PickedStudentGrid::addSelectAllBox(QWidget *page, const QRect &designRect)
+{
+    auto *all = new QCheckBox(QStringLiteral("全选"), page);
+    all->setObjectName(QStringLiteral("btnSelectAll"));
+    all->setGeometry(scaledRect(designRect));
+    all->setStyleSheet(
+        QStringLiteral("QCheckBox { font-size: %1px; font-family: \"Microsoft YaHei\"; color: #333333; }"
+                       "QCheckBox::indicator { width: %2px; height: %2px; }"
+                       "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
+                       "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
+            .arg(scaledFontPixelSize(18))
+            .arg(scaledInt(24)));
+    return all;
 }
 
 void PickedStudentGrid::setIds(const QList<int> &ids, const QList<int> &selected)

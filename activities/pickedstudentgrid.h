@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QSize>
 
+class QCheckBox;
 class QGridLayout;
+class QRect;
 class QSignalMapper;
 class QWidget;
 class StudentItem;
@@ -17,6 +19,9 @@ class PickedStudentGrid : public QObject
 {
     Q_OBJECT
 public:
+    // The "select all" box (btnSelectAll) on `page` at a design rectangle.
+    static QCheckBox *addSelectAllBox(QWidget *page, const QRect &designRect);
+
     // page: holds the box and the button (when there are); layout: where the tiles go.
     PickedStudentGrid(QWidget *page, QGridLayout *layout, int columns, QObject *parent);
 

@@ -191,16 +191,7 @@ void RandomSelector::buildResultPage()
     connect(mGrid, &PickedStudentGrid::tile_clicked, this, &RandomSelector::onStudentMapped);
 
     if (mBadgeEnabled) {
-        auto *all = new QCheckBox(QStringLiteral("全选"), mResultPage);
-        all->setObjectName(QStringLiteral("btnSelectAll"));
-        all->setGeometry(scaledRect(QRect(30, 305, 100, 40)));
-        all->setStyleSheet(
-            QStringLiteral("QCheckBox { font-size: %1px; font-family: \"Microsoft YaHei\"; color: #333333; }"
-                           "QCheckBox::indicator { width: %2px; height: %2px; }"
-                           "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
-                           "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
-                .arg(scaledFontPixelSize(18))
-                .arg(scaledInt(24)));
+        QCheckBox *all = PickedStudentGrid::addSelectAllBox(mResultPage, QRect(30, 305, 100, 40));
         connect(all, &QCheckBox::clicked, this, &RandomSelector::onSelectAllClicked);
     }
     connect(newButton(QStringLiteral("重新选择"), QStringLiteral("btnReselect"), mResultPage,

@@ -104,16 +104,7 @@ void ShakeSelector::buildPage()
     line->setStyleSheet(QStringLiteral("background-color: #cccccc;"));
     line->setGeometry(0, scaledInt(390), scaledInt(kShakeContentWidth), 1);
 
-    auto *all = new QCheckBox(QStringLiteral("全选"), mPage);
-    all->setObjectName(QStringLiteral("btnSelectAll"));
-    all->setGeometry(scaledRect(QRect(30, 405, 100, 40)));
-    all->setStyleSheet(
-        QStringLiteral("QCheckBox { font-size: %1px; font-family: \"Microsoft YaHei\"; color: #333333; }"
-                       "QCheckBox::indicator { width: %2px; height: %2px; }"
-                       "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
-                       "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
-            .arg(scaledFontPixelSize(18))
-            .arg(scaledInt(24)));
+    QCheckBox *all = PickedStudentGrid::addSelectAllBox(mPage, QRect(30, 405, 100, 40));
     connect(all, &QCheckBox::clicked, this, &ShakeSelector::onSelectAllClicked);
 
     auto *issue = new QPushButton(QStringLiteral("颁发") + badgeWord(), mPage);
