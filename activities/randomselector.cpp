@@ -1,5 +1,6 @@
 #include "activities/randomselector.h"
 
+#include "activities/pickedstudentgrid.h"
 #include "activities/rollcalldraw.h"
 #include "cloud/platmgr.h"
 #include "foundation/menualiasmap.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalMapper>
 #include <QTimer>
 
 namespace {
@@ -187,18 +187,11 @@ void RandomSelector::buildResultPage()
     layout->setObjectName(QStringLiteral("studentResultLayout"));
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    mGrid = new PickedStudentGrid(mResultPage, layout, kStudentColumns, this);
+    connect(mGrid, &PickedStudentGrid::tile_clicked, this, &RandomSelector::onStudentMapped);
 
     if (mBadgeEnabled) {
-        auto *all = new QCheckBox(QStringLiteral("全选"), mResultPage);
-        all->setObjectName(QStringLiteral("btnSelectAll"));
-        all->setGeometry(scaledRect(QRect(30, 305, 100, 40)));
-        all->setStyleSheet(
-            QStringLiteral("QCheckBox { font-size: %1px; font-family: \"Microsoft YaHei\"; color: #333333; }"
-                           "QCheckBox::indicator { width: %2px; height: %2px; }"
-                           "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
-                           "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
-                .arg(scaledFontPixelSize(18))
-                .arg(scaledInt(24)));
+        QCheckBox *all = PickedStudentGrid::addSelectAllBox(mResultPage, QRect(30, 305, 100, 40));
         connect(all, &QCheckBox::clicked, this, &RandomSelector::onSelectAllClicked);
     }
     connect(newButton(QStringLiteral("重新选择"), QStringLiteral("btnReselect"), mResultPage,
@@ -248,8 +241,7 @@ void RandomSelector::onStartSelectStudent()
     mRollPage->show();
     // The last roll's picks go: the reward button of the roll page hands over nothing until this
     // roll has ended, rather than a student who is no longer on screen.
-    mSelectedIds.clear();
-    mPickedIds.clear();
+    mGrid->setIds({}, {});
     mTimer->stop();
     mTimer->start();
     mTickCount = 0;
@@ -333,8 +325,7 @@ void RandomSelector::studentTick()
 
     mTimer->stop();
     const QList<int> picks = RollCallDraw::completePicks(roster, student.sid, mCount);
-    mSelectedIds = picks;
-    mPickedIds = picks;
+    mGrid->setIds(picks, picks);
     if (picks.size() > 1)
         showPicks();
 }
@@ -345,88 +336,44 @@ void RandomSelector::showPicks()
     mRollPage->hide();
 
     auto *grid = mResultPage->findChild<QWidget *>(QStringLiteral("resultGrid"));
-    auto *layout = qobject_cast<QGridLayout *>(grid->layout());
-    for (StudentItem *item : qAsConst(mResultItems)) {
-        layout->removeWidget(item);
-        item->hide();
-        item->deleteLater();
-    }
-    mResultItems.clear();
-    if (mMapper)
-        mMapper->deleteLater();
-    mMapper = new QSignalMapper(this);
-    connect(mMapper, &QSignalMapper::mappedInt, this, &RandomSelector::onStudentMapped);
-
     // Two rows of full-size tiles are taller than the grid: the tiles shrink (they draw
     // themselves in proportion to their height) so that the second row's names stay visible.
-    const int rows = (mSelectedIds.size() + kStudentColumns - 1) / kStudentColumns;
+    const int rows = (mGrid->ids().size() + kStudentColumns - 1) / kStudentColumns;
     const int tileHeight = qMin(scaledInt(kRollTileHeight), rows > 0 ? grid->height() / rows : 0);
-    const QSize tileSize(tileHeight * kRollTileWidth / kRollTileHeight, tileHeight);
-
-    int row = 0;
-    int column = 0;
-    for (const int sid : qAsConst(mSelectedIds)) {
-        Student student;
-        if (!StudentData::instance()->findBySid(sid, student))
-            student.sid = sid;
-        auto *item = new StudentItem(student, false, nullptr);
-        connect(item, &StudentItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));
-        mMapper->setMapping(item, sid);
-        mResultItems << item;
-        item->setMultiSelectMode(true);
-        item->setChecked(true);
-        if (tileSize.height() < item->height())
-            item->setFixedSize(tileSize);
-        layout->addWidget(item, row, column, Qt::AlignCenter);
-        if (++column >= kStudentColumns) {
-            column = 0;
-            ++row;
-        }
-    }
-    if (auto *all = mResultPage->findChild<QCheckBox *>(QStringLiteral("btnSelectAll")))
-        all->setChecked(true);
-    refreshIssueButton();
+    mGrid->rebuild(QSize(tileHeight * kRollTileWidth / kRollTileHeight, tileHeight));
 }
 
-void RandomSelector::refreshIssueButton()
+QList<int> RandomSelector::selectedIds() const
 {
-    if (auto *button = mResultPage->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"))) {
-        button->setText(QStringLiteral("颁发%1(%2)").arg(badgeWord()).arg(mSelectedIds.size()));
-        button->setEnabled(!mSelectedIds.isEmpty());
-    }
+    return mGrid ? mGrid->selectedIds() : QList<int>();
+}
+
+QList<int> RandomSelector::pickedIds() const
+{
+    return mGrid ? mGrid->ids() : QList<int>();
+}
+
+QList<StudentItem *> RandomSelector::resultItems() const
+{
+    return mGrid ? mGrid->items() : QList<StudentItem *>();
 }
 
 void RandomSelector::onStudentMapped(int sid)
 {
-    const int index = mPickedIds.indexOf(sid);
-    if (index < 0 || index >= mResultItems.size())
-        return;
-    StudentItem *item = mResultItems.at(index);
-    item->setChecked(!item->isChecked());
-    if (item->isChecked())
-        mSelectedIds << sid;
-    else
-        mSelectedIds.removeAll(sid);
-    // Against the tiles there are: a roster with fewer students than the count asked for gave
-    // fewer picks, and all of them are then "all".
-    if (auto *all = mResultPage->findChild<QCheckBox *>(QStringLiteral("btnSelectAll")))
-        all->setChecked(mSelectedIds.size() >= mPickedIds.size());
-    refreshIssueButton();
+    mGrid->toggle(sid);
 }
 
 void RandomSelector::onSelectAllClicked(bool checked)
 {
-    for (StudentItem *item : qAsConst(mResultItems))
-        item->setChecked(checked);
-    mSelectedIds = checked ? mPickedIds : QList<int>();
-    refreshIssueButton();
+    mGrid->selectAll(checked);
 }
 
 void RandomSelector::onSelectStudentBadgeIssue()
 {
-    if (mSelectedIds.isEmpty())
+    const QList<int> selected = selectedIds();
+    if (selected.isEmpty())
         return;
-    Q_EMIT students_selected(mSelectedIds);
+    Q_EMIT students_selected(selected);
     close();
 }
 

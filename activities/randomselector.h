@@ -9,7 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QSignalMapper;
+class PickedStudentGrid;
 class QTimer;
 class SoundEffect;
 class StudentItem;
@@ -38,10 +38,10 @@ public:
     bool isRolling() const;
     int tickCount() const { return mTickCount; }
     int tickLimit() const { return mTickLimit; }
-    QList<int> selectedIds() const { return mSelectedIds; }
-    QList<int> pickedIds() const { return mPickedIds; }
+    QList<int> selectedIds() const;
+    QList<int> pickedIds() const;
     QList<Team> pickedTeams() const { return mPickedTeams; }
-    QList<StudentItem *> resultItems() const { return mResultItems; }
+    QList<StudentItem *> resultItems() const;
 
 Q_SIGNALS:
     void students_selected(QList<int> student_list);
@@ -72,7 +72,6 @@ private:
     void studentTick();
     void teamTick();
     void showPicks();
-    void refreshIssueButton();
     QString badgeWord() const;
 
     QWidget *mCountPage = nullptr;
@@ -87,11 +86,9 @@ private:
     QTimer *mTimer = nullptr;
     int mTickCount = 0;
     int mTickLimit = 0;
-    QList<int> mSelectedIds;
-    QList<int> mPickedIds;
     QList<Team> mPickedTeams;
-    QList<StudentItem *> mResultItems;
     SoundEffect *mSound = nullptr;
     QString mButtonStyle;
-    QSignalMapper *mMapper = nullptr;
+    // The picked students, ticked or not (the last roll's picks also when it picked one only).
+    PickedStudentGrid *mGrid = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "activities/shakeselector.h"
 
+#include "activities/pickedstudentgrid.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalMapper>
 #include <QTimer>
 
 namespace {
@@ -45,8 +45,6 @@ ShakeSelector::ShakeSelector(QWidget *parent) : MaskWidget(parent)
     bar->setTitle(QStringLiteral("摇一摇"));
     connect(bar, &RoundTitleBar::close_clicked, this, &QWidget::close);
 
-    mMapper = new QSignalMapper(this);
-    connect(mMapper, &QSignalMapper::mappedInt, this, &ShakeSelector::onStudentMapped);
     buildPage();
 
     R2208Comunicator *station = R2208Comunicator::instance();
@@ -98,22 +96,15 @@ void ShakeSelector::buildPage()
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
     area->setWidget(inner);
+    mGrid = new PickedStudentGrid(mPage, layout, kColumns, this);
+    connect(mGrid, &PickedStudentGrid::tile_clicked, this, &ShakeSelector::onStudentMapped);
 
     auto *line = new QLabel(mPage);
     line->setObjectName(QStringLiteral("separator"));
     line->setStyleSheet(QStringLiteral("background-color: #cccccc;"));
     line->setGeometry(0, scaledInt(390), scaledInt(kShakeContentWidth), 1);
 
-    auto *all = new QCheckBox(QStringLiteral("全选"), mPage);
-    all->setObjectName(QStringLiteral("btnSelectAll"));
-    all->setGeometry(scaledRect(QRect(30, 405, 100, 40)));
-    all->setStyleSheet(
-        QStringLiteral("QCheckBox { font-size: %1px; font-family: \"Microsoft YaHei\"; color: #333333; }"
-                       "QCheckBox::indicator { width: %2px; height: %2px; }"
-                       "QCheckBox::indicator:unchecked { image: url(:/timages/ic_all_unchecked.png); }"
-                       "QCheckBox::indicator:checked { image: url(:/timages/ic_checked.png); }")
-            .arg(scaledFontPixelSize(18))
-            .arg(scaledInt(24)));
+    QCheckBox *all = PickedStudentGrid::addSelectAllBox(mPage, QRect(30, 405, 100, 40));
     connect(all, &QCheckBox::clicked, this, &ShakeSelector::onSelectAllClicked);
 
     auto *issue = new QPushButton(QStringLiteral("颁发") + badgeWord(), mPage);
@@ -142,18 +133,20 @@ void ShakeSelector::onShakeOne(const QString &mac, const QString &result)
     if (sid == -1)
         return;
     if (result == QLatin1String("confirm")) {
-        if (mShakenIds.contains(sid))
+        if (mGrid->ids().contains(sid))
             return;
-        mSelectedIds << sid;
-        mShakenIds << sid;
-        rebuildGrid();
+        mGrid->setIds(mGrid->ids() << sid, mGrid->selectedIds() << sid);
+        mGrid->rebuild();
     } else if (result == QLatin1String("cancel")) {
-        if (!mShakenIds.contains(sid))
+        if (!mGrid->ids().contains(sid))
             return;
         qDebug() << "remove";
-        mSelectedIds.removeAll(sid);
-        mShakenIds.removeAll(sid);
-        rebuildGrid();
+        QList<int> ids = mGrid->ids();
+        QList<int> selected = mGrid->selectedIds();
+        ids.removeAll(sid);
+        selected.removeAll(sid);
+        mGrid->setIds(ids, selected);
+        mGrid->rebuild();
     }
 }
 
@@ -164,77 +157,36 @@ void ShakeSelector::onShakeFinish(int code, const QString &error)
     Q_UNUSED(error)
 }
 
-void ShakeSelector::rebuildGrid()
+QList<int> ShakeSelector::selectedIds() const
 {
-    auto *inner = mPage->findChild<QWidget *>(QStringLiteral("shakeGrid"));
-    auto *layout = qobject_cast<QGridLayout *>(inner->layout());
-    for (StudentItem *item : qAsConst(mResultItems)) {
-        layout->removeWidget(item);
-        mMapper->removeMappings(item);
-        item->hide();
-        item->deleteLater();
-    }
-    mResultItems.clear();
-
-    int row = 0;
-    int column = 0;
-    for (const int sid : qAsConst(mShakenIds)) {
-        Student student;
-        if (!StudentData::instance()->findBySid(sid, student))
-            student.sid = sid;
-        auto *item = new StudentItem(student, false, nullptr);
-        connect(item, &StudentItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));
-        mMapper->setMapping(item, sid);
-        mResultItems << item;
-        item->setMultiSelectMode(true);
-        item->setChecked(mSelectedIds.contains(sid));
-        layout->addWidget(item, row, column, Qt::AlignCenter);
-        if (++column >= kColumns) {
-            column = 0;
-            ++row;
-        }
-    }
-    if (auto *all = mPage->findChild<QCheckBox *>(QStringLiteral("btnSelectAll")))
-        all->setChecked(mResultItems.size() == mSelectedIds.size());
-    refreshIssueButton();
+    return mGrid->selectedIds();
 }
 
-void ShakeSelector::refreshIssueButton()
+QList<int> ShakeSelector::shakenIds() const
 {
-    if (auto *button = mPage->findChild<QPushButton *>(QStringLiteral("multi_btnBadgeIssue"))) {
-        button->setText(QStringLiteral("颁发%1(%2)").arg(badgeWord()).arg(mSelectedIds.size()));
-        button->setEnabled(!mSelectedIds.isEmpty());
-    }
+    return mGrid->ids();
+}
+
+QList<StudentItem *> ShakeSelector::resultItems() const
+{
+    return mGrid->items();
 }
 
 void ShakeSelector::onStudentMapped(int sid)
 {
-    const int index = mShakenIds.indexOf(sid);
-    if (index < 0 || index >= mResultItems.size())
-        return;
-    StudentItem *item = mResultItems.at(index);
-    item->setChecked(!item->isChecked());
-    if (item->isChecked())
-        mSelectedIds << sid;
-    else
-        mSelectedIds.removeAll(sid);
-    if (auto *all = mPage->findChild<QCheckBox *>(QStringLiteral("btnSelectAll")))
-        all->setChecked(mSelectedIds.size() >= mShakenIds.size());
-    refreshIssueButton();
+    mGrid->toggle(sid);
 }
 
 void ShakeSelector::onSelectAllClicked(bool checked)
 {
-    for (StudentItem *item : qAsConst(mResultItems))
-        item->setChecked(checked);
-    mSelectedIds = checked ? mShakenIds : QList<int>();
-    refreshIssueButton();
+    mGrid->selectAll(checked);
 }
 
 void ShakeSelector::onSelectStudentBadgeIssue()
 {
-    if (mSelectedIds.isEmpty())
+    const QList<int> selected = mGrid->selectedIds();
+    if (selected.isEmpty())
         return;
-    Q_EMIT students_selected(mSelectedIds);
+    Q_EMIT students_selected(selected);
     close();
 }

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class QSignalMapper;
+class PickedStudentGrid;
 class StudentItem;
 
 // The shake pick: while it is open the data base station runs a shake period; every card that
@@ -22,9 +22,9 @@ public:
     explicit ShakeSelector(QWidget *parent);
     ~ShakeSelector() override;
 
-    QList<int> selectedIds() const { return mSelectedIds; }
-    QList<int> shakenIds() const { return mShakenIds; }
-    QList<StudentItem *> resultItems() const { return mResultItems; }
+    QList<int> selectedIds() const;
+    QList<int> shakenIds() const;
+    QList<StudentItem *> resultItems() const;
 
 Q_SIGNALS:
     void students_selected(QList<int> student_list);
@@ -38,17 +38,13 @@ public Q_SLOTS:
 
 private:
     void buildPage();
-    void rebuildGrid();
-    void refreshIssueButton();
     void onStartNotSent();
     QString badgeWord() const;
 
     QWidget *mPage = nullptr;
-    QList<int> mSelectedIds;
-    QList<int> mShakenIds;
-    QList<StudentItem *> mResultItems;
     QString mButtonStyle;
-    QSignalMapper *mMapper = nullptr;
+    // The shaken students in arrival order, ticked or not.
+    PickedStudentGrid *mGrid = nullptr;
     // Only a shake period that began is ended: a start frame that did not go out began none.
     bool mShakeStarted = false;
 };

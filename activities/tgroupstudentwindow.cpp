@@ -228,51 +228,12 @@ void TGroupStudentWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSr
         sentence = awardSentence(names, badgeCount, badgeWord());
     qInfo().noquote() << "TGroupStudentWindow: badge" << badge.id << "x" << badgeCount << "to" << studentIds;
 
-    mAward.send(studentIds, badge.id, badgeCount, sentence);
-    PlatMgr *mgr = PlatMgr::instance();
-    mgr->badge_issue(studentIds, badge, res, 0, mgr->current_lesson(), badgeCount, QString());
-
-    closeBusyDialog();
-    auto *dialog = new ProgressDialog(this, Qt::FramelessWindowHint);
-    dialog->setObjectName(QStringLiteral("issueProgress"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setCancelButtonVisible(false);
-    dialog->setText(QStringLiteral("正在颁发"));
-    dialog->show();
-    mBusyDialog = dialog;
+    mAward.send(studentIds, badge, res, badgeCount, sentence);
 }
 
 void TGroupStudentWindow::onBadgeIssueResult(int code, QString msg)
 {
     qInfo().noquote() << "TGroupStudentWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
-    switch (mAward.take(code)) {
-    case RosterAward::Ignored:
-        // The answer to another window's award.
-        return;
-    case RosterAward::Failure:
-        // Nothing was awarded: the teacher sees why and may try again from here.
-        closeBusyDialog();
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
-                                       QMessageBox::Ok);
-        return;
-    case RosterAward::Notice:
-        // The award is taken; the success itself follows once the notice is gone.
-        AutoTimeoutMessageBox::information(this, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
-        return;
-    case RosterAward::Success:
-        break;
-    }
-    const QString sentence = mAward.takeSentence();
-    if (!sentence.isEmpty())
-        TextSpeaker::instance()->Speak(sentence);
-    closeBusyDialog();
-    close();
-}
-
-void TGroupStudentWindow::closeBusyDialog()
-{
-    if (mBusyDialog)
-        mBusyDialog->close();
-    mBusyDialog = nullptr;
+    if (mAward.take(code, msg))
+        close();
 }

@@ -4,7 +4,7 @@
 #include "cloud/badgeres.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
-#include "roster/rosteraward.h"
+#include "roster/awardrequest.h"
 
 #include <QList>
 #include <QPoint>
@@ -50,7 +50,6 @@ private:
     void buildLayout();
     void updateIssueButton(int count);
     void onBadgeIssueResult(int code, QString msg);
-    void closeBusyDialog();
 
     QList<Student> mStudents;
     int mMode;
@@ -59,7 +58,6 @@ private:
 
     QCheckBox *mSelectAll = nullptr;
     QPushButton *mIssueButton = nullptr;
-    QPointer<ProgressDialog> mBusyDialog;
     // Whether an award of this window waits for the platform, and what is said once it is made.
-    RosterAward mAward;
+    AwardRequest mAward{this};
 };

@@ -1,5 +1,6 @@
 #include "quiz/resultviewparts.h"
 
+#include "cloud/examrecordquestion.h"
 #include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
@@ -135,6 +136,30 @@ void ResultViewParts::slide(QWidget *container, int fromX, int toX)
     animation->setStartValue(QPoint(fromX, scaledInt(kStripY)));
     animation->setEndValue(QPoint(toX, scaledInt(kStripY)));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ResultViewParts::turnPage(QWidget *container, QPushButton *next, QPushButton *prev, bool toTime)
+{
+    const int timePageX = -scaledInt(kPageWidth);
+    slide(container, toTime ? 0 : timePageX, toTime ? timePageX : 0);
+    next->setVisible(!toTime);
+    prev->setVisible(toTime);
+}
+
+QList<AnswerEntry> ResultViewParts::recordedAnswers(const ExamRecordQuestion &question,
+                                                    const QString &rightAnswer,
+                                                    const std::function<QString(const QString &)> &comparable)
+{
+    QList<AnswerEntry> answers;
+    for (const StudentAnswer &recorded : question.answers) {
+        AnswerEntry entry;
+        entry.sid = recorded.sid;
+        entry.answer = comparable ? comparable(recorded.answer) : recorded.answer;
+        entry.status = entry.answer == rightAnswer ? 1 : 0;
+        entry.answerTime = recorded.answerTime;
+        answers.append(entry);
+    }
+    return answers;
 }
 
 void ResultViewParts::showTimeChartTexts(HistogramWidget *chart, qint64 averageMs)

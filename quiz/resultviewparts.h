@@ -1,12 +1,16 @@
 #pragma once
 
+#include "quiz/answerentry.h"
 #include "quiz/answeroption.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ColorProgressBar;
+struct ExamRecordQuestion;
 class HistogramWidget;
 class ILabel;
 class QPushButton;
@@ -61,6 +65,13 @@ public:
     static QPushButton *uploadButton(QWidget *panel);
     // Slides the strip from one page to the other over half a second.
     static void slide(QWidget *container, int fromX, int toX);
+    // The arrows' turn: slides to the time page (toTime) or back to the answer page, and shows
+    // only the arrow that leads back.
+    static void turnPage(QWidget *container, QPushButton *next, QPushButton *prev, bool toTime);
+    // The answers a recorded question holds, each right when it equals `rightAnswer`; `comparable`
+    // (when given) brings each recorded answer into the form the right answer has.
+    static QList<AnswerEntry> recordedAnswers(const ExamRecordQuestion &question, const QString &rightAnswer,
+                                              const std::function<QString(const QString &)> &comparable = {});
     // The time chart as the second page shows it, with its average in the title.
     static void showTimeChartTexts(HistogramWidget *chart, qint64 averageMs);
     // The answer chart: its caption only, one plain bar per answer.

@@ -89,15 +89,7 @@ void TChoiceResultWindow::setRecordAnswers(const ExamRecordQuestion &question, c
     mPicker->setButtonsEnabled(false);
     mPickable = false;
     mRightAnswer = rightAnswer;
-    mAnswers.clear();
-    for (const StudentAnswer &recorded : question.answers) {
-        AnswerEntry entry;
-        entry.sid = recorded.sid;
-        entry.status = recorded.answer == rightAnswer ? 1 : 0;
-        entry.answerTime = recorded.answerTime;
-        entry.answer = recorded.answer;
-        mAnswers.append(entry);
-    }
+    mAnswers = Parts::recordedAnswers(question, rightAnswer);
     groupAnswers();
     refreshCharts();
 }
@@ -160,16 +152,12 @@ void TChoiceResultWindow::showChart(int index)
 
 void TChoiceResultWindow::onBtnNextClicked()
 {
-    Parts::slide(mChartsContainer, 0, -scaledInt(Parts::kPageWidth));
-    mNextButton->hide();
-    mPrevButton->show();
+    Parts::turnPage(mChartsContainer, mNextButton, mPrevButton, true);
 }
 
 void TChoiceResultWindow::onBtnPrevClicked()
 {
-    Parts::slide(mChartsContainer, -scaledInt(Parts::kPageWidth), 0);
-    mNextButton->show();
-    mPrevButton->hide();
+    Parts::turnPage(mChartsContainer, mNextButton, mPrevButton, false);
 }
 
 void TChoiceResultWindow::onRightAnswerChanged(QString rightAnswer)

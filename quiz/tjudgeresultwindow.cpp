@@ -135,15 +135,7 @@ void TJudgeResultWindow::setRecordAnswers(const ExamRecordQuestion &question, co
     mPicker->setButtonsEnabled(false);
     mPickable = false;
     mRightAnswer = rightAnswer;
-    mAnswers.clear();
-    for (const StudentAnswer &recorded : question.answers) {
-        AnswerEntry entry;
-        entry.sid = recorded.sid;
-        entry.status = recorded.answer == rightAnswer ? 1 : 0;
-        entry.answerTime = recorded.answerTime;
-        entry.answer = recorded.answer;
-        mAnswers.append(entry);
-    }
+    mAnswers = ResultViewParts::recordedAnswers(question, rightAnswer);
     groupAnswers();
     refreshCharts();
 }
@@ -182,16 +174,12 @@ void TJudgeResultWindow::refreshCharts()
 
 void TJudgeResultWindow::onBtnNextClicked()
 {
-    ResultViewParts::slide(mPagesContainer, 0, -scaledInt(ResultViewParts::kPageWidth));
-    mNextButton->hide();
-    mPrevButton->show();
+    ResultViewParts::turnPage(mPagesContainer, mNextButton, mPrevButton, true);
 }
 
 void TJudgeResultWindow::onBtnPrevClicked()
 {
-    ResultViewParts::slide(mPagesContainer, -scaledInt(ResultViewParts::kPageWidth), 0);
-    mNextButton->show();
-    mPrevButton->hide();
+    ResultViewParts::turnPage(mPagesContainer, mNextButton, mPrevButton, false);
 }
 
 void TJudgeResultWindow::onRightAnswerChanged(QString rightAnswer)

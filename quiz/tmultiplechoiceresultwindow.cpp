@@ -78,15 +78,7 @@ void TMultipleChoiceResultWindow::setRecordAnswers(const ExamRecordQuestion &que
     mPicker->setRightAnswer(mRightAnswer);
     mPicker->setButtonsEnabled(false);
     mPickable = false;
-    mAnswers.clear();
-    for (const StudentAnswer &recorded : question.answers) {
-        AnswerEntry entry;
-        entry.sid = recorded.sid;
-        entry.answer = comparableAnswer(recorded.answer);
-        entry.status = entry.answer == mRightAnswer ? 1 : 0;
-        entry.answerTime = recorded.answerTime;
-        mAnswers.append(entry);
-    }
+    mAnswers = ResultViewParts::recordedAnswers(question, mRightAnswer, &comparableAnswer);
     groupAnswers();
     refreshCharts();
 }
@@ -168,16 +160,12 @@ void TMultipleChoiceResultWindow::showChart(int index)
 
 void TMultipleChoiceResultWindow::onBtnNextClicked()
 {
-    ResultViewParts::slide(mChartsContainer, 0, -scaledInt(ResultViewParts::kPageWidth));
-    mNextButton->hide();
-    mPrevButton->show();
+    ResultViewParts::turnPage(mChartsContainer, mNextButton, mPrevButton, true);
 }
 
 void TMultipleChoiceResultWindow::onBtnPrevClicked()
 {
-    ResultViewParts::slide(mChartsContainer, -scaledInt(ResultViewParts::kPageWidth), 0);
-    mNextButton->show();
-    mPrevButton->hide();
+    ResultViewParts::turnPage(mChartsContainer, mNextButton, mPrevButton, false);
 }
 
 void TMultipleChoiceResultWindow::onRightAnswerChanged(QString rightAnswer)

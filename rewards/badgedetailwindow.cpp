@@ -305,6 +305,15 @@ void BadgeDetailWindow::hideWaitDialog()
         mWaitDialog->hide();
 }
 
+bool BadgeDetailWindow::settle(int code, const QString &failure)
+{
+    hideWaitDialog();
+    if (code == 0)
+        return true;
+    AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), failure, QMessageBox::Ok);
+    return false;
+}
+
 void BadgeDetailWindow::refreshModel()
 {
     qInfo().noquote() << QStringLiteral("count: ") + QString::number(mRows.size());
@@ -323,13 +332,8 @@ void BadgeDetailWindow::deleteRows(QList<BadgeDetail *> &rows)
 
 void BadgeDetailWindow::takePage(int code, const QList<BadgeDetail> &page)
 {
-    hideWaitDialog();
-    if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"),
-                                       QStringLiteral("获取") + badgeWord() + QStringLiteral("颁发详情失败"),
-                                       QMessageBox::Ok);
+    if (!settle(code, QStringLiteral("获取") + badgeWord() + QStringLiteral("颁发详情失败")))
         return;
-    }
     for (const BadgeDetail &record : page)
         mRows.append(new BadgeDetail(record));
     refreshModel();

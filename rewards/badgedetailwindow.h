@@ -83,6 +83,8 @@ private:
     void highlight(int index);
     void showWaitDialog();
     void hideWaitDialog();
+    // The wait is over: true for a success, else (after a warning that `failure` happened) false.
+    bool settle(int code, const QString &failure);
     // After a change of the list itself: the model gets the rows anew.
     void refreshModel();
     // Leaves the batch view's controls (column of check boxes, batch buttons).

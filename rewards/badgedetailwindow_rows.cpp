@@ -201,12 +201,8 @@ void BadgeDetailWindow::openCancelConfirm(int count)
 void BadgeDetailWindow::onGetBadgeBatchListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
-    hideWaitDialog();
-    if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("获取详情失败"),
-                                       QMessageBox::Ok);
+    if (!settle(code, QStringLiteral("获取详情失败")))
         return;
-    }
     BadgeDetail *batch = currentRow();
     if (!batch || isBatchView())
         return;
@@ -292,13 +288,8 @@ void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
 void BadgeDetailWindow::onBadgeIssueAuditResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    hideWaitDialog();
-    if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"),
-                                       QStringLiteral("修改") + badgeWord() + QStringLiteral("失败"),
-                                       QMessageBox::Ok);
+    if (!settle(code, QStringLiteral("修改") + badgeWord() + QStringLiteral("失败")))
         return;
-    }
     mModified = true;
     if (isBatchView() && mApplyToChecked) {
         for (BadgeDetail *row : checkedRows()) {
@@ -346,12 +337,8 @@ void BadgeDetailWindow::onBadgeCancelConfirm(bool confirmed)
 void BadgeDetailWindow::onBadgeUndoResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    hideWaitDialog();
-    if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("撤销失败"),
-                                       QMessageBox::Ok);
+    if (!settle(code, QStringLiteral("撤销失败")))
         return;
-    }
     mModified = true;
     const bool batch = isBatchView();
     if (batch && mApplyToChecked) {
@@ -391,12 +378,8 @@ void BadgeDetailWindow::onBadgeUndoResult(int code, QString msg)
 void BadgeDetailWindow::onParentBadgeIssueAuditResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    hideWaitDialog();
-    if (code != 0) {
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("审核失败"),
-                                       QMessageBox::Ok);
+    if (!settle(code, QStringLiteral("审核失败")))
         return;
-    }
     mModified = true;
     BadgeDetail *row = currentRow();
     if (!row)

@@ -19,6 +19,7 @@
 #include "rewards/petmgr.h"
 #include "rewards/petpagerules.h"
 #include "rewards/petstarhistory.h"
+#include "roster/filtercolumn.h"
 #include "roster/pinyininitials.h"
 
 #include <QDebug>
@@ -49,38 +50,6 @@ const QString kPageTitle = QStringLiteral("萌宠乐园");
 const QString kPageOrangeGradient =
     QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #fbc02e, stop:1 #f97f28)");
 
-QString pageGenderButtonStyle(const QString &colour)
-{
-    return QStringLiteral("QPushButton { background-color: white; border: 2px solid %1; border-radius: %2px; "
-                          "color: #333333; font: %3px Microsoft Yahei; }"
-                          "QPushButton:checked { background-color: %1; color: white; }"
-                          "QPushButton:pressed { background-color: %1; }")
-        .arg(colour)
-        .arg(scaledInt(25))
-        .arg(scaledFontPixelSize(24));
-}
-
-QString pageInitialButtonStyle()
-{
-    return QStringLiteral("QPushButton { background-color: #F7CE9E; border: none; border-radius: %1px; "
-                          "color: #333333; font: %2px Microsoft Yahei; }"
-                          "QPushButton:checked { background-color: #f97f28; color: white; }"
-                          "QPushButton:pressed { background-color: #f97f28; }")
-        .arg(scaledInt(25))
-        .arg(scaledFontPixelSize(24));
-}
-
-void makePageAreaSeeThrough(TouchScrollArea *area, QWidget *content)
-{
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    area->setWidget(content);
-}
-
 int adoptionBase()
 {
     return PlatMgr::instance()->petConfig().adoptRule.score;
@@ -109,8 +78,6 @@ PetView::PetView(QWidget *parent)
     connect(mStarMapper, &QSignalMapper::mappedInt, this, &PetView::onPetStarMapped);
     mCheckMapper = new QSignalMapper(this);
     connect(mCheckMapper, &QSignalMapper::mappedInt, this, &PetView::onCheckChanged);
-    mPinyinMapper = new QSignalMapper(this);
-    connect(mPinyinMapper, &QSignalMapper::mappedString, this, &PetView::onPinyinMapped);
 
     buildLoadPanel();
 
@@ -323,20 +290,6 @@ void PetView::onGetPetAdoptListResult(int code, const QString &msg, int classId)
 
 // ---- The grid -------------------------------------------------------------------------------------
 
-QPushButton *PetView::addFilterButton(const QString &name, const QString &caption, const QString &style)
-{
-    auto *button = new QPushButton(caption, mFilterContent);
-    if (!name.isEmpty())
-        button->setObjectName(name);
-    button->setCheckable(true);
-    button->setFixedSize(scaledInt(50), scaledInt(50));
-    button->setStyleSheet(style);
-    button->setFocusPolicy(Qt::NoFocus);
-    mFilterContent->layout()->addWidget(button);
-    mFilterContent->layout()->setAlignment(button, Qt::AlignHCenter);
-    return button;
-}
-
 void PetView::initUI()
 {
     qDebug() << "initUI";
@@ -347,7 +300,7 @@ void PetView::initUI()
     mGrid = new QGridLayout(studentContent);
     mGrid->setObjectName(QStringLiteral("studentLayout"));
     mGrid->setAlignment(Qt::AlignTop);
-    makePageAreaSeeThrough(mStudentArea, studentContent);
+    FilterColumn::makeSeeThrough(mStudentArea, studentContent);
     mBobbingCheck = new QTimer(this);
     mBobbingCheck->setObjectName(QStringLiteral("bobbingCheck"));
     mBobbingCheck->setSingleShot(true);
@@ -363,12 +316,12 @@ void PetView::initUI()
         QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
                        "y2:0, stop:0 #00000000, stop:1 #20000000)"));
 
-    mFilterArea = new TouchScrollArea(this);
-    mFilterArea->setObjectName(QStringLiteral("pyTouchArea"));
-    mFilterContent = new QWidget;
-    mFilterContent->setObjectName(QStringLiteral("pyContent"));
-    new QVBoxLayout(mFilterContent);
-    makePageAreaSeeThrough(mFilterArea, mFilterContent);
+    mFilter = new FilterColumn(this, {QStringLiteral("#A2CCF6"), QStringLiteral("#F6B9E1"),
+                                      QStringLiteral("#F7CE9E"), QStringLiteral("#f97f28"),
+                                      QStringLiteral("#f97f28")});
+    connect(mFilter, &FilterColumn::male_clicked, this, &PetView::onMaleChecked);
+    connect(mFilter, &FilterColumn::female_clicked, this, &PetView::onFemaleChecked);
+    connect(mFilter, &FilterColumn::initial_clicked, this, &PetView::onPinyinMapped);
     placeAreas();
 
     PetMgr::instance();
@@ -410,28 +363,13 @@ void PetView::initUI()
         mIndexesByInitial[pinyinInitials(student.empName.left(1))].append(i);
     }
 
-    mMaleButton = addFilterButton(QStringLiteral("btnMale"), QStringLiteral("男"),
-                                  pageGenderButtonStyle(QStringLiteral("#A2CCF6")));
-    connect(mMaleButton, &QPushButton::clicked, this, &PetView::onMaleChecked);
-    mFemaleButton = addFilterButton(QStringLiteral("btnFemale"), QStringLiteral("女"),
-                                    pageGenderButtonStyle(QStringLiteral("#F6B9E1")));
-    connect(mFemaleButton, &QPushButton::clicked, this, &PetView::onFemaleChecked);
     // The map's keys are in ascending order. A name whose first character gives no initial is
     // filed under the empty one; its button shows "#".
-    const QString initialStyle = pageInitialButtonStyle();
-    for (auto it = mIndexesByInitial.constBegin(); it != mIndexesByInitial.constEnd(); ++it) {
-        QPushButton *button =
-            addFilterButton(QString(), it.key().isEmpty() ? QStringLiteral("#") : it.key(), initialStyle);
-        button->setProperty("initial", it.key());
-        mPinyinMapper->setMapping(button, it.key());
-        connect(button, &QPushButton::clicked, mPinyinMapper, qOverload<>(&QSignalMapper::map));
-        mPinyinButtons.append(button);
-    }
-    static_cast<QVBoxLayout *>(mFilterContent->layout())->addStretch(1);
+    mFilter->build(mIndexesByInitial.keys(), QStringLiteral("#"));
 
     mStudentArea->show();
     mShadowLine->show();
-    mFilterArea->show();
+    mFilter->area()->show();
     // Cards of a page that is not on show would bob unseen; showing the page starts them.
     if (isVisible())
         startAnimation();
@@ -448,7 +386,7 @@ void PetView::placeAreas()
     const int side = scaledInt(kPageSideWidth);
     mStudentArea->setGeometry(0, 0, std::max(0, w - side), h);
     mShadowLine->setGeometry(w - side - 5, 0, 5, h);
-    mFilterArea->setGeometry(w - side, 0, side, h);
+    mFilter->area()->setGeometry(w - side, 0, side, h);
 }
 
 void PetView::resizeEvent(QResizeEvent *event)
@@ -756,51 +694,27 @@ void PetView::onCheckChanged(int index)
 
 void PetView::onMaleChecked(bool checked)
 {
-    if (checked) {
-        mGenderFilter = PetPageRules::Boys;
-        mFemaleButton->setChecked(false);
-    } else {
-        mGenderFilter = PetPageRules::Everybody;
-    }
+    mFilter->maleClicked(checked);
     applyFilters();
 }
 
 void PetView::onFemaleChecked(bool checked)
 {
-    if (checked) {
-        mGenderFilter = PetPageRules::Girls;
-        mMaleButton->setChecked(false);
-    } else {
-        mGenderFilter = PetPageRules::Everybody;
-    }
+    mFilter->femaleClicked(checked);
     applyFilters();
 }
 
 void PetView::onPinyinMapped(const QString &head_py)
 {
-    QPushButton *clicked = nullptr;
-    for (QPushButton *button : qAsConst(mPinyinButtons)) {
-        if (button->property("initial").toString() == head_py) {
-            clicked = button;
-            break;
-        }
-    }
-    if (clicked && clicked->isChecked()) {
-        mPinyinFilter = head_py;
-        for (QPushButton *button : qAsConst(mPinyinButtons)) {
-            if (button != clicked)
-                button->setChecked(false);
-        }
-    } else {
-        mPinyinFilter.clear();
-    }
+    mFilter->initialClicked(head_py);
     applyFilters();
 }
 
 void PetView::applyFilters()
 {
-    mShownIndexes = PetPageRules::shownIndexes(mItems.size(), mIndexesByInitial, mPinyinFilter, mGenderFilter,
-                                               [this](int i) { return mItems.at(i)->petBean().sex; });
+    mShownIndexes =
+        PetPageRules::shownIndexes(mItems.size(), mIndexesByInitial, mFilter->initial(), mFilter->gender(),
+                                   [this](int i) { return mItems.at(i)->petBean().sex; });
     layoutShownItems();
     Q_EMIT all_selected(isAllSelected());
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class FilterColumn;
 class PetData;
 class PetItem;
 class ProgressDialog;
@@ -126,16 +127,12 @@ private:
     void hideProgressUnlessAnimating();
     // The page's parent, over which the dialogs lie; the page itself when it has none.
     QWidget *overlayHost();
-    QPushButton *addFilterButton(const QString &name, const QString &caption, const QString &style);
 
     QList<PetItem *> mItems;
     QMap<int, PetItem *> mItemBySid;
     QList<int> mShownIndexes;
     QList<int> mSelectedIndexes;
     QMap<QString, QList<int>> mIndexesByInitial;
-    QList<QPushButton *> mPinyinButtons;
-    int mGenderFilter = 2;
-    QString mPinyinFilter;
     bool mMultiSelect = false;
     int mColumns = 0;
     int mCardWidth;
@@ -163,14 +160,10 @@ private:
     TouchScrollArea *mStudentArea = nullptr;
     QGridLayout *mGrid = nullptr;
     QWidget *mShadowLine = nullptr;
-    TouchScrollArea *mFilterArea = nullptr;
-    QWidget *mFilterContent = nullptr;
-    QPushButton *mMaleButton = nullptr;
-    QPushButton *mFemaleButton = nullptr;
+    FilterColumn *mFilter = nullptr;
     QSignalMapper *mAdoptMapper = nullptr;
     QSignalMapper *mBadgeMapper = nullptr;
     QSignalMapper *mStarMapper = nullptr;
     QSignalMapper *mCheckMapper = nullptr;
-    QSignalMapper *mPinyinMapper = nullptr;
     QMetaObject::Connection mBadgeCountConnection;
 };

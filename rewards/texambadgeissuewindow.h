@@ -5,10 +5,9 @@
 #include "cloud/exampaperquestion.h"
 #include "cloud/examrecordquestion.h"
 #include "cloud/tikuquestion.h"
-#include "foundation/progressdialog.h"
 #include "foundation/shadowwindow.h"
 #include "rewards/exambadgequalifier.h"
-#include "roster/rosteraward.h"
+#include "roster/awardrequest.h"
 
 #include <QList>
 #include <QPoint>
@@ -55,12 +54,10 @@ private:
     void recompute();
     void onBadgeIssueResult(int code, QString msg);
     void onLogout();
-    void closeBusyDialog();
 
     int mMode;
     ExamBadgeQualifier mQualifier;
     QList<int> mQualifying;
-    RosterAward mAward;
-    QPointer<ProgressDialog> mBusyDialog;
+    AwardRequest mAward{this};
     QPointer<ShadowWindow> mPickerWindow;
 };

@@ -2,6 +2,7 @@
 
 #include "cloud/seatlayout.h"
 #include "foundation/scale.h"
+#include "roster/chartfit.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -79,26 +80,18 @@ void ClassRoom::setTeamSeatList(const QList<SeatGroup *> &groups, bool keepPosit
 
 void ClassRoom::updateBounds()
 {
-    if (mGroups.isEmpty()) {
-        // An empty chart covers nothing; zero bounds keep the painting's offsets finite.
-        mMinX = mMaxX = mMinY = mMaxY = 0;
-        mContentWidth = mContentHeight = 0;
-        return;
-    }
-    mMinX = INT_MAX;
-    mMaxX = INT_MIN;
-    mMinY = INT_MAX;
-    mMaxY = INT_MIN;
-    for (const SeatGroup *g : qAsConst(mGroups)) {
-        mMinX = std::min(mMinX, g->x);
-        mMaxX = std::max(mMaxX, g->x);
-        mMinY = std::min(mMinY, g->y);
-        mMaxY = std::max(mMaxY, g->y);
-    }
-    mMaxX += mGroups.first()->width;
-    mMaxY += mGroups.first()->height;
-    mContentWidth = mMaxX - mMinX + 1;
-    mContentHeight = mMaxY - mMinY + 1;
+    QList<QPoint> corners;
+    for (const SeatGroup *g : qAsConst(mGroups))
+        corners.append(QPoint(g->x, g->y));
+    // All blocks share one size.
+    const QSize extent = mGroups.isEmpty() ? QSize() : QSize(mGroups.first()->width, mGroups.first()->height);
+    const ChartFit::Bounds b = ChartFit::bounds(corners, extent);
+    mMinX = b.minX;
+    mMaxX = b.maxX;
+    mMinY = b.minY;
+    mMaxY = b.maxY;
+    mContentWidth = b.width;
+    mContentHeight = b.height;
 }
 
 QList<SeatGroup *> ClassRoom::seatGroups() const
@@ -116,18 +109,7 @@ QList<SeatGroup *> ClassRoom::seatGroups() const
 
 QTransform ClassRoom::contentTransform() const
 {
-    const int w = width();
-    const int h = height();
-    QTransform t;
-    mScale = 1.0;
-    if (mContentWidth != 0 && mContentHeight != 0 && (w < mContentWidth || h < mContentHeight)) {
-        mScale = std::min(double(w) / mContentWidth, double(h) / mContentHeight);
-        t.translate(w / 2, h / 2);
-        t.scale(mScale, mScale);
-        t.translate(-(w / 2), -(h / 2));
-    }
-    t.translate((w - mContentWidth) / 2 - mMinX, (h - mContentHeight) / 2 - mMinY);
-    return t;
+    return ChartFit::transform(size(), QPoint(mMinX, mMinY), QSize(mContentWidth, mContentHeight), &mScale);
 }
 
 QPoint ClassRoom::mapToContent(const QPoint &p) const

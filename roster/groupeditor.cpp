@@ -2,6 +2,7 @@
 
 #include "cloud/seatgroup.h"
 #include "foundation/scale.h"
+#include "roster/chartfit.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -94,26 +95,17 @@ void GroupEditor::arrangeDesks()
 
 void GroupEditor::updateBounds()
 {
-    if (mDesks.isEmpty()) {
-        mMinX = mMaxX = mMinY = mMaxY = 0;
-        mContentWidth = mContentHeight = 0;
-        return;
-    }
-    mMinX = INT_MAX;
-    mMaxX = INT_MIN;
-    mMinY = INT_MAX;
-    mMaxY = INT_MIN;
-    for (const SeatDesk *d : qAsConst(mDesks)) {
-        mMinX = std::min(mMinX, d->x);
-        mMaxX = std::max(mMaxX, d->x);
-        mMinY = std::min(mMinY, d->y);
-        mMaxY = std::max(mMaxY, d->y);
-    }
+    QList<QPoint> corners;
+    for (const SeatDesk *d : qAsConst(mDesks))
+        corners.append(QPoint(d->x, d->y));
     // One desk plus the row gap, whatever size the desks really have.
-    mMaxX += scaledInt(130);
-    mMaxY += scaledInt(55);
-    mContentWidth = mMaxX - mMinX + 1;
-    mContentHeight = mMaxY - mMinY + 1;
+    const ChartFit::Bounds b = ChartFit::bounds(corners, QSize(scaledInt(130), scaledInt(55)));
+    mMinX = b.minX;
+    mMaxX = b.maxX;
+    mMinY = b.minY;
+    mMaxY = b.maxY;
+    mContentWidth = b.width;
+    mContentHeight = b.height;
 }
 
 void GroupEditor::loadGroup(const SeatGroup *group)

@@ -10,6 +10,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/toastwidget.h"
 #include "foundation/touchscrollarea.h"
+#include "roster/filtercolumn.h"
 #include "roster/pinyininitials.h"
 #include "roster/studentitem.h"
 
@@ -33,39 +34,6 @@ constexpr int kFilterColumnWidth = 90;
 constexpr int kBuiltAreaWidth = 1270;
 constexpr int kBuiltHeight = 680;
 
-QString sexButtonStyle(const QString &colour)
-{
-    return QStringLiteral("QPushButton { background-color: white; border: 2px solid %1; border-radius: %2px; "
-                          "color: #333333; font-family: \"Microsoft YaHei\"; font-size: %3px; }"
-                          "QPushButton:checked { background-color: %1; color: white; }"
-                          "QPushButton:pressed { background-color: %1; }")
-        .arg(colour)
-        .arg(scaledInt(25))
-        .arg(scaledFontPixelSize(24));
-}
-
-QString initialButtonStyle()
-{
-    return QStringLiteral("QPushButton { background-color: #D8ECE5; border: none; border-radius: %1px; "
-                          "color: #333333; font-family: \"Microsoft YaHei\"; font-size: %2px; }"
-                          "QPushButton:checked { background-color: #00BA7C; color: white; }"
-                          "QPushButton:pressed { background-color: #D8FFE5; }")
-        .arg(scaledInt(25))
-        .arg(scaledFontPixelSize(24));
-}
-
-// Scroll areas over the selector's own background, without a frame.
-void makeSeeThrough(TouchScrollArea *area, QWidget *content)
-{
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    area->setWidget(content);
-}
-
 } // namespace
 
 StudentSelector::StudentSelector(const QList<Student> &preselected, bool showShake, QWidget *parent)
@@ -81,7 +49,7 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
     mGrid = new QGridLayout(studentContent);
     mGrid->setObjectName(QStringLiteral("studentLayout"));
     mGrid->setAlignment(Qt::AlignTop);
-    makeSeeThrough(mStudentArea, studentContent);
+    FilterColumn::makeSeeThrough(mStudentArea, studentContent);
     mStudentArea->setGeometry(0, 0, scaledInt(kBuiltAreaWidth), scaledInt(kBuiltHeight));
     auto *cardMapper = new QSignalMapper(this);
     connect(cardMapper, &QSignalMapper::mappedInt, this, &StudentSelector::onStudentMapped);
@@ -104,14 +72,14 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
                        "y2:0, stop:0 #00000000, stop:1 #20000000)"));
     mShadowLine->setGeometry(scaledInt(kBuiltAreaWidth) - 5, 0, 5, scaledInt(kBuiltHeight));
 
-    mFilterArea = new TouchScrollArea(this);
-    mFilterArea->setObjectName(QStringLiteral("pyTouchArea"));
-    mFilterContent = new QWidget;
-    mFilterContent->setObjectName(QStringLiteral("pyContent"));
-    new QVBoxLayout(mFilterContent);
-    makeSeeThrough(mFilterArea, mFilterContent);
-    mFilterArea->setGeometry(scaledInt(kBuiltAreaWidth), 0, scaledInt(kFilterColumnWidth),
-                             scaledInt(kBuiltHeight));
+    mFilter = new FilterColumn(this, {QStringLiteral("#2378E2"), QStringLiteral("#F3406E"),
+                                      QStringLiteral("#D8ECE5"), QStringLiteral("#00BA7C"),
+                                      QStringLiteral("#D8FFE5")});
+    connect(mFilter, &FilterColumn::male_clicked, this, &StudentSelector::onMaleChecked);
+    connect(mFilter, &FilterColumn::female_clicked, this, &StudentSelector::onFemaleChecked);
+    connect(mFilter, &FilterColumn::initial_clicked, this, &StudentSelector::onPinyinMapped);
+    mFilter->area()->setGeometry(scaledInt(kBuiltAreaWidth), 0, scaledInt(kFilterColumnWidth),
+                                 scaledInt(kBuiltHeight));
 
     // Cards are made from the roster as it stands now; positions refer to this list from here on.
     const QList<Student> roster = StudentData::instance()->students;
@@ -152,24 +120,8 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
         mInitialMap[pinyinInitials(student.empName.left(1))].append(p);
     }
 
-    mMaleButton = addFilterButton(QStringLiteral("btnMale"), QStringLiteral("男"),
-                                  sexButtonStyle(QStringLiteral("#2378E2")));
-    connect(mMaleButton, &QPushButton::clicked, this, &StudentSelector::onMaleChecked);
-    mFemaleButton = addFilterButton(QStringLiteral("btnFemale"), QStringLiteral("女"),
-                                    sexButtonStyle(QStringLiteral("#F3406E")));
-    connect(mFemaleButton, &QPushButton::clicked, this, &StudentSelector::onFemaleChecked);
-
     // The map's keys come in plain string order: the empty initial, then digits, then letters.
-    auto *initialMapper = new QSignalMapper(this);
-    connect(initialMapper, &QSignalMapper::mappedString, this, &StudentSelector::onPinyinMapped);
-    const QString initialStyle = initialButtonStyle();
-    for (auto it = mInitialMap.constBegin(); it != mInitialMap.constEnd(); ++it) {
-        QPushButton *button = addFilterButton(QString(), it.key(), initialStyle);
-        initialMapper->setMapping(button, it.key());
-        connect(button, &QPushButton::clicked, initialMapper, qOverload<>(&QSignalMapper::map));
-        mInitialButtons.append(button);
-    }
-    static_cast<QVBoxLayout *>(mFilterContent->layout())->addStretch(1);
+    mFilter->build(mInitialMap.keys(), QString());
 
     connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
             &StudentSelector::onGetBadgeCountResult);
@@ -179,21 +131,6 @@ StudentSelector::~StudentSelector()
 {
     // Hidden cards have no parent: nobody else would delete them.
     qDeleteAll(mItems);
-}
-
-QPushButton *StudentSelector::addFilterButton(const QString &name, const QString &caption,
-                                              const QString &style)
-{
-    auto *button = new QPushButton(caption, mFilterContent);
-    if (!name.isEmpty())
-        button->setObjectName(name);
-    button->setCheckable(true);
-    button->setFixedSize(scaledInt(50), scaledInt(50));
-    button->setStyleSheet(style);
-    button->setFocusPolicy(Qt::NoFocus);
-    mFilterContent->layout()->addWidget(button);
-    mFilterContent->layout()->setAlignment(button, Qt::AlignHCenter);
-    return button;
 }
 
 bool StudentSelector::tileMetrics(int size, TileMetrics *out)
@@ -245,7 +182,7 @@ void StudentSelector::resizeEvent(QResizeEvent *event)
     const int column = scaledInt(kFilterColumnWidth);
     mStudentArea->setGeometry(0, 0, w - column, h);
     mShadowLine->setGeometry(w - column - 5, 0, 5, h);
-    mFilterArea->setGeometry(w - column, 0, column, h);
+    mFilter->area()->setGeometry(w - column, 0, column, h);
     if (mShakeButton)
         mShakeButton->setGeometry(w - column - scaledInt(100), h - scaledInt(100), scaledInt(60),
                                   scaledInt(60));
@@ -286,15 +223,17 @@ void StudentSelector::applyFilter()
 {
     mVisible.clear();
     QList<int> candidates;
-    if (!mInitial.isEmpty()) {
-        candidates = mInitialMap.value(mInitial);
+    const QString initial = mFilter->initial();
+    const int gender = mFilter->gender();
+    if (!initial.isEmpty()) {
+        candidates = mInitialMap.value(initial);
     } else {
         candidates.reserve(mItems.size());
         for (int p = 0; p < mItems.size(); ++p)
             candidates.append(p);
     }
     for (int p : qAsConst(candidates)) {
-        if (mGender == 2 || mItems.at(p)->sex() == mGender)
+        if (gender == FilterColumn::Everybody || mItems.at(p)->sex() == gender)
             mVisible.append(p);
     }
     layoutVisibleItems();
@@ -414,55 +353,25 @@ void StudentSelector::onWillBadgeToStudents(const QList<int> &student_ids)
 
 void StudentSelector::onMaleChecked(bool checked)
 {
-    if (checked) {
-        mGender = 1;
-        mFemaleButton->setChecked(false);
-    } else {
-        mGender = 2;
-    }
+    mFilter->maleClicked(checked);
     applyFilter();
 }
 
 void StudentSelector::onFemaleChecked(bool checked)
 {
-    if (checked) {
-        mGender = 0;
-        mMaleButton->setChecked(false);
-    } else {
-        mGender = 2;
-    }
+    mFilter->femaleClicked(checked);
     applyFilter();
 }
 
 void StudentSelector::onPinyinMapped(const QString &head_py)
 {
-    QPushButton *clicked = nullptr;
-    for (QPushButton *button : qAsConst(mInitialButtons)) {
-        if (button->text() == head_py) {
-            clicked = button;
-            break;
-        }
-    }
-    if (clicked && clicked->isChecked()) {
-        mInitial = head_py;
-        for (QPushButton *button : qAsConst(mInitialButtons)) {
-            if (button != clicked)
-                button->setChecked(false);
-        }
-    } else {
-        mInitial.clear();
-    }
+    mFilter->initialClicked(head_py);
     applyFilter();
 }
 
 void StudentSelector::resetSelection()
 {
-    mFemaleButton->setChecked(false);
-    mMaleButton->setChecked(false);
-    for (QPushButton *button : qAsConst(mInitialButtons))
-        button->setChecked(false);
-    mInitial.clear();
-    mGender = 2;
+    mFilter->clear();
     applyFilter();
 }
 

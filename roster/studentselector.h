@@ -11,6 +11,7 @@
 
 struct Badge;
 class QGridLayout;
+class FilterColumn;
 class QPushButton;
 class QToolButton;
 class StudentItem;
@@ -106,28 +107,21 @@ private:
     // Puts the cards of mVisible into the grid row by row; every other card leaves it.
     void layoutVisibleItems();
     bool isAllSelected() const;
-    QPushButton *addFilterButton(const QString &name, const QString &caption, const QString &style);
 
     bool mMultiSelect = false;
     QList<StudentItem *> mItems;
     QList<int> mVisible;
     int mColumns = 9;
     QMap<QString, QList<int>> mInitialMap;
-    QList<QPushButton *> mInitialButtons;
     QList<int> mSelected;
     int mTileWidth;
     int mTileHeight;
     int mSpacing;
     int mMaxSelect = -1;
-    int mGender = 2;
-    QString mInitial;
 
     TouchScrollArea *mStudentArea = nullptr;
     QGridLayout *mGrid = nullptr;
     QWidget *mShadowLine = nullptr;
-    TouchScrollArea *mFilterArea = nullptr;
-    QWidget *mFilterContent = nullptr;
+    FilterColumn *mFilter = nullptr;
     QToolButton *mShakeButton = nullptr;
-    QPushButton *mMaleButton = nullptr;
-    QPushButton *mFemaleButton = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
+#include "roster/chartfit.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -168,18 +169,7 @@ QTransform TeamSelector::contentTransform() const
 {
     // Computed from the current size rather than the last paint, so that a press right after a
     // resize lands where the next paint will draw.
-    const int w = width();
-    const int h = height();
-    QTransform t;
-    mScale = 1.0;
-    if (mContentWidth != 0 && mContentHeight != 0 && (w < mContentWidth || h < mContentHeight)) {
-        mScale = std::min(double(w) / mContentWidth, double(h) / mContentHeight);
-        t.translate(w / 2, h / 2);
-        t.scale(mScale, mScale);
-        t.translate(-(w / 2), -(h / 2));
-    }
-    t.translate((w - mContentWidth) / 2, (h - mContentHeight) / 2);
-    return t;
+    return ChartFit::transform(size(), QPoint(), QSize(mContentWidth, mContentHeight), &mScale);
 }
 
 double TeamSelector::scale() const

@@ -46,7 +46,7 @@ int LoginWindow::qrPollInterval()
 }
 
 LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
-    : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession)
+    : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession), mLoad(PlatMgr::instance())
 {
     setObjectName(QStringLiteral("LoginWindow"));
     // One login window at a time: the ones already open go first.
@@ -56,6 +56,12 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
 
     g_lastLoginType = Settings::instance()->lastLoginType();
     mPlatMgr = PlatMgr::instance();
+    ClassDataLoad::Callbacks loadCallbacks;
+    loadCallbacks.counts = [this] { return !mPlatMgr->answerOfEndedSession(); };
+    loadCallbacks.loading = [this] { return mLoading; };
+    loadCallbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
+    loadCallbacks.progressed = [this] { checkTaskMask(); };
+    mLoad.setCallbacks(loadCallbacks);
 
     setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -2,9 +2,9 @@
 
 #include "foundation/settings.h"
 #include "foundation/shadowwindow.h"
+#include "shell/classdataload.h"
 #include "shell/loginwindowform.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,7 +44,7 @@ public:
     void setBusy(bool busy);
 
     // The answered requests of the data loading, one bit each.
-    int taskMask() const { return mTaskMask; }
+    int taskMask() const { return mLoad.mask(); }
 
     // How long the QR tab waits after a "not scanned yet" answer before it asks again; 1000 ms
     // unless a test sets another. Read by each window as it is built.
@@ -104,24 +104,6 @@ public Q_SLOTS:
     void checkTaskMask();
 
 private:
-    // Request bits of the task mask.
-    enum Task {
-        GroupList = 0x1,
-        StudentList = 0x2,
-        BadgeList = 0x4,
-        BadgeImages = 0x8,
-        Teams = 0x10,
-        TeacherId = 0x20,
-        Timetable = 0x40,
-        UsedBadges = 0x80,
-        TeamCompete = 0x100,
-        BadgeCount = 0x200,
-        R4412 = 0x400,
-        TeamSeat = 0x800,
-        SchoolConfig = 0x1000,
-        PetConfig = 0x2000,
-    };
-
     void connectForm();
     void connectPlatform();
     void applyUseTimeSetting();
@@ -166,20 +148,10 @@ private:
     void startTeacherLoading();
     // Settles mSchoolId from the settings or the teacher's schools; false when the login ends.
     bool chooseSchool();
-    // Counts a request of `task` as sent by this window.
-    void sent(Task task);
     // At a logout: the requests still out belong to the session it ended.
     void forgetEndedSessionRequests();
-    // An answer of `task`: true when it is the last outstanding one this window sent in the
-    // session in use, the loading is on and has itself asked for the task, so that a late answer
-    // of an earlier attempt or one to another window's request neither completes nor fails this
-    // attempt.
-    bool takeAnswer(Task task);
-    // Success: sets the bit once and checks the mask.
-    void completeTask(Task task);
     // Failure of a task with a message: the form comes back and the warning shows.
     void failTask(const QString &title, const QString &text);
-    static QString today();
 
     LoginWindowForm mForm;
     bool mConfigMode = false;
@@ -188,7 +160,6 @@ private:
     QList<UsedAccount> mUsedAccounts;
     bool mAgentLogin = false;
     bool mReuseSession = false;
-    int mTaskMask = 0;
     int mSchoolId = -1;
     int mGroupType = 0;
     int mUseMinutes = 50;
@@ -197,8 +168,10 @@ private:
     bool mLoginPending = false;
     // A login answer started the loading and it has neither completed nor been given up.
     bool mLoading = false;
-    // Requests of each task sent by this window in the session in use and not answered yet.
-    QHash<int, int> mPending;
+    // The data loading's requests and task mask. Only answers of the session in use count, and
+    // only while a loading is on: a late answer of an earlier attempt or one to another window's
+    // request neither completes nor fails this attempt.
+    ClassDataLoad mLoad;
 
     QString mQrKey;
     QTimer *mQrPollTimer = nullptr;
@@ -212,6 +185,4 @@ private:
     // someone else's request cannot change which class an entry stands for.
     QStringList mConfigSchoolIds;
     QStringList mConfigClassIds;
-    // The tasks the loading under way has sent a request of.
-    int mAskedTasks = 0;
 };

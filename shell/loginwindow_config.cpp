@@ -57,7 +57,7 @@ void LoginWindow::on_schoolBox_currentIndexChanged(int index)
     mConfigClassIds.clear();
     if (index < 0 || index >= mConfigSchoolIds.size())
         return;
-    sent(GroupList);
+    mLoad.sent(ClassDataLoad::GroupList);
     // No other school and no confirm until this school's classes are in: the cloud client keeps
     // only the last class list, whichever school it belongs to.
     setBusy(true);
@@ -67,7 +67,7 @@ void LoginWindow::on_schoolBox_currentIndexChanged(int index)
 void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
 {
     // Only the answer to this window's latest request for a school's classes.
-    int &pending = mPending[GroupList];
+    int &pending = mLoad.pending(ClassDataLoad::GroupList);
     if (pending == 0)
         return;
     if (--pending > 0)
@@ -132,8 +132,8 @@ void LoginWindow::on_btnConfirm_clicked()
     Q_EMIT config_class(name, id);
 
     const int groupType = context->groupType();
-    const QString day = today();
-    sent(StudentList);
+    const QString day = ClassDataLoad::today();
+    mLoad.sent(ClassDataLoad::StudentList);
     mPlatMgr->get_student_list(mClassId, 0, 0);
     mPlatMgr->get_badge_list(mClassId);
     mPlatMgr->get_team(mClassId, groupType);

@@ -7,19 +7,12 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
-#include "foundation/studentdata.h"
 #include "shell/schoolselectdialog.h"
-#include "shell/shellclock.h"
 
 #include <QDebug>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
-
-QString LoginWindow::today()
-{
-    return ShellClock::today().toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 void LoginWindow::onLoginResult(int code, QString msg)
 {
@@ -48,8 +41,7 @@ void LoginWindow::onLoginResult(int code, QString msg)
         return;
     }
 
-    mTaskMask = 0;
-    mAskedTasks = 0;
+    mLoad.restart();
     QString className;
     QString classId;
     Settings::instance()->classInfo(className, classId);
@@ -81,19 +73,13 @@ void LoginWindow::startAgentLoading()
         platform->logout();
         return;
     }
-    mTaskMask |= 0x1d73;
-    sent(PetConfig);
+    mLoad.skip(0x1d73);
+    mLoad.sent(ClassDataLoad::PetConfig);
     mPlatMgr->get_pet_config(mClassId.toInt());
-    sent(BadgeList);
+    mLoad.sent(ClassDataLoad::BadgeList);
     mPlatMgr->get_badge_list(mClassId);
-    const int schoolId = Settings::instance()->schoolId();
-    if (schoolId > 0) {
-        sent(UsedBadges);
-        mPlatMgr->get_used_badge(schoolId);
-    } else {
-        mTaskMask |= UsedBadges;
-    }
-    sent(BadgeCount);
+    mLoad.requestUsedBadges();
+    mLoad.sent(ClassDataLoad::BadgeCount);
     mPlatMgr->get_badge_count(mClassId);
 }
 
@@ -101,46 +87,28 @@ void LoginWindow::startTeacherLoading()
 {
     if (!chooseSchool())
         return;
-    sent(GroupList);
+    mLoad.sent(ClassDataLoad::GroupList);
     mPlatMgr->get_group_list(mSchoolId);
-    sent(PetConfig);
+    mLoad.sent(ClassDataLoad::PetConfig);
     mPlatMgr->get_pet_config(mSchoolId);
 
     if (!mClassId.isEmpty()) {
-        const int groupType = ClassContext::instance()->groupType();
-        sent(BadgeList);
-        mPlatMgr->get_badge_list(mClassId);
-        sent(Teams);
-        mPlatMgr->get_team(mClassId, groupType);
-        sent(TeamSeat);
-        mPlatMgr->get_team_seat(mClassId, groupType);
-        sent(Timetable);
-        mPlatMgr->get_class_timetable(mClassId, today());
-        sent(BadgeCount);
-        mPlatMgr->get_badge_count(mClassId);
-        sent(R4412);
-        mPlatMgr->r4412_query(mClassId);
-        sent(SchoolConfig);
+        mLoad.requestClassRecords(mClassId, ClassContext::instance()->groupType());
+        mLoad.sent(ClassDataLoad::SchoolConfig);
         mPlatMgr->get_school_config(mClassId);
     } else {
         // No class: nothing of a class to load.
-        mTaskMask |= 0x1f5c;
+        mLoad.skip(0x1f5c);
     }
 
     if (mPlatMgr->teacherSid() > 0) {
-        mTaskMask |= TeacherId;
+        mLoad.skip(ClassDataLoad::TeacherId);
     } else {
-        sent(TeacherId);
+        mLoad.sent(ClassDataLoad::TeacherId);
         mPlatMgr->get_teacher_id();
     }
 
-    const int schoolId = Settings::instance()->schoolId();
-    if (schoolId > 0) {
-        sent(UsedBadges);
-        mPlatMgr->get_used_badge(schoolId);
-    } else {
-        mTaskMask |= UsedBadges;
-    }
+    mLoad.requestUsedBadges();
 }
 
 bool LoginWindow::chooseSchool()
@@ -190,48 +158,12 @@ bool LoginWindow::chooseSchool()
 
 // ---- Answers ------------------------------------------------------------------------------------
 
-void LoginWindow::sent(Task task)
-{
-    ++mPending[task];
-    mAskedTasks |= task;
-}
-
 void LoginWindow::forgetEndedSessionRequests()
 {
-    // Their answers still come, marked as an ended session's, and takeAnswer() passes them by.
-    // The badge pictures are no request of the session but the download queue's, which goes on
-    // across a logout and answers unmarked: those stay counted.
-    const int pictures = mPending.value(BadgeImages);
-    mPending.clear();
-    if (pictures > 0)
-        mPending.insert(BadgeImages, pictures);
-}
-
-bool LoginWindow::takeAnswer(Task task)
-{
-    // A request of the session a logout ended (that of a failed attempt, say): however late or
-    // early its answer comes, it is none of the loading under way.
-    if (mPlatMgr->answerOfEndedSession())
-        return false;
-    int &pending = mPending[task];
-    if (pending == 0)
-        return false;
-    --pending;
-    // The requests of one kind answer in any order; only once the last one this window sent is in
-    // may the answer stand for the class's data.
-    if (pending > 0)
-        return false;
-    // The last one in may still be a failed attempt's, when this attempt sends its own only after
-    // another answer (the student list after the group list) and has not done so yet.
-    return mLoading && (mAskedTasks & task);
-}
-
-void LoginWindow::completeTask(Task task)
-{
-    if (mTaskMask & task)
-        return;
-    mTaskMask |= task;
-    checkTaskMask();
+    // Their answers still come, marked as an ended session's, and the load passes them by. The
+    // badge pictures are no request of the session but the download queue's, which goes on across
+    // a logout and answers unmarked: those stay counted.
+    mLoad.forgetPendingExcept(ClassDataLoad::BadgeImages);
 }
 
 void LoginWindow::failTask(const QString &title, const QString &text)
@@ -248,7 +180,7 @@ void LoginWindow::onGetGroupListResult(int code, QString msg)
         onConfigGroupListResult(code, msg);
         return;
     }
-    if (!takeAnswer(GroupList))
+    if (!mLoad.take(ClassDataLoad::GroupList))
         return;
     if (code != 0) {
         failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
@@ -257,13 +189,13 @@ void LoginWindow::onGetGroupListResult(int code, QString msg)
     QStringList ids;
     mPlatMgr->group_ids(ids);
     if (!mClassId.isEmpty() && ids.contains(mClassId)) {
-        sent(StudentList);
+        mLoad.sent(ClassDataLoad::StudentList);
         mPlatMgr->get_student_list(mClassId, 0, 0);
     } else {
         // A class that is not one of the teacher's keeps the roster stored for it.
-        completeTask(StudentList);
+        mLoad.complete(ClassDataLoad::StudentList);
     }
-    completeTask(GroupList);
+    mLoad.complete(ClassDataLoad::GroupList);
 }
 
 void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
@@ -271,7 +203,7 @@ void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
     if (mConfigMode) {
         // The roster of a configured class: announced whether or not it changed, and counted in
         // no mask (the window closed on the confirm that asked for it).
-        int &pending = mPending[StudentList];
+        int &pending = mLoad.pending(ClassDataLoad::StudentList);
         if (pending == 0)
             return;
         --pending;
@@ -281,7 +213,7 @@ void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
             Q_EMIT student_download(path);
         return;
     }
-    if (!takeAnswer(StudentList))
+    if (!mLoad.take(ClassDataLoad::StudentList))
         return;
     if (code != 0) {
         failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
@@ -289,128 +221,85 @@ void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
     }
     if (changed)
         Q_EMIT student_download(path);
-    completeTask(StudentList);
+    mLoad.complete(ClassDataLoad::StudentList);
 }
 
 void LoginWindow::onGetBadgeListResult(int code, QString msg)
 {
-    if (!takeAnswer(BadgeList))
-        return;
-    if (code != 0) {
-        failTask(QStringLiteral("错误"), QStringLiteral("更新数据失败:") + msg);
-        return;
-    }
-    completeTask(BadgeList);
-    sent(BadgeImages);
-    mPlatMgr->download_badge_images();
+    mLoad.onBadgeList(code, msg);
 }
 
 void LoginWindow::onBadgeImageDownloadResult(bool ok)
 {
-    if (!takeAnswer(BadgeImages))
-        return;
-    if (!ok) {
-        failTask(QStringLiteral("错误"), QStringLiteral("下载数据时发生错误"));
-        return;
-    }
-    completeTask(BadgeImages);
+    mLoad.onBadgeImages(ok);
 }
 
 void LoginWindow::onGetTeamResult(int code, QString msg)
 {
-    if (!takeAnswer(Teams))
-        return;
-    if (code != 0) {
-        failTask(QStringLiteral("登录"), QStringLiteral("获取小组数据失败:") + msg);
-        return;
-    }
-    completeTask(Teams);
+    mLoad.onTeams(code, msg);
 }
 
 void LoginWindow::onGetTeacherIdResult(int code, QString msg)
 {
-    if (!takeAnswer(TeacherId))
+    if (!mLoad.take(ClassDataLoad::TeacherId))
         return;
     if (code != 0) {
         failTask(QStringLiteral("登录"), QStringLiteral("获取教师信息失败:") + msg);
         return;
     }
-    completeTask(TeacherId);
+    mLoad.complete(ClassDataLoad::TeacherId);
 }
 
 void LoginWindow::onClassTimetableResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    if (!takeAnswer(Timetable) || (mTaskMask & Timetable))
-        return;
-    // Without a timetable the lesson number is -1; the team points are asked for all the same.
-    if (code != 0)
-        qInfo().nospace() << "class timetable failed, code: " << code;
-    completeTask(Timetable);
-    qInfo() << "get_team_compete_scores";
-    sent(TeamCompete);
-    mPlatMgr->get_team_compete(mClassId, QString::number(mPlatMgr->current_lesson()), today());
+    mLoad.onTimetable(code, mClassId);
 }
 
 void LoginWindow::onGetUsedBadgeResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (takeAnswer(UsedBadges))
-        completeTask(UsedBadges);
+    mLoad.onCounted(ClassDataLoad::UsedBadges);
 }
 
 void LoginWindow::onGetTeamCompeteResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (takeAnswer(TeamCompete))
-        completeTask(TeamCompete);
+    mLoad.onCounted(ClassDataLoad::TeamCompete);
 }
 
 void LoginWindow::onGetBadgeCountResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (takeAnswer(BadgeCount))
-        completeTask(BadgeCount);
+    mLoad.onCounted(ClassDataLoad::BadgeCount);
 }
 
 void LoginWindow::onR4412QueryResult(int code, QString msg, int result)
 {
     Q_UNUSED(msg)
-    if (!takeAnswer(R4412) || (mTaskMask & R4412))
-        return;
-    if (code == 0)
-        StudentData::instance()->r4412School = result == 1;
-    completeTask(R4412);
+    mLoad.onR4412(code, result);
 }
 
 void LoginWindow::onGetTeamSeatResult(int code, QString msg)
 {
-    if (!takeAnswer(TeamSeat))
-        return;
-    if (code != 0) {
-        failTask(QStringLiteral("登录"), QStringLiteral("获取座次表数据失败:") + msg);
-        return;
-    }
-    completeTask(TeamSeat);
+    mLoad.onTeamSeat(code, msg);
 }
 
 void LoginWindow::onGetSchoolConfigResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (takeAnswer(SchoolConfig))
-        completeTask(SchoolConfig);
+    mLoad.onCounted(ClassDataLoad::SchoolConfig);
 }
 
 void LoginWindow::onGetPetConfigResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (takeAnswer(PetConfig))
-        completeTask(PetConfig);
+    mLoad.onCounted(ClassDataLoad::PetConfig);
 }
 
 void LoginWindow::onGetFunctionClassResult(int code, QString msg)
@@ -421,8 +310,8 @@ void LoginWindow::onGetFunctionClassResult(int code, QString msg)
 
 void LoginWindow::checkTaskMask()
 {
-    qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mTaskMask, 2);
-    if ((mTaskMask & kAllTasks) != kAllTasks || !mLoading)
+    qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mLoad.mask(), 2);
+    if ((mLoad.mask() & kAllTasks) != kAllTasks || !mLoading)
         return;
     mLoading = false;
     close();

@@ -6,10 +6,8 @@
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
-#include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
 #include "shell/classitem.h"
-#include "shell/shellclock.h"
 
 #include <QDebug>
 #include <QPixmap>
@@ -28,7 +26,8 @@ constexpr int kRegularClassStage = 13;
 
 } // namespace
 
-TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent) : QWidget(parent)
+TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
+    : QWidget(parent), mLoad(PlatMgr::instance())
 {
     setObjectName(QStringLiteral("TClassSelectWindow"));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
@@ -123,6 +122,11 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent) : QWidget
     connect(p, &PlatMgr::r4412_query_result, this, &TClassSelectWindow::onR4412QueryResult);
     connect(p, &PlatMgr::get_team_seat_result, this, &TClassSelectWindow::onGetTeamSeatResult);
     connect(p, &PlatMgr::get_pet_config_result, this, &TClassSelectWindow::onGetPetConfigResult);
+
+    ClassDataLoad::Callbacks callbacks;
+    callbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
+    callbacks.progressed = [this] { checkTaskMask(); };
+    mLoad.setCallbacks(callbacks);
 }
 
 QList<ClassGroup> TClassSelectWindow::offeredClasses()
@@ -160,11 +164,6 @@ ClassItem *TClassSelectWindow::addTeamRow(const QString &text, int y, bool check
     item->setText(text);
     item->setChecked(checked);
     return item;
-}
-
-QString TClassSelectWindow::today()
-{
-    return ShellClock::today().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // ---- Choosing rows ------------------------------------------------------------------------------
@@ -229,59 +228,16 @@ void TClassSelectWindow::onConfirmClicked()
 
     mProgressBar->show();
     mProgressBar->start();
-    mTaskMask = 0;
-
-    const int groupType = context->groupType();
-    sent(StudentList);
+    mLoad.restart();
+    mLoad.sent(ClassDataLoad::StudentList);
     mPlatMgr->get_student_list(mClassId, 0, 0);
-    sent(BadgeList);
-    mPlatMgr->get_badge_list(mClassId);
-    sent(Teams);
-    mPlatMgr->get_team(mClassId, groupType);
-    sent(TeamSeat);
-    mPlatMgr->get_team_seat(mClassId, groupType);
-    sent(Timetable);
-    mPlatMgr->get_class_timetable(mClassId, today());
-    sent(BadgeCount);
-    mPlatMgr->get_badge_count(mClassId);
-    sent(R4412);
-    mPlatMgr->r4412_query(mClassId);
-    const int schoolId = Settings::instance()->schoolId();
-    if (schoolId < 1) {
-        mTaskMask |= UsedBadges;
-    } else {
-        sent(UsedBadges);
-        mPlatMgr->get_used_badge(schoolId);
-    }
+    mLoad.requestClassRecords(mClassId, context->groupType());
+    mLoad.requestUsedBadges();
     // The school settings are kept by the cloud client; nothing here waits for them.
     mPlatMgr->get_school_config(mClassId);
 }
 
 // ---- Answers ------------------------------------------------------------------------------------
-
-void TClassSelectWindow::sent(Task task)
-{
-    ++mPending[task];
-}
-
-bool TClassSelectWindow::take(Task task)
-{
-    int &pending = mPending[task];
-    if (pending == 0)
-        return false;
-    --pending;
-    // Requests of one kind answer in any order: only once the last one is in may the answer stand
-    // for the class now chosen.
-    if (pending > 0)
-        return false;
-    return !(mTaskMask & task);
-}
-
-void TClassSelectWindow::completeTask(Task task)
-{
-    mTaskMask |= task;
-    checkTaskMask();
-}
 
 void TClassSelectWindow::failTask(const QString &title, const QString &text)
 {
@@ -304,103 +260,65 @@ void TClassSelectWindow::failTask(const QString &title, const QString &text)
 void TClassSelectWindow::onGetStudentListResult(int code, QString path, bool changed)
 {
     Q_UNUSED(changed)
-    if (!take(StudentList))
+    if (!mLoad.take(ClassDataLoad::StudentList))
         return;
     if (code != 0)
         failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
     else
-        completeTask(StudentList);
+        mLoad.complete(ClassDataLoad::StudentList);
 }
 
 void TClassSelectWindow::onGetBadgeListResult(int code, QString msg)
 {
-    if (!take(BadgeList))
-        return;
-    if (code != 0) {
-        failTask(QStringLiteral("错误"), QStringLiteral("更新数据失败:") + msg);
-        return;
-    }
-    completeTask(BadgeList);
-    sent(BadgeImages);
-    mPlatMgr->download_badge_images();
+    mLoad.onBadgeList(code, msg);
 }
 
 void TClassSelectWindow::onBadgeImageDownloadResult(bool ok)
 {
-    if (!take(BadgeImages))
-        return;
-    if (!ok)
-        failTask(QStringLiteral("错误"), QStringLiteral("下载数据时发生错误"));
-    else
-        completeTask(BadgeImages);
+    mLoad.onBadgeImages(ok);
 }
 
 void TClassSelectWindow::onGetTeamResult(int code, QString msg)
 {
-    if (!take(Teams))
-        return;
-    if (code != 0)
-        failTask(QStringLiteral("登录"), QStringLiteral("获取小组数据失败:") + msg);
-    else
-        completeTask(Teams);
+    mLoad.onTeams(code, msg);
 }
 
 void TClassSelectWindow::onClassTimetableResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    if (!take(Timetable))
-        return;
-    // Without a timetable the lesson is -1: the team points are asked for all the same.
-    if (code != 0)
-        qInfo().nospace() << "class timetable failed, code: " << code;
-    completeTask(Timetable);
-    qInfo() << "get_team_compete_scores";
-    sent(TeamCompete);
-    mPlatMgr->get_team_compete(mClassId, QString::number(mPlatMgr->current_lesson()), today());
+    mLoad.onTimetable(code, mClassId);
 }
 
 void TClassSelectWindow::onGetUsedBadgeResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (take(UsedBadges))
-        completeTask(UsedBadges);
+    mLoad.onCounted(ClassDataLoad::UsedBadges);
 }
 
 void TClassSelectWindow::onGetBadgeCountResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (take(BadgeCount))
-        completeTask(BadgeCount);
+    mLoad.onCounted(ClassDataLoad::BadgeCount);
 }
 
 void TClassSelectWindow::onGetTeamCompeteResult(int code, QString msg)
 {
     Q_UNUSED(code)
     Q_UNUSED(msg)
-    if (take(TeamCompete))
-        completeTask(TeamCompete);
+    mLoad.onCounted(ClassDataLoad::TeamCompete);
 }
 
 void TClassSelectWindow::onR4412QueryResult(int code, QString msg, int result)
 {
     Q_UNUSED(msg)
-    if (!take(R4412))
-        return;
-    if (code == 0)
-        StudentData::instance()->r4412School = result == 1;
-    completeTask(R4412);
+    mLoad.onR4412(code, result);
 }
 
 void TClassSelectWindow::onGetTeamSeatResult(int code, QString msg)
 {
-    if (!take(TeamSeat))
-        return;
-    if (code != 0)
-        failTask(QStringLiteral("登录"), QStringLiteral("获取座次表数据失败:") + msg);
-    else
-        completeTask(TeamSeat);
+    mLoad.onTeamSeat(code, msg);
 }
 
 void TClassSelectWindow::onGetPetConfigResult(int code, QString msg)
@@ -411,7 +329,7 @@ void TClassSelectWindow::onGetPetConfigResult(int code, QString msg)
 
 void TClassSelectWindow::checkTaskMask()
 {
-    qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mTaskMask, 2);
-    if ((mTaskMask & kAllTasks) == kAllTasks)
+    qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mLoad.mask(), 2);
+    if ((mLoad.mask() & kAllTasks) == kAllTasks)
         close();
 }

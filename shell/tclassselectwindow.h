@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cloud/classgroup.h"
+#include "shell/classdataload.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -29,7 +29,7 @@ public:
     // maxHeight: the screen height left below the strip; the class list scrolls within it.
     explicit TClassSelectWindow(int maxHeight, QWidget *parent = nullptr);
 
-    int taskMask() const { return mTaskMask; }
+    int taskMask() const { return mLoad.mask(); }
     // The classes offered, in row order.
     QList<ClassGroup> classes() const { return mClasses; }
     QList<ClassItem *> classItems() const { return mClassItems; }
@@ -59,31 +59,10 @@ public Q_SLOTS:
     void checkTaskMask();
 
 private:
-    enum Task {
-        StudentList = 0x2,
-        BadgeList = 0x4,
-        BadgeImages = 0x8,
-        Teams = 0x10,
-        Timetable = 0x40,
-        UsedBadges = 0x80,
-        TeamCompete = 0x100,
-        BadgeCount = 0x200,
-        R4412 = 0x400,
-        TeamSeat = 0x800,
-    };
-
     // The configured class first, then the teacher's classes that may be taught here.
     static QList<ClassGroup> offeredClasses();
     ClassItem *addTeamRow(const QString &text, int y, bool checked);
-    // A request of `task` goes out.
-    void sent(Task task);
-    // An answer of `task`: true when it answers the last outstanding request of this window and
-    // its bit is still clear. Answers that came before a confirm, second answers, and late ones
-    // of an earlier confirm change nothing.
-    bool take(Task task);
-    void completeTask(Task task);
     void failTask(const QString &title, const QString &text);
-    static QString today();
 
     ClassItem *mPublicTeamItem = nullptr;
     ClassItem *mMyTeam1Item = nullptr;
@@ -93,13 +72,11 @@ private:
     QList<ClassItem *> mClassItems;
     PlatMgr *mPlatMgr = nullptr;
     QString mClassId;
-    int mTaskMask = 0;
     ProgressBar *mProgressBar = nullptr;
 
     TouchScrollArea *mScrollArea = nullptr;
     QPushButton *mConfirmButton = nullptr;
-    // Requests of each task sent by this window and not answered yet.
-    QHash<int, int> mPending;
+    ClassDataLoad mLoad;
     // Failure boxes open over the pop-up (it is hidden meanwhile).
     int mOpenBoxes = 0;
 };

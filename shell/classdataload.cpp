@@ -1,0 +1,165 @@
+#include "shell/classdataload.h"
+
+#include "cloud/platmgr.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "shell/shellclock.h"
+
+#include <QDebug>
+
+ClassDataLoad::ClassDataLoad(PlatMgr *platform) : mPlatform(platform) {}
+
+void ClassDataLoad::restart()
+{
+    mMask = 0;
+    mAsked = 0;
+}
+
+void ClassDataLoad::sent(Task task)
+{
+    ++mPending[task];
+    mAsked |= task;
+}
+
+bool ClassDataLoad::take(Task task)
+{
+    if (mCallbacks.counts && !mCallbacks.counts())
+        return false;
+    int &pending = mPending[task];
+    if (pending == 0)
+        return false;
+    --pending;
+    if (pending > 0)
+        return false;
+    // The last one in may still be an earlier attempt's, when this attempt sends its own only after
+    // another answer (the badge pictures after the badge list) and has not done so yet.
+    if (mCallbacks.loading && !mCallbacks.loading())
+        return false;
+    return (mAsked & task) && !(mMask & task);
+}
+
+void ClassDataLoad::complete(Task task)
+{
+    if (mMask & task)
+        return;
+    mMask |= task;
+    if (mCallbacks.progressed)
+        mCallbacks.progressed();
+}
+
+void ClassDataLoad::fail(const QString &title, const QString &text)
+{
+    if (mCallbacks.failed)
+        mCallbacks.failed(title, text);
+}
+
+void ClassDataLoad::forgetPendingExcept(Task keep)
+{
+    const int kept = mPending.value(keep);
+    mPending.clear();
+    if (kept > 0)
+        mPending.insert(keep, kept);
+}
+
+QString ClassDataLoad::today()
+{
+    return ShellClock::today().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
+{
+    sent(BadgeList);
+    mPlatform->get_badge_list(classId);
+    sent(Teams);
+    mPlatform->get_team(classId, groupType);
+    sent(TeamSeat);
+    mPlatform->get_team_seat(classId, groupType);
+    sent(Timetable);
+    mPlatform->get_class_timetable(classId, today());
+    sent(BadgeCount);
+    mPlatform->get_badge_count(classId);
+    sent(R4412);
+    mPlatform->r4412_query(classId);
+}
+
+void ClassDataLoad::requestUsedBadges()
+{
+    const int schoolId = Settings::instance()->schoolId();
+    if (schoolId < 1) {
+        skip(UsedBadges);
+        return;
+    }
+    sent(UsedBadges);
+    mPlatform->get_used_badge(schoolId);
+}
+
+void ClassDataLoad::onBadgeList(int code, const QString &msg)
+{
+    if (!take(BadgeList))
+        return;
+    if (code != 0) {
+        fail(QStringLiteral("错误"), QStringLiteral("更新数据失败:") + msg);
+        return;
+    }
+    complete(BadgeList);
+    sent(BadgeImages);
+    mPlatform->download_badge_images();
+}
+
+void ClassDataLoad::onBadgeImages(bool ok)
+{
+    if (!take(BadgeImages))
+        return;
+    if (!ok)
+        fail(QStringLiteral("错误"), QStringLiteral("下载数据时发生错误"));
+    else
+        complete(BadgeImages);
+}
+
+void ClassDataLoad::onTeams(int code, const QString &msg)
+{
+    if (!take(Teams))
+        return;
+    if (code != 0)
+        fail(QStringLiteral("登录"), QStringLiteral("获取小组数据失败:") + msg);
+    else
+        complete(Teams);
+}
+
+void ClassDataLoad::onTimetable(int code, const QString &classId)
+{
+    if (!take(Timetable))
+        return;
+    // Without a timetable the lesson number is -1; the team points are asked for all the same.
+    if (code != 0)
+        qInfo().nospace() << "class timetable failed, code: " << code;
+    complete(Timetable);
+    qInfo() << "get_team_compete_scores";
+    sent(TeamCompete);
+    mPlatform->get_team_compete(classId, QString::number(mPlatform->current_lesson()), today());
+}
+
+void ClassDataLoad::onR4412(int code, int result)
+{
+    if (!take(R4412))
+        return;
+    if (code == 0)
+        StudentData::instance()->r4412School = result == 1;
+    complete(R4412);
+}
+
+void ClassDataLoad::onTeamSeat(int code, const QString &msg)
+{
+    if (!take(TeamSeat))
+        return;
+    if (code != 0)
+        fail(QStringLiteral("登录"), QStringLiteral("获取座次表数据失败:") + msg);
+    else
+        complete(TeamSeat);
+}
+
+void ClassDataLoad::onCounted(Task task)
+{
+    if (take(task))
+        complete(task);
+}

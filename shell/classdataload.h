@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class PlatMgr;
+
+// The platform requests that load a class's data (roster, badges, teams, seat chart, timetable,
+// team points, badge counts, used badges, school settings) and the task mask that counts their
+// answers, one bit each. Both the login window and the class pop-up load a class: they send the
+// requests through here and hand the platform's answers on, and hear back through the callbacks
+// when a task failed or a bit was set.
+//
+// Answers are counted per task: the requests of one kind answer in any order, and only the answer
+// to the last one outstanding may stand for the class now loading. An answer to a task the load
+// under way has not asked for (a late one of an earlier attempt) changes nothing.
+class ClassDataLoad
+{
+public:
+    // Request bits of the task mask.
+    enum Task {
+        GroupList = 0x1,
+        StudentList = 0x2,
+        BadgeList = 0x4,
+        BadgeImages = 0x8,
+        Teams = 0x10,
+        TeacherId = 0x20,
+        Timetable = 0x40,
+        UsedBadges = 0x80,
+        TeamCompete = 0x100,
+        BadgeCount = 0x200,
+        R4412 = 0x400,
+        TeamSeat = 0x800,
+        SchoolConfig = 0x1000,
+        PetConfig = 0x2000,
+    };
+
+    struct Callbacks
+    {
+        // Asked before an answer is counted at all; false passes it by uncounted (an answer of a
+        // session a logout ended). Unset: every answer counts.
+        std::function<bool()> counts;
+        // Asked once the last outstanding answer of a task is in; false: no load is under way.
+        // Unset: always under way.
+        std::function<bool()> loading;
+        // A task failed; the text says why.
+        std::function<void(const QString &title, const QString &text)> failed;
+        // A bit was set: the owner checks whether the mask is complete.
+        std::function<void()> progressed;
+    };
+
+    explicit ClassDataLoad(PlatMgr *platform);
+    void setCallbacks(Callbacks callbacks) { mCallbacks = std::move(callbacks); }
+
+    int mask() const { return mMask; }
+    // A new load: no bit set, nothing asked. Requests still out stay counted.
+    void restart();
+    // Bits set without a request (nothing to load for them) and without a mask check.
+    void skip(int tasks) { mMask |= tasks; }
+    // A request of `task` goes out.
+    void sent(Task task);
+    // An answer of `task`: true when it answers the last outstanding request, the load under way
+    // has asked for the task and its bit is still clear.
+    bool take(Task task);
+    // Success: sets the bit once and reports progress.
+    void complete(Task task);
+    void fail(const QString &title, const QString &text);
+    // Requests of `task` sent and not answered yet.
+    int &pending(Task task) { return mPending[task]; }
+    // Every request counted as outstanding is forgotten but those of `keep`.
+    void forgetPendingExcept(Task keep);
+
+    // Today as the platform's date parameters spell it.
+    static QString today();
+
+    // The class's badges, teams, seat chart, timetable, badge counts and school flag.
+    void requestClassRecords(const QString &classId, int groupType);
+    // The school's used badges; without a school there are none to ask for.
+    void requestUsedBadges();
+
+    // The answers of the requests above. A timetable answer asks for the team points of the
+    // lesson it gives (of no lesson when it failed).
+    void onBadgeList(int code, const QString &msg);
+    void onBadgeImages(bool ok);
+    void onTeams(int code, const QString &msg);
+    void onTimetable(int code, const QString &classId);
+    void onR4412(int code, int result);
+    void onTeamSeat(int code, const QString &msg);
+    // An answer whose outcome does not matter: it only has to come.
+    void onCounted(Task task);
+
+private:
+    PlatMgr *mPlatform;
+    Callbacks mCallbacks;
+    int mMask = 0;
+    // The tasks the load under way has sent a request of.
+    int mAsked = 0;
+    QHash<int, int> mPending;
+};
