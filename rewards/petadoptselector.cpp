@@ -6,6 +6,7 @@
 #include "foundation/touchscrollarea.h"
 #include "rewards/petadoptitem.h"
 #include "rewards/petmgr.h"
+#include "rewards/petsheettitle.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSignalMapper>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // Named for the dialog: the folder compiles as one unit with the other reward windows.
@@ -27,17 +27,6 @@ QString adoptTypeHighlightStyle()
     return QStringLiteral(
                "background: #FF8017; border: 1px solid #FF8017; border-radius: %1px; color: white;")
         .arg(scaledInt(15));
-}
-
-QLabel *adoptTitleLabel(const QString &text, const char *colour)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: %1; font: %2px Microsoft Yahei;")
-                             .arg(QLatin1String(colour))
-                             .arg(scaledFontPixelSize(24)));
-    label->setFixedHeight(scaledInt(66));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
@@ -59,27 +48,13 @@ void PetAdoptSelector::buildContent(const QString &studentName)
     // "为 <name> 选择守护宠物" reads as one line.
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(scaledInt(20), 0, scaledInt(20), 0);
-    titleRow->addWidget(adoptTitleLabel(QStringLiteral("为"), "#333333"), 0);
-    QLabel *name = adoptTitleLabel(studentName, "red");
+    titleRow->addWidget(PetSheetTitle::label(QStringLiteral("为"), "#333333"), 0);
+    QLabel *name = PetSheetTitle::label(studentName, "red");
     name->setObjectName(QStringLiteral("labelStudentName"));
     name->setTextFormat(Qt::PlainText);
     titleRow->addWidget(name, 0);
-    titleRow->addWidget(adoptTitleLabel(QStringLiteral("选择守护宠物"), "#333333"), 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
-    close->setIconSize(QSize(scaledInt(22), scaledInt(22)));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-    titleRow->addWidget(close, 0, Qt::AlignRight);
-    layout->addLayout(titleRow);
-
-    auto *separator = new QWidget;
-    separator->setStyleSheet(QStringLiteral("background-color: #40808080"));
-    separator->setFixedHeight(1);
-    separator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(separator);
+    titleRow->addWidget(PetSheetTitle::label(QStringLiteral("选择守护宠物"), "#333333"), 1);
+    PetSheetTitle::finish(this, titleRow, layout);
 
     const QList<PetType *> types = PetMgr::instance()->petTypes();
     auto *pages = new QStackedLayout;

@@ -9,12 +9,12 @@
 #include "foundation/settings.h"
 #include "foundation/touchscrollarea.h"
 #include "rewards/petmgr.h"
+#include "rewards/petsheettitle.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // Named for the rules page: the folder compiles as one unit with the other reward windows.
@@ -113,28 +113,10 @@ QWidget *PetRuleView::buildSheet(QWidget *parent)
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(scaledInt(30), 0, scaledInt(20), 0);
-    auto *title = new QLabel(QStringLiteral("萌宠乐园规则说明"));
+    QLabel *title = PetSheetTitle::label(QStringLiteral("萌宠乐园规则说明"), "red");
     title->setObjectName(QStringLiteral("labelTitle"));
-    title->setStyleSheet(
-        QStringLiteral("color: red; font: %1px Microsoft Yahei;").arg(scaledFontPixelSize(24)));
-    title->setFixedHeight(scaledInt(66));
-    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titleRow->addWidget(title);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
-    close->setIconSize(QSize(scaledInt(22), scaledInt(22)));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-    titleRow->addWidget(close, 0, Qt::AlignRight);
-    layout->addLayout(titleRow);
-
-    auto *separator = new QWidget;
-    separator->setStyleSheet(QStringLiteral("background-color: #40808080"));
-    separator->setFixedHeight(1);
-    separator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(separator);
+    PetSheetTitle::finish(this, titleRow, layout);
 
     // The sections scroll under the title when a small screen or a tall font leaves them too
     // little room; where they fit, nothing moves.

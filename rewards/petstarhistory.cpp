@@ -7,29 +7,18 @@
 #include "foundation/touchscrollarea.h"
 #include "rewards/petadoptitem.h"
 #include "rewards/petmgr.h"
+#include "rewards/petsheettitle.h"
 
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // Named for the history: the folder compiles as one unit with the other reward windows.
 namespace {
 
 constexpr int kHistoryColumns = 5;
-
-QLabel *historyTitleLabel(const QString &text, const char *colour)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: %1; font: %2px Microsoft Yahei;")
-                             .arg(QLatin1String(colour))
-                             .arg(scaledFontPixelSize(24)));
-    label->setFixedHeight(scaledInt(66));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
 
 } // namespace
 
@@ -71,28 +60,15 @@ void PetStarHistory::showHistory(const QString &name, const QList<PetData *> &pe
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(scaledInt(20), 0, scaledInt(20), 0);
-    QLabel *nameLabel = historyTitleLabel(name, "red");
+    QLabel *nameLabel = PetSheetTitle::label(name, "red");
     nameLabel->setObjectName(QStringLiteral("labelStudentName"));
     nameLabel->setTextFormat(Qt::PlainText);
     titleRow->addWidget(nameLabel, 0);
-    QLabel *count = historyTitleLabel(QStringLiteral("获得的萌宠徽章(共%1个)").arg(pets.size()), "#333333");
+    QLabel *count =
+        PetSheetTitle::label(QStringLiteral("获得的萌宠徽章(共%1个)").arg(pets.size()), "#333333");
     count->setObjectName(QStringLiteral("labelCount"));
     titleRow->addWidget(count, 1);
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
-    close->setIconSize(QSize(scaledInt(22), scaledInt(22)));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-    titleRow->addWidget(close, 0, Qt::AlignRight);
-    layout->addLayout(titleRow);
-
-    auto *separator = new QWidget;
-    separator->setStyleSheet(QStringLiteral("background-color: #40808080"));
-    separator->setFixedHeight(1);
-    separator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(separator);
+    PetSheetTitle::finish(this, titleRow, layout);
 
     auto *area = new TouchScrollArea;
     area->setObjectName(QStringLiteral("historyArea"));
