@@ -167,7 +167,7 @@ int main(int argc, char **argv)
 
         delete g_session;
         g_session = nullptr;
-        instanceLock.detach();
+        instanceLock.release();
         // The hub is destroyed before the panel: locals go in reverse order.
     }
     services.destroyAll();

@@ -198,7 +198,8 @@ def main():
                     f.write(f"[data]\ndir={data_dir}\n")
                 if students and name == "Answer":
                     write_class(data_dir, students)
-                env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir)
+                env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir,
+                           XDG_RUNTIME_DIR=ipc_dir)
                 if turn == runs:
                     instructions[name] = count_instructions(cmd, marker, env, dump_options[name])
                     continue

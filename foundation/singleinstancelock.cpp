@@ -3,18 +3,53 @@
 #include "platform/windowcontrol.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFile>
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-constexpr int kSegmentSize = 10;
+constexpr int kFileSize = 10;
 
-quint32 storedId(const void *data)
+QString lastError()
 {
-    const auto *bytes = static_cast<const uchar *>(data);
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A lock on the file's first bytes while the window id is read or written (open-file-description
+// locks, independent of the whole-file lock the owner holds).
+bool lockBytes(int fd, short type)
+{
+    struct flock range = {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = kFileSize;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLKW, &range);
+    } while (rc == -1 && errno == EINTR);
+    return rc == 0;
+}
+
+void unlockBytes(int fd)
+{
+    lockBytes(fd, F_UNLCK);
+}
+
+quint32 readId(int fd)
+{
+    uchar bytes[4] = {};
+    if (::pread(fd, bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+        return 0;
     return quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
 }
 } // namespace
@@ -24,73 +59,91 @@ QString SingleInstanceLock::userKey(const QString &name)
     return name + QLatin1Char('_') + QString::number(::getuid());
 }
 
-SingleInstanceLock::SingleInstanceLock(const QString &semaphoreKey, const QString &memoryKey)
-    : mSemaphore(semaphoreKey, 1, QSystemSemaphore::Open), mMemory(memoryKey)
+QString SingleInstanceLock::defaultDir()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    return QDir::tempPath();
+}
+
+SingleInstanceLock::SingleInstanceLock(const QString &name, const QString &dir)
+    : mPath(QDir(dir).filePath(name))
 {
 }
 
-void SingleInstanceLock::clearStaleSegment()
+SingleInstanceLock::~SingleInstanceLock()
 {
-    for (int i = 0; i < 2; ++i) {
-        if (mMemory.attach(QSharedMemory::ReadOnly))
-            mMemory.detach();
-    }
+    release();
 }
 
-bool SingleInstanceLock::tryCreate()
+int SingleInstanceLock::openFile(QString *error) const
 {
-    clearStaleSegment();
-    bool created = mMemory.create(kSegmentSize, QSharedMemory::ReadWrite);
-    if (!created) {
-        // The key file may have been missing (a cleaned temporary folder) while a dead
-        // instance's segment still holds the key: now that create has made the file, the stale
-        // segment can be found and cleared.
-        clearStaleSegment();
-        created = mMemory.create(kSegmentSize, QSharedMemory::ReadWrite);
+    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd == -1) {
+        *error = mPath + QStringLiteral(": ") + lastError();
+        return -1;
     }
-    if (!created)
+    // In a shared temporary folder someone else could have put a file by our name there first.
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode)) {
+        *error = mPath + QStringLiteral(": not a file of this user");
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SingleInstanceLock::tryOwn(QString *error)
+{
+    if (mFd != -1)
+        return true;
+    const int fd = openFile(error);
+    if (fd == -1)
         return false;
-    if (mMemory.lock()) {
-        std::memset(mMemory.data(), 0, kSegmentSize);
-        mMemory.unlock();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = errno == EWOULDBLOCK ? QStringLiteral("another instance is running") : lastError();
+        ::close(fd);
+        return false;
     }
+    // Nothing is stored until this instance's window exists.
+    if (lockBytes(fd, F_WRLCK)) {
+        const char zeros[kFileSize] = {};
+        if (::ftruncate(fd, kFileSize) != 0 || ::pwrite(fd, zeros, kFileSize, 0) != kFileSize)
+            qWarning().noquote() << QStringLiteral("single instance: cannot clear %1: %2").arg(mPath, lastError());
+        unlockBytes(fd);
+    }
+    mFd = fd;
     return true;
 }
 
 SingleInstanceLock::Outcome SingleInstanceLock::start()
 {
-    // Without the semaphore two starts may both fail to see each other's segment; the create
-    // below still lets only one of them own it.
-    const bool serialised = mSemaphore.acquire();
-    if (!serialised)
-        qWarning().noquote() << QStringLiteral("single instance semaphore: ") + mSemaphore.errorString();
-    if (tryCreate()) {
+    QString error;
+    if (tryOwn(&error)) {
         qInfo() << "create mem success";
-        if (serialised)
-            mSemaphore.release();
         return Owner;
     }
     qInfo() << "create mem failed";
-    // The usual reason is a running instance of this user ("already exists"); anything else
-    // (no permission, no more segments) keeps this start from running as well, so it is said.
-    qInfo().noquote() << QStringLiteral("not the owner: ") + mMemory.errorString();
-    if (mMemory.attach(QSharedMemory::ReadWrite)) {
-        qInfo() << "attach mem success";
-        if (mMemory.lock()) {
-            qInfo() << "lock mem success";
-            const quint32 id = storedId(mMemory.constData());
-            qInfo().noquote() << QStringLiteral("read hwnd: %1").arg(id, 0, 16);
-            WindowControl::showWithoutActivating(id);
-            mMemory.unlock();
-        } else {
-            qWarning().noquote() << QStringLiteral("lock mem failed: ") + mMemory.errorString();
-        }
-        mMemory.detach();
-    } else {
-        qWarning().noquote() << QStringLiteral("attach mem failed: ") + mMemory.errorString();
+    // The usual reason is a running instance of this user; anything else (a folder that cannot
+    // be written, a foreign file) keeps this start from running as well, so it is said.
+    qInfo().noquote() << QStringLiteral("not the owner: ") + error;
+    const int fd = openFile(&error);
+    if (fd == -1) {
+        qWarning().noquote() << QStringLiteral("attach mem failed: ") + error;
+        return SecondStart;
     }
-    if (serialised)
-        mSemaphore.release();
+    qInfo() << "attach mem success";
+    if (lockBytes(fd, F_RDLCK)) {
+        qInfo() << "lock mem success";
+        const quint32 id = readId(fd);
+        unlockBytes(fd);
+        qInfo().noquote() << QStringLiteral("read hwnd: %1").arg(id, 0, 16);
+        WindowControl::showWithoutActivating(id);
+    } else {
+        qWarning().noquote() << QStringLiteral("lock mem failed: ") + lastError();
+    }
+    ::close(fd);
     return SecondStart;
 }
 
@@ -100,14 +153,14 @@ SingleInstanceLock::Outcome SingleInstanceLock::restart(int retryMs, int waitBou
     waited.start();
     for (;;) {
         QThread::msleep(ulong(retryMs));
-        mSemaphore.acquire();
-        const bool created = tryCreate();
-        mSemaphore.release();
-        if (created)
+        QString error;
+        if (tryOwn(&error))
             return Owner;
         if (waited.elapsed() >= waitBoundMs) {
-            qWarning() << "restart: the previous instance is still running after" << waited.elapsed()
-                       << "ms, giving up";
+            qWarning().noquote() << QStringLiteral("restart: the previous instance is still running after %1 ms, "
+                                                   "giving up (%2)")
+                                        .arg(waited.elapsed())
+                                        .arg(error);
             return GaveUp;
         }
     }
@@ -115,31 +168,34 @@ SingleInstanceLock::Outcome SingleInstanceLock::restart(int retryMs, int waitBou
 
 bool SingleInstanceLock::writeWindowId(quint32 id)
 {
-    if (!mMemory.isAttached())
+    if (mFd == -1)
         return false;
     qInfo() << "attach mem success";
-    if (!mMemory.lock())
+    if (!lockBytes(mFd, F_WRLCK))
         return false;
     qInfo() << "lock mem success";
     qInfo().noquote() << QStringLiteral("write hwnd: %1").arg(id, 0, 16);
-    auto *bytes = static_cast<uchar *>(mMemory.data());
+    uchar bytes[4];
     for (int i = 0; i < 4; ++i)
         bytes[i] = uchar(id >> (8 * i));
-    mMemory.unlock();
-    return true;
+    const bool written = ::pwrite(mFd, bytes, sizeof bytes, 0) == ssize_t(sizeof bytes);
+    unlockBytes(mFd);
+    return written;
 }
 
 quint32 SingleInstanceLock::readWindowId()
 {
-    if (!mMemory.isAttached() || !mMemory.lock())
+    if (mFd == -1 || !lockBytes(mFd, F_RDLCK))
         return 0;
-    const quint32 id = storedId(mMemory.constData());
-    mMemory.unlock();
+    const quint32 id = readId(mFd);
+    unlockBytes(mFd);
     return id;
 }
 
-void SingleInstanceLock::detach()
+void SingleInstanceLock::release()
 {
-    if (mMemory.isAttached())
-        mMemory.detach();
+    if (mFd == -1)
+        return;
+    ::close(mFd);
+    mFd = -1;
 }

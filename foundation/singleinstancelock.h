@@ -1,53 +1,59 @@
 #pragma once
 
-#include <QSharedMemory>
 #include <QString>
-#include <QSystemSemaphore>
 
-// One running program per user. A system semaphore serialises the check-and-create step of
-// instances that start together; a 10-byte shared segment marks the owner and carries, in its
-// first 4 bytes (little endian), the native id of the owner's edge-handle window.
+// One running program per user. The owner holds an exclusive lock on a small file for as long as
+// it runs; the file's first 4 bytes (little endian) carry the native id of the owner's edge-handle
+// window, which a second start reads to bring that window up.
 //
-// System V semaphores and segments are seen machine-wide, and the segment is readable by its
-// owner only: with the bare names, a second user on the same PC (another teacher's session, a
-// fast user switch) would find the first user's segment, fail to read it and exit without a
-// window. The names carry the user id, so each user has an instance of their own.
+// The kernel drops the lock when its holder exits, however it exits, so a killed instance leaves
+// nothing that blocks the next start. The file lives in the user's runtime folder
+// (XDG_RUNTIME_DIR) or, without one, in the temporary folder; its name carries the user id, so
+// another user on the same PC (another teacher's session, a fast user switch) has an instance of
+// their own.
 class SingleInstanceLock
 {
 public:
     enum Outcome {
-        Owner,       // this process created the segment and runs
+        Owner,       // this process holds the lock and runs
         SecondStart, // another instance runs; its edge handle was shown
         GaveUp,      // a restart waited for the old instance past the bound
     };
 
-    SingleInstanceLock(const QString &semaphoreKey = userKey(QStringLiteral("Answer_Single_Instance")),
-                       const QString &memoryKey = userKey(QStringLiteral("AnswerSystemObject")));
+    explicit SingleInstanceLock(const QString &name = userKey(QStringLiteral("AnswerSystemObject")),
+                                const QString &dir = defaultDir());
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock &) = delete;
+    SingleInstanceLock &operator=(const SingleInstanceLock &) = delete;
 
     // name + "_" + the real user id of this process.
     static QString userKey(const QString &name);
+    // XDG_RUNTIME_DIR when it is set, the temporary folder otherwise.
+    static QString defaultDir();
 
     // A plain start.
     Outcome start();
     // A restart: try every retryMs (the first try after retryMs) until the old instance is gone,
-    // at most waitBoundMs. The semaphore is released between tries so a hung old instance
-    // never blocks other starts.
+    // at most waitBoundMs.
     Outcome restart(int retryMs = 2000, int waitBoundMs = 60000);
 
-    // Stores the window id for later second starts; false when the segment could not be locked.
+    // Stores the window id for later second starts; false when this process is not the owner or
+    // the file could not be written.
     bool writeWindowId(quint32 id);
     // The stored window id; 0 when nothing is stored or nothing can be read.
     quint32 readWindowId();
-    bool isAttached() const { return mMemory.isAttached(); }
-    void detach();
+    bool isOwner() const { return mFd != -1; }
+    // Lets go of the lock (also done when the object goes).
+    void release();
+    QString filePath() const { return mPath; }
 
 private:
-    // A segment left behind by a killed instance outlives it; attaching and detaching removes it
-    // when nothing else is attached, and leaves a live owner's segment alone.
-    void clearStaleSegment();
-    // Clears a stale segment, then creates ours.
-    bool tryCreate();
+    // Opens the file, refusing one that is a link or belongs to someone else; -1 and the reason
+    // on failure.
+    int openFile(QString *error) const;
+    // Opens the file and takes the lock without waiting.
+    bool tryOwn(QString *error);
 
-    QSystemSemaphore mSemaphore;
-    QSharedMemory mMemory;
+    QString mPath;
+    int mFd = -1;
 };

@@ -77,6 +77,7 @@ class TestInterruptedUpdate : public QObject
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), ipc.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ipc.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ANSWER_APP_DIR"), dir);
         answer.setProcessEnvironment(env);

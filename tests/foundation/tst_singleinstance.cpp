@@ -11,8 +11,6 @@
 
 #include <csignal>
 #include <pwd.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,69 +23,39 @@ QString writtenHandle(const QString &output)
     return re.match(output).captured(1);
 }
 
-// Whether the process has created a shared memory segment that still exists. A restart logs
-// nothing when it becomes the owner; the segment it creates is the moment it does.
-bool hasSegmentCreatedBy(qint64 pid)
+// Whether the process holds a whole-file lock. A restart logs nothing when it becomes the owner;
+// the lock it takes is the moment it does.
+bool holdsLock(qint64 pid)
 {
-    QFile table(QStringLiteral("/proc/sysvipc/shm"));
+    QFile table(QStringLiteral("/proc/locks"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    // key shmid perms size cpid ...
+    // 1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF
     const QList<QByteArray> lines = table.readAll().split('\n');
-    for (int i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() > 4 && fields.at(4).toLongLong() == pid)
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields.at(1) == "FLOCK" && fields.at(4).toLongLong() == pid)
             return true;
     }
     return false;
 }
 
-// The owners (uids) of the live segments that the process created.
-QList<uint> segmentOwnersOf(qint64 pid)
+bool writeFile(const QString &path, const QByteArray &data)
 {
-    QFile table(QStringLiteral("/proc/sysvipc/shm"));
-    QList<uint> owners;
-    if (!table.open(QIODevice::ReadOnly))
-        return owners;
-    // key shmid perms size cpid lpid nattch uid ...
-    const QList<QByteArray> lines = table.readAll().split('\n');
-    for (int i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() > 7 && fields.at(4).toLongLong() == pid)
-            owners << fields.at(7).toUInt();
-    }
-    return owners;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+uint ownerOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uint(-1);
 }
 
 // A folder that another user may use: the test runs as root, the folder is handed to them.
 bool giveTo(const QString &path, uid_t uid, gid_t gid)
 {
     return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
-}
-
-// Waits until no process is attached to the program's segments in `ipcDir` any more. A killed
-// process lets go of its segment only once the kernel has torn down its memory, which may come a
-// moment after its exit was reported; until then its segment is not stale but in use.
-bool waitUntilSegmentsUnused(const QString &ipcDir, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QStringList files = QDir(ipcDir).entryList({QStringLiteral("qipc_sharedmemory_*")}, QDir::Files);
-    for (;;) {
-        bool inUse = false;
-        for (const QString &name : files) {
-            const key_t key = ftok(QFile::encodeName(ipcDir + QLatin1Char('/') + name).constData(), 'Q');
-            const int id = key == -1 ? -1 : shmget(key, 0, 0400);
-            struct shmid_ds info;
-            if (id != -1 && shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch > 0)
-                inUse = true;
-        }
-        if (!inUse)
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
 }
 
 } // namespace
@@ -105,10 +73,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         mEnv = new TestEnv(0);
-        // The system-wide names hang off key files in the temporary folder: a folder of our own
-        // keeps these runs apart from a real instance and from parallel tests.
+        // The lock file in a folder of our own keeps these runs apart from a real instance and
+        // from parallel tests.
         mProcessEnv = QProcessEnvironment::systemEnvironment();
         mProcessEnv.insert(QStringLiteral("TMPDIR"), mIpcDir.path());
+        mProcessEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), mIpcDir.path());
         mProcessEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         mProcessEnv.insert(QStringLiteral("ANSWER_APP_DIR"), mEnv->appDir());
         QVERIFY(QFileInfo(TestEnv::answerProgram()).isExecutable());
@@ -117,34 +86,52 @@ private Q_SLOTS:
 
     void ownerThenSecondStartReadsTheHandle()
     {
-        const QString sem = uniqueKey(), mem = uniqueKey();
-        SingleInstanceLock owner(sem, mem);
+        const QString name = uniqueKey();
+        SingleInstanceLock owner(name, mIpcDir.path());
         QCOMPARE(owner.start(), SingleInstanceLock::Owner);
         QVERIFY(owner.writeWindowId(0x3a00007));
-        SingleInstanceLock second(sem, mem);
+        SingleInstanceLock second(name, mIpcDir.path());
         QCOMPARE(second.start(), SingleInstanceLock::SecondStart);
-        QVERIFY(!second.isAttached());
+        QVERIFY(!second.isOwner());
+        QVERIFY(!second.writeWindowId(0x1));
         QCOMPARE(owner.readWindowId(), quint32(0x3a00007));
-        owner.detach();
-        SingleInstanceLock third(sem, mem);
+        owner.release();
+        // The next owner starts with nothing stored until its window exists.
+        SingleInstanceLock third(name, mIpcDir.path());
         QCOMPARE(third.start(), SingleInstanceLock::Owner);
+        QCOMPARE(third.readWindowId(), quint32(0));
     }
 
     void restartGivesUpAtItsBound()
     {
-        const QString sem = uniqueKey(), mem = uniqueKey();
-        SingleInstanceLock owner(sem, mem);
+        const QString name = uniqueKey();
+        SingleInstanceLock owner(name, mIpcDir.path());
         QCOMPARE(owner.start(), SingleInstanceLock::Owner);
-        SingleInstanceLock restart(sem, mem);
+        SingleInstanceLock restart(name, mIpcDir.path());
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(restart.restart(50, 400), SingleInstanceLock::GaveUp);
         QVERIFY(timer.elapsed() >= 400 && timer.elapsed() < 3000);
-        // While a restart waits, the semaphore is free: a plain start is answered at once.
-        SingleInstanceLock plain(sem, mem);
+        SingleInstanceLock plain(name, mIpcDir.path());
         QCOMPARE(plain.start(), SingleInstanceLock::SecondStart);
-        owner.detach();
+        owner.release();
         QCOMPARE(restart.restart(50, 400), SingleInstanceLock::Owner);
+    }
+
+    // In a shared temporary folder a link by our name must not lead the lock (and the window id
+    // written into it) to some other file.
+    void linkByOurNameIsRefused()
+    {
+        const QString name = uniqueKey();
+        const QString target = mIpcDir.filePath(QStringLiteral("target"));
+        QVERIFY(writeFile(target, "keep"));
+        QVERIFY(QFile::link(target, mIpcDir.filePath(name)));
+        SingleInstanceLock lock(name, mIpcDir.path());
+        QCOMPARE(lock.start(), SingleInstanceLock::SecondStart);
+        QVERIFY(!lock.isOwner());
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
     }
 
     void secondPlainStartExitsAtOnce()
@@ -161,7 +148,7 @@ private Q_SLOTS:
         const QString out = second.output();
         // The reason it did not become the owner is logged with the handshake.
         for (const QString &line : {QStringLiteral("create mem failed"),
-                                    QStringLiteral("not the owner: QSharedMemory::create: already exists"),
+                                    QStringLiteral("not the owner: another instance is running"),
                                     QStringLiteral("attach mem success"), QStringLiteral("lock mem success"),
                                     QStringLiteral("read hwnd: ") + handle})
             QVERIFY2(out.contains(line), qPrintable(out));
@@ -181,7 +168,7 @@ private Q_SLOTS:
     }
 
     // One instance per user, not per machine: with root's instance running, nobody's first start
-    // owns an instance of its own at once (it used to find root's owner-only segment and exit
+    // owns an instance of its own at once (it must not find root's lock file and exit
     // without a window), and each user's second start still hands over to that user's first.
     void eachUserOwnsTheirOwnInstance()
     {
@@ -201,7 +188,7 @@ private Q_SLOTS:
         if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
             QSKIP("nobody cannot run the build's Answer");
 
-        // Key files of both users in one folder, as in the shared /tmp of a real machine; nobody
+        // Lock files of both users in one folder, as in the shared /tmp of a real machine; nobody
         // has an application and data directory of its own.
         QTemporaryDir ipc, nobodyApp, nobodyData;
         QVERIFY(::chmod(QFile::encodeName(ipc.path()).constData(), 01777) == 0);
@@ -216,6 +203,7 @@ private Q_SLOTS:
 
         QProcessEnvironment rootEnv = mProcessEnv;
         rootEnv.insert(QStringLiteral("TMPDIR"), ipc.path());
+        rootEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), ipc.path());
         QProcessEnvironment nobodyEnv = rootEnv;
         nobodyEnv.insert(QStringLiteral("ANSWER_APP_DIR"), nobodyApp.path());
         nobodyEnv.insert(QStringLiteral("HOME"), nobodyData.path());
@@ -225,8 +213,11 @@ private Q_SLOTS:
         AnswerProcess nobodyFirst(nobodyEnv, setpriv, asNobody);
         QVERIFY2(nobodyFirst.waitFor(QStringLiteral("write hwnd: ")), qPrintable(nobodyFirst.output()));
         QVERIFY(!nobodyFirst.output().contains(QStringLiteral("create mem failed")));
-        QCOMPARE(segmentOwnersOf(rootFirst.pid()), QList<uint>{0});
-        QCOMPARE(segmentOwnersOf(nobodyFirst.pid()), QList<uint>{nobody->pw_uid});
+        QVERIFY(holdsLock(rootFirst.pid()));
+        QVERIFY(holdsLock(nobodyFirst.pid()));
+        QCOMPARE(ownerOf(ipc.path() + QStringLiteral("/AnswerSystemObject_0")), 0u);
+        QCOMPARE(ownerOf(ipc.path() + QStringLiteral("/AnswerSystemObject_%1").arg(nobody->pw_uid)),
+                 uint(nobody->pw_uid));
 
         struct Second
         {
@@ -263,16 +254,16 @@ private Q_SLOTS:
         QVERIFY(restarted.process().waitForStarted());
         const qint64 pid = restarted.process().processId();
         QTest::qWait(3000);
-        QVERIFY(!hasSegmentCreatedBy(pid));
+        QVERIFY(!holdsLock(pid));
         QVERIFY(!restarted.output().contains(QStringLiteral("write hwnd: ")));
 
         first.signal(SIGTERM);
         QVERIFY(first.process().waitForFinished(10000));
         QElapsedTimer sinceExit;
         sinceExit.start();
-        // Taking over is timed where it happens, by the segment the restart creates: its windows
+        // Taking over is timed where it happens, by the lock the restart takes: its windows
         // come up afterwards, which on a loaded machine takes seconds more.
-        QVERIFY(QTest::qWaitFor([pid] { return hasSegmentCreatedBy(pid); }, 10000));
+        QVERIFY(QTest::qWaitFor([pid] { return holdsLock(pid); }, 10000));
         const qint64 tookOver = sinceExit.elapsed();
         qInfo() << "restart took over" << tookOver << "ms after the old instance exited";
         // It tries every 2 s; the rest is room for a loaded machine.
@@ -282,13 +273,13 @@ private Q_SLOTS:
         QVERIFY(restarted.process().waitForFinished(10000));
     }
 
-    void segmentOfAKilledInstanceBlocksNothing_data()
+    void lockOfAKilledInstanceBlocksNothing_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("plain start") << QStringList{};
         QTest::newRow("restart") << QStringList{QStringLiteral("-r")};
     }
-    void segmentOfAKilledInstanceBlocksNothing()
+    void lockOfAKilledInstanceBlocksNothing()
     {
         QFETCH(QStringList, args);
         {
@@ -297,7 +288,6 @@ private Q_SLOTS:
             crashed.signal(SIGKILL);
             QVERIFY(crashed.process().waitForFinished(5000));
         }
-        QVERIFY(waitUntilSegmentsUnused(mIpcDir.path(), 10000));
         AnswerProcess next(mProcessEnv, args);
         QVERIFY2(next.waitFor(QStringLiteral("write hwnd: ")), qPrintable(next.output()));
         next.signal(SIGTERM);

@@ -23,6 +23,7 @@ private Q_SLOTS:
         // tests and a real instance.
         mProcessEnv = QProcessEnvironment::systemEnvironment();
         mProcessEnv.insert(QStringLiteral("TMPDIR"), mIpcDir.path());
+        mProcessEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), mIpcDir.path());
         mProcessEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         mProcessEnv.insert(QStringLiteral("ANSWER_APP_DIR"), mEnv->appDir());
     }

@@ -73,6 +73,7 @@ private Q_SLOTS:
         QTemporaryDir ipcDir;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), ipcDir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ipcDir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ANSWER_APP_DIR"), mEnv->appDir());
         QProcess answer;
