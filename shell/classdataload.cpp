@@ -66,6 +66,12 @@ QString ClassDataLoad::today()
     return ShellClock::today().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+void ClassDataLoad::requestStudentList(const QString &classId)
+{
+    sent(StudentList);
+    mPlatform->get_student_list(classId, 0, 0);
+}
+
 void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
 {
     sent(BadgeList);
@@ -91,6 +97,19 @@ void ClassDataLoad::requestUsedBadges()
     }
     sent(UsedBadges);
     mPlatform->get_used_badge(schoolId);
+}
+
+void ClassDataLoad::onStudentList(int code, const QString &path, bool changed)
+{
+    if (!take(StudentList))
+        return;
+    if (code != 0) {
+        fail(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
+        return;
+    }
+    if (changed && mCallbacks.rosterChanged)
+        mCallbacks.rosterChanged(path);
+    complete(StudentList);
 }
 
 void ClassDataLoad::onBadgeList(int code, const QString &msg)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "cloud/platmgr.h"
+
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <functional>
-
-class PlatMgr;
 
 // The platform requests that load a class's data (roster, badges, teams, seat chart, timetable,
 // team points, badge counts, used badges, school settings) and the task mask that counts their
@@ -49,6 +50,9 @@ public:
         std::function<void(const QString &title, const QString &text)> failed;
         // A bit was set: the owner checks whether the mask is complete.
         std::function<void()> progressed;
+        // The roster answered with a file that differs from the one kept; told before the roster's
+        // bit is set. Unset: nobody needs to know.
+        std::function<void(const QString &path)> rosterChanged;
     };
 
     explicit ClassDataLoad(PlatMgr *platform);
@@ -75,13 +79,38 @@ public:
     // Today as the platform's date parameters spell it.
     static QString today();
 
+    // The class's roster (all of it, not a page).
+    void requestStudentList(const QString &classId);
     // The class's badges, teams, seat chart, timetable, badge counts and school flag.
     void requestClassRecords(const QString &classId, int groupType);
     // The school's used badges; without a school there are none to ask for.
     void requestUsedBadges();
 
-    // The answers of the requests above. A timetable answer asks for the team points of the
-    // lesson it gives (of no lesson when it failed).
+    // Connects the platform's answers that every window loading a class hands on to `window`'s
+    // slots of the same names (each slot passes its answer to the handler below).
+    template <class Window> static void connectAnswers(PlatMgr *platform, Window *window)
+    {
+        QObject::connect(platform, &PlatMgr::get_student_list_result, window,
+                         &Window::onGetStudentListResult);
+        QObject::connect(platform, &PlatMgr::get_badge_list_result, window, &Window::onGetBadgeListResult);
+        QObject::connect(platform, &PlatMgr::badge_image_download_result, window,
+                         &Window::onBadgeImageDownloadResult);
+        QObject::connect(platform, &PlatMgr::get_team_result, window, &Window::onGetTeamResult);
+        QObject::connect(platform, &PlatMgr::get_class_timetable_result, window,
+                         &Window::onClassTimetableResult);
+        QObject::connect(platform, &PlatMgr::get_used_badge_result, window, &Window::onGetUsedBadgeResult);
+        QObject::connect(platform, &PlatMgr::get_team_compete_result, window,
+                         &Window::onGetTeamCompeteResult);
+        QObject::connect(platform, &PlatMgr::get_badge_count_result, window, &Window::onGetBadgeCountResult);
+        QObject::connect(platform, &PlatMgr::r4412_query_result, window, &Window::onR4412QueryResult);
+        QObject::connect(platform, &PlatMgr::get_team_seat_result, window, &Window::onGetTeamSeatResult);
+        QObject::connect(platform, &PlatMgr::get_pet_config_result, window, &Window::onGetPetConfigResult);
+    }
+
+    // The answers of the requests above. A roster answer that failed says so; one that changed
+    // the kept roster is told before its bit is set. A timetable answer asks for the team points
+    // of the lesson it gives (of no lesson when it failed).
+    void onStudentList(int code, const QString &path, bool changed);
     void onBadgeList(int code, const QString &msg);
     void onBadgeImages(bool ok);
     void onTeams(int code, const QString &msg);

@@ -61,6 +61,7 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
     loadCallbacks.loading = [this] { return mLoading; };
     loadCallbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
     loadCallbacks.progressed = [this] { checkTaskMask(); };
+    loadCallbacks.rosterChanged = [this](const QString &path) { Q_EMIT student_download(path); };
     mLoad.setCallbacks(loadCallbacks);
 
     setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
@@ -147,19 +148,9 @@ void LoginWindow::connectPlatform()
     PlatMgr *p = mPlatMgr;
     connect(p, &PlatMgr::login_result, this, &LoginWindow::onLoginResult);
     connect(p, &PlatMgr::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
-    connect(p, &PlatMgr::get_student_list_result, this, &LoginWindow::onGetStudentListResult);
-    connect(p, &PlatMgr::get_badge_list_result, this, &LoginWindow::onGetBadgeListResult);
-    connect(p, &PlatMgr::badge_image_download_result, this, &LoginWindow::onBadgeImageDownloadResult);
-    connect(p, &PlatMgr::get_team_result, this, &LoginWindow::onGetTeamResult);
     connect(p, &PlatMgr::get_teacher_id_result, this, &LoginWindow::onGetTeacherIdResult);
-    connect(p, &PlatMgr::get_class_timetable_result, this, &LoginWindow::onClassTimetableResult);
-    connect(p, &PlatMgr::get_used_badge_result, this, &LoginWindow::onGetUsedBadgeResult);
-    connect(p, &PlatMgr::get_team_compete_result, this, &LoginWindow::onGetTeamCompeteResult);
-    connect(p, &PlatMgr::get_badge_count_result, this, &LoginWindow::onGetBadgeCountResult);
-    connect(p, &PlatMgr::r4412_query_result, this, &LoginWindow::onR4412QueryResult);
-    connect(p, &PlatMgr::get_team_seat_result, this, &LoginWindow::onGetTeamSeatResult);
     connect(p, &PlatMgr::get_school_config_result, this, &LoginWindow::onGetSchoolConfigResult);
-    connect(p, &PlatMgr::get_pet_config_result, this, &LoginWindow::onGetPetConfigResult);
+    ClassDataLoad::connectAnswers(p, this);
     connect(p, &PlatMgr::create_key_result, this, &LoginWindow::onCreateKeyResult);
     connect(p, &PlatMgr::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
     connect(p, &PlatMgr::scan_key_result, this, &LoginWindow::onScanKeyResult);

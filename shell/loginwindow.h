@@ -152,6 +152,8 @@ private:
     void forgetEndedSessionRequests();
     // Failure of a task with a message: the form comes back and the warning shows.
     void failTask(const QString &title, const QString &text);
+    // The ids of a class list answer; false after its failure was shown.
+    bool groupIdsOf(int code, const QString &msg, QStringList &ids);
 
     LoginWindowForm mForm;
     bool mConfigMode = false;

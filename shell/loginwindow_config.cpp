@@ -73,12 +73,9 @@ void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
     if (--pending > 0)
         return;
 
-    if (code != 0) {
-        failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
-        return;
-    }
     QStringList ids;
-    mPlatMgr->group_ids(ids);
+    if (!groupIdsOf(code, msg, ids))
+        return;
     if (ids.isEmpty()) {
         setBusy(false);
         AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
@@ -133,8 +130,7 @@ void LoginWindow::on_btnConfirm_clicked()
 
     const int groupType = context->groupType();
     const QString day = ClassDataLoad::today();
-    mLoad.sent(ClassDataLoad::StudentList);
-    mPlatMgr->get_student_list(mClassId, 0, 0);
+    mLoad.requestStudentList(mClassId);
     mPlatMgr->get_badge_list(mClassId);
     mPlatMgr->get_team(mClassId, groupType);
     mPlatMgr->get_team_seat(mClassId, groupType);

@@ -182,20 +182,26 @@ void LoginWindow::onGetGroupListResult(int code, QString msg)
     }
     if (!mLoad.take(ClassDataLoad::GroupList))
         return;
-    if (code != 0) {
-        failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
-        return;
-    }
     QStringList ids;
-    mPlatMgr->group_ids(ids);
+    if (!groupIdsOf(code, msg, ids))
+        return;
     if (!mClassId.isEmpty() && ids.contains(mClassId)) {
-        mLoad.sent(ClassDataLoad::StudentList);
-        mPlatMgr->get_student_list(mClassId, 0, 0);
+        mLoad.requestStudentList(mClassId);
     } else {
         // A class that is not one of the teacher's keeps the roster stored for it.
         mLoad.complete(ClassDataLoad::StudentList);
     }
     mLoad.complete(ClassDataLoad::GroupList);
+}
+
+bool LoginWindow::groupIdsOf(int code, const QString &msg, QStringList &ids)
+{
+    if (code != 0) {
+        failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
+        return false;
+    }
+    mPlatMgr->group_ids(ids);
+    return true;
 }
 
 void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
@@ -213,15 +219,7 @@ void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
             Q_EMIT student_download(path);
         return;
     }
-    if (!mLoad.take(ClassDataLoad::StudentList))
-        return;
-    if (code != 0) {
-        failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
-        return;
-    }
-    if (changed)
-        Q_EMIT student_download(path);
-    mLoad.complete(ClassDataLoad::StudentList);
+    mLoad.onStudentList(code, path, changed);
 }
 
 void LoginWindow::onGetBadgeListResult(int code, QString msg)
@@ -250,36 +248,28 @@ void LoginWindow::onGetTeacherIdResult(int code, QString msg)
     mLoad.complete(ClassDataLoad::TeacherId);
 }
 
-void LoginWindow::onClassTimetableResult(int code, QString msg)
+void LoginWindow::onClassTimetableResult(int code, QString)
 {
-    Q_UNUSED(msg)
     mLoad.onTimetable(code, mClassId);
 }
 
-void LoginWindow::onGetUsedBadgeResult(int code, QString msg)
+void LoginWindow::onGetUsedBadgeResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::UsedBadges);
 }
 
-void LoginWindow::onGetTeamCompeteResult(int code, QString msg)
+void LoginWindow::onGetTeamCompeteResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::TeamCompete);
 }
 
-void LoginWindow::onGetBadgeCountResult(int code, QString msg)
+void LoginWindow::onGetBadgeCountResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::BadgeCount);
 }
 
-void LoginWindow::onR4412QueryResult(int code, QString msg, int result)
+void LoginWindow::onR4412QueryResult(int code, QString, int result)
 {
-    Q_UNUSED(msg)
     mLoad.onR4412(code, result);
 }
 
@@ -288,25 +278,17 @@ void LoginWindow::onGetTeamSeatResult(int code, QString msg)
     mLoad.onTeamSeat(code, msg);
 }
 
-void LoginWindow::onGetSchoolConfigResult(int code, QString msg)
+void LoginWindow::onGetSchoolConfigResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::SchoolConfig);
 }
 
-void LoginWindow::onGetPetConfigResult(int code, QString msg)
+void LoginWindow::onGetPetConfigResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::PetConfig);
 }
 
-void LoginWindow::onGetFunctionClassResult(int code, QString msg)
-{
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
-}
+void LoginWindow::onGetFunctionClassResult(int, QString) {}
 
 void LoginWindow::checkTaskMask()
 {

@@ -110,19 +110,7 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
     // The busy indicator turns above the team rows.
     mProgressBar->raise();
 
-    PlatMgr *p = mPlatMgr;
-    connect(p, &PlatMgr::get_student_list_result, this, &TClassSelectWindow::onGetStudentListResult);
-    connect(p, &PlatMgr::get_badge_list_result, this, &TClassSelectWindow::onGetBadgeListResult);
-    connect(p, &PlatMgr::badge_image_download_result, this, &TClassSelectWindow::onBadgeImageDownloadResult);
-    connect(p, &PlatMgr::get_team_result, this, &TClassSelectWindow::onGetTeamResult);
-    connect(p, &PlatMgr::get_class_timetable_result, this, &TClassSelectWindow::onClassTimetableResult);
-    connect(p, &PlatMgr::get_used_badge_result, this, &TClassSelectWindow::onGetUsedBadgeResult);
-    connect(p, &PlatMgr::get_badge_count_result, this, &TClassSelectWindow::onGetBadgeCountResult);
-    connect(p, &PlatMgr::get_team_compete_result, this, &TClassSelectWindow::onGetTeamCompeteResult);
-    connect(p, &PlatMgr::r4412_query_result, this, &TClassSelectWindow::onR4412QueryResult);
-    connect(p, &PlatMgr::get_team_seat_result, this, &TClassSelectWindow::onGetTeamSeatResult);
-    connect(p, &PlatMgr::get_pet_config_result, this, &TClassSelectWindow::onGetPetConfigResult);
-
+    ClassDataLoad::connectAnswers(mPlatMgr, this);
     ClassDataLoad::Callbacks callbacks;
     callbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
     callbacks.progressed = [this] { checkTaskMask(); };
@@ -229,8 +217,7 @@ void TClassSelectWindow::onConfirmClicked()
     mProgressBar->show();
     mProgressBar->start();
     mLoad.restart();
-    mLoad.sent(ClassDataLoad::StudentList);
-    mPlatMgr->get_student_list(mClassId, 0, 0);
+    mLoad.requestStudentList(mClassId);
     mLoad.requestClassRecords(mClassId, context->groupType());
     mLoad.requestUsedBadges();
     // The school settings are kept by the cloud client; nothing here waits for them.
@@ -259,13 +246,7 @@ void TClassSelectWindow::failTask(const QString &title, const QString &text)
 
 void TClassSelectWindow::onGetStudentListResult(int code, QString path, bool changed)
 {
-    Q_UNUSED(changed)
-    if (!mLoad.take(ClassDataLoad::StudentList))
-        return;
-    if (code != 0)
-        failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
-    else
-        mLoad.complete(ClassDataLoad::StudentList);
+    mLoad.onStudentList(code, path, changed);
 }
 
 void TClassSelectWindow::onGetBadgeListResult(int code, QString msg)
@@ -283,36 +264,28 @@ void TClassSelectWindow::onGetTeamResult(int code, QString msg)
     mLoad.onTeams(code, msg);
 }
 
-void TClassSelectWindow::onClassTimetableResult(int code, QString msg)
+void TClassSelectWindow::onClassTimetableResult(int code, QString)
 {
-    Q_UNUSED(msg)
     mLoad.onTimetable(code, mClassId);
 }
 
-void TClassSelectWindow::onGetUsedBadgeResult(int code, QString msg)
+void TClassSelectWindow::onGetUsedBadgeResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::UsedBadges);
 }
 
-void TClassSelectWindow::onGetBadgeCountResult(int code, QString msg)
+void TClassSelectWindow::onGetBadgeCountResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::BadgeCount);
 }
 
-void TClassSelectWindow::onGetTeamCompeteResult(int code, QString msg)
+void TClassSelectWindow::onGetTeamCompeteResult(int, QString)
 {
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
     mLoad.onCounted(ClassDataLoad::TeamCompete);
 }
 
-void TClassSelectWindow::onR4412QueryResult(int code, QString msg, int result)
+void TClassSelectWindow::onR4412QueryResult(int code, QString, int result)
 {
-    Q_UNUSED(msg)
     mLoad.onR4412(code, result);
 }
 
@@ -321,11 +294,7 @@ void TClassSelectWindow::onGetTeamSeatResult(int code, QString msg)
     mLoad.onTeamSeat(code, msg);
 }
 
-void TClassSelectWindow::onGetPetConfigResult(int code, QString msg)
-{
-    Q_UNUSED(code)
-    Q_UNUSED(msg)
-}
+void TClassSelectWindow::onGetPetConfigResult(int, QString) {}
 
 void TClassSelectWindow::checkTaskMask()
 {

@@ -31,10 +31,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mRig = std::make_unique<ElectRig>(false);
-        Screenshots::writeScreenSize(mRig->env.dataFile(QStringLiteral("settings.ini")));
-        Settings::instance()->reloadScreenSize();
-        initScaleRates();
-        Screenshots::styleLabels();
+        Screenshots::useRunScreen(mRig->env.dataFile(QStringLiteral("settings.ini")));
         mRig->connectStation();
 
         mDesktop.reset(Screenshots::newDesktop());

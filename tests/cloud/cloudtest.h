@@ -6,9 +6,13 @@
 #include "fakeplatform.h"
 #include "testenv.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+
+#include <chrono>
+#include <memory>
 
 // What the cloud client's tests share: a throw-away application and data directory whose
 // server.ini points at a fake platform on loopback. Create it in initTestCase, before anything
@@ -28,6 +32,37 @@ struct CloudTest
         QSignalSpy result(&mgr, &PlatMgr::login_result);
         mgr.login(user, password);
         return result.wait(5000) && result.first().at(0).toInt() == 0;
+    }
+
+    // A cloud client of a test's own, with a reply time-out long enough for a loaded machine
+    // (tests that wait for a time-out shorten it) and, given `now`, its clock read from there.
+    static std::unique_ptr<PlatMgr> newClient(const QDateTime *now = nullptr)
+    {
+        auto mgr = std::make_unique<PlatMgr>();
+        mgr->setReplyTimeout(std::chrono::seconds(5));
+        if (now)
+            mgr->setClock([now] { return *now; });
+        return mgr;
+    }
+
+    // Logs `mgr` in and waits until the login's own follow-up requests are answered, then forgets
+    // the requests so far, so that a test sees only its own; false when the login failed or did
+    // not settle.
+    bool logInSettled(PlatMgr &mgr)
+    {
+        if (!login(mgr) || !QTest::qWaitFor([&mgr] { return !mgr.termBegin().isEmpty(); }, 5000))
+            return false;
+        platform.clearRequests();
+        return true;
+    }
+
+    // Sends a request and returns the first answer of `signal`, or nothing within 3 s.
+    template <typename Signal, typename Request>
+    static QList<QVariant> firstAnswer(PlatMgr &mgr, Signal signal, Request request)
+    {
+        QSignalSpy spy(&mgr, signal);
+        request();
+        return spy.wait(3000) ? spy.first() : QList<QVariant>();
     }
 
     TestEnv env;

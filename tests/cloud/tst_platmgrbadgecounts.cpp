@@ -51,9 +51,7 @@ private:
     // Sends and waits for the result; (code, msg) or nothing.
     template <typename Signal> QList<QVariant> run(Signal signal, const std::function<void()> &send)
     {
-        QSignalSpy spy(mMgr.get(), signal);
-        send();
-        return spy.wait(3000) ? spy.first() : QList<QVariant>();
+        return CloudTest::firstAnswer(*mMgr, signal, send);
     }
     QList<QVariant> classTotalsResult()
     {

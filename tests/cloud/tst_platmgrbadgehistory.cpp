@@ -58,9 +58,7 @@ private:
     void login(bool withTerm);
     template <typename Signal> QList<QVariant> run(Signal signal, const std::function<void()> &send)
     {
-        QSignalSpy spy(mMgr.get(), signal);
-        send();
-        return spy.wait(3000) ? spy.first() : QList<QVariant>();
+        return CloudTest::firstAnswer(*mMgr, signal, send);
     }
 
     std::unique_ptr<CloudTest> mCloud;

@@ -45,25 +45,21 @@ private Q_SLOTS:
     void loginAndLogoutForget();
 
 private:
-    // Runs `request` and returns the first result of `signal`, or nothing within 3 s.
-    template <typename Signal, typename Request> QList<QVariant> run(Signal signal, Request request)
-    {
-        QSignalSpy spy(mMgr.get(), signal);
-        request();
-        return spy.wait(3000) ? spy.first() : QList<QVariant>();
-    }
     QList<QVariant> fetchList()
     {
-        return run(&PlatMgr::get_exam_list_result, [this] { mMgr->get_exam_list(); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_exam_list_result,
+                                      [this] { mMgr->get_exam_list(); });
     }
     QList<QVariant> fetchDetail(int id)
     {
-        return run(&PlatMgr::get_exam_detail_result, [this, id] { mMgr->get_exam_detail(id); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_exam_detail_result,
+                                      [this, id] { mMgr->get_exam_detail(id); });
     }
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
-        return run(&PlatMgr::get_exam_his_detail_result,
-                   [this, examId, groupId] { mMgr->get_exam_his_detail(examId, groupId); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_exam_his_detail_result, [this, examId, groupId] {
+            mMgr->get_exam_his_detail(examId, groupId);
+        });
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -83,12 +79,9 @@ void TestPlatMgrExams::initTestCase()
 void TestPlatMgrExams::init()
 {
     mCloud->platform.clearFaults();
-    mMgr = std::make_unique<PlatMgr>();
-    mMgr->setReplyTimeout(5s);
-    QVERIFY(CloudTest::login(*mMgr));
+    mMgr = CloudTest::newClient();
     // The login's own follow-up requests are answered before a test changes the platform.
-    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 3000);
-    mCloud->platform.clearRequests();
+    QVERIFY(mCloud->logInSettled(*mMgr));
 }
 
 void TestPlatMgrExams::cleanup()

@@ -74,36 +74,32 @@ private Q_SLOTS:
     void logoutForgets();
 
 private:
-    template <typename Signal, typename Request> QList<QVariant> run(Signal signal, Request request)
-    {
-        QSignalSpy spy(mMgr.get(), signal);
-        request();
-        return spy.wait(3000) ? spy.first() : QList<QVariant>();
-    }
     QList<QVariant> fetchExams(int page = 1, int pageSize = 20, int type = -1, int subjectId = -1,
                                int levelId = -1, int textbookId = -1, int unitId = -1, int tagId = -1)
     {
-        return run(&PlatMgr::get_tiku_exam_list_result, [=] {
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_exam_list_result, [=] {
             mMgr->get_tiku_exam_list(page, pageSize, type, subjectId, levelId, textbookId, unitId, tagId);
         });
     }
     QList<QVariant> fetchDetail(int examId)
     {
-        return run(&PlatMgr::get_tiku_exam_detail_result, [=] { mMgr->get_tiku_exam_detail(examId); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_exam_detail_result,
+                                      [=] { mMgr->get_tiku_exam_detail(examId); });
     }
     QList<QVariant> fetchBasicInfo()
     {
-        return run(&PlatMgr::get_tiku_basicinfo_result, [=] { mMgr->get_tiku_basicinfo(); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_basicinfo_result,
+                                      [=] { mMgr->get_tiku_basicinfo(); });
     }
     QList<QVariant> fetchTextbooks(int subjectId, int levelId)
     {
-        return run(&PlatMgr::get_tiku_textbooks_result,
-                   [=] { mMgr->get_tiku_textbooks(subjectId, levelId); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_textbooks_result,
+                                      [=] { mMgr->get_tiku_textbooks(subjectId, levelId); });
     }
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
-        return run(&PlatMgr::get_tiku_exam_his_detail_result,
-                   [=] { mMgr->get_tiku_exam_his_detail(examId, groupId); });
+        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_exam_his_detail_result,
+                                      [=] { mMgr->get_tiku_exam_his_detail(examId, groupId); });
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -118,12 +114,9 @@ void TestPlatMgrQuestionBank::initTestCase()
 void TestPlatMgrQuestionBank::init()
 {
     mCloud->platform.clearFaults();
-    mMgr = std::make_unique<PlatMgr>();
-    mMgr->setReplyTimeout(5s);
-    QVERIFY(CloudTest::login(*mMgr));
+    mMgr = CloudTest::newClient();
     // The login's own follow-up requests are answered before a test changes the platform.
-    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 3000);
-    mCloud->platform.clearRequests();
+    QVERIFY(mCloud->logInSettled(*mMgr));
 }
 
 void TestPlatMgrQuestionBank::cleanup()

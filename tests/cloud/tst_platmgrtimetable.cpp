@@ -48,10 +48,7 @@ void TestPlatMgrTimetable::init()
     mCloud->platform.clearFaults();
     mCloud->platform.clearRequests();
     mNow = QDateTime(QDate(2024, 3, 4), QTime(8, 20));
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
-    mMgr->setClock([this] { return mNow; });
+    mMgr = CloudTest::newClient(&mNow);
 }
 
 void TestPlatMgrTimetable::cleanup()

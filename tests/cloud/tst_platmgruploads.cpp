@@ -77,13 +77,9 @@ void TestPlatMgrUploads::init()
 {
     mCloud->platform.clearFaults();
     mNow = QDateTime(QDate(2024, 3, 4), QTime(7, 0));
-    mMgr = std::make_unique<PlatMgr>();
-    mMgr->setReplyTimeout(5s);
-    mMgr->setClock([this] { return mNow; });
-    QVERIFY(CloudTest::login(*mMgr));
+    mMgr = CloudTest::newClient(&mNow);
     // The login's own follow-up requests are answered before a test changes the platform.
-    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 3000);
-    mCloud->platform.clearRequests();
+    QVERIFY(mCloud->logInSettled(*mMgr));
 }
 
 void TestPlatMgrUploads::cleanup()

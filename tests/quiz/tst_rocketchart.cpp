@@ -6,6 +6,7 @@
 #include "quiz/rocketchartlayout.h"
 #include "quiz/rockethistogramwidget.h"
 #include "quiz/rocketwidget.h"
+#include "teamrecords.h"
 
 #include <QLabel>
 #include <QSequentialAnimationGroup>
@@ -13,25 +14,10 @@
 
 #include <memory>
 
+using TeamRecords::pointers;
+using TeamRecords::team;
+
 namespace {
-
-TeamInfo team(int id, const QString &name, int total, int current = 0)
-{
-    TeamInfo t;
-    t.teamId = id;
-    t.teamName = name;
-    t.totalScore = total;
-    t.currentScore = current;
-    return t;
-}
-
-QList<TeamInfo *> pointers(QVector<TeamInfo> &records)
-{
-    QList<TeamInfo *> list;
-    for (TeamInfo &r : records)
-        list << &r;
-    return list;
-}
 
 // A chart 497 x 510 design pixels, as the side panel has it, loaded with the teams.
 std::unique_ptr<RocketHistogramWidget> chartWith(QVector<TeamInfo> records)

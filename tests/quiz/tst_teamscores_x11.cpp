@@ -82,12 +82,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mCloud = std::make_unique<RosterCloud>();
-        // The screen this run has, not the fixture's 1920 x 1080.
-        Screenshots::writeScreenSize(mCloud->env().dataFile(QStringLiteral("settings.ini")));
-        Settings::instance()->reloadScreenSize();
-        initScaleRates();
-        // As the program styles every label.
-        Screenshots::styleLabels();
+        Screenshots::useRunScreen(mCloud->env().dataFile(QStringLiteral("settings.ini")));
         QVERIFY(mCloud->login(false));
         QVERIFY(TeamFixture::loadTeams(mCloud->platform(), kFourTeams));
 

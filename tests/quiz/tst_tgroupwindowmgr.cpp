@@ -13,33 +13,19 @@
 #include "quiz/tgroupwindowmgr.h"
 #include "roster/groupselector.h"
 #include "shell/shellhooks.h"
+#include "teamrecords.h"
 
 #include <QPropertyAnimation>
 #include <QPushButton>
+
+using TeamRecords::pointers;
+using TeamRecords::team;
 
 namespace {
 
 // 1920 x 1080 with the 40-pixel status strip: the panel's y is 1040 - 325.
 constexpr int kW = 1920;
 constexpr int kY = 1040 - 325;
-
-TeamInfo info(int id, const QString &name, int total, int current = 0)
-{
-    TeamInfo t;
-    t.teamId = id;
-    t.teamName = name;
-    t.totalScore = total;
-    t.currentScore = current;
-    return t;
-}
-
-QList<TeamInfo *> pointers(QVector<TeamInfo> &records)
-{
-    QList<TeamInfo *> list;
-    for (TeamInfo &r : records)
-        list << &r;
-    return list;
-}
 
 QString totals(const QList<TeamInfo> &teams)
 {
@@ -82,8 +68,8 @@ class TestTGroupWindowMgr : public QObject
     // Teams 11 and 12 of the class, and 14, which the class does not have.
     void loadPanel()
     {
-        QVector<TeamInfo> records{info(11, QStringLiteral("甲组"), 3, 1), info(12, QStringLiteral("乙组"), 0),
-                                  info(14, QStringLiteral("丁组"), 1)};
+        QVector<TeamInfo> records{team(11, QStringLiteral("甲组"), 3, 1), team(12, QStringLiteral("乙组"), 0),
+                                  team(14, QStringLiteral("丁组"), 1)};
         TGroupWindowMgr::instance()->setData(pointers(records));
     }
 
@@ -213,8 +199,8 @@ private Q_SLOTS:
 
         // A list with a team the chart does not show: the panel keeps the list, the chart updates
         // the teams it has and leaves the new one out until the next full load.
-        QVector<TeamInfo> round{info(11, QStringLiteral("甲组"), 9, 6),
-                                info(15, QStringLiteral("戊组"), 4, 4)};
+        QVector<TeamInfo> round{team(11, QStringLiteral("甲组"), 9, 6),
+                                team(15, QStringLiteral("戊组"), 4, 4)};
         TGroupWindowMgr::instance()->updateData(pointers(round), QStringLiteral("manual"));
         round.clear();
         QCOMPARE(totals(p->teams()), QStringLiteral("11:9/6 15:4/4"));
@@ -228,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(p->teams().isEmpty());
         QCOMPARE(p->pos(), QPoint(kW, kY));
         QVERIFY(p->isVisible());
-        QVector<TeamInfo> fresh{info(12, QStringLiteral("乙组"), 2), info(15, QStringLiteral("戊组"), 4)};
+        QVector<TeamInfo> fresh{team(12, QStringLiteral("乙组"), 2), team(15, QStringLiteral("戊组"), 4)};
         TGroupWindowMgr::instance()->updateData(pointers(fresh), QStringLiteral("manual"));
         QCOMPARE(shown(p->chart()), QStringLiteral("12:2/0 15:4/0"));
         QVERIFY(!anyFlying(p->chart()));
@@ -241,8 +227,8 @@ private Q_SLOTS:
     // The roster's team view hands its totals over and frees its records.
     void rosterTotals()
     {
-        auto *a = new TeamInfo(info(11, QStringLiteral("甲组"), 12));
-        auto *b = new TeamInfo(info(13, QStringLiteral("丙组"), 7));
+        auto *a = new TeamInfo(team(11, QStringLiteral("甲组"), 12));
+        auto *b = new TeamInfo(team(13, QStringLiteral("丙组"), 7));
         GroupSelector::teamScorePanel({a, b});
         delete a;
         delete b;

@@ -5,6 +5,7 @@
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
+#include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
@@ -120,6 +121,48 @@ struct LoginTest
     FakePlatform platform;
     std::unique_ptr<SentRequests> sent;
 };
+
+// The parts every login window test keeps: the fake platform with its data directory, the
+// message boxes that opened and the log written. A test class derives from it (after QObject),
+// makes them in initTestCase and empties them before each test.
+class LoginRig
+{
+protected:
+    // With the program's pictures, at 96 dpi on a screen 1920 pixels wide.
+    void startRig()
+    {
+        Q_INIT_RESOURCE(answer);
+        setScaleRates(96, 1920);
+        mTest = std::make_unique<LoginTest>();
+        mBoxes = std::make_unique<MessageBoxWatcher>();
+        mLog = std::make_unique<LogCapture>();
+    }
+
+    void clearRig()
+    {
+        mTest->reset();
+        mBoxes->clear();
+        mLog->clear();
+    }
+
+    std::unique_ptr<LoginTest> mTest;
+    std::unique_ptr<MessageBoxWatcher> mBoxes;
+    std::unique_ptr<LogCapture> mLog;
+};
+
+// A named part of a window; a warning names the part that is missing.
+template <typename T = QWidget> T *part(const QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qWarning() << "no widget" << name;
+    return w;
+}
+
+inline void click(const QWidget *window, const char *name)
+{
+    QTest::mouseClick(part(window, name), Qt::LeftButton);
+}
 
 #include "shell/schoolselectdialog.h"
 

@@ -99,6 +99,49 @@ private Q_SLOTS:
         QCOMPARE(load.pending(ClassDataLoad::BadgeImages), 1);
         QCOMPARE(load.pending(ClassDataLoad::Teams), 0);
     }
+
+    // A roster answer: a failure is told and sets no bit; a changed roster file is told before the
+    // bit is set (the login window announces the file before the load can end); an unchanged one
+    // is not told at all.
+    void studentList_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QStringList>("heard");
+        QTest::addColumn<int>("mask");
+        const QString failure = QStringLiteral("failed 错误 学生列表更新失败: /data/101.json");
+        QTest::newRow("changed") << 0 << true
+                                 << QStringList{QStringLiteral("roster /data/101.json"),
+                                                QStringLiteral("progress")}
+                                 << int(ClassDataLoad::StudentList);
+        QTest::newRow("unchanged") << 0 << false << QStringList{QStringLiteral("progress")}
+                                   << int(ClassDataLoad::StudentList);
+        QTest::newRow("failed") << 1 << true << QStringList{failure} << 0;
+    }
+    void studentList()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, changed);
+        QFETCH(QStringList, heard);
+        QFETCH(int, mask);
+        QStringList got;
+        ClassDataLoad load(nullptr);
+        ClassDataLoad::Callbacks callbacks;
+        callbacks.failed = [&](const QString &title, const QString &text) {
+            got << QStringLiteral("failed ") + title + QLatin1Char(' ') + text;
+        };
+        callbacks.progressed = [&] { got << QStringLiteral("progress"); };
+        callbacks.rosterChanged = [&](const QString &path) { got << QStringLiteral("roster ") + path; };
+        load.setCallbacks(callbacks);
+        const QString path = QStringLiteral("/data/101.json");
+        // Not asked for: passed by.
+        load.onStudentList(code, path, changed);
+        QVERIFY(got.isEmpty());
+        load.sent(ClassDataLoad::StudentList);
+        load.onStudentList(code, path, changed);
+        QCOMPARE(got, heard);
+        QCOMPARE(load.mask(), mask);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestClassDataLoad)

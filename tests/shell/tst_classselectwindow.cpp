@@ -59,7 +59,7 @@ void tap(ClassItem *item)
 
 } // namespace
 
-class TestClassSelectWindow : public QObject
+class TestClassSelectWindow : public QObject, private LoginRig
 {
     Q_OBJECT
 
@@ -84,26 +84,16 @@ private:
     // is given) kept by the cloud client.
     void loadClasses(int school, const QByteArray &body = QByteArray());
     QPointer<TClassSelectWindow> openWindow(int maxHeight = 800);
-
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
 };
 
 void TestClassSelectWindow::initTestCase()
 {
-    Q_INIT_RESOURCE(answer);
-    setScaleRates(96, 1920);
-    mTest = std::make_unique<LoginTest>();
-    mBoxes = std::make_unique<MessageBoxWatcher>();
-    mLog = std::make_unique<LogCapture>();
+    startRig();
 }
 
 void TestClassSelectWindow::init()
 {
-    mTest->reset();
-    mBoxes->clear();
-    mLog->clear();
+    clearRig();
     StudentData::instance()->r4412School = true;
 }
 

@@ -21,19 +21,6 @@ const char kAccount[] = "zhanghua";
 const char kPassword[] = "s3cret";
 const QString kGroupList = QStringLiteral("/group/list.htm");
 
-template <typename T = QWidget> T *part(const QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qWarning() << "no widget" << name;
-    return w;
-}
-
-void click(const QWidget *window, const char *name)
-{
-    QTest::mouseClick(part(window, name), Qt::LeftButton);
-}
-
 QStringList items(const QComboBox *box)
 {
     QStringList out;
@@ -57,7 +44,7 @@ const QStringList kTwoSchools{QStringLiteral("一中"), QStringLiteral("示范�
 
 } // namespace
 
-class TestLoginConfig : public QObject
+class TestLoginConfig : public QObject, private LoginRig
 {
     Q_OBJECT
 
@@ -78,26 +65,16 @@ private:
     {
         return mTest->platform.requests(FakePlatform::Platform, kGroupList);
     }
-
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
 };
 
 void TestLoginConfig::initTestCase()
 {
-    Q_INIT_RESOURCE(answer);
-    setScaleRates(96, 1920);
-    mTest = std::make_unique<LoginTest>();
-    mBoxes = std::make_unique<MessageBoxWatcher>();
-    mLog = std::make_unique<LogCapture>();
+    startRig();
 }
 
 void TestLoginConfig::init()
 {
-    mTest->reset();
-    mBoxes->clear();
-    mLog->clear();
+    clearRig();
 }
 
 void TestLoginConfig::cleanup()

@@ -101,7 +101,7 @@ QStringList withoutRepeats(const QStringList &events)
 
 } // namespace
 
-class TestLoginLoading : public QObject
+class TestLoginLoading : public QObject, private LoginRig
 {
     Q_OBJECT
 
@@ -129,26 +129,16 @@ private:
     // Fills the form and presses the login button.
     static void logIn(LoginWindow *window, const QString &account, const QString &password, bool agent);
     QString lastMaskLine() const;
-
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
 };
 
 void TestLoginLoading::initTestCase()
 {
-    Q_INIT_RESOURCE(answer);
-    setScaleRates(96, 1920);
-    mTest = std::make_unique<LoginTest>();
-    mBoxes = std::make_unique<MessageBoxWatcher>();
-    mLog = std::make_unique<LogCapture>();
+    startRig();
 }
 
 void TestLoginLoading::init()
 {
-    mTest->reset();
-    mBoxes->clear();
-    mLog->clear();
+    clearRig();
     StudentData::instance()->r4412School = true;
 }
 

@@ -24,19 +24,6 @@ const QString kCreateKey = QStringLiteral("/createkey.htm");
 const QString kGetQrcode = QStringLiteral("/getqrcode.htm");
 const QString kScanKey = QStringLiteral("/scankey.htm");
 
-template <typename T = QWidget> T *part(const QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qWarning() << "no widget" << name;
-    return w;
-}
-
-void click(const QWidget *window, const char *name)
-{
-    QTest::mouseClick(part(window, name), Qt::LeftButton);
-}
-
 // The status line as the teacher reads it: empty while hidden.
 QString qrStatus(const QWidget *window)
 {
@@ -57,7 +44,7 @@ bool refreshOffered(const QWidget *window)
 
 } // namespace
 
-class TestLoginQrCode : public QObject
+class TestLoginQrCode : public QObject, private LoginRig
 {
     Q_OBJECT
 
@@ -78,27 +65,17 @@ private:
     // A login window on its QR tab (the tab fetches its first code by itself).
     QPointer<LoginWindow> openQrTab();
     int count(const QString &path) const { return mTest->platform.count(FakePlatform::Cmd, path); }
-
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
 };
 
 void TestLoginQrCode::initTestCase()
 {
-    Q_INIT_RESOURCE(answer);
-    setScaleRates(96, 1920);
-    mTest = std::make_unique<LoginTest>();
-    mBoxes = std::make_unique<MessageBoxWatcher>();
-    mLog = std::make_unique<LogCapture>();
+    startRig();
 }
 
 void TestLoginQrCode::init()
 {
-    mTest->reset();
+    clearRig();
     mTest->platform.setAutoScanAfter(0);
-    mBoxes->clear();
-    mLog->clear();
 }
 
 void TestLoginQrCode::cleanup()

@@ -25,19 +25,6 @@ namespace {
 
 const QString kAuthen = QStringLiteral("/authen.htm");
 
-template <typename T = QWidget> T *child(const QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qWarning() << "no widget" << name;
-    return w;
-}
-
-void click(const QWidget *window, const char *name)
-{
-    QTest::mouseClick(child(window, name), Qt::LeftButton);
-}
-
 LoginWindow *visibleLoginWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -49,13 +36,13 @@ LoginWindow *visibleLoginWindow()
 
 void fill(const QWidget *window, const QString &account, const QString &password)
 {
-    child<QLineEdit>(window, "editUserName")->setText(account);
-    child<QLineEdit>(window, "editPassword")->setText(password);
+    part<QLineEdit>(window, "editUserName")->setText(account);
+    part<QLineEdit>(window, "editPassword")->setText(password);
 }
 
 } // namespace
 
-class TestLoginWindow : public QObject
+class TestLoginWindow : public QObject, private LoginRig
 {
     Q_OBJECT
 
@@ -90,26 +77,16 @@ private Q_SLOTS:
 private:
     void loadTimetable();
     QString lastClassOutLine() const;
-
-    std::unique_ptr<LoginTest> mTest;
-    std::unique_ptr<MessageBoxWatcher> mBoxes;
-    std::unique_ptr<LogCapture> mLog;
 };
 
 void TestLoginWindow::initTestCase()
 {
-    Q_INIT_RESOURCE(answer);
-    setScaleRates(96, 1920);
-    mTest = std::make_unique<LoginTest>();
-    mBoxes = std::make_unique<MessageBoxWatcher>();
-    mLog = std::make_unique<LogCapture>();
+    startRig();
 }
 
 void TestLoginWindow::init()
 {
-    mTest->reset();
-    mBoxes->clear();
-    mLog->clear();
+    clearRig();
 }
 
 void TestLoginWindow::cleanup()
@@ -174,12 +151,12 @@ void TestLoginWindow::emptyFieldsSendNothing()
     window.show();
     click(&window, agent ? "btnAgentLogin" : "btnAccountLogin");
     fill(&window, account, password);
-    child<QLineEdit>(&window, focus == QLatin1String("editUserName") ? "editPassword" : "editUserName")
+    part<QLineEdit>(&window, focus == QLatin1String("editUserName") ? "editPassword" : "editUserName")
         ->setFocus();
     click(&window, "btnLogin");
 
     QCOMPARE(window.focusWidget()->objectName(), focus);
-    QVERIFY(child(&window, "btnLogin")->isEnabled());
+    QVERIFY(part(&window, "btnLogin")->isEnabled());
     QTest::qWait(200);
     QCOMPARE(mTest->platform.count(FakePlatform::Platform, kAuthen), 0);
     QCOMPARE(mBoxes->count(), 0);
@@ -213,7 +190,7 @@ void TestLoginWindow::agentRefusals()
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     // The agent tab is not offered in class configuration; its slot still refuses.
-    QCOMPARE(child(&window, "btnAgentLogin")->isVisible(), !configMode);
+    QCOMPARE(part(&window, "btnAgentLogin")->isVisible(), !configMode);
     window.on_btnAgentLogin_clicked();
     fill(&window, QStringLiteral("A"), QStringLiteral("123456"));
     click(&window, "btnLogin");
@@ -224,7 +201,7 @@ void TestLoginWindow::agentRefusals()
     QTest::qWait(200);
     QCOMPARE(mTest->platform.count(FakePlatform::Platform, kAuthen), 0);
     QCOMPARE(PlatMgr::instance()->property("login_sid").toString(), QString());
-    QVERIFY(child(&window, "btnLogin")->isEnabled());
+    QVERIFY(part(&window, "btnLogin")->isEnabled());
 }
 
 void TestLoginWindow::groupConfig_data()
@@ -307,11 +284,11 @@ void TestLoginWindow::useTimeChoice()
     LoginWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QCOMPARE(child(&window, "labelMinutes")->property("text").toString(), QStringLiteral("70分钟"));
+    QCOMPARE(part(&window, "labelMinutes")->property("text").toString(), QStringLiteral("70分钟"));
     click(&window, radio.toLatin1().constData());
     QCOMPARE(Settings::instance()->loginTimeUseSelect(), select);
-    QCOMPARE(child(&window, "buttonSubUseTime")->isEnabled(), steps);
-    QCOMPARE(child(&window, "buttonAddUseTime")->isEnabled(), steps);
+    QCOMPARE(part(&window, "buttonSubUseTime")->isEnabled(), steps);
+    QCOMPARE(part(&window, "buttonAddUseTime")->isEnabled(), steps);
 
     mLog->clear();
     fill(&window, QStringLiteral("wangli"), QString());
@@ -348,9 +325,9 @@ void TestLoginWindow::useTimeSteps()
     LoginWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QCOMPARE(child<QRadioButton>(&window, "radioMyGroup")->isChecked(), true);
+    QCOMPARE(part<QRadioButton>(&window, "radioMyGroup")->isChecked(), true);
     click(&window, plus ? "buttonAddUseTime" : "buttonSubUseTime");
-    QCOMPARE(child<QLabel>(&window, "labelMinutes")->text(), QStringLiteral("%1分钟").arg(minutes));
+    QCOMPARE(part<QLabel>(&window, "labelMinutes")->text(), QStringLiteral("%1分钟").arg(minutes));
     QCOMPARE(Settings::instance()->loginTimeUseMy(), minutes);
 }
 
@@ -365,19 +342,19 @@ void TestLoginWindow::returnWhileBusy()
     QSignalSpy answered(PlatMgr::instance(), &PlatMgr::login_result);
     fill(&window, QStringLiteral("nobody"), QStringLiteral("123456"));
 
-    QTest::keyClick(child(&window, "editPassword"), Qt::Key_Return);
-    QVERIFY(!child(&window, "btnLogin")->isEnabled());
-    QVERIFY(child(&window, "progressBar")->isVisible());
-    QTest::keyClick(child(&window, "editPassword"), Qt::Key_Return);
-    QTest::keyClick(child(&window, "editPassword"), Qt::Key_Enter);
+    QTest::keyClick(part(&window, "editPassword"), Qt::Key_Return);
+    QVERIFY(!part(&window, "btnLogin")->isEnabled());
+    QVERIFY(part(&window, "progressBar")->isVisible());
+    QTest::keyClick(part(&window, "editPassword"), Qt::Key_Return);
+    QTest::keyClick(part(&window, "editPassword"), Qt::Key_Enter);
     QVERIFY(answered.wait(20000));
     QTest::qWait(200);
     QCOMPARE(mTest->platform.count(FakePlatform::Platform, kAuthen), 1);
     QCOMPARE(answered.count(), 1);
     // Refused: the form is back and Return logs in again.
     QVERIFY(mBoxes->waitForBoxes(1));
-    QVERIFY(child(&window, "btnLogin")->isEnabled());
-    QVERIFY(!child(&window, "progressBar")->isVisible());
+    QVERIFY(part(&window, "btnLogin")->isEnabled());
+    QVERIFY(!part(&window, "progressBar")->isVisible());
 }
 
 // ---- Remembered accounts ------------------------------------------------------------------------
@@ -430,7 +407,7 @@ void TestLoginWindow::pickRememberedAccount()
     LoginWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QVERIFY(child(&window, "btnUsedAccount")->isVisible());
+    QVERIFY(part(&window, "btnUsedAccount")->isVisible());
     fill(&window, QStringLiteral("wangli"), QStringLiteral("typed"));
 
     click(&window, "btnUsedAccount");
@@ -442,16 +419,16 @@ void TestLoginWindow::pickRememberedAccount()
         names << a->text();
     QCOMPARE(names, QStringList({QStringLiteral("wangli"), QStringLiteral("zhaoqiang")}));
     QCOMPARE(menu->width(),
-             child(&window, "btnUsedAccount")->width() + child(&window, "editUserName")->width());
+             part(&window, "btnUsedAccount")->width() + part(&window, "editUserName")->width());
 
     // The name already in the field: the typed password stays.
     menu->actions().at(0)->trigger();
-    QCOMPARE(child<QLineEdit>(&window, "editPassword")->text(), QStringLiteral("typed"));
+    QCOMPARE(part<QLineEdit>(&window, "editPassword")->text(), QStringLiteral("typed"));
     // Another: its name, and an empty password to type (a remembered one never comes back).
     menu->actions().at(1)->trigger();
-    QCOMPARE(child<QLineEdit>(&window, "editUserName")->text(), QStringLiteral("zhaoqiang"));
-    QCOMPARE(child<QLineEdit>(&window, "editPassword")->text(), QString());
-    QCOMPARE(window.focusWidget(), child(&window, "editPassword"));
+    QCOMPARE(part<QLineEdit>(&window, "editUserName")->text(), QStringLiteral("zhaoqiang"));
+    QCOMPARE(part<QLineEdit>(&window, "editPassword")->text(), QString());
+    QCOMPARE(window.focusWidget(), part(&window, "editPassword"));
 }
 
 // ---- Tabs and layout ----------------------------------------------------------------------------
@@ -505,9 +482,9 @@ void TestLoginWindow::openingLayout()
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     for (const QString &name : shown)
-        QVERIFY2(child(&window, name.toLatin1().constData())->isVisible(), qPrintable(name));
+        QVERIFY2(part(&window, name.toLatin1().constData())->isVisible(), qPrintable(name));
     for (const QString &name : hidden)
-        QVERIFY2(!child(&window, name.toLatin1().constData())->isVisible(), qPrintable(name));
+        QVERIFY2(!part(&window, name.toLatin1().constData())->isVisible(), qPrintable(name));
     // The window is the form plus its shadow margin; login mode leaves out the class rows.
     const int formHeight = !configMode ? 578 - 110 : reuseSession ? 578 - 300 : 578;
     QCOMPARE(window.size(), QSize(scaledInt(440) + 20, scaledInt(formHeight) + 20));
@@ -542,8 +519,8 @@ void TestLoginWindow::fillDefaultAccount()
     LoginWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.fillDefaultAccount();
-    QCOMPARE(child<QLineEdit>(&window, "editUserName")->text(), account);
-    QCOMPARE(child<QLineEdit>(&window, "editPassword")->text(), QString());
+    QCOMPARE(part<QLineEdit>(&window, "editUserName")->text(), account);
+    QCOMPARE(part<QLineEdit>(&window, "editPassword")->text(), QString());
 }
 
 void TestLoginWindow::secondWindowClosesFirst()
@@ -573,9 +550,9 @@ void TestLoginWindow::sessionInvalidOpensLoginWindow()
     QTRY_VERIFY_WITH_TIMEOUT(visibleLoginWindow(), 20000);
     LoginWindow *window = visibleLoginWindow();
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(child<QLineEdit>(window, "editUserName")->text(), QStringLiteral("wangli"));
-    QVERIFY(child(window, "accountFrame")->isVisible());
-    QVERIFY(!child(window, "schoolBox")->isVisible());
+    QCOMPARE(part<QLineEdit>(window, "editUserName")->text(), QStringLiteral("wangli"));
+    QVERIFY(part(window, "accountFrame")->isVisible());
+    QVERIFY(!part(window, "schoolBox")->isVisible());
     QVERIFY(!mgr->loggedIn());
 }
 

@@ -1,6 +1,7 @@
 #include "screenshots.h"
 
 #include "foundation/scale.h"
+#include "foundation/settings.h"
 #include "testenv.h"
 
 #include <QAbstractButton>
@@ -76,6 +77,14 @@ void styleLabels()
 {
     qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }")
                             .arg(scaledFontPixelSize(16)));
+}
+
+void useRunScreen(const QString &settingsFile)
+{
+    writeScreenSize(settingsFile);
+    Settings::instance()->reloadScreenSize();
+    initScaleRates();
+    styleLabels();
 }
 
 QWidget *newDesktop()

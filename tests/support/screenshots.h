@@ -29,6 +29,9 @@ QImage shootScreen(const QString &name, int settleMs = 0);
 void writeScreenSize(const QString &settingsFile);
 // Labels styled as the program styles them, at the scale set by initScaleRates().
 void styleLabels();
+// The program sized for the screen this run has, not the fixture's 1920 x 1080: the size written
+// to the settings file and read again, the scale rates set from it and the labels styled.
+void useRunScreen(const QString &settingsFile);
 
 // A bright desktop over the whole screen, shown, as a teacher's slides would be; owned by the
 // caller.
