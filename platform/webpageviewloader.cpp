@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QPluginLoader>
 
+#include <unistd.h>
+
 namespace {
 
 QString &webViewPluginDir()
@@ -27,6 +29,12 @@ WebPageViewFactory *webViewFactory()
     WebPageViewFactory *&factory = loadedWebViewFactory();
     if (factory)
         return factory;
+    // The engine's sandbox cannot start for root, and the engine then takes the whole program
+    // down with it: as root (a kiosk account, a test machine) it runs without.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qWarning() << "web view: running as root, the web engine runs without its sandbox";
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
     QPluginLoader loader(WebPageViewLoader::pluginDirectory() + QStringLiteral("/answer_webview"));
     QObject *root = loader.instance();
     if (!root) {

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -265,9 +267,14 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // Tests run as root in a container without a GPU. As in the program, no GL context is shared
-    // from the start: the web engine comes with the first page.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Tests run in a container without a GPU. As in the program, no GL context is shared from the
+    // start: the web engine comes with the first page. Run as root, the program itself turns the
+    // engine's sandbox off (the engine refuses to start otherwise); as anyone else the container
+    // may lack what the sandbox needs.
+    if (::geteuid() != 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    else
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);
     TestExamPreviewer test;
