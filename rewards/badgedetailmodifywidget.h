@@ -3,6 +3,7 @@
 #include "cloud/badge.h"
 #include "foundation/maskwidget.h"
 #include "rewards/badgechoice.h"
+#include "rewards/badgedetailcontrols.h"
 
 #include <QList>
 #include <QString>
@@ -44,9 +45,7 @@ private:
     void refreshPoints();
 
     BadgeChoice mChoice;
-    QPushButton *mSubPoint = nullptr;
-    QPushButton *mPointButton = nullptr;
-    QPushButton *mAddPoint = nullptr;
+    BadgeDetailControls::Stepper mPoints;
     QPushButton *mIssue = nullptr;
     QPlainTextEdit *mRemark = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeres.h"
 #include "rewards/badgechoice.h"
+#include "rewards/badgedetailcontrols.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -54,12 +55,8 @@ private:
     BadgeRes mRes;
     BadgeChoice mChoice;
 
-    QPushButton *mSubCount = nullptr;
-    QPushButton *mCountButton = nullptr;
-    QPushButton *mAddCount = nullptr;
-    QPushButton *mSubPoint = nullptr;
-    QPushButton *mPointButton = nullptr;
-    QPushButton *mAddPoint = nullptr;
+    BadgeDetailControls::Stepper mCount;
+    BadgeDetailControls::Stepper mPoints;
     QPushButton *mSaveUsed = nullptr;
     QPushButton *mIssue = nullptr;
     QLabel *mTitle = nullptr;

@@ -68,33 +68,3 @@ QPoint PetPageRules::cell(int n, int columns)
         return QPoint(0, n);
     return QPoint(n % columns, n / columns);
 }
-
-QList<int> PetPageRules::shownIndexes(int cardCount, const QMap<QString, QList<int>> &indexesByInitial,
-                                      const QString &initial, int gender,
-                                      const std::function<int(int)> &sexOf)
-{
-    QList<int> candidates;
-    if (!initial.isEmpty()) {
-        candidates = indexesByInitial.value(initial);
-    } else {
-        candidates.reserve(cardCount);
-        for (int i = 0; i < cardCount; ++i)
-            candidates.append(i);
-    }
-    QList<int> shown;
-    for (int i : qAsConst(candidates)) {
-        if (i < 0 || i >= cardCount)
-            continue;
-        if (gender == Everybody || sexOf(i) == gender)
-            shown.append(i);
-    }
-    return shown;
-}
-
-bool PetPageRules::allSelected(const QList<int> &shown, int cardCount, int selectedCount,
-                               const std::function<bool(int)> &isChecked)
-{
-    if (shown.size() < cardCount)
-        return std::all_of(shown.cbegin(), shown.cend(), isChecked);
-    return selectedCount >= cardCount;
-}

@@ -3,24 +3,17 @@
 #include "rewards/petbean.h"
 
 #include <QList>
-#include <QMap>
 #include <QPoint>
 #include <QString>
-
-#include <functional>
 
 struct AdoptedPet;
 struct PetLevelUpdate;
 
 // The pet page's rules that need no screen: which record counts as a pet, how a card catches up
-// with the student's points, how many cards fit in a row and where each goes, which cards the
-// filters let through, and when every card on show counts as selected.
+// with the student's points, and how many cards fit in a row and where each goes.
 class PetPageRules
 {
 public:
-    // Gender filter values, as the students' sex is numbered.
-    enum Gender { Girls = 0, Boys = 1, Everybody = 2 };
-
     // The student's current adoption, or null. The cloud client keeps a record also for a
     // student listed without a pet (adoption id 0, no pet); that one counts as no pet anywhere
     // the page reads a record, so that the student adopts instead of replacing adoption 0.
@@ -42,13 +35,4 @@ public:
     // The grid cell (x column, y row) of the n-th card on show; with no column at all every card
     // takes a row of its own.
     static QPoint cell(int n, int columns);
-
-    // The cards the filters let through, in grid order: an initial's cards (none when no card
-    // has it) or all of them, then only those of the gender asked for.
-    static QList<int> shownIndexes(int cardCount, const QMap<QString, QList<int>> &indexesByInitial,
-                                   const QString &initial, int gender, const std::function<int(int)> &sexOf);
-    // With some cards filtered out: every shown card is checked. With all cards shown: at least
-    // as many selected as there are cards.
-    static bool allSelected(const QList<int> &shown, int cardCount, int selectedCount,
-                            const std::function<bool(int)> &isChecked);
 };

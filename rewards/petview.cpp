@@ -358,14 +358,13 @@ void PetView::initUI()
         mGrid->addWidget(card, cell.y(), cell.x(), Qt::AlignCenter);
         card->setCheckBoxVisible(mMultiSelect);
         mItems.append(card);
-        mShownIndexes.append(i);
+        mSelection.addCard(pinyinInitials(student.empName.left(1)));
         mItemBySid.insert(student.sid, card);
-        mIndexesByInitial[pinyinInitials(student.empName.left(1))].append(i);
     }
 
-    // The map's keys are in ascending order. A name whose first character gives no initial is
+    // The initials are in ascending order. A name whose first character gives no initial is
     // filed under the empty one; its button shows "#".
-    mFilter->build(mIndexesByInitial.keys(), QStringLiteral("#"));
+    mFilter->build(mSelection.initials(), QStringLiteral("#"));
 
     mStudentArea->show();
     mShadowLine->show();
@@ -405,15 +404,16 @@ void PetView::layoutShownItems()
 {
     while (QLayoutItem *entry = mGrid->takeAt(0))
         delete entry;
+    const QList<int> shownIndexes = mSelection.shown();
     QVector<bool> shown(mItems.size(), false);
-    for (int i : qAsConst(mShownIndexes))
+    for (int i : shownIndexes)
         shown[i] = true;
     for (int i = 0; i < mItems.size(); ++i) {
         if (!shown.at(i))
             mItems.at(i)->hide();
     }
     int n = 0;
-    for (int i : qAsConst(mShownIndexes)) {
+    for (int i : shownIndexes) {
         const QPoint cell = PetPageRules::cell(n++, mColumns);
         mGrid->addWidget(mItems.at(i), cell.y(), cell.x(), Qt::AlignCenter);
         mItems.at(i)->show();
@@ -675,8 +675,7 @@ void PetView::onPetStarMapped(int sid)
 
 bool PetView::isAllSelected() const
 {
-    return PetPageRules::allSelected(mShownIndexes, mItems.size(), mSelectedIndexes.size(),
-                                     [this](int i) { return mItems.at(i)->isChecked(); });
+    return mSelection.allSelected([this](int i) { return mItems.at(i)->isChecked(); });
 }
 
 void PetView::onCheckChanged(int index)
@@ -684,11 +683,8 @@ void PetView::onCheckChanged(int index)
     qDebug() << "onCheckChanged: " << index;
     if (index < 0 || index >= mItems.size())
         return;
-    if (mItems.at(index)->isChecked())
-        mSelectedIndexes.append(index);
-    else
-        mSelectedIndexes.removeAll(index);
-    Q_EMIT select_count_changed(mSelectedIndexes.size());
+    mSelection.setChecked(index, mItems.at(index)->isChecked());
+    Q_EMIT select_count_changed(mSelection.selected().size());
     Q_EMIT all_selected(isAllSelected());
 }
 
@@ -712,9 +708,8 @@ void PetView::onPinyinMapped(const QString &head_py)
 
 void PetView::applyFilters()
 {
-    mShownIndexes =
-        PetPageRules::shownIndexes(mItems.size(), mIndexesByInitial, mFilter->initial(), mFilter->gender(),
-                                   [this](int i) { return mItems.at(i)->petBean().sex; });
+    mSelection.filter(mFilter->initial(), mFilter->gender(),
+                      [this](int i) { return mItems.at(i)->petBean().sex; });
     layoutShownItems();
     Q_EMIT all_selected(isAllSelected());
 }
@@ -728,27 +723,21 @@ void PetView::setMultiSelectMode(bool on)
 
 void PetView::clearSelection()
 {
-    mSelectedIndexes.clear();
+    mSelection.clear();
 }
 
 void PetView::selectAll(bool all)
 {
-    for (int i : qAsConst(mShownIndexes)) {
+    for (int i : mSelection.setShownChecked(all))
         mItems.at(i)->setChecked(all);
-        if (all) {
-            if (!mSelectedIndexes.contains(i))
-                mSelectedIndexes.append(i);
-        } else {
-            mSelectedIndexes.removeAll(i);
-        }
-    }
-    Q_EMIT select_count_changed(mSelectedIndexes.size());
+    Q_EMIT select_count_changed(mSelection.selected().size());
 }
 
 void PetView::emitSelectedStudents()
 {
     QList<int> sids;
-    for (int i : qAsConst(mSelectedIndexes))
+    const QList<int> selected = mSelection.selected();
+    for (int i : selected)
         sids << mItems.at(i)->petBean().sid;
     Q_EMIT students_selected(sids);
 }

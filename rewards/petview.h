@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/cardselection.h"
 #include "rewards/petbean.h"
 
 #include <QList>
@@ -57,8 +58,8 @@ public:
 
     QList<PetItem *> items() const { return mItems; }
     PetItem *item(int sid) const { return mItemBySid.value(sid); }
-    QList<int> shownIndexes() const { return mShownIndexes; }
-    QList<int> selectedIndexes() const { return mSelectedIndexes; }
+    QList<int> shownIndexes() const { return mSelection.shown(); }
+    QList<int> selectedIndexes() const { return mSelection.selected(); }
     int columns() const { return mColumns; }
     bool isInitializing() const { return mInitializing; }
     bool isLoading() const { return mLoading; }
@@ -130,9 +131,7 @@ private:
 
     QList<PetItem *> mItems;
     QMap<int, PetItem *> mItemBySid;
-    QList<int> mShownIndexes;
-    QList<int> mSelectedIndexes;
-    QMap<QString, QList<int>> mIndexesByInitial;
+    CardSelection mSelection;
     bool mMultiSelect = false;
     int mColumns = 0;
     int mCardWidth;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/cardselection.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,7 +21,11 @@ class FilterColumn : public QObject
     Q_OBJECT
 public:
     // The filter by sex, in the roster's sex codes.
-    enum Gender { Girls = 0, Boys = 1, Everybody = 2 };
+    enum Gender {
+        Girls = CardSelection::Girls,
+        Boys = CardSelection::Boys,
+        Everybody = CardSelection::Everybody
+    };
 
     // The button colours of a window.
     struct Colours

@@ -4,17 +4,15 @@
 #include "cloud/platmgr.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
-#include "foundation/datadir.h"
 #include "foundation/maskwidget.h"
-#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
+#include "roster/badgeflight.h"
 #include "roster/groupitem.h"
 #include "roster/teammemberselector.h"
 
 #include <QDebug>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QSignalMapper>
 
 #include <algorithm>
@@ -58,6 +56,7 @@ GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
             const Team &team = teams.at(i);
             auto *card = new GroupItem(team, teamBonusPoint(results, team.id), mContent);
             mItems.append(card);
+            mSelection.addCard();
             card->move(x, scaledInt(30));
             x += scaledInt(180);
             tallest = qMax(tallest, card->height());
@@ -84,25 +83,24 @@ void GroupSelector::setMultiSelectMode(bool on)
         if (!on && card->isChecked())
             card->setChecked(false);
     }
-    mSelected.clear();
+    mSelection.clear();
 }
 
 void GroupSelector::selectAll(bool on)
 {
-    mSelected.clear();
-    for (int i = 0; i < mItems.size(); ++i) {
-        mItems.at(i)->setChecked(on);
-        if (on)
-            mSelected.append(i);
-    }
-    emit select_count_changed(mSelected.size());
+    // Every card is on show: all or nothing, in the cards' order.
+    mSelection.clear();
+    for (int p : mSelection.setShownChecked(on))
+        mItems.at(p)->setChecked(on);
+    emit select_count_changed(mSelection.selected().size());
 }
 
 void GroupSelector::emitSelectedTeams()
 {
     const QList<Team> teams = PlatMgr::instance()->current_team_data();
     QList<Team> chosen;
-    for (int p : qAsConst(mSelected)) {
+    const QList<int> selected = mSelection.selected();
+    for (int p : selected) {
         // The team list may have shrunk since the cards were built.
         if (p >= 0 && p < teams.size())
             chosen.append(teams.at(p));
@@ -112,14 +110,15 @@ void GroupSelector::emitSelectedTeams()
 
 void GroupSelector::onWillBadgeToTeams(const QList<Team> &teams)
 {
-    mSelected.clear();
     const QList<Team> current = PlatMgr::instance()->current_team_data();
+    QList<int> positions;
     for (int c = 0; c < current.size(); ++c) {
         for (const Team &team : teams) {
             if (team.id == current.at(c).id)
-                mSelected.append(c);
+                positions.append(c);
         }
     }
+    mSelection.setSelected(positions);
 }
 
 void GroupSelector::onTeamMapped(int index)
@@ -129,16 +128,13 @@ void GroupSelector::onTeamMapped(int index)
     if (mMultiSelect) {
         GroupItem *card = mItems.at(index);
         card->setChecked(!card->isChecked());
-        if (card->isChecked())
-            mSelected.append(index);
-        else
-            mSelected.removeAll(index);
-        emit select_count_changed(mSelected.size());
-        emit all_selected(mSelected.size() >= mItems.size());
+        mSelection.setChecked(index, card->isChecked());
+        emit select_count_changed(mSelection.selected().size());
+        emit all_selected(mSelection.allSelected([this](int p) { return mItems.at(p)->isChecked(); }));
         return;
     }
 
-    mSelected = {index};
+    mSelection.setSelected({index});
     const QList<Team> teams = PlatMgr::instance()->current_team_data();
     if (index >= teams.size())
         return;
@@ -222,38 +218,13 @@ void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
 
 void GroupSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom)
 {
-    QList<GroupItem *> targets;
-    for (int p : qAsConst(mSelected)) {
-        if (p >= 0 && p < mItems.size())
-            targets.append(mItems.at(p));
-    }
-    qInfo().noquote() << "playBadgeIssueAnimation count: " + QString::number(targets.size());
-
+    const QList<GroupItem *> targets = BadgeFlight::landingCards(mItems, mSelection.selected());
     const QPoint from = mapFromGlobal(globalFrom);
-    const QString path = badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
-    const QPixmap *picture = PixmapCache::instance()->get(path, QStringLiteral(":/images/badge_default.png"));
-    const int side = scaledInt(70);
-    for (GroupItem *card : qAsConst(targets)) {
+    const QPixmap *picture = BadgeFlight::picture(badge);
+    for (GroupItem *card : targets) {
         // 40 px square, centred across the card, 80 px above its bottom.
         QRect end((card->width() - 40) / 2, card->height() - 80, 40, 40);
         end.moveTopLeft(card->mapTo(this, end.topLeft()));
-
-        auto *flight = new QLabel(this);
-        flight->setObjectName(QStringLiteral("badgeFlight"));
-        flight->setAttribute(Qt::WA_DeleteOnClose);
-        flight->setStyleSheet(QStringLiteral("background-color:transparent"));
-        flight->setScaledContents(true);
-        if (picture)
-            flight->setPixmap(*picture);
-        flight->setGeometry(from.x() - scaledInt(35), from.y() - scaledInt(35), side, side);
-        flight->show();
-
-        auto *animation = new QPropertyAnimation(flight, "geometry", flight);
-        animation->setStartValue(flight->geometry());
-        animation->setEndValue(end);
-        animation->setEasingCurve(QEasingCurve::OutQuad);
-        animation->setDuration(800);
-        connect(animation, &QPropertyAnimation::finished, flight, &QWidget::close);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        BadgeFlight::launch(this, picture, from, end, 800);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/team.h"
+#include "foundation/cardselection.h"
 
 #include <QList>
 #include <QPoint>
@@ -45,7 +46,7 @@ public:
     void playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom);
 
     QList<GroupItem *> items() const { return mItems; }
-    QList<int> selectedPositions() const { return mSelected; }
+    QList<int> selectedPositions() const { return mSelection.selected(); }
 
     // A team's points: the first entry with its id in the first result, else 0.
     static int teamBonusPoint(const QList<TeamCompeteResult> &results, int teamId);
@@ -75,7 +76,7 @@ protected:
 private:
     bool mMultiSelect = false;
     QList<GroupItem *> mItems;
-    QList<int> mSelected;
+    CardSelection mSelection;
 
     TouchScrollArea *mScrollArea = nullptr;
     QWidget *mContent = nullptr;

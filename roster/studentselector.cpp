@@ -3,13 +3,12 @@
 #include "cloud/badge.h"
 #include "cloud/platmgr.h"
 #include "cloud/studentbadgecount.h"
-#include "foundation/datadir.h"
-#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/toastwidget.h"
 #include "foundation/touchscrollarea.h"
+#include "roster/badgeflight.h"
 #include "roster/filtercolumn.h"
 #include "roster/pinyininitials.h"
 #include "roster/studentitem.h"
@@ -17,8 +16,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHash>
-#include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalMapper>
@@ -108,20 +105,19 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
         connect(card, &StudentItem::clicked, cardMapper, qOverload<>(&QSignalMapper::map));
         mGrid->addWidget(card, row, column, Qt::AlignCenter);
         mItems.append(card);
-        mVisible.append(p);
+        mSelection.addCard(pinyinInitials(student.empName.left(1)));
         if (preselectedSids.contains(student.sid)) {
             card->setChecked(true);
-            mSelected.append(p);
+            mSelection.setChecked(p, true);
         }
         if (++column >= mColumns) {
             column = 0;
             ++row;
         }
-        mInitialMap[pinyinInitials(student.empName.left(1))].append(p);
     }
 
-    // The map's keys come in plain string order: the empty initial, then digits, then letters.
-    mFilter->build(mInitialMap.keys(), QString());
+    // The initials come in plain string order: the empty one, then digits, then letters.
+    mFilter->build(mSelection.initials(), QString());
 
     connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
             &StudentSelector::onGetBadgeCountResult);
@@ -195,8 +191,9 @@ void StudentSelector::layoutVisibleItems()
 {
     while (QLayoutItem *item = mGrid->takeAt(0))
         delete item;
+    const QList<int> visible = mSelection.shown();
     QVector<bool> shown(mItems.size(), false);
-    for (int p : qAsConst(mVisible)) {
+    for (int p : visible) {
         if (p >= 0 && p < mItems.size())
             shown[p] = true;
     }
@@ -209,7 +206,7 @@ void StudentSelector::layoutVisibleItems()
             card->setParent(nullptr);
     }
     int index = 0;
-    for (int p : qAsConst(mVisible)) {
+    for (int p : visible) {
         if (p < 0 || p >= mItems.size())
             continue;
         StudentItem *card = mItems.at(p);
@@ -221,33 +218,14 @@ void StudentSelector::layoutVisibleItems()
 
 void StudentSelector::applyFilter()
 {
-    mVisible.clear();
-    QList<int> candidates;
-    const QString initial = mFilter->initial();
-    const int gender = mFilter->gender();
-    if (!initial.isEmpty()) {
-        candidates = mInitialMap.value(initial);
-    } else {
-        candidates.reserve(mItems.size());
-        for (int p = 0; p < mItems.size(); ++p)
-            candidates.append(p);
-    }
-    for (int p : qAsConst(candidates)) {
-        if (gender == FilterColumn::Everybody || mItems.at(p)->sex() == gender)
-            mVisible.append(p);
-    }
+    mSelection.filter(mFilter->initial(), mFilter->gender(), [this](int p) { return mItems.at(p)->sex(); });
     layoutVisibleItems();
     Q_EMIT all_selected(isAllSelected());
 }
 
 bool StudentSelector::isAllSelected() const
 {
-    if (mVisible.size() < mItems.size()) {
-        // A filter hides cards: all means all that are on show (none on show counts as all).
-        return std::all_of(mVisible.cbegin(), mVisible.cend(),
-                           [this](int p) { return mItems.at(p)->isChecked(); });
-    }
-    return mSelected.size() >= mItems.size();
+    return mSelection.allSelected([this](int p) { return mItems.at(p)->isChecked(); });
 }
 
 void StudentSelector::onStudentMapped(int index)
@@ -256,13 +234,13 @@ void StudentSelector::onStudentMapped(int index)
         return;
     const QList<Student> &roster = StudentData::instance()->students;
     if (!mMultiSelect) {
-        mSelected = {index};
+        mSelection.setSelected({index});
         if (index < roster.size())
             Q_EMIT students_selected({roster.at(index).sid});
         return;
     }
     StudentItem *card = mItems.at(index);
-    if (!card->isChecked() && mMaxSelect > 0 && mSelected.size() >= mMaxSelect) {
+    if (!card->isChecked() && mMaxSelect > 0 && mSelection.selected().size() >= mMaxSelect) {
         qInfo() << "已达到最大选中个数";
         auto *toast = new ToastWidget(QStringLiteral("已达到最大选择个数"), this);
         toast->showShort();
@@ -270,13 +248,8 @@ void StudentSelector::onStudentMapped(int index)
     }
     const bool checked = !card->isChecked();
     card->setChecked(checked);
-    // A position chosen from outside (roll call, shake) may already be in the selection
-    // without its mark: it is not counted twice.
-    if (checked && !mSelected.contains(index))
-        mSelected.append(index);
-    else if (!checked)
-        mSelected.removeAll(index);
-    Q_EMIT select_count_changed(mSelected.size());
+    mSelection.setChecked(index, checked);
+    Q_EMIT select_count_changed(mSelection.selected().size());
     Q_EMIT all_selected(isAllSelected());
 }
 
@@ -289,26 +262,22 @@ void StudentSelector::setMultiSelectMode(bool on)
 
 void StudentSelector::clearSelection()
 {
-    mSelected.clear();
+    mSelection.clear();
 }
 
 void StudentSelector::selectAll(bool on)
 {
-    for (int p : qAsConst(mVisible)) {
+    for (int p : mSelection.setShownChecked(on))
         mItems.at(p)->setChecked(on);
-        if (on && !mSelected.contains(p))
-            mSelected.append(p);
-        else if (!on)
-            mSelected.removeAll(p);
-    }
-    Q_EMIT select_count_changed(mSelected.size());
+    Q_EMIT select_count_changed(mSelection.selected().size());
 }
 
 void StudentSelector::emitSelectedStudents()
 {
     const QList<Student> &roster = StudentData::instance()->students;
     QList<int> sids;
-    for (int p : qAsConst(mSelected)) {
+    const QList<int> selected = mSelection.selected();
+    for (int p : selected) {
         if (p >= 0 && p < roster.size())
             sids.append(roster.at(p).sid);
     }
@@ -319,7 +288,8 @@ QList<Student> StudentSelector::selectedStudents() const
 {
     const QList<Student> &roster = StudentData::instance()->students;
     QList<Student> students;
-    for (int p : qAsConst(mSelected)) {
+    const QList<int> selected = mSelection.selected();
+    for (int p : selected) {
         if (p >= 0 && p < roster.size())
             students.append(roster.at(p));
     }
@@ -341,14 +311,15 @@ void StudentSelector::updateShakeButton()
 
 void StudentSelector::onWillBadgeToStudents(const QList<int> &student_ids)
 {
-    mSelected.clear();
     const QSet<int> ids(student_ids.cbegin(), student_ids.cend());
     const QList<Student> &roster = StudentData::instance()->students;
     const int known = std::min(roster.size(), mItems.size());
+    QList<int> positions;
     for (int p = 0; p < known; ++p) {
         if (ids.contains(roster.at(p).sid))
-            mSelected.append(p);
+            positions.append(p);
     }
+    mSelection.setSelected(positions);
 }
 
 void StudentSelector::onMaleChecked(bool checked)
@@ -410,20 +381,15 @@ int StudentSelector::badgeFlightDuration(const QPoint &offset)
 
 void StudentSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom)
 {
-    QList<StudentItem *> targets;
-    for (int p : qAsConst(mSelected)) {
-        if (p >= 0 && p < mItems.size())
-            targets.append(mItems.at(p));
-    }
-    qInfo().noquote() << "playBadgeIssueAnimation count: " + QString::number(targets.size());
+    const QList<StudentItem *> targets = BadgeFlight::landingCards(mItems, mSelection.selected());
 
     // Cards put into the grid since the last pass of the event loop get their places now.
     mGrid->activate();
     const QPoint from = mapFromGlobal(globalFrom);
-    const QString path = badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
-    const QPixmap *picture = PixmapCache::instance()->get(path, QStringLiteral(":/images/badge_default.png"));
+    const QPixmap *picture = BadgeFlight::picture(badge);
+    const QPoint start = BadgeFlight::startRect(from).topLeft();
     const int side = scaledInt(70);
-    for (StudentItem *card : qAsConst(targets)) {
+    for (StudentItem *card : targets) {
         // A card that a filter hides is not in this window: its student still gets the award,
         // but there is nowhere on screen for the badge to land.
         if (!isAncestorOf(card) || card->isHidden())
@@ -431,23 +397,6 @@ void StudentSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalF
         QRect end(0, 0, side, side);
         end.moveCenter(card->rect().center());
         end.moveTopLeft(card->mapTo(this, end.topLeft()));
-
-        auto *flight = new QLabel(this);
-        flight->setObjectName(QStringLiteral("badgeFlight"));
-        flight->setAttribute(Qt::WA_DeleteOnClose);
-        flight->setStyleSheet(QStringLiteral("background-color:transparent"));
-        flight->setScaledContents(true);
-        if (picture)
-            flight->setPixmap(*picture);
-        flight->setGeometry(from.x() - scaledInt(35), from.y() - scaledInt(35), side, side);
-        flight->show();
-
-        auto *animation = new QPropertyAnimation(flight, "geometry", flight);
-        animation->setStartValue(flight->geometry());
-        animation->setEndValue(end);
-        animation->setEasingCurve(QEasingCurve::OutQuad);
-        animation->setDuration(badgeFlightDuration(end.topLeft() - flight->geometry().topLeft()));
-        connect(animation, &QPropertyAnimation::finished, flight, &QWidget::close);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        BadgeFlight::launch(this, picture, from, end, badgeFlightDuration(end.topLeft() - start));
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/cardselection.h"
 #include "foundation/student.h"
 
 #include <QList>
-#include <QMap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -62,8 +62,8 @@ public:
     void setMaxSelectCount(int max);
     QList<StudentItem *> items() const { return mItems; }
 
-    QList<int> selectedPositions() const { return mSelected; }
-    QList<int> visiblePositions() const { return mVisible; }
+    QList<int> selectedPositions() const { return mSelection.selected(); }
+    QList<int> visiblePositions() const { return mSelection.shown(); }
     int columns() const { return mColumns; }
     QSize tileSize() const { return QSize(mTileWidth, mTileHeight); }
     int tileSpacing() const { return mSpacing; }
@@ -104,16 +104,14 @@ private:
     int columnsForWidth(int width) const;
     void resizeItems();
     void applyFilter();
-    // Puts the cards of mVisible into the grid row by row; every other card leaves it.
+    // Puts the cards on show into the grid row by row; every other card leaves it.
     void layoutVisibleItems();
     bool isAllSelected() const;
 
     bool mMultiSelect = false;
     QList<StudentItem *> mItems;
-    QList<int> mVisible;
+    CardSelection mSelection;
     int mColumns = 9;
-    QMap<QString, QList<int>> mInitialMap;
-    QList<int> mSelected;
     int mTileWidth;
     int mTileHeight;
     int mSpacing;

@@ -1,0 +1,44 @@
+#include "roster/badgeflight.h"
+
+#include "cloud/badge.h"
+#include "foundation/datadir.h"
+#include "foundation/pixmapcache.h"
+#include "foundation/scale.h"
+
+#include <QLabel>
+#include <QPropertyAnimation>
+
+const QPixmap *BadgeFlight::picture(const Badge &badge)
+{
+    const QString path = badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
+    return PixmapCache::instance()->get(path, QStringLiteral(":/images/badge_default.png"));
+}
+
+QRect BadgeFlight::startRect(const QPoint &from)
+{
+    const int side = scaledInt(70);
+    return QRect(from.x() - scaledInt(35), from.y() - scaledInt(35), side, side);
+}
+
+QLabel *BadgeFlight::launch(QWidget *host, const QPixmap *picture, const QPoint &from, const QRect &end,
+                            int durationMs)
+{
+    auto *flight = new QLabel(host);
+    flight->setObjectName(QStringLiteral("badgeFlight"));
+    flight->setAttribute(Qt::WA_DeleteOnClose);
+    flight->setStyleSheet(QStringLiteral("background-color:transparent"));
+    flight->setScaledContents(true);
+    if (picture)
+        flight->setPixmap(*picture);
+    flight->setGeometry(startRect(from));
+    flight->show();
+
+    auto *animation = new QPropertyAnimation(flight, "geometry", flight);
+    animation->setStartValue(flight->geometry());
+    animation->setEndValue(end);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    animation->setDuration(durationMs);
+    QObject::connect(animation, &QPropertyAnimation::finished, flight, &QWidget::close);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return flight;
+}
