@@ -425,8 +425,8 @@ private Q_SLOTS:
 
         const int qid = start(1);
         // Right: C0DE0001, C0DE0002, C0DE0006 (team 301) and C0DE0025 (team 303); wrong: C0DE0013.
-        answer(report(qid, 0, 0, "A") + report(qid, 0, 1, "A") + report(qid, 0, 0x13 - 1, "B") +
-                   report(qid, 0, 5, "A") + report(qid, 0, 0x25 - 1, "A"),
+        answer(report(qid, 0, 0, "A") + report(qid, 0, 1, "A") + report(qid, 0, 13 - 1, "B") +
+                   report(qid, 0, 5, "A") + report(qid, 0, 25 - 1, "A"),
                5);
         end();
         mRig->board.calls.clear();

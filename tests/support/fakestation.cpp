@@ -177,9 +177,11 @@ void FakeStation::setVirtualCards(int count, int maxDelayMs)
     mMaxDelayMs = qMax(0, maxDelayMs);
 }
 
+// C0DE0001 for the first card and on in decimal digits, as the sample school's students carry
+// them (card ids are hex digits; these happen to use only 0-9 up to card 9999).
 QString FakeStation::cardId(int index)
 {
-    return QStringLiteral("%1").arg(0xC0DE0001u + uint(index), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("C0DE%1").arg(index + 1, 4, 10, QLatin1Char('0'));
 }
 
 QString FakeStation::randomAnswer(int type)
