@@ -130,14 +130,12 @@ QString StudentItem::pointsText(int points, int count, int fontSize)
 {
     const int small = fontSize * 3 / 4;
     QString text;
-    if (points < 0) {
-        // No size of its own: the label's style size applies.
-        text += QStringLiteral("<font color = #808080 >%1分</font>").arg(points);
-    } else {
-        text += QStringLiteral("<font color = #b03314 style='font-size:%2px'>%1分</font>")
-                    .arg(points)
-                    .arg(points < 1000 ? fontSize : small);
-    }
+    // Negative points are grey. They take the same size as the rest of the line: at the label's
+    // own size they stood out larger than the count and were cut off at the bottom.
+    text += QStringLiteral("<font color = %3 style='font-size:%2px'>%1分</font>")
+                .arg(points)
+                .arg(points < 1000 ? fontSize : small)
+                .arg(points < 0 ? QStringLiteral("#808080") : QStringLiteral("#b03314"));
     text += QStringLiteral("<font color = #333333 style='font-size:%2px'>/</font>").arg(fontSize);
     text += QStringLiteral("<font color = #b03314 style='font-size:%2px'>%1</font>")
                 .arg(count)

@@ -82,8 +82,7 @@ private Q_SLOTS:
         QVERIFY(!item.isChecked());
     }
 
-    // Points then 分, a slash, then the count; negative points are grey at the label's own
-    // size; 1000 points or 100 badges drop to three quarters. The size follows the card's
+    // Points then 分, a slash, then the count; negative points are grey at the same size; 1000 points or 100 badges drop to three quarters. The size follows the card's
     // height: 17 px at the design height of a 1920 screen, 24 px at 233 high.
     void pointsLabel_data()
     {
@@ -97,7 +96,7 @@ private Q_SLOTS:
                                 << piece("#b03314", 17, QStringLiteral("100分")) + slash17 +
                                        piece("#b03314", 17, QStringLiteral("10"));
         QTest::newRow("-5/3 grey") << -5 << 3 << 160
-                                   << QStringLiteral("<font color = #808080 >-5分</font>") + slash17 +
+                                   << piece("#808080", 17, QStringLiteral("-5分")) + slash17 +
                                           piece("#b03314", 17, QStringLiteral("3"));
         QTest::newRow("999/99 full size") << 999 << 99 << 160
                                           << piece("#b03314", 17, QStringLiteral("999分")) + slash17 +
@@ -109,7 +108,7 @@ private Q_SLOTS:
                                         << piece("#b03314", 24, QStringLiteral("100分")) + slash24 +
                                                piece("#b03314", 24, QStringLiteral("10"));
         QTest::newRow("-5/3 resized") << -5 << 3 << 233
-                                      << QStringLiteral("<font color = #808080 >-5分</font>") + slash24 +
+                                      << piece("#808080", 24, QStringLiteral("-5分")) + slash24 +
                                              piece("#b03314", 24, QStringLiteral("3"));
         QTest::newRow("999/99 resized") << 999 << 99 << 233
                                         << piece("#b03314", 24, QStringLiteral("999分")) + slash24 +
