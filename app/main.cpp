@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFont>
 #include <QNetworkAccessManager>
 #include <QThread>
 #include <QTranslator>
@@ -60,6 +61,20 @@ QThread *startNetworkWarmUp()
     return thread;
 }
 
+// The UI font of the style sheets is not installed here. Left to the system, Han text takes the CJK
+// font that the locale prefers, and outside a Chinese locale that is its Japanese cut (other
+// shapes for many characters): the Simplified Chinese cut stands in for it by name, also for
+// the texts without a style sheet (message boxes). Naming it also spares the search through all
+// fonts for a missing family, a good part of the first paint.
+void useChineseUiFont()
+{
+    const QString uiFamily = QStringLiteral("Microsoft Yahei");
+    QFont::insertSubstitution(uiFamily, QStringLiteral("Noto Sans CJK SC"));
+    QFont font = QApplication::font();
+    font.setFamily(uiFamily);
+    QApplication::setFont(font);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,6 +92,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
+    useChineseUiFont();
 
     // The long-lived services, each made here in the order they depend on each other and
     // destroyed in reverse when the event loop has ended, before the application object goes:

@@ -188,6 +188,20 @@ def main():
     # both alike and the ratio stays meaningful.
     instructions = {}
     count = bool(os.environ.get("BENCH_INSTRUCTIONS")) and shutil.which("valgrind") is not None
+    # One runtime folder for all runs, as in a desktop session: it holds the single-instance lock
+    # (free again once a run has ended) and the speech service that the first run starts and the
+    # later ones find running.
+    runtime_dir = tempfile.mkdtemp(prefix="startup-runtime-")
+    try:
+        run_all(programs, runs, students, count, use_perf, runtime_dir, dump_options, times, cpus, peaks,
+                instructions)
+    finally:
+        shutil.rmtree(runtime_dir, ignore_errors=True)
+    report(programs, students, times, cpus, peaks, instructions)
+
+
+def run_all(programs, runs, students, count, use_perf, runtime_dir, dump_options, times, cpus, peaks,
+            instructions):
     for turn in range(runs + (1 if count else 0)):
         for name, cmd, marker in programs:
             with tempfile.TemporaryDirectory() as app_dir, tempfile.TemporaryDirectory() as data_dir, \
@@ -199,7 +213,7 @@ def main():
                 if students and name == "Answer":
                     write_class(data_dir, students)
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir,
-                           XDG_RUNTIME_DIR=ipc_dir)
+                           XDG_RUNTIME_DIR=runtime_dir)
                 if turn == runs:
                     instructions[name] = count_instructions(cmd, marker, env, dump_options[name])
                     continue
@@ -213,6 +227,9 @@ def main():
                 if cpu is not None:
                     cpus[name].append(cpu)
                 peaks[name].append(hwm / 1024)
+
+
+def report(programs, students, times, cpus, peaks, instructions):
     if students:
         print(f"Answer with a class of {students} students with photos")
     print(f"{'program':<20} {'median ms':>10} {'worst ms':>10} {'peak RSS MiB':>13} {'CPU median ms':>14} "
