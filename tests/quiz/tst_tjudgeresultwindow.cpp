@@ -5,8 +5,6 @@
 #include "foundation/ilabel.h"
 #include "foundation/iwidget.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
-#include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "quiz/gridwidget.h"
 #include "quiz/histogramwidget.h"
@@ -14,15 +12,12 @@
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "resultwindowkit.h"
-#include "testenv.h"
+#include "resultwindowrig.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -45,45 +40,22 @@ QStringList barLabels(const QList<HistogramBar> &bars)
 
 } // namespace
 
-class TestTJudgeResultWindow : public QObject
+class TestTJudgeResultWindow : public QObject, public ResultWindowRig<TJudgeResultWindow>
 {
     Q_OBJECT
-    std::unique_ptr<TestEnv> mEnv;
-    QPointer<TJudgeResultWindow> mWindow;
 
     TJudgeResultWindow *makeWindow()
     {
-        mWindow = new TJudgeResultWindow;
-        mWindow->setStudentCount(kClassSize);
+        ResultWindowRig::makeWindow();
         // Unlike the choice windows it does not show itself: its owner shows it.
         mWindow->show();
         return mWindow;
     }
 
-    void pick(const QString &value)
-    {
-        QPushButton *button = mWindow->picker()->buttons().value(value);
-        QVERIFY(button);
-        button->click();
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(answer);
-        mEnv = std::make_unique<TestEnv>(0);
-        setScaleRates(96, 1920);
-        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
-        Settings::instance()->setDisplayStudentImage(false);
-    }
+    void initTestCase() { setUpClass(kClassSize, kFirstSid, false); }
 
-    void cleanup()
-    {
-        ResultWindowKit::closeVisibleLists();
-        if (mWindow)
-            mWindow->closeAll();
-        QTRY_VERIFY(mWindow.isNull());
-    }
+    void cleanup() { tearDownWindow(); }
 
     void prepared()
     {
