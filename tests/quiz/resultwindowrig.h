@@ -49,6 +49,19 @@ protected:
         button->click();
     }
 
+    // A recorded question's right answer stays as recorded: its buttons are disabled, a click on
+    // another one changes nothing, and no upload is offered, not even after a failed one.
+    void verifyRightAnswerFixed(const QString &otherValue, const QString &rightAnswer)
+    {
+        for (QPushButton *button : mWindow->picker()->buttons())
+            QVERIFY(!button->isEnabled());
+        QTest::mouseClick(mWindow->picker()->buttons().value(otherValue), Qt::LeftButton);
+        QCOMPARE(mWindow->rightAnswer(), rightAnswer);
+        QVERIFY(mWindow->uploadButton()->isHidden());
+        mWindow->reofferUpload();
+        QVERIFY(mWindow->uploadButton()->isHidden());
+    }
+
     // Closes the answer lists and the window, and waits until the window is gone.
     void tearDownWindow()
     {

@@ -194,11 +194,8 @@ private Q_SLOTS:
         mWindow->setRecordAnswers(question, QStringLiteral("A"));
         mWindow->showResultView();
 
-        QStringList statuses;
-        for (const AnswerEntry &e : mWindow->answers())
-            statuses
-                << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
-        QCOMPARE(statuses, QStringList({"700 A 1 2000", "701 B 0 4000", "702 A 1 0"}));
+        QCOMPARE(ResultWindowKit::describeEntries(mWindow->answers()),
+                 QStringList({"700 A 1 2000", "701 B 0 4000", "702 A 1 0"}));
         QVERIFY(mWindow->answers().first().sidText.isEmpty());
         QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()).mid(0, 2),
                  QStringList({"A:2:2:green", "B:2:1:red"}));
@@ -209,10 +206,7 @@ private Q_SLOTS:
             QVERIFY(!button->isEnabled());
             QCOMPARE(button->isChecked(), button->text() == QLatin1String("A"));
         }
-        QTest::mouseClick(mWindow->picker()->buttons().value(QStringLiteral("B")), Qt::LeftButton);
-        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("A"));
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isHidden());
+        verifyRightAnswerFixed(QStringLiteral("B"), QStringLiteral("A"));
         QCOMPARE(uploads.count(), 0);
     }
 

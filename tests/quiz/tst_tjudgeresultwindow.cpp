@@ -292,21 +292,13 @@ private Q_SLOTS:
         mWindow->setRecordAnswers(question, QStringLiteral("Y"));
         mWindow->showResultView();
 
-        QStringList entries;
-        for (const AnswerEntry &e : mWindow->answers())
-            entries << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
-        QCOMPARE(entries, QStringList({"900 Y 1 2000", "901 N 0 4000", "902 Y 1 0"}));
+        QCOMPARE(ResultWindowKit::describeEntries(mWindow->answers()),
+                 QStringList({"900 Y 1 2000", "901 N 0 4000", "902 Y 1 0"}));
         QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
         QCOMPARE(mWindow->averageMs(), qint64(2000));
 
-        for (QPushButton *button : mWindow->picker()->buttons())
-            QVERIFY(!button->isEnabled());
         QVERIFY(mWindow->picker()->buttons().value("Y")->isChecked());
-        QTest::mouseClick(mWindow->picker()->buttons().value("N"), Qt::LeftButton);
-        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("Y"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isHidden());
+        verifyRightAnswerFixed(QStringLiteral("N"), QStringLiteral("Y"));
         QCOMPARE(uploads.count(), 0);
     }
 

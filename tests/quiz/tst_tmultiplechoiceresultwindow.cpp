@@ -180,21 +180,12 @@ private Q_SLOTS:
         mWindow->showResultView();
 
         QCOMPARE(mWindow->rightAnswer(), QStringLiteral("AB"));
-        QStringList entries;
-        for (const AnswerEntry &e : mWindow->answers())
-            entries << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
-        QCOMPARE(entries, QStringList({"300 AB 1 2000", "301 AB 1 4000", "302 ABC 0 0"}));
+        QCOMPARE(ResultWindowKit::describeEntries(mWindow->answers()),
+                 QStringList({"300 AB 1 2000", "301 AB 1 4000", "302 ABC 0 0"}));
         QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()),
                  QStringList({"AB:2:2:green", "ABC:2:1:red", "未答:2:37:gray"}));
         QCOMPARE(checkedLetters(mWindow->picker()), QStringList({"A", "B"}));
-        for (QPushButton *button : mWindow->picker()->buttons())
-            QVERIFY(!button->isEnabled());
-
-        QTest::mouseClick(mWindow->picker()->buttons().value("C"), Qt::LeftButton);
-        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("AB"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isHidden());
+        verifyRightAnswerFixed(QStringLiteral("C"), QStringLiteral("AB"));
         QCOMPARE(uploads.count(), 0);
     }
 
