@@ -98,7 +98,7 @@ protected:
     // The students behind a bar or count: "未答" and "其他" stand for their groups. Replaces the
     // list opened before.
     void showAnswerList(const QString &label);
-    // The students of the class, the no-answer count is taken from.
+    // How many students the roster holds: those who sent nothing are counted against it.
     static int rosterSize();
 
     // The layout is fixed: nothing moves with the window's size.
