@@ -26,6 +26,14 @@ QString ResultViewParts::whiteTextStyle(int px)
         .arg(scaledFontPixelSize(px));
 }
 
+QStringList ResultViewParts::choiceLetters()
+{
+    QStringList letters;
+    for (char letter = 'A'; letter <= 'F'; ++letter)
+        letters.append(QString(QLatin1Char(letter)));
+    return letters;
+}
+
 ILabel *ResultViewParts::answerCaption(const QString &text, QWidget *panel)
 {
     auto *label = new ILabel(panel);
@@ -99,6 +107,13 @@ HistogramWidget *ResultViewParts::chart(int x, QWidget *container)
     chart->setUnitText(kTimeUnit);
     chart->setAxisTitle(kCountAxis);
     return chart;
+}
+
+HistogramWidget *ResultViewParts::answerChart(QWidget *container)
+{
+    HistogramWidget *answers = chart(25, container);
+    showAnswerChartTexts(answers);
+    return answers;
 }
 
 QPushButton *ResultViewParts::arrowButton(const QString &icon, int x, QWidget *panel)

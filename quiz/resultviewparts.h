@@ -38,6 +38,8 @@ public:
 
     // White Microsoft YaHei text of a design size in pixels.
     static QString whiteTextStyle(int px);
+    // The letters of the choice questions, "A" to "F".
+    static QStringList choiceLetters();
     // The caption "答案" left of the right-answer buttons.
     static ILabel *answerCaption(const QString &text, QWidget *panel);
     // The letter buttons of the choice pickers: white, light green when checked.
@@ -57,6 +59,8 @@ public:
     static QWidget *pagesContainer(QWidget *panel);
     // A chart on the strip at design x, shrunk to four fifths as every result chart is.
     static HistogramWidget *chart(int x, QWidget *container);
+    // The answer chart on the strip's first page, with the answer chart's texts.
+    static HistogramWidget *answerChart(QWidget *container);
     // The next (x 300) or previous (x 0) arrow over the middle of the strip.
     static QPushButton *arrowButton(const QString &icon, int x, QWidget *panel);
     // "提交结果", hidden. It sits in the title row, clear of both pages: over a page it would hide

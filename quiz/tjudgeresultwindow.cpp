@@ -4,19 +4,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/iwidget.h"
 #include "foundation/scale.h"
-#include "foundation/studentdata.h"
-#include "quiz/answergrouping.h"
-#include "quiz/answerstatistics.h"
-#include "quiz/answertimes.h"
-#include "quiz/histogramwidget.h"
-#include "quiz/resultlistwindow.h"
 #include "quiz/resultviewparts.h"
-#include "quiz/rightanswerwidget.h"
-
-#include <QDebug>
-#include <QPushButton>
-
-#include <algorithm>
 
 namespace {
 
@@ -48,36 +36,17 @@ ILabel *judgeCount(const QString &colour, int x, QWidget *page)
     return count;
 }
 
-int rosterSize()
-{
-    return int(StudentData::instance()->students.size());
-}
-
 } // namespace
 
-TJudgeResultWindow::TJudgeResultWindow(QWidget *parent) : TResultWindow(parent)
+TJudgeResultWindow::TJudgeResultWindow(QWidget *parent)
+    : TResultWindow(ResultViewParts::judgeOptions(), parent)
 {
-    QWidget *panel = contentPanel();
-    mAnswerLabel = ResultViewParts::answerCaption(tr("答案"), panel);
-
-    mPicker = new RightAnswerWidget(ResultViewParts::judgeOptions(), panel);
-    mPicker->setBaseGeometry(scaledInt(60), scaledInt(45), scaledInt(260), scaledInt(40));
-    mPicker->setButtonsEnabled(true);
-    connect(mPicker, &RightAnswerWidget::right_answer_changed, this,
-            &TJudgeResultWindow::onRightAnswerChanged);
-
-    // Twice the panel's width: the answer page on the left half, the time chart on the right.
-    mPagesContainer = ResultViewParts::pagesContainer(panel);
-
-    mAnswerPage = new IWidget(mPagesContainer);
+    mAnswerPage = new IWidget(pagesContainer());
     mAnswerPage->setObjectName(QStringLiteral("answerPage"));
     mAnswerPage->setBaseGeometry(0, 0, scaledInt(ResultViewParts::kPageWidth), scaledInt(215));
 
     mAnswerRing = new ColorProgressBar(mAnswerPage);
     mAnswerRing->setBaseGeometry(scaledInt(80), 0, scaledInt(150), scaledInt(150));
-
-    mUploadButton = ResultViewParts::uploadButton(panel);
-    connect(mUploadButton, &QPushButton::clicked, this, &TJudgeResultWindow::onBtnUploadResultClicked);
 
     mYesImage = judgeIcon(QStringLiteral("labelYesImage"), QStringLiteral(":/images/answer_right.png"), 10,
                           mAnswerPage);
@@ -104,93 +73,33 @@ TJudgeResultWindow::TJudgeResultWindow(QWidget *parent) : TResultWindow(parent)
     mPageTitle->setAlignment(Qt::AlignCenter);
     mPageTitle->setStyleSheet(ResultViewParts::whiteTextStyle(14));
 
-    mTimeChart = ResultViewParts::chart(437, mPagesContainer);
-
-    mNextButton = ResultViewParts::arrowButton(QStringLiteral(":/timages/t_next.png"), 300, panel);
-    connect(mNextButton, &QPushButton::clicked, this, &TJudgeResultWindow::onBtnNextClicked);
-    mPrevButton = ResultViewParts::arrowButton(QStringLiteral(":/timages/t_prev.png"), 0, panel);
-    mPrevButton->hide();
-    connect(mPrevButton, &QPushButton::clicked, this, &TJudgeResultWindow::onBtnPrevClicked);
-
-    resize(scaledInt(330), scaledInt(300));
-
-    mTimeBars = AnswerTimes::placeholderBars();
-    ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
-    mTimeChart->setBars(mTimeBars);
-
     ResultViewParts::showJudgeCounts(mAnswerRing, mTrueCount, mFalseCount, mNoAnswerCount, 0, 0,
                                      rosterSize());
 }
 
-void TJudgeResultWindow::setAnswers(const QList<AnswerEntry> &answers)
-{
-    mAnswers = answers;
-    groupAnswers();
-    refreshCharts();
-}
-
-void TJudgeResultWindow::setRecordAnswers(const ExamRecordQuestion &question, const QString &rightAnswer)
-{
-    mPicker->setRightAnswer(rightAnswer);
-    mPicker->setButtonsEnabled(false);
-    mPickable = false;
-    mRightAnswer = rightAnswer;
-    mAnswers = ResultViewParts::recordedAnswers(question, rightAnswer);
-    groupAnswers();
-    refreshCharts();
-}
-
-void TJudgeResultWindow::groupAnswers()
+AnswerGrouping::Groups TJudgeResultWindow::answerGroups() const
 {
     // Only true and false have a group; anything else a card may send is timed, not listed.
-    mGroups = AnswerGrouping::byAnswer(mAnswers, QStringList{kTrueAnswer, kFalseAnswer});
-    mGroups.insert(AnswerStatistics::kNoAnswer,
-                   AnswerGrouping::withoutAnswer(mAnswers, StudentData::instance()->students, 0));
+    return AnswerGrouping::byAnswer(answers(), QStringList{kTrueAnswer, kFalseAnswer});
 }
 
 void TJudgeResultWindow::refreshCharts()
 {
     int trueCount = 0;
     int falseCount = 0;
-    for (const AnswerEntry &entry : qAsConst(mAnswers)) {
+    const QList<AnswerEntry> given = answers();
+    for (const AnswerEntry &entry : given) {
         if (entry.answer == kTrueAnswer)
             ++trueCount;
         else if (entry.answer == kFalseAnswer)
             ++falseCount;
     }
-    const int answered = trueCount + falseCount;
-    const AnswerTimes times = AnswerTimes::compute(mAnswers, answered);
-    mAverageMs = times.averageMs;
-    mTimeBars = times.bars;
+    showTimes(trueCount + falseCount);
 
     // Recorded answers may come from students who have since left the class: the ring then
     // grows to the answers so that both shares still fit on it.
     ResultViewParts::showJudgeCounts(mAnswerRing, mTrueCount, mFalseCount, mNoAnswerCount, trueCount,
                                      falseCount, rosterSize());
-
-    ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
-    mTimeChart->setBars(mTimeBars);
-}
-
-void TJudgeResultWindow::onBtnNextClicked()
-{
-    ResultViewParts::turnPage(mPagesContainer, mNextButton, mPrevButton, true);
-}
-
-void TJudgeResultWindow::onBtnPrevClicked()
-{
-    ResultViewParts::turnPage(mPagesContainer, mNextButton, mPrevButton, false);
-}
-
-void TJudgeResultWindow::onRightAnswerChanged(QString rightAnswer)
-{
-    qInfo().noquote() << QStringLiteral("onRightAnswerChanged: ") + rightAnswer;
-    mRightAnswer = rightAnswer;
-    for (AnswerEntry &entry : mAnswers)
-        entry.status = entry.answer == rightAnswer ? 1 : 0;
-    refreshCharts();
-    if (!mUploaded)
-        mUploadButton->show();
 }
 
 void TJudgeResultWindow::onYesClicked()
@@ -206,35 +115,4 @@ void TJudgeResultWindow::onNoClicked()
 void TJudgeResultWindow::onNoneClicked()
 {
     showAnswerList(ResultViewParts::kNoAnswerLabel);
-}
-
-void TJudgeResultWindow::showAnswerList(const QString &answer)
-{
-    qInfo().noquote() << QStringLiteral("onAnswerItemClicked : ") + answer;
-    Q_EMIT close_result_list();
-    auto *list = new ResultListWindow(true, nullptr);
-    connect(this, &TResultWindow::close_result_list, list, &QWidget::close);
-    AnswerStatistics statistics;
-    statistics.rightAnswer = mRightAnswer;
-    statistics.groups = mGroups;
-    list->setAnswerStudents(answer == ResultViewParts::kNoAnswerLabel ? AnswerStatistics::kNoAnswer : answer,
-                            statistics);
-}
-
-void TJudgeResultWindow::onBtnUploadResultClicked()
-{
-    if (mUploaded)
-        return;
-    Q_EMIT upload_answer(mRightAnswer);
-    mUploadButton->hide();
-    mUploaded = true;
-}
-
-void TJudgeResultWindow::resizeEvent(QResizeEvent *) {}
-
-void TJudgeResultWindow::uploadReoffered()
-{
-    // A recorded question is never uploaded, and without a right answer there is nothing to send.
-    if (mPickable && !mRightAnswer.isEmpty())
-        mUploadButton->show();
 }

@@ -3,20 +3,19 @@
 #include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
+#include "foundation/studentdata.h"
+#include "quiz/answerstatistics.h"
+#include "quiz/answertimes.h"
+#include "quiz/histogramwidget.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/resultviewparts.h"
+#include "quiz/rightanswerwidget.h"
 
+#include <QDebug>
 #include <QLabel>
+#include <QPushButton>
 
-namespace {
-
-QString whiteTextStyle(int px)
-{
-    return QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }")
-        .arg(scaledFontPixelSize(px));
-}
-
-} // namespace
-
-TResultWindow::TResultWindow(QWidget *parent) : QWidget(parent)
+TResultWindow::TResultWindow(const QList<AnswerOption> &options, QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -31,7 +30,7 @@ TResultWindow::TResultWindow(QWidget *parent) : QWidget(parent)
     title->setObjectName(QStringLiteral("title"));
     title->setBaseGeometry(scaledInt(5), 0, scaledInt(100), scaledInt(40));
     title->setText(QStringLiteral("答题结果统计"));
-    title->setStyleSheet(whiteTextStyle(16));
+    title->setStyleSheet(ResultViewParts::whiteTextStyle(16));
 
     auto *line = new ILabel(this);
     line->setObjectName(QStringLiteral("line"));
@@ -58,13 +57,13 @@ TResultWindow::TResultWindow(QWidget *parent) : QWidget(parent)
                                 scaledInt(80) - scaledInt(4), scaledInt(40));
     mAnsweredLabel->setText(QStringLiteral("0"));
     mAnsweredLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mAnsweredLabel->setStyleSheet(whiteTextStyle(20));
+    mAnsweredLabel->setStyleSheet(ResultViewParts::whiteTextStyle(20));
 
     mTotalLabel = new QLabel(mCollectingView);
     mTotalLabel->setGeometry(scaledInt(330) / 2 - scaledInt(4), scaledInt(40) + scaledInt(220) / 2,
                              scaledInt(80), scaledInt(40));
     mTotalLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    mTotalLabel->setStyleSheet(whiteTextStyle(20));
+    mTotalLabel->setStyleSheet(ResultViewParts::whiteTextStyle(20));
 
     // Made last, so it lies above both views.
     auto *close = new ILabel(this);
@@ -73,11 +72,55 @@ TResultWindow::TResultWindow(QWidget *parent) : QWidget(parent)
     close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
     close->setScaledContents(true);
     connect(close, &ILabel::clicked, this, &TResultWindow::closeAll);
+
+    // The result view's frame; each question type adds its answer page to the strip.
+    QWidget *panel = mContentPanel;
+    ResultViewParts::answerCaption(tr("答案"), panel);
+
+    mPicker = new RightAnswerWidget(options, panel);
+    mPicker->setBaseGeometry(scaledInt(60), scaledInt(45), scaledInt(260), scaledInt(40));
+    mPicker->setButtonsEnabled(true);
+    connect(mPicker, &RightAnswerWidget::right_answer_changed, this, &TResultWindow::onRightAnswerChanged);
+
+    mPagesContainer = ResultViewParts::pagesContainer(panel);
+    mTimeChart = ResultViewParts::chart(437, mPagesContainer);
+
+    mNextButton = ResultViewParts::arrowButton(QStringLiteral(":/timages/t_next.png"), 300, panel);
+    connect(mNextButton, &QPushButton::clicked, this, &TResultWindow::onBtnNextClicked);
+    mPrevButton = ResultViewParts::arrowButton(QStringLiteral(":/timages/t_prev.png"), 0, panel);
+    mPrevButton->hide();
+    connect(mPrevButton, &QPushButton::clicked, this, &TResultWindow::onBtnPrevClicked);
+
+    mUploadButton = ResultViewParts::uploadButton(panel);
+    connect(mUploadButton, &QPushButton::clicked, this, &TResultWindow::onBtnUploadResultClicked);
+
+    resize(scaledInt(330), scaledInt(300));
+
+    mTimeBars = AnswerTimes::placeholderBars();
+    ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
+    mTimeChart->setBars(mTimeBars);
 }
 
-void TResultWindow::setAnswers(const QList<AnswerEntry> &) {}
+void TResultWindow::setAnswers(const QList<AnswerEntry> &answers)
+{
+    mAnswers = answers;
+    for (AnswerEntry &entry : mAnswers)
+        entry.answer = comparableForm(entry.answer);
+    regroup();
+    refreshCharts();
+}
 
-void TResultWindow::setRecordAnswers(const ExamRecordQuestion &, const QString &) {}
+void TResultWindow::setRecordAnswers(const ExamRecordQuestion &question, const QString &rightAnswer)
+{
+    mRightAnswer = comparableForm(rightAnswer);
+    mPicker->setRightAnswer(mRightAnswer);
+    mPicker->setButtonsEnabled(false);
+    mPickable = false;
+    mAnswers = ResultViewParts::recordedAnswers(
+        question, mRightAnswer, [this](const QString &answer) { return comparableForm(answer); });
+    regroup();
+    refreshCharts();
+}
 
 void TResultWindow::setAnsweredCount(int n)
 {
@@ -100,7 +143,9 @@ void TResultWindow::showResultView()
 void TResultWindow::reofferUpload()
 {
     mUploaded = false;
-    uploadReoffered();
+    // A recorded question is never uploaded, and without a right answer there is nothing to send.
+    if (mPickable && !mRightAnswer.isEmpty())
+        mUploadButton->show();
 }
 
 QColor TResultWindow::barColor(const QString &rightAnswer, const QString &label)
@@ -114,4 +159,79 @@ void TResultWindow::closeAll()
 {
     Q_EMIT close_result_list();
     close();
+}
+
+void TResultWindow::onBtnNextClicked()
+{
+    ResultViewParts::turnPage(mPagesContainer, mNextButton, mPrevButton, true);
+}
+
+void TResultWindow::onBtnPrevClicked()
+{
+    ResultViewParts::turnPage(mPagesContainer, mNextButton, mPrevButton, false);
+}
+
+void TResultWindow::onRightAnswerChanged(QString rightAnswer)
+{
+    qInfo().noquote() << QStringLiteral("onRightAnswerChanged: ") + rightAnswer;
+    mRightAnswer = comparableForm(rightAnswer);
+    for (AnswerEntry &entry : mAnswers)
+        entry.status = entry.answer == mRightAnswer ? 1 : 0;
+    // Made anew: which rare multiple answers are merged depends on the right answer.
+    regroup();
+    refreshCharts();
+    // With every letter of a multiple answer unchecked there is no right answer to send.
+    if (mRightAnswer.isEmpty())
+        mUploadButton->hide();
+    else if (!mUploaded)
+        mUploadButton->show();
+}
+
+void TResultWindow::onBtnUploadResultClicked()
+{
+    if (mUploaded)
+        return;
+    Q_EMIT upload_answer(mRightAnswer);
+    mUploadButton->hide();
+    mUploaded = true;
+}
+
+void TResultWindow::showTimes(int divisor)
+{
+    const AnswerTimes times = AnswerTimes::compute(mAnswers, divisor);
+    mAverageMs = times.averageMs;
+    mTimeBars = times.bars;
+    ResultViewParts::showTimeChartTexts(mTimeChart, mAverageMs);
+    mTimeChart->setBars(mTimeBars);
+}
+
+void TResultWindow::showAnswerList(const QString &label)
+{
+    qInfo().noquote() << QStringLiteral("onAnswerItemClicked : ") + label;
+    Q_EMIT close_result_list();
+    auto *list = new ResultListWindow(true, nullptr);
+    connect(this, &TResultWindow::close_result_list, list, &QWidget::close);
+    AnswerStatistics statistics;
+    statistics.rightAnswer = mRightAnswer;
+    statistics.groups = mGroups;
+    QString key = label;
+    if (label == ResultViewParts::kNoAnswerLabel)
+        key = AnswerStatistics::kNoAnswer;
+    else if (label == ResultViewParts::kOtherLabel)
+        key = AnswerStatistics::kOther;
+    list->setAnswerStudents(key, statistics);
+}
+
+int TResultWindow::rosterSize()
+{
+    return int(StudentData::instance()->students.size());
+}
+
+void TResultWindow::resizeEvent(QResizeEvent *) {}
+
+void TResultWindow::regroup()
+{
+    mGroups = answerGroups();
+    mGroups.insert(AnswerStatistics::kNoAnswer,
+                   AnswerGrouping::withoutAnswer(mAnswers, StudentData::instance()->students, 0));
 }

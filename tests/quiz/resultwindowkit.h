@@ -86,6 +86,15 @@ inline QString filledBars(const QList<HistogramBar> &bars)
     return out.join(QLatin1Char(' '));
 }
 
+// Every answer entry as "sid answer status ms".
+inline QStringList describeEntries(const QList<AnswerEntry> &entries)
+{
+    QStringList out;
+    for (const AnswerEntry &e : entries)
+        out << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
+    return out;
+}
+
 inline QList<ResultListWindow *> visibleLists()
 {
     QList<ResultListWindow *> lists;

@@ -3,8 +3,6 @@
 // charts and the student lists behind the bars.
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
-#include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/gridwidget.h"
@@ -14,14 +12,11 @@
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "resultwindowkit.h"
-#include "testenv.h"
+#include "resultwindowrig.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -36,43 +31,14 @@ QList<AnswerEntry> answersOf(const QStringList &given, int firstSid = kFirstSid)
 
 } // namespace
 
-class TestTChoiceResultWindow : public QObject
+class TestTChoiceResultWindow : public QObject, public ResultWindowRig<TChoiceResultWindow>
 {
     Q_OBJECT
-    std::unique_ptr<TestEnv> mEnv;
-    QPointer<TChoiceResultWindow> mWindow;
-
-    TChoiceResultWindow *makeWindow()
-    {
-        mWindow = new TChoiceResultWindow;
-        mWindow->setStudentCount(kClassSize);
-        return mWindow;
-    }
-
-    void pick(const QString &letter)
-    {
-        QPushButton *button = mWindow->picker()->buttons().value(letter);
-        QVERIFY(button);
-        button->click();
-    }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(answer);
-        mEnv = std::make_unique<TestEnv>(0);
-        setScaleRates(96, 1920);
-        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
-        Settings::instance()->setDisplayStudentImage(true);
-    }
+    void initTestCase() { setUpClass(kClassSize, kFirstSid, true); }
 
-    void cleanup()
-    {
-        ResultWindowKit::closeVisibleLists();
-        if (mWindow)
-            mWindow->closeAll();
-        QTRY_VERIFY(mWindow.isNull());
-    }
+    void cleanup() { tearDownWindow(); }
 
     void prepared()
     {
@@ -228,11 +194,8 @@ private Q_SLOTS:
         mWindow->setRecordAnswers(question, QStringLiteral("A"));
         mWindow->showResultView();
 
-        QStringList statuses;
-        for (const AnswerEntry &e : mWindow->answers())
-            statuses
-                << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
-        QCOMPARE(statuses, QStringList({"700 A 1 2000", "701 B 0 4000", "702 A 1 0"}));
+        QCOMPARE(ResultWindowKit::describeEntries(mWindow->answers()),
+                 QStringList({"700 A 1 2000", "701 B 0 4000", "702 A 1 0"}));
         QVERIFY(mWindow->answers().first().sidText.isEmpty());
         QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()).mid(0, 2),
                  QStringList({"A:2:2:green", "B:2:1:red"}));
@@ -243,10 +206,7 @@ private Q_SLOTS:
             QVERIFY(!button->isEnabled());
             QCOMPARE(button->isChecked(), button->text() == QLatin1String("A"));
         }
-        QTest::mouseClick(mWindow->picker()->buttons().value(QStringLiteral("B")), Qt::LeftButton);
-        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("A"));
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isHidden());
+        verifyRightAnswerFixed(QStringLiteral("B"), QStringLiteral("A"));
         QCOMPARE(uploads.count(), 0);
     }
 

@@ -5,8 +5,6 @@
 #include "foundation/ilabel.h"
 #include "foundation/iwidget.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
-#include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "quiz/gridwidget.h"
 #include "quiz/histogramwidget.h"
@@ -14,15 +12,12 @@
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "resultwindowkit.h"
-#include "testenv.h"
+#include "resultwindowrig.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -45,45 +40,22 @@ QStringList barLabels(const QList<HistogramBar> &bars)
 
 } // namespace
 
-class TestTJudgeResultWindow : public QObject
+class TestTJudgeResultWindow : public QObject, public ResultWindowRig<TJudgeResultWindow>
 {
     Q_OBJECT
-    std::unique_ptr<TestEnv> mEnv;
-    QPointer<TJudgeResultWindow> mWindow;
 
     TJudgeResultWindow *makeWindow()
     {
-        mWindow = new TJudgeResultWindow;
-        mWindow->setStudentCount(kClassSize);
+        ResultWindowRig::makeWindow();
         // Unlike the choice windows it does not show itself: its owner shows it.
         mWindow->show();
         return mWindow;
     }
 
-    void pick(const QString &value)
-    {
-        QPushButton *button = mWindow->picker()->buttons().value(value);
-        QVERIFY(button);
-        button->click();
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(answer);
-        mEnv = std::make_unique<TestEnv>(0);
-        setScaleRates(96, 1920);
-        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
-        Settings::instance()->setDisplayStudentImage(false);
-    }
+    void initTestCase() { setUpClass(kClassSize, kFirstSid, false); }
 
-    void cleanup()
-    {
-        ResultWindowKit::closeVisibleLists();
-        if (mWindow)
-            mWindow->closeAll();
-        QTRY_VERIFY(mWindow.isNull());
-    }
+    void cleanup() { tearDownWindow(); }
 
     void prepared()
     {
@@ -320,21 +292,13 @@ private Q_SLOTS:
         mWindow->setRecordAnswers(question, QStringLiteral("Y"));
         mWindow->showResultView();
 
-        QStringList entries;
-        for (const AnswerEntry &e : mWindow->answers())
-            entries << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
-        QCOMPARE(entries, QStringList({"900 Y 1 2000", "901 N 0 4000", "902 Y 1 0"}));
+        QCOMPARE(ResultWindowKit::describeEntries(mWindow->answers()),
+                 QStringList({"900 Y 1 2000", "901 N 0 4000", "902 Y 1 0"}));
         QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=1/0 2=1/0 4=0/1"));
         QCOMPARE(mWindow->averageMs(), qint64(2000));
 
-        for (QPushButton *button : mWindow->picker()->buttons())
-            QVERIFY(!button->isEnabled());
         QVERIFY(mWindow->picker()->buttons().value("Y")->isChecked());
-        QTest::mouseClick(mWindow->picker()->buttons().value("N"), Qt::LeftButton);
-        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("Y"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isHidden());
+        verifyRightAnswerFixed(QStringLiteral("N"), QStringLiteral("Y"));
         QCOMPARE(uploads.count(), 0);
     }
 

@@ -4,8 +4,6 @@
 // behind the bars.
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
-#include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/gridwidget.h"
@@ -15,14 +13,11 @@
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "resultwindowkit.h"
-#include "testenv.h"
+#include "resultwindowrig.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -48,18 +43,9 @@ QStringList checkedLetters(RightAnswerWidget *picker)
 
 } // namespace
 
-class TestTMultipleChoiceResultWindow : public QObject
+class TestTMultipleChoiceResultWindow : public QObject, public ResultWindowRig<TMultipleChoiceResultWindow>
 {
     Q_OBJECT
-    std::unique_ptr<TestEnv> mEnv;
-    QPointer<TMultipleChoiceResultWindow> mWindow;
-
-    TMultipleChoiceResultWindow *makeWindow()
-    {
-        mWindow = new TMultipleChoiceResultWindow;
-        mWindow->setStudentCount(kClassSize);
-        return mWindow;
-    }
 
     // Clicks the letter buttons one after the other, as the teacher checks and unchecks them.
     void click(const QString &letters)
@@ -72,24 +58,9 @@ class TestTMultipleChoiceResultWindow : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(answer);
-        mEnv = std::make_unique<TestEnv>(0);
-        setScaleRates(96, 1920);
-        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, kFirstSid));
-        Settings::instance()->setDisplayStudentImage(true);
-    }
+    void initTestCase() { setUpClass(kClassSize, kFirstSid, true); }
 
-    void cleanup()
-    {
-        for (ResultListWindow *list : ResultWindowKit::visibleLists())
-            list->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (mWindow)
-            mWindow->closeAll();
-        QTRY_VERIFY(mWindow.isNull());
-    }
+    void cleanup() { tearDownWindow(); }
 
     void prepared()
     {
@@ -209,21 +180,12 @@ private Q_SLOTS:
         mWindow->showResultView();
 
         QCOMPARE(mWindow->rightAnswer(), QStringLiteral("AB"));
-        QStringList entries;
-        for (const AnswerEntry &e : mWindow->answers())
-            entries << QStringLiteral("%1 %2 %3 %4").arg(e.sid).arg(e.answer).arg(e.status).arg(e.answerTime);
-        QCOMPARE(entries, QStringList({"300 AB 1 2000", "301 AB 1 4000", "302 ABC 0 0"}));
+        QCOMPARE(ResultWindowKit::describeEntries(mWindow->answers()),
+                 QStringList({"300 AB 1 2000", "301 AB 1 4000", "302 ABC 0 0"}));
         QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()),
                  QStringList({"AB:2:2:green", "ABC:2:1:red", "未答:2:37:gray"}));
         QCOMPARE(checkedLetters(mWindow->picker()), QStringList({"A", "B"}));
-        for (QPushButton *button : mWindow->picker()->buttons())
-            QVERIFY(!button->isEnabled());
-
-        QTest::mouseClick(mWindow->picker()->buttons().value("C"), Qt::LeftButton);
-        QCOMPARE(mWindow->rightAnswer(), QStringLiteral("AB"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isHidden());
+        verifyRightAnswerFixed(QStringLiteral("C"), QStringLiteral("AB"));
         QCOMPARE(uploads.count(), 0);
     }
 

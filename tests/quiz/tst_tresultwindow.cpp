@@ -9,6 +9,7 @@
 #include "quiz/histogramwidget.h"
 #include "quiz/resultlistwindow.h"
 #include "quiz/tchoiceresultwindow.h"
+#include "resultwindowkit.h"
 #include "testenv.h"
 
 #include <QLabel>
@@ -19,16 +20,6 @@
 #include <memory>
 
 namespace {
-
-QList<ResultListWindow *> openLists()
-{
-    QList<ResultListWindow *> lists;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *list = qobject_cast<ResultListWindow *>(w); list && list->isVisible())
-            lists << list;
-    }
-    return lists;
-}
 
 // A release in the middle of bar `index` of the answer chart.
 void clickBar(HistogramWidget *chart, int index)
@@ -50,14 +41,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        QList<Student> roster;
-        for (int i = 0; i < 40; ++i) {
-            Student s;
-            s.sid = 500 + i;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(40, 500));
     }
 
     void collectingViewFirst()
@@ -154,7 +138,7 @@ private Q_SLOTS:
         QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(closing.count(), 1);
         QTRY_VERIFY(window.isNull());
-        QVERIFY(openLists().isEmpty());
+        QVERIFY(ResultWindowKit::visibleLists().isEmpty());
     }
 
     void closeAllClosesTheListsOpenedFromIt()
@@ -167,18 +151,18 @@ private Q_SLOTS:
         window->showResultView();
 
         clickBar(window->answerChart(), 0);
-        QCOMPARE(openLists().size(), 1);
-        QPointer<ResultListWindow> first = openLists().first();
+        QCOMPARE(ResultWindowKit::visibleLists().size(), 1);
+        QPointer<ResultListWindow> first = ResultWindowKit::visibleLists().first();
         // A second bar replaces the first list.
         clickBar(window->answerChart(), 6);
         QTRY_VERIFY(first.isNull());
-        QCOMPARE(openLists().size(), 1);
-        QPointer<ResultListWindow> second = openLists().first();
+        QCOMPARE(ResultWindowKit::visibleLists().size(), 1);
+        QPointer<ResultListWindow> second = ResultWindowKit::visibleLists().first();
 
         window->closeAll();
         QTRY_VERIFY(window.isNull());
         QTRY_VERIFY(second.isNull());
-        QVERIFY(openLists().isEmpty());
+        QVERIFY(ResultWindowKit::visibleLists().isEmpty());
     }
 };
 
