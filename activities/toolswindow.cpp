@@ -10,6 +10,7 @@
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
+#include "shell/stationgate.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
@@ -138,43 +139,10 @@ void ToolsWindow::onUnlockCardClicked()
 
 bool ToolsWindow::ensureStation(int tool)
 {
-    R2208Comunicator *station = R2208Comunicator::instance();
-    const QString addr = StationConfig::deviceAddress();
-    if (station->isBluetooth()) {
-        if (addr.isEmpty()) {
-            AutoTimeoutMessageBox::information(
-                nullptr, QStringLiteral("提示"),
-                QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
-            return false;
-        }
-        if (!station->hasBluetoothRadio()) {
-            AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"),
-                                            QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
-            return false;
-        }
-    }
-    if (!mConnectDialog) {
-        mConnectDialog = new ProgressDialog(this, Qt::FramelessWindowHint);
-        mConnectDialog->setModal(true);
-        mConnectDialog->setText(QStringLiteral("正在连接数据基站"));
-    }
+    if (!StationGate::usable())
+        return false;
     mPendingTool = tool;
-    switch (station->connectState()) {
-    case 2:
-        return true;
-    case 1:
-        mConnectDialog->show();
-        return false;
-    default:
-        mConnectDialog->show();
-        // A link that cannot even start (a wired station without its address) reports no state
-        // change: the busy dialog would wait for ever. The link has said why already.
-        if (!station->connectDevice(addr)) {
-            qInfo() << "tools: the station link did not start";
-            mConnectDialog->hide();
-        }
-        return false;
-    }
+    return StationGate::connect(this, mConnectDialog) == StationGate::Ready;
 }
 
 void ToolsWindow::startStationTool(int tool)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "foundation/progressdialog.h"
 
-class ProgressDialog;
+#include <QPointer>
+#include <QWidget>
 
 // The tools menu: a dark column of green buttons beside the side panel that opens the timer,
 // the screen board, the noise meter, the vote and the election, and locks or unlocks the
@@ -43,7 +44,7 @@ private:
     void openToolWindow(QWidget *window);
 
     int mPendingTool = -1;
-    ProgressDialog *mConnectDialog = nullptr;
+    QPointer<ProgressDialog> mConnectDialog;
     int mArrowY = 0;
     bool mHasCardLock = false;
 };

@@ -18,6 +18,7 @@
 #include "shell/menuentry.h"
 #include "shell/shellclock.h"
 #include "shell/shellhooks.h"
+#include "shell/stationgate.h"
 #include "shell/tsettingwindow.h"
 #include "shell/tstatuswindow.h"
 #include "shell/twindowmgr.h"
@@ -146,40 +147,11 @@ ProgressDialog *TMainWindow::connectDialog() const
 bool TMainWindow::checkFeature(int id, bool needCards, bool needStation)
 {
     if (needStation) {
-        const QString addr = StationConfig::deviceAddress();
-        if (mStation->isBluetooth()) {
-            if (addr.isEmpty()) {
-                AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
-                                                   QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
-                return false;
-            }
-            if (!mStation->hasBluetoothRadio()) {
-                AutoTimeoutMessageBox::critical(nullptr, dispatchError(),
-                                                QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
-                return false;
-            }
-        }
-        if (!mConnectDialog) {
-            mConnectDialog = new ProgressDialog(this, Qt::FramelessWindowHint);
-            mConnectDialog->setModal(true);
-            mConnectDialog->setText(QStringLiteral("正在连接数据基站"));
-        }
+        if (!StationGate::usable())
+            return false;
         mPendingFeatureId = id;
-        switch (mStation->connectState()) {
-        case 2:
-            break;
-        case 1:
-            mConnectDialog->show();
+        if (StationGate::connect(this, mConnectDialog) != StationGate::Ready)
             return false;
-        default:
-            mConnectDialog->show();
-            // A link that cannot even start reports no state: the dialog would wait for ever.
-            if (!mStation->connectDevice(addr)) {
-                mConnectDialog->hide();
-                AutoTimeoutMessageBox::critical(this, dispatchError(), QStringLiteral("数据基站连接失败"));
-            }
-            return false;
-        }
     }
 
     PlatMgr *platform = PlatMgr::instance();

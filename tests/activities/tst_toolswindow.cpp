@@ -294,8 +294,8 @@ private Q_SLOTS:
         QVERIFY(!mMenu->connectDialog()->isVisible());
     }
 
-    // A wired station without its fixed address refuses to connect: the link says why and the
-    // busy dialog does not wait for a state change that never comes.
+    // A wired station without its fixed address refuses to connect: the link says why, the busy
+    // dialog does not wait for a state change that never comes and the connection failure is shown.
     void wiredStationWithoutIp()
     {
         setConf(QStringLiteral("device/net_ip"), QString());
@@ -310,6 +310,9 @@ private Q_SLOTS:
         QCOMPARE(states.count(), 0);
         QVERIFY(mMenu->connectDialog());
         QVERIFY(!mMenu->connectDialog()->isVisible());
+        // The teacher hears of it from the menu as from the panel.
+        QVERIFY(mBoxes->waitForBoxes(1));
+        QCOMPARE(mBoxes->last().message, QStringLiteral("数据基站连接失败"));
         QCOMPARE(selected.count(), 0);
         QCOMPARE(openWindows<ElectWindow>().size(), 0);
         QVERIFY(mMenu->isVisible());
