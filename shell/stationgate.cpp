@@ -18,7 +18,8 @@ bool StationGate::usable()
         return false;
     }
     if (!station->hasBluetoothRadio()) {
-        AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"), QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
+        AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"),
+                                        QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
         return false;
     }
     return true;
@@ -45,7 +46,8 @@ StationGate::Outcome StationGate::connect(QWidget *owner, QPointer<ProgressDialo
         if (!station->connectDevice(StationConfig::deviceAddress())) {
             qInfo() << "station: the link did not start";
             dialog->hide();
-            AutoTimeoutMessageBox::critical(owner, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
+            AutoTimeoutMessageBox::critical(owner, QStringLiteral("错误"),
+                                            QStringLiteral("数据基站连接失败"));
             return Refused;
         }
         return Connecting;

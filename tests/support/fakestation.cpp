@@ -126,7 +126,13 @@ void FakeStation::takeCommand(const QByteArray &text)
     if (match.hasMatch()) {
         ++mQuestion;
         answerQuestion(match.captured(1).toInt(), match.captured(2).toInt());
-    } else if (text == "action:qa_end") {
+    } else if (text == "action:attence_start") {
+        ++mQuestion;
+        reportCards(QStringLiteral("attence_report"), 90);
+    } else if (text == "action:shake_start") {
+        ++mQuestion;
+        reportCards(QStringLiteral("shake_report"), 30);
+    } else if (text == "action:qa_end" || text == "action:shake_end") {
         ++mQuestion;
         if (mFinishOnEnd)
             send(report(QStringLiteral("action:qa_finish;")));
@@ -201,6 +207,21 @@ QString FakeStation::randomAnswer(int type)
     }
     default:
         return letters.at(int(mRandom.bounded(letters.size())));
+    }
+}
+
+void FakeStation::reportCards(const QString &action, int percent)
+{
+    const int round = mQuestion;
+    for (int i = 0; i < mCards; ++i) {
+        if (int(mRandom.bounded(100)) >= percent)
+            continue;
+        const int delay = mMaxDelayMs > 0 ? int(mRandom.bounded(mMaxDelayMs + 1)) : 0;
+        const QByteArray frame = report(QStringLiteral("action:%1;data:mac=%2").arg(action, cardId(i)));
+        QTimer::singleShot(delay, this, [this, round, frame] {
+            if (round == mQuestion)
+                send(frame);
+        });
     }
 }
 

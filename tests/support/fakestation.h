@@ -94,6 +94,9 @@ private:
     void onSearchDatagrams();
     void takeCommand(const QByteArray &text);
     void answerQuestion(int qid, int type);
+    // Virtual cards at an attendance check (most are present) and at a shake pick (some shake),
+    // each report after a random delay; a later command cancels what is still pending.
+    void reportCards(const QString &action, int percent);
     QString randomAnswer(int type);
 
     QTcpServer *mServer = nullptr;

@@ -1,6 +1,7 @@
 // A data base station on loopback, for trying the program without the hardware: it accepts the
 // program's link on 127.0.0.1, answers its search sent to 127.255.255.255, prints every command
-// it receives, and lets a number of virtual cards answer each question.
+// it receives, and lets a number of virtual cards answer each question, check in at attendance and shake at a
+// shake pick.
 
 #include "fakestation.h"
 #include "platform/termination.h"
@@ -43,7 +44,8 @@ int main(int argc, char **argv)
                                        QStringLiteral("Station MAC address (default 12:34:56:78:9A:BC)."),
                                        QStringLiteral("mac"), QStringLiteral("12:34:56:78:9A:BC"));
     const QCommandLineOption cardsOption(
-        QStringLiteral("cards"), QStringLiteral("Virtual cards that answer each question (default 0)."),
+        QStringLiteral("cards"),
+        QStringLiteral("Virtual cards that answer each question, check in and shake (default 0)."),
         QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption delayOption(
         QStringLiteral("max-delay"), QStringLiteral("Longest answer delay of a card in ms (default 5000)."),
