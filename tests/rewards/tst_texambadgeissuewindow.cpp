@@ -307,26 +307,14 @@ private Q_SLOTS:
         QVERIFY(award(w, 3, 2));
 
         QVERIFY(w->awardPending());
-        auto *busy = w->findChild<ProgressDialog *>(QStringLiteral("issueProgress"));
-        QVERIFY(busy && busy->isVisible());
-        QVERIFY(busy->isModal());
-        QCOMPARE(busy->text(), QStringLiteral("正在颁发"));
-        QVERIFY(!busy->cancelButton()->isVisible());
+        verifyIssueBusy(w);
         QCOMPARE(speech.count(), 0);
 
         QVERIFY(result.wait(15000));
         const QList<FakePlatform::Request> sent = mCloud->sent(kIssue);
         QCOMPARE(sent.size(), 1);
-        const FakePlatform::Request &r = sent.first();
-        QCOMPARE(r.form.value("studentIds"), QStringLiteral("101001,101002,101003,101004,990001"));
-        QCOMPARE(r.form.value("badgeId"), QStringLiteral("11"));
-        QCOMPARE(r.form.value("resId"), QStringLiteral("21"));
-        QCOMPARE(r.form.value("count"), QStringLiteral("2"));
-        QCOMPARE(r.form.value("bonuspoint"), QStringLiteral("3"));
-        QCOMPARE(r.form.value("calTeamBonusPoint"), QStringLiteral("0"));
-        QCOMPARE(r.form.value("way"), QStringLiteral("7"));
-        QCOMPARE(r.form.value("lesson"), QString::number(PlatMgr::instance()->current_lesson()));
-        QVERIFY(!r.form.contains("teamIds"));
+        verifyIssueForm(sent.first(), QStringLiteral("101001,101002,101003,101004,990001"), 2, 3);
+        QCOMPARE(sent.first().form.value("way"), QStringLiteral("7"));
 
         QTRY_VERIFY(!alive);
         QCOMPARE(speech.count(), 1);
@@ -344,9 +332,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("boxes"); // title|message
         QTest::addColumn<QString>("spoken");
 
-        const QByteArray refusal = R"({"code":5,"msg":"本周额度已用完"})";
-        const QByteArray notice =
-            R"({"code":0,"msg":"颁发成功","datas":{"alertInfo":[{"msg":"本周额度已用去九成"}]}})";
+        const QByteArray refusal = refusalReply();
+        const QByteArray notice = noticeReply();
         QTest::newRow("one known name")
             << 6 << 2 << QByteArray() << true << QStringList() << "马一诺获得1枚小红花";
         QTest::newRow("no known name: silent") << 15 << 2 << QByteArray() << true << QStringList() << "";
@@ -389,19 +376,7 @@ private Q_SLOTS:
             QVERIFY(!w->findChild<ProgressDialog *>(QStringLiteral("issueProgress")));
             QVERIFY(child<QPushButton>(w, "btnSelectBadge")->isEnabled());
         }
-        QCOMPARE(watcher.count(), boxes.size());
-        for (int i = 0; i < boxes.size(); ++i) {
-            const QStringList expected = boxes.at(i).split(QLatin1Char('|'));
-            QCOMPARE(watcher.boxes().at(i).title, expected.first());
-            if (expected.first() == QLatin1String("颁发失败"))
-                QVERIFY2(watcher.boxes().at(i).message.startsWith(QStringLiteral("原因：")),
-                         qPrintable(watcher.boxes().at(i).message));
-            if (!expected.last().isEmpty())
-                QCOMPARE(watcher.boxes().at(i).message, expected.last());
-        }
-        QCOMPARE(speech.count(), spoken.isEmpty() ? 0 : 1);
-        if (!spoken.isEmpty())
-            QCOMPARE(speech.first().first().toString(), spoken);
+        verifyBoxesAndSpeech(watcher, boxes, speech, spoken);
         QCOMPARE(mCloud->sent(kIssue).size(), 1);
     }
 
@@ -439,13 +414,7 @@ private Q_SLOTS:
         MessageBoxWatcher watcher;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
         QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
-        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason(2), 1, -1, 1,
-                                         QString());
-        QVERIFY(result.wait(15000));
-        mCloud->platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
-        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason(2), 1, -1, 1,
-                                         QString());
-        QVERIFY(result.wait(15000));
+        answerOthersAwards(reason(2), result);
         QTest::qWait(200);
 
         QVERIFY(alive);
