@@ -7,9 +7,11 @@
 
 #include "../roster/rostercloud.h"
 #include "fakestation.h"
+#include "foundation/classcontext.h"
 #include "foundation/services.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
+#include "quiz/examuploadline.h"
 #include "quiz/paperviewerhooks.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QtTest>
 
@@ -32,6 +35,10 @@ protected:
     std::unique_ptr<LogCapture> mLog;
     // What the paper viewer was asked, when recordViewerCalls() set its hooks.
     QStringList mViewerCalls;
+    // What the badge window's hook was given (question ids, record ids), when a test's hook calls
+    // openBadgeStandIn(), and the stand-in window it got back.
+    QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
+    QPointer<QWidget> mBadgeWindow;
 
     FakePlatform &platform() { return mCloud->platform(); }
 
@@ -84,6 +91,41 @@ protected:
         PaperViewerHooks::close = nullptr;
     }
 
+    // Notes a call of the badge window's hook and returns a plain 400x300 stand-in window for it.
+    QWidget *openBadgeStandIn(const QList<int> &questions, const QList<int> &records)
+    {
+        mBadgeCalls << qMakePair(questions, records);
+        auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(400, 300);
+        mBadgeWindow = window;
+        return window;
+    }
+
+    // The start button begins a fresh run: no box, the class busy, the question list locked and
+    // the first (single choice) question at the station.
+    void verifyFirstQuestionStarts(QAbstractButton *operate, QWidget *questionList)
+    {
+        operate->click();
+        QCOMPARE(mBoxes->count(), 0);
+        QVERIFY(ClassContext::instance()->running);
+        QVERIFY(!questionList->isEnabled());
+        QTRY_COMPARE(starts().size(), 1);
+        QVERIFY(starts().last().endsWith("&type=0"));
+    }
+
+    // After a test function: whatever it sent has reached the station once a last command has,
+    // every upload has gone, the class is free and no window is left on screen.
+    void verifySettled()
+    {
+        R2208Comunicator *station = R2208Comunicator::instance();
+        if (station->connectState() == 2 && station->requestTerminalInfo())
+            QTRY_VERIFY(!mStation->commands().isEmpty() && mStation->commands().last().contains("terminal"));
+        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        QCOMPARE(ClassContext::instance()->running, false);
+        QTRY_VERIFY(shownWindows<QWidget>().isEmpty());
+    }
+
     // The link up again (a test may have lost it) and the fake station's and platform's records,
     // the boxes, the log and the viewer's calls emptied.
     void resetRig()
@@ -100,6 +142,7 @@ protected:
         mBoxes->clear();
         mLog->clear();
         mViewerCalls.clear();
+        mBadgeCalls.clear();
     }
 
     template <class W> static QList<W *> shownWindows()

@@ -55,8 +55,6 @@ class TestExamProcessor : public QObject, public ClassTestRig
     QPointer<ExamProcessor> mProcessor;
     TikuExam mExam;
     ExamRecord mRecord;
-    QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
-    QPointer<QWidget> mBadgeWindow;
 
     // A processor over the paper and the record, started as the paper list starts it.
     bool startTest(const ExamRecord &record)
@@ -114,12 +112,7 @@ private Q_SLOTS:
             QList<int> q;
             for (const TikuQuestion &x : questions)
                 q << x.questionId;
-            mBadgeCalls << qMakePair(q, recordIds(answers));
-            auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->resize(400, 300);
-            mBadgeWindow = window;
-            return window;
+            return openBadgeStandIn(q, recordIds(answers));
         };
     }
 
@@ -131,11 +124,7 @@ private Q_SLOTS:
         mCloud.reset();
     }
 
-    void init()
-    {
-        resetRig();
-        mBadgeCalls.clear();
-    }
+    void init() { resetRig(); }
 
     void cleanup()
     {
@@ -143,12 +132,7 @@ private Q_SLOTS:
             mProcessor->onExit();
         // The processor goes by itself once its test has closed.
         QTRY_VERIFY(!mProcessor);
-        R2208Comunicator *station = R2208Comunicator::instance();
-        if (station->connectState() == 2 && station->requestTerminalInfo())
-            QTRY_VERIFY(!mStation->commands().isEmpty() && mStation->commands().last().contains("terminal"));
-        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
-        QCOMPARE(ClassContext::instance()->running, false);
-        QTRY_VERIFY(shownWindows<QWidget>().isEmpty());
+        verifySettled();
     }
 
     // Only a web page goes to the viewer; any other paper address is refused before a window opens.
@@ -309,12 +293,7 @@ private Q_SLOTS:
         ExamStartWindow *control = qobject_cast<ExamStartWindow *>(mProcessor->controlWindow());
         ExamQuestionListBase *list = mProcessor->questionList();
         QVERIFY(!control->badgeButton()->isVisible());
-        control->operateButton()->click();
-        QCOMPARE(mBoxes->count(), 0);
-        QVERIFY(ClassContext::instance()->running);
-        QVERIFY(!list->isEnabled());
-        QTRY_COMPARE(starts().size(), 1);
-        QVERIFY(starts().last().endsWith("&type=0"));
+        verifyFirstQuestionStarts(control->operateButton(), list);
 
         // Single choice "C": a card's second answer replaces its first in the counts.
         QTest::qWait(1100); // answer times are milliseconds since the start

@@ -51,8 +51,6 @@ class TestTExamProcessor : public QObject, public ClassTestRig
     Q_OBJECT
 
     QPointer<TExamProcessor> mProcessor;
-    QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
-    QPointer<QWidget> mBadgeWindow;
 
     QString paperFile() const
     {
@@ -141,12 +139,7 @@ private Q_SLOTS:
                 q << x.id;
             for (const ExamRecordQuestion &x : answers)
                 a << x.id;
-            mBadgeCalls << qMakePair(q, a);
-            auto *window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->resize(400, 300);
-            mBadgeWindow = window;
-            return window;
+            return openBadgeStandIn(q, a);
         };
     }
 
@@ -161,7 +154,6 @@ private Q_SLOTS:
     void init()
     {
         resetRig();
-        mBadgeCalls.clear();
         mProcessor = new TExamProcessor;
     }
 
@@ -170,14 +162,8 @@ private Q_SLOTS:
         if (mProcessor)
             mProcessor->onExit();
         delete mProcessor;
-        // Whatever the test sent has reached the station once a last command has: the next test
-        // starts with an empty record.
-        R2208Comunicator *station = R2208Comunicator::instance();
-        if (station->connectState() == 2 && station->requestTerminalInfo())
-            QTRY_VERIFY(!mStation->commands().isEmpty() && mStation->commands().last().contains("terminal"));
-        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
-        QCOMPARE(ClassContext::instance()->running, false);
-        QTRY_VERIFY(shownWindows<QWidget>().isEmpty());
+        // The next test starts with an empty record.
+        verifySettled();
     }
 
     void pathsAndPages_data()
@@ -411,12 +397,7 @@ private Q_SLOTS:
         QCOMPARE(control->x() + control->width(), 1920);
         QCOMPARE(list->y(), control->y() + control->height());
 
-        control->operateButton()->click();
-        QCOMPARE(mBoxes->count(), 0); // nothing to go on with
-        QVERIFY(ClassContext::instance()->running);
-        QVERIFY(!list->isEnabled());
-        QTRY_COMPARE(starts().size(), 1);
-        QVERIFY(starts().last().endsWith("&type=0"));
+        verifyFirstQuestionStarts(control->operateButton(), list); // nothing to go on with: no box
 
         cardAnswers(0, 0, QStringLiteral("B"));
         cardAnswers(0, 1, QStringLiteral("A"));
