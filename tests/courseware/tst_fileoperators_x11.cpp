@@ -1,6 +1,6 @@
-#include "courseware/kbdsender.h"
 #include "courseware/shellfileoperator.h"
 #include "foundation/datadir.h"
+#include "kbdsendercalls.h"
 #include "platform/windowcontrol.h"
 #include "testenv.h"
 
@@ -101,17 +101,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(activate(window));
         KbdSender keys;
-        const QMap<QString, void (KbdSender::*)()> calls{
-            {"sendF5", &KbdSender::sendF5},
-            {"sendPageDown", &KbdSender::sendPageDown},
-            {"sendPageUp", &KbdSender::sendPageUp},
-            {"sendMediaPlayPause", &KbdSender::sendMediaPlayPause},
-            {"sendVolumeDown", &KbdSender::sendVolumeDown},
-            {"sendVolumeMute", &KbdSender::sendVolumeMute},
-            {"sendVolumeUp", &KbdSender::sendVolumeUp},
-            {"sendCtrlMinus", &KbdSender::sendCtrlMinus},
-            {"sendCtrlPlus", &KbdSender::sendCtrlPlus},
-        };
+        const QMap<QString, KbdSenderCall> calls = kbdSenderCalls();
         (keys.*calls.value(call))();
         // The modifier itself arrives as a press of its own.
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(window.presses.cbegin(), window.presses.cend(),

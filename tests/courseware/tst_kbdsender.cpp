@@ -1,4 +1,4 @@
-#include "courseware/kbdsender.h"
+#include "kbdsendercalls.h"
 #include "logcapture.h"
 #include "platform/syntheticinput.h"
 #include "platform/windowcontrol.h"
@@ -41,17 +41,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         RecordingInput input;
         KbdSender keys;
-        const QMap<QString, void (KbdSender::*)()> calls{
-            {"sendF5", &KbdSender::sendF5},
-            {"sendPageDown", &KbdSender::sendPageDown},
-            {"sendPageUp", &KbdSender::sendPageUp},
-            {"sendMediaPlayPause", &KbdSender::sendMediaPlayPause},
-            {"sendVolumeDown", &KbdSender::sendVolumeDown},
-            {"sendVolumeMute", &KbdSender::sendVolumeMute},
-            {"sendVolumeUp", &KbdSender::sendVolumeUp},
-            {"sendCtrlMinus", &KbdSender::sendCtrlMinus},
-            {"sendCtrlPlus", &KbdSender::sendCtrlPlus},
-        };
+        const QMap<QString, KbdSenderCall> calls = kbdSenderCalls();
         QVERIFY(calls.contains(call));
         (keys.*calls.value(call))();
         QCOMPARE(input.events(), events);
