@@ -3,6 +3,7 @@
 // school's badge list loaded from the fake platform, the stepper, the out-of-range refusal, the
 // 64-character remark and what it sends).
 #include "badgefixture.h"
+#include "badgeword.h"
 #include "messageboxwatcher.h"
 
 #include "foundation/menualiasmap.h"
@@ -35,23 +36,6 @@ QPushButton *button(const QWidget *dialog, const char *name)
 QPlainTextEdit *remarkEdit(const QWidget *dialog)
 {
     return dialog->findChild<QPlainTextEdit *>(QStringLiteral("editRemark"));
-}
-
-// Writes the school's app menu with its word for the badge and loads it.
-bool useBadgeWord(const QString &dir, const QString &word)
-{
-    const QString path = dir + QStringLiteral("/alias.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QJsonObject menus{
-        {QStringLiteral("menus"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小红花")},
-                                                         {QStringLiteral("alias"), word}}}}};
-    file.write(
-        QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), QJsonArray{menus}}})
-            .toJson());
-    file.close();
-    return MenuAliasMap::instance()->load(path);
 }
 
 Badge badgeWith(int id, const QList<BadgeRes> &reasons)
@@ -121,7 +105,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QString, word);
-        QVERIFY(useBadgeWord(mFix->env.dataDir(), word));
+        QVERIFY(useBadgeWord(mFix->env.dataDir() + QStringLiteral("/alias.txt"), word));
         auto *dialog = cover(new BadgeCancelConfirmWidget(count, mPanel.get()));
         auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelConfirm"));
         QTEST(label->text(), "sentence");

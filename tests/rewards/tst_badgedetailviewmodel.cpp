@@ -4,6 +4,7 @@
 // table repaints.
 #include "badgefixture.h"
 #include "badgehistorykit.h"
+#include "badgeword.h"
 
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
@@ -213,18 +214,8 @@ private Q_SLOTS:
     void headerTexts()
     {
         // The school calls its badges by another word: the badge column's header follows it.
-        const QString menu = QDir(mFix->env.dataDir()).filePath(QStringLiteral("alias.txt"));
-        QFile file(menu);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QJsonObject menus{
-            {QStringLiteral("menus"),
-             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小红花")},
-                                    {QStringLiteral("alias"), QStringLiteral("小星星")}}}}};
-        file.write(QJsonDocument(
-                       QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), QJsonArray{menus}}})
-                       .toJson());
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(menu));
+        QVERIFY(useBadgeWord(QDir(mFix->env.dataDir()).filePath(QStringLiteral("alias.txt")),
+                             QStringLiteral("小星星")));
 
         BadgeDetailViewModel model;
         QStringList texts;

@@ -1,6 +1,7 @@
 // The notice strip of awards made on the phone: notices per row with their delays, the queue of
 // those that find no row, the rows freed as notices slide out, the window hiding after the last
 // one, and what a notice shows.
+#include "badgeword.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -187,18 +188,7 @@ private Q_SLOTS:
         // No suffix: the format is found from the content.
         QVERIFY(photo.save(photoPath, "PNG"));
 
-        const QString menu = mEnv->dataFile(QStringLiteral("alias.txt"));
-        QFile file(menu);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QJsonObject menus{
-            {QStringLiteral("menus"),
-             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小红花")},
-                                    {QStringLiteral("alias"), QStringLiteral("小星星")}}}}};
-        file.write(QJsonDocument(
-                       QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), QJsonArray{menus}}})
-                       .toJson());
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(menu));
+        QVERIFY(useBadgeWord(mEnv->dataFile(QStringLiteral("alias.txt")), QStringLiteral("小星星")));
 
         BadgeWindow w;
         LogCapture log;

@@ -1,5 +1,6 @@
 // The two read-only pet pages: a student's raised pets as the fake platform lists them (through
 // the real cloud client), and the rules sheet with the school's level table and badge word.
+#include "badgeword.h"
 #include "cloud/growrule.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/settings.h"
@@ -286,20 +287,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, alias);
         QFETCH(QString, word);
-        const QString menu = mFixture->env()->dataFile(QStringLiteral("alias.txt"));
-        QFile file(menu);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(
-            QJsonDocument(
-                QJsonObject{{QStringLiteral("code"), 0},
-                            {QStringLiteral("datas"),
-                             QJsonArray{QJsonObject{
-                                 {QStringLiteral("menus"),
-                                  QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("小红花")},
-                                                         {QStringLiteral("alias"), alias}}}}}}}})
-                .toJson());
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(menu));
+        QVERIFY(useBadgeWord(mFixture->env()->dataFile(QStringLiteral("alias.txt")), alias));
 
         LogCapture log;
         QPointer<PetRuleView> view = new PetRuleView;

@@ -1,6 +1,7 @@
 // The badge quota and the score help laid over the roster: the quota as the cloud client last
 // heard it from the fake platform, the school's badge word, and both help samples, each closed by
 // its title bar or a click outside.
+#include "badgeword.h"
 #include "petwindowkit.h"
 
 #include "foundation/menualiasmap.h"
@@ -31,21 +32,6 @@ QString plain(const QLabel *label)
     return doc.toPlainText();
 }
 
-bool writeAlias(const QString &path, const QString &alias)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QJsonObject menu{{QStringLiteral("name"), QStringLiteral("小红花")},
-                           {QStringLiteral("alias"), alias}};
-    const QJsonObject root{
-        {QStringLiteral("code"), 0},
-        {QStringLiteral("datas"), QJsonArray{QJsonObject{{QStringLiteral("menus"), QJsonArray{menu}}}}}};
-    file.write(QJsonDocument(root).toJson());
-    file.close();
-    return MenuAliasMap::instance()->load(path);
-}
-
 } // namespace
 
 class TestRosterOverlays : public QObject
@@ -72,7 +58,7 @@ private Q_SLOTS:
         mRoster->resize(1360, 800);
         mRoster->show();
     }
-    void init() { QVERIFY(writeAlias(mFixture->env()->dataFile(QStringLiteral("alias.txt")), QString())); }
+    void init() { QVERIFY(useBadgeWord(mFixture->env()->dataFile(QStringLiteral("alias.txt")), QString())); }
     void cleanupTestCase()
     {
         delete mRoster;
@@ -123,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, alias);
         QFETCH(QStringList, lines);
         mFixture->platform()->setBody(FakePlatform::Platform, kLimitPath, reply);
-        QVERIFY(writeAlias(mFixture->env()->dataFile(QStringLiteral("alias.txt")), alias));
+        QVERIFY(useBadgeWord(mFixture->env()->dataFile(QStringLiteral("alias.txt")), alias));
         QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_limit_result);
         PlatMgr::instance()->get_badge_limit(QStringLiteral("9"));
         QVERIFY(result.wait(10000));
