@@ -1,6 +1,8 @@
 // The courseware family against the fake platform: the XML list made into the tree, the files
 // mirrored into the teacher's folder of a real data directory, failures, redirects, stalls and
 // the clean-up.
+#include "cloudtest.h"
+
 #include "cloud/platmgr.h"
 #include "cloud/courseware.h"
 #include "fakeplatform.h"
@@ -20,20 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The tree as text: each node's name, its children in brackets.
 QString describe(const CourseWare *node)
@@ -158,14 +146,10 @@ void TestPlatMgrCourseWare::init()
     QVERIFY(mPlatform->listen());
     mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
     QDir(DataDir::instance()->filesPath()).removeRecursively();
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
+    mMgr = CloudTest::newClient();
     mMgr->setCourseWareRetryDelay(50ms);
     mMgr->setCourseWareStallTimeout(5s);
-    QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
-    mMgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait());
+    QVERIFY(CloudTest::login(*mMgr));
     mPlatform->clearRequests();
 }
 

@@ -1,5 +1,7 @@
 // The pet family against the fake platform: settings, the catalogue with its picture archive and
 // pictures in a real data directory, the students' pets, and the pet helper's look-ups.
+#include "cloudtest.h"
+
 #include "cloud/adoptedpet.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petconfig.h"
@@ -25,20 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Every file under a folder, relative to it.
 QStringList filesUnder(const QString &folder)
@@ -111,13 +99,8 @@ void TestPlatMgrPets::init()
     QVERIFY(mPlatform->listen());
     mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
     QDir(mEnv->dataFile(QStringLiteral("pet"))).removeRecursively();
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
-    QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
-    mMgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait());
-    QCOMPARE(login.first().at(0).toInt(), 0);
+    mMgr = CloudTest::newClient();
+    QVERIFY(CloudTest::login(*mMgr));
     mPlatform->clearRequests();
 }
 
