@@ -1,3 +1,5 @@
+#include "resultwindowkit.h"
+
 #include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "quiz/answerstatistics.h"
@@ -26,14 +28,7 @@ QString describe(const AnswerEntry &e)
 // A class of 30 with ids 101..130 in roster order.
 QList<Student> roster()
 {
-    QList<Student> list;
-    for (int i = 0; i < kRosterSize; ++i) {
-        Student s;
-        s.sid = kFirstSid + i;
-        s.empName = QStringLiteral("学生%1").arg(i + 1);
-        list << s;
-    }
-    return list;
+    return ResultWindowKit::numberedClass(kRosterSize, kFirstSid);
 }
 
 // One element of the phone's list with the given JSON text as "status".

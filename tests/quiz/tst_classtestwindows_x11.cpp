@@ -2,6 +2,8 @@
 // as the window system shows them, kept as build artefacts: the control window of a running
 // question with the question list under it (paper form, then the question-bank form), the
 // minimised indicator, the paper list beside the panel, and a question's analysis.
+#include "resultwindowkit.h"
+
 #include "cloud/exampaperquestion.h"
 #include "cloud/exampapersummary.h"
 #include "cloud/examrecordquestion.h"
@@ -57,14 +59,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
         initScaleRates();
-        QList<Student> roster;
-        for (int i = 0; i < kClassSize; ++i) {
-            Student s;
-            s.sid = 3000 + i;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, 3000));
     }
 
     void paperTest()

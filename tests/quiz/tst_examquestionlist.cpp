@@ -1,5 +1,7 @@
 // The question lists of both class tests: rows and their counts from earlier records, the
 // separators, selection and scrolling, live counts of a running question, and a disabled list.
+#include "resultwindowkit.h"
+
 #include "cloud/exampaperquestion.h"
 #include "cloud/examrecordquestion.h"
 #include "cloud/tikuquestion.h"
@@ -24,14 +26,7 @@ namespace {
 
 void setClassSize(int n)
 {
-    QList<Student> roster;
-    for (int i = 0; i < n; ++i) {
-        Student s;
-        s.sid = 900 + i;
-        s.empName = QStringLiteral("学生%1").arg(i + 1);
-        roster << s;
-    }
-    StudentData::instance()->setStudents(roster);
+    StudentData::instance()->setStudents(ResultWindowKit::numberedClass(n, 900));
 }
 
 ExamRecordQuestion record(int id, int right, int wrong, const QString &rightAnswer, int firstSid = 900)

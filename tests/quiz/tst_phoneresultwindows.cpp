@@ -3,6 +3,8 @@
 // ask for a view. Counts and ring of true/false, the time buckets of all three, the answer bars
 // of single and multiple choice, the right answer shown or hidden on disabled buttons, bars that
 // answer no click, the view words, and the children following the window's size.
+#include "resultwindowkit.h"
+
 #include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
 #include "foundation/iwidget.h"
@@ -49,14 +51,7 @@ QByteArray phoneList(const QStringList &items, int seconds = 4)
 
 void setRoster(int size)
 {
-    QList<Student> roster;
-    for (int i = 0; i < size; ++i) {
-        Student s;
-        s.sid = i + 1;
-        s.empName = QStringLiteral("学生%1").arg(i + 1);
-        roster << s;
-    }
-    StudentData::instance()->setStudents(roster);
+    StudentData::instance()->setStudents(ResultWindowKit::numberedClass(size, 1));
 }
 
 // The statistics as the hub fills them for one finished question.

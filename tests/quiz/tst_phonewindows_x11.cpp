@@ -1,6 +1,8 @@
 // Needs a real X server (run under xvfb-run): the windows the phone opens as the window system
 // shows them, kept as build artefacts: the true/false ring and time chart, the single-choice and
 // multiple-choice answer bars, and the announcement of a running question.
+#include "resultwindowkit.h"
+
 #include "cloud/studentanswer.h"
 #include "foundation/colorprogressbar.h"
 #include "foundation/scale.h"
@@ -76,14 +78,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
         initScaleRates();
-        QList<Student> roster;
-        for (int i = 0; i < kClassSize; ++i) {
-            Student s;
-            s.sid = i + 1;
-            s.empName = QStringLiteral("学生%1").arg(i + 1);
-            roster << s;
-        }
-        StudentData::instance()->setStudents(roster);
+        StudentData::instance()->setStudents(ResultWindowKit::numberedClass(kClassSize, 1));
     }
 
     void trueFalse()
