@@ -7,6 +7,7 @@
 #include "logcapture.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -253,36 +254,24 @@ private Q_SLOTS:
         op.goto_page(1);
     }
 
-    void screenshot_data()
-    {
-        QTest::addColumn<QSize>("windowSize");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1024x768") << QSize(1024, 768);
-    }
+    void screenshot_data() { Screenshots::addWindowSizeRows(); }
     void screenshot()
     {
         QFETCH(QSize, windowSize);
         HtmlFileOperator op(mPage);
         op.play();
         HtmlViewer *viewer = op.viewer();
-        // The test's X server has no window manager to carry out "maximised".
-        viewer->setGeometry(QRect(QPoint(0, 0), windowSize));
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
         op.goto_page(3);
         QTRY_COMPARE_WITH_TIMEOUT(pageCalls(viewer), QStringLiteral("3"), kPageMs);
 
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        QVERIFY(QDir().mkpath(dir));
-        const QString path =
-            dir + QStringLiteral("/htmlviewer_%1x%2.png").arg(windowSize.width()).arg(windowSize.height());
+        const QString path = Screenshots::sizedArtefactPath(QStringLiteral("htmlviewer"), windowSize);
         // The page's frames reach the server a little after its script has run: grab until the
         // question's text (dark pixels in the upper left quarter) is drawn.
         QImage shot;
         auto drawn = [&] {
-            shot = QGuiApplication::primaryScreen()
-                       ->grabWindow(0, 0, 0, windowSize.width(), windowSize.height())
-                       .toImage();
+            shot = Screenshots::grabTopLeft(windowSize);
             int dark = 0;
             for (int y = 20; y < 300; y += 2)
                 for (int x = 20; x < 500; x += 2)

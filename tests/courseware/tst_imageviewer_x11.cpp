@@ -4,6 +4,7 @@
 #include "courseware/imageviewer.h"
 #include "courseware/imagewidget.h"
 #include "platform/windowcontrol.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -79,29 +80,17 @@ private Q_SLOTS:
         op.close();
     }
 
-    void screenshot_data()
-    {
-        QTest::addColumn<QSize>("windowSize");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1024x768") << QSize(1024, 768);
-    }
+    void screenshot_data() { Screenshots::addWindowSizeRows(); }
     void screenshot()
     {
         QFETCH(QSize, windowSize);
         ImageFileOperator op(mPicture);
         op.play();
         ImageViewer *viewer = op.viewer();
-        // The test's X server has no window manager to carry out "maximised".
-        viewer->setGeometry(QRect(QPoint(0, 0), windowSize));
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
         QTest::qWait(300);
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        QVERIFY(QDir().mkpath(dir));
-        const QString path =
-            dir + QStringLiteral("/imageviewer_%1x%2.png").arg(windowSize.width()).arg(windowSize.height());
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, 0, 0, windowSize.width(), windowSize.height())
-                                .toImage();
+        const QString path = Screenshots::sizedArtefactPath(QStringLiteral("imageviewer"), windowSize);
+        const QImage shot = Screenshots::grabTopLeft(windowSize);
         QVERIFY(shot.save(path));
         qInfo().noquote() << "screenshot in" << path;
         // The picture is fitted: smaller than drawn at full size, inside the canvas.

@@ -1,4 +1,5 @@
 #include "courseware/mediafileoperator.h"
+#include "documentfilesrig.h"
 #include "logcapture.h"
 #include "testclips.h"
 #include "testenv.h"
@@ -104,25 +105,9 @@ private Q_SLOTS:
         LogCapture log;
         MediaFileOperator op(mEnv->dataFile(QStringLiteral("song.mp3")));
         QVERIFY(startPlayer(op, log));
-        FileOperator *base = &op;
-        if (operation == QLatin1String("fast_forward"))
-            base->fast_forward();
-        else if (operation == QLatin1String("fast_backward"))
-            base->fast_backward();
-        else if (operation == QLatin1String("pause"))
-            base->pause();
-        else if (operation == QLatin1String("resume"))
-            base->resume();
-        else if (operation == QLatin1String("volume_up"))
-            base->volume_up();
-        else if (operation == QLatin1String("volume_down"))
-            base->volume_down();
-        else if (operation == QLatin1String("page_down"))
-            base->page_down();
-        else if (operation == QLatin1String("zoom_in"))
-            base->zoom_in();
+        QVERIFY(DocumentFilesRig::callOperation(&op, operation));
         // A marker behind the word shows when everything before it has arrived.
-        base->close();
+        op.close();
         QTRY_VERIFY_WITH_TIMEOUT(recorded(".input").endsWith("close\r\n"), 10000);
         QCOMPARE(recorded(".input"), bytes + "close\r\n");
         if (!bytes.isEmpty())

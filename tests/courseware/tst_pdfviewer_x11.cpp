@@ -3,6 +3,7 @@
 #include "platform/childviewer.h"
 #include "platform/childviewerloader.h"
 #include "samplepdf.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -31,12 +32,7 @@ private Q_SLOTS:
         QVERIFY2(SamplePdf::write(mTwelve, 12, &error), qPrintable(error));
     }
 
-    void pageFiveOnScreen_data()
-    {
-        QTest::addColumn<QSize>("windowSize");
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1024x768") << QSize(1024, 768);
-    }
+    void pageFiveOnScreen_data() { Screenshots::addWindowSizeRows(); }
 
     void pageFiveOnScreen()
     {
@@ -45,10 +41,8 @@ private Q_SLOTS:
         op.play();
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
-        // The test's X server has no window manager to carry out "maximised": the window takes
-        // the size of the screen it stands for itself.
-        viewer->setGeometry(QRect(QPoint(0, 0), windowSize));
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        // The window takes the size of the screen it stands for itself.
+        QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
 
         QLineEdit *box = viewer->getPageNumberBox();
         box->clear();
@@ -56,19 +50,11 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(viewer->pageView()->getCurPageNum(), 4);
 
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        QVERIFY(QDir().mkpath(dir));
-        const QString path =
-            dir +
-            QStringLiteral("/pdfviewer_page5_%1x%2.png").arg(windowSize.width()).arg(windowSize.height());
+        const QString path = Screenshots::sizedArtefactPath(QStringLiteral("pdfviewer_page5"), windowSize);
         // The frames may still be on their way to the server: grab until page 5 is there.
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            SamplePdf::pageShownIn(shot = QGuiApplication::primaryScreen()
-                                              ->grabWindow(0, 0, 0, windowSize.width(), windowSize.height())
-                                              .toImage(),
-                                   12) == 5,
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(SamplePdf::pageShownIn(shot = Screenshots::grabTopLeft(windowSize), 12) == 5,
+                                 20000);
         QVERIFY(shot.save(path));
         qInfo().noquote() << "screenshot in" << path;
         QCOMPARE(box->text(), QStringLiteral("5"));

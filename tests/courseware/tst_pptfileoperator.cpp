@@ -450,17 +450,7 @@ private Q_SLOTS:
         PPTFileOperator op(presentationFile());
         op.play();
         fake.clearJournal();
-        FileOperator *base = &op;
-        if (operation == QLatin1String("zoom_in"))
-            base->zoom_in();
-        else if (operation == QLatin1String("zoom_out"))
-            base->zoom_out();
-        else if (operation == QLatin1String("volume_up"))
-            base->volume_up();
-        else if (operation == QLatin1String("fast_forward"))
-            base->fast_forward();
-        else
-            base->fast_backward();
+        QVERIFY(callOperation(&op, operation));
         QCOMPARE(input.events(), events);
         QVERIFY(fake.calls().isEmpty());
     }

@@ -169,29 +169,7 @@ private Q_SLOTS:
         RecordingInput input;
         FakeDesktop desktop;
         ShellFileOperator op(document());
-        FileOperator *base = &op; // callers reach every operator through the base
-        if (operation == QLatin1String("zoom_in"))
-            base->zoom_in();
-        else if (operation == QLatin1String("zoom_out"))
-            base->zoom_out();
-        else if (operation == QLatin1String("page_down"))
-            base->page_down();
-        else if (operation == QLatin1String("page_up"))
-            base->page_up();
-        else if (operation == QLatin1String("pause"))
-            base->pause();
-        else if (operation == QLatin1String("volume_up"))
-            base->volume_up();
-        else if (operation == QLatin1String("volume_down"))
-            base->volume_down();
-        else if (operation == QLatin1String("goto_page"))
-            base->goto_page(3);
-        else if (operation == QLatin1String("fast_forward"))
-            base->fast_forward();
-        else if (operation == QLatin1String("fast_backward"))
-            base->fast_backward();
-        else
-            QFAIL("unknown operation");
+        QVERIFY(callOperation(&op, operation));
         QCOMPARE(input.events(), events);
         QCOMPARE(input.sends(), events.isEmpty() ? 0 : 1);
         QVERIFY(mOpener.urls.isEmpty());

@@ -5,11 +5,13 @@
 // by a recorder. Call setUpDocumentFiles() in initTestCase and releaseFileUrls() in
 // cleanupTestCase.
 
+#include "courseware/fileoperator.h"
 #include "testenv.h"
 #include "urlopenrecorder.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,5 +42,31 @@ protected:
         if (file.open(QIODevice::WriteOnly))
             file.write(content);
         return path;
+    }
+
+public:
+    // Gives the operator, through its base as callers reach it, the word of that name (goto_page
+    // goes to page 3); false for a word it does not have.
+    static bool callOperation(FileOperator *op, const QString &operation)
+    {
+        const QMap<QString, void (FileOperator::*)()> words{
+            {"page_down", &FileOperator::page_down},
+            {"page_up", &FileOperator::page_up},
+            {"zoom_in", &FileOperator::zoom_in},
+            {"zoom_out", &FileOperator::zoom_out},
+            {"resume", &FileOperator::resume},
+            {"pause", &FileOperator::pause},
+            {"volume_up", &FileOperator::volume_up},
+            {"volume_down", &FileOperator::volume_down},
+            {"fast_forward", &FileOperator::fast_forward},
+            {"fast_backward", &FileOperator::fast_backward},
+        };
+        if (operation == QLatin1String("goto_page"))
+            op->goto_page(3);
+        else if (words.contains(operation))
+            (op->*words.value(operation))();
+        else
+            return false;
+        return true;
     }
 };

@@ -64,6 +64,31 @@ QImage shootScreen(const QString &name, int settleMs)
     return shot;
 }
 
+void addWindowSizeRows()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
+
+bool placeAsMaximised(QWidget *window, const QSize &size)
+{
+    window->setGeometry(QRect(QPoint(0, 0), size));
+    return QTest::qWaitForWindowExposed(window);
+}
+
+QImage grabTopLeft(const QSize &size)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, size.width(), size.height()).toImage();
+}
+
+QString sizedArtefactPath(const QString &name, const QSize &size)
+{
+    const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height());
+}
+
 void writeScreenSize(const QString &settingsFile)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

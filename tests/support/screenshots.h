@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -24,6 +25,17 @@ QImage shootFrame(const QWidget *window, const QString &name, int settleMs = 400
 QImage shootFromOrigin(const QWidget *window, const QString &name, int settleMs = 0);
 // The whole screen.
 QImage shootScreen(const QString &name, int settleMs = 0);
+
+// The viewers' windows at a teacher's two screen sizes: a column "windowSize" with rows
+// 1920x1080 and 1024x768.
+void addWindowSizeRows();
+// A shown window put where a maximised one would stand on a screen of `size` (the test's X server
+// has no window manager to carry out "maximised"); true once it is exposed.
+bool placeAsMaximised(QWidget *window, const QSize &size);
+// The top-left part of the screen of `size`, where placeAsMaximised() put the window.
+QImage grabTopLeft(const QSize &size);
+// <build>/artifacts/<name>_<width>x<height>.png for a window of `size`; the folder is made.
+QString sizedArtefactPath(const QString &name, const QSize &size);
 
 // The screen's size in the program's settings file (settings.ini), as the program keeps it.
 void writeScreenSize(const QString &settingsFile);
