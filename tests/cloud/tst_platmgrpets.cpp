@@ -7,11 +7,12 @@
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/petlevelupdate.h"
+#include "cloud/pettype.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
+#include "platformlogin.h"
 #include "rewards/petmgr.h"
-#include "cloud/pettype.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -651,9 +652,7 @@ void TestPlatMgrPets::logoutSwitchesPetsOff()
 void TestPlatMgrPets::petMgrReadsTheClient()
 {
     PlatMgr *client = PlatMgr::instance();
-    QSignalSpy login(client, &PlatMgr::login_result);
-    client->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait());
+    QVERIFY(logInSampleTeacher(client));
     QVERIFY(!PetMgr::instance()->petData(11));
     QVERIFY(!PetMgr::instance()->adoptedPet(101001));
 

@@ -12,6 +12,7 @@
 #include "foundation/session.h"
 #include "messageboxwatcher.h"
 #include "platform/shellopen.h"
+#include "platformlogin.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
 #include "testenv.h"
@@ -171,9 +172,7 @@ void TestMyCourseWare::initTestCase()
     mgr->setReplyTimeout(10s);
     mgr->setCourseWareStallTimeout(10s);
     mgr->setCourseWareRetryDelay(1h);
-    QSignalSpy login(mgr, &PlatMgr::login_result);
-    mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait(15000));
+    QVERIFY(logInSampleTeacher(mgr));
     CoursewareHooks::install();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
+#include "platformlogin.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>
@@ -49,9 +50,7 @@ private Q_SLOTS:
 
         PlatMgr *mgr = PlatMgr::instance();
         mgr->setReplyTimeout(10s);
-        QSignalSpy login(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(15000));
+        QVERIFY(logInSampleTeacher(mgr));
         QSignalSpy parsed(mgr, &PlatMgr::finished_parse_courseware);
         mgr->get_my_courseware();
         QVERIFY(parsed.wait(15000));

@@ -15,6 +15,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "platformlogin.h"
 #include "quiz/teamscoreboard.h"
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
@@ -133,9 +134,7 @@ public:
         PlatMgr *mgr = PlatMgr::instance();
         if (mgr->loggedIn())
             return true;
-        QSignalSpy result(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        return result.wait(20000) && result.first().at(0).toInt() == 0;
+        return logInSampleTeacher(mgr, 20000);
     }
 
     // The class's timetable, teams and badges, which a logout forgets.

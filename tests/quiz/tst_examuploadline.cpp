@@ -3,6 +3,7 @@
 // again, and nothing sent while the session is gone.
 #include "fakeplatform.h"
 #include "messageboxwatcher.h"
+#include "platformlogin.h"
 #include "testenv.h"
 
 #include "cloud/platmgr.h"
@@ -129,9 +130,7 @@ void TestExamUploadLine::cleanup()
 
 bool TestExamUploadLine::login()
 {
-    QSignalSpy result(mMgr.get(), &PlatMgr::login_result);
-    mMgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    return result.wait(5000) && result.first().at(0).toInt() == 0;
+    return logInSampleTeacher(mMgr.get(), 5000);
 }
 
 void TestExamUploadLine::newAnsweringInOrder_data()

@@ -7,6 +7,7 @@
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/settings.h"
+#include "platformlogin.h"
 #include "testenv.h"
 
 #include <QJsonArray>
@@ -104,9 +105,7 @@ public:
         PlatMgr *mgr = PlatMgr::instance();
         mgr->setReplyTimeout(std::chrono::seconds(10));
         Settings::instance()->setSchoolId(kSchool);
-        QSignalSpy result(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        return result.wait(15000) && result.first().at(0).toInt() == 0;
+        return logInSampleTeacher(mgr);
     }
 
     // Serves the list and has the client load it.

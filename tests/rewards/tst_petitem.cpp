@@ -8,6 +8,7 @@
 #include "foundation/ilabel.h"
 #include "logcapture.h"
 #include "mouseinput.h"
+#include "platformlogin.h"
 #include "rewards/animatedimagewidget.h"
 #include "rewards/petitem.h"
 #include "rewards/petmgr.h"
@@ -95,10 +96,7 @@ void TestPetItem::initTestCase()
     QVERIFY(mPlatform->listen());
     mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
     PlatMgr *client = PlatMgr::instance();
-    QSignalSpy login(client, &PlatMgr::login_result);
-    client->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait(10000));
-    QCOMPARE(login.first().at(0).toInt(), 0);
+    QVERIFY(logInSampleTeacher(client));
 
     mDragon.id = 11;
     mDragon.typeName = QStringLiteral("龙");

@@ -11,10 +11,12 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "messageboxwatcher.h"
+#include "platformlogin.h"
 #include "rewards/rewardshooks.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentmainwindow.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -34,11 +36,7 @@ class TestRosterViewsX11 : public QObject
             return QString();
         QTest::qWait(500);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        QDir().mkpath(dir);
-        const QString path = dir + QStringLiteral("/rosterviews_%1_%2.png")
-                                       .arg(what)
-                                       .arg(QGuiApplication::primaryScreen()->geometry().width());
+        const QString path = Screenshots::artefactPath(QStringLiteral("rosterviews_") + what);
         if (!shot.save(path))
             return QString();
         qInfo().noquote() << "screenshot:" << path;
@@ -68,9 +66,7 @@ private Q_SLOTS:
         QVERIFY(mPlatform->listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy login(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(15000));
+        QVERIFY(logInSampleTeacher(mgr));
         QList<Student> students;
         QVERIFY(StudentData::instance()->parseStudentList(
             FakePlatform::fixture(QStringLiteral("students_101.json")), students));

@@ -6,10 +6,12 @@
 #include "foundation/classcontext.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
+#include "platformlogin.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
+#include "screenshots.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -26,12 +28,7 @@ class TestStudentMainWindowX11 : public QObject
 
     static QString save(const QImage &shot, const QString &what)
     {
-        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
-        if (!QDir().mkpath(dir))
-            return QString();
-        const QString path = dir + QStringLiteral("/studentmainwindow_%1_%2.png")
-                                       .arg(what)
-                                       .arg(QGuiApplication::primaryScreen()->geometry().width());
+        const QString path = Screenshots::artefactPath(QStringLiteral("studentmainwindow_") + what);
         return shot.save(path) ? path : QString();
     }
 
@@ -56,10 +53,7 @@ private Q_SLOTS:
         QVERIFY(mPlatform->listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy login(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(15000));
-        QCOMPARE(login.first().at(0).toInt(), 0);
+        QVERIFY(logInSampleTeacher(mgr));
         QSignalSpy pets(mgr, &PlatMgr::get_pet_config_result);
         mgr->get_pet_config(101);
         QVERIFY(pets.wait(15000));

@@ -6,6 +6,7 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
+#include "platformlogin.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
 #include "testenv.h"
@@ -68,10 +69,7 @@ private Q_SLOTS:
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
         mgr->setReplyTimeout(10s);
-        QSignalSpy login(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(15000));
-        QCOMPARE(login.first().at(0).toInt(), 0);
+        QVERIFY(logInSampleTeacher(mgr));
     }
     void cleanupTestCase()
     {

@@ -7,6 +7,7 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
+#include "platformlogin.h"
 #include "shell/classitem.h"
 #include "shell/tclassselectwindow.h"
 
@@ -105,10 +106,7 @@ void TestClassSelectWindow::cleanup()
 void TestClassSelectWindow::loadClasses(int school, const QByteArray &body)
 {
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy login(mgr, &PlatMgr::login_result);
-    mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait(20000));
-    QCOMPARE(login.first().at(0).toInt(), 0);
+    QVERIFY(logInSampleTeacher(mgr, 20000));
     if (!body.isNull())
         mTest->platform.setBody(FakePlatform::Platform, QStringLiteral("/group/list.htm"), body);
     QSignalSpy classes(mgr, &PlatMgr::get_group_list_result);

@@ -5,6 +5,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
+#include "platformlogin.h"
 #include "shell/loginwindow.h"
 #include "shell/shellinstall.h"
 
@@ -541,9 +542,7 @@ void TestLoginWindow::sessionInvalidOpensLoginWindow()
     installShell();
     Settings::instance()->saveUsedAccounts({{QStringLiteral("wangli"), QStringLiteral("123456")}});
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy login(mgr, &PlatMgr::login_result);
-    mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait(20000));
+    QVERIFY(logInSampleTeacher(mgr, 20000));
     mTest->platform.setSessionInvalid(FakePlatform::Platform, QStringLiteral("/group/list.htm"));
     mgr->get_group_list(9);
 
