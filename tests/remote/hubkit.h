@@ -57,10 +57,7 @@ inline std::unique_ptr<MainWindow> makeHub()
     return hub;
 }
 
-inline QByteArray pct(const QString &text)
-{
-    return QUrl::toPercentEncoding(text);
-}
+using PhoneRequest::pct;
 
 // One phone command: "/route?query" is a GET, "POST /route body" a form POST.
 inline QByteArray request(const QString &command)
@@ -69,12 +66,9 @@ inline QByteArray request(const QString &command)
         const int space = command.indexOf(QLatin1Char(' '), 5);
         const QByteArray target = command.mid(5, space < 0 ? -1 : space - 5).toUtf8();
         const QByteArray body = space < 0 ? QByteArray() : command.mid(space + 1).toUtf8();
-        return "POST " + target +
-               " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-               "Content-Length: " +
-               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        return PhoneRequest::form(target, body);
     }
-    return "GET " + command.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return PhoneRequest::get(command.toUtf8());
 }
 
 // Sends the command and waits until everything it posted to the GUI thread has run: a relayed

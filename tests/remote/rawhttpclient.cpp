@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QUrl>
 
 bool RawHttpClient::connectTo(quint16 port)
 {
@@ -83,3 +84,25 @@ QByteArray expectedTextReply(int status, const QByteArray &text)
 {
     return expectedHead(status, "text;charset=UTF-8", text.size()) + text;
 }
+
+namespace PhoneRequest {
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+QByteArray form(const QByteArray &target, const QByteArray &body)
+{
+    return "POST " + target +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray pct(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+} // namespace PhoneRequest

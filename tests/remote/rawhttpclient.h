@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QTcpSocket>
 
 // A client that writes exactly the bytes it is given to 127.0.0.1 and reads replies as raw bytes,
@@ -30,6 +31,15 @@ private:
     QTcpSocket mSocket;
     QByteArray mBuffer;
 };
+
+// Requests to 127.0.0.1 as the phone writes them.
+namespace PhoneRequest {
+QByteArray get(const QByteArray &target);
+// A form POST of the url-encoded body.
+QByteArray form(const QByteArray &target, const QByteArray &body);
+// The text percent-encoded, for a query or a form body.
+QByteArray pct(const QString &text);
+} // namespace PhoneRequest
 
 // The head of every reply of the phone's server, spelled out.
 QByteArray expectedHead(int status, const QByteArray &contentType, int contentLength);

@@ -53,10 +53,7 @@ QByteArray post(const QByteArray &target, const QByteArray &body, const QByteArr
     return request + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-QByteArray get(const QByteArray &target)
-{
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
+using PhoneRequest::get;
 
 // Bytes with line ends, dashes and zero bytes, as a presentation file holds them.
 QByteArray fileBytes(int size, int seed)

@@ -5,6 +5,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "hubkit.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
 #include "rawhttpclient.h"
@@ -35,35 +36,12 @@
 
 namespace {
 
-QByteArray get(const QByteArray &target)
-{
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
+using PhoneRequest::form;
+using PhoneRequest::get;
+using PhoneRequest::pct;
 
-QByteArray form(const QByteArray &target, const QByteArray &body)
-{
-    return "POST " + target +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-QByteArray pct(const QString &text)
-{
-    return QUrl::toPercentEncoding(text);
-}
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress) ? probe.localPort() : 0;
-}
+using hubkit::freeTcpPort;
+using hubkit::freeUdpPort;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

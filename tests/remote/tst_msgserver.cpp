@@ -23,23 +23,9 @@
 
 namespace {
 
-QByteArray get(const QByteArray &target)
-{
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
-
-QByteArray form(const QByteArray &target, const QByteArray &body)
-{
-    return "POST " + target +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-QByteArray pct(const QString &text)
-{
-    return QUrl::toPercentEncoding(text);
-}
+using PhoneRequest::form;
+using PhoneRequest::get;
+using PhoneRequest::pct;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

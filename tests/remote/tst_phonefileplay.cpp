@@ -29,10 +29,7 @@ namespace {
 
 const QByteArray kBoundary = "----PhoneUpload5Tq9ZkW";
 
-QByteArray get(const QByteArray &target)
-{
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-}
+using PhoneRequest::get;
 
 QByteArray upload(const QByteArray &folder, const QByteArray &fileName, const QByteArray &content)
 {
