@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <chrono>
 #include <memory>
@@ -89,4 +91,23 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The login windows the client opens when the platform ends the session: plain widgets, kept in
+// `windows` for the test to look at and deleted by deleteLoginWindows().
+inline void recordLoginWindows(QList<QPointer<QWidget>> &windows)
+{
+    PlatMgr::setLoginWindowFactory([&windows] {
+        auto *w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        windows.append(w);
+        return w;
+    });
+}
+
+inline void deleteLoginWindows(QList<QPointer<QWidget>> &windows)
+{
+    for (const QPointer<QWidget> &w : qAsConst(windows))
+        delete w.data();
+    windows.clear();
 }

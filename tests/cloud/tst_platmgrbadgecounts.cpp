@@ -71,9 +71,7 @@ void TestPlatMgrBadgeCounts::initTestCase()
 void TestPlatMgrBadgeCounts::init()
 {
     platform().clearFaults();
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
+    mMgr = CloudTest::newClient();
     QVERIFY(CloudTest::login(*mMgr));
     QTRY_VERIFY(!mMgr->termBegin().isEmpty());
     platform().clearRequests();

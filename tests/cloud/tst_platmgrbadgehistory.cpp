@@ -75,10 +75,7 @@ void TestPlatMgrBadgeHistory::init()
 {
     platform().clearFaults();
     ClassContext::instance()->classId = QStringLiteral("101");
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
-    mMgr->setClock([this] { return mNow; });
+    mMgr = CloudTest::newClient(&mNow);
 }
 
 void TestPlatMgrBadgeHistory::cleanup()

@@ -88,10 +88,7 @@ void TestPlatMgrBadges::initTestCase()
 void TestPlatMgrBadges::init()
 {
     platform().clearFaults();
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
-    mMgr->setClock([this] { return mNow; });
+    mMgr = CloudTest::newClient(&mNow);
     QVERIFY(CloudTest::login(*mMgr));
     // The login's own follow-up request settles before the test begins.
     QTRY_VERIFY(!mMgr->termBegin().isEmpty());

@@ -20,19 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 QStringList names(const QList<ClassGroup> &groups)
 {
     QStringList out;
@@ -71,19 +58,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         mCloud = std::make_unique<CloudTest>();
-        PlatMgr::setLoginWindowFactory([this] {
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            mWindows.append(w);
-            return w;
-        });
+        recordLoginWindows(mWindows);
     }
     void init()
     {
         platform().clearFaults();
-        mMgr = std::make_unique<PlatMgr>();
-        // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-        mMgr->setReplyTimeout(5s);
+        mMgr = CloudTest::newClient();
         QVERIFY(CloudTest::login(*mMgr));
         platform().clearRequests();
     }
@@ -91,9 +71,7 @@ private Q_SLOTS:
     {
         mMgr.reset();
         QTest::qWait(50);
-        for (const QPointer<QWidget> &w : qAsConst(mWindows))
-            delete w.data();
-        mWindows.clear();
+        deleteLoginWindows(mWindows);
     }
 
     void groupTreeIsFlattenedToClasses_data()
@@ -346,7 +324,7 @@ private Q_SLOTS:
             result(&PlatMgr::get_student_list_result, [this] { mMgr->get_student_list("101", 0, 0); });
         QCOMPARE(r, (QList<QVariant>{0, studentFile("101"), true}));
         // Stored byte for byte as the platform sent it.
-        QCOMPARE(read(studentFile("101")), FakePlatform::fixture("students_101.json"));
+        QCOMPARE(readFile(studentFile("101")), FakePlatform::fixture("students_101.json"));
 
         const FakePlatform::Request sent = platform().last(P, "/student/list.htm");
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -422,7 +400,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(int, delay);
-        write(studentFile("102"), "the roster we have");
+        writeFile(studentFile("102"), "the roster we have");
         if (!body.isNull())
             platform().setBody(P, "/student/list.htm", body);
         platform().setStatus(P, "/student/list.htm", status);
@@ -436,7 +414,7 @@ private Q_SLOTS:
         QTEST(r.at(0).toInt(), "code");
         QTEST(r.at(1).toString(), "msg");
         QCOMPARE(r.at(2).toBool(), false);
-        QCOMPARE(read(studentFile("102")), QByteArray("the roster we have"));
+        QCOMPARE(readFile(studentFile("102")), QByteArray("the roster we have"));
         QCOMPARE(loggedOut.size(), 0);
     }
 

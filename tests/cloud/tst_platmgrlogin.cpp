@@ -67,9 +67,7 @@ void TestPlatMgrLogin::init()
 {
     mCloud->platform.clearFaults();
     mCloud->platform.clearRequests();
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
+    mMgr = CloudTest::newClient();
 }
 
 void TestPlatMgrLogin::cleanup()

@@ -58,21 +58,14 @@ void TestPlatMgrReplies::initTestCase()
 
 void TestPlatMgrReplies::installLoginWindows()
 {
-    PlatMgr::setLoginWindowFactory([this] {
-        auto *w = new QWidget;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        mWindows.append(w);
-        return w;
-    });
+    recordLoginWindows(mWindows);
 }
 
 void TestPlatMgrReplies::init()
 {
     mCloud->platform.clearFaults();
     mCloud->platform.clearRequests();
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
+    mMgr = CloudTest::newClient();
 }
 
 void TestPlatMgrReplies::cleanup()
@@ -80,9 +73,7 @@ void TestPlatMgrReplies::cleanup()
     mMgr.reset();
     // Requests already on their way still reach the fake; let them land before the next test.
     QTest::qWait(50);
-    for (const QPointer<QWidget> &w : qAsConst(mWindows))
-        delete w.data();
-    mWindows.clear();
+    deleteLoginWindows(mWindows);
 }
 
 QList<QVariant> TestPlatMgrReplies::run(const QString &which, int ms)

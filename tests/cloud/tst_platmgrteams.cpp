@@ -27,20 +27,6 @@ namespace {
 using Pairs = QList<QPair<QString, QString>>;
 const FakePlatform::Base P = FakePlatform::Platform;
 
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 QList<int> ids(const QList<Team> &teams)
 {
     QList<int> out;
@@ -118,21 +104,14 @@ private Q_SLOTS:
         mEnv = std::make_unique<TestEnv>(0);
         // Start-up makes the seat folder.
         QVERIFY(QDir().mkpath(mEnv->dataFile("seat")));
-        PlatMgr::setLoginWindowFactory([this] {
-            auto *w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            mWindows.append(w);
-            return w;
-        });
+        recordLoginWindows(mWindows);
     }
     void init()
     {
         mPlatform = std::make_unique<FakePlatform>();
         QVERIFY(mPlatform->listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
-        mMgr = std::make_unique<PlatMgr>();
-        // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-        mMgr->setReplyTimeout(5s);
+        mMgr = CloudTest::newClient();
         QVERIFY(CloudTest::login(*mMgr));
         platform().clearRequests();
     }
@@ -141,9 +120,7 @@ private Q_SLOTS:
         mMgr.reset();
         QTest::qWait(50);
         mPlatform.reset();
-        for (const QPointer<QWidget> &w : qAsConst(mWindows))
-            delete w.data();
-        mWindows.clear();
+        deleteLoginWindows(mWindows);
     }
 
     void teamsAreFetchedAndKeptPerClassAndKind()
@@ -435,9 +412,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, fileAfter);
         const QString key = QStringLiteral("seat_%1_%2").arg(classId).arg(kind);
         const QString file = seatFile(QStringLiteral("seat_%1_0").arg(classId));
-        write(file, chart({301, 302}));
+        writeFile(file, chart({301, 302}));
         if (kind != 0)
-            write(seatFile(key), chart({301, 302}));
+            writeFile(seatFile(key), chart({301, 302}));
         platform().setBody(
             P, "/user/data.htm",
             FakePlatform::Reply::code(0, QString(),
@@ -451,7 +428,7 @@ private Q_SLOTS:
         bool found = false;
         QCOMPARE(mMgr->team_seat_data(classId, kind, &found).size(), blocks);
         QVERIFY(found);
-        QCOMPARE(read(file), fileAfter);
+        QCOMPARE(readFile(file), fileAfter);
     }
 
     void seatFailuresKeepTheStoredChart_data()
@@ -483,7 +460,7 @@ private Q_SLOTS:
     void classIdThatLeadsOutOfTheSeatFolderIsRefused()
     {
         const QString outside = mEnv->dataFile("evil_0.config");
-        write(outside, chart({301}));
+        writeFile(outside, chart({301}));
         platform().setBody(
             P, "/user/data.htm",
             FakePlatform::Reply::code(0, QString(), {{"datas", QJsonObject{{"data", ""}}}}).body);

@@ -94,9 +94,7 @@ void TestPlatMgrUsedBadges::init()
     platform().clearFaults();
     platform().setUserData(kKey, kStored);
     Settings::instance()->setSchoolId(12);
-    mMgr = std::make_unique<PlatMgr>();
-    // Long enough for a loaded machine; tests that wait for a time-out shorten it.
-    mMgr->setReplyTimeout(5s);
+    mMgr = CloudTest::newClient();
     QVERIFY(CloudTest::login(*mMgr));
     QTRY_VERIFY(!mMgr->termBegin().isEmpty());
     platform().clearRequests();
