@@ -87,10 +87,7 @@ class TestTGroupStudentWindow : public QObject, public BadgeAwardRig
 
     TGroupStudentWindow *open(int students, int mode = 0)
     {
-        auto *w = new TGroupStudentWindow(firstStudents(students), mode, nullptr);
-        mWindows << w;
-        w->show();
-        return w;
+        return showKept(new TGroupStudentWindow(firstStudents(students), mode, nullptr));
     }
 
     // Selects as listed, opens the picker from the issue button and makes the choice there.

@@ -4,6 +4,7 @@
 #include "../roster/rostercloud.h"
 #include "rewards/badgewindow.h"
 #include "rewards/texambadgeissuewindow.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -39,9 +40,7 @@ private Q_SLOTS:
         mCloud = std::make_unique<RosterCloud>();
         // Sizes follow the screen the test runs on, as in the program.
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
-                                           "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabelsAndButtons();
         // Something behind the windows, as a presentation would be.
         mDesk = std::make_unique<QWidget>();
         mDesk->setStyleSheet(QStringLiteral("background-color: #4A6FA5;"));

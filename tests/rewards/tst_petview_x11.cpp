@@ -3,6 +3,7 @@
 // artefact on the screen the test runs on.
 #include "foundation/scale.h"
 #include "petpagekit.h"
+#include "screenshots.h"
 
 #include <QScreen>
 
@@ -26,9 +27,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         initScaleRates();
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
-                                           "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabelsAndButtons();
         mFixture = std::make_unique<Fixture>();
     }
     void cleanupTestCase() { mFixture.reset(); }

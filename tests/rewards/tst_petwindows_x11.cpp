@@ -9,6 +9,7 @@
 #include "rewards/petlevelupview.h"
 #include "rewards/petruleview.h"
 #include "rewards/petstarhistory.h"
+#include "screenshots.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -71,9 +72,7 @@ private Q_SLOTS:
         // Sizes follow the screen the test runs on, as in the program.
         initScaleRates();
         // The fonts the program's start-up gives every label and button.
-        qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
-                                           "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}")
-                                .arg(scaledFontPixelSize(16)));
+        Screenshots::styleLabelsAndButtons();
         mFixture = std::make_unique<Fixture>();
         mFixture->loadGrowRules(0, {10, 20, 30, 40, 50, 60, 70});
         QList<CataloguePet> pets;

@@ -114,10 +114,7 @@ class TestTExamBadgeIssueWindow : public QObject, public BadgeAwardRig
 
     TExamBadgeIssueWindow *open(bool questionBank = false)
     {
-        TExamBadgeIssueWindow *w = questionBank ? questionBankWindow() : paperWindow();
-        mWindows << w;
-        w->show();
-        return w;
+        return showKept(questionBank ? questionBankWindow() : paperWindow());
     }
 
     // Sets the criterion and threshold as the teacher would.

@@ -47,6 +47,14 @@ protected:
         mWindows.clear();
     }
 
+    // The window shown and kept for deleting.
+    template <typename Window> Window *showKept(Window *window)
+    {
+        mWindows << window;
+        window->show();
+        return window;
+    }
+
     static Badge praiseBadge()
     {
         Badge badge;

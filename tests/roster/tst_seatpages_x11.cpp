@@ -48,15 +48,6 @@ class TestSeatPagesX11 : public QObject
         }
     };
 
-    bool exposed(QWidget &window)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        QTest::qWait(300);
-        return true;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -78,7 +69,7 @@ private Q_SLOTS:
         ClassRoom *map = page->classRoom();
         // The fourth team's name strip is being renamed.
         const SeatGroup *fourth = map->groups().at(3);
-        QVERIFY(exposed(frame.window));
+        QVERIFY(Screenshots::showSettled(&frame.window));
         QTest::mouseClick(map, Qt::LeftButton, {},
                           map->mapFromContent(QPoint(fourth->x + fourth->width / 3,
                                                      fourth->y + fourth->height - scaledInt(25))));
@@ -116,7 +107,7 @@ private Q_SLOTS:
         frame.place(editor);
         editor->setDeskCount(count);
         editor->setArrangement(grid, columns);
-        QVERIFY(exposed(frame.window));
+        QVERIFY(Screenshots::showSettled(&frame.window));
         const QImage shot = Screenshots::shootFromOrigin(
             &frame.window, grid ? QStringLiteral("groupeditor_grid") : QStringLiteral("groupeditor_ring"));
         QVERIFY(!shot.isNull());
@@ -134,14 +125,14 @@ private Q_SLOTS:
         auto *count = new TeamCountSelectPage(scaledInt(1360), scaledInt(660), nullptr);
         countFrame.place(count);
         count->setCurrentTeamCount(5);
-        QVERIFY(exposed(countFrame.window));
+        QVERIFY(Screenshots::showSettled(&countFrame.window));
         QVERIFY(!Screenshots::shootFromOrigin(&countFrame.window, QStringLiteral("teamcountpage")).isNull());
 
         Frame memberFrame(false);
         auto *members = new TeamMemberCountSelectPage(scaledInt(1360), scaledInt(660), nullptr);
         memberFrame.place(members);
         members->setMinimumMemberCount(7);
-        QVERIFY(exposed(memberFrame.window));
+        QVERIFY(Screenshots::showSettled(&memberFrame.window));
         QVERIFY(!Screenshots::shootFromOrigin(&memberFrame.window, QStringLiteral("teammembercountpage"))
                      .isNull());
     }

@@ -73,14 +73,6 @@ class TestTeamSelectorX11 : public QObject
             selector = new TeamSelector(&window);
             selector->setGeometry(window.rect());
         }
-        bool exposed()
-        {
-            window.show();
-            if (!QTest::qWaitForWindowExposed(&window))
-                return false;
-            QTest::qWait(300);
-            return true;
-        }
     };
 
 private Q_SLOTS:
@@ -110,7 +102,7 @@ private Q_SLOTS:
         Chart chart(sixTeams());
         Frame frame;
         frame.selector->setTeamSeatList(chart.groups);
-        QVERIFY(frame.exposed());
+        QVERIFY(Screenshots::showSettled(&frame.window));
         const QImage shot = shoot(&frame.window, QStringLiteral("chart"));
         QVERIFY(!shot.isNull());
 
@@ -138,7 +130,7 @@ private Q_SLOTS:
         frame.selector->setEmptyText(
             QStringLiteral("当前班级还没有设置座位表，请先到“座位表设置”中编辑座位表"));
         frame.selector->setTeamSeatList(none.groups);
-        QVERIFY(frame.exposed());
+        QVERIFY(Screenshots::showSettled(&frame.window));
         QVERIFY(!shoot(&frame.window, QStringLiteral("empty")).isNull());
     }
 };

@@ -25,6 +25,15 @@ QString artefactPath(const QString &name)
            QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
 }
 
+bool showSettled(QWidget *window, int settleMs)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QTest::qWait(settleMs);
+    return true;
+}
+
 QImage shootRect(const QRect &area, const QString &name, int settleMs)
 {
     if (settleMs > 0)
@@ -87,6 +96,13 @@ QString sizedArtefactPath(const QString &name, const QSize &size)
     const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
     return dir + QStringLiteral("/%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height());
+}
+
+void styleLabelsAndButtons()
+{
+    qApp->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
+                                       "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}")
+                            .arg(scaledFontPixelSize(16)));
 }
 
 void writeScreenSize(const QString &settingsFile)

@@ -17,6 +17,10 @@ namespace Screenshots {
 // <build>/artifacts/<name>_<screen width>.png; the folder is made.
 QString artefactPath(const QString &name);
 
+// Shows the window and waits until it is exposed and, for settleMs more, laid out; false when it
+// never shows.
+bool showSettled(QWidget *window, int settleMs = 300);
+
 // The part of the screen, after settleMs for animations to end, saved under artefactPath(name).
 QImage shootRect(const QRect &area, const QString &name, int settleMs = 400);
 // The window with the frame the window manager put round it.
@@ -41,6 +45,8 @@ QString sizedArtefactPath(const QString &name, const QSize &size);
 void writeScreenSize(const QString &settingsFile);
 // Labels styled as the program styles them, at the scale set by initScaleRates().
 void styleLabels();
+// Labels and buttons styled so.
+void styleLabelsAndButtons();
 // The program sized for the screen this run has, not the fixture's 1920 x 1080: the size written
 // to the settings file and read again, the scale rates set from it and the labels styled.
 void useRunScreen(const QString &settingsFile);
