@@ -4,6 +4,7 @@
 #include "activities/activitieshooks.h"
 #include "activities/randomselector.h"
 #include "activities/shakeselector.h"
+#include "badgeword.h"
 #include "fakeplatform.h"
 #include "fakestation.h"
 #include "foundation/apprandom.h"
@@ -62,12 +63,7 @@ private Q_SLOTS:
         QVERIFY(StudentData::instance()->parseStudentList(
             FakePlatform::fixture(QStringLiteral("students_101.json")), students));
         StudentData::instance()->setStudents(students);
-        const QString aliases = mEnv->dataFile(QStringLiteral("alias.txt"));
-        QFile file(aliases);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"红星"}]}]})");
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(aliases));
+        QVERIFY(useBadgeWord(mEnv->dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
 
         // A bright desktop behind the windows, as a teacher's slides would be.
         mDesktop.reset(Screenshots::newDesktop());

@@ -2,6 +2,7 @@
 // the cards' shake and cancel reports as tiles, the selection and its hand-over, and a start that
 // did not reach the station.
 #include "activities/shakeselector.h"
+#include "badgeword.h"
 #include "fakeplatform.h"
 #include "fakestation.h"
 #include "foundation/menualiasmap.h"
@@ -133,12 +134,7 @@ private Q_SLOTS:
         StudentData::instance()->setStudents(students);
         QCOMPARE(StudentData::instance()->sidByMac(card(3)), sidOf(3));
 
-        const QString aliases = mEnv->dataFile(QStringLiteral("alias.txt"));
-        QFile file(aliases);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"红星"}]}]})");
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(aliases));
+        QVERIFY(useBadgeWord(mEnv->dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
 
         mBoxes = std::make_unique<MessageBoxWatcher>();
         mRoster = std::make_unique<QWidget>();

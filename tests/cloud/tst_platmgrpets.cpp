@@ -11,8 +11,8 @@
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
-#include "platformlogin.h"
 #include "rewards/petmgr.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QDir>

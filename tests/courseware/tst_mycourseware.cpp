@@ -12,7 +12,7 @@
 #include "foundation/session.h"
 #include "messageboxwatcher.h"
 #include "platform/shellopen.h"
-#include "platformlogin.h"
+#include "sampleschool.h"
 #include "shell/shellhooks.h"
 #include "shell/tmainwindow.h"
 #include "testenv.h"

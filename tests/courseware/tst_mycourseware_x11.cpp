@@ -7,7 +7,7 @@
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
-#include "platformlogin.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>

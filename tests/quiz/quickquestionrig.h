@@ -15,8 +15,8 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "platformlogin.h"
 #include "quiz/teamscoreboard.h"
+#include "sampleschool.h"
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
 #include "testenv.h"
@@ -100,14 +100,7 @@ public:
         mgr->setClock([] { return now(); });
         QVERIFY(login());
 
-        QList<Student> students;
-        StudentData::instance()->parseStudentList(FakePlatform::fixture(QStringLiteral("students_101.json")),
-                                                  students);
-        StudentData::instance()->setStudents(students);
-        ClassContext *context = ClassContext::instance();
-        context->classId = QStringLiteral("101");
-        context->className = QStringLiteral("三年级一班");
-        context->setGroupType(ClassContext::PublicGroup);
+        QVERIFY(chooseSampleClass());
         QVERIFY(loadClassData());
         QCOMPARE(mgr->current_lesson(), 3);
         // The school calls its badge "红星".

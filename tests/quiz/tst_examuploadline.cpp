@@ -3,7 +3,7 @@
 // again, and nothing sent while the session is gone.
 #include "fakeplatform.h"
 #include "messageboxwatcher.h"
-#include "platformlogin.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include "cloud/platmgr.h"

@@ -7,7 +7,7 @@
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/settings.h"
-#include "platformlogin.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QJsonArray>

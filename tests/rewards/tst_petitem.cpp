@@ -8,10 +8,10 @@
 #include "foundation/ilabel.h"
 #include "logcapture.h"
 #include "mouseinput.h"
-#include "platformlogin.h"
 #include "rewards/animatedimagewidget.h"
 #include "rewards/petitem.h"
 #include "rewards/petmgr.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QDir>

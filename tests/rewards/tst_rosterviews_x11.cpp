@@ -11,11 +11,11 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "messageboxwatcher.h"
-#include "platformlogin.h"
 #include "rewards/rewardshooks.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentmainwindow.h"
+#include "sampleschool.h"
 #include "screenshots.h"
 #include "testenv.h"
 
@@ -67,13 +67,7 @@ private Q_SLOTS:
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
         QVERIFY(logInSampleTeacher(mgr));
-        QList<Student> students;
-        QVERIFY(StudentData::instance()->parseStudentList(
-            FakePlatform::fixture(QStringLiteral("students_101.json")), students));
-        StudentData::instance()->setStudents(students);
-        ClassContext::instance()->classId = QStringLiteral("101");
-        ClassContext::instance()->className = QStringLiteral("三年级一班");
-        ClassContext::instance()->setGroupType(ClassContext::PublicGroup);
+        QVERIFY(chooseSampleClass());
         QSignalSpy limit(mgr, &PlatMgr::get_badge_limit_result);
         mgr->get_badge_limit(QStringLiteral("9"));
         QVERIFY(limit.wait(15000));

@@ -11,6 +11,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QJsonObject>
@@ -48,14 +49,7 @@ public:
         PlatMgr::instance()->setReplyTimeout(std::chrono::seconds(10));
         Settings::instance()->setSchoolId(9);
 
-        QList<Student> students;
-        StudentData::instance()->parseStudentList(FakePlatform::fixture(QStringLiteral("students_101.json")),
-                                                  students);
-        StudentData::instance()->setStudents(students);
-        ClassContext *context = ClassContext::instance();
-        context->classId = QStringLiteral("101");
-        context->className = QStringLiteral("三年级一班");
-        context->setGroupType(ClassContext::PublicGroup);
+        chooseSampleClass();
     }
 
     FakePlatform &platform() { return *mPlatform; }

@@ -6,11 +6,11 @@
 #include "foundation/classcontext.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
-#include "platformlogin.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
+#include "sampleschool.h"
 #include "screenshots.h"
 #include "testenv.h"
 

@@ -6,9 +6,9 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
-#include "platformlogin.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
-#include "platformlogin.h"
+#include "sampleschool.h"
 #include "shell/classitem.h"
 #include "shell/tclassselectwindow.h"
 

@@ -5,7 +5,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
-#include "platformlogin.h"
+#include "sampleschool.h"
 #include "shell/loginwindow.h"
 #include "shell/shellinstall.h"
 
