@@ -1,3 +1,4 @@
+#include "answerprocess.h"
 #include "foundation/interruptedupdate.h"
 #include "testenv.h"
 
@@ -75,11 +76,7 @@ class TestInterruptedUpdate : public QObject
     // The built program on the installation, its single-instance names kept apart from any other.
     static void startAnswer(QProcess &answer, const QString &dir, const QTemporaryDir &ipc)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), ipc.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ipc.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ANSWER_APP_DIR"), dir);
+        QProcessEnvironment env = AnswerProcess::environment(dir, ipc.path());
         answer.setProcessEnvironment(env);
         answer.setProcessChannelMode(QProcess::MergedChannels);
         answer.start(TestEnv::answerProgram(), QStringList());

@@ -75,11 +75,7 @@ private Q_SLOTS:
         mEnv = new TestEnv(0);
         // The lock file in a folder of our own keeps these runs apart from a real instance and
         // from parallel tests.
-        mProcessEnv = QProcessEnvironment::systemEnvironment();
-        mProcessEnv.insert(QStringLiteral("TMPDIR"), mIpcDir.path());
-        mProcessEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), mIpcDir.path());
-        mProcessEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        mProcessEnv.insert(QStringLiteral("ANSWER_APP_DIR"), mEnv->appDir());
+        mProcessEnv = AnswerProcess::environment(mEnv->appDir(), mIpcDir.path());
         QVERIFY(QFileInfo(TestEnv::answerProgram()).isExecutable());
     }
     void cleanupTestCase() { delete mEnv; }

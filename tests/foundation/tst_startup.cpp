@@ -21,11 +21,7 @@ private Q_SLOTS:
         mEnv = new TestEnv(0);
         // Key files of the single-instance handshake in a folder of our own, apart from other
         // tests and a real instance.
-        mProcessEnv = QProcessEnvironment::systemEnvironment();
-        mProcessEnv.insert(QStringLiteral("TMPDIR"), mIpcDir.path());
-        mProcessEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), mIpcDir.path());
-        mProcessEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        mProcessEnv.insert(QStringLiteral("ANSWER_APP_DIR"), mEnv->appDir());
+        mProcessEnv = AnswerProcess::environment(mEnv->appDir(), mIpcDir.path());
     }
     void cleanupTestCase() { delete mEnv; }
 

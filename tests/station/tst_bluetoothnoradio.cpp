@@ -1,3 +1,4 @@
+#include "answerprocess.h"
 #include "logcapture.h"
 #include "platform/bluetoothstack.h"
 #include "station/bluetoothwrapper.h"
@@ -71,11 +72,7 @@ private Q_SLOTS:
         conf.setValue(QStringLiteral("device/addr"), QStringLiteral("00:1a:7d:da:71:13"));
         conf.sync();
         QTemporaryDir ipcDir;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), ipcDir.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ipcDir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ANSWER_APP_DIR"), mEnv->appDir());
+        QProcessEnvironment env = AnswerProcess::environment(mEnv->appDir(), ipcDir.path());
         QProcess answer;
         answer.setProcessEnvironment(env);
         answer.setProcessChannelMode(QProcess::MergedChannels);

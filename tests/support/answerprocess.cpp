@@ -8,6 +8,16 @@
 
 #include <csignal>
 
+QProcessEnvironment AnswerProcess::environment(const QString &appDir, const QString &ipcDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), ipcDir);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ipcDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ANSWER_APP_DIR"), appDir);
+    return env;
+}
+
 AnswerProcess::AnswerProcess(const QProcessEnvironment &env, const QStringList &args)
     : AnswerProcess(env, TestEnv::answerProgram(), args)
 {

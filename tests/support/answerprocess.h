@@ -14,6 +14,11 @@ public:
     // Starting the program takes seconds on a loaded machine; waits allow for it.
     static constexpr int kStartMs = 30000;
 
+    // The system's environment for a run of the program on the offscreen platform, its
+    // installation in appDir and its single-instance names in a folder of the test's own (ipcDir),
+    // apart from other tests and a real instance.
+    static QProcessEnvironment environment(const QString &appDir, const QString &ipcDir);
+
     AnswerProcess(const QProcessEnvironment &env, const QStringList &args = {});
     AnswerProcess(const QProcessEnvironment &env, const QString &program, const QStringList &args);
     ~AnswerProcess();
