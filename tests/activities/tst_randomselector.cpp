@@ -5,6 +5,7 @@
 #include "activities/activitieshooks.h"
 #include "activities/randomselector.h"
 #include "activities/rollcalldraw.h"
+#include "badgeword.h"
 #include "foundation/apprandom.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
@@ -166,12 +167,7 @@ private Q_SLOTS:
         PlatMgr::instance()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
         QCOMPARE(PlatMgr::instance()->current_team_data().size(), 4);
-        const QString aliases = mCloud->env().dataFile(QStringLiteral("alias.txt"));
-        QFile file(aliases);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"红星"}]}]})");
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(aliases));
+        QVERIFY(useBadgeWord(mCloud->env().dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
         QVERIFY(QFile::exists(kTick));
     }
 

@@ -5,6 +5,7 @@
 // lesson, class 101 (forty students with the virtual cards C0DE0001..C0DE0040) chosen with its
 // teams and badges loaded. Create it in initTestCase, before anything asks the data directory.
 
+#include "badgeword.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teammember.h"
@@ -104,12 +105,7 @@ public:
         QVERIFY(loadClassData());
         QCOMPARE(mgr->current_lesson(), 3);
         // The school calls its badge "红星".
-        const QString aliases = env.dataFile(QStringLiteral("alias.txt"));
-        QFile file(aliases);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"红星"}]}]})");
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(aliases));
+        QVERIFY(useBadgeWord(env.dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
         board.install();
     }
 

@@ -1,5 +1,6 @@
 // The hub's small widgets: the tray menu's entries as its flags change, the floating button's
 // link state with its 150 s fall-back, where its menu pops up, and the soft dot it paints.
+#include "badgeword.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 #include "remote/floatwindow.h"
@@ -105,17 +106,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("alias.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"点赞卡"}]}]})");
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(path));
+        QVERIFY(useBadgeWord(path, QStringLiteral("点赞卡")));
 
         TrayMenu menu;
         QCOMPARE(menu.actions().at(4)->text(), QStringLiteral("点赞卡"));
         menu.setShowTeam(false);
         QCOMPARE(menu.actions().at(4)->text(), QStringLiteral("点赞卡"));
 
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(R"({"code":0,"datas":[]})");
         file.close();

@@ -1,6 +1,7 @@
 // Needs a real X server (run under xvfb-run): the badge history window as the teacher sees it,
 // at the roster's size for the screen, with the main list and with a batch opened. The pictures
 // are kept as build artefacts.
+#include "badgehistorykit.h"
 #include "badgewindowkit.h"
 
 #include "foundation/datadir.h"
@@ -25,18 +26,7 @@ QImage grabHistory(const QString &name)
     return Screenshots::shootScreen(QStringLiteral("badgedetailwindow_") + name);
 }
 
-int countColourIn(const QImage &image, const QRect &rect, const QColor &colour)
-{
-    int n = 0;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (image.pixelColor(x, y).rgb() == colour.rgb())
-                ++n;
-        }
-    }
-    return n;
-}
+using historykit::countColour;
 
 } // namespace
 
@@ -117,14 +107,14 @@ private Q_SLOTS:
         QTest::qWait(500);
         const QImage shot = grabHistory(QStringLiteral("main"));
         const QRect table(w->table()->mapToGlobal(QPoint(0, 0)), w->table()->size());
-        QVERIFY(countColourIn(shot, table, QColor(0x18, 0x90, 0xFF)) > 50); // "详情", "修改"
-        QVERIFY(countColourIn(shot, table, QColor(250, 77, 77)) > 50);      // the negative award's bubble
+        QVERIFY(countColour(shot, table, QColor(0x18, 0x90, 0xFF)) > 50); // "详情", "修改"
+        QVERIFY(countColour(shot, table, QColor(250, 77, 77)) > 50);      // the negative award's bubble
         TypeItem *all = w->typeItems().first();
         const QRect item(all->mapToGlobal(QPoint(0, 0)), all->size());
-        QVERIFY(countColourIn(shot, item, QColor(0xD2, 0xE7, 0xE0)) > item.width() * item.height() / 3);
+        QVERIFY(countColour(shot, item, QColor(0xD2, 0xE7, 0xE0)) > item.width() * item.height() / 3);
         auto *back = w->findChild<QPushButton *>(QStringLiteral("btnBack"));
         const QRect backRect(back->mapToGlobal(QPoint(0, 0)), back->size());
-        QVERIFY(countColourIn(shot, backRect, QColor(0x00, 0xBA, 0x7C)) >
+        QVERIFY(countColour(shot, backRect, QColor(0x00, 0xBA, 0x7C)) >
                 backRect.width() * backRect.height() / 3);
 
         // The remark's bubble over the long remark.
@@ -156,7 +146,7 @@ private Q_SLOTS:
         }
         auto *cancel = w->findChild<QPushButton *>(QStringLiteral("btnCancel"));
         const QRect r(cancel->mapToGlobal(QPoint(0, 0)), cancel->size());
-        QVERIFY(countColourIn(shot, r, QColor(0xE5, 0x41, 0x41)) > r.width() * r.height() / 3);
+        QVERIFY(countColour(shot, r, QColor(0xE5, 0x41, 0x41)) > r.width() * r.height() / 3);
     }
 };
 

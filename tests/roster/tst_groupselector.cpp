@@ -2,6 +2,7 @@
 // teams, the lesson's points and the totals for the team score panel, multiple selection, and the
 // picker that a single tap opens.
 
+#include "badgeword.h"
 #include "cloud/badge.h"
 #include "cloud/teaminfo.h"
 #include "foundation/menualiasmap.h"
@@ -91,14 +92,7 @@ private:
 
     void setAlias(const QString &alias)
     {
-        const QString path = mCloud->env().dataFile(QStringLiteral("alias.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"%1"}]}]})")
-                       .arg(alias)
-                       .toUtf8());
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(path));
+        QVERIFY(useBadgeWord(mCloud->env().dataFile(QStringLiteral("alias.txt")), alias));
     }
 
     // Opens the picker for the team at position by a single tap.

@@ -1,6 +1,7 @@
 // The roster's bottom bar: presses of its switches as a teacher and as an agent, with the signals
 // they send, the refusals, and what the buttons show afterwards; the award button's texts; the
 // selection strip; the buttons that depend on the class's seat chart and the school's pets.
+#include "badgeword.h"
 #include "rostercloud.h"
 
 #include "foundation/menualiasmap.h"
@@ -373,14 +374,7 @@ private Q_SLOTS:
         QFETCH(QString, alias);
         QFETCH(int, count);
         QFETCH(QString, expected);
-        const QString path = mCloud->env().dataFile(QStringLiteral("alias.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"%1"}]}]})")
-                       .arg(alias)
-                       .toUtf8());
-        file.close();
-        QVERIFY(MenuAliasMap::instance()->load(path));
+        QVERIFY(useBadgeWord(mCloud->env().dataFile(QStringLiteral("alias.txt")), alias));
 
         RoundBottomBar bar(pickerMode);
         QStringList *log = recordSignals(&bar);

@@ -1,6 +1,7 @@
 // The login window after the platform's answer, against the fake platform: the school of the
 // session, the requests that load the class's data in the order they are sent, the task mask, and
 // the close that comes only once every request has answered; failures, refusals and late answers.
+#include "badgeword.h"
 #include "logintest.h"
 
 #include "foundation/aes.h"
@@ -328,13 +329,7 @@ void TestLoginLoading::loadings()
 void TestLoginLoading::agentWithoutAuthority()
 {
     QTemporaryDir dir;
-    const QString menu = dir.filePath(QStringLiteral("alias.txt"));
-    QFile file(menu);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        QStringLiteral(R"({"code":0,"datas":[{"menus":[{"name":"小红花","alias":"星星章"}]}]})").toUtf8());
-    file.close();
-    QVERIFY(MenuAliasMap::instance()->load(menu));
+    QVERIFY(useBadgeWord(dir.filePath(QStringLiteral("alias.txt")), QStringLiteral("星星章")));
 
     Settings::instance()->setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
     mTest->platform.addAccount(QStringLiteral("A_57"), QString::fromLatin1(kPassword),
