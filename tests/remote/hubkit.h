@@ -4,6 +4,7 @@
 // HTTP, for the tests of the windows the phone drives.
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
+#include "loopback.h"
 #include "rawhttpclient.h"
 #include "remote/mainwindow.h"
 
@@ -19,18 +20,6 @@
 #include <tuple>
 
 namespace hubkit {
-
-inline quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-inline quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress) ? probe.localPort() : 0;
-}
 
 // A hub on loopback, returned once its command server answers.
 inline std::unique_ptr<MainWindow> makeHub()

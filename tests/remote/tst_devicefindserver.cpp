@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 #include "logcapture.h"
+#include "loopback.h"
 #include "remote/devicefindserver.h"
 #include "testenv.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 const QHostAddress kLoopback(QHostAddress::LocalHost);
 const QByteArray kSearch("vesmal");
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(kLoopback, 0, QUdpSocket::DontShareAddress) ? probe.localPort() : 0;
-}
 
 // The server's signals as they arrive in the test's thread, in order.
 struct SignalRecord : QObject

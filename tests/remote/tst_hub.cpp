@@ -5,8 +5,8 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "hubkit.h"
 #include "logcapture.h"
+#include "loopback.h"
 #include "messageboxwatcher.h"
 #include "rawhttpclient.h"
 #include "remote/floatwindow.h"
@@ -39,9 +39,6 @@ namespace {
 using PhoneRequest::form;
 using PhoneRequest::get;
 using PhoneRequest::pct;
-
-using hubkit::freeTcpPort;
-using hubkit::freeUdpPort;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -1,6 +1,7 @@
 // The hub's update checker beside the panel's: the hub offers the version it found at start-up,
 // and the two never download the shared release file at once, whichever starts first.
 #include "../shell/updatefixture.h"
+#include "loopback.h"
 #include "remote/mainwindow.h"
 #include "shell/updaterwindow.h"
 #include "shell/updatetipwindow.h"
@@ -11,18 +12,6 @@
 #include <QUdpSocket>
 
 namespace {
-
-quint16 freeTcpPortForHub()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-quint16 freeUdpPortForHub()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress) ? probe.localPort() : 0;
-}
 
 template <typename T> T *visibleTopLevel()
 {
@@ -57,9 +46,9 @@ private Q_SLOTS:
 
         MainWindow::Endpoints endpoints;
         endpoints.discoveryAddress = QHostAddress::LocalHost;
-        endpoints.discoveryPort = freeUdpPortForHub();
+        endpoints.discoveryPort = freeUdpPort();
         endpoints.commandAddress = QHostAddress::LocalHost;
-        endpoints.firstCommandPort = freeTcpPortForHub();
+        endpoints.firstCommandPort = freeTcpPort();
         endpoints.lastCommandPort = endpoints.firstCommandPort;
         MainWindow hub(endpoints);
         hub.updater()->setCommandLine(std::make_unique<RecordingCommandLine>(f.handOver));

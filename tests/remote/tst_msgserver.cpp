@@ -2,6 +2,7 @@
 // answers, the file paths it may name, the pointer it moves, and the server on its own thread.
 #include "foundation/datadir.h"
 #include "logcapture.h"
+#include "loopback.h"
 #include "rawhttpclient.h"
 #include "recordinginput.h"
 #include "remote/msgserver.h"
@@ -32,13 +33,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A port on 127.0.0.1 that nothing listens on at the moment.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 // Strings of the expected arguments name the data directory as "<data>".
@@ -122,13 +116,8 @@ private Q_SLOTS:
         mServer = std::make_unique<MsgServer>();
         QCOMPARE(MsgServer::instance(), mServer.get());
         mRecorder = std::make_unique<SignalRecorder>(mServer.get());
-        mServer->setListenAddress(QHostAddress::LocalHost);
-        const quint16 first = freePort();
-        QVERIFY(first != 0 && first < 65000);
-        mServer->setPortRange(first, quint16(first + 20));
-        mServer->start();
-        mPort = mServer->boundPort();
-        QVERIFY(mPort >= first);
+        mPort = startOnLoopback(*mServer);
+        QVERIFY(mPort != 0);
         // The ports announced during the start, the bound one last.
         const QList<SignalRecorder::Emission> start = emitted();
         QVERIFY(!start.isEmpty());

@@ -6,6 +6,7 @@
 #include "courseware/pdffileoperator.h"
 #include "courseware/pdfviewer.h"
 #include "foundation/datadir.h"
+#include "loopback.h"
 #include "platform/childviewerloader.h"
 #include "rawhttpclient.h"
 #include "remote/msgprocessor.h"
@@ -52,12 +53,6 @@ QByteArray pngOf(const QSize &size)
     return bytes;
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 } // namespace
 
 class TestPhoneFilePlay : public QObject
@@ -78,13 +73,8 @@ private Q_SLOTS:
         ChildViewerLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
         QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
         mServer = std::make_unique<MsgServer>();
-        mServer->setListenAddress(QHostAddress::LocalHost);
-        const quint16 first = freePort();
-        QVERIFY(first != 0 && first < 65000);
-        mServer->setPortRange(first, quint16(first + 20));
-        mServer->start();
-        mPort = mServer->boundPort();
-        QVERIFY(mPort >= first);
+        mPort = startOnLoopback(*mServer);
+        QVERIFY(mPort != 0);
     }
     void cleanupTestCase()
     {
