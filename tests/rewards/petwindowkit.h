@@ -8,6 +8,7 @@
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "rewards/petmgr.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -71,11 +72,7 @@ public:
         mPlatform = std::make_unique<FakePlatform>();
         QVERIFY(mPlatform->listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
-        QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
-        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
-                                   QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(10000));
-        QCOMPARE(login.first().at(0).toInt(), 0);
+        QVERIFY(logInSampleTeacher(PlatMgr::instance(), 10000));
     }
     ~Fixture()
     {

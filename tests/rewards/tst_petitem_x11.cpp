@@ -6,6 +6,7 @@
 #include "foundation/scale.h"
 #include "rewards/petitem.h"
 #include "rewards/petmgr.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -102,10 +103,7 @@ private Q_SLOTS:
         mPlatform = std::make_unique<FakePlatform>();
         QVERIFY(mPlatform->listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
-        QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
-        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
-                                   QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(10000));
+        QVERIFY(logInSampleTeacher(PlatMgr::instance(), 10000));
 
         mDragon.typeName = QStringLiteral("龙");
         mDragon.name = QStringLiteral("小火龙");

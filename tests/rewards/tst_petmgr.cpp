@@ -7,6 +7,7 @@
 #include "foundation/datadir.h"
 #include "logcapture.h"
 #include "rewards/petmgr.h"
+#include "sampleschool.h"
 #include "testenv.h"
 
 #include <QtTest>
@@ -133,10 +134,7 @@ private Q_SLOTS:
         QVERIFY(platform.listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), platform.baseUrl());
         PlatMgr *client = PlatMgr::instance();
-        QSignalSpy login(client, &PlatMgr::login_result);
-        client->login(QString::fromLatin1(FakePlatform::kTeacher),
-                      QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(10000));
+        QVERIFY(logInSampleTeacher(client, 10000));
 
         PetMgr *mgr = PetMgr::instance();
         QCOMPARE(mgr->maxLevel(), 1);

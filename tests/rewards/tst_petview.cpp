@@ -15,6 +15,7 @@
 #include "rewards/petlevelupview.h"
 #include "rewards/petpagerules.h"
 #include "rewards/petstarhistory.h"
+#include "sampleschool.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -335,10 +336,7 @@ private Q_SLOTS:
         QVERIFY(!selector(page));
 
         PlatMgr::instance()->logout();
-        QSignalSpy back(PlatMgr::instance(), &PlatMgr::login_result);
-        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
-                                   QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(back.wait(10000));
+        QVERIFY(logInSampleTeacher(PlatMgr::instance(), 10000));
         QCOMPARE(PlatMgr::instance()->teacherInfo().isTeacher, 1);
     }
 

@@ -10,6 +10,7 @@
 #include "foundation/scale.h"
 #include "foundation/session.h"
 #include "platform/bluetoothstack.h"
+#include "sampleschool.h"
 #include "scriptedbluetoothstack.h"
 #include "shell/loginwindow.h"
 #include "shell/shellhooks.h"
@@ -49,10 +50,7 @@ class TestClassConsistency : public QObject, public PanelRig
 
     bool logIn()
     {
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::login_result);
-        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
-                                   QString::fromLatin1(FakePlatform::kPassword));
-        if (!result.wait(20000) || result.last().at(0).toInt() != 0)
+        if (!logInSampleTeacher(PlatMgr::instance(), 20000))
             return false;
         // The teacher's classes, as the class choice of a login loads them.
         QSignalSpy groups(PlatMgr::instance(), &PlatMgr::get_group_list_result);

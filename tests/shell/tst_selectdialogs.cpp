@@ -3,6 +3,7 @@
 #include "logintest.h"
 
 #include "foundation/scale.h"
+#include "sampleschool.h"
 #include "shell/authorizerselectdialog.h"
 #include "shell/schoolselectdialog.h"
 
@@ -68,11 +69,7 @@ void TestSelectDialogs::initTestCase()
     mTest = std::make_unique<LoginTest>();
     mLog = std::make_unique<LogCapture>();
     mTest->reset();
-    QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
-    PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
-                               QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(login.wait(20000));
-    QCOMPARE(login.first().at(0).toInt(), 0);
+    QVERIFY(logInSampleTeacher(PlatMgr::instance(), 20000));
 }
 
 void TestSelectDialogs::cleanupTestCase()

@@ -11,6 +11,7 @@
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 #include "foundation/services.h"
+#include "sampleschool.h"
 #include "shell/loginwindow.h"
 #include "shell/reportdialog.h"
 #include "shell/shellhooks.h"
@@ -576,11 +577,7 @@ void TestSettingWindow::classButtonReusesOnlyATeachersSession()
 
     PlatMgr *platform = PlatMgr::instance();
     if (logIn) {
-        QSignalSpy login(platform, &PlatMgr::login_result);
-        platform->login(QString::fromLatin1(FakePlatform::kTeacher),
-                        QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(20000));
-        QCOMPARE(login.first().at(0).toInt(), 0);
+        QVERIFY(logInSampleTeacher(platform, 20000));
         platform->set_agent_login(agent);
     }
     mTest->platform.clearRequests();

@@ -15,6 +15,7 @@
 #include "foundation/session.h"
 #include "foundation/studentdata.h"
 #include "platform/bluetoothstack.h"
+#include "sampleschool.h"
 #include "scriptedbluetoothstack.h"
 #include "shell/listbutton.h"
 #include "shell/shellhooks.h"
@@ -504,10 +505,7 @@ private Q_SLOTS:
             roster->deleteLater();
         };
         // The badge button opens the roster for a logged-in teacher with a class of students.
-        QSignalSpy login(PlatMgr::instance(), &PlatMgr::login_result);
-        PlatMgr::instance()->login(QString::fromLatin1(FakePlatform::kTeacher),
-                                   QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(20000));
+        QVERIFY(logInSampleTeacher(PlatMgr::instance(), 20000));
         ClassContext::instance()->classId = QStringLiteral("101");
         StudentData::instance()->setStudents({Student()});
         panel.onBadgeFloatClicked();
