@@ -210,30 +210,34 @@ QString FakeStation::randomAnswer(int type)
     }
 }
 
-void FakeStation::reportCards(const QString &action, int percent)
+int FakeStation::cardDelay()
+{
+    return mMaxDelayMs > 0 ? int(mRandom.bounded(mMaxDelayMs + 1)) : 0;
+}
+
+void FakeStation::sendInRound(int delayMs, const QByteArray &frame)
 {
     const int round = mQuestion;
+    QTimer::singleShot(delayMs, this, [this, round, frame] {
+        if (round == mQuestion)
+            send(frame);
+    });
+}
+
+void FakeStation::reportCards(const QString &action, int percent)
+{
     for (int i = 0; i < mCards; ++i) {
         if (int(mRandom.bounded(100)) >= percent)
             continue;
-        const int delay = mMaxDelayMs > 0 ? int(mRandom.bounded(mMaxDelayMs + 1)) : 0;
-        const QByteArray frame = report(QStringLiteral("action:%1;data:mac=%2").arg(action, cardId(i)));
-        QTimer::singleShot(delay, this, [this, round, frame] {
-            if (round == mQuestion)
-                send(frame);
-        });
+        const int delay = cardDelay();
+        sendInRound(delay, report(QStringLiteral("action:%1;data:mac=%2").arg(action, cardId(i))));
     }
 }
 
 void FakeStation::answerQuestion(int qid, int type)
 {
-    const int question = mQuestion;
     for (int i = 0; i < mCards; ++i) {
-        const int delay = mMaxDelayMs > 0 ? int(mRandom.bounded(mMaxDelayMs + 1)) : 0;
-        const QByteArray report = answerReport(qid, type, cardId(i), randomAnswer(type));
-        QTimer::singleShot(delay, this, [this, question, report] {
-            if (question == mQuestion)
-                send(report);
-        });
+        const int delay = cardDelay();
+        sendInRound(delay, answerReport(qid, type, cardId(i), randomAnswer(type)));
     }
 }

@@ -97,6 +97,10 @@ private:
     // Virtual cards at an attendance check (most are present) and at a shake pick (some shake),
     // each report after a random delay; a later command cancels what is still pending.
     void reportCards(const QString &action, int percent);
+    // A virtual card's answer delay, in [0, maxDelayMs].
+    int cardDelay();
+    // Sends the frame after the delay unless a later start or end has come meanwhile.
+    void sendInRound(int delayMs, const QByteArray &frame);
     QString randomAnswer(int type);
 
     QTcpServer *mServer = nullptr;
