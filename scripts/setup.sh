@@ -20,7 +20,8 @@ PACKAGES=(
   zbar-tools
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
-  unzip
+  unzip file
+  fonts-noto-color-emoji qttranslations5-l10n
   mold
 )
 

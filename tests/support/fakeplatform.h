@@ -163,6 +163,8 @@ public:
     // stores them by.
     static QByteArray petPicture(const QString &key);
     QByteArray petArchive() const { return mPetArchive; }
+    // Serves these pictures (by key) in place of the small ones, in the archive too.
+    void setPetPictures(const QHash<QString, QByteArray> &pictures);
     struct PetRecord
     {
         int adoptId = 0;
@@ -235,7 +237,8 @@ private:
     void addExamRoutes();
     // Pet settings, catalogue, pictures and the students' pets.
     void addSamplePets();
-    static QByteArray buildPetArchive();
+    QByteArray buildPetArchive() const;
+    QByteArray servedPetPicture(const QString &key) const;
     // The courseware list and its files.
     void addSampleCourseWare();
     // A fixture's text with "{base}" replaced by the platform base URL.
@@ -272,6 +275,7 @@ private:
     QMap<int, QStringList> mPetHistory;
     int mNextAdoptId = 8100;
     QByteArray mPetArchive;
+    QHash<QString, QByteArray> mPetPictures;
 
     // Class board: versions and files by name.
     QString mBoardTeacherVersion;

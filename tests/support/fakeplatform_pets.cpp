@@ -58,13 +58,24 @@ QByteArray FakePlatform::petPicture(const QString &key)
     return png;
 }
 
-QByteArray FakePlatform::buildPetArchive()
+QByteArray FakePlatform::servedPetPicture(const QString &key) const
+{
+    return mPetPictures.contains(key) ? mPetPictures.value(key) : petPicture(key);
+}
+
+void FakePlatform::setPetPictures(const QHash<QString, QByteArray> &pictures)
+{
+    mPetPictures = pictures;
+    mPetArchive = buildPetArchive();
+}
+
+QByteArray FakePlatform::buildPetArchive() const
 {
     QByteArray zip;
     QBuffer buffer(&zip);
     buffer.open(QIODevice::WriteOnly);
     QZipWriter writer(&buffer);
-    writer.addFile(QStringLiteral("蛋/egg.png"), petPicture(QStringLiteral("egg")));
+    writer.addFile(QStringLiteral("蛋/egg.png"), servedPetPicture(QStringLiteral("egg")));
     const QJsonArray pets =
         fixtureObject(QStringLiteral("petlist.json")).value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : pets) {
@@ -76,7 +87,7 @@ QByteArray FakePlatform::buildPetArchive()
         for (const QJsonValue &levelUrl : pet.value(QLatin1String("levelUrls")).toArray()) {
             const QString level = levelUrl.toObject().value(QLatin1String("level")).toString();
             const QString file = name + (level == QLatin1String("-1") ? QStringLiteral("_illness") : level);
-            writer.addFile(folder + file + QStringLiteral(".png"), petPicture(id + QLatin1Char('_') + level));
+            writer.addFile(folder + file + QStringLiteral(".png"), servedPetPicture(id + QLatin1Char('_') + level));
         }
     }
     writer.close();
@@ -106,10 +117,10 @@ void FakePlatform::addSamplePets()
                         levelUrl.toObject().value(QLatin1String("level")).toString();
     }
     for (const QString &key : qAsConst(keys)) {
-        route(Platform, QStringLiteral("/pet/image/%1.png").arg(key), [key](const Request &) {
+        route(Platform, QStringLiteral("/pet/image/%1.png").arg(key), [this, key](const Request &) {
             Reply reply;
             reply.contentType = "image/png";
-            reply.body = petPicture(key);
+            reply.body = servedPetPicture(key);
             return reply;
         });
     }

@@ -8,14 +8,17 @@
 // pictures, badge counts and a badge history). Teams, seat charts, team points, pets and used
 // badges saved through it are kept until it stops; uploaded answers are checked and given record
 // ids, not kept; badge awards, undos and audits are answered, not kept. It prints every request it
-// answers.
+// answers. With --assets (the folder demo-assets makes) it serves the demo school: two more
+// classes, of 0 and of 200 students, and real documents, pictures and videos.
 
+#include "demoschool.h"
 #include "fakeplatform.h"
 #include "platform/termination.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QWebChannel>
 
 namespace {
 
@@ -70,30 +73,46 @@ int main(int argc, char **argv)
                        "Pets: a catalogue of three pets with pictures; two students of 101 have pets.\n"
                        "Courseware: wangli has four files in a few folders.\n"
                        "Badges 1..4 with pictures, counts for class 101 and a badge history.\n"
+                       "With --assets: classes 103 (no students) and 104 (200 students, cards\n"
+                       "C0DE0001..C0DE0200), and the folder's courseware, board, pets, badges, photos.\n"
                        "Point server.ini url/base_url of the program at the base URL it prints."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (default 8086)."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (default 8086; 0 takes a free one)."),
                                         QStringLiteral("port"), QStringLiteral("8086"));
     const QCommandLineOption scanOption(
         QStringLiteral("auto-scan"),
         QStringLiteral("The QR code counts as scanned by wangli after this many polls; 0 never (default 3)."),
         QStringLiteral("polls"), QStringLiteral("3"));
-    parser.addOptions({portOption, scanOption});
+    const QCommandLineOption assetsOption(
+        QStringLiteral("assets"), QStringLiteral("Serve the demo school with the media of this folder (demo-assets)."),
+        QStringLiteral("folder"));
+    parser.addOptions({portOption, scanOption, assetsOption});
     parser.process(app);
 
     bool portOk = false, scanOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     const int polls = parser.value(scanOption).toInt(&scanOk);
-    if (!portOk || port == 0 || port > 65535 || !scanOk || polls < 0) {
+    if (!portOk || port > 65535 || !scanOk || polls < 0) {
         say(QStringLiteral("fake-platform: invalid --port or --auto-scan"));
         return 2;
     }
 
     FakePlatform platform;
     platform.setAutoScanAfter(polls);
+    // The question bank's pages load "/qwebchannel.js", which the platform serves from Qt WebChannel's
+    // resources: they are there once the library is loaded, which naming one of its classes ensures.
+    Q_UNUSED(QWebChannel::staticMetaObject.className());
     if (!platform.listen(quint16(port))) {
         say(QStringLiteral("fake-platform: cannot listen on 127.0.0.1:%1").arg(port));
         return 1;
+    }
+    // The demo school's addresses name the port, known once it listens.
+    if (parser.isSet(assetsOption)) {
+        const QString problem = addDemoSchool(platform, parser.value(assetsOption));
+        if (!problem.isEmpty()) {
+            say(QStringLiteral("fake-platform: ") + problem);
+            return 2;
+        }
     }
     QObject::connect(&platform, &FakePlatform::requestReceived,
                      [](const FakePlatform::Request &r) { say(describe(r)); });

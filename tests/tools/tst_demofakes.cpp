@@ -1,0 +1,333 @@
+// The demo's fake platform as a person meets it: the fake-platform program started with the
+// demo's media on a free loopback port, asked over HTTP as the program asks it. Every courseware
+// file is the kind of document its name says, the class board and its files are there, the pets,
+// badges and photos are real pictures, the demo's classes of 0 and 200 students are listed, and
+// the question bank's page finds its web channel script.
+#include "foundation/aes.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Fetched
+{
+    int status = 0;
+    QByteArray body;
+};
+
+// The values of one kind of element of an XML text, as attribute maps, read up to the first error
+// (the courseware list ends with bytes that are not XML).
+QList<QXmlStreamAttributes> elements(const QByteArray &xml, const QString &name)
+{
+    QList<QXmlStreamAttributes> found;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name)
+            found << reader.attributes();
+    }
+    return found;
+}
+
+// A picture a person can tell apart: bigger than an icon, and not one colour or a few.
+QString pictureProblem(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return QStringLiteral("not a picture");
+    if (image.width() <= 64 || image.height() <= 64)
+        return QStringLiteral("only %1x%2").arg(image.width()).arg(image.height());
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y) & 0xfff0f0f0);
+    }
+    if (colours.size() < 32)
+        return QStringLiteral("flat: %1 colours").arg(colours.size());
+    return QString();
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestDemoFakes : public QObject
+{
+    Q_OBJECT
+
+    QProcess mPlatform;
+    QString mBase;
+    QNetworkAccessManager mNetwork;
+    QTemporaryDir mDownloads;
+
+    Fetched get(const QString &url)
+    {
+        QNetworkReply *reply = mNetwork.get(QNetworkRequest(QUrl(url)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(20000);
+        Fetched f;
+        f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        f.body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError)
+            qWarning().noquote() << url << reply->errorString();
+        reply->deleteLater();
+        return f;
+    }
+
+    QJsonObject getJson(const QString &path, const QUrlQuery &query = {})
+    {
+        QUrl url(mBase + path);
+        url.setQuery(query);
+        return QJsonDocument::fromJson(get(url.toString()).body).object();
+    }
+
+    QString boardBase() const { return QString(mBase).replace(QStringLiteral("quindo/client"), QStringLiteral("ad/cmd")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mDownloads.isValid());
+        mNetwork.setCookieJar(new QNetworkCookieJar(&mNetwork));
+        mPlatform.setProcessChannelMode(QProcess::SeparateChannels);
+        mPlatform.start(QStringLiteral(FAKE_PLATFORM_PROGRAM),
+                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--assets"),
+                         QStringLiteral(DEMO_ASSETS_DIR)});
+        QVERIFY(mPlatform.waitForStarted(15000));
+        const QRegularExpression ready(QStringLiteral("platform on (http://127\\.0\\.0\\.1:\\d+/\\S+)"));
+        QByteArray said;
+        QDeadlineTimer deadline(20000);
+        while (!ready.match(QString::fromUtf8(said)).hasMatch() && !deadline.hasExpired()) {
+            if (!mPlatform.waitForReadyRead(int(deadline.remainingTime())))
+                break;
+            said += mPlatform.readAllStandardOutput();
+        }
+        const QRegularExpressionMatch match = ready.match(QString::fromUtf8(said));
+        QVERIFY2(match.hasMatch(), said + mPlatform.readAllStandardError());
+        mBase = match.captured(1);
+
+        // The sample teacher's session, as the program logs in.
+        const QString account = QStringLiteral("{\"userName\":\"wangli\",\"pwd\":\"123456\"}");
+        QUrlQuery login;
+        login.addQueryItem(QStringLiteral("userex"), QString::fromLatin1(QUrl::toPercentEncoding(aesEncrypt(account))));
+        QCOMPARE(getJson(QStringLiteral("/authen.htm"), login).value(QLatin1String("code")).toInt(), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        mPlatform.terminate();
+        if (!mPlatform.waitForFinished(5000))
+            mPlatform.kill();
+    }
+
+    // Each file of the list downloads whole and is the document its name says, of every kind the
+    // courseware browser opens: the PDF has pages, the video carries sound.
+    void courseWareFilesAreWhatTheirNamesSay()
+    {
+        const QHash<QString, QString> typeOf{
+            {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
+            {QStringLiteral("png"), QStringLiteral("image/png")},
+            {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+            {QStringLiteral("html"), QStringLiteral("text/html")},
+            {QStringLiteral("mp4"), QStringLiteral("video/mp4")},
+            {QStringLiteral("mp3"), QStringLiteral("audio/mpeg")},
+            {QStringLiteral("pptx"),
+             QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation")},
+            {QStringLiteral("docx"),
+             QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")}};
+        const Fetched list = get(mBase + QStringLiteral("/courseware.htm"));
+        QCOMPARE(list.status, 200);
+        const auto files = elements(list.body, QStringLiteral("file"));
+        QSet<QString> kinds;
+        for (const QXmlStreamAttributes &file : files) {
+            const QString name = file.value(QLatin1String("name")).toString();
+            const QString suffix = QFileInfo(name).suffix().toLower();
+            QVERIFY2(typeOf.contains(suffix), qPrintable(name));
+            const Fetched content = get(file.value(QLatin1String("url")).toString());
+            QCOMPARE(content.status, 200);
+            QCOMPARE(QString::number(content.body.size()), file.value(QLatin1String("size")).toString());
+            const QString path = mDownloads.filePath(QStringLiteral("file.") + suffix);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content.body);
+            out.close();
+            QCOMPARE(run(QStringLiteral("file"), {QStringLiteral("--mime-type"), QStringLiteral("-b"), path}),
+                     typeOf.value(suffix));
+            if (suffix == QLatin1String("pdf"))
+                QVERIFY2(content.body.count("/Type /Page\n") >= 3, "a PDF of a few pages");
+            if (suffix == QLatin1String("mp4")) {
+                QCOMPARE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                         QStringLiteral("-show_entries"),
+                                                         QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
+                                                         QStringLiteral("csv=p=0"), path}),
+                         QStringLiteral("video\naudio"));
+            }
+            if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg"))
+                QVERIFY2(pictureProblem(content.body).isEmpty(), qPrintable(name + pictureProblem(content.body)));
+            kinds.insert(suffix);
+        }
+        QCOMPARE(kinds.size(), typeOf.size());
+    }
+
+    // The board endpoint names the teacher cards and the honour roll; every file they name is
+    // served, the pictures are real pictures and the video card's file is a video.
+    void boardAndItsFilesAreServed()
+    {
+        const Fetched reply = get(boardBase() + QStringLiteral("/orvixboard.htm?version=1&source=pc&groupId=101"));
+        QCOMPARE(reply.status, 200);
+        const auto teacher = elements(reply.body, QStringLiteral("teacher"));
+        const auto roll = elements(reply.body, QStringLiteral("redflag"));
+        QCOMPARE(teacher.size(), 1);
+        QCOMPARE(roll.size(), 1);
+        QVERIFY(!teacher.first().value(QLatin1String("version")).isEmpty());
+
+        int pictures = 0, videos = 0;
+        const auto checkMedia = [&](const QString &url) {
+            const Fetched media = get(url);
+            QCOMPARE(media.status, 200);
+            if (url.endsWith(QLatin1String(".mp4"))) {
+                const QString path = mDownloads.filePath(QStringLiteral("board.mp4"));
+                QFile out(path);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(media.body);
+                out.close();
+                QCOMPARE(run(QStringLiteral("file"), {QStringLiteral("--mime-type"), QStringLiteral("-b"), path}),
+                         QStringLiteral("video/mp4"));
+                ++videos;
+                return;
+            }
+            QVERIFY2(pictureProblem(media.body).isEmpty(), qPrintable(url + pictureProblem(media.body)));
+            ++pictures;
+        };
+
+        const Fetched index = get(teacher.first().value(QLatin1String("file")).toString());
+        QCOMPARE(index.status, 200);
+        const auto details = elements(index.body, QStringLiteral("teacher"));
+        QVERIFY(!details.isEmpty());
+        int cards = 0;
+        for (const QXmlStreamAttributes &entry : details) {
+            const Fetched detail = get(entry.value(QLatin1String("url")).toString());
+            QCOMPARE(detail.status, 200);
+            for (const QXmlStreamAttributes &card : elements(detail.body, QStringLiteral("teacher"))) {
+                checkMedia(card.value(QLatin1String("photo")).toString());
+                ++cards;
+            }
+        }
+        QVERIFY(cards >= 3);
+        QCOMPARE(videos, 1);
+
+        const Fetched honours = get(roll.first().value(QLatin1String("file")).toString());
+        QCOMPARE(honours.status, 200);
+        const auto entries = elements(honours.body, QStringLiteral("redflag"));
+        QVERIFY(entries.size() >= 3);
+        for (const QXmlStreamAttributes &entry : entries) {
+            QVERIFY(!entry.value(QLatin1String("type")).isEmpty());
+            checkMedia(entry.value(QLatin1String("url")).toString());
+        }
+        QCOMPARE(pictures, cards - 1 + entries.size());
+    }
+
+    // Every pet at every level (and the egg), every badge and every student photo is a picture
+    // larger than 64x64 that is not flat; two pets of a level, and two levels of a pet, differ.
+    void petsBadgesAndPhotosAreRealPictures()
+    {
+        QSet<QByteArray> seen;
+        int pictures = 0;
+        const auto check = [&](const QString &url) {
+            const Fetched picture = get(url);
+            QCOMPARE(picture.status, 200);
+            QVERIFY2(pictureProblem(picture.body).isEmpty(), qPrintable(url + pictureProblem(picture.body)));
+            seen.insert(picture.body);
+            ++pictures;
+        };
+        const QJsonArray pets = getJson(QStringLiteral("/school/pet/list.htm")).value(QLatin1String("datas")).toArray();
+        QVERIFY(!pets.isEmpty());
+        for (const QJsonValue &pet : pets) {
+            for (const QJsonValue &level : pet[QLatin1String("levelUrls")].toArray())
+                check(level[QLatin1String("url")].toString());
+        }
+        check(mBase + QStringLiteral("/pet/image/egg.png"));
+        QCOMPARE(seen.size(), pictures);
+
+        const QJsonArray badges = getJson(QStringLiteral("/badge/list.htm")).value(QLatin1String("datas")).toArray();
+        QVERIFY(!badges.isEmpty());
+        for (const QJsonValue &badge : badges)
+            check(badge[QLatin1String("imgUrl")].toString());
+
+        int photos = 0;
+        for (const char *classId : {"101", "104"}) {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("groupIds"), QString::fromLatin1(classId));
+            for (const QJsonValue &student :
+                 getJson(QStringLiteral("/student/list.htm"), query).value(QLatin1String("datas")).toArray()) {
+                const QString url = student[QLatin1String("imgUrl")].toString();
+                if (!url.isEmpty()) {
+                    check(url);
+                    ++photos;
+                }
+            }
+        }
+        QVERIFY(photos >= 10);
+    }
+
+    // The demo's classes: one without students and one of 200 whose cards are the fake station's
+    // first 200 virtual cards, in the school's tree and the teacher's classes.
+    void demoClassesOfNoneAndOfTwoHundred()
+    {
+        const QByteArray treeText = get(mBase + QStringLiteral("/group/list.htm")).body;
+        QVERIFY(treeText.contains("\"id\":103"));
+        QVERIFY(treeText.contains("\"id\":104"));
+
+        const auto students = [this](int classId) {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("groupIds"), QString::number(classId));
+            return getJson(QStringLiteral("/student/list.htm"), query).value(QLatin1String("datas")).toArray();
+        };
+        QCOMPARE(students(103).size(), 0);
+        const QJsonArray large = students(104);
+        QCOMPARE(large.size(), 200);
+        QSet<QString> cards, sids;
+        for (const QJsonValue &student : large) {
+            cards.insert(student[QLatin1String("macs")].toArray().at(0)[QLatin1String("mac")].toString());
+            sids.insert(QString::number(student[QLatin1String("sid")].toInt()));
+            QVERIFY(!student[QLatin1String("empName")].toString().isEmpty());
+        }
+        QCOMPARE(sids.size(), 200);
+        QCOMPARE(cards.size(), 200);
+        QVERIFY(cards.contains(QStringLiteral("C0DE0001")));
+        QVERIFY(cards.contains(QStringLiteral("C0DE0200")));
+        QCOMPARE(students(101).size(), 40);
+    }
+
+    // The question bank's page loads the platform's copy of the web channel script.
+    void webChannelScriptIsServed()
+    {
+        const Fetched script = get(mBase + QStringLiteral("/qwebchannel.js"));
+        QCOMPARE(script.status, 200);
+        QVERIFY(script.body.contains("QWebChannel"));
+    }
+};
+
+QTEST_MAIN(TestDemoFakes)
+#include "tst_demofakes.moc"

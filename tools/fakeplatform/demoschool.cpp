@@ -1,0 +1,255 @@
+#include "demoschool.h"
+
+#include "fakeplatform.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSharedPointer>
+
+namespace {
+
+using Base = FakePlatform::Base;
+using Reply = FakePlatform::Reply;
+using Request = FakePlatform::Request;
+
+struct DemoClass
+{
+    int id;
+    const char *name;
+};
+// The sample school's two classes, then the demo's own.
+const DemoClass kClasses[] = {{101, "三年级一班"}, {102, "三年级二班"}, {103, "三年级三班"}, {104, "三年级四班"}};
+constexpr int kEmptyClass = 103;
+constexpr int kLargeClass = 104;
+constexpr int kLargeClassSize = 200;
+
+const char *className(int id)
+{
+    for (const DemoClass &c : kClasses) {
+        if (c.id == id)
+            return c.name;
+    }
+    return nullptr;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// 200 names: every surname with every given name, in an order that mixes them.
+QJsonArray largeClassStudents()
+{
+    const QStringList surnames = QStringLiteral("王 李 张 刘 陈 杨 赵 黄 周 吴 徐 孙 胡 朱 高 林 何 郭 马 罗")
+                                     .split(QLatin1Char(' '));
+    const QStringList given = QStringLiteral("子涵 欣怡 梓轩 雨桐 浩然 诗琪 宇航 思远 佳琪 俊杰")
+                                  .split(QLatin1Char(' '));
+    QJsonArray students;
+    for (int i = 0; i < kLargeClassSize; ++i) {
+        const QString card = QStringLiteral("C0DE%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        students.append(QJsonObject{
+            {QStringLiteral("sid"), kLargeClass * 1000 + i + 1},
+            {QStringLiteral("empName"), surnames.at(i % surnames.size()) + given.at((i / surnames.size() + i) % given.size())},
+            {QStringLiteral("sex"), i % 2},
+            {QStringLiteral("imgUrl"), QString()},
+            {QStringLiteral("imageLastUpdateTime"), QString()},
+            {QStringLiteral("macs"), QJsonArray{QJsonObject{{QStringLiteral("mac"), card}}}}});
+    }
+    return students;
+}
+
+void addClasses(FakePlatform &platform, const QString &photoDir)
+{
+    // The teacher's classes, and the school's tree, name the new classes too.
+    QJsonObject teacher = FakePlatform::fixtureObject(QStringLiteral("teacher_wangli.json"));
+    QStringList ids, names;
+    for (const DemoClass &c : kClasses) {
+        ids << QString::number(c.id);
+        names << QString::fromUtf8(c.name);
+    }
+    teacher.insert(QStringLiteral("groupIds"), ids.join(QLatin1Char(',')));
+    teacher.insert(QStringLiteral("groupNames"), names.join(QLatin1Char(',')));
+    teacher.insert(QStringLiteral("schoolMedalGroups"), ids.join(QLatin1Char(',')));
+    teacher.insert(QStringLiteral("teacherclasses"), QJsonArray::fromStringList(ids));
+    platform.addAccount(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword),
+                        teacher);
+
+    QJsonArray tree = QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("grouplist.json"))).array();
+    QJsonObject school = tree.at(0).toObject();
+    QJsonArray grades = school.value(QLatin1String("children")).toArray();
+    QJsonObject grade = grades.at(0).toObject();
+    QJsonArray classes = grade.value(QLatin1String("children")).toArray();
+    for (int id : {kEmptyClass, kLargeClass}) {
+        classes.append(QJsonObject{{QStringLiteral("id"), id},
+                                   {QStringLiteral("showName"), QString::fromUtf8(className(id))},
+                                   {QStringLiteral("eduCatalog"), 13},
+                                   {QStringLiteral("children"), QJsonArray()}});
+    }
+    grade.insert(QStringLiteral("children"), classes);
+    grades.replace(0, grade);
+    school.insert(QStringLiteral("children"), grades);
+    tree.replace(0, school);
+    const QByteArray treeBody = QJsonDocument(tree).toJson(QJsonDocument::Compact);
+    platform.route(
+        Base::Platform, QStringLiteral("/group/list.htm"),
+        [treeBody](const Request &r) {
+            Reply reply;
+            const QString parent = r.value(QStringLiteral("parent"));
+            if (!parent.isEmpty())
+                reply.body = FakePlatform::fixture(QStringLiteral("grouplist_%1.json").arg(parent));
+            if (reply.body.isEmpty())
+                reply.body = treeBody;
+            return reply;
+        },
+        true);
+
+    // Students: the fixtures' classes, none in the empty class, 200 in the large one; a student
+    // with a photo in the folder gets its address.
+    const QString base = platform.baseUrl();
+    const QJsonArray large = largeClassStudents();
+    platform.route(
+        Base::Platform, QStringLiteral("/student/list.htm"),
+        [photoDir, base, large](const Request &r) {
+            const int classId = r.value(QStringLiteral("groupIds")).toInt();
+            QJsonArray students = classId == kLargeClass ? large
+                                                         : FakePlatform::fixtureObject(
+                                                               QStringLiteral("students_%1.json").arg(classId))
+                                                               .value(QLatin1String("datas"))
+                                                               .toArray();
+            for (int i = 0; i < students.size(); ++i) {
+                QJsonObject student = students.at(i).toObject();
+                const QString sid = QString::number(student.value(QLatin1String("sid")).toInt());
+                if (QFileInfo::exists(photoDir + QLatin1Char('/') + sid + QStringLiteral(".jpg"))) {
+                    student.insert(QStringLiteral("imgUrl"), base + QStringLiteral("/demo/photo/%1.jpg").arg(sid));
+                    student.insert(QStringLiteral("imageLastUpdateTime"), QStringLiteral("2024-01-01 08:00:00"));
+                }
+                students.replace(i, student);
+            }
+            return Reply::code(0, QString(),
+                               {{QStringLiteral("total"), students.size()}, {QStringLiteral("datas"), students}});
+        },
+        true);
+    QDirIterator photos(photoDir, {QStringLiteral("*.jpg")}, QDir::Files);
+    while (photos.hasNext()) {
+        const QString path = photos.next();
+        platform.route(Base::Platform, QStringLiteral("/demo/photo/") + QFileInfo(path).fileName(),
+                       [path](const Request &) {
+                           Reply reply;
+                           reply.contentType = "image/jpeg";
+                           reply.body = readAll(path);
+                           return reply;
+                       });
+    }
+
+    // Class queries and the station's class, for all four classes.
+    platform.route(Base::CmdClient, QStringLiteral("/classinfo/query.htm"), [](const Request &r) {
+        QJsonArray datas;
+        if (className(r.value(QStringLiteral("groupId")).toInt()))
+            datas.append(QJsonObject{{QStringLiteral("schoolgid"), 9}});
+        return Reply::code(0, QString(), {{QStringLiteral("datas"), datas}});
+    });
+    auto stations = QSharedPointer<QHash<QString, int>>::create();
+    stations->insert(QStringLiteral("R2208-0001"), 101);
+    platform.route(Base::CmdClient, QStringLiteral("/getgroup.htm"), [stations](const Request &r) {
+        const int groupId = stations->value(r.value(QStringLiteral("terminalId")));
+        QJsonObject obj;
+        if (groupId > 0) {
+            obj.insert(QStringLiteral("groupId"), groupId);
+            obj.insert(QStringLiteral("showName"), QString::fromUtf8(className(groupId)));
+        }
+        return Reply::code(0, QString(), {{QStringLiteral("obj"), obj}});
+    });
+    platform.route(
+        Base::Platform, QStringLiteral("/group/assign.htm"),
+        [stations](const Request &r) {
+            const int groupId = r.value(QStringLiteral("assignGroupId")).toInt();
+            if (!className(groupId))
+                return Reply::code(1010, QStringLiteral("班级不存在"));
+            for (const QString &terminal :
+                 r.value(QStringLiteral("terminalIds")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                stations->insert(terminal, groupId);
+            return Reply::code(0);
+        },
+        true);
+}
+
+// Every file below the folder becomes a courseware file in its folder, numbered in path order.
+void addCourseWare(FakePlatform &platform, const QString &folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<courseware username=\"wangli\">\n";
+    const QDir root(folder);
+    for (int n = 0; n < paths.size(); ++n) {
+        const QFileInfo info(paths.at(n));
+        const QString dir = QLatin1Char('/') + root.relativeFilePath(info.path());
+        const QString route = QStringLiteral("/courseware/file/%1").arg(n + 1);
+        list += QStringLiteral("  <file dir=\"%1\" name=\"%2\" size=\"%3\" url=\"%4\"/>\n")
+                    .arg((dir == QLatin1String("/.") ? QString() : dir + QLatin1Char('/')).toHtmlEscaped(),
+                         info.fileName().toHtmlEscaped())
+                    .arg(info.size())
+                    .arg(platform.baseUrl() + route)
+                    .toUtf8();
+        const QString path = info.filePath();
+        platform.route(Base::Platform, route, [path](const Request &) {
+            Reply reply;
+            reply.contentType = "application/octet-stream";
+            reply.body = readAll(path);
+            return reply;
+        });
+    }
+    list += "</courseware>\n" + FakePlatform::courseWareTrailer();
+    platform.route(
+        Base::Platform, QStringLiteral("/courseware.htm"),
+        [list](const Request &) {
+            Reply reply;
+            reply.contentType = "text/xml;charset=UTF-8";
+            reply.body = list;
+            return reply;
+        },
+        true);
+}
+
+} // namespace
+
+QString addDemoSchool(FakePlatform &platform, const QString &assetsDir)
+{
+    const QDir assets(assetsDir);
+    for (const char *part : {"courseware", "board", "pets", "badges", "photos"}) {
+        if (!assets.exists(QLatin1String(part)))
+            return QStringLiteral("%1 has no folder %2 (made by demo-assets)").arg(assetsDir, QLatin1String(part));
+    }
+    addClasses(platform, assets.filePath(QStringLiteral("photos")));
+    addCourseWare(platform, assets.filePath(QStringLiteral("courseware")));
+
+    const QDir board(assets.filePath(QStringLiteral("board")));
+    for (const QString &name : board.entryList(QDir::Files))
+        platform.setBoardFile(name, readAll(board.filePath(name)));
+
+    QHash<QString, QByteArray> pets;
+    const QDir petDir(assets.filePath(QStringLiteral("pets")));
+    for (const QString &name : petDir.entryList({QStringLiteral("*.png")}, QDir::Files))
+        pets.insert(QFileInfo(name).completeBaseName(), readAll(petDir.filePath(name)));
+    platform.setPetPictures(pets);
+
+    const QDir badges(assets.filePath(QStringLiteral("badges")));
+    for (const QString &name : badges.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const QByteArray png = readAll(badges.filePath(name));
+        platform.route(Base::Platform, QStringLiteral("/upload/badge/") + name, [png](const Request &) {
+            Reply reply;
+            reply.contentType = "image/png";
+            reply.body = png;
+            return reply;
+        });
+    }
+    return QString();
+}
