@@ -75,6 +75,16 @@ items=三好学生|读书之星|进步之星|礼仪之星
 type=小助手
 items=语文课代表|数学课代表|英语课代表|图书管理员
 INI
+  # The classroom's class, set when the program is installed (the settings window's class
+  # configuration changes it): the board is that class's, and the station R2208 belongs to it.
+  # Qt writes the names with \x escapes.
+  cat > "$data/install_info.conf" <<'INI'
+[install]
+name=\x4e09\x5e74\x7ea7\x4e00\x73ed
+groupId=101
+schoolId=9
+schoolName=\x793a\x8303\x5c0f\x5b66
+INI
   cat > "$data/r2208.conf" <<CONF
 [device]
 type=NET

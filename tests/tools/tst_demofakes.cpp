@@ -3,6 +3,7 @@
 // file is the kind of document its name says, the class board and its files are there, the pets,
 // badges and photos are real pictures, the demo's classes of 0 and 200 students are listed, and
 // the question bank's page finds its web channel script.
+#include "cloud/timetable.h"
 #include "foundation/aes.h"
 
 #include <QDeadlineTimer>
@@ -318,6 +319,31 @@ private Q_SLOTS:
         QVERIFY(cards.contains(QStringLiteral("C0DE0001")));
         QVERIFY(cards.contains(QStringLiteral("C0DE0200")));
         QCOMPARE(students(101).size(), 40);
+    }
+
+    // The program starts in a break: today's timetable has a lesson that ended before now and
+    // none under way, so the class board can come up, and the next lesson is still to come.
+    void timetableStartsInABreak()
+    {
+        const QTime now = QTime::currentTime();
+        const QByteArray body =
+            Timetable::signedBody(QStringLiteral("101"), QDate::currentDate().toString(Qt::ISODate), Timetable::signKey());
+        QNetworkRequest request(QUrl(QString(mBase).replace(QStringLiteral("/client"), QStringLiteral("/cmd/client")) +
+                                     QStringLiteral("/timetable/class.htm")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = mNetwork.post(request, body);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        const QJsonObject datas = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("datas")).toObject();
+        reply->deleteLater();
+        const QList<TimetableLesson> lessons = Timetable::lessonsOfDay(datas, QDate::currentDate().dayOfWeek());
+        QVERIFY(!lessons.isEmpty());
+        QVERIFY(!Timetable::lessonAt(lessons, now));
+        // Near midnight the lessons around the start may not fit into the day.
+        if (now > QTime(1, 0) && now < QTime(21, 0)) {
+            QVERIFY(lessons.first().end < now);
+            QVERIFY(lessons.last().begin > now);
+        }
     }
 
     // The question bank's page loads the platform's copy of the web channel script.

@@ -44,8 +44,10 @@ QString outPath(const QString &relative)
     return path;
 }
 
-void save(const QImage &image, const QString &relative, int quality = 90)
+void save(const QImage &image, const QString &relative)
 {
+    // Photos as JPEG of good quality; PNG fully compressed (its "quality" is the compression).
+    const int quality = relative.endsWith(QLatin1String(".jpg")) ? 90 : -1;
     if (!image.save(outPath(relative), nullptr, quality))
         fail(QStringLiteral("cannot write ") + relative);
 }
@@ -261,7 +263,7 @@ void courseware()
 
 // ---- Class board -------------------------------------------------------------------------------
 
-QImage honourPicture(const QColor &colour, const QString &emojiText, const QString &caption)
+QImage honourPicture(const QColor &colour, const QString &emojiText, const QString &who)
 {
     QImage image(340, 380, QImage::Format_RGB32);
     QPainter p(&image);
@@ -273,7 +275,7 @@ QImage honourPicture(const QColor &colour, const QString &emojiText, const QStri
     drawEmoji(p, emojiText, QRect(60, 30, 220, 220));
     p.setPen(Qt::white);
     p.setFont(cjk(44, true));
-    p.drawText(QRect(0, 270, 340, 90), Qt::AlignCenter, caption);
+    p.drawText(QRect(0, 270, 340, 90), Qt::AlignCenter, who);
     return image;
 }
 
@@ -315,16 +317,18 @@ void board()
         QColor colour;
         const char *emoji;
         const char *caption;
+        // Who earned it, written on the picture; the board shows the caption below it.
+        const char *who;
     };
-    const Honour honours[] = {{"r1.png", QColor(211, 47, 47), "🚩", "卫生红旗"},
-                              {"r2.png", QColor(198, 40, 40), "🚩", "纪律红旗"},
-                              {"r3.png", QColor(245, 124, 0), "🏆", "读书之星"},
-                              {"r4.png", QColor(0, 150, 136), "🏅", "运动之星"},
-                              {"r5.png", QColor(63, 81, 181), "🎖️", "礼仪之星"}};
+    const Honour honours[] = {{"r1.png", QColor(211, 47, 47), "🚩", "卫生红旗", "三(1)班"},
+                              {"r2.png", QColor(198, 40, 40), "🚩", "纪律红旗", "三(2)班"},
+                              {"r3.png", QColor(245, 124, 0), "🏆", "读书之星", "刘佳怡"},
+                              {"r4.png", QColor(0, 150, 136), "🏅", "运动之星", "黄可馨"},
+                              {"r5.png", QColor(63, 81, 181), "🎖️", "礼仪之星", "周欣怡"}};
     QByteArray roll = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<redflags>\n";
     int id = 1;
     for (const Honour &h : honours) {
-        save(honourPicture(h.colour, QString::fromUtf8(h.emoji), QString::fromUtf8(h.caption)),
+        save(honourPicture(h.colour, QString::fromUtf8(h.emoji), QString::fromUtf8(h.who)),
              QStringLiteral("board/") + QLatin1String(h.file));
         roll += "  <redflag id=\"" + QByteArray::number(id++) + "\" type=\"" + QByteArray(h.caption) +
                 "\" url=\"{board}" + h.file + "\"/>\n";

@@ -1,7 +1,9 @@
 #include "demoschool.h"
 
+#include "cloud/timetable.h"
 #include "fakeplatform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -179,6 +181,56 @@ void addClasses(FakePlatform &platform, const QString &photoDir)
         true);
 }
 
+// The timetable of every class and day, around the time the demo starts: a lesson that ended ten
+// minutes before, then lessons from half an hour after. The program starts in a break, so the
+// class board comes up (it plays between lessons only) and a login by the timetable lasts until a
+// lesson's end.
+void addTimetable(FakePlatform &platform)
+{
+    const QTime start = QTime::currentTime();
+    const QTime first(start.hour(), start.minute());
+    struct Lesson
+    {
+        int fromMinutes;
+        const char *course;
+        const char *teacher;
+    };
+    const Lesson lessons[] = {{-50, "语文", "wangli"}, {30, "数学", "zhaoqiang"}, {80, "英语", "wangli"},
+                              {130, "科学", "zhaoqiang"}};
+    QJsonArray courses;
+    int number = 1;
+    for (const Lesson &l : lessons) {
+        const QTime begin = first.addSecs(l.fromMinutes * 60);
+        const QTime end = begin.addSecs(40 * 60);
+        // Lessons that would run over midnight are left out.
+        if ((l.fromMinutes < 0) != (begin > first) && end > begin) {
+            courses.append(QJsonObject{
+                {QStringLiteral("id"), QString::number(200 + number)},
+                {QStringLiteral("lesson"), number},
+                {QStringLiteral("course"), QString::fromUtf8(l.course)},
+                {QStringLiteral("userName"), QString::fromLatin1(l.teacher)},
+                {QStringLiteral("classTime"),
+                 begin.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + end.toString(QStringLiteral("HH:mm"))}});
+        }
+        ++number;
+    }
+    QJsonArray week;
+    for (int day = 1; day <= 7; ++day)
+        week.append(QJsonObject{{QStringLiteral("week"), day}, {QStringLiteral("courses"), courses}});
+    const QByteArray body =
+        Reply::code(0, QString(), {{QStringLiteral("datas"), QJsonObject{{QStringLiteral("timetables"), week}}}})
+            .body;
+    platform.route(Base::CmdClient, QStringLiteral("/timetable/class.htm"), [body](const Request &r) {
+        // Signed as the platform wants it, like the sample school's.
+        const int mark = r.body.lastIndexOf("sign=");
+        if (mark < 0 || Timetable::signature(r.body.left(mark), Timetable::signKey()) != r.body.mid(mark + 5))
+            return Reply::code(1005, QStringLiteral("签名错误"));
+        Reply reply;
+        reply.body = body;
+        return reply;
+    });
+}
+
 // Every file below the folder becomes a courseware file in its folder, numbered in path order.
 void addCourseWare(FakePlatform &platform, const QString &folder)
 {
@@ -229,6 +281,7 @@ QString addDemoSchool(FakePlatform &platform, const QString &assetsDir)
             return QStringLiteral("%1 has no folder %2 (made by demo-assets)").arg(assetsDir, QLatin1String(part));
     }
     addClasses(platform, assets.filePath(QStringLiteral("photos")));
+    addTimetable(platform);
     addCourseWare(platform, assets.filePath(QStringLiteral("courseware")));
 
     const QDir board(assets.filePath(QStringLiteral("board")));

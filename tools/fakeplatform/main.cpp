@@ -74,7 +74,8 @@ int main(int argc, char **argv)
                        "Courseware: wangli has four files in a few folders.\n"
                        "Badges 1..4 with pictures, counts for class 101 and a badge history.\n"
                        "With --assets: classes 103 (no students) and 104 (200 students, cards\n"
-                       "C0DE0001..C0DE0200), and the folder's courseware, board, pets, badges, photos.\n"
+                       "C0DE0001..C0DE0200), a timetable with a break from 10 minutes before the start to\n"
+                       "30 minutes after it, and the folder's courseware, board, pets, badges, photos.\n"
                        "Point server.ini url/base_url of the program at the base URL it prints."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (default 8086; 0 takes a free one)."),
