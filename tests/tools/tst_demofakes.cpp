@@ -112,9 +112,11 @@ private Q_SLOTS:
         QVERIFY(mDownloads.isValid());
         mNetwork.setCookieJar(new QNetworkCookieJar(&mNetwork));
         mPlatform.setProcessChannelMode(QProcess::SeparateChannels);
+        // As the demo names it: a folder relative to where it runs.
+        const QFileInfo assets(QStringLiteral(DEMO_ASSETS_DIR));
+        mPlatform.setWorkingDirectory(assets.absolutePath());
         mPlatform.start(QStringLiteral(FAKE_PLATFORM_PROGRAM),
-                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--assets"),
-                         QStringLiteral(DEMO_ASSETS_DIR)});
+                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--assets"), assets.fileName()});
         QVERIFY(mPlatform.waitForStarted(15000));
         const QRegularExpression ready(QStringLiteral("platform on (http://127\\.0\\.0\\.1:\\d+/\\S+)"));
         QByteArray said;
@@ -163,6 +165,12 @@ private Q_SLOTS:
         QSet<QString> kinds;
         for (const QXmlStreamAttributes &file : files) {
             const QString name = file.value(QLatin1String("name")).toString();
+            // The folders are the teacher's own, from the top of the courseware.
+            const QString dir = file.value(QLatin1String("dir")).toString();
+            QVERIFY2(dir.isEmpty() || QRegularExpression(QStringLiteral("^(/[^/.]+)+/$")).match(dir).hasMatch(),
+                     qPrintable(dir));
+            QVERIFY2(!dir.contains(QLatin1String("courseware")) && !dir.contains(QLatin1String("assets")),
+                     qPrintable(dir));
             const QString suffix = QFileInfo(name).suffix().toLower();
             QVERIFY2(typeOf.contains(suffix), qPrintable(name));
             const Fetched content = get(file.value(QLatin1String("url")).toString());

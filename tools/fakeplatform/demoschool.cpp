@@ -240,10 +240,11 @@ void addCourseWare(FakePlatform &platform, const QString &folder)
         paths << it.next();
     paths.sort();
     QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<courseware username=\"wangli\">\n";
-    const QDir root(folder);
+    // Absolute paths: a relative folder would make every file's folder relative to itself.
+    const QDir root(QDir(folder).absolutePath());
     for (int n = 0; n < paths.size(); ++n) {
         const QFileInfo info(paths.at(n));
-        const QString dir = QLatin1Char('/') + root.relativeFilePath(info.path());
+        const QString dir = QLatin1Char('/') + root.relativeFilePath(info.absolutePath());
         const QString route = QStringLiteral("/courseware/file/%1").arg(n + 1);
         list += QStringLiteral("  <file dir=\"%1\" name=\"%2\" size=\"%3\" url=\"%4\"/>\n")
                     .arg((dir == QLatin1String("/.") ? QString() : dir + QLatin1Char('/')).toHtmlEscaped(),
