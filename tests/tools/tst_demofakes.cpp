@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
@@ -352,6 +353,36 @@ private Q_SLOTS:
             QVERIFY(lessons.first().end < now);
             QVERIFY(lessons.last().begin > now);
         }
+    }
+
+    // The demo's application folder holds what an installation holds: the programs beside each
+    // other (the update installer in its folder), the translation and the settings files, and its
+    // data folder the classroom's class, whose board the program fetches.
+    void demoApplicationFolderIsAnInstallation()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BUILD_DIR"), qEnvironmentVariable("ANSWER_BINARY_DIR"));
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral("bash"), {qEnvironmentVariable("ANSWER_SOURCE_DIR") + QStringLiteral("/scripts/demo.sh"),
+                                              QStringLiteral("prepare"), folder.filePath(QStringLiteral("app"))});
+        QVERIFY(script.waitForFinished(30000));
+        QVERIFY2(script.exitCode() == 0, script.readAllStandardError());
+        const QDir app(folder.filePath(QStringLiteral("app")));
+        for (const char *program : {"Answer", "Moxiren", "OrvixVideoPlayer", "updater/Updater"}) {
+            const QFileInfo info(app.filePath(QLatin1String(program)));
+            QVERIFY2(info.exists() && info.isExecutable(), program);
+        }
+        for (const char *file : {"translation_zh_CN.qm", "local_setting.ini", "log_setting.ini", "server.ini",
+                                 "version.ini", "elect_items.ini", "data/r2208.conf"})
+            QVERIFY2(QFileInfo(app.filePath(QLatin1String(file))).size() > 0, file);
+        QSettings install(app.filePath(QStringLiteral("data/install_info.conf")), QSettings::IniFormat);
+        QCOMPARE(install.value(QStringLiteral("install/groupId")).toString(), QStringLiteral("101"));
+        QCOMPARE(install.value(QStringLiteral("install/name")).toString(), QStringLiteral("三年级一班"));
+        QSettings local(app.filePath(QStringLiteral("local_setting.ini")), QSettings::IniFormat);
+        QCOMPARE(local.value(QStringLiteral("data/dir")).toString(), app.filePath(QStringLiteral("data")));
     }
 
     // The question bank's page loads the platform's copy of the web channel script.
