@@ -11,10 +11,10 @@
 #       bash scripts/demo.sh phone discover
 #       bash scripts/demo.sh phone get /playtext content=上课了
 #       bash scripts/demo.sh phone upload /files/pdf build/demo-assets/courseware/数学/加法\ 练习.pdf
-#       bash scripts/demo.sh phone get /play type=pdf filename=/files/pdf/加法\ 练习.pdf
-#       bash scripts/demo.sh phone get /close type=pdf
-#                                         (the command server answers once the phone feature has
-#                                         started: the panel's phone button shows the pairing code)
+#       bash scripts/demo.sh phone get /play type=play filename=/files/pdf/加法\ 练习.pdf
+#       bash scripts/demo.sh phone get /close filename=/files/pdf/加法\ 练习.pdf
+#                                         (the program's command server listens from its start, on
+#                                         the first free port from 8792: --port N if it is not 8792)
 #   bash scripts/demo.sh prepare FOLDER   only lay out the application folder in FOLDER
 #
 #   PLATFORM_PORT=8086   port of the fake platform on 127.0.0.1
