@@ -1,6 +1,6 @@
 #include "courseware/coursewarerun.h"
 
-#include "courseware/programfile.h"
+#include "platform/openablefile.h"
 #include "platform/shellopen.h"
 
 #include <QDebug>
@@ -20,7 +20,7 @@ void CourseWareRun::run()
 bool CourseWareRun::start(const QString &path)
 {
     QString why;
-    if (ProgramFile::isProgram(path, &why)) {
+    if (!OpenableFile::isOpenable(path, &why)) {
         qWarning().noquote() << QStringLiteral("courseware not opened (") + why + QStringLiteral("): ") +
                                     path;
         return false;

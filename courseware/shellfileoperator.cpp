@@ -1,8 +1,8 @@
 #include "courseware/shellfileoperator.h"
 
 #include "courseware/kbdsender.h"
-#include "courseware/programfile.h"
 #include "foundation/datadir.h"
+#include "platform/openablefile.h"
 #include "platform/windowcontrol.h"
 
 #include <QDebug>
@@ -51,7 +51,7 @@ bool ShellFileOperator::play()
         return false;
     }
     QString why;
-    if (ProgramFile::isProgram(mPath, &why)) {
+    if (!OpenableFile::isOpenable(mPath, &why)) {
         qWarning().noquote() << QStringLiteral("ShellFileOperator: refused to open %1: %2").arg(mPath, why);
         return false;
     }

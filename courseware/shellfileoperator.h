@@ -13,7 +13,7 @@ class KbdSender;
 // file was opened. The operator never reports that its file was closed: a second play of the
 // same path opens the file again through resume().
 //
-// Programs are never started: a file that would run as one is refused (ProgramFile).
+// Programs are never started: only documents and media go to the desktop (OpenableFile).
 class ShellFileOperator : public FileOperator
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "platform/shellopen.h"
 
+#include "platform/openablefile.h"
+
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
@@ -25,6 +27,11 @@ Starter &starterSlot()
 
 bool openFile(const QString &path)
 {
+    QString why;
+    if (!OpenableFile::isOpenable(path, &why)) {
+        qWarning().noquote() << QStringLiteral("not handed to the desktop (%1): %2").arg(why, path);
+        return false;
+    }
     Starter starter;
     {
         QMutexLocker locker(&starterLock());

@@ -16,7 +16,8 @@ namespace ShellOpen {
 using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
 
 // Starts the desktop's opener for `path`; true when the opener started (what it then does with
-// the file is not known here).
+// the file is not known here). Only documents and media go (OpenableFile); any other file is
+// refused and logged.
 bool openFile(const QString &path);
 
 // Puts `starter` in the place of QProcess::startDetached (tests record what would be started);

@@ -1,0 +1,239 @@
+#include "platform/openablefile.h"
+#include "platform/shellopen.h"
+#include "samplepdf.h"
+#include "testclips.h"
+#include "testzip.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kElf("\x7f"
+                      "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3e\x00",
+                      20);
+const QByteArray kLauncher("[Desktop Entry]\nType=Application\nName=Lesson\nExec=sh -c 'echo hi'\n");
+
+// An OLE store's first sector, as .msi installers and the older Office files begin.
+QByteArray oleStore()
+{
+    QByteArray bytes("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+    bytes += QByteArray(512 - bytes.size(), '\0');
+    return bytes;
+}
+
+QByteArray debianPackage()
+{
+    return QByteArray("!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n");
+}
+
+QByteArray rpmPackage()
+{
+    QByteArray bytes("\xed\xab\xee\xdb\x03\x00\x00\x00", 8);
+    return bytes + QByteArray(96 - bytes.size(), '\0');
+}
+
+QByteArray jarArchive()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("META-INF/MANIFEST.MF"), "Manifest-Version: 1.0\nMain-Class: Evil\n");
+    zip.add(QStringLiteral("Evil.class"), QByteArray("\xca\xfe\xba\xbe\x00\x00\x00\x34", 8));
+    return zip.bytes();
+}
+
+QByteArray wordDocument()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("[Content_Types].xml"),
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+            "content-types\"><Override PartName=\"/word/document.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+    zip.add(QStringLiteral("word/document.xml"), "<w:document/>");
+    return zip.bytes();
+}
+
+QByteArray pngPicture()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Which files may go to the desktop's opener: documents and media by their contents and by the
+// type the desktop sees, never a program, script, package or archive, whatever its name.
+class TestOpenableFile : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir mDir;
+
+    struct Pushed
+    {
+        const char *tag;
+        QString name;
+        QByteArray content;
+        bool executable;
+        bool opens;
+    };
+
+    // Files as a phone or the platform pushes them; "" content means a real file made below.
+    QList<Pushed> pushedFiles()
+    {
+        return {
+            {"jar", "evil.jar", jarArchive(), false, false},
+            {"python", "evil.py", "import os\nos.system('id')\n", false, false},
+            {"perl", "evil.pl", "system('id');\n", false, false},
+            {"debian package", "evil.deb", debianPackage(), false, false},
+            {"rpm package", "evil.rpm", rpmPackage(), false, false},
+            {"appimage", "Evil.AppImage", kElf, false, false},
+            {"windows installer", "evil.msi", oleStore(), false, false},
+            {"launcher by name", "lesson.desktop", kLauncher, false, false},
+            {"launcher by contents", "lesson", kLauncher, false, false},
+            {"binary named pdf", "slides.pdf", kElf, false, false},
+            {"script named txt", "readme.txt", "#!/bin/sh\nrm -rf ~\n", false, false},
+            {"shell script by name", "install.sh", "echo hi\n", false, false},
+            {"windows program", "setup.exe", QByteArray("MZ\x90\x00\x03\x00", 6), false, false},
+            {"javascript source", "quiz.js", "alert(1);\n", false, false},
+            {"text with execute permission", "notes.txt", "plain words\n", true, false},
+            {"real pdf", "lesson.pdf", QByteArray(), false, true},
+            {"png picture", "board.png", pngPicture(), false, true},
+            {"mp4 video", "clip.mp4", QByteArray(), false, true},
+            {"word document", "lesson.docx", wordDocument(), false, true},
+            {"bare spreadsheet container", "marks.xlsx", QByteArray("PK\x03\x04", 4), false, true},
+            {"older word document", "old.doc", oleStore(), false, true},
+            {"text document", "notes.txt", "plain words\n", false, true},
+            {"web page", "page.html", "<html><body>hi</body></html>\n", false, true},
+        };
+    }
+
+    QString writePushed(const Pushed &file)
+    {
+        const QString folder = mDir.filePath(QString::fromLatin1(file.tag).replace(' ', '_'));
+        if (!QDir().mkpath(folder))
+            return QString();
+        QString path = folder + QLatin1Char('/') + file.name;
+        if (file.name.endsWith(QLatin1String(".pdf")) && file.content.isEmpty()) {
+            if (!SamplePdf::write(path, 1))
+                return QString();
+        } else if (file.name.endsWith(QLatin1String(".mp4"))) {
+            path = TestClips::make(folder, file.name, 0.5);
+        } else {
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.content) != file.content.size())
+                return QString();
+        }
+        QFile::Permissions permissions =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (file.executable)
+            permissions |= QFile::ExeOwner | QFile::ExeUser;
+        QFile::setPermissions(path, permissions);
+        return path;
+    }
+
+private Q_SLOTS:
+    void cleanup() { ShellOpen::setStarter(nullptr); }
+
+    // Every pushed file through the desktop's opener, with a stand-in "xdg-open" first on PATH
+    // that writes down what it is given: only the documents reach it.
+    void onlyDocumentsReachTheOpener()
+    {
+        QTemporaryDir bin;
+        const QString record = bin.filePath(QStringLiteral("opened.txt"));
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        {
+            QFile script(opener);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.toUtf8() + "'\n");
+        }
+        QVERIFY(QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + oldPath);
+
+        QStringList expected;
+        for (const Pushed &file : pushedFiles()) {
+            const QString path = writePushed(file);
+            QVERIFY2(!path.isEmpty(), file.tag);
+            QString why;
+            const bool openable = OpenableFile::isOpenable(path, &why);
+            QVERIFY2(openable == file.opens, qPrintable(QStringLiteral("%1: %2").arg(file.tag, why)));
+            QCOMPARE(why.isEmpty(), file.opens);
+            QCOMPARE(ShellOpen::openFile(path), file.opens);
+            if (file.opens)
+                expected << path;
+        }
+        const auto recorded = [&record]() {
+            QFile file(record);
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringList();
+            return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recorded().size(), expected.size(), 10000);
+        QTest::qWait(300);
+        qputenv("PATH", oldPath);
+        QStringList got = recorded();
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+    }
+
+    // The two types together: a container passes only as an office document, a document type
+    // by contents only under a document name.
+    void typePairs_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("pdf") << "application/pdf"
+                             << "application/pdf" << true;
+        QTest::newRow("odt in zip") << "application/zip"
+                                    << "application/vnd.oasis.opendocument.text" << true;
+        QTest::newRow("xls in ole") << "application/x-ole-storage"
+                                    << "application/vnd.ms-excel" << true;
+        QTest::newRow("zip as picture") << "application/zip"
+                                        << "image/png" << false;
+        QTest::newRow("plain zip") << "application/zip"
+                                   << "application/zip" << false;
+        QTest::newRow("text as python") << "text/plain"
+                                        << "text/x-python" << false;
+        QTest::newRow("text as shell") << "text/plain"
+                                       << "application/x-shellscript" << false;
+        QTest::newRow("text as audio") << "text/plain"
+                                       << "audio/mpeg" << true;
+    }
+
+    void typePairs()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, desktop);
+        QFETCH(bool, opens);
+        QCOMPARE(OpenableFile::isOpenableType(content, desktop), opens);
+    }
+
+    // A link is judged by what it points to; a folder or a missing file is refused.
+    void linksFoldersAndMissingFiles()
+    {
+        const QString target = mDir.filePath(QStringLiteral("run"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("echo hi\n");
+        file.close();
+        QVERIFY(QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner));
+        const QString link = mDir.filePath(QStringLiteral("slides.pdf"));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(!OpenableFile::isOpenable(link));
+
+        QVERIFY(!OpenableFile::isOpenable(mDir.path()));
+        QVERIFY(!OpenableFile::isOpenable(mDir.filePath(QStringLiteral("missing.txt"))));
+    }
+};
+
+QTEST_MAIN(TestOpenableFile)
+#include "tst_openablefile.moc"
