@@ -47,6 +47,16 @@ QByteArray HttpRequestBody::readAll() const
     return file.readAll();
 }
 
+QByteArray HttpRequestBody::head(qint64 bytes) const
+{
+    if (!mFile)
+        return mMemory.left(int(qMin<qint64>(bytes, mMemory.size())));
+    QFile file(mFile->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(qMin(bytes, mSize));
+}
+
 std::unique_ptr<QIODevice> HttpRequestBody::open() const
 {
     if (!mFile) {

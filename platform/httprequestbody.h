@@ -30,8 +30,11 @@ public:
 
     qint64 size() const { return mSize; }
     bool isSpilled() const { return mFile != nullptr; }
-    // The whole body in memory (read back from the file when it was spilled).
+    // The whole body in memory (read back from the file when it was spilled): only for bodies
+    // known to be small.
     QByteArray readAll() const;
+    // At most the first `bytes` of the body.
+    QByteArray head(qint64 bytes) const;
     // A device positioned at the body's first byte, open for reading; null when the spilled file
     // cannot be opened again.
     std::unique_ptr<QIODevice> open() const;

@@ -19,6 +19,11 @@ QByteArray HttpSession::requestBody() const
     return mRequest.body ? mRequest.body->readAll() : QByteArray();
 }
 
+QByteArray HttpSession::requestBodyHead(qint64 bytes) const
+{
+    return mRequest.body ? mRequest.body->head(bytes) : QByteArray();
+}
+
 qint64 HttpSession::requestBodySize() const
 {
     return mRequest.body ? mRequest.body->size() : 0;

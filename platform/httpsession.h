@@ -39,7 +39,10 @@ public:
     QString requestUrlPath() const { return urlPath(mRequest.url); }
     QMap<QString, QString> requestUrlQuery() const { return urlQuery(mRequest.url); }
     QMap<QString, QString> requestHeader() const { return mRequest.headers; }
+    // The whole body in memory: only for a body whose size was checked first.
     QByteArray requestBody() const;
+    // At most the first `bytes` of the body, whatever its size.
+    QByteArray requestBodyHead(qint64 bytes) const;
     qint64 requestBodySize() const;
     // The body as a device at its first byte, for bodies too large to hold twice in memory.
     std::unique_ptr<QIODevice> openRequestBody() const;

@@ -7,6 +7,8 @@
 #include "remote/multipartupload.h"
 
 #include <QDebug>
+
+#include <climits>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,10 @@ HttpRouter::HttpRouter(const QString &root)
 {
     HttpServerLimits limits = mServer->limits();
     limits.maxBodyBytes = configuredMaxBodyBytes();
+    limits.maxConnectionsPerPeer =
+        int(qMin<qint64>(ServerConfig::positiveNumber(ServerConfig::kPhoneMaxConnectionsPerPeer), INT_MAX));
+    limits.maxConnections =
+        int(qMin<qint64>(ServerConfig::positiveNumber(ServerConfig::kPhoneMaxConnections), INT_MAX));
     mServer->setLimits(limits);
     mServer->setRequestHandler([this](HttpSession &session) { handleRequest(session); });
 }
@@ -84,6 +90,18 @@ void HttpRouter::setIdleTimeout(int ms)
     HttpServerLimits limits = mServer->limits();
     limits.idleTimeoutMs = ms;
     mServer->setLimits(limits);
+}
+
+void HttpRouter::setHeadDeadline(int ms)
+{
+    HttpServerLimits limits = mServer->limits();
+    limits.headDeadlineMs = ms;
+    mServer->setLimits(limits);
+}
+
+HttpServerLimits HttpRouter::limits() const
+{
+    return mServer->limits();
 }
 
 void HttpRouter::setMaxBodyBytes(qint64 bytes)
@@ -138,7 +156,24 @@ void HttpRouter::handleRequest(HttpSession &session)
 
 QString HttpRouter::echo(const HttpSession &session, const QString &body)
 {
-    return QStringLiteral("url:%1\nbody:%2").arg(session.requestUrl(), body);
+    return QStringLiteral("url:%1\nbody:%2").arg(session.requestUrl(), excerpt(body.toUtf8()));
+}
+
+QString HttpRouter::echoOfBodyHead(const HttpSession &session)
+{
+    const QByteArray head = session.requestBodyHead(kExcerptBytes);
+    return echo(session, echoBody(head, QString::fromUtf8(head)));
+}
+
+QString HttpRouter::excerpt(const QByteArray &utf8)
+{
+    if (utf8.size() <= kExcerptBytes)
+        return QString::fromUtf8(utf8);
+    // Cut before a character whose bytes the bound would split.
+    int end = int(kExcerptBytes);
+    while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(utf8.constData(), end);
 }
 
 void HttpRouter::handleGet(HttpSession &session, const QString &path)
@@ -155,8 +190,7 @@ void HttpRouter::handleGet(HttpSession &session, const QString &path)
         session.replyText(reply, 200);
         return;
     }
-    const QByteArray body = session.requestBody();
-    session.replyText(echo(session, echoBody(body, QString::fromUtf8(body))), 200);
+    session.replyText(echoOfBodyHead(session), 200);
 }
 
 void HttpRouter::serveExamFile(HttpSession &session, const QString &path)
@@ -173,8 +207,7 @@ void HttpRouter::serveExamFile(HttpSession &session, const QString &path)
                                         .arg(path, why.isEmpty() ? QStringLiteral("no path") : why);
         }
     }
-    const QByteArray body = session.requestBody();
-    const QString echoText = echo(session, echoBody(body, QString::fromUtf8(body)));
+    const QString echoText = echoOfBodyHead(session);
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists()) {
         session.replyText(echoText, 404);
@@ -194,8 +227,7 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
 {
     const auto route = mPostRoutes.constFind(path);
     if (route == mPostRoutes.constEnd()) {
-        const QByteArray body = session.requestBody();
-        session.replyText(echo(session, echoBody(body, QString::fromUtf8(body))), 404);
+        session.replyText(echoOfBodyHead(session), 404);
         return;
     }
     // The name as the phone spells it: a header in other letter case counts as absent.
@@ -207,9 +239,19 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
         return;
     }
 
+    // A phone's form is a few kilobytes; only a bounded one is read into memory.
+    const qint64 size = session.requestBodySize();
+    if (size > kMaxFormBodyBytes) {
+        qWarning().noquote() << QStringLiteral("form body to %1 refused: %2 bytes, over the bound of %3")
+                                    .arg(path)
+                                    .arg(size)
+                                    .arg(kMaxFormBodyBytes);
+        session.replyText(QStringLiteral("form body over %1 bytes refused").arg(kMaxFormBodyBytes), 413);
+        return;
+    }
     const QByteArray body = session.requestBody();
     if (!holdsPassword(body))
-        qInfo().noquote() << QStringLiteral("body: ") + QString::fromUtf8(body);
+        qInfo().noquote() << QStringLiteral("body: ") + excerpt(body);
     QString decoded;
     QMap<QString, QString> fields = decodeFormBody(body, &decoded);
     QString reply;
@@ -238,18 +280,18 @@ void HttpRouter::storeUpload(HttpSession &session, const QString &path)
     const QString target = pathInsideFolder(folder, upload.baseName(), &why);
     if (target.isEmpty()) {
         qWarning().noquote() << QStringLiteral("upload to %1 not stored: file name \"%2\" refused (%3)")
-                                    .arg(path, upload.fileName(), why);
+                                    .arg(path, excerpt(upload.fileName().toUtf8()), why);
         return;
     }
-    qInfo().noquote() << QStringLiteral("write content to: ") + target;
+    qInfo().noquote() << QStringLiteral("write content to: ") + excerpt(target.toUtf8());
     if (!QDir().mkpath(folder) || !upload.writeTo(target, &why))
-        qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(target, why);
+        qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(excerpt(target.toUtf8()), why);
 }
 
 QMap<QString, QString> HttpRouter::parseHeaderFields(const QString &line, const QString &itemSeparator,
                                                      const QString &keySeparator)
 {
-    qInfo().noquote() << QStringLiteral("split : ") + line;
+    qInfo().noquote() << QStringLiteral("split : ") + excerpt(line.toUtf8());
     QMap<QString, QString> fields;
     const QStringList items = line.split(itemSeparator);
     for (const QString &item : items) {

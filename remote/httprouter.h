@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/httpserverlimits.h"
+
 #include <QHostAddress>
 #include <QMap>
 #include <QString>
@@ -44,8 +46,12 @@ public:
     void setListenAddress(const QHostAddress &address);
     // The 30-second time-out of a connection without traffic, for tests.
     void setIdleTimeout(int ms);
+    // The 10-second deadline of a request head, for tests.
+    void setHeadDeadline(int ms);
     void setMaxBodyBytes(qint64 bytes);
     qint64 maxBodyBytes() const;
+    // The kit's bounds in force (body, connections, time-outs).
+    HttpServerLimits limits() const;
 
     // Listens on the port; true when it was bound. Only on the thread that created the router.
     bool listen(quint16 port);
@@ -72,13 +78,23 @@ public:
     // The body text of an echo: `text` itself, or for a body with the password, its decoded form
     // with everything from the password's value on masked.
     static QString echoBody(const QByteArray &body, const QString &text);
+    // What an echo or a log line carries of a body (or of text taken from one): its first KiB,
+    // cut before a character that the bound would split.
+    static QString excerpt(const QByteArray &utf8);
+
+    static constexpr qint64 kExcerptBytes = 1024;
+    // The largest form body read; a larger one is answered 413 and not handled.
+    static constexpr qint64 kMaxFormBodyBytes = 1024 * 1024;
 
 private:
     void handleGet(HttpSession &session, const QString &path);
     void handlePost(HttpSession &session, const QString &path);
     void serveExamFile(HttpSession &session, const QString &path);
     void storeUpload(HttpSession &session, const QString &path);
+    // The echo text "url:...\nbody:..." with at most the first KiB of the body text.
     static QString echo(const HttpSession &session, const QString &body);
+    // The echo of the body's first KiB, read without the rest.
+    static QString echoOfBodyHead(const HttpSession &session);
 
     const QString mRoot;
     QMap<QString, RouteHandler> mGetRoutes;
