@@ -16,6 +16,7 @@
 #include "foundation/singleinstancelock.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
+#include "platform/openfilelimit.h"
 #include "platform/osversion.h"
 #include "platform/termination.h"
 #include "quiz/quizhooks.h"
@@ -80,6 +81,8 @@ void useChineseUiFont()
 int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(answer);
+    // Before anything opens a file: phones' connections must not run the process out of them.
+    const qint64 openFiles = OpenFileLimit::raiseToHardLimit();
     // The locale codec stays the system's (UTF-8) so file names with Chinese in them work; the
     // log writes its own GBK.
 
@@ -106,6 +109,7 @@ int main(int argc, char **argv)
     // Qt's own handler, standard error, not the log file.
     services.atTeardown([] { qInstallMessageHandler(nullptr); });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
+    qInfo().nospace() << "open files allowed: " << openFiles;
     qInfo().nospace() << "argc: " << argc;
     // An update that died half way is rolled back by the installer, which then starts us again.
     if (InterruptedUpdate::handOver(AppDir::path()))

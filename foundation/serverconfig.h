@@ -23,6 +23,10 @@ inline constexpr Key kCipherIv{"cipher/iv", "Hy5gTe3uWq9zNb6s"};
 inline constexpr Key kTimetableSignKey{"timetable/sign_key", "Kd8fQ2wLz5Rt7YbN"};
 // The largest request body the phone's command server takes, in bytes: room for a phone's video.
 inline constexpr Key kPhoneMaxBodyBytes{"phone/max_body_bytes", "1073741824"};
+// Open connections to the phone's command server from one address, and from all together: far
+// above what a class of phones opens, so that one host cannot take the server from the others.
+inline constexpr Key kPhoneMaxConnectionsPerPeer{"phone/max_connections_per_peer", "32"};
+inline constexpr Key kPhoneMaxConnections{"phone/max_connections", "256"};
 // The largest reply of the platform's API the cloud client reads, in bytes; a longer one fails.
 // The largest class list or catalogue is a few megabytes.
 inline constexpr Key kReplyMaxBytes{"url/max_reply_bytes", "33554432"};

@@ -9,7 +9,21 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
-HttpAcceptor::HttpAcceptor(QThreadPool *pool) : mPool(pool) {}
+namespace {
+
+// How often open connections are checked against their deadlines: a connection closes at most
+// this much after its time.
+constexpr int kDeadlineSweepMs = 250;
+
+} // namespace
+
+HttpAcceptor::HttpAcceptor(QThreadPool *pool) : mPool(pool)
+{
+    // A child, so that it moves to the network thread with the acceptor.
+    mDeadlineSweep.setParent(this);
+    mDeadlineSweep.setInterval(kDeadlineSweepMs);
+    connect(&mDeadlineSweep, &QTimer::timeout, this, &HttpAcceptor::checkDeadlines);
+}
 
 HttpAcceptor::~HttpAcceptor()
 {
@@ -66,24 +80,87 @@ void HttpAcceptor::closeAll()
 {
     const QList<HttpConnection *> connections = mConnections.values();
     mConnections.clear();
+    mPerPeer.clear();
+    mPeerOf.clear();
+    mDeadlineSweep.stop();
     for (HttpConnection *connection : connections) {
         connection->disconnect(this);
         delete connection;
     }
 }
 
+QString HttpAcceptor::peerKey(const QHostAddress &address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
 void HttpAcceptor::onNewConnection(QTcpServer *server)
 {
     const HttpServerLimits limits = this->limits();
     while (QTcpSocket *socket = server->nextPendingConnection()) {
+        const QString peer = peerKey(socket->peerAddress());
+        const int fromPeer = mPerPeer.value(peer);
+        QString refusal;
+        if (mConnections.size() >= limits.maxConnections)
+            refusal = QStringLiteral("%1 connections open in all").arg(mConnections.size());
+        else if (fromPeer >= limits.maxConnectionsPerPeer)
+            refusal = QStringLiteral("%1 connections open from this address").arg(fromPeer);
+        if (!refusal.isEmpty()) {
+            socket->abort();
+            delete socket;
+            noteRefusal(peer, refusal);
+            continue;
+        }
         const quint64 id = mNextId++;
         auto *connection = new HttpConnection(socket, id, this, limits);
         mConnections.insert(id, connection);
-        connect(connection, &HttpConnection::closed, this, [this](quint64 closedId) {
-            if (HttpConnection *gone = mConnections.take(closedId))
-                gone->deleteLater();
-        });
+        mPerPeer.insert(peer, fromPeer + 1);
+        mPeerOf.insert(id, peer);
+        connect(connection, &HttpConnection::closed, this, &HttpAcceptor::onConnectionClosed);
     }
+    if (!mConnections.isEmpty() && !mDeadlineSweep.isActive())
+        mDeadlineSweep.start();
+}
+
+void HttpAcceptor::checkDeadlines()
+{
+    // A connection that closes here leaves the table at once: go over a copy.
+    const QList<HttpConnection *> connections = mConnections.values();
+    const qint64 now = HttpConnection::clockMs();
+    for (HttpConnection *connection : connections)
+        connection->checkDeadlines(now);
+    if (mConnections.isEmpty())
+        mDeadlineSweep.stop();
+}
+
+void HttpAcceptor::onConnectionClosed(quint64 id)
+{
+    HttpConnection *gone = mConnections.take(id);
+    if (!gone)
+        return;
+    gone->deleteLater();
+    const QString peer = mPeerOf.take(id);
+    const int left = mPerPeer.value(peer) - 1;
+    if (left > 0)
+        mPerPeer.insert(peer, left);
+    else
+        mPerPeer.remove(peer);
+}
+
+void HttpAcceptor::noteRefusal(const QString &peer, const QString &why)
+{
+    constexpr qint64 kRefusalLogIntervalMs = 60 * 1000;
+    ++mRefusedSinceLog;
+    if (mLastRefusalLog.isValid() && mLastRefusalLog.elapsed() < kRefusalLogIntervalMs)
+        return;
+    qWarning().noquote() << QStringLiteral("HTTP connection from %1 closed at once: %2 (%3 refused since "
+                                           "the last such line)")
+                                .arg(peer, why)
+                                .arg(mRefusedSinceLog);
+    mRefusedSinceLog = 0;
+    mLastRefusalLog.start();
 }
 
 void HttpAcceptor::dispatch(const QSharedPointer<HttpSession> &session)

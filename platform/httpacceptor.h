@@ -2,12 +2,14 @@
 
 #include "platform/httpserverlimits.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -41,8 +43,16 @@ public:
     void dispatch(const QSharedPointer<HttpSession> &session);
     void deliverReply(quint64 connectionId, const QByteArray &message);
 
+    // The key under which a peer's connections are counted: its address, an IPv4 address
+    // mapped into IPv6 counted as the IPv4 one.
+    static QString peerKey(const QHostAddress &address);
+
 private:
     void onNewConnection(QTcpServer *server);
+    void onConnectionClosed(quint64 id);
+    void checkDeadlines();
+    // Logs refused connections at most once a minute, with how many went since the last line.
+    void noteRefusal(const QString &peer, const QString &why);
 
     QThreadPool *const mPool;
     mutable QMutex mLock;
@@ -51,5 +61,12 @@ private:
 
     QList<QTcpServer *> mServers;
     QHash<quint64, HttpConnection *> mConnections;
+    // Open connections per peer key, and each connection's key.
+    QHash<QString, int> mPerPeer;
+    QHash<quint64, QString> mPeerOf;
     quint64 mNextId = 1;
+    // Runs while connections are open: their head deadlines and idle time-outs.
+    QTimer mDeadlineSweep;
+    QElapsedTimer mLastRefusalLog;
+    int mRefusedSinceLog = 0;
 };

@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <ctime>
+
 namespace {
 
 // Read in slices, and let the socket hold no more than this while a request is in flight, so a
@@ -35,16 +37,13 @@ HttpConnection::HttpConnection(QTcpSocket *socket, quint64 id, HttpAcceptor *acc
     http_parser_init(&mParser, HTTP_REQUEST);
     mParser.data = this;
 
-    mIdleTimer.setSingleShot(true);
-    mIdleTimer.setInterval(mLimits.idleTimeoutMs);
-    connect(&mIdleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
     connect(mSocket, &QTcpSocket::readyRead, this, [this]() {
-        restartIdleTimer();
+        noteTraffic();
         readMore();
     });
-    connect(mSocket, &QTcpSocket::bytesWritten, this, &HttpConnection::restartIdleTimer);
+    connect(mSocket, &QTcpSocket::bytesWritten, this, &HttpConnection::noteTraffic);
     connect(mSocket, &QTcpSocket::disconnected, this, &HttpConnection::closeNow);
-    restartIdleTimer();
+    noteTraffic();
 }
 
 HttpConnection::~HttpConnection() = default;
@@ -69,8 +68,13 @@ const http_parser_settings &HttpConnection::parserSettings()
 void HttpConnection::readMore()
 {
     while (!mAwaitingReply && !mClosing) {
-        if (mPending.isEmpty())
-            mPending = mSocket->read(kReadSliceBytes);
+        if (mPending.isEmpty()) {
+            // Sized to what has come: a request of a few hundred bytes costs no 64 KiB buffer.
+            const qint64 available = mSocket->bytesAvailable();
+            if (available <= 0)
+                return;
+            mPending = mSocket->read(qMin(available, kReadSliceBytes));
+        }
         if (mPending.isEmpty())
             return;
         const QByteArray slice = mPending;
@@ -83,6 +87,10 @@ void HttpConnection::readMore()
 
 bool HttpConnection::feed(const char *data, qint64 length)
 {
+    // The head's clock starts with its first byte (blank lines before a request count too) and
+    // nothing that follows restarts it.
+    if (!mHeadDone && mHeadStartMs < 0 && length > 0)
+        mHeadStartMs = clockMs();
     const size_t parsed = http_parser_execute(&mParser, &parserSettings(), data, size_t(length));
     const http_errno error = HTTP_PARSER_ERRNO(&mParser);
     if (error == HPE_PAUSED) {
@@ -162,6 +170,8 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
 {
     HttpConnection *self = connectionOf(parser);
     self->storeHeader();
+    self->mHeadDone = true;
+    self->mHeadStartMs = -1;
     const char *method = http_method_str(http_method(parser->method));
     if (!isServedMethod(parser->method)) {
         self->mRefusal = QStringLiteral("method %1 dropped").arg(QString::fromLatin1(method));
@@ -210,6 +220,7 @@ int HttpConnection::onMessageComplete(http_parser *parser)
         self->mKeepAlive = false;
     self->mRequest.body = self->mBody;
     self->mBody.reset();
+    self->mHeadDone = false;
     self->mAwaitingReply = true;
     http_parser_pause(parser, 1);
     self->mAcceptor->dispatch(
@@ -223,8 +234,10 @@ void HttpConnection::sendReply(const QByteArray &message)
     if (mClosing || !mAwaitingReply)
         return;
     mSocket->write(message);
+    // Out now rather than on the next turn of the event loop.
+    mSocket->flush();
     mAwaitingReply = false;
-    restartIdleTimer();
+    noteTraffic();
     if (!mKeepAlive) {
         mClosing = true;
         mSocket->disconnectFromHost();
@@ -240,10 +253,26 @@ void HttpConnection::refuse(const QString &why)
     closeNow();
 }
 
-void HttpConnection::restartIdleTimer()
+qint64 HttpConnection::clockMs()
 {
-    if (!mClosing)
-        mIdleTimer.start();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void HttpConnection::noteTraffic()
+{
+    mLastTrafficMs = clockMs();
+}
+
+void HttpConnection::checkDeadlines(qint64 nowMs)
+{
+    if (mClosing)
+        return;
+    if (mHeadStartMs >= 0 && nowMs - mHeadStartMs >= mLimits.headDeadlineMs)
+        onHeadDeadline();
+    else if (nowMs - mLastTrafficMs >= mLimits.idleTimeoutMs)
+        onIdleTimeout();
 }
 
 void HttpConnection::onIdleTimeout()
@@ -254,10 +283,18 @@ void HttpConnection::onIdleTimeout()
     closeNow();
 }
 
+void HttpConnection::onHeadDeadline()
+{
+    qDebug().noquote() << QStringLiteral("HTTP connection from %1 closed: its request head was not in "
+                                         "within %2 ms")
+                              .arg(mPeer)
+                              .arg(mLimits.headDeadlineMs);
+    closeNow();
+}
+
 void HttpConnection::closeNow()
 {
     mClosing = true;
-    mIdleTimer.stop();
     if (mSocket->state() != QAbstractSocket::UnconnectedState)
         mSocket->abort();
     if (!mClosedSignalled) {

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSharedPointer>
-#include <QTimer>
 
 #include <http_parser.h>
 
@@ -30,6 +29,11 @@ public:
     // Writes the reply of the request in flight and goes on with the next one.
     void sendReply(const QByteArray &message);
     void closeNow();
+    // Closes the connection when its head deadline or its idle time-out has passed at `nowMs`
+    // (on the clock of clockMs()). The acceptor calls it a few times a second: one timer for all
+    // connections instead of timers restarted with every read and write.
+    void checkDeadlines(qint64 nowMs);
+    static qint64 clockMs();
 
 Q_SIGNALS:
     void closed(quint64 id);
@@ -49,8 +53,9 @@ private:
     bool countHeaderBytes(size_t length);
     void storeHeader();
     void refuse(const QString &why);
-    void restartIdleTimer();
+    void noteTraffic();
     void onIdleTimeout();
+    void onHeadDeadline();
 
     QTcpSocket *const mSocket;
     const quint64 mId;
@@ -58,7 +63,10 @@ private:
     const HttpServerLimits mLimits;
     const QString mPeer;
     http_parser mParser;
-    QTimer mIdleTimer;
+    // The last byte in or out, and the first byte of the head being read (-1 while none is).
+    qint64 mLastTrafficMs = 0;
+    qint64 mHeadStartMs = -1;
+    bool mHeadDone = false;
 
     // Bytes read but not yet parsed: what followed a request whose reply is still out.
     QByteArray mPending;

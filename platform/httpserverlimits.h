@@ -12,4 +12,12 @@ struct HttpServerLimits
     // A connection without a byte in or out for this long is closed, also while its request
     // waits for a reply that never comes.
     int idleTimeoutMs = 30000;
+    // The request line and headers must be in within this time of their first byte; bytes do
+    // not extend it, so a client cannot hold a connection by trickling a head. The body keeps
+    // only the idle rule, so that a slow upload goes on as long as it moves.
+    int headDeadlineMs = 10000;
+    // Open connections from one peer address, and from all together; a connection past either
+    // is closed as soon as it is accepted.
+    int maxConnectionsPerPeer = 32;
+    int maxConnections = 256;
 };

@@ -2,6 +2,7 @@
 // the port search and what reaches the log.
 #include "logcapture.h"
 #include "rawhttpclient.h"
+#include "platform/openfilelimit.h"
 #include "remote/httprouter.h"
 #include "remote/multipartupload.h"
 #include "testenv.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -483,6 +485,191 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("body: ")), 0);
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("Secret")), qPrintable(line));
+    }
+
+    // Whatever a body's size, its echo carries at most its first KiB (cut before a character the
+    // bound would split), a form past 1 MiB is refused, and no log line holds more than a KiB of
+    // it. The 3 MiB bodies lie in the kit's spill file, not in memory.
+    void largeBodiesAreCutInEchoAndLog_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray big(3 * 1024 * 1024, 'a');
+        const QByteArray straddling = QByteArray(1023, 'b') + "王" + QByteArray(4000, 'c');
+        const QByteArray form = "type=" + QByteArray(1024 * 1024, 'f');
+        QTest::newRow("unrouted POST")
+            << post("/nowhere", big, "") << expectedTextReply(404, "url:/nowhere\nbody:" + big.left(1024));
+        QTest::newRow("GET route with a body")
+            << "GET /heartbeat?type=1 HTTP/1.1\r\nContent-Length: " + QByteArray::number(big.size()) +
+                   "\r\n\r\n" + big
+            << expectedTextReply(200, "url:/heartbeat?type=1\nbody:" + big.left(1024));
+        QTest::newRow("exam file lookup with a body")
+            << "GET /paper/9.html HTTP/1.1\r\nContent-Length: " + QByteArray::number(big.size()) +
+                   "\r\n\r\n" + big
+            << expectedTextReply(404, "url:/paper/9.html\nbody:" + big.left(1024));
+        QTest::newRow("character across the bound")
+            << post("/nowhere", straddling, "") << expectedTextReply(404, "url:/nowhere\nbody:" + straddling.left(1023));
+        QTest::newRow("form echo") << post("/form", "type=" + QByteArray(5000, 'e'), "")
+                                   << expectedTextReply(200, "url:/form\nbody:type=" + QByteArray(1019, 'e'));
+        QTest::newRow("form over 1 MiB")
+            << post("/form", form, "") << expectedTextReply(413, "form body over 1048576 bytes refused");
+    }
+    void largeBodiesAreCutInEchoAndLog()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        LogCapture log;
+        QCOMPARE(exchange(request), reply);
+        for (const QString &line : log.lines())
+            QVERIFY2(line.size() < 1024 + 100, qPrintable(line.left(200)));
+        if (QTest::currentDataTag() == QByteArray("form over 1 MiB")) {
+            QVERIFY(calls().isEmpty());
+            QCOMPARE(log.count(QStringLiteral("form body to /form refused: 1048581 bytes")), 1);
+        }
+    }
+
+    void aMultipartHeadIsLoggedCut()
+    {
+        LogCapture log;
+        const QByteArray longName = QByteArray(20000, 'n') + ".pptx";
+        QCOMPARE(exchange(post("/files/ppt", partOf(longName, "x") + closing(), kMultipart)),
+                 expectedTextReply(200, "url:/files/ppt\nbody:"));
+        for (const QString &line : log.lines())
+            QVERIFY2(line.size() < 1024 + 100, qPrintable(line.left(200)));
+    }
+
+    // One host opens a thousand connections and trickles a request head into each, a byte at a
+    // time: past 32 its connections are closed at once (one log line for all of them), the 32
+    // it keeps are closed by the head deadline although bytes keep coming, another address is
+    // served meanwhile, and the server serves on afterwards.
+    void aTricklingHostCannotStarveOthers()
+    {
+        // A thousand client sockets and the server's own in one process.
+        const qint64 openFiles = OpenFileLimit::raiseToHardLimit();
+        if (openFiles != -1 && openFiles < 2200)
+            QSKIP("the process may not open enough files");
+        constexpr int kConnections = 1000;
+        constexpr int kKept = 32;
+        constexpr int kDeadlineMs = 8000;
+        auto router = makeRouter(root());
+        QCOMPARE(router->limits().maxConnectionsPerPeer, kKept);
+        QCOMPARE(router->limits().maxConnections, 256);
+        router->setHeadDeadline(kDeadlineMs);
+        QVERIFY(router->listen(0));
+        const quint16 port = router->serverPort();
+        LogCapture log;
+
+        const QByteArray head = "GET /heartbeat?type=1 HTTP/1.1\r\nX-Pad: " + QByteArray(4000, 'p');
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        QHash<QTcpSocket *, int> sent;
+        int closed = 0;
+        QTimer trickle;
+        trickle.setInterval(200);
+        connect(&trickle, &QTimer::timeout, this, [&]() {
+            for (const auto &socket : sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState && sent[socket.get()] < head.size())
+                    socket->write(head.constData() + sent[socket.get()]++, 1);
+            }
+        });
+        trickle.start();
+        // In batches, so that the server's accept queue never overflows into the clients' retries.
+        while (int(sockets.size()) < kConnections) {
+            for (int i = 0; i < 50; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                connect(socket.get(), &QTcpSocket::disconnected, this, [&closed]() { ++closed; });
+                socket->connectToHost(QHostAddress::LocalHost, port);
+                sockets.push_back(std::move(socket));
+            }
+            const int opened = int(sockets.size());
+            QTRY_COMPARE_WITH_TIMEOUT(closed, qMax(0, opened - kKept), 10000);
+        }
+        QCOMPARE(closed, kConnections - kKept);
+        QCOMPARE(log.count(QStringLiteral("HTTP connection from 127.0.0.1 closed at once: 32 connections "
+                                          "open from this address")),
+                 1);
+
+        QElapsedTimer served;
+        served.start();
+        QTcpSocket other;
+        QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        other.connectToHost(QHostAddress::LocalHost, port);
+        other.write(get("/heartbeat?type=2"));
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += other.readAll()).endsWith("body:"), 10000);
+        QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+        // Served while the host's connections were still held.
+        QCOMPARE(closed, kConnections - kKept);
+        qInfo() << "another address served in" << served.elapsed() << "ms";
+
+        QTRY_COMPARE_WITH_TIMEOUT(closed, kConnections, kDeadlineMs + 10000);
+        int byDeadline = 0;
+        for (const QString &line : log.lines())
+            byDeadline += line.contains(QLatin1String("its request head was not in within 8000 ms"));
+        QCOMPARE(byDeadline, kKept);
+        for (const auto &socket : sockets) {
+            if (sent[socket.get()] > 0)
+                QVERIFY(sent[socket.get()] < head.size());
+        }
+        QVERIFY(exchange(get("/heartbeat?type=3")).startsWith("HTTP/1.1 200 OK\r\n"));
+    }
+
+    // The bounds come from server.ini: per address, and in all.
+    void connectionBoundsComeFromTheSettings()
+    {
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/max_connections_per_peer"), 3);
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/max_connections"), 4);
+        auto router = makeRouter(root());
+        QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+        QVERIFY(router->listen(0));
+        const quint16 port = router->serverPort();
+
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        int closed = 0;
+        const auto open = [&](const char *from) {
+            auto socket = std::make_unique<QTcpSocket>();
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&closed]() { ++closed; });
+            socket->bind(QHostAddress(QString::fromLatin1(from)));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            // A refused one may be closed before it is seen connected.
+            QTRY_VERIFY(socket->state() == QAbstractSocket::ConnectedState ||
+                        socket->state() == QAbstractSocket::UnconnectedState);
+            sockets.push_back(std::move(socket));
+        };
+        const auto settle = [&]() { QTest::qWait(300); };
+        for (int i = 0; i < 4; ++i)
+            open("127.0.0.1");
+        settle();
+        QCOMPARE(closed, 1); // the fourth from one address
+        open("127.0.0.2");
+        settle();
+        QCOMPARE(closed, 1); // a fourth in all
+        open("127.0.0.3");
+        settle();
+        QCOMPARE(closed, 2); // a fifth in all
+        sockets.front()->disconnect(this);
+        sockets.front()->abort();
+        QTest::qWait(300);
+        open("127.0.0.3");
+        settle();
+        QCOMPARE(closed, 2); // room again once one went
+    }
+
+    // A slow upload goes on as long as its bytes move, past the head deadline.
+    void aSlowBodyOutlivesTheHeadDeadline()
+    {
+        auto router = makeRouter(root());
+        router->setHeadDeadline(600);
+        router->setIdleTimeout(2000);
+        QVERIFY(router->listen(0));
+        RawHttpClient client;
+        QVERIFY(client.connectTo(router->serverPort()));
+        const QByteArray body = "type=" + QByteArray(10, 's');
+        client.send("POST /form HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+        for (char byte : body) {
+            QTest::qWait(150);
+            client.send(QByteArray(1, byte));
+        }
+        QCOMPARE(client.readReply(), expectedTextReply(200, "url:/form\nbody:" + body));
     }
 
     void otherBodiesAreLogged()

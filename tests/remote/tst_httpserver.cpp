@@ -311,6 +311,42 @@ private Q_SLOTS:
 
     void defaultTimeoutIsThirtySeconds() { QCOMPARE(HttpServerLimits().idleTimeoutMs, 30000); }
 
+    void defaultHeadDeadlineAndConnectionBounds()
+    {
+        QCOMPARE(HttpServerLimits().headDeadlineMs, 10000);
+        QCOMPARE(HttpServerLimits().maxConnectionsPerPeer, 32);
+        QCOMPARE(HttpServerLimits().maxConnections, 256);
+    }
+
+    // A head trickled a byte at a time is cut at its deadline, although every byte came well
+    // within the idle time-out; a blank line before the request starts the clock too.
+    void aTrickledHeadIsCutAtItsDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("request line") << QByteArray("GET /heartbeat?type=1 HTTP/1.1\r\nX-Pad: ") + QByteArray(100, 'p');
+        QTest::newRow("blank lines") << QByteArray(100, '\n');
+    }
+    void aTrickledHeadIsCutAtItsDeadline()
+    {
+        QFETCH(QByteArray, head);
+        HttpServerLimits limits;
+        limits.idleTimeoutMs = 2000;
+        limits.headDeadlineMs = 800;
+        startServer(limits);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        QElapsedTimer clock;
+        clock.start();
+        int sent = 0;
+        while (client.isOpen() && sent < head.size() && clock.elapsed() < 10000) {
+            client.send(head.mid(sent++, 1));
+            QTest::qWait(100);
+        }
+        QVERIFY(client.waitForClosed());
+        QVERIFY2(clock.elapsed() >= 700 && sent < head.size(), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(mHandled.load(), 0);
+    }
+
     void fiveHandlersRunAtOnce()
     {
         startServer();
