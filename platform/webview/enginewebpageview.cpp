@@ -50,6 +50,7 @@ void EngineWebPageView::publish(const QString &name, QObject *object)
 
 void EngineWebPageView::load(const QUrl &url)
 {
+    mPage->prepareFor(url);
     mView->load(url);
 }
 

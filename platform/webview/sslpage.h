@@ -2,14 +2,33 @@
 
 #include <QWebEnginePage>
 
+class LocalPageGuard;
+
 // A web page that refuses every certificate that does not verify: such a page does not load.
+//
+// A page loaded from a local file is confined to its folder (LocalPageGuard): requests outside
+// it are blocked, navigation away from it is refused, local content may not reach remote
+// addresses, and the script interfaces that open connections without a request the guard would
+// see (web sockets, peer connections, workers) are taken away before the page's own scripts run.
+// Its scripts otherwise run as usual. Pages from http(s) addresses are ordinary pages.
 class SslPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
     explicit SslPage(QObject *parent = nullptr);
 
+    // Call before each load: confines the page to the URL's folder when it is a local file, and
+    // lifts the confinement otherwise.
+    void prepareFor(const QUrl &url);
+    bool isConfined() const;
+
 protected:
     // Logs "[cert error]" with the error's description and refuses the certificate.
     bool certificateError(const QWebEngineCertificateError &error) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    LocalPageGuard *mGuard;
+    // The program's own load is on its way: its first main-frame navigation is let through.
+    bool mLoadAsked = false;
 };
