@@ -1,7 +1,10 @@
 // The phone's command server over loopback: requests per second and 99th-percentile latency of
 // GET /heartbeat with keep-alive at 1, 5 and 50 connections, measured by wrk; then the same load
 // at 5 connections while ten slow clients trickle their requests a byte at a time, and while ten
-// clients hold a handler each for a second. Figures are printed, not checked.
+// clients hold a handler each for a second. First of all, the server beside nginx with one
+// worker answering the same reply from its configuration (access log off), both under wrk with
+// 2 threads and 50 keep-alive connections, and the ratio of the two. Figures are printed, not
+// checked.
 //
 // bench_phoneserver [seconds per run, default 5]
 
@@ -10,6 +13,10 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,10 +37,11 @@ struct WrkFigures
     bool ok = false;
 };
 
-WrkFigures runWrk(quint16 port, int connections, int seconds)
+WrkFigures runWrk(quint16 port, int connections, int seconds, int threads = 0)
 {
     QProcess wrk;
-    const int threads = qMin(connections, 4);
+    if (threads <= 0)
+        threads = qMin(connections, 4);
     wrk.start(QStringLiteral("wrk"),
               {QStringLiteral("-t%1").arg(threads), QStringLiteral("-c%1").arg(connections),
                QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"),
@@ -146,6 +154,61 @@ private:
     QAtomicInt mStop;
 };
 
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// nginx with one worker on loopback, answering GET /heartbeat with the same text as the phone's
+// server; the figures of the same wrk run against it. Not ok when nginx is missing.
+WrkFigures runNginx(int seconds)
+{
+    const QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"),
+                                                         {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    if (nginx.isEmpty())
+        return WrkFigures();
+    QTemporaryDir dir;
+    const quint16 port = freePort();
+    const QString prefix = dir.path();
+    QFile conf(prefix + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly))
+        return WrkFigures();
+    conf.write(QStringLiteral("worker_processes 1;\ndaemon off;\npid %1/nginx.pid;\nerror_log %1/error.log;\n"
+                              "events { worker_connections 1024; }\n"
+                              "http {\n  access_log off;\n"
+                              "  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
+                              "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n"
+                              "  scgi_temp_path %1/scgi;\n"
+                              "  server {\n    listen 127.0.0.1:%2;\n"
+                              "    location /heartbeat { default_type \"text;charset=UTF-8\"; "
+                              "return 200 \"url:/heartbeat?type=1\\nbody:\"; }\n  }\n}\n")
+                   .arg(prefix)
+                   .arg(port)
+                   .toUtf8());
+    conf.close();
+    QProcess server;
+    server.start(nginx, {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), prefix,
+                         QStringLiteral("-e"), prefix + QStringLiteral("/error.log")});
+    if (!server.waitForStarted(5000))
+        return WrkFigures();
+    // Until it answers.
+    for (int i = 0; i < 50; ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (probe.waitForConnected(200))
+            break;
+        QThread::msleep(100);
+    }
+    const WrkFigures figures = runWrk(port, 50, seconds, 2);
+    server.terminate();
+    if (!server.waitForFinished(5000))
+        server.kill();
+    server.waitForFinished(5000);
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,10 +224,12 @@ int main(int argc, char **argv)
 
     HttpRouter router(env.dataDir());
     router.setListenAddress(QHostAddress::LocalHost);
-    // As the phone's heartbeat: the handler only reads its parameter, the reply is the echo.
-    router.addGetRoute(
-        QStringLiteral("/heartbeat"),
-        [](const QString &, QString &, QMap<QString, QString> &params) { params.value("type"); });
+    // As the phone's heartbeat: the handler reads its parameter and hands it to the GUI thread
+    // as a queued call, the reply is the echo.
+    router.addGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &, QMap<QString, QString> &params) {
+        QMetaObject::invokeMethod(
+            qApp, [type = params.value(QStringLiteral("type"))]() { Q_UNUSED(type) }, Qt::QueuedConnection);
+    });
     router.addGetRoute(QStringLiteral("/slow"),
                        [](const QString &, QString &, QMap<QString, QString> &) { QThread::sleep(1); });
     router.addPostRoute(QStringLiteral("/files/video"),
@@ -174,7 +239,18 @@ int main(int argc, char **argv)
         return 1;
     }
     const quint16 port = router.serverPort();
-    std::printf("GET /heartbeat over loopback, keep-alive, %d s per run\n", seconds);
+    std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, 50 keep-alive connections, %d s per run\n",
+                seconds);
+    const WrkFigures ours = runWrk(port, 50, seconds, 2);
+    const WrkFigures nginx = runNginx(seconds);
+    print("phone server", ours);
+    if (nginx.ok) {
+        print("nginx, one worker", nginx);
+        std::printf("%-58s %10.2fx\n", "phone server / nginx", ours.requestsPerSecond / nginx.requestsPerSecond);
+    } else {
+        std::printf("%-58s not installed or failed (bench/phoneserver.sh installs it)\n", "nginx");
+    }
+    std::printf("\nGET /heartbeat over loopback, keep-alive, %d s per run\n", seconds);
     print("1 connection", runWrk(port, 1, seconds));
     print("5 connections", runWrk(port, 5, seconds));
     print("50 connections", runWrk(port, 50, seconds));
