@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kPageMs = 30000;
@@ -79,6 +81,20 @@ QString evaluate(HtmlViewer *viewer, const QString &script)
         return QStringLiteral("no answer");
     return result;
 }
+
+// A listener on loopback that counts the connections made to it and drops them.
+class ContactCounter : public QTcpServer
+{
+public:
+    int contacts = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++contacts;
+        ::close(int(descriptor));
+    }
+};
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -269,15 +285,9 @@ private Q_SLOTS:
     // script still runs.
     void localPageStaysInItsFolder()
     {
-        QTcpServer listener;
+        ContactCounter listener;
         QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
-        int contacts = 0;
-        connect(&listener, &QTcpServer::newConnection, this, [&]() {
-            while (QTcpSocket *socket = listener.nextPendingConnection()) {
-                ++contacts;
-                socket->deleteLater();
-            }
-        });
+        const int &contacts = listener.contacts;
         const QString secret = mDir->filePath(QStringLiteral("secret.txt"));
         QVERIFY(writeBytes(secret, "TOPSECRET"));
         const QString folder = mDir->filePath(QStringLiteral("files/other"));
@@ -350,15 +360,9 @@ setTimeout(function () { window.open('OUT/popup'); }, 1600);
     // A page from an http address is an ordinary page: it reaches other addresses.
     void remotePageIsNotConfined()
     {
-        QTcpServer listener;
+        ContactCounter listener;
         QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
-        int contacts = 0;
-        connect(&listener, &QTcpServer::newConnection, this, [&]() {
-            while (QTcpSocket *socket = listener.nextPendingConnection()) {
-                ++contacts;
-                socket->deleteLater();
-            }
-        });
+        const int &contacts = listener.contacts;
         HttpTestServer::Response reaching;
         reaching.body = "<html><body><img src=\"http://127.0.0.1:" +
                         QByteArray::number(listener.serverPort()) + "/img\"></body></html>";
