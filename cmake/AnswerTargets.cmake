@@ -114,10 +114,12 @@ function(answer_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    set(env "QT_QPA_PLATFORM=${platform}" "ANSWER_SPEECH_ENGINE=none" "ANSWER_BINARY_DIR=${CMAKE_BINARY_DIR}"
+        "ANSWER_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ANSWER_SANITIZE_ENV})
     set_tests_properties(${name} PROPERTIES
         LABELS "${T_LABEL}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ANSWER_SPEECH_ENGINE=none;ANSWER_BINARY_DIR=${CMAKE_BINARY_DIR};ANSWER_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "${env}")
 endfunction()
 
 # answer_add_bench(<name> SOURCES <files...> LIBS <libs...>)

@@ -23,6 +23,7 @@ PACKAGES=(
   unzip file
   fonts-noto-color-emoji qttranslations5-l10n
   mold
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,0 +1,36 @@
+# The sanitizer build (ANSWER_SANITIZE, e.g. "address,undefined"): every target of the project
+# is compiled and linked with the sanitizers, and the tests run with the options and suppressions
+# of cmake/sanitize/. With clang, every target also carries libFuzzer's coverage instrumentation
+# and the fuzz targets of fuzz/ are built (ANSWER_FUZZ).
+
+set(ANSWER_FUZZ OFF)
+set(ANSWER_SANITIZE_ENV)
+if(NOT ANSWER_SANITIZE)
+    return()
+endif()
+
+set(sanitize_flags -fsanitize=${ANSWER_SANITIZE} -fno-omit-frame-pointer)
+if(ANSWER_SANITIZE MATCHES "undefined")
+    # Qt calls slots and functors through pointers of another function type (the signal's
+    # arguments), which the function check reports on every connection: it stays off.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND sanitize_flags -fno-sanitize=function)
+    endif()
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(ANSWER_FUZZ ON)
+    list(APPEND sanitize_flags -fsanitize=fuzzer-no-link)
+endif()
+add_compile_options(${sanitize_flags})
+add_link_options(-fsanitize=${ANSWER_SANITIZE})
+
+set(sanitize_dir ${CMAKE_SOURCE_DIR}/cmake/sanitize)
+# A report fails the test that caused it; leaks are checked at every exit.
+set(ANSWER_ASAN_OPTIONS "detect_leaks=1")
+set(ANSWER_LSAN_OPTIONS "suppressions=${sanitize_dir}/lsan.supp:print_suppressions=0")
+set(ANSWER_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=${sanitize_dir}/ubsan.supp")
+set(ANSWER_SANITIZE_ENV
+    "ASAN_OPTIONS=${ANSWER_ASAN_OPTIONS}"
+    "LSAN_OPTIONS=${ANSWER_LSAN_OPTIONS}"
+    "UBSAN_OPTIONS=${ANSWER_UBSAN_OPTIONS}")
+message(STATUS "Sanitizers: ${ANSWER_SANITIZE} (fuzz targets: ${ANSWER_FUZZ})")

@@ -1,0 +1,157 @@
+// The cloud client's record readers, each through its real path: a logged-in client asks the
+// fake platform on loopback, which answers with the input as the reply body. Covered: the class
+// list, the student list (and the roster read back from the stored file), the exam paper and
+// the exam records, the badge history (teacher, parent and batch lists), the pet list and pet
+// configuration, the courseware list and the seat chart. Every request must be answered.
+// Input: byte 0 chooses the record, the rest is the reply body.
+//
+// Addresses in the records lead nowhere: every connection to a host other than 127.0.0.1 goes
+// to a closed loopback port through a proxy that is never there, so nothing leaves the machine.
+
+#include "fuzzkit.h"
+
+#include "cloud/platmgr.h"
+#include "fakeplatform.h"
+#include "foundation/studentdata.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QNetworkProxyFactory>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+class LoopbackOnly : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (query.peerHostName() == QLatin1String("127.0.0.1"))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+
+struct Rig
+{
+    Rig()
+    {
+        QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnly);
+        if (!platform.listen())
+            fuzzkit::fail("the fake platform could not listen", __FILE__, __LINE__);
+        env.setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), platform.baseUrl());
+        PlatMgr::setLoginWindowFactory([this] {
+            auto *w = new QWidget;
+            loginWindows.append(w);
+            return w;
+        });
+        mgr = new PlatMgr;
+        mgr->setReplyTimeout(std::chrono::seconds(5));
+    }
+
+    void logIn()
+    {
+        QSignalSpy result(mgr, &PlatMgr::login_result);
+        mgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
+        if (!result.wait(5000) || result.first().at(0).toInt() != 0)
+            fuzzkit::fail("the sample teacher could not log in", __FILE__, __LINE__);
+    }
+
+    TestEnv env;
+    FakePlatform platform;
+    PlatMgr *mgr = nullptr;
+    QList<QPointer<QWidget>> loginWindows;
+};
+
+// Sends the request and waits for its answer: true when the signal came.
+template <typename Signal, typename Ask> bool answered(PlatMgr *mgr, Signal signal, Ask ask)
+{
+    QSignalSpy spy(mgr, signal);
+    ask();
+    return !spy.isEmpty() || spy.wait(6000);
+}
+
+struct Record
+{
+    FakePlatform::Base base;
+    const char *path;
+    std::function<bool(PlatMgr *)> ask;
+};
+
+const QList<Record> &records()
+{
+    using P = PlatMgr;
+    static const QList<Record> all = {
+        {FakePlatform::Platform, "/group/list.htm",
+         [](P *m) { return answered(m, &P::get_group_list_result, [m] { m->get_group_list(0); }); }},
+        {FakePlatform::Platform, "/student/list.htm",
+         [](P *m) {
+             QString path;
+             QSignalSpy spy(m, &P::get_student_list_result);
+             m->get_student_list(QStringLiteral("101"), 0, 0);
+             if (spy.isEmpty() && !spy.wait(6000))
+                 return false;
+             if (spy.first().at(0).toInt() == 0) {
+                 StudentData roster;
+                 roster.loadFile(spy.first().at(1).toString());
+             }
+             return true;
+         }},
+        {FakePlatform::Platform, "/exam/exam.htm",
+         [](P *m) { return answered(m, &P::get_exam_detail_result, [m] { m->get_exam_detail(301); }); }},
+        {FakePlatform::Platform, "/exam/his/detail.htm",
+         [](P *m) { return answered(m, &P::get_exam_his_detail_result, [m] { m->get_exam_his_detail(301, 101); }); }},
+        {FakePlatform::Platform, "/teacherbadge/detaillist.htm",
+         [](P *m) { return answered(m, &P::get_badge_detail_list_result, [m] { m->get_badge_detail_list(0, 0); }); }},
+        {FakePlatform::Platform, "/badge/parentbadge/detaillist.htm",
+         [](P *m) { return answered(m, &P::get_parent_badge_list_result, [m] { m->get_parent_badge_list(0, 0); }); }},
+        {FakePlatform::Platform, "/teacherbadge/batch/list.htm",
+         [](P *m) {
+             return answered(m, &P::get_badge_batch_list_result, [m] { m->get_badge_batch_list(QStringLiteral("b1")); });
+         }},
+        {FakePlatform::Platform, "/school/pet/list.htm",
+         [](P *m) { return answered(m, &P::get_pet_list_result, [m] { m->get_pet_list(); }); }},
+        {FakePlatform::Platform, "/school/pet/config.htm",
+         [](P *m) { return answered(m, &P::get_pet_config_result, [m] { m->get_pet_config(101); }); }},
+        {FakePlatform::Platform, "/courseware.htm",
+         [](P *m) {
+             QSignalSpy finished(m, &P::finished_parse_courseware);
+             QSignalSpy failed(m, &P::error_parse_courseware);
+             m->get_my_courseware();
+             return QTest::qWaitFor([&] { return !finished.isEmpty() || !failed.isEmpty(); }, 6000);
+         }},
+        {FakePlatform::Platform, "/user/data.htm",
+         [](P *m) {
+             return answered(m, &P::get_team_seat_result, [m] { m->get_team_seat(QStringLiteral("101"), 0); });
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzkit::application<QApplication>();
+    static Rig *rig = new Rig;
+    if (size < 1)
+        return 0;
+    if (!rig->mgr->loggedIn())
+        rig->logIn();
+    const Record &record = records().at(data[0] % records().size());
+    const QByteArray body(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    rig->platform.setBody(record.base, QString::fromLatin1(record.path), body);
+    // An answer that never comes leaves its window waiting for ever.
+    FUZZ_CHECK(record.ask(rig->mgr));
+    rig->platform.clearFaults();
+    for (const QPointer<QWidget> &w : qAsConst(rig->loginWindows))
+        delete w.data();
+    rig->loginWindows.clear();
+    return 0;
+}

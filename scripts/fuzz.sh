@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The sanitizer build and the fuzz targets, in a build folder of their own (build-fuzz/, or
+# $FUZZ_BUILD_DIR), compiled with clang, AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+#   bash scripts/fuzz.sh [target|all] [seconds]   builds and runs one fuzz target or all of them,
+#                                                 each for the seconds given (60 by default),
+#                                                 $FUZZ_JOBS at once (1 by default)
+#   bash scripts/fuzz.sh list                     names the fuzz targets
+#   bash scripts/fuzz.sh tests                    builds the tests of the readers and runs them
+#   bash scripts/fuzz.sh ci                       what CI runs: those tests, then every target 20 s
+#
+# A target's corpus grows in build-fuzz/corpus/<target>/, starting from its seeds (fuzz/seeds/ and
+# the tests' fixtures); an input that fails lands in build-fuzz/findings/<target>/, and the run
+# stops with an error. Run a finding again with: build-fuzz/fuzz/<target> <file>.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+case "$build" in /*) ;; *) build=$root/$build ;; esac
+sanitizers=${ANSWER_SANITIZE:-address,undefined}
+jobs=${FUZZ_JOBS:-1}
+
+TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_boardfiles fuzz_localfiles)
+# The tests that drive those readers, run under the sanitizers by "tests" and "ci".
+READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator
+  tst_platmgrclasses tst_platmgrreplies tst_platmgrexams tst_examrecords tst_platmgrbadgehistory
+  tst_badgerecords tst_platmgrpets tst_petcatalogue tst_platmgrcourseware tst_courseware
+  tst_platmgrteams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata)
+
+configure() {
+  if [ ! -f "$build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DANSWER_SANITIZE="$sanitizers" -DANSWER_BUILD_BENCH=OFF >/dev/null
+  fi
+}
+
+build_targets() {
+  configure
+  cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "$@"
+}
+
+sanitizer_env() {
+  local supp=$root/cmake/sanitize
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$supp/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp}
+}
+
+# Writes the seeds of a target into $build/seeds/<target>: the files of fuzz/seeds/<target> as
+# they are (their first byte chooses the reader), and fixtures of the tests behind the byte of
+# the reader they feed.
+seed() { # seed <dir> <first byte, decimal> <file>
+  local out
+  out="$1/$(basename "$3")-$2"
+  { printf "\\$(printf '%03o' "$2")"; cat "$3"; } >"$out"
+}
+make_seeds() {
+  local t=$1 dir=$build/seeds/$1 fx=$root/tests/support/fixtures/platform
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  if [ -d "$root/fuzz/seeds/$t" ]; then cp "$root/fuzz/seeds/$t"/* "$dir"/; fi
+  case $t in
+    fuzz_cloudrecords)
+      seed "$dir" 0 "$fx/grouplist.json"; seed "$dir" 1 "$fx/students_101.json"
+      seed "$dir" 2 "$fx/exam_301.json"; seed "$dir" 3 "$fx/exam_his_301.json"
+      seed "$dir" 4 "$fx/badgedetails.json"; seed "$dir" 5 "$fx/parentbadges.json"
+      seed "$dir" 6 "$fx/badgebatch.json"; seed "$dir" 7 "$fx/petlist.json"
+      seed "$dir" 8 "$fx/petconfig.json"; seed "$dir" 9 "$fx/courseware.xml"
+      seed "$dir" 10 "$fx/ok.json" ;;
+    fuzz_stationreports)
+      # Every report frame the station tests send, one seed per test file and chunking.
+      local n=0 f
+      for f in "$root"/tests/station/*.cpp; do
+        grep -o '"action:[^"]*"' "$f" | tr -d '"' | tr -d '\n' >"$dir/frames" || true
+        [ -s "$dir/frames" ] || continue
+        for mode in 0 40 72 104 136; do
+          n=$((n + 1))
+          { printf "\\$(printf '%03o' $((n % 7)))\\$(printf '%03o' $mode)"; cat "$dir/frames"; } >"$dir/station-$n"
+        done
+      done
+      rm -f "$dir/frames" ;;
+  esac
+}
+
+run_target() { # run_target <target> <seconds>
+  local t=$1 secs=$2
+  make_seeds "$t"
+  mkdir -p "$build/corpus/$t" "$build/findings/$t"
+  echo "== $t: $secs s"
+  "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
+    "$build/corpus/$t" "$build/seeds/$t" >"$build/findings/$t.log" 2>&1 || {
+    tail -n 60 "$build/findings/$t.log"
+    echo "$t: a finding, see $build/findings/$t/" >&2
+    return 1
+  }
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$build/findings/$t.log" |
+    sed "s/^/$t /"
+}
+
+run_tests() {
+  build_targets "${READER_TESTS[@]}"
+  local regex
+  regex="^($(IFS='|'; echo "${READER_TESTS[*]}"))\$"
+  (cd "$build" && ctest --output-on-failure -j "${FUZZ_TEST_JOBS:-2}" --timeout 600 -R "$regex")
+}
+
+sanitizer_env
+what=${1:-all}
+case $what in
+  list) printf '%s\n' "${TARGETS[@]}" ;;
+  tests) run_tests ;;
+  ci)
+    run_tests
+    build_targets "${TARGETS[@]}"
+    for t in "${TARGETS[@]}"; do run_target "$t" "${2:-20}"; done ;;
+  all)
+    build_targets "${TARGETS[@]}"
+    export -f run_target make_seeds seed
+    export build root
+    printf '%s\n' "${TARGETS[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {} '"${2:-60}" ;;
+  *)
+    build_targets "$what"
+    run_target "$what" "${2:-60}" ;;
+esac
