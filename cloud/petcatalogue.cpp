@@ -14,6 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
+#include <memory>
+#include <utility>
+
 namespace {
 
 const QString kPetImageTag = QStringLiteral("pet_image");
@@ -132,24 +136,27 @@ void PetCatalogue::readEgg(const QJsonObject &egg, const QHash<int, QDateTime> &
 void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime> &oldTimes, bool zipChanged,
                            const QDateTime &zipTime)
 {
-    auto *pet = new PetData;
-    pet->id = jsonInt(entry.value(QLatin1String("id")));
-    pet->name = jsonText(entry.value(QLatin1String("name")));
-    pet->type = jsonInt(entry.value(QLatin1String("type")));
-    pet->typeName = jsonText(entry.value(QLatin1String("typeName")));
-    pet->maxLevel = jsonInt(entry.value(QLatin1String("maxLevel")));
+    const int id = jsonInt(entry.value(QLatin1String("id")));
+    const QString name = jsonText(entry.value(QLatin1String("name")));
+    const QString typeName = jsonText(entry.value(QLatin1String("typeName")));
 
     // The pictures are stored under names the platform gives: a pet whose names would put them
     // anywhere but its own folder under the picture folder is refused, not renamed.
     const QString folder = PetImages::folder();
-    const QString petFolder = pet->typeName + QLatin1Char('/') + pet->name + QLatin1Char('/');
+    const QString petFolder = typeName + QLatin1Char('/') + name + QLatin1Char('/');
     QString why;
-    if (pathInsideFolder(folder, petFolder + pet->name + QStringLiteral(".png"), &why).isEmpty()) {
+    if (pathInsideFolder(folder, petFolder + name + QStringLiteral(".png"), &why).isEmpty()) {
         qWarning().noquote().nospace()
-            << "pet id: " << pet->id << " refused (" << why << "): " << pet->typeName << "/" << pet->name;
-        delete pet;
+            << "pet id: " << id << " refused (" << why << "): " << typeName << "/" << name;
         return;
     }
+
+    PetData *pet = pooledPet(id, mRepeats[id]++);
+    pet->id = id;
+    pet->name = name;
+    pet->type = jsonInt(entry.value(QLatin1String("type")));
+    pet->typeName = typeName;
+    pet->maxLevel = jsonInt(entry.value(QLatin1String("maxLevel")));
 
     const QDateTime petTime = readTime(entry.value(QLatin1String("imageUpdateTime")));
     const bool petChanged = oldTimes.contains(pet->id) && earlier(oldTimes.value(pet->id), petTime);
@@ -193,11 +200,30 @@ void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime>
     petsById.insert(pet->id, pet);
     PetType *&group = petTypes[pet->type];
     if (!group) {
-        group = new PetType;
+        group = pooledType(pet->type);
         group->type = pet->type;
         group->typeName = pet->typeName;
+        group->pets.clear();
     }
     group->pets.append(pet);
+}
+
+PetData *PetCatalogue::pooledPet(int id, int repeat)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<PetData>> pool;
+    std::unique_ptr<PetData> &pet = pool[{id, repeat}];
+    if (!pet)
+        pet = std::make_unique<PetData>();
+    return pet.get();
+}
+
+PetType *PetCatalogue::pooledType(int type)
+{
+    static std::map<int, std::unique_ptr<PetType>> pool;
+    std::unique_ptr<PetType> &group = pool[type];
+    if (!group)
+        group = std::make_unique<PetType>();
+    return group.get();
 }
 
 void PetCatalogue::queueIfMissing(const QString &url, const QString &path, const QString &tag)

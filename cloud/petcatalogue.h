@@ -42,9 +42,11 @@ public:
     static const QMap<int, PetType *> &currentTypes();
     static void setCurrentTypes(const QMap<int, PetType *> &types);
 
-    // Reads a catalogue reply against the picture times of the previous one. New PetData and
-    // PetType objects are made without a parent and never freed: windows may keep pointers to
-    // pets of an older catalogue.
+    // Reads a catalogue reply against the picture times of the previous one. The PetData and
+    // PetType records belong to the process, one per pet id (and per repeat of the id within a
+    // reply) and one per type: a later catalogue updates them in place, so a pointer a window
+    // keeps from an older catalogue stays valid, and a reply makes records only for pets and
+    // types never seen before.
     void read(const QJsonObject &reply, const QHash<int, QDateTime> &oldTimes);
 
     // Pets in reply order, by id (a repeated id keeps the last), and by type.
@@ -57,10 +59,16 @@ public:
     bool downloadPetZip = false;
 
 private:
+    // How often each pet id came in this reply so far.
+    QHash<int, int> mRepeats;
+
     bool readArchive(const QJsonObject &petZip, const QHash<int, QDateTime> &oldTimes, QDateTime *zipTime);
     void readEgg(const QJsonObject &egg, const QHash<int, QDateTime> &oldTimes, bool zipChanged,
                  const QDateTime &zipTime);
     void readPet(const QJsonObject &entry, const QHash<int, QDateTime> &oldTimes, bool zipChanged,
                  const QDateTime &zipTime);
     void queueIfMissing(const QString &url, const QString &path, const QString &tag);
+    // The process's record of the pet id, or of the type.
+    static PetData *pooledPet(int id, int repeat);
+    static PetType *pooledType(int type);
 };

@@ -3,8 +3,9 @@
 #include <QObject>
 #include <QString>
 
-// One pet of the school's catalogue, created by the catalogue reply. Windows keep pointers to it
-// across catalogue updates, so an entry is never freed once handed out (see PetCatalogue).
+// One pet of the school's catalogue, filled by the catalogue reply. Windows keep pointers to it
+// across catalogue updates, so the record lives as long as the process and a later catalogue
+// updates it in place (see PetCatalogue).
 class PetData : public QObject
 {
 public:

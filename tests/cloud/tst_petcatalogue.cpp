@@ -222,6 +222,30 @@ private Q_SLOTS:
         QCOMPARE(dragon->maxLevel, 5);
     }
 
+    // Each reply used to make a whole new set of records and drop the last one unfreed. A later
+    // catalogue now fills the records of the earlier one: a window's pointer still reads a live
+    // pet (with the new name), and only a pet never seen before gets a new record.
+    void laterCatalogueUpdatesTheRecordsInPlace()
+    {
+        PetCatalogue first;
+        first.read(replyWith(T1, T1, {petEntry(20, "鸟", "小蓝", 3, T1), petEntry(21, "龙", "火龙", 1, T1)}), {});
+        const PetData *held = first.petsById.value(20);
+        const PetType *heldType = first.petTypes.value(3);
+        QVERIFY(held && heldType);
+
+        PetCatalogue second;
+        second.read(replyWith(T1, T1, {petEntry(20, "鸟", "大蓝", 3, T1), petEntry(22, "鸟", "小红", 3, T1)}), {});
+        QCOMPARE(second.petsById.value(20), held);
+        QCOMPARE(held->name, QStringLiteral("大蓝"));
+        QCOMPARE(second.petTypes.value(3), heldType);
+        QStringList names;
+        for (const PetData *p : heldType->pets)
+            names << p->name;
+        QCOMPARE(names, (QStringList{"大蓝", "小红"}));
+        QVERIFY(second.petsById.value(22) != held);
+        QVERIFY(!second.petsById.contains(21));
+    }
+
     // Names from the platform that would put pictures elsewhere are refused, not rewritten:
     // nothing of them is queued and the pet stays out of the catalogue.
     void unsafeNames_data()
