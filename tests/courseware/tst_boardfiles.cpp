@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(QList<BoardEntry>)
 
 namespace {
@@ -65,12 +67,13 @@ private Q_SLOTS:
     void classOverTip();
 
 private:
-    TestEnv *mEnv = nullptr;
+    // Freed with the test object, which removes its two folders.
+    std::unique_ptr<TestEnv> mEnv;
 };
 
 void TestBoardFiles::initTestCase()
 {
-    mEnv = new TestEnv;
+    mEnv = std::make_unique<TestEnv>();
 }
 
 void TestBoardFiles::cleanup()
