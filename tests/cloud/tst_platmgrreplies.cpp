@@ -401,6 +401,7 @@ void TestPlatMgrReplies::logoutDropsCookies()
     const QString session = mCloud->platform.last(FakePlatform::Platform, QStringLiteral("/session.htm"))
                                 .cookies.value(QStringLiteral("JSESSIONID"));
     QVERIFY(!session.isEmpty());
+    QVERIFY(mCloud->platform.sessionOpen(session));
 
     mMgr->logout();
     QVERIFY(mMgr->cookies_for_url(base).isEmpty());
@@ -409,7 +410,10 @@ void TestPlatMgrReplies::logoutDropsCookies()
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, QStringLiteral("/logout.htm"))
                  .cookies.value(QStringLiteral("JSESSIONID")),
              session);
-    QTRY_COMPARE(mCloud->platform.sessionCount(), 0);
+    // Its own session, not every session: a client of an earlier test that ended its session
+    // after a -2 sends its logout just before the test deletes the client, and on a loaded machine
+    // that request is dropped with the client before it lands, leaving that session open.
+    QTRY_VERIFY(!mCloud->platform.sessionOpen(session));
 
     QSignalSpy teacherId(mMgr.get(), &PlatMgr::get_teacher_id_result);
     mMgr->get_teacher_id();

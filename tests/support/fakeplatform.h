@@ -131,7 +131,9 @@ public:
     void addAccount(const QString &userName, const QString &password, const QJsonObject &loginObject);
     // Ends every session: requests that need one now get code -2.
     void expireSessions();
-    int sessionCount() const { return mSessions.size(); }
+    // Whether the session of this id (the session cookie's value) is open. Ask about a session by
+    // its id: a test shares the fake with the tests before it, whose clients may have left theirs.
+    bool sessionOpen(const QString &id) const { return mSessions.contains(id); }
     // The phone app scanned `key` for `userName`: the next scan-key poll logs that teacher in.
     void scanKey(const QString &key, const QString &userName = QString::fromLatin1(kTeacher));
     // Every key counts as scanned (by the sample teacher) after this many polls; 0 never.
