@@ -145,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!rig->mgr->loggedIn())
         rig->logIn();
     const Record &record = records().at(data[0] % records().size());
-    const QByteArray body(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    QByteArray body(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    // The courseware list comes with a trailer the client cuts off before reading the list.
+    if (qstrcmp(record.path, "/courseware.htm") == 0)
+        body += FakePlatform::courseWareTrailer();
     rig->platform.setBody(record.base, QString::fromLatin1(record.path), body);
     // An answer that never comes leaves its window waiting for ever.
     FUZZ_CHECK(record.ask(rig->mgr));

@@ -20,7 +20,8 @@ case "$build" in /*) ;; *) build=$root/$build ;; esac
 sanitizers=${ANSWER_SANITIZE:-address,undefined}
 jobs=${FUZZ_JOBS:-1}
 
-TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_boardfiles fuzz_localfiles)
+TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_cloudjson fuzz_boardfiles
+  fuzz_localfiles)
 # The tests that drive those readers, run under the sanitizers by "tests" and "ci".
 READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator
   tst_platmgrclasses tst_platmgrreplies tst_platmgrexams tst_examrecords tst_platmgrbadgehistory
@@ -67,6 +68,12 @@ make_seeds() {
       seed "$dir" 6 "$fx/badgebatch.json"; seed "$dir" 7 "$fx/petlist.json"
       seed "$dir" 8 "$fx/petconfig.json"; seed "$dir" 9 "$fx/courseware.xml"
       seed "$dir" 10 "$fx/ok.json" ;;
+    fuzz_cloudjson)
+      seed "$dir" 0 "$fx/exam_301.json"; seed "$dir" 0 "$fx/exam_list.json"
+      seed "$dir" 1 "$fx/exam_his_301.json"; seed "$dir" 1 "$fx/tiku_his_8001.json"
+      seed "$dir" 2 "$fx/badgedetails.json"; seed "$dir" 2 "$fx/parentbadges.json"
+      seed "$dir" 2 "$fx/badgebatch.json"; seed "$dir" 3 "$fx/petlist.json"
+      seed "$dir" 4 "$fx/students_101.json"; seed "$dir" 4 "$fx/students_102.json" ;;
     fuzz_stationreports)
       # Every report frame the station tests send, one seed per test file and chunking.
       local n=0 f
