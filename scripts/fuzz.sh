@@ -89,12 +89,19 @@ make_seeds() {
   esac
 }
 
+# The targets whose readers parse JSON run without libFuzzer's leak check after each input: Qt's
+# JSON parser loses memory on some malformed text (cmake/sanitize/lsan.supp), and with the fast
+# unwinder the report of that leak holds no frame the suppression could name. Memory errors and
+# undefined behaviour still stop them.
+JSON_TARGETS=" fuzz_cloudrecords fuzz_cloudjson fuzz_localfiles "
+
 run_target() { # run_target <target> <seconds>
-  local t=$1 secs=$2
+  local t=$1 secs=$2 leaks=1
+  case $JSON_TARGETS in *" $t "*) leaks=0 ;; esac
   make_seeds "$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $secs s"
-  "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" \
+  "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=$leaks \
     -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/findings/$t.log" 2>&1 || {
     tail -n 60 "$build/findings/$t.log"
@@ -124,7 +131,7 @@ case $what in
   all)
     build_targets "${TARGETS[@]}"
     export -f run_target make_seeds seed
-    export build root
+    export build root JSON_TARGETS
     printf '%s\n' "${TARGETS[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {} '"${2:-60}" ;;
   *)
     build_targets "$what"

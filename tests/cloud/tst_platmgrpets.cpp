@@ -621,9 +621,10 @@ void TestPlatMgrPets::catalogueRelinksRecords()
 
     fetchCatalogue();
     QVERIFY(record->pet);
-    QVERIFY(record->pet != before);
     QCOMPARE(record->pet, mMgr->petsById().value(11));
-    // The earlier catalogue's pet is still there for whoever kept it.
+    // The later catalogue fills the same record in place (it used to make a new one and leak the
+    // old), so a pointer kept from the earlier catalogue still reads a live pet.
+    QCOMPARE(record->pet, before);
     QCOMPARE(before->name, QStringLiteral("小火龙"));
 
     QJsonObject catalogue = sampleCatalogue();
