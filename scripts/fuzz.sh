@@ -89,7 +89,7 @@ make_seeds() {
   esac
 }
 
-# The targets whose readers parse JSON run without libFuzzer's leak check after each input: Qt's
+# The targets whose readers parse JSON run without the leak check (after each input and at exit): Qt's
 # JSON parser loses memory on some malformed text (cmake/sanitize/lsan.supp), and with the fast
 # unwinder the report of that leak holds no frame the suppression could name. Memory errors and
 # undefined behaviour still stop them.
@@ -101,7 +101,7 @@ run_target() { # run_target <target> <seconds>
   make_seeds "$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $secs s"
-  "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=$leaks \
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=$leaks \
     -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/findings/$t.log" 2>&1 || {
     tail -n 60 "$build/findings/$t.log"
