@@ -17,7 +17,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "platform/osversion.h"
-#include "platform/termination.h"
+#include "common/termination.h"
 #include "quiz/quizhooks.h"
 #include "remote/mainwindow.h"
 #include "remote/remotehooks.h"

@@ -3,8 +3,9 @@
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
-MoxirenProcess::MoxirenProcess(const QStringList &arguments)
+MoxirenProcess::MoxirenProcess(const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    mProcess.setProcessEnvironment(environment);
     mProcess.start(QStringLiteral(MOXIREN_PROGRAM), arguments, QIODevice::ReadWrite);
 }
 

@@ -11,7 +11,7 @@
 // answers.
 
 #include "fakeplatform.h"
-#include "platform/termination.h"
+#include "common/termination.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
