@@ -21,6 +21,7 @@ PACKAGES=(
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
   unzip
+  libpng-dev
   mold
 )
 
