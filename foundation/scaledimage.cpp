@@ -58,8 +58,8 @@ void pngError(png_structp png, png_const_charp message)
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// Decodes a PNG a row at a time into a picture of `target`, each target pixel the mean of the
-// source pixels it covers; the memory taken is one source row and one row of sums. A null image
+// Decodes a PNG a row at a time into a picture of `target`, each target pixel the mean of source
+// pixels it covers; the memory taken is one source row and one row of sums. A null image
 // when the file is damaged or interlaced (interlaced rows come in passes over the whole picture).
 QImage readPngShrunk(const QString &path, const QSize &target)
 {
@@ -87,18 +87,17 @@ QImage readPngShrunk(const QString &path, const QSize &target)
     png_read_info(reader.png, reader.info);
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
-    const int colorType = png_get_color_type(reader.png, reader.info);
+    const png_byte colorType = png_get_color_type(reader.png, reader.info);
     if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
         return QImage();
-    // Every kind of PNG as 8-bit RGBA.
+    // Every kind of PNG as 8-bit RGB, or RGBA where it has transparency.
     png_set_expand(reader.png);
     png_set_strip_16(reader.png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(reader.png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(reader.png, reader.info, PNG_INFO_tRNS))
-        png_set_filler(reader.png, 0xff, PNG_FILLER_AFTER);
     png_read_update_info(reader.png, reader.info);
-    if (png_get_rowbytes(reader.png, reader.info) != png_size_t(width) * 4)
+    const int channels = png_get_channels(reader.png, reader.info);
+    if ((channels != 3 && channels != 4) || png_get_rowbytes(reader.png, reader.info) != png_size_t(width) * channels)
         return QImage();
 
     const int tw = target.width();
@@ -106,10 +105,21 @@ QImage readPngShrunk(const QString &path, const QSize &target)
     image = QImage(tw, th, QImage::Format_RGBA8888);
     if (image.isNull())
         return QImage();
-    row.resize(int(width) * 4);
+    row.resize(int(width) * channels);
+    // Each target pixel averages at most kSamples x kSamples source pixels spread evenly over the
+    // ones it covers (all of them when they are fewer): every row must still be inflated, but the
+    // sums stay cheap however large the shrink. -1: a column left out.
+    constexpr int kSamples = 4;
+    const auto sampled = [](qint64 source, qint64 sourceLength, qint64 targetLength) {
+        const qint64 target = source * targetLength / sourceLength;
+        const qint64 first = (target * sourceLength + targetLength - 1) / targetLength;
+        const qint64 next = ((target + 1) * sourceLength + targetLength - 1) / targetLength;
+        const qint64 step = qMax<qint64>(1, (next - first) / kSamples);
+        return (source - first) % step == 0;
+    };
     column.resize(int(width));
     for (png_uint_32 x = 0; x < width; ++x)
-        column[int(x)] = int(qint64(x) * tw / width);
+        column[int(x)] = sampled(x, width, tw) ? int(qint64(x) * tw / width) : -1;
     sums.fill(0, tw * 4);
     counts.fill(0, tw);
     int currentRow = 0;
@@ -130,16 +140,20 @@ QImage readPngShrunk(const QString &path, const QSize &target)
             flush(currentRow);
             currentRow = ty;
         }
+        if (!sampled(y, height, th))
+            continue;
         const png_byte *in = row.constData();
         quint32 *sum = sums.data();
         quint32 *count = counts.data();
         const int *to = column.constData();
-        for (png_uint_32 x = 0; x < width; ++x, in += 4) {
+        for (png_uint_32 x = 0; x < width; ++x, in += channels) {
+            if (to[x] < 0)
+                continue;
             quint32 *s = sum + to[x] * 4;
             s[0] += in[0];
             s[1] += in[1];
             s[2] += in[2];
-            s[3] += in[3];
+            s[3] += channels == 4 ? in[3] : 255;
             ++count[to[x]];
         }
     }

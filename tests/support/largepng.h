@@ -31,7 +31,7 @@ inline bool write(const QString &path, int width, int height)
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         // Quick to write: the tests make it each run.
         png_set_compression_level(png, 1);
-        png_set_filter(png, 0, PNG_FILTER_NONE);
+        png_set_filter(png, 0, PNG_FILTER_UP);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -61,8 +61,14 @@ inline QByteArray claimingSize(const QByteArray &smallPng, quint32 width, quint3
     };
     put(16, width);
     put(20, height);
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData() + 12), 17);
-    put(29, quint32(crc));
+    // The chunk's CRC-32 over its type and data.
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes.at(i));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    put(29, crc ^ 0xffffffffu);
     return bytes;
 }
 
