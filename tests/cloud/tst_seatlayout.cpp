@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QtTest>
 
-#include <limits>
 #include <memory>
 
 namespace {
