@@ -51,11 +51,14 @@ bool openFile(const QString &path)
 
 bool openFileAndWait(const QString &path, int graceMs)
 {
+    bool replaced = false;
     {
         QMutexLocker locker(&starterLock());
-        if (starterSlot())
-            return openFile(path);
+        replaced = bool(starterSlot());
     }
+    // A starter put in place (tests) answers for the opener.
+    if (replaced)
+        return openFile(path);
     // The path is the opener's one argument; no command interpreter sees it.
     const QByteArray file = QFile::encodeName(path);
     char program[] = "xdg-open";

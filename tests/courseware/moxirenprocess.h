@@ -33,4 +33,5 @@ public:
 private:
     QProcess mProcess;
     QStringList mLines;
+    QString mStandardError;
 };
