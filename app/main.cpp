@@ -18,7 +18,7 @@
 #include "foundation/textspeaker.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
-#include "platform/termination.h"
+#include "common/termination.h"
 #include "quiz/quizhooks.h"
 #include "remote/mainwindow.h"
 #include "remote/remotehooks.h"

@@ -5,8 +5,8 @@
 // Usage: bench_firstvideo [runs]   (runs default 9; under QT_QPA_PLATFORM=offscreen mpv plays to
 // its null outputs, under an X server into the widget's window; BENCH_DEBUG=1 shows the player's log)
 
-#include "foundation/mpvlibrary.h"
-#include "foundation/mpvplayer.h"
+#include "common/mpvlibrary.h"
+#include "common/mpvplayer.h"
 #include "foundation/videowidget.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDebug>
 #include <QScreen>
 
 #include <algorithm>
@@ -39,6 +40,59 @@ int intOf(const QJsonObject &o, const char *key, int defaultValue = 0)
     return o.value(QLatin1String(key)).toInt(defaultValue);
 }
 
+// What a classroom's chart can hold. A document past these bounds (a damaged file, a platform
+// value gone wrong) would be drawn as one giant block over the view: it is read as no chart.
+// Lengths are in the writer's pixels and bounded by its screen width.
+const int kMinWriterWidth = 320;
+const int kMaxWriterWidth = 16384;
+const int kMaxGroups = 100;
+// 30 rows of 30 desks.
+const int kMaxDesksPerGroup = 900;
+const int kMaxDesks = 5000;
+// A block and a place may lie that many screen widths out (the seat map scrolls); a desk is
+// never larger than the screen.
+const int kMaxScreensOut = 10;
+
+bool inRange(int v, qint64 low, qint64 high)
+{
+    return v >= low && v <= high;
+}
+
+// Why the document is no usable chart; empty when it is one.
+QString chartProblem(const QJsonObject &doc, int sw)
+{
+    if (sw < kMinWriterWidth || sw > kMaxWriterWidth)
+        return QStringLiteral("writer's screen width %1").arg(sw);
+    const qint64 far = qint64(kMaxScreensOut) * sw;
+    for (const char *key : {"dw", "dh"}) {
+        if (!inRange(intOf(doc, key), 0, sw))
+            return QStringLiteral("desk size %1 %2").arg(QLatin1String(key)).arg(intOf(doc, key));
+    }
+    for (const char *key : {"gw", "gh"}) {
+        if (!inRange(intOf(doc, key), 0, far))
+            return QStringLiteral("block size %1 %2").arg(QLatin1String(key)).arg(intOf(doc, key));
+    }
+    const QJsonArray gs = doc.value(QLatin1String("gs")).toArray();
+    if (gs.size() > kMaxGroups)
+        return QStringLiteral("%1 blocks").arg(gs.size());
+    int desks = 0;
+    for (const QJsonValue &gv : gs) {
+        const QJsonObject g = gv.toObject();
+        if (!inRange(intOf(g, "x"), -far, far) || !inRange(intOf(g, "y"), -far, far))
+            return QStringLiteral("block at %1, %2").arg(intOf(g, "x")).arg(intOf(g, "y"));
+        const QJsonArray ds = g.value(QLatin1String("d")).toArray();
+        desks += ds.size();
+        if (ds.size() > kMaxDesksPerGroup || desks > kMaxDesks)
+            return QStringLiteral("%1 desks in a block").arg(ds.size());
+        for (const QJsonValue &dv : ds) {
+            const QJsonObject d = dv.toObject();
+            if (!inRange(intOf(d, "x"), -far, far) || !inRange(intOf(d, "y"), -far, far))
+                return QStringLiteral("desk at %1, %2").arg(intOf(d, "x")).arg(intOf(d, "y"));
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 QList<SeatGroup *> parseSeatLayout(const QByteArray &json)
@@ -51,9 +105,14 @@ QList<SeatGroup *> parseSeatLayout(const QByteArray &json, int screenWidth)
     QList<SeatGroup *> groups;
     const QJsonObject doc = QJsonDocument::fromJson(json).object();
     const int sw = intOf(doc, "sw", kDesignWidth);
-    // A writer's width of 0 or less would leave every position undefined: no usable chart.
-    if (sw <= 0)
+    // A writer's width of 0 or less would leave every position undefined, sizes past a classroom
+    // would cover the view: no usable chart.
+    const QString problem = chartProblem(doc, sw);
+    if (!problem.isEmpty()) {
+        if (!doc.isEmpty())
+            qWarning().noquote() << "seat chart refused:" << problem;
         return groups;
+    }
     const auto s = [screenWidth, sw](int v) { return rescale(v, screenWidth, sw); };
     const int gw = s(intOf(doc, "gw"));
     const int gh = s(intOf(doc, "gh"));

@@ -1,8 +1,10 @@
 #include "courseware/coursewarerun.h"
 
+#include "foundation/toastwidget.h"
 #include "platform/openablefile.h"
 #include "platform/shellopen.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThreadPool>
 
@@ -14,7 +16,22 @@ CourseWareRun::CourseWareRun(const QString &path) : mPath(path)
 void CourseWareRun::run()
 {
     qInfo().noquote() << QStringLiteral("open courseware ") + mPath;
-    ShellOpen::openFile(mPath);
+    if (ShellOpen::openFileAndWait(mPath))
+        return;
+    // The teacher clicked and nothing opened: said in a toast, on the GUI thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            auto *toast = new ToastWidget(cannotOpenText());
+            toast->setObjectName(QStringLiteral("coursewareOpenFailedToast"));
+            toast->showShort();
+        },
+        Qt::QueuedConnection);
+}
+
+QString CourseWareRun::cannotOpenText()
+{
+    return QStringLiteral("文件无法打开");
 }
 
 bool CourseWareRun::start(const QString &path)

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Opens one downloaded courseware file with the program the desktop associates with its type, on
-// a thread of the global pool, so a slow start never holds up the browser. It keeps its own copy
+// a thread of the global pool, so a slow start never holds up the browser. An opener that reports
+// a failure shows a toast. It keeps its own copy
 // of the path and touches no tree node: the node may go while the start is still running. The
 // pool deletes it after it ran.
 class CourseWareRun : public QRunnable
@@ -18,6 +19,9 @@ public:
     // a script, a desktop launcher) is refused and logged, since it came from outside; any other
     // is handed to a new runner on the global pool. False when refused.
     static bool start(const QString &path);
+    // The toast shown when the desktop cannot open the file (no program for its type, a damaged
+    // file the opener rejects).
+    static QString cannotOpenText();
 
 private:
     const QString mPath;

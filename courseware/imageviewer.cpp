@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,10 +66,8 @@ std::optional<float> ImageViewer::zoomedOut(float scale)
 
 void ImageViewer::loadImage(const QString &path)
 {
-    // By content, not by suffix: a picture saved under another format's suffix still shows.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    mImage->setPixmap(QPixmap::fromImage(reader.read()));
+    // By content, not by suffix; decoded for the screen, a large picture off the GUI thread.
+    mImage->loadFile(path);
 }
 
 void ImageViewer::ZoomIn()

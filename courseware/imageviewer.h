@@ -21,8 +21,9 @@ public:
     static std::optional<float> zoomedIn(float scale);
     static std::optional<float> zoomedOut(float scale);
 
-    // Shows the picture in the file, its format told by its content; a file that cannot be read
-    // shows an empty canvas.
+    // Shows the picture in the file, its format told by its content, decoded for the screen (a
+    // large one off the GUI thread); a file that cannot be read or is too large to show leaves a
+    // message on the canvas.
     void loadImage(const QString &path);
 
     ImageWidget *imageWidget() const { return mImage; }

@@ -1,5 +1,7 @@
 #include "courseware/imagewidget.h"
 
+#include "foundation/scaledimage.h"
+
 #include <QPainter>
 
 ImageWidget::ImageWidget(QWidget *parent) : QWidget(parent)
@@ -34,7 +36,31 @@ ImageWidget::Placement ImageWidget::placement(const QSize &canvasSize, const QSi
 
 void ImageWidget::setPixmap(const QPixmap &pixmap)
 {
+    ++mLoad;
     mPixmap = pixmap;
+    mMessage.clear();
+    update();
+}
+
+void ImageWidget::loadFile(const QString &path, std::function<void(bool)> shown)
+{
+    setPixmap(QPixmap());
+    const int load = mLoad;
+    ScaledImage::readForView(path, ScaledImage::screenSizeOf(this), this,
+                             [this, load, shown](const ScaledImage::Result &result) {
+                                 if (load != mLoad)
+                                     return;
+                                 const bool ok = result.status == ScaledImage::Status::Ok;
+                                 setPixmap(ok ? QPixmap::fromImage(result.image) : QPixmap());
+                                 setMessage(ScaledImage::messageFor(result.status));
+                                 if (shown)
+                                     shown(ok);
+                             });
+}
+
+void ImageWidget::setMessage(const QString &text)
+{
+    mMessage = text;
     update();
 }
 
@@ -59,8 +85,17 @@ void ImageWidget::setScale(float scale)
 
 void ImageWidget::paintEvent(QPaintEvent *)
 {
-    if (mPixmap.isNull())
+    if (mPixmap.isNull()) {
+        if (mMessage.isEmpty())
+            return;
+        QPainter painter(this);
+        QFont font = painter.font();
+        font.setPixelSize(qMax(16, height() / 20));
+        painter.setFont(font);
+        painter.setPen(QColor(0x33, 0x33, 0x33));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, mMessage);
         return;
+    }
     const Placement where = placement(size(), mPixmap.size(), mAutoFit, mScale, mRotation);
     if (mAutoFit)
         mScale = where.scale;

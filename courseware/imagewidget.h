@@ -5,6 +5,8 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <functional>
+
 // A canvas for one picture: a picture larger than the canvas is fitted into it, a smaller one is
 // never enlarged, and either is centred. The viewer may instead set a scale of its own and turn
 // the picture by any angle about the canvas centre.
@@ -29,6 +31,15 @@ public:
                                int rotation);
 
     void setPixmap(const QPixmap &pixmap);
+    // Shows the picture in the file (format told by its content), decoded for the screen: no
+    // larger than the screen, within a memory bound, off the GUI thread when it is large (the
+    // canvas stays empty meanwhile). A picture that cannot be shown (damaged, too large) leaves
+    // the canvas with a message saying so. `shown`, when given, runs once the outcome is known:
+    // true when the picture is on the canvas. A later call or setPixmap supersedes a pending one.
+    void loadFile(const QString &path, std::function<void(bool)> shown = {});
+    // Text drawn in the canvas's centre while it has no picture; empty for none.
+    void setMessage(const QString &text);
+    QString message() const { return mMessage; }
     void setAutoFit(bool autoFit);
     void setRotation(int degrees);
     // Switches fitting off: the picture keeps this scale however the canvas is resized.
@@ -45,6 +56,9 @@ protected:
 
 private:
     QPixmap mPixmap;
+    QString mMessage;
+    // Counts loads, so that the result of a superseded one is dropped.
+    int mLoad = 0;
     float mScale = 1.0f;
     int mRotation = 0;
     bool mAutoFit = true;

@@ -40,11 +40,12 @@ void OrvixPlayer::play(const TeacherCard &card)
         startVideo(card.photo);
         return;
     }
-    // A picture that does not load leaves the view empty for the card's whole time.
-    const QPixmap pixmap(card.photo);
-    if (pixmap.isNull())
-        qWarning().noquote() << "board picture does not load:" << card.photo;
-    mPicture->setPixmap(pixmap);
+    // A picture that does not load says so on the board for the card's whole time.
+    const QString photo = card.photo;
+    mPicture->loadFile(photo, [photo](bool shown) {
+        if (!shown)
+            qWarning().noquote() << "board picture does not load:" << photo;
+    });
     mDisplayTimer.start(card.duration * mSecondMs);
 }
 

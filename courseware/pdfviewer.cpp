@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,11 @@ PDFViewer::PDFViewer(QWidget *parent)
 
 PDFViewer::~PDFViewer() = default;
 
+QString PDFViewer::cannotOpenText()
+{
+    return QStringLiteral("文件无法打开");
+}
+
 QString PDFViewer::getFilePath() const
 {
     return mPath;
@@ -71,6 +77,19 @@ void PDFViewer::openFile(const QString &path)
 {
     mPath = path;
     mView = ChildViewerLoader::create(this, this);
+    if (!mView || mView->getPageCount() <= 0) {
+        // A damaged file, or no PDF engine: the teacher reads why the window stays empty rather
+        // than an empty page and "0 / 0".
+        qWarning().noquote() << "pdf: cannot open" << path;
+        delete mView;
+        mView = nullptr;
+        auto *message = new QLabel(cannotOpenText());
+        message->setObjectName(QStringLiteral("pdf_error_label"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setStyleSheet(QStringLiteral("font-size: 24px; color: #333333;"));
+        setCentralWidget(message);
+        return;
+    }
     // The central widget, so the window owns it and a second document replaces it.
     setCentralWidget(mView);
     refreshPageInfo();

@@ -20,6 +20,8 @@ public:
     ~PDFViewer() override;
 
     QString getFilePath() const override;
+    // What the window shows instead of pages when the file cannot be opened.
+    static QString cannotOpenText();
     QLineEdit *getPageNumberBox() const override;
 
     // Shows the document: a new page view over it becomes the central widget.

@@ -44,15 +44,27 @@ TextSpeaker::~TextSpeaker()
 {
     if (!mThread)
         return;
+    // Runs on the engine's thread after whatever it is doing: the sentence being said is
+    // cancelled and the engine deleted there, which ends its connection to the speech service.
+    QObject *host = mEngineHost;
+    QMetaObject::invokeMethod(
+        host,
+        [host] {
+            const auto engines = host->findChildren<QTextToSpeech *>();
+            for (QTextToSpeech *speech : engines) {
+                speech->stop();
+                delete speech;
+            }
+        },
+        Qt::QueuedConnection);
     mThread->quit();
-    // The engine may still be starting (connecting to the speech service takes a second or two,
-    // during which the thread handles no events): the wait covers that, so a program quit right
-    // after its start still joins the thread. A wedged engine keeps its thread: it is left behind
-    // rather than holding up the caller for good.
-    if (mThread->wait(kStopWaitMs))
+    if (mThread->wait(kStopWaitMs)) {
         delete mThread;
-    else
-        qWarning() << "speech engine does not stop";
+        return;
+    }
+    // The engine is still connecting to the speech service (its start can hang there for good):
+    // nothing was said yet, and the thread is left to end with the process.
+    qInfo() << "speech engine still connecting, not waited for";
 }
 
 void TextSpeaker::Speak(const QString &text)

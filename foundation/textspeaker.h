@@ -20,10 +20,13 @@ public:
     // environment variable ANSWER_SPEECH_ENGINE ("none" or any unknown name: silent), so that
     // test runs and machines without sound can keep speech off.
     explicit TextSpeaker(const QString &engineName = QString(), QObject *parent = nullptr);
-    // Stops the engine's thread and waits for it, at most kStopWaitMs.
+    // Cancels what is being said, closes the engine's connection to the speech service and stops
+    // the engine's thread, waiting for it at most kStopWaitMs: quitting the program never waits
+    // for a sentence to end. An engine still connecting to its service (which can hang in the
+    // service's own start) is not waited for.
     ~TextSpeaker() override;
 
-    static constexpr int kStopWaitMs = 5000;
+    static constexpr int kStopWaitMs = 1000;
 
     // Whether an engine was found to speak through.
     bool hasEngine() const { return mEngineHost != nullptr; }

@@ -1,6 +1,6 @@
 #include "foundation/videowidget.h"
 
-#include "foundation/mpvplayer.h"
+#include "common/mpvplayer.h"
 #include "foundation/rotationprobe.h"
 
 #include <QDebug>

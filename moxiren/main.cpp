@@ -1,3 +1,4 @@
+#include "common/termination.h"
 #include "moxiren/commandreader.h"
 #include "moxiren/moxirenplayer.h"
 #include "moxiren/playerwindow.h"
@@ -40,6 +41,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Moxiren"));
     // Only the words, the file's end or the viewer end the program.
     app.setQuitOnLastWindowClosed(false);
+    // A termination signal ends the program as "close" does.
+    Termination::quitOnSignals();
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2 || arguments.at(1).isEmpty()) {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-struct mpv_handle;
+class MpvPlayer;
 
 // One file played by libmpv and steered by the input's words. What libmpv reports back after a
 // word goes out as text lines, which the program writes to its standard output for whoever
@@ -26,9 +26,9 @@ public:
 
     // Before start(): mpv's video and audio outputs ("null" for none), and the native window
     // the video is drawn into (0 for none).
-    void setVideoOutput(const QString &vo) { mVideoOutput = vo; }
-    void setAudioOutput(const QString &ao) { mAudioOutput = ao; }
-    void setWindowId(quint64 windowId) { mWindowId = windowId; }
+    void setVideoOutput(const QString &vo);
+    void setAudioOutput(const QString &ao);
+    void setWindowId(quint64 windowId);
 
     // False when libmpv could not be set up or refused the file (logged). The file is a local
     // path or an http(s) address.
@@ -53,17 +53,15 @@ Q_SIGNALS:
     void ended(int exitCode);
 
 private:
-    static void onWakeup(void *context);
-    bool hasVideo() const;
-    void handleEvents();
     void seekBy(int seconds);
     void changeVolume(int step);
     void reportPosition();
+    void onPreloaded();
+    void onStarted();
+    void finish(int exitCode);
 
-    mpv_handle *mHandle = nullptr;
-    QString mVideoOutput = QStringLiteral("null");
-    QString mAudioOutput;
-    quint64 mWindowId = 0;
+    MpvPlayer *mPlayer = nullptr;
+    bool mStarted = false;
     bool mLoaded = false;
     bool mEnded = false;
     bool mPaused = false;
@@ -71,6 +69,4 @@ private:
     double mDuration = 0;
     // Seeks asked for before the file was open, applied once it is.
     int mPendingSeek = 0;
-    // A seek was sent and has not landed yet.
-    bool mSeekPending = false;
 };

@@ -5,7 +5,18 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace ShellOpen {
 
@@ -43,6 +54,47 @@ bool openFile(const QString &path)
     if (!started)
         qWarning().noquote() << QStringLiteral("cannot start the desktop's opener for ") + path;
     return started;
+}
+
+bool openFileAndWait(const QString &path, int graceMs)
+{
+    bool replaced = false;
+    {
+        QMutexLocker locker(&starterLock());
+        replaced = bool(starterSlot());
+    }
+    // A starter put in place (tests) answers for the opener.
+    if (replaced)
+        return openFile(path);
+    // The path is the opener's one argument; no command interpreter sees it.
+    const QByteArray file = QFile::encodeName(path);
+    char program[] = "xdg-open";
+    char *argv[] = {program, const_cast<char *>(file.constData()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        qWarning().noquote() << QStringLiteral("cannot start the desktop's opener for ") + path;
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            return true;
+        if (timer.elapsed() >= graceMs) {
+            // Running the program itself: it is reaped whenever it ends.
+            std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    qWarning().noquote() << QStringLiteral("the desktop could not open %1 (opener status %2)").arg(path).arg(status);
+    return false;
 }
 
 void setStarter(Starter starter)

@@ -20,6 +20,12 @@ using Starter = std::function<bool(const QString &program, const QStringList &ar
 // refused and logged.
 bool openFile(const QString &path);
 
+// Runs the desktop's opener for `path` and waits for its answer, at most graceMs: false when it
+// could not start or ended with a failure (no program for the type, an unreadable file) within
+// that time. An opener still running after graceMs (some run the program in the foreground)
+// counts as a success and is left to run. Blocks the calling thread: for pool threads.
+bool openFileAndWait(const QString &path, int graceMs = 10000);
+
 // Puts `starter` in the place of QProcess::startDetached (tests record what would be started);
 // an empty function restores it.
 void setStarter(Starter starter);

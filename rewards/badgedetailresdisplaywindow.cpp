@@ -3,7 +3,6 @@
 #include "cloud/platmgr.h"
 #include "courseware/imagewidget.h"
 #include "foundation/datadir.h"
-#include "foundation/pixmapcache.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -13,6 +12,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalMapper>
 #include <QVBoxLayout>
 
@@ -51,6 +52,12 @@ BadgeDetailResDisplayWindow::BadgeDetailResDisplayWindow(const QList<BadgeDetail
     mVideoWidget = new VideoWidget(content);
     layout->addWidget(mVideoWidget, 1);
     connect(mVideoWidget, &VideoWidget::stopped, this, &BadgeDetailResDisplayWindow::onVideoStopped);
+    mFailureLabel = new QLabel(failureText(), content);
+    mFailureLabel->setObjectName(QStringLiteral("resourceFailedLabel"));
+    mFailureLabel->setAlignment(Qt::AlignCenter);
+    mFailureLabel->setStyleSheet(QStringLiteral("color: #333333; font-size: %1px;").arg(scaledInt(28)));
+    mFailureLabel->hide();
+    layout->addWidget(mFailureLabel, 1);
 
     if (mResources.size() > 1) {
         auto *row = new QHBoxLayout;
@@ -93,6 +100,11 @@ QString BadgeDetailResDisplayWindow::thumbnailFile(const BadgeDetailMedia &resou
     return DataDir::tempFilePath(resource.imgUrl);
 }
 
+QString BadgeDetailResDisplayWindow::failureText()
+{
+    return QStringLiteral("文件无法打开");
+}
+
 QString BadgeDetailResDisplayWindow::defaultBigPicture()
 {
     return QStringLiteral(":/timages/default_badge_res_big_image.png");
@@ -114,9 +126,17 @@ void BadgeDetailResDisplayWindow::showResource(int index)
 
     const BadgeDetailMedia &resource = mResources.at(index);
     const QString file = localFile(resource);
+    mFailureLabel->hide();
     if (resource.type == PictureType) {
-        const QPixmap *picture = PixmapCache::instance()->get(file, defaultBigPicture());
-        mImageWidget->setPixmap(picture ? *picture : QPixmap());
+        // A picture not there yet, or one that cannot be shown, keeps the default picture.
+        mImageWidget->setPixmap(QPixmap(defaultBigPicture()));
+        if (QFile::exists(file)) {
+            QPointer<ImageWidget> canvas(mImageWidget);
+            mImageWidget->loadFile(file, [canvas](bool shown) {
+                if (!shown && canvas)
+                    canvas->setPixmap(QPixmap(defaultBigPicture()));
+            });
+        }
         mVideoWidget->hide();
         mImageWidget->show();
         if (!QFile::exists(file)) {
@@ -158,9 +178,16 @@ void BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished(QString path,
         // would lock the program. The resource keeps its default and is fetched again when it
         // is shown again.
         if (mCurrentIndex >= 0 && mCurrentIndex < mResources.size() &&
-            path == localFile(mResources.at(mCurrentIndex)) && mDownloadDialog && mDownloadDialog->isVisible()) {
+            path == localFile(mResources.at(mCurrentIndex))) {
             qWarning().noquote() << QStringLiteral("badge resource download failed: ") + path;
-            mDownloadDialog->hide();
+            if (mDownloadDialog)
+                mDownloadDialog->hide();
+            // Said in the viewer rather than an empty area: a video has nothing else to show.
+            if (mResources.at(mCurrentIndex).type == BadgeDetailMedia::VideoType) {
+                mVideoWidget->hide();
+                mImageWidget->hide();
+                mFailureLabel->show();
+            }
         }
         return;
     }

@@ -7,6 +7,7 @@
 
 class BadgeDetailResItem;
 class ImageWidget;
+class QLabel;
 class ProgressDialog;
 class VideoWidget;
 
@@ -32,6 +33,9 @@ public:
     QList<BadgeDetailResItem *> thumbnails() const { return mThumbnails; }
     ImageWidget *imageWidget() const { return mImageWidget; }
     VideoWidget *videoWidget() const { return mVideoWidget; }
+    // Shown in place of the resource when its file could not be fetched.
+    QLabel *failureLabel() const { return mFailureLabel; }
+    static QString failureText();
     // Null until the first download.
     ProgressDialog *downloadDialog() const { return mDownloadDialog; }
 
@@ -54,5 +58,6 @@ private:
     QList<BadgeDetailResItem *> mThumbnails;
     ImageWidget *mImageWidget = nullptr;
     VideoWidget *mVideoWidget = nullptr;
+    QLabel *mFailureLabel = nullptr;
     int mCurrentIndex = 0;
 };

@@ -22,6 +22,7 @@ PACKAGES=(
   libbenchmark-dev wrk
   unzip file
   fonts-noto-color-emoji qttranslations5-l10n
+  libpng-dev
   mold
   clang libclang-rt-14-dev llvm
 )

@@ -1,3 +1,5 @@
+#include "common/termination.h"
+#include "updater/mainwindow.h"
 #include "updater/updaterlog.h"
 #include "updater/updaterprogram.h"
 
@@ -18,6 +20,11 @@ int main(int argc, char *argv[])
     QDir().mkpath(UpdaterLog::folder());
 
     UpdaterProgram program;
+    // A termination signal closes the installer in order, except while the installation is being
+    // changed: then it ends as a crash would, and the next start rolls the half done update back
+    // (an orderly end would have to wait for the whole update or leave a mix).
+    Termination::quitOnSignals();
+    Termination::setEndAbruptlyWhile([&program] { return program.window() && program.window()->isUpdating(); });
     if (!program.start(app.arguments()))
         return 0;
     return app.exec();

@@ -61,6 +61,7 @@ void UpdateThread::run()
 
 bool UpdateThread::install()
 {
+    mTouched = false;
     mRoot = QFileInfo(mInstallDir).canonicalFilePath();
     if (mRoot.isEmpty() || !QFileInfo(mRoot).isDir()) {
         qDebug() << "update failed, no installation folder" << mInstallDir;
@@ -112,6 +113,13 @@ bool UpdateThread::install()
     }
 
     emit actionChanged(QStringLiteral("升级时发生错误，正在回退"));
+    if (!mTouched) {
+        // Refused before the first write (a hostile name, a damaged directory): the installation
+        // is as it was, and one outcome, the failure, is logged.
+        qDebug() << "nothing of the installation was changed, nothing to restore";
+        closeMarker(mBackupPath);
+        return false;
+    }
     UpdateJournal::Contents contents = UpdateJournal::read(marker);
     contents.backupPath = mBackupPath;
     rollBack(contents);
@@ -216,6 +224,10 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
         const PlannedEntry &entry = plan.at(i);
         if (entry.kind == EntryKind::Root || entry.kind == EntryKind::Refused)
             continue;
+        // A file the update never touched is still the old one: it is left as it is. Folders
+        // come back whole (their modes), which writes no file.
+        if (mode == Mode::Rollback && entry.kind != EntryKind::Folder && !mRestoreOnly.contains(entry.relative))
+            continue;
         if (entry.kind != EntryKind::Installer) {
             const bool folder = entry.kind == EntryKind::Folder;
             // Checked again right before the write: what is on the disk now decides.
@@ -226,6 +238,8 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             else if (!written)
                 qDebug() << "cannot write marker" << mJournal.errorString();
             const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
+            if (written && mode == Mode::Update)
+                mTouched = true;
             written = written && extractOneFile(&zip, dest, mode);
             if (!written && mode == Mode::Update) {
                 removeFiles(extracted);
@@ -256,7 +270,10 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
         qDebug() << "update failed, zip error";
         return false;
     }
-    qDebug() << "update success";
+    if (mode == Mode::Update)
+        qDebug() << "update success";
+    else if (allRestored)
+        qDebug() << "rollback restored the touched files";
     return allRestored;
 }
 
@@ -382,11 +399,12 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const QString &dest, Mode mode)
             qDebug() << "cannot write" << partial << out.errorString();
             return false;
         }
-        char buffer[4096];
+        // Large blocks: fewer calls through the unpacker and the file for every entry.
+        QByteArray buffer(1 << 18, Qt::Uninitialized);
         bool ok = true;
         while (ok && !entry.atEnd()) {
-            const qint64 got = entry.read(buffer, sizeof buffer);
-            ok = got > 0 && out.write(buffer, got) == got;
+            const qint64 got = entry.read(buffer.data(), buffer.size());
+            ok = got > 0 && out.write(buffer.constData(), got) == got;
         }
         ok = ok && zip->getZipError() == UNZ_OK && out.flush();
         out.close();
@@ -456,7 +474,18 @@ bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
             QDir().rmdir(path);
     }
     checkpoint(QStringLiteral("rollback-removed"));
-    return extractDirWithProgress(contents.backupPath, mRoot, false, Mode::Rollback);
+    // Only the files that the update listed before writing them come back from the backup.
+    mRestoreOnly.clear();
+    for (const QStringList *list : {&contents.files, &contents.restored}) {
+        for (const QString &listed : *list) {
+            const QString relative = InstallPaths::relativePath(listed);
+            if (!relative.isEmpty())
+                mRestoreOnly.insert(relative);
+        }
+    }
+    const bool restored = extractDirWithProgress(contents.backupPath, mRoot, false, Mode::Rollback);
+    mRestoreOnly.clear();
+    return restored;
 }
 
 void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)

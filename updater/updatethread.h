@@ -100,4 +100,9 @@ private:
     UpdateJournal mJournal;
     int mRecorded = 0;
     QSet<QString> mRecordedFolders;
+    // While rolling back: the files the update listed before writing them; only those (and the
+    // folders) are brought back from the backup.
+    QSet<QString> mRestoreOnly;
+    // This run began to write into the installation.
+    bool mTouched = false;
 };

@@ -1,3 +1,4 @@
+#include "common/termination.h"
 #include "videoplayer/screenscale.h"
 #include "videoplayer/videoplayercommandline.h"
 #include "videoplayer/videowall.h"
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Only the end of playback or the viewer's choice ends the program.
     app.setQuitOnLastWindowClosed(false);
+    // A termination signal ends playback like its end: the wall stops the player on the way out.
+    Termination::quitOnSignals();
 
     initScreenScaleRate(QGuiApplication::primaryScreen()->geometry().width());
 
@@ -41,10 +44,13 @@ int main(int argc, char *argv[])
     if (commandLine.hasFile()) {
         const QString file = commandLine.file();
         qInfo("file: %s", qUtf8Printable(file));
-        if (QFileInfo(file).isFile())
-            wall.playFile(file);
-        else
+        if (!QFileInfo(file).isFile()) {
+            // Nothing to play: over at once, as after a file that cannot be played, rather than a
+            // logo over the whole screen that nobody asked for.
             qWarning("no such file: %s", qUtf8Printable(file));
+            return 0;
+        }
+        wall.playFile(file);
     }
     return app.exec();
 }

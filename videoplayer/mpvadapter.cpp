@@ -1,6 +1,7 @@
 #include "videoplayer/mpvadapter.h"
 
-#include <QByteArray>
+#include "common/mpvplayer.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -8,17 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <clocale>
 #include <mpv/client.h>
 
 namespace {
-
-enum MpvPropertyId : uint64_t { TimePos = 1, Duration, Pause };
-
-int normalisedDegrees(int degrees)
-{
-    return ((degrees % 360) + 360) % 360;
-}
 
 bool hasNativeWindows()
 {
@@ -73,142 +66,102 @@ QWidget *MpvAdapter::createRenderer(const QString &rendererName, QWidget *parent
 
 void MpvAdapter::setOrientation(int degrees)
 {
-    mOrientation = normalisedDegrees(degrees);
-    if (mFileLoaded)
-        applyOrientation();
+    mOrientation = ((degrees % 360) + 360) % 360;
+    if (mPlayer && mFileLoaded)
+        mPlayer->setRotation(mOrientation);
 }
 
-bool MpvAdapter::ensureInitialized()
+bool MpvAdapter::ensurePlayer()
 {
-    if (mInitialized)
-        return true;
-    if (mFailed)
+    if (mPlayer)
+        return mPlayer->isValid();
+    if (mShutDown)
         return false;
-    // mpv refuses to start under a locale whose decimal separator is not a point, and the
-    // application object has set the user's locale by now.
-    std::setlocale(LC_NUMERIC, "C");
-    mHandle = mpv_create();
-    if (!mHandle) {
-        qWarning() << "mpv: could not create a player";
-        mFailed = true;
-        return false;
-    }
-    mpv_set_option_string(mHandle, "idle", "yes");
-    mpv_set_option_string(mHandle, "keep-open", "no");
-    mpv_set_option_string(mHandle, "terminal", "no");
-    mpv_set_option_string(mHandle, "osc", "no");
-    // The wall owns mouse and keyboard: a click on the video must reach its window.
-    mpv_set_option_string(mHandle, "input-default-bindings", "no");
-    mpv_set_option_string(mHandle, "input-vo-keyboard", "no");
-    mpv_set_option_string(mHandle, "input-cursor", "no");
-    mpv_set_option_string(mHandle, "cursor-autohide", "no");
+    mPlayer = new MpvPlayer(this);
     if (!mVideoOutput.isEmpty())
-        mpv_set_option_string(mHandle, "vo", mVideoOutput.toUtf8().constData());
-    if (!hasNativeWindows())
-        mpv_set_option_string(mHandle, "ao", "null");
-    if (hasNativeWindows() && mRenderer) {
-        int64_t wid = int64_t(mRenderer->winId());
-        mpv_set_option(mHandle, "wid", MPV_FORMAT_INT64, &wid);
-    }
-    const int status = mpv_initialize(mHandle);
-    if (status < 0) {
-        qWarning().noquote() << "mpv: could not initialise:" << mpv_error_string(status);
-        mpv_terminate_destroy(mHandle);
-        mHandle = nullptr;
-        mFailed = true;
-        return false;
-    }
-    mInitialized = true;
-    mpv_request_log_messages(mHandle, "warn");
-    mpv_observe_property(mHandle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mHandle, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mHandle, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(mHandle, &MpvAdapter::onWakeup, this);
-    return true;
-}
-
-void MpvAdapter::onWakeup(void *context)
-{
-    // Only hand over to the adapter's thread: mpv must not be called back from here.
-    auto *adapter = static_cast<MpvAdapter *>(context);
-    QMetaObject::invokeMethod(
-        adapter, [adapter] { adapter->handleEvents(); }, Qt::QueuedConnection);
+        mPlayer->setVideoOutput(mVideoOutput);
+    if (hasNativeWindows() && mRenderer)
+        mPlayer->setWindowId(quint64(mRenderer->winId()));
+    connect(mPlayer, &MpvPlayer::started, this, [this] {
+        mFileLoaded = true;
+        if (mOrientation >= 0)
+            mPlayer->setRotation(mOrientation);
+        setState(PlayingState);
+        Q_EMIT started();
+    });
+    connect(mPlayer, &MpvPlayer::stopped, this, [this] {
+        mFileLoaded = false;
+        setState(StoppedState);
+        Q_EMIT stopped();
+    });
+    connect(mPlayer, &MpvPlayer::pausedChanged, this, [this](bool isPaused) {
+        if (mFileLoaded)
+            setState(isPaused ? PausedState : PlayingState);
+        Q_EMIT paused(isPaused);
+    });
+    connect(mPlayer, &MpvPlayer::positionChanged, this, &MpvAdapter::positionChanged);
+    connect(mPlayer, &MpvPlayer::durationChanged, this, &MpvAdapter::durationChanged);
+    connect(mPlayer, &MpvPlayer::errorOccurred, this, [this](int code, const QString &message) {
+        // A file that could not be handed over is reported from play() itself.
+        if (mPlayer->isPlaying())
+            Q_EMIT error(code, message);
+    });
+    return mPlayer->isValid();
 }
 
 void MpvAdapter::play(const QString &file)
 {
-    if (!ensureInitialized()) {
-        // Reported from the event loop, as every other end of playback is.
-        QTimer::singleShot(0, this, [this] {
-            Q_EMIT error(MPV_ERROR_UNINITIALIZED, QStringLiteral("no player"));
-            Q_EMIT stopped();
-        });
-        return;
-    }
-    // A new file starts from mpv's own reading until its orientation is applied.
-    int64_t none = 0;
-    mpv_set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &none);
     // Absolute, so that mpv reads a local file and never a name that looks like a protocol.
-    const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
-    const char *argv[] = {"loadfile", path.constData(), "replace", nullptr};
-    const int status = mpv_command(mHandle, argv);
-    if (status < 0) {
-        qWarning().noquote() << "mpv: cannot load" << file << ":" << mpv_error_string(status);
-        QTimer::singleShot(0, this, [this, status] {
-            Q_EMIT error(status, QString::fromUtf8(mpv_error_string(status)));
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (!ensurePlayer() || !mPlayer->play(path)) {
+        const QString why = mPlayer && !mPlayer->errorString().isEmpty() ? mPlayer->errorString()
+                                                                          : QStringLiteral("no player");
+        qWarning().noquote() << "mpv: cannot play" << file << ":" << why;
+        // Reported from the event loop, as every other end of playback is.
+        QTimer::singleShot(0, this, [this, why] {
+            Q_EMIT error(MPV_ERROR_UNINITIALIZED, why);
             Q_EMIT stopped();
         });
         return;
     }
-    ++mPendingLoads;
-    mActive = true;
     mFileLoaded = false;
-    mPosition = 0;
-    mDuration = 0;
 }
 
 void MpvAdapter::stop()
 {
-    if (!mInitialized || !mActive)
-        return;
-    const char *argv[] = {"stop", nullptr};
-    mpv_command(mHandle, argv);
+    if (mPlayer)
+        mPlayer->stop();
+}
+
+bool MpvAdapter::isActive() const
+{
+    return mPlayer && mPlayer->isPlaying();
+}
+
+qint64 MpvAdapter::position() const
+{
+    return mPlayer ? mPlayer->position() : 0;
+}
+
+qint64 MpvAdapter::duration() const
+{
+    return mPlayer ? mPlayer->duration() : 0;
 }
 
 QSize MpvAdapter::shownSize() const
 {
-    if (!mInitialized)
+    if (!mPlayer)
         return QSize();
-    int64_t width = 0;
-    int64_t height = 0;
-    if (mpv_get_property(mHandle, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
-        mpv_get_property(mHandle, "dheight", MPV_FORMAT_INT64, &height) < 0)
+    const qint64 width = mPlayer->intProperty(QStringLiteral("dwidth"), -1);
+    const qint64 height = mPlayer->intProperty(QStringLiteral("dheight"), -1);
+    if (width < 0 || height < 0)
         return QSize();
     return QSize(int(width), int(height));
 }
 
 QString MpvAdapter::property(const QString &name) const
 {
-    if (!mInitialized)
-        return QString();
-    char *value = mpv_get_property_string(mHandle, name.toUtf8().constData());
-    const QString result = value ? QString::fromUtf8(value) : QString();
-    mpv_free(value);
-    return result;
-}
-
-void MpvAdapter::applyOrientation()
-{
-    if (mOrientation < 0 || !mInitialized)
-        return;
-    int64_t fileRotation = 0;
-    if (mpv_get_property(mHandle, "current-tracks/video/demux-rotation", MPV_FORMAT_INT64, &fileRotation) < 0)
-        fileRotation = 0;
-    // mpv adds video-rotate to the rotation it has read from the file itself.
-    int64_t extra = normalisedDegrees(mOrientation - int(fileRotation));
-    qInfo().nospace() << "video-rotate: " << extra << " (turn " << mOrientation << ", file " << fileRotation
-                      << ")";
-    mpv_set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &extra);
+    return mPlayer ? mPlayer->property(name) : QString();
 }
 
 void MpvAdapter::setState(State state)
@@ -219,87 +172,15 @@ void MpvAdapter::setState(State state)
     Q_EMIT stateChanged(state);
 }
 
-void MpvAdapter::handleEvents()
-{
-    while (mHandle) {
-        mpv_event *event = mpv_wait_event(mHandle, 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        handleEvent(event);
-    }
-}
-
-void MpvAdapter::handleEvent(const mpv_event *event)
-{
-    switch (event->event_id) {
-    case MPV_EVENT_START_FILE: {
-        const auto *start = static_cast<const mpv_event_start_file *>(event->data);
-        if (mPendingLoads > 0)
-            --mPendingLoads;
-        mCurrentEntry = start->playlist_entry_id;
-        break;
-    }
-    case MPV_EVENT_FILE_LOADED:
-        mFileLoaded = true;
-        applyOrientation();
-        setState(PlayingState);
-        Q_EMIT started();
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto *end = static_cast<const mpv_event_end_file *>(event->data);
-        // The end of a file that a newer play() replaced is no stop.
-        if (end->playlist_entry_id != mCurrentEntry || mPendingLoads > 0)
-            break;
-        mActive = false;
-        mFileLoaded = false;
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            qWarning().noquote() << "mpv: playback failed:" << mpv_error_string(end->error);
-            Q_EMIT error(end->error, QString::fromUtf8(mpv_error_string(end->error)));
-        }
-        setState(StoppedState);
-        Q_EMIT stopped();
-        break;
-    }
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto *change = static_cast<const mpv_event_property *>(event->data);
-        if (change->format == MPV_FORMAT_DOUBLE) {
-            const qint64 ms = qint64(*static_cast<double *>(change->data) * 1000.0);
-            if (event->reply_userdata == TimePos) {
-                mPosition = ms;
-                Q_EMIT positionChanged(ms);
-            } else if (event->reply_userdata == Duration) {
-                mDuration = ms;
-                Q_EMIT durationChanged(ms);
-            }
-        } else if (change->format == MPV_FORMAT_FLAG && event->reply_userdata == Pause) {
-            const bool isPaused = *static_cast<int *>(change->data) != 0;
-            if (mFileLoaded)
-                setState(isPaused ? PausedState : PlayingState);
-            Q_EMIT paused(isPaused);
-        }
-        break;
-    }
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto *message = static_cast<const mpv_event_log_message *>(event->data);
-        qWarning().noquote().nospace()
-            << "mpv: [" << message->prefix << "] " << QString::fromUtf8(message->text).trimmed();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 void MpvAdapter::shutdown()
 {
-    if (!mHandle)
-        return;
-    mpv_set_wakeup_callback(mHandle, nullptr, nullptr);
-    mpv_terminate_destroy(mHandle);
-    mHandle = nullptr;
-    mInitialized = false;
-    mFailed = true; // a player that was shut down stays down
-    mActive = false;
+    // A player that was shut down stays down.
+    mShutDown = true;
+    if (mPlayer) {
+        mPlayer->shutdown();
+        delete mPlayer;
+        mPlayer = nullptr;
+    }
     mFileLoaded = false;
     mState = StoppedState;
 }

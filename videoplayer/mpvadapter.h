@@ -6,24 +6,21 @@
 #include <QString>
 #include <QWidget>
 
-struct mpv_handle;
-struct mpv_event;
+class MpvPlayer;
 
-// The video wall's player and renderer over libmpv.
+// The video wall's player and renderer over the suite's libmpv player (common/mpvplayer.h).
 //
 // Renderer: a widget whose own native window mpv draws into. Under a Qt platform without native
 // windows (the offscreen one of the tests) mpv plays to its "null" video and audio outputs.
 //
-// Player: play, stop, and the player's signals. libmpv is set up at the first play(), so a
-// program started without a file never starts it.
+// Player: play, stop, and the player's signals. libmpv is loaded and set up at the first play(),
+// so a program started without a file never starts it.
 //
 // Clock: mpv paces video by its own audio and display clocks and takes no outside clock, so
 // there is no clock to hand over here; the wall keeps its own clock for its log only.
 //
-// Orientation: mpv turns the picture by the rotation it reads from the file, plus its
-// "video-rotate" option. setOrientation() states the whole clockwise turn on screen, and the
-// player sets video-rotate to that turn minus mpv's own reading, modulo 360, once the file is
-// loaded: the picture is turned exactly once, by the stated amount.
+// Orientation: setOrientation() states the whole clockwise turn on screen; the player turns the
+// picture exactly once, by that amount, once the file is loaded (MpvPlayer::setRotation).
 class MpvAdapter : public QObject
 {
     Q_OBJECT
@@ -54,9 +51,9 @@ public:
     // Unloads the file; stopped() follows when one was loaded or loading.
     void stop();
     State state() const { return mState; }
-    bool isActive() const { return mActive; }
-    qint64 position() const { return mPosition; }
-    qint64 duration() const { return mDuration; }
+    bool isActive() const;
+    qint64 position() const;
+    qint64 duration() const;
     // The picture's size on screen before scaling to the window, turned as shown; empty while no
     // video is configured.
     QSize shownSize() const;
@@ -76,26 +73,14 @@ Q_SIGNALS:
     void paused(bool paused);
 
 private:
-    bool ensureInitialized();
-    // Called by mpv on its own threads whenever events wait.
-    static void onWakeup(void *context);
-    void handleEvents();
-    void handleEvent(const mpv_event *event);
-    void applyOrientation();
+    bool ensurePlayer();
     void setState(State state);
 
-    mpv_handle *mHandle = nullptr;
-    bool mInitialized = false;
-    bool mFailed = false;
+    MpvPlayer *mPlayer = nullptr;
+    bool mShutDown = false;
+    bool mFileLoaded = false;
     QPointer<QWidget> mRenderer;
     QString mVideoOutput;
-
     State mState = StoppedState;
-    bool mActive = false; // a file is loaded or loading
-    bool mFileLoaded = false;
-    int mPendingLoads = 0;
-    qint64 mCurrentEntry = -1;
-    qint64 mPosition = 0;
-    qint64 mDuration = 0;
     int mOrientation = -1; // -1: mpv's own reading
 };

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QtTest>
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -68,7 +67,6 @@ Student student(int sid, const QString &name)
     return s;
 }
 
-const int kMax = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -110,14 +108,9 @@ private Q_SLOTS:
         // The product of a large stored value and the screen width no longer fits in 32 bits,
         // but the rescaled value does.
         QTest::newRow("large values rescaled exactly")
-            << QByteArray(
-                   R"({"sw":3840,"gw":2000000000,"gh":1,"dw":1,"dh":1,"gs":[{"x":2000000000,"y":-2000000000,)"
-                   R"("d":[{"x":1,"y":1}]}]})")
-            << 1920 << QList<int>{1000000000, -1000000000, 1000000000, 0, 0, 0, 0, 0};
-        QTest::newRow("values beyond the int range are held at its ends")
-            << QByteArray(R"({"sw":1,"gw":2000000,"gh":1,"dw":1,"dh":1,"gs":[{"x":2000000,"y":-2000000,)"
+            << QByteArray(R"({"sw":3840,"gw":38400,"gh":1,"dw":3840,"dh":1,"gs":[{"x":38400,"y":-38400,)"
                           R"("d":[{"x":1,"y":1}]}]})")
-            << 1920 << QList<int>{kMax, std::numeric_limits<int>::min(), kMax, 1920, 1920, 1920, 1920, 1920};
+            << 1000000 << QList<int>{10000000, -10000000, 10000000, 260, 260, 260, 1000000, 260};
         QTest::newRow("stored values that are no int read as 0")
             << QByteArray(R"({"sw":1920,"gw":3000000000,"gh":1.5,"dw":"7","dh":1e300,"gs":[{"x":-3000000000,)"
                           R"("y":null,"d":[{"x":true,"y":[1]}]}]})")
@@ -147,6 +140,35 @@ private Q_SLOTS:
         QTest::newRow("empty gs") << QByteArray(R"({"gs":[]})");
         QTest::newRow("sw zero") << QByteArray(R"({"sw":0,"gw":10,"gs":[{"i":1,"d":[{"x":5}]}]})");
         QTest::newRow("sw negative") << QByteArray(R"({"sw":-1920,"gs":[{"i":1,"d":[{"x":5}]}]})");
+        // Sizes and counts past what a classroom holds: no chart rather than one giant block.
+        const auto chart = [](const QByteArray &head, const QByteArray &group) {
+            return "{" + head + R"(,"gs":[)" + group + "]}";
+        };
+        const QByteArray sizes = R"("sw":1920,"gw":300,"gh":200,"dw":100,"dh":50)";
+        const QByteArray oneDesk = R"({"i":1,"x":10,"y":10,"d":[{"x":0,"y":0}]})";
+        QTest::newRow("block 2,000,000,000 wide")
+            << chart(R"("sw":1920,"gw":2000000000,"gh":200,"dw":100,"dh":50)", oneDesk);
+        QTest::newRow("desk 2,000,000,000 high")
+            << chart(R"("sw":1920,"gw":300,"gh":200,"dw":100,"dh":2000000000)", oneDesk);
+        QTest::newRow("desk wider than the screen")
+            << chart(R"("sw":1920,"gw":3000,"gh":200,"dw":1921,"dh":50)", oneDesk);
+        QTest::newRow("negative desk size") << chart(R"("sw":1920,"gw":300,"gh":200,"dw":-100,"dh":50)", oneDesk);
+        QTest::newRow("writer's screen 1 pixel wide")
+            << chart(R"("sw":1,"gw":2000000,"gh":1,"dw":1,"dh":1)", oneDesk);
+        QTest::newRow("writer's screen 100000 pixels wide")
+            << chart(R"("sw":100000,"gw":300,"gh":200,"dw":100,"dh":50)", oneDesk);
+        QTest::newRow("block far off the view")
+            << chart(sizes, R"({"i":1,"x":2000000000,"y":10,"d":[{"x":0,"y":0}]})");
+        QTest::newRow("desk far off its block")
+            << chart(sizes, R"({"i":1,"x":10,"y":10,"d":[{"x":0,"y":-2000000000}]})");
+        QByteArray desks;
+        for (int i = 0; i < 31 * 31; ++i)
+            desks += QByteArray(i ? "," : "") + R"({"x":0,"y":0})";
+        QTest::newRow("31 rows of 31 desks") << chart(sizes, R"({"i":1,"d":[)" + desks + "]}");
+        QByteArray groups;
+        for (int i = 0; i < 101; ++i)
+            groups += QByteArray(i ? "," : "") + R"({"i":)" + QByteArray::number(i + 1) + "}";
+        QTest::newRow("101 blocks") << chart(sizes, groups);
     }
     void unusableTextReadsAsAnEmptyChart()
     {

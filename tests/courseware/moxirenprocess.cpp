@@ -3,8 +3,9 @@
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
-MoxirenProcess::MoxirenProcess(const QStringList &arguments)
+MoxirenProcess::MoxirenProcess(const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    mProcess.setProcessEnvironment(environment);
     mProcess.start(QStringLiteral(MOXIREN_PROGRAM), arguments, QIODevice::ReadWrite);
 }
 
@@ -40,5 +41,7 @@ double MoxirenProcess::waitForValue(const QString &name)
 
 QString MoxirenProcess::diagnostics()
 {
-    return QString::fromUtf8(mProcess.readAllStandardError()) + mLines.join(QLatin1Char('\n'));
+    // Kept: asking twice gives all of it again.
+    mStandardError += QString::fromUtf8(mProcess.readAllStandardError());
+    return mStandardError + mLines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,8 @@
 class MoxirenProcess
 {
 public:
-    explicit MoxirenProcess(const QStringList &arguments);
+    explicit MoxirenProcess(const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     ~MoxirenProcess();
 
     void send(const QByteArray &bytes) { mProcess.write(bytes); }
@@ -31,4 +33,5 @@ public:
 private:
     QProcess mProcess;
     QStringList mLines;
+    QString mStandardError;
 };

@@ -3,6 +3,9 @@
 #include "courseware/imageviewer.h"
 #include "courseware/imagewidget.h"
 
+#include "largepng.h"
+
+#include <QBuffer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -155,39 +158,70 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("format"); // empty: not a picture
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QSize>("shownSize");
+        QTest::addColumn<QString>("message");
 
-        QTest::newRow("png") << QByteArray("PNG") << QStringLiteral("a.png") << QSize(30, 20);
+        const QString cannotOpen = QStringLiteral("文件无法打开");
+        QTest::newRow("png") << QByteArray("PNG") << QStringLiteral("a.png") << QSize(30, 20) << QString();
         // The content decides, not the suffix.
-        QTest::newRow("png named jpg") << QByteArray("PNG") << QStringLiteral("b.jpg") << QSize(30, 20);
-        QTest::newRow("bmp named png") << QByteArray("BMP") << QStringLiteral("c.png") << QSize(30, 20);
-        QTest::newRow("not a picture") << QByteArray() << QStringLiteral("d.png") << QSize();
-        QTest::newRow("missing") << QByteArray("none") << QStringLiteral("e.png") << QSize();
+        QTest::newRow("png named jpg") << QByteArray("PNG") << QStringLiteral("b.jpg") << QSize(30, 20) << QString();
+        QTest::newRow("bmp named png") << QByteArray("BMP") << QStringLiteral("c.png") << QSize(30, 20) << QString();
+        QTest::newRow("not a picture") << QByteArray() << QStringLiteral("d.png") << QSize() << cannotOpen;
+        QTest::newRow("missing") << QByteArray("none") << QStringLiteral("e.png") << QSize() << cannotOpen;
+        QTest::newRow("png cut short") << QByteArray("cut") << QStringLiteral("f.png") << QSize() << cannotOpen;
+        // Decoded for the screen (the offscreen one is 800 x 600), a row at a time.
+        QTest::newRow("12000 x 12000 png") << QByteArray("large") << QStringLiteral("g.png") << QSize(600, 600)
+                                          << QString();
+        // Refused by its header alone: nothing is allocated for it.
+        QTest::newRow("png claiming 100000 x 100000")
+            << QByteArray("claims") << QStringLiteral("h.png") << QSize() << QStringLiteral("图片太大，无法显示");
     }
     void loadImage()
     {
         QFETCH(QByteArray, format);
         QFETCH(QString, fileName);
         QFETCH(QSize, shownSize);
+        QFETCH(QString, message);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(fileName);
+        QByteArray smallPng;
+        {
+            QImage image(30, 20, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QBuffer buffer(&smallPng);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(image.save(&buffer, "PNG"));
+        }
+        QFile file(path);
         if (format.isEmpty()) {
-            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("this is no picture");
+        } else if (format == "cut") {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(smallPng.left(smallPng.size() / 2));
+        } else if (format == "claims") {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(LargePng::claimingSize(smallPng, 100000, 100000));
+        } else if (format == "large") {
+            QVERIFY(LargePng::write(path, 12000, 12000));
         } else if (format != "none") {
             QImage image(30, 20, QImage::Format_RGB32);
             image.fill(Qt::blue);
             QVERIFY(image.save(path, format.constData()));
         }
+        file.close();
         ImageViewer viewer;
-        viewer.imageWidget()->setPixmap(picture(QSize(5, 5)));
+        ImageWidget *canvas = viewer.imageWidget();
+        canvas->setPixmap(picture(QSize(5, 5)));
         viewer.loadImage(path);
-        QCOMPARE(viewer.imageWidget()->pixmap().isNull(), !shownSize.isValid());
+        // A large picture arrives from the pool thread; the canvas is empty meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->pixmap().isNull() || !canvas->message().isEmpty(), 30000);
+        QCOMPARE(canvas->pixmap().isNull(), !shownSize.isValid());
         if (shownSize.isValid())
-            QCOMPARE(viewer.imageWidget()->pixmap().size(), shownSize);
-        // An empty canvas paints nothing and survives it.
-        paint(viewer.imageWidget());
+            QCOMPARE(canvas->pixmap().size(), shownSize);
+        QCOMPARE(canvas->message(), message);
+        // An empty canvas paints its message, or nothing, and survives it.
+        paint(canvas);
     }
 
     void zoomLimits_data()

@@ -3,6 +3,7 @@
 #include "courseware/imagefileoperator.h"
 #include "courseware/imageviewer.h"
 #include "courseware/imagewidget.h"
+#include "largepng.h"
 #include "platform/windowcontrol.h"
 #include "screenshots.h"
 #include "testenv.h"
@@ -95,6 +96,30 @@ private Q_SLOTS:
         qInfo().noquote() << "screenshot in" << path;
         // The picture is fitted: smaller than drawn at full size, inside the canvas.
         QVERIFY(viewer->imageWidget()->scale() < 1.0f);
+        op.close();
+    }
+
+    // A 12000 x 12000 PNG from a phone: decoded for the screen off the GUI thread, fitted.
+    void largePicture_data() { Screenshots::addWindowSizeRows(); }
+    void largePicture()
+    {
+        QFETCH(QSize, windowSize);
+        const QString large = mDir.filePath(QStringLiteral("large.png"));
+        if (!QFile::exists(large))
+            QVERIFY(LargePng::write(large, 12000, 12000));
+        ImageFileOperator op(large);
+        op.play();
+        ImageViewer *viewer = op.viewer();
+        QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->imageWidget()->pixmap().isNull(), 30000);
+        const QSize decoded = viewer->imageWidget()->pixmap().size();
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QVERIFY2(decoded.width() <= screen.width() && decoded.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(decoded.width()).arg(decoded.height())));
+        QTest::qWait(300);
+        const QString path = Screenshots::sizedArtefactPath(QStringLiteral("imageviewer_large"), windowSize);
+        QVERIFY(Screenshots::grabTopLeft(windowSize).save(path));
+        qInfo().noquote() << "screenshot in" << path;
         op.close();
     }
 };

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
+
 Q_DECLARE_METATYPE(PlayerWord)
 
 namespace {
@@ -204,29 +206,45 @@ private Q_SLOTS:
         QTest::newRow("end of a video") << "video";
         QTest::newRow("end of a sound") << "audio";
         QTest::newRow("input closed") << "input";
+        QTest::newRow("termination signal") << "signal";
+        QTest::newRow("end of a video, no sound output") << "silent";
     }
 
-    // The end of the file, and the end of the input (the main program has gone), end the
-    // player with 0.
+    // The end of the file, the end of the input (the main program has gone) and a termination
+    // signal end the player with 0. Where no sound output can start (here: ALSA without its
+    // configuration) the file still plays to its end, silently.
     void endsByItself()
     {
         QFETCH(QString, kind);
         QString file = mLongClip;
-        if (kind == QLatin1String("video"))
+        if (kind == QLatin1String("video") || kind == QLatin1String("silent"))
             file = TestClips::make(mDir.path(), QStringLiteral("short.mp4"), 2);
         else if (kind == QLatin1String("audio"))
             file = TestClips::makeAudio(mDir.path(), QStringLiteral("short.m4a"), 2);
         QVERIFY(!file.isEmpty());
-        MoxirenProcess player({file});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (kind == QLatin1String("silent")) {
+            env.insert(QStringLiteral("ANSWER_MPV_AUDIO_OUTPUT"), QStringLiteral("alsa"));
+            env.insert(QStringLiteral("ALSA_CONFIG_PATH"), mDir.filePath(QStringLiteral("no-alsa.conf")));
+        }
+        MoxirenProcess player({file}, env);
         QCOMPARE(player.waitForLine(QStringLiteral("video: ")),
                  kind == QLatin1String("audio") ? QStringLiteral("video: no") : QStringLiteral("video: yes"));
         if (kind == QLatin1String("input"))
             player.closeInput();
+        else if (kind == QLatin1String("signal"))
+            ::kill(pid_t(player.processId()), SIGTERM);
         else
-            QVERIFY(!player.waitForLine(QStringLiteral("end of file")).isEmpty());
+            QVERIFY2(!player.waitForLine(QStringLiteral("end of file")).isEmpty(), qPrintable(player.diagnostics()));
         QVERIFY(player.waitForExit());
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.exitCode(), 0);
+        const QString diagnostics = player.diagnostics();
+        if (kind == QLatin1String("silent"))
+            QVERIFY2(diagnostics.count(QStringLiteral("playing without sound")) == 1, qPrintable(diagnostics));
+        if (kind == QLatin1String("signal"))
+            QVERIFY2(diagnostics.contains(QStringLiteral("signal 15 received, quitting")), qPrintable(diagnostics));
+        QVERIFY2(!diagnostics.contains(QStringLiteral("cannot play")), qPrintable(diagnostics));
     }
 
     void mediaLocation_data()

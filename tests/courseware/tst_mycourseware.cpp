@@ -5,6 +5,7 @@
 #include "cloud/platmgr.h"
 #include "courseware/coursewarehooks.h"
 #include "courseware/coursewareicons.h"
+#include "courseware/coursewarerun.h"
 #include "courseware/mycourseware.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
@@ -22,9 +23,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
@@ -144,6 +147,7 @@ private Q_SLOTS:
     void fileClicks();
     void activityRestartsTheTimer_data();
     void activityRestartsTheTimer();
+    void fileTheDesktopCannotOpenShowsAToast();
     void escapeKeepsItOpen();
     void closingLetsGoOfTheNodes();
     void openedByThePanelHook();
@@ -420,6 +424,46 @@ void TestMyCourseWare::fileClicks()
     QThreadPool::globalInstance()->waitForDone(10000);
     if (withinDebounce)
         QCOMPARE(boxes.count() + mRecorder->count(), 1);
+}
+
+// The desktop's opener runs and reports that it cannot open the file (no program for the type): the
+// teacher reads it in a toast rather than nothing happening. The opener here is a real program on
+// the PATH that answers as xdg-open does for a type without a program.
+void TestMyCourseWare::fileTheDesktopCannotOpenShowsAToast()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString opener = bin.path() + QStringLiteral("/xdg-open");
+    QFile script(opener);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit 3\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    ShellOpen::setStarter(nullptr);
+
+    QVERIFY(serveList(QStringLiteral("teacher-unopenable"),
+                      {{"/docs", "lesson.xyz", QByteArray(20, 'x'), Served::Present}}));
+    MyCourseWare browser;
+    browser.show();
+    clickItem(browser, QStringLiteral("lesson.xyz"));
+    const auto toastText = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("coursewareOpenFailedToast") && top->isVisible()) {
+                for (QLabel *label : top->findChildren<QLabel *>())
+                    return label->text();
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(toastText(), CourseWareRun::cannotOpenText(), 10000);
+    QThreadPool::globalInstance()->waitForDone(10000);
+    qputenv("PATH", path);
+    const QString local = teacherFolderOf(QStringLiteral("teacher-unopenable")) + QStringLiteral("/lesson.xyz");
+    QFile asked(bin.path() + QStringLiteral("/asked"));
+    QVERIFY(asked.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(asked.readAll()).trimmed(), local);
 }
 
 void TestMyCourseWare::activityRestartsTheTimer_data()

@@ -7,6 +7,8 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -58,6 +60,33 @@ private Q_SLOTS:
         QVERIFY(shot.save(path));
         qInfo().noquote() << "screenshot in" << path;
         QCOMPARE(box->text(), QStringLiteral("5"));
+        op.close();
+    }
+
+    // A damaged file: the window says it cannot be opened instead of an empty page and "0 / 0".
+    void damagedFileSaysSo_data() { Screenshots::addWindowSizeRows(); }
+    void damagedFileSaysSo()
+    {
+        QFETCH(QSize, windowSize);
+        const QString damaged = mDir.filePath(QStringLiteral("损坏的课件.pdf"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer garbage\n");
+        file.close();
+        PDFFileOperator op(damaged);
+        op.play();
+        PDFViewer *viewer = op.viewer();
+        QVERIFY(viewer);
+        QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
+        auto *message = viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label"));
+        QVERIFY(message);
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), PDFViewer::cannotOpenText());
+        QVERIFY(!viewer->pageView());
+        QTest::qWait(300);
+        const QString path = Screenshots::sizedArtefactPath(QStringLiteral("pdfviewer_damaged"), windowSize);
+        QVERIFY(Screenshots::grabTopLeft(windowSize).save(path));
+        qInfo().noquote() << "screenshot in" << path;
         op.close();
     }
 };

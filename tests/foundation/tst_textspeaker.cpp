@@ -1,10 +1,11 @@
 #include "foundation/textspeaker.h"
 
 #include <QElapsedTimer>
+#include <QTextToSpeech>
 #include <QtTest>
 
-// Only the silent path: a machine or test run without a speech engine must neither fail nor
-// wait. What an installed engine says is not checked here; no test depends on a sound device.
+// The silent path: a machine or test run without a speech engine must neither fail nor wait. What
+// an installed engine says is not checked here; no test depends on a sound device.
 class TestTextSpeaker : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,23 @@ private Q_SLOTS:
         speaker.Speak(QString());
         speaker.Speak(QStringLiteral("张三获得1枚小红花"));
         QVERIFY(timer.elapsed() < 1000);
+    }
+
+    // Quitting the program while a long sentence is being said (or while the engine is still
+    // connecting to the speech service) cancels it at once rather than waiting for its end.
+    void quittingWhileSpeakingDoesNotWait()
+    {
+        if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
+            QSKIP("no speech service installed");
+        QElapsedTimer timer;
+        {
+            TextSpeaker speaker(QStringLiteral("speechd"));
+            QVERIFY(speaker.hasEngine());
+            speaker.Speak(QStringLiteral("同学们请注意，这是一段很长的通知，请大家认真听完。").repeated(20));
+            QTest::qWait(1500);
+            timer.start();
+        }
+        QVERIFY2(timer.elapsed() < TextSpeaker::kStopWaitMs + 500, qPrintable(QString::number(timer.elapsed())));
     }
 
     void processSpeakerFollowsTheEnvironment()

@@ -1,5 +1,5 @@
-#include "foundation/mpvlibrary.h"
-#include "foundation/mpvplayer.h"
+#include "common/mpvlibrary.h"
+#include "common/mpvplayer.h"
 #include "foundation/videowidget.h"
 #include "logcapture.h"
 #include "testclips.h"

@@ -1,4 +1,4 @@
-#include "foundation/mpvplayer.h"
+#include "common/mpvplayer.h"
 #include "foundation/videowidget.h"
 #include "testclips.h"
 #include "testenv.h"
@@ -84,6 +84,26 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(probed.count(), 1, kWaitMs);
         QCOMPARE(probed.at(0).at(0).toBool(), true);
         QCOMPARE(probed.at(0).at(1).toInt(), 0);
+    }
+
+    // A PC whose sound output cannot start (here: ALSA without its configuration): the clip
+    // still plays to its end, silently, and that is logged once.
+    void withoutSoundOutputTheClipPlaysSilently()
+    {
+        qputenv("ANSWER_MPV_AUDIO_OUTPUT", "alsa");
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(mClips.filePath(QStringLiteral("no-alsa.conf"))));
+        VideoWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        QSignalSpy stopped(&widget, &VideoWidget::stopped);
+        widget.play(mShort);
+        qunsetenv("ANSWER_MPV_AUDIO_OUTPUT");
+        QSignalSpy ended(widget.player(), &MpvPlayer::endOfFile);
+        QSignalSpy errors(widget.player(), &MpvPlayer::errorOccurred);
+        QVERIFY(stopped.wait(kWaitMs));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(widget.player()->isSilenced());
     }
 
     void stopAndReplace()

@@ -1,4 +1,4 @@
-#include "foundation/mpvplayer.h"
+#include "common/mpvplayer.h"
 #include "foundation/videowidget.h"
 #include "testclips.h"
 #include "testenv.h"

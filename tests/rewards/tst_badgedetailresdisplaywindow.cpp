@@ -2,11 +2,11 @@
 // temporary folder, where the viewer caches them, is a folder of the test's own.
 #include "cloud/badgedetailmedia.h"
 #include "cloud/platmgr.h"
+#include "common/mpvplayer.h"
 #include "courseware/imagewidget.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
-#include "foundation/mpvplayer.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/videowidget.h"
@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -390,7 +391,8 @@ private Q_SLOTS:
         QCOMPARE(requestsFor(videoPath), 1);
     }
 
-    // A video whose file cannot be fetched: the notice goes and nothing plays.
+    // A video whose file cannot be fetched: the notice goes, nothing plays, and the viewer says
+    // that the file cannot be opened instead of showing an empty area.
     void failedVideoDownloadHidesTheNotice()
     {
         const QString videoPath = serveVideo();
@@ -402,8 +404,10 @@ private Q_SLOTS:
         QVERIFY(noticeShown(window));
         QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(window), kWaitMs);
         QCOMPARE(requestsFor(videoPath), 1);
-        QVERIFY(window->videoWidget()->isVisible());
+        QVERIFY(!window->videoWidget()->isVisible());
         QVERIFY(!window->videoWidget()->isPlaying());
+        QVERIFY(window->failureLabel()->isVisible());
+        QCOMPARE(window->failureLabel()->text(), QStringLiteral("文件无法打开"));
         window->close();
         QTRY_VERIFY(!window);
     }

@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -86,6 +87,45 @@ private Q_SLOTS:
         const QColor green(0x00, 0xBA, 0x7C);
         QCOMPARE(shot.pixelColor(thumbs.at(0)->mapToGlobal(QPoint(0, thumbs.at(0)->height() / 2))), green);
         QVERIFY(shot.pixelColor(thumbs.at(1)->mapToGlobal(QPoint(0, thumbs.at(1)->height() / 2))) != green);
+
+        window->close();
+        QTRY_VERIFY(!window);
+        if (previousTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTmp);
+    }
+
+    // A video whose download fails (nothing listens at the address): the viewer says that the
+    // file cannot be opened where the video would be.
+    void failedVideoSaysSo()
+    {
+        QTemporaryDir tmp;
+        const QByteArray previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        TestEnv env;
+        initScaleRates();
+
+        BadgeDetailMedia m;
+        m.type = BadgeDetailMedia::VideoType;
+        m.imgUrl = QStringLiteral("http://127.0.0.1:9/upload/res/cover.png");
+        m.url = QStringLiteral("http://127.0.0.1:9/upload/res/lesson.mp4");
+        drawPicture(DataDir::tempFilePath(m.imgUrl), QColor(0x87, 0xCE, 0xEB), QSize(1600, 1000));
+
+        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow({m});
+        QScreen *screen = QGuiApplication::primaryScreen();
+        window->move(screen->geometry().center() - window->rect().center());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->failureLabel()->isVisible(), 30000);
+        QCOMPARE(window->failureLabel()->text(), BadgeDetailResDisplayWindow::failureText());
+        QTest::qWait(400);
+
+        const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
+        QVERIFY(QDir().mkpath(dir));
+        const QString name = QStringLiteral("/badge_res_video_failed_%1.png").arg(screen->geometry().width());
+        QVERIFY(screen->grabWindow(0).toImage().save(dir + name));
+        qInfo().noquote() << "screenshot:" << dir + name;
 
         window->close();
         QTRY_VERIFY(!window);

@@ -111,9 +111,18 @@ private Q_SLOTS:
 
     // Killed while it unpacks the archive, the installer leaves a mix of old and new files; its
     // next start, without arguments as the main program hands such an installation over, brings
-    // the old one back, leaves nothing of the dead run, and starts the main program.
+    // the old one back, leaves nothing of the dead run, and starts the main program. A termination
+    // signal in the middle of the work ends it the same way: as a crash that the next start
+    // repairs, never in an orderly way that would leave the mix for good.
+    void killedDuringExtractionThenStartedAgain_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
     void killedDuringExtractionThenStartedAgain()
     {
+        QFETCH(int, signo);
         const QMap<QString, QString> old = manifest(inst());
         // A large entry in the middle of the archive keeps the installer busy unpacking it long
         // enough to be caught at it (or, at the latest, just after it, still well before the
@@ -135,7 +144,7 @@ private Q_SLOTS:
             QVERIFY2(timer.elapsed() < kRunMs, qPrintable(logText()));
             QThread::usleep(200);
         }
-        ::kill(pid_t(process.processId()), SIGKILL);
+        ::kill(pid_t(process.processId()), signo);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         QVERIFY2(QFile::exists(inst() + QStringLiteral("/updater/update.marker")), "killed after the update");
@@ -156,6 +165,33 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QLatin1String("rolled back an interrupted update")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("begin exec  \"%1/Answer\"").arg(inst())), qPrintable(log));
         QVERIFY2(!log.contains(QLatin1String("you dont have enough arguments to run")), qPrintable(log));
+    }
+
+    // Once the update is done and its window waits for the teacher, a termination signal (a
+    // logout) closes the installer in order: exit code 0 and a log without complaints.
+    void terminationSignalAfterTheUpdateEndsInOrder()
+    {
+        QList<Item> update = sampleUpdate();
+        update[0] = file("Answer", fakeAnswer("new"), 0755);
+        const QString archive = root() + QStringLiteral("/update.zip");
+        QVERIFY(writeArchive(archive, update));
+        QProcess process;
+        startInstaller(process, {archive, inst()});
+        // Done: the marker goes last but for the backup, then the window takes the outcome.
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("update success")) &&
+                                     !QFile::exists(inst() + QStringLiteral("/updater/update.marker")),
+                                 kRunMs);
+        QTest::qWait(500);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(readFile(inst() + QStringLiteral("/Answer")), fakeAnswer("new"));
+        QVERIFY(!QFile::exists(inst() + QStringLiteral("/updater/update.marker")));
+        const QString log = logText();
+        QVERIFY2(log.contains(QLatin1String("signal 15 received, quitting")), qPrintable(log));
+        for (const char *unclean : {"failed", "Destroyed while", "QObject::", "QThread"})
+            QVERIFY2(!log.contains(QLatin1String(unclean)), qPrintable(log));
     }
 };
 

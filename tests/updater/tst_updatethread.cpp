@@ -272,10 +272,16 @@ private Q_SLOTS:
         const Run run = runUpdate(archive());
         QVERIFY(!run.ok);
         QVERIFY(!run.steps.contains("entry-written"));
+        // Nothing was written, so nothing is restored; one outcome is logged, the failure.
+        QVERIFY(!run.steps.contains("rollback-entry"));
         bool logged = false;
-        for (const QString &line : log.lines())
+        int outcomes = 0;
+        for (const QString &line : log.lines()) {
             logged = logged || (line.contains("refused entry") && line.contains(named));
+            outcomes += line.contains("update failed") + line.contains("update success");
+        }
         QVERIFY2(logged, qPrintable(log.lines().join('\n')));
+        QVERIFY2(outcomes == 1, qPrintable(log.lines().join('\n')));
         QCOMPARE(differences(before, manifest(inst())), QStringList());
         QCOMPARE(manifest(outside()), (QMap<QString, QString>()));
         QVERIFY(!QFile::exists(root() + "/x"));

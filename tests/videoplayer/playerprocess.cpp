@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include <csignal>
+
 PlayerProcess::PlayerProcess(const QString &program) : mProgram(program)
 {
     mProcess.setProcessChannelMode(QProcess::MergedChannels);
@@ -35,6 +37,19 @@ QString PlayerProcess::copyProgram(const QString &dir, const QString &name)
         return QString();
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
     return path;
+}
+
+void PlayerProcess::setEnvironmentValue(const QString &name, const QString &value)
+{
+    QProcessEnvironment env = mProcess.processEnvironment();
+    env.insert(name, value);
+    mProcess.setProcessEnvironment(env);
+}
+
+void PlayerProcess::signal(int signo)
+{
+    if (isRunning())
+        ::kill(pid_t(mProcess.processId()), signo);
 }
 
 void PlayerProcess::start(const QStringList &arguments)

@@ -20,7 +20,11 @@ public:
     // Copies the built program into dir under name; the path of the copy, empty on failure.
     static QString copyProgram(const QString &dir, const QString &name);
 
+    // Before start(): a variable of the program's environment.
+    void setEnvironmentValue(const QString &name, const QString &value);
     void start(const QStringList &arguments);
+    // Sends the signal to the running program.
+    void signal(int signo);
     // True when the program ended by itself within the time.
     bool waitForExit(int timeoutMs);
     // True when the log holds the text within the time (or already does).

@@ -2,9 +2,12 @@
 #include "testclips.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -21,6 +24,7 @@ private:
     QTemporaryDir mDir;
     QString mClip; // 1 s
     QString mBroken;
+    QString mLong; // 30 s
     QString missing() const { return mDir.filePath(QStringLiteral("missing.mp4")); }
 
 private Q_SLOTS:
@@ -29,6 +33,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(PlayerProcess::builtProgram()));
         mClip = TestClips::make(mDir.path(), QStringLiteral("clip.mp4"), 1.0);
         QVERIFY(!mClip.isEmpty());
+        mLong = TestClips::make(mDir.path(), QStringLiteral("long.mp4"), 30.0);
+        QVERIFY(!mLong.isEmpty());
         mBroken = mDir.filePath(QStringLiteral("broken.mp4"));
         QFile broken(mBroken);
         QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -42,10 +48,11 @@ private Q_SLOTS:
         QTest::newRow("a 1 s clip, played to its end") << QStringList{mClip} << 0;
         QTest::newRow("a broken file") << QStringList{mBroken} << 0;
         QTest::newRow("two arguments: the last plays") << QStringList{missing(), mClip} << 0;
-        QTest::newRow("two arguments: the last is missing") << QStringList{mClip, missing()} << -1;
+        // Nothing to play: over at once rather than a logo over the screen.
+        QTest::newRow("two arguments: the last is missing") << QStringList{mClip, missing()} << 0;
+        QTest::newRow("a missing file") << QStringList{missing()} << 0;
+        QTest::newRow("a folder") << QStringList{mDir.path()} << 0;
         QTest::newRow("no argument") << QStringList() << -1;
-        QTest::newRow("a missing file") << QStringList{missing()} << -1;
-        QTest::newRow("a folder") << QStringList{mDir.path()} << -1;
     }
     void exitCode()
     {
@@ -65,6 +72,53 @@ private Q_SLOTS:
         QVERIFY2(player.waitForLog(QStringLiteral("renderer:"), kWaitMs), qPrintable(player.log()));
         QVERIFY(!player.waitForExit(3000));
         QVERIFY(!player.log().contains(QStringLiteral("ffprobe:")));
+    }
+
+    // A PC whose sound output cannot start (here: ALSA without its configuration) still shows
+    // the video: it plays to its end silently, said once in the log, and the program ends as
+    // after any played file.
+    void withoutSoundOutputTheClipPlaysSilentlyToItsEnd()
+    {
+        PlayerProcess player;
+        player.setEnvironmentValue(QStringLiteral("ANSWER_MPV_AUDIO_OUTPUT"), QStringLiteral("alsa"));
+        player.setEnvironmentValue(QStringLiteral("ALSA_CONFIG_PATH"), mDir.filePath(QStringLiteral("no-alsa.conf")));
+        QElapsedTimer timer;
+        timer.start();
+        player.start({mClip});
+        QVERIFY2(player.waitForExit(kWaitMs), qPrintable(player.log()));
+        QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.exitCode(), 0);
+        const QString log = player.log();
+        QCOMPARE(log.count(QStringLiteral("playing without sound")), 1);
+        QVERIFY2(!log.contains(QStringLiteral("playback failed")), qPrintable(log));
+        // Played, not given up: the clip lasts a second.
+        QVERIFY2(timer.elapsed() >= 900, qPrintable(log));
+    }
+
+    // A termination signal (logout, the board giving up) ends the program in order, with 0,
+    // whether it plays or waits for the viewer.
+    void terminationSignalEndsInOrder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("waiting without a file") << QStringList();
+        QTest::newRow("playing") << QStringList{mLong};
+    }
+    void terminationSignalEndsInOrder()
+    {
+        QFETCH(QStringList, arguments);
+        PlayerProcess player;
+        player.start(arguments);
+        QVERIFY2(player.waitForLog(arguments.isEmpty() ? QStringLiteral("renderer:") : QStringLiteral("file: "), kWaitMs),
+                 qPrintable(player.log()));
+        QTest::qWait(300);
+        player.signal(SIGTERM);
+        QVERIFY2(player.waitForExit(10000), qPrintable(player.log()));
+        QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.exitCode(), 0);
+        const QString log = player.log();
+        QVERIFY2(log.contains(QStringLiteral("signal 15 received, quitting")), qPrintable(log));
+        for (const char *unclean : {"Destroyed while", "QObject::", "QThread", "QWidget::"})
+            QVERIFY2(!log.contains(QLatin1String(unclean)), qPrintable(log));
     }
 
     // The program's name chooses the renderer; the log names what was derived.

@@ -1,4 +1,5 @@
 #include "testclips.h"
+#include "common/mpvlibrary.h"
 #include "videoplayer/mpvadapter.h"
 #include "videoplayer/orientationprobe.h"
 #include "videoplayer/screenscale.h"
@@ -99,6 +100,9 @@ private Q_SLOTS:
     {
         Q_INIT_RESOURCE(videoplayer);
         initScreenScaleRate(QGuiApplication::primaryScreen()->geometry().width());
+        // The engine is opened once up front (the program opens it at its first play), so that no
+        // test's wait for a start includes the library's first load on a busy machine.
+        QVERIFY2(MpvLibrary::instance()->isValid(), qPrintable(MpvLibrary::instance()->errorString()));
         mShort = TestClips::make(mDir.path(), QStringLiteral("short.mp4"), 1.0);
         mLong = TestClips::make(mDir.path(), QStringLiteral("long.mp4"), 30.0);
         mRotated = TestClips::make(mDir.path(), QStringLiteral("rotated.mp4"), 30.0, 90);

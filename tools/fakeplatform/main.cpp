@@ -13,7 +13,7 @@
 
 #include "demoschool.h"
 #include "fakeplatform.h"
-#include "platform/termination.h"
+#include "common/termination.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

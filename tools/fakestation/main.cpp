@@ -4,7 +4,7 @@
 // shake pick.
 
 #include "fakestation.h"
-#include "platform/termination.h"
+#include "common/termination.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "foundation/mpvplayer.h"
+#include "common/mpvplayer.h"
 
-#include "foundation/mpvlibrary.h"
+#include "common/mpvlibrary.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -11,7 +11,7 @@
 
 namespace {
 
-enum PropertyId : uint64_t { TimePos = 1, Duration, Pause };
+enum PropertyId : uint64_t { TimePos = 1, Duration, Pause, Volume };
 
 int normalised(int degrees)
 {
@@ -42,10 +42,18 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     mAudioOutput = nativeWindows ? QString() : QStringLiteral("null");
     mLib->set_option_string(mHandle, "idle", "yes");
     mLib->set_option_string(mHandle, "keep-open", "no");
+    mLib->set_option_string(mHandle, "terminal", "no");
+    mLib->set_option_string(mHandle, "osc", "no");
+    // The program's window owns mouse and keyboard: a click on the video must reach it.
     mLib->set_option_string(mHandle, "input-default-bindings", "no");
     mLib->set_option_string(mHandle, "input-vo-keyboard", "no");
-    mLib->set_option_string(mHandle, "osc", "no");
-    mLib->set_option_string(mHandle, "terminal", "no");
+    mLib->set_option_string(mHandle, "input-cursor", "no");
+    mLib->set_option_string(mHandle, "cursor-autohide", "no");
+    // An address is played as it is; no downloader program is started for it.
+    mLib->set_option_string(mHandle, "ytdl", "no");
+    // No sound device is no reason to stop the picture: without an audio output the file plays on
+    // silently (checkAudioOutput() logs it).
+    mLib->set_option_string(mHandle, "audio-fallback-to-null", "yes");
 }
 
 void MpvPlayer::onWakeup(void *context)
@@ -76,6 +84,19 @@ void MpvPlayer::setWindowId(quint64 windowId)
     mWindowId = windowId;
 }
 
+void MpvPlayer::setOption(const QString &name, const QString &value)
+{
+    mOptions.append({name, value});
+}
+
+void MpvPlayer::continueLoading()
+{
+    if (!mInitialized || !mHookHeld)
+        return;
+    mHookHeld = false;
+    mLib->hook_continue(mHandle, mHeldHook);
+}
+
 bool MpvPlayer::ensureInitialized()
 {
     if (!mHandle)
@@ -84,8 +105,16 @@ bool MpvPlayer::ensureInitialized()
         return true;
     if (!mVideoOutput.isEmpty())
         mLib->set_option_string(mHandle, "vo", mVideoOutput.toUtf8().constData());
+    const QString forcedAudio = qEnvironmentVariable("ANSWER_MPV_AUDIO_OUTPUT");
+    if (!forcedAudio.isEmpty())
+        mAudioOutput = forcedAudio;
     if (!mAudioOutput.isEmpty())
         mLib->set_option_string(mHandle, "ao", mAudioOutput.toUtf8().constData());
+    for (const auto &option : qAsConst(mOptions)) {
+        if (mLib->set_option_string(mHandle, option.first.toUtf8().constData(),
+                                    option.second.toUtf8().constData()) < 0)
+            qWarning().noquote() << "mpv: option refused:" << option.first << "=" << option.second;
+    }
     if (mWindowId != 0) {
         int64_t wid = int64_t(mWindowId);
         mLib->set_option(mHandle, "wid", MPV_FORMAT_INT64, &wid);
@@ -103,11 +132,14 @@ bool MpvPlayer::ensureInitialized()
     mLib->observe_property(mHandle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mLib->observe_property(mHandle, Duration, "duration", MPV_FORMAT_DOUBLE);
     mLib->observe_property(mHandle, Pause, "pause", MPV_FORMAT_FLAG);
+    mLib->observe_property(mHandle, Volume, "volume", MPV_FORMAT_DOUBLE);
+    if (mHoldBeforeDecoding)
+        mLib->hook_add(mHandle, 0, "on_preloaded", 0);
     mLib->set_wakeup_callback(mHandle, &MpvPlayer::onWakeup, this);
     return true;
 }
 
-void MpvPlayer::command(const QStringList &args)
+bool MpvPlayer::command(const QStringList &args)
 {
     QVector<QByteArray> bytes;
     for (const QString &a : args)
@@ -118,15 +150,16 @@ void MpvPlayer::command(const QStringList &args)
     argv << nullptr;
     const int error = mLib->command(mHandle, argv.data());
     if (error < 0)
-        qWarning().noquote() << "mpv:" << args.first() << "failed:" << mLib->error_string(error);
+        qWarning().noquote() << "mpv:" << args.join(QLatin1Char(' ')) << "failed:" << mLib->error_string(error);
+    return error >= 0;
 }
 
-void MpvPlayer::play(const QString &file)
+bool MpvPlayer::play(const QString &file)
 {
     if (!ensureInitialized()) {
         Q_EMIT errorOccurred(MPV_ERROR_UNINITIALIZED,
                              mError.isEmpty() ? QStringLiteral("no player") : mError);
-        return;
+        return false;
     }
     mRequestedRotation = -1;
     int64_t none = 0;
@@ -141,13 +174,15 @@ void MpvPlayer::play(const QString &file)
     if (error < 0) {
         qWarning().noquote() << "mpv: cannot load" << file << ":" << mLib->error_string(error);
         Q_EMIT errorOccurred(error, QString::fromUtf8(mLib->error_string(error)));
-        return;
+        return false;
     }
     ++mPendingLoads;
     mPlaying = true;
     mFileLoaded = false;
+    mSeekPending = false;
     mPosition = 0;
     mDuration = 0;
+    return true;
 }
 
 void MpvPlayer::pause()
@@ -182,6 +217,15 @@ void MpvPlayer::seek(qint64 ms)
         return;
     command(
         {QStringLiteral("seek"), QString::number(double(ms) / 1000.0, 'f', 3), QStringLiteral("absolute")});
+}
+
+void MpvPlayer::seekBy(double seconds, bool exact)
+{
+    if (!mInitialized || !mPlaying)
+        return;
+    if (command({QStringLiteral("seek"), QString::number(seconds, 'f', 3),
+                 exact ? QStringLiteral("relative+exact") : QStringLiteral("relative")}))
+        mSeekPending = true;
 }
 
 void MpvPlayer::setVolume(int percent)
@@ -233,7 +277,9 @@ void MpvPlayer::applyRotation()
     if (mRequestedRotation < 0 || !mInitialized)
         return;
     // mpv adds video-rotate to the rotation it reads from the file.
-    int64_t extra = normalised(mRequestedRotation - fileRotation());
+    const int file = fileRotation();
+    int64_t extra = normalised(mRequestedRotation - file);
+    qInfo().nospace() << "video-rotate: " << extra << " (turn " << mRequestedRotation << ", file " << file << ")";
     mLib->set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &extra);
 }
 
@@ -245,6 +291,43 @@ QString MpvPlayer::property(const QString &name) const
     const QString result = value ? QString::fromUtf8(value) : QString();
     mLib->free(value);
     return result;
+}
+
+qint64 MpvPlayer::intProperty(const QString &name, qint64 fallback) const
+{
+    int64_t value = 0;
+    if (!mInitialized || mLib->get_property(mHandle, name.toUtf8().constData(), MPV_FORMAT_INT64, &value) < 0)
+        return fallback;
+    return qint64(value);
+}
+
+double MpvPlayer::doubleProperty(const QString &name, double fallback) const
+{
+    double value = 0;
+    if (!mInitialized || mLib->get_property(mHandle, name.toUtf8().constData(), MPV_FORMAT_DOUBLE, &value) < 0)
+        return fallback;
+    return value;
+}
+
+bool MpvPlayer::hasVideo() const
+{
+    const qint64 count = intProperty(QStringLiteral("track-list/count"));
+    for (qint64 i = 0; i < count; ++i) {
+        const QString prefix = QStringLiteral("track-list/%1/").arg(i);
+        if (property(prefix + QStringLiteral("type")) == QLatin1String("video") &&
+            property(prefix + QStringLiteral("albumart")) != QLatin1String("yes"))
+            return true;
+    }
+    return false;
+}
+
+void MpvPlayer::checkAudioOutput()
+{
+    // mpv fell back to its null output: said once per player, not at every file.
+    if (mSilenced || mAudioOutput == QLatin1String("null") || property(QStringLiteral("current-ao")) != QLatin1String("null"))
+        return;
+    mSilenced = true;
+    qWarning().noquote() << "mpv: no audio output could start, playing without sound";
 }
 
 void MpvPlayer::handleEvents()
@@ -277,11 +360,35 @@ void MpvPlayer::handleEvent(const mpv_event *event)
         // Also after every seek; only the first one of a file is its first picture.
         if (mAwaitingFirstFrame) {
             mAwaitingFirstFrame = false;
+            checkAudioOutput();
             Q_EMIT firstFrameShown();
+        }
+        if (mSeekPending) {
+            mSeekPending = false;
+            Q_EMIT seekLanded();
+        }
+        break;
+    case MPV_EVENT_AUDIO_RECONFIG:
+        checkAudioOutput();
+        break;
+    case MPV_EVENT_HOOK: {
+        mHeldHook = static_cast<const mpv_event_hook *>(event->data)->id;
+        mHookHeld = true;
+        Q_EMIT preloaded();
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        // mpv itself ended (it was told to quit): whatever played is over.
+        if (mPlaying) {
+            mPlaying = false;
+            mFileLoaded = false;
+            Q_EMIT stopped();
         }
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+        // A short file may end before its audio output was looked at.
+        checkAudioOutput();
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             qWarning().noquote() << "mpv: playback failed:" << mLib->error_string(end->error);
             Q_EMIT errorOccurred(end->error, QString::fromUtf8(mLib->error_string(end->error)));
@@ -298,6 +405,8 @@ void MpvPlayer::handleEvent(const mpv_event *event)
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *change = static_cast<const mpv_event_property *>(event->data);
+        if (!change->data)
+            break;
         if (change->format == MPV_FORMAT_DOUBLE) {
             const qint64 ms = qint64(*static_cast<double *>(change->data) * 1000.0);
             if (event->reply_userdata == TimePos) {
@@ -306,9 +415,12 @@ void MpvPlayer::handleEvent(const mpv_event *event)
             } else if (event->reply_userdata == Duration) {
                 mDuration = ms;
                 Q_EMIT durationChanged(ms);
+            } else if (event->reply_userdata == Volume) {
+                Q_EMIT volumeChanged(qRound(*static_cast<double *>(change->data)));
             }
         } else if (change->format == MPV_FORMAT_FLAG && event->reply_userdata == Pause) {
             mPaused = *static_cast<int *>(change->data) != 0;
+            Q_EMIT pausedChanged(mPaused);
         }
         break;
     }

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 struct mpv_handle;
 struct mpv_event;
 class MpvLibrary;
 
-// One libmpv player with the operations the program expects of a media player: play, pause,
-// stop, seek, position, duration, volume, rotation and end of file. It renders into a native
-// window given by setWindowId; under a Qt platform without native windows (the offscreen one)
-// video and audio go to mpv's "null" outputs unless set otherwise. mpv's events arrive on its own
-// thread and are handled on this object's thread.
+// One libmpv player with the operations every program of the suite expects of a media player:
+// play, pause, stop, seek, position, duration, volume, rotation and end of file. The class
+// board's video widget, the full-screen video player and the media player of the phone's files
+// all play through it. It renders into a native window given by setWindowId; under a Qt platform
+// without native windows (the offscreen one) video and audio go to mpv's "null" outputs unless
+// set otherwise. mpv's events arrive on its own thread and are handled on this object's thread.
+//
+// Sound: where no audio output can start (no sound device, a broken sound server) the file plays
+// on without sound rather than ending, and the player logs that once. The environment variable
+// ANSWER_MPV_AUDIO_OUTPUT names mpv's audio output for every player of the process, over what the
+// program chose (tests force a failing output with it).
 //
 // libmpv is opened when the first player is made (MpvLibrary), never at start-up; without it
 // the player is not valid and says why in errorString().
@@ -37,8 +45,15 @@ public:
     void setVideoOutput(const QString &vo);
     void setAudioOutput(const QString &ao);
     void setWindowId(quint64 windowId);
+    // Until the first play(): any other mpv option.
+    void setOption(const QString &name, const QString &value);
+    // Until the first play(): after a file is opened and before it decodes, the player waits
+    // (preloaded() tells) until continueLoading() lets it go on; a window can be shown first.
+    void setHoldBeforeDecoding(bool hold) { mHoldBeforeDecoding = hold; }
+    void continueLoading();
 
-    void play(const QString &file);
+    // False when the file could not be handed to mpv (errorOccurred() has told why).
+    bool play(const QString &file);
     void pause();
     void resume();
     // Unloads the file; stopped() follows.
@@ -48,6 +63,8 @@ public:
     bool isPaused() const { return mPaused; }
 
     void seek(qint64 ms);
+    // Seconds from where the file is now; exact lands where it says rather than on a key frame.
+    void seekBy(double seconds, bool exact);
     qint64 position() const { return mPosition; }
     qint64 duration() const { return mDuration; }
     // Percent, 100 is the file's own level.
@@ -66,6 +83,13 @@ public:
 
     // The underlying player's properties, for diagnostics and tests.
     QString property(const QString &name) const;
+    // A number property; fallback when mpv has none.
+    qint64 intProperty(const QString &name, qint64 fallback = 0) const;
+    double doubleProperty(const QString &name, double fallback = 0) const;
+    // Whether the open file has a picture to show (a cover of a sound file does not count).
+    bool hasVideo() const;
+    // Whether the file plays without sound because no audio output could start.
+    bool isSilenced() const { return mSilenced; }
 
 Q_SIGNALS:
     void started();
@@ -76,6 +100,12 @@ Q_SIGNALS:
     void positionChanged(qint64 ms);
     void durationChanged(qint64 ms);
     void errorOccurred(int code, const QString &message);
+    void pausedChanged(bool paused);
+    void volumeChanged(int percent);
+    // The file is open and waits to decode (only with setHoldBeforeDecoding).
+    void preloaded();
+    // Playback goes on after a seek has landed.
+    void seekLanded();
 
 private:
     bool ensureInitialized();
@@ -84,7 +114,8 @@ private:
     void handleEvents();
     void handleEvent(const mpv_event *event);
     void applyRotation();
-    void command(const QStringList &args);
+    bool command(const QStringList &args);
+    void checkAudioOutput();
 
     const MpvLibrary *mLib = nullptr;
     mpv_handle *mHandle = nullptr;
@@ -93,6 +124,12 @@ private:
     QString mVideoOutput;
     QString mAudioOutput;
     quint64 mWindowId = 0;
+    QList<QPair<QString, QString>> mOptions;
+    bool mHoldBeforeDecoding = false;
+    quint64 mHeldHook = 0;
+    bool mHookHeld = false;
+    bool mSilenced = false;
+    bool mSeekPending = false;
 
     bool mPlaying = false;
     bool mPaused = false;

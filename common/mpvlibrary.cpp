@@ -1,4 +1,4 @@
-#include "foundation/mpvlibrary.h"
+#include "common/mpvlibrary.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -83,6 +83,8 @@ MpvLibrary::MpvLibrary(const QString &fileName, int version)
     resolveMpv(library, "mpv_request_log_messages", &request_log_messages, &missing);
     resolveMpv(library, "mpv_wait_event", &wait_event, &missing);
     resolveMpv(library, "mpv_set_wakeup_callback", &set_wakeup_callback, &missing);
+    resolveMpv(library, "mpv_hook_add", &hook_add, &missing);
+    resolveMpv(library, "mpv_hook_continue", &hook_continue, &missing);
     if (!missing.isEmpty()) {
         mError = QStringLiteral("%1 lacks %2").arg(mFileName, missing.join(QLatin1String(", ")));
         library.unload();

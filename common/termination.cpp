@@ -1,4 +1,4 @@
-#include "platform/termination.h"
+#include "common/termination.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,6 +11,7 @@
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+std::function<bool()> g_endAbruptly;
 
 void onSignal(int signo)
 {
@@ -29,8 +30,16 @@ void quitOnSignals()
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
-        if (::read(g_signalPipe[0], &byte, 1) == 1)
-            qInfo() << "signal" << int(byte) << "received, quitting";
+        if (::read(g_signalPipe[0], &byte, 1) != 1)
+            return;
+        const int signo = byte;
+        if (g_endAbruptly && g_endAbruptly()) {
+            qInfo() << "signal" << signo << "received while busy, ending at once";
+            ::signal(signo, SIG_DFL);
+            ::raise(signo);
+            return;
+        }
+        qInfo() << "signal" << signo << "received, quitting";
         QCoreApplication::quit();
     });
     struct sigaction action = {};
@@ -39,6 +48,11 @@ void quitOnSignals()
     action.sa_flags = SA_RESTART;
     for (int signo : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signo, &action, nullptr);
+}
+
+void setEndAbruptlyWhile(std::function<bool()> busy)
+{
+    g_endAbruptly = std::move(busy);
 }
 
 } // namespace Termination
