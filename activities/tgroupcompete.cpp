@@ -88,6 +88,16 @@ TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent), mPlatMgr(PlatMg
     mPlatMgr->get_team(mGroupId, context->groupType());
 }
 
+TGroupOperate *TGroupCompete::operatePopup() const
+{
+    return mOperate;
+}
+
+TGroupStudentWindow *TGroupCompete::studentWindow() const
+{
+    return mStudentWindow;
+}
+
 TGroupCompete::~TGroupCompete()
 {
     if (!mUploads.isEmpty() || mScoring.changed())
