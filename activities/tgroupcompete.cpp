@@ -3,6 +3,7 @@
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/platmgr.h"
+#include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -86,6 +87,16 @@ TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent), mPlatMgr(PlatMg
     qInfo().noquote() << "TGroupCompete:mGroupId:" << mGroupId;
     mTeamRequestPending = true;
     mPlatMgr->get_team(mGroupId, context->groupType());
+}
+
+TGroupOperate *TGroupCompete::operatePopup() const
+{
+    return mOperate;
+}
+
+TGroupStudentWindow *TGroupCompete::studentWindow() const
+{
+    return mStudentWindow;
 }
 
 TGroupCompete::~TGroupCompete()

@@ -44,8 +44,8 @@ public:
     int totalSeconds() const { return mTotalSeconds; }
     int currentTeamIndex() const { return mCurrentTeamIndex; }
     // The judgement card last opened and the member window last opened (null once gone).
-    TGroupOperate *operatePopup() const { return mOperate; }
-    TGroupStudentWindow *studentWindow() const { return mStudentWindow; }
+    TGroupOperate *operatePopup() const;
+    TGroupStudentWindow *studentWindow() const;
     // Closed by the teacher and waiting for the platform to take the last points.
     bool closing() const { return mClosing; }
 

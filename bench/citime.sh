@@ -14,6 +14,8 @@ git clone -q . "$work/src"
 cd "$work/src"
 git checkout -q "$rev"
 export CCACHE_DISABLE=1
+# Configured as CI configures it (one unit per folder, warnings as errors).
+export CI=true
 t0=$(date +%s)
 taskset -c "$cores" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 taskset -c "$cores" cmake --build build -j 2 >/dev/null

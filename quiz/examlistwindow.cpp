@@ -16,7 +16,10 @@
 #include "quiz/examitemmodel.h"
 #include "quiz/exampreviewer.h"
 #include "quiz/examprocessor.h"
+#include "quiz/examquestionlistbase.h"
 #include "quiz/linedelegate.h"
+#include "quiz/texamfloatwindow.h"
+#include "quiz/texamstartwindow.h"
 #include "quiz/tikupageaddress.h"
 #include "station/r2208comunicator.h"
 

@@ -6,6 +6,7 @@
 #include "quiz/exambadgehooks.h"
 #include "quiz/examquestionlist.h"
 #include "quiz/examstartwindow.h"
+#include "quiz/texamfloatwindow.h"
 
 #include <QDebug>
 #include <QMessageBox>

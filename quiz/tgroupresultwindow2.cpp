@@ -56,6 +56,11 @@ TGroupResultWindow2::TGroupResultWindow2(QWidget *parent) : QWidget(parent)
     resize(scaledInt(613), scaledInt(560));
 }
 
+QPropertyAnimation *TGroupResultWindow2::slideAnimation() const
+{
+    return mSlide;
+}
+
 void TGroupResultWindow2::hideWin()
 {
     if (mExpanded)

@@ -43,7 +43,7 @@ public:
     RocketHistogramWidget *chart() const { return mChart; }
     QPushButton *arrowButton() const { return mArrow; }
     // The slide under way, if any.
-    QPropertyAnimation *slideAnimation() const { return mSlide; }
+    QPropertyAnimation *slideAnimation() const;
 
 public Q_SLOTS:
     void hideWin();

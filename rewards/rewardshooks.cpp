@@ -1,5 +1,6 @@
 #include "rewards/rewardshooks.h"
 
+#include "foundation/mymenu.h"
 #include "quiz/exambadgehooks.h"
 #include "rewards/badgedetailwindow.h"
 #include "rewards/badgelimitwidget.h"
@@ -8,9 +9,9 @@
 #include "rewards/petruleview.h"
 #include "rewards/petview.h"
 #include "rewards/petviewpage.h"
-#include "roster/roundbottombar.h"
 #include "rewards/texambadgeissuewindow.h"
 #include "roster/rosterrewardhooks.h"
+#include "roster/roundbottombar.h"
 #include "roster/studentmainwindow.h"
 
 namespace {

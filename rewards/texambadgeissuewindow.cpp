@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
+#include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"

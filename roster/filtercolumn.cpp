@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 FilterColumn::FilterColumn(QWidget *host, const Colours &colours)
     : QObject(host), mColours(colours), mArea(new TouchScrollArea(host)), mContent(new QWidget)

@@ -21,6 +21,7 @@
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
 

@@ -2,6 +2,7 @@
 
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
+#include "cloud/team.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/progressdialog.h"

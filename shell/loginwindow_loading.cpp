@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 void LoginWindow::onLoginResult(int code, QString msg)
 {

@@ -19,6 +19,7 @@
 #include "shell/shellclock.h"
 #include "shell/shellhooks.h"
 #include "shell/stationgate.h"
+#include "shell/tfloatwindow.h"
 #include "shell/tsettingwindow.h"
 #include "shell/tstatuswindow.h"
 #include "shell/twindowmgr.h"
