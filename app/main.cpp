@@ -16,6 +16,7 @@
 #include "foundation/singleinstancelock.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
+#include "foundation/translations.h"
 #include "platform/osversion.h"
 #include "platform/termination.h"
 #include "quiz/quizhooks.h"
@@ -35,7 +36,6 @@
 #include <QFont>
 #include <QNetworkAccessManager>
 #include <QThread>
-#include <QTranslator>
 
 namespace {
 
@@ -121,10 +121,8 @@ int main(int argc, char **argv)
     Termination::quitOnSignals();
     QThread *networkWarmUp = startNetworkWarmUp();
 
-    QTranslator translator;
-    const bool loaded = translator.load(AppDir::filePath(QStringLiteral("translation_zh_CN.qm")));
-    qInfo().nospace() << "load qt_zh_CN.qm : " << loaded;
-    QCoreApplication::installTranslator(&translator);
+    ChineseTranslations translations;
+    qInfo().nospace() << "load qt_zh_CN.qm : " << translations.qtLoaded();
 
     initScaleRates();
     app.setQuitOnLastWindowClosed(false);
@@ -187,6 +185,5 @@ int main(int argc, char **argv)
         // The hub is destroyed before the panel: locals go in reverse order.
     }
     services.destroyAll();
-    QCoreApplication::removeTranslator(&translator);
     return result;
 }
