@@ -10,6 +10,7 @@
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
+#include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
 #include "roster/rosteractivityhooks.h"
 #include "roster/rosterpetpage.h"
@@ -22,7 +23,6 @@
 
 #include <QDebug>
 #include <QMessageBox>
-#include <QMovie>
 
 namespace {
 
@@ -394,6 +394,6 @@ void StudentMainWindow::onWaitHideCelebrate(bool wait)
 {
     qInfo() << "StudentMainWindow::onWaitHideCelebrate" << wait;
     mKeepCelebrate = wait;
-    if (!wait && mCelebrateMovie && mCelebrateMovie->state() != QMovie::Running && mCelebrateLabel)
+    if (!wait && mCelebrateLabel && !mCelebrateLabel->isRunning())
         mCelebrateLabel->hide();
 }
