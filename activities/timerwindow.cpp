@@ -1,6 +1,7 @@
 #include "activities/timerwindow.h"
 
 #include "activities/numberselector.h"
+#include "foundation/labelfit.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "platform/soundeffect.h"
@@ -73,14 +74,17 @@ QPushButton *makeTimerButton(const QString &name, const QString &text, const QRe
 
 QLabel *makeTimerDigits(const QString &name, int x, int width, QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("00"), parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(scaledRect(QRect(x, 50, width, 80)));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
+    // 98 px where the digits fit the 80 px row; a font with a taller line than the one the row
+    // was drawn for gets the size at which they do.
+    LabelFit::setFittedText(
+        label, QStringLiteral("00"),
         QStringLiteral(
-            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
-            .arg(scaledFontPixelSize(98)));
+            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }"),
+        scaledFontPixelSize(98));
     return label;
 }
 
