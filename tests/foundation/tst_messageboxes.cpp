@@ -3,6 +3,7 @@
 #include "foundation/toastwidget.h"
 #include "foundation/translations.h"
 #include "messageboxwatcher.h"
+#include "screenshots.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -232,6 +233,13 @@ private Q_SLOTS:
             ChineseTranslations translations;
             QVERIFY(translations.qtLoaded());
             QCOMPARE(shownText(), text);
+            if (button == QMessageBox::Yes) {
+                QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("继续上次测验?"),
+                                QMessageBox::Yes | QMessageBox::No);
+                box.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&box));
+                box.grab().save(Screenshots::artefactPath(QStringLiteral("messagebox_yes_no")));
+            }
         }
         QVERIFY(!shownText().contains(text));
     }

@@ -16,6 +16,7 @@
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -521,6 +522,7 @@ private Q_SLOTS:
         picture.fill(Qt::transparent);
         label->showMoment(900);
         label->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        picture.save(Screenshots::artefactPath(QStringLiteral("celebration")));
         QSet<QRgb> colours;
         for (int y = 0; y < picture.height(); y += 3) {
             for (int x = 0; x < picture.width(); x += 3) {
