@@ -2,10 +2,7 @@
 
 #include "foundation/clock.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
-
-#include <algorithm>
 
 namespace {
 
@@ -38,26 +35,10 @@ void ILabel::scale(float sx, float sy)
     setGeometry(int(float(mBaseGeometry.x()) * sx), int(float(mBaseGeometry.y()) * sy),
                 int(float(mBaseGeometry.width()) * sx), int(float(mBaseGeometry.height()) * sy));
     QFont scaled = mBaseFont;
-    int size = int(float(mBaseFont.pointSize()) * sx);
+    const int size = int(float(mBaseFont.pointSize()) * sx);
     // A font set by pixel size has no point size; a zero size would be refused anyway.
-    if (size > 0) {
+    if (size > 0)
         scaled.setPointSize(size);
-        // Squeezed more in height than in width, a line of plain text would lose the top or bottom
-        // of its characters: the largest size whose ink fits the new box, down to 60 %.
-        const QString shown = text();
-        if (!shown.isEmpty() && !wordWrap() && !Qt::mightBeRichText(shown)) {
-            const int smallest = std::max(1, size * 6 / 10);
-            while (size > smallest) {
-                const QFontMetrics metrics(scaled);
-                const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-                const QRect ink = metrics.tightBoundingRect(shown);
-                if (baseline + ink.top() >= 0 && baseline + ink.bottom() < height() &&
-                    metrics.horizontalAdvance(shown) <= width())
-                    break;
-                scaled.setPointSize(--size);
-            }
-        }
-    }
     setFont(scaled);
 }
 

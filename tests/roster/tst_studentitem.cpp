@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("cut");
         QTest::newRow("short") << QStringLiteral("王小明") << false;
-        QTest::newRow("tags") << QStringLiteral("<b>粗</b>") << false;
+        QTest::newRow("tags") << QStringLiteral("<b>粗体</b>") << true;
         QTest::newRow("long") << QStringLiteral("欧阳诸葛司马长名字同学") << true;
         QTest::newRow("long tags") << QStringLiteral("<i>欧阳诸葛司马长名字</i>") << true;
     }

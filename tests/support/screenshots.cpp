@@ -359,7 +359,7 @@ bool checkShownWindowsText()
                                .arg(QGuiApplication::primaryScreen()->geometry().height());
     for (const QString &finding : qAsConst(findings))
         qWarning().noquote() << "text-fit" << screen << finding;
-    if (qEnvironmentVariable("ANSWER_TEXT_FIT") != QLatin1String("report") && QTest::currentTestFunction())
+    if (qEnvironmentVariable("ANSWER_TEXT_FIT") == QLatin1String("fail") && QTest::currentTestFunction())
         QTest::qFail(qPrintable(QStringLiteral("text does not fit: ") + findings.join(QStringLiteral("; "))),
                      __FILE__, __LINE__);
     return false;

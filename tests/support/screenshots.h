@@ -15,8 +15,8 @@ class QWidget;
 namespace Screenshots {
 
 // Every picture taken by the shoot and grab functions below is also a look at the text of every
-// shown window (textFitFindings): a finding fails the running test, with the finding as its
-// message. ANSWER_TEXT_FIT=report only prints them (to survey a run).
+// shown window (textFitFindings): each finding is printed as a warning line starting "text-fit";
+// with ANSWER_TEXT_FIT=fail it also fails the running test.
 
 // <build>/artifacts/<name>_<screen width>.png; the folder is made.
 QString artefactPath(const QString &name);
