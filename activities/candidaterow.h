@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -12,7 +13,7 @@ struct CandidateRow
 {
     QWidget *widget = nullptr;
     QLabel *letterLabel = nullptr;
-    QLabel *nameLabel = nullptr;
+    ElidedLabel *nameLabel = nullptr;
     QProgressBar *bar = nullptr;
     QLabel *countLabel = nullptr;
     int index = 0; // 1-based place in the choice order

@@ -2,6 +2,7 @@
 
 #include "activities/candidaterow.h"
 #include "activities/electtally.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/scale.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ CandidateRow *CandidateWidget::createRow(const Student &candidate, int index)
     row->letterLabel = new QLabel(ElectTally::letterFor(index), row->widget);
     row->letterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->letterLabel->setStyleSheet(candidateLabelStyle(24));
-    row->nameLabel = new QLabel(candidate.empName, row->widget);
+    row->nameLabel = new ElidedLabel(candidate.empName, row->widget);
     row->nameLabel->setStyleSheet(candidateLabelStyle(24));
     row->bar = new QProgressBar(row->widget);
     row->bar->setValue(0);
@@ -136,7 +137,7 @@ void CandidateWidget::setMode(int mode)
         for (CandidateRow *row : qAsConst(mRows)) {
             row->bar->setStyleSheet(QLatin1String(kCandidateBarResult));
             row->countLabel->setText(QString::number(row->votes));
-            row->nameLabel->setText(row->name);
+            row->nameLabel->setFullText(row->name);
             row->bar->setValue(ElectTally::barValue(row->votes, mTotalVoters, row->bar->value()));
         }
         // Equal counts keep the choice order among themselves.

@@ -1,5 +1,6 @@
 #include "activities/numberselector.h"
 
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 
 #include <QIcon>
@@ -31,14 +32,16 @@ NumberSelector::NumberSelector(QWidget *parent) : QWidget(parent)
     mBtnSub = makeDigitStepButton(QStringLiteral("btnSub"), QStringLiteral(":/timages/ic_sub.png"),
                                   QRect(14, 140, 42, 42), this);
 
-    mLabelNumber = new QLabel(QStringLiteral("0"), this);
+    mLabelNumber = new QLabel(this);
     mLabelNumber->setObjectName(QStringLiteral("labelNumber"));
     mLabelNumber->setGeometry(scaledRect(QRect(0, 51, 70, 80)));
     mLabelNumber->setAlignment(Qt::AlignCenter);
-    mLabelNumber->setStyleSheet(
+    // As the timer's digits: 98 px unless the font's digits need a smaller size to fit the row.
+    LabelFit::setFittedText(
+        mLabelNumber, QStringLiteral("0"),
         QStringLiteral(
-            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
-            .arg(scaledFontPixelSize(98)));
+            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }"),
+        scaledFontPixelSize(98));
 
     // Connected here by pointer: an automatic by-name connection as well would step twice a tap.
     connect(mBtnAdd, &QPushButton::clicked, this, &NumberSelector::on_btnAdd_clicked);

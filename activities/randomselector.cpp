@@ -3,6 +3,7 @@
 #include "activities/pickedstudentgrid.h"
 #include "activities/rollcalldraw.h"
 #include "cloud/platmgr.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/roundtitlebar.h"
@@ -293,7 +294,7 @@ void RandomSelector::teamTick()
     }
     const Team &team = teams.at(RollCallDraw::candidateIndex(teams.size()));
     if (auto *label = mTeamPage->findChild<QLabel *>(QStringLiteral("labelGroupName")))
-        label->setText(team.name);
+        setElidedPlainText(label, team.name);
     if (mTickCount >= mTickLimit) {
         mTimer->stop();
         mPickedTeams = {team};
@@ -319,7 +320,7 @@ void RandomSelector::studentTick()
             photo->clear();
     }
     if (auto *name = mRollPage->findChild<QLabel *>(QStringLiteral("labelStudentName")))
-        name->setText(student.empName);
+        setElidedPlainText(name, student.empName);
     if (mTickCount < mTickLimit)
         return;
 

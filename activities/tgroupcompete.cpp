@@ -8,6 +8,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
@@ -42,12 +43,15 @@ const char *const kTeamAnsweredStyle = "QPushButton{border-radius:25px;backgroun
 // A contest button: its picture and text colour, and the stop picture under the finger or pointer.
 void setContestButtonLook(QPushButton *button, const QString &picture, const char *textColour)
 {
-    button->setStyleSheet(QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;"
+    const QString style = QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;"
                                          "font-size:%3px;}"
-                                         "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}")
-                              .arg(picture, QLatin1String(textColour))
-                              .arg(scaledFontPixelSize(16))
-                              .arg(kPictureStop));
+                                         "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}");
+    button->setStyleSheet(style.arg(picture, QLatin1String(textColour)).arg(scaledFontPixelSize(16)).arg(kPictureStop));
+    // The four characters stay inside the circle of the picture (its inner 70 %).
+    button->ensurePolished();
+    const QSize circle(button->width() * 7 / 10, button->height() * 7 / 10);
+    const int px = LabelFit::fittedPixelSize(button->font(), button->text(), circle, scaledFontPixelSize(16));
+    button->setStyleSheet(style.arg(picture, QLatin1String(textColour)).arg(px).arg(kPictureStop));
 }
 
 QString competeToday()

@@ -2,11 +2,10 @@
 
 #include "cloud/platmgr.h"
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 
 #include <QDebug>
-#include <QFont>
-#include <QFontMetrics>
 #include <QPixmap>
 
 namespace {
@@ -17,23 +16,10 @@ const QString kWrongDisabledPicture = QStringLiteral(":/timages/t_wrong_disable.
 const QString kRightDisabledPicture = QStringLiteral(":/timages/t_right_disable.png");
 
 // The card's 16 px font, made smaller where a word would not fit its place: a school's badge word
-// such as "待改进" is wider than the 40 px before its picture, and would run under the picture.
-int operateFontPixelSize(const QString &text, int width)
+// such as "待改进" is wider than the room before its picture, and would run under the picture.
+void setOperateText(ILabel *label, const QString &text, const char *style, int room = -1)
 {
-    int px = scaledFontPixelSize(16);
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    for (; px > 8; --px) {
-        font.setPixelSize(px);
-        if (QFontMetrics(font).horizontalAdvance(text) <= width)
-            break;
-    }
-    return px;
-}
-
-void setOperateText(ILabel *label, const QString &text, const char *style)
-{
-    label->setText(text);
-    label->setStyleSheet(QString::fromLatin1(style).arg(operateFontPixelSize(text, label->width())));
+    LabelFit::setFittedText(label, text, QString::fromLatin1(style), scaledFontPixelSize(16), room);
 }
 
 const char *const kTeamNameStyle =
@@ -58,8 +44,10 @@ TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnable
     bg->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 255); border-radius:10px"));
 
     setOperateText(addLabel(QStringLiteral("teamName"), 5, 0, 100, 40), teamName, kTeamNameStyle);
+    // The words on the left start at 14 and their pictures at 50: 36 px of room between.
+    const int wordRoom = scaledInt(50) - scaledInt(14);
     setOperateText(addLabel(QStringLiteral("spotCheck"), 14, 40, 40, 40), QStringLiteral("抽查"),
-                   kOperateTextStyle);
+                   kOperateTextStyle, wordRoom);
 
     mWrongLabel = addPicture(QStringLiteral("wrongLabel"), kWrongPicture, 50, 40);
 
@@ -72,7 +60,8 @@ TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnable
     QString improveWord;
     PlatMgr::instance()->badge_aliases(praiseWord, improveWord);
 
-    setOperateText(addLabel(QStringLiteral("improveWord"), 14, 90, 40, 40), improveWord, kOperateTextStyle);
+    setOperateText(addLabel(QStringLiteral("improveWord"), 14, 90, 40, 40), improveWord, kOperateTextStyle,
+                   wordRoom);
     ILabel *diss =
         addPicture(QStringLiteral("dissLabel"), QStringLiteral(":/timages/t_critisize.png"), 50, 90);
     connect(diss, &ILabel::clicked, this, &TGroupOperate::ondissClicked);

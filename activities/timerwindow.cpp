@@ -1,6 +1,7 @@
 #include "activities/timerwindow.h"
 
 #include "activities/numberselector.h"
+#include "foundation/labelfit.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "platform/soundeffect.h"
@@ -71,16 +72,19 @@ QPushButton *makeTimerButton(const QString &name, const QString &text, const QRe
     return button;
 }
 
+const char *const kTimerDigitsStyle =
+    "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }";
+
 QLabel *makeTimerDigits(const QString &name, int x, int width, QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("00"), parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(scaledRect(QRect(x, 50, width, 80)));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral(
-            "QLabel { font: %1px \"Microsoft Yahei\"; color: #333333; background-color: transparent; }")
-            .arg(scaledFontPixelSize(98)));
+    // 98 px where the digits fit the 80 px row; a font with a taller line than the one the row
+    // was drawn for gets the size at which they do.
+    LabelFit::setFittedText(label, QStringLiteral("00"), QString::fromLatin1(kTimerDigitsStyle),
+                            scaledFontPixelSize(98));
     return label;
 }
 
@@ -233,7 +237,11 @@ void TimerWindow::applyMode()
 
 void TimerWindow::showStopwatch()
 {
-    mUi->labelHour->setText(QString::asprintf("%02d", mElapsed / 3600));
+    const QString hours = QString::asprintf("%02d", mElapsed / 3600);
+    // A hundred hours and more take a third digit: the font is fitted again for it.
+    if (hours.size() != mUi->labelHour->text().size())
+        LabelFit::setFittedText(mUi->labelHour, hours, QString::fromLatin1(kTimerDigitsStyle), scaledFontPixelSize(98));
+    mUi->labelHour->setText(hours);
     mUi->labelMinute->setText(QString::asprintf("%02d", (mElapsed % 3600) / 60));
     mUi->labelSecond->setText(QString::asprintf("%02d", mElapsed % 60));
 }

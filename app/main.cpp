@@ -16,6 +16,7 @@
 #include "foundation/singleinstancelock.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
+#include "foundation/translations.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
 #include "common/termination.h"
@@ -36,7 +37,6 @@
 #include <QFont>
 #include <QNetworkAccessManager>
 #include <QThread>
-#include <QTranslator>
 
 namespace {
 
@@ -125,10 +125,8 @@ int main(int argc, char **argv)
     Termination::quitOnSignals();
     QThread *networkWarmUp = startNetworkWarmUp();
 
-    QTranslator translator;
-    const bool loaded = translator.load(AppDir::filePath(QStringLiteral("translation_zh_CN.qm")));
-    qInfo().nospace() << "load qt_zh_CN.qm : " << loaded;
-    QCoreApplication::installTranslator(&translator);
+    ChineseTranslations translations;
+    qInfo().nospace() << "load qt_zh_CN.qm : " << translations.qtLoaded();
 
     initScaleRates();
     app.setQuitOnLastWindowClosed(false);
@@ -191,6 +189,5 @@ int main(int argc, char **argv)
         // The hub is destroyed before the panel: locals go in reverse order.
     }
     services.destroyAll();
-    QCoreApplication::removeTranslator(&translator);
     return result;
 }

@@ -206,6 +206,9 @@ void DisplayWindow::playCurrent()
     const TeacherCard &card = cards.at(index);
     qInfo().noquote() << card.photo;
     mPlayer->play(card);
+    // What the platform wrote is shown as written, never as markup.
+    for (QLabel *label : {mName, mLesson, mTitle, mText})
+        label->setTextFormat(Qt::PlainText);
     mName->setText(card.name);
     mLesson->setText(card.lesson);
     mTitle->setText(card.title);

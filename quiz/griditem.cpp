@@ -25,6 +25,7 @@ GridItem::GridItem(const QString &name, const QPixmap &picture, QWidget *parent)
     label->setBaseFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
+    label->setTextFormat(Qt::PlainText);
     label->setText(name);
 }
 

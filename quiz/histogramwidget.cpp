@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -101,6 +102,23 @@ void HistogramWidget::paintEvent(QPaintEvent *)
                          QString::number(HistogramGeometry::gridValue(i, mGridLineCount, top)));
     }
 
+    // The time chart's "right/total" texts share the room of two bars each, side by side: where
+    // the widest does not fit (ten "0/0" in a narrow window), all are drawn smaller so that
+    // neighbours never run into each other.
+    QFont valueFont = painter.font();
+    if (mMode == HistogramGeometry::TimeMode) {
+        int widest = 0;
+        int room = INT_MAX;
+        for (int i = 0; i < mBars.size(); ++i) {
+            const HistogramBar &bar = mBars.at(i);
+            widest = std::max(widest, painter.fontMetrics().horizontalAdvance(
+                                          QString::number(bar.rightValue) + QLatin1Char('/') + QString::number(bar.value)));
+            room = std::min(room, geometry.valueRect(geometry.paintedRect(i, bar, top, nullptr)).width() - 4);
+        }
+        if (widest > room && room > 0)
+            valueFont.setPointSizeF(std::max(1.0, valueFont.pointSizeF() * room / widest));
+    }
+
     for (int i = 0; i < mBars.size(); ++i) {
         const HistogramBar &bar = mBars.at(i);
         QRect lower;
@@ -133,12 +151,15 @@ void HistogramWidget::paintEvent(QPaintEvent *)
             // centred together as one text.
             const QString right = QString::number(bar.rightValue);
             const QString total = QLatin1Char('/') + QString::number(bar.value);
+            const QFont labelFont = painter.font();
+            painter.setFont(valueFont);
             const QRect box =
                 painter.fontMetrics().boundingRect(geometry.valueRect(rect), Qt::AlignCenter, right + total);
             painter.setPen(mRightColor);
             painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, right);
             painter.setPen(mBaseColor);
             painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, total);
+            painter.setFont(labelFont);
         }
     }
 

@@ -13,6 +13,7 @@ LineItem::LineItem(const QString &name, QWidget *parent) : IWidget(parent)
     label->setBaseFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
+    label->setTextFormat(Qt::PlainText);
     label->setText(name);
 }
 

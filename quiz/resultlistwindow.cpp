@@ -111,6 +111,7 @@ void ResultListWindow::setAnswerStudents(const QString &answer, const AnswerStat
 
 void ResultListWindow::setStudents(const QString &title, const QList<Student> &students)
 {
+    mTitleLabel->setTextFormat(Qt::PlainText);
     mTitleLabel->setText(title);
     mGrid->clear();
     for (const Student &student : students)

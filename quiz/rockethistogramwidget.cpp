@@ -78,6 +78,7 @@ void RocketHistogramWidget::setTeams(const QList<TeamInfo *> &teams)
         name->setBaseGeometry(n.x(), n.y(), n.width(), n.height());
         name->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         name->setWordWrap(true);
+        name->setTextFormat(Qt::PlainText);
         name->setText(RocketChartLayout::verticalName(team.teamName));
         name->setBaseFont(font);
         name->setStyleSheet(QStringLiteral("color: white;"));

@@ -1,7 +1,7 @@
 #include "quiz/texamfloatwindow.h"
 
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
-#include "quiz/labelfit.h"
 
 #include <QLabel>
 #include <QMouseEvent>

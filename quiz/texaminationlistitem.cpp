@@ -1,7 +1,7 @@
 #include "quiz/texaminationlistitem.h"
 
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
-#include "quiz/labelfit.h"
 
 #include <QLabel>
 

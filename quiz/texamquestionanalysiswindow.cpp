@@ -52,5 +52,8 @@ TExamQuestionAnalysisWindow::TExamQuestionAnalysisWindow(const QString &analysis
     mText->setWordWrap(true);
     mText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mText->setStyleSheet(QStringLiteral("color: white; font: 18px Microsoft Yahei;"));
+    // The text only shows: a rich-text label would otherwise take the press and the moves for its
+    // selection, and dragging over an HTML analysis would not scroll.
+    mText->setTextInteractionFlags(Qt::NoTextInteraction);
     mScrollArea->setWidget(mText);
 }

@@ -127,6 +127,7 @@ void TExamStartWindow::setTickInterval(int ms)
 
 void TExamStartWindow::updateTitle(const QString &title)
 {
+    mTitleLabel->setTextFormat(Qt::PlainText);
     mTitleLabel->setText(title);
 }
 

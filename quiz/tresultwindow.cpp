@@ -2,6 +2,7 @@
 
 #include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
@@ -29,8 +30,11 @@ TResultWindow::TResultWindow(const QList<AnswerOption> &options, QWidget *parent
     auto *title = new ILabel(this);
     title->setObjectName(QStringLiteral("title"));
     title->setBaseGeometry(scaledInt(5), 0, scaledInt(100), scaledInt(40));
-    title->setText(QStringLiteral("答题结果统计"));
-    title->setStyleSheet(ResultViewParts::whiteTextStyle(16));
+    // Six characters at 16 px outgrow the 100 px where the font's advance is wider than the one
+    // the window was drawn for: the largest size that fits.
+    LabelFit::setFittedText(title, QStringLiteral("答题结果统计"),
+                            QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }"),
+                            scaledFontPixelSize(16));
 
     auto *line = new ILabel(this);
     line->setObjectName(QStringLiteral("line"));

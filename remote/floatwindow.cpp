@@ -29,6 +29,7 @@ FloatWindow::FloatWindow(QWidget *parent)
     showPicture(kPictureNone);
 
     mClassName = new QLabel(this);
+    mClassName->setTextFormat(Qt::PlainText);
     QFont font(QStringLiteral("微软雅黑"));
     font.setPointSize(scaledFontPointSize(8));
     mClassName->setFont(font);

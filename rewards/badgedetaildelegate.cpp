@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPixmap>
 
 #include <algorithm>
@@ -222,12 +223,26 @@ void BadgeDetailDelegate::paintRemark(QPainter *painter, const QRect &rect, cons
     const int height = std::min(metrics.boundingRect(inner, flags, text).height(), 2 * oneLine);
     const QRect box(inner.x(), rect.y() + (rect.height() - height) / 2, inner.width(), height);
 
+    // A remark longer than two lines ends its second line with "…" (the whole shows in the
+    // bubble a tap on the cell opens).
+    QString shown = text;
+    if (metrics.boundingRect(inner, flags, text).height() > 2 * oneLine) {
+        QTextLayout layout(text, painter->font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(inner.width());
+        layout.endLayout();
+        const int cut = first.textLength();
+        shown = text.left(cut) + QChar::LineSeparator +
+                metrics.elidedText(text.mid(cut), Qt::ElideRight, inner.width());
+    }
+
     painter->setClipRect(box, Qt::IntersectClip);
     painter->setPen(kDetailTextColour);
-    painter->drawText(box, flags, text);
+    painter->drawText(box, flags, shown);
     // The title again in black over its grey copy: title and remark read apart.
     painter->setPen(Qt::black);
-    painter->drawText(box, flags, title);
+    painter->drawText(box, flags, shown.left(title.size()));
 }
 
 void BadgeDetailDelegate::paintMedia(QPainter *painter, const QRect &rect, const QString &path, int type)

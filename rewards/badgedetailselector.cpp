@@ -22,6 +22,7 @@ BadgeDetailSelector::BadgeDetailSelector(const Badge &badge, const BadgeRes &res
     qInfo().noquote().nospace() << "min: " << mChoice.minPoints() << " max: " << mChoice.maxPoints();
     refreshCount();
     refreshPoints();
+    mTitle->setTextFormat(Qt::PlainText);
     mTitle->setText(mRes.title);
     mRemark->setPlainText(mRes.remark);
     // Connected once the reason's own remark is in: the save button starts as the caller said.

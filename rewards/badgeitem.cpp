@@ -22,6 +22,7 @@ BadgeItem::BadgeItem(const QString &name, QPixmap *picture, QWidget *parent) : I
 
     auto *label = new QLabel(name, this);
     label->setObjectName(QStringLiteral("badgeName"));
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(0, scaledInt(70), scaledInt(100), scaledInt(50));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);

@@ -95,6 +95,7 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
         picture->setFont(noticeFont());
         picture->setAlignment(Qt::AlignCenter);
         picture->setWordWrap(true);
+        picture->setTextFormat(Qt::PlainText);
         picture->setText(StudentData::instance()->nameBySid(id));
     }
 

@@ -67,6 +67,7 @@ void PetAdoptItem::setData(const QString &imagePath, const QString &name, const 
         mImageLabel->clear();
     else
         mImageLabel->setPixmap(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation));
+    mNameLabel->setTextFormat(Qt::PlainText);
     mNameLabel->setText(name);
 }
 

@@ -79,6 +79,7 @@ void PetFinishedView::initUI()
     petImage->setAlignment(Qt::AlignCenter);
     auto *petName = new QLabel(stage);
     petName->setObjectName(QLatin1String(kFinishedPetName));
+    petName->setTextFormat(Qt::PlainText);
     petName->setGeometry(scaledInt(319), scaledInt(360), scaledInt(270), scaledInt(75));
     petName->setStyleSheet(
         QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #333333; background: transparent; }")

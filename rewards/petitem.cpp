@@ -3,6 +3,7 @@
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/platmgr.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/ilabel.h"
 #include "foundation/iwidget.h"
 #include "foundation/pixmapcache.h"
@@ -99,7 +100,7 @@ void PetItem::buildCard()
     layout->addWidget(mAnimatedWidget, 1);
 
     auto *nameRow = new QHBoxLayout;
-    auto *studentName = new QLabel;
+    auto *studentName = new ElidedLabel;
     studentName->setObjectName(QLatin1String(kCardStudentName));
     studentName->setStyleSheet(
         QStringLiteral("QLabel { font: bold %1px Microsoft Yahei; color: black; margin-left: %2px;}")
@@ -238,7 +239,7 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
     auto *adopt = child<QPushButton>(kCardAdoptButton);
     auto *scoreContainer = child<QWidget>(kCardScoreContainer);
     mPointsLabel->setText(QStringLiteral("%1'").arg(bean.petPoints));
-    child<QLabel>(kCardStudentName)->setText(bean.name);
+    child<ElidedLabel>(kCardStudentName)->setFullText(bean.name);
     mAnimatedWidget->setStyleSheet(
         QStringLiteral("border-radius: 0px; border-top-left-radius: %1px; border-top-right-radius: %1px;")
             .arg(scaledInt(12)));
@@ -359,7 +360,7 @@ void PetItem::showGrowing(bool ill)
     const QString level = ill ? QStringLiteral("-1") : QString::number(mBean.level);
     layout->addWidget(
         cardPictureLabel(PetMgr::petImagePath(pet, level), scaledSize(QSize(130, 130)), "labelPetImage"), 1);
-    auto *name = new QLabel(ill ? QStringLiteral("%1(生病中)").arg(pet->name) : pet->name);
+    auto *name = new ElidedLabel(ill ? QStringLiteral("%1(生病中)").arg(pet->name) : pet->name);
     name->setObjectName(QStringLiteral("labelPetName"));
     name->setAlignment(Qt::AlignHCenter);
     name->setStyleSheet(

@@ -13,6 +13,8 @@ namespace PetSheetTitle {
 QLabel *label(const QString &text, const char *colour)
 {
     auto *label = new QLabel(text);
+    // Student names among the titles: shown as written.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1; font: %2px Microsoft Yahei;")
                              .arg(QLatin1String(colour))
                              .arg(scaledFontPixelSize(24)));

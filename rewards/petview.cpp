@@ -364,7 +364,7 @@ void PetView::initUI()
 
     // The initials are in ascending order. A name whose first character gives no initial is
     // filed under the empty one; its button shows "#".
-    mFilter->build(mSelection.initials(), QStringLiteral("#"));
+    mFilter->build(mSelection.initials());
 
     mStudentArea->show();
     mShadowLine->show();

@@ -54,6 +54,7 @@ UsedBadgeItem::UsedBadgeItem(const QString &title, int points, QPixmap *picture,
 
     auto *label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("badgeTitle"));
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(0, scaledInt(70), scaledInt(100), scaledInt(50));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);

@@ -53,7 +53,7 @@ QPushButton *FilterColumn::addButton(const QString &name, const QString &caption
     return button;
 }
 
-void FilterColumn::build(const QStringList &initials, const QString &emptyCaption)
+void FilterColumn::build(const QStringList &initials)
 {
     mMale = addButton(QStringLiteral("btnMale"), QStringLiteral("男"), genderStyle(mColours.boy));
     connect(mMale, &QPushButton::clicked, this, &FilterColumn::male_clicked);
@@ -69,7 +69,7 @@ void FilterColumn::build(const QStringList &initials, const QString &emptyCaptio
             .arg(scaledFontPixelSize(24))
             .arg(mColours.initial, mColours.initialChecked, mColours.initialPressed);
     for (const QString &key : initials) {
-        QPushButton *button = addButton(QString(), key.isEmpty() ? emptyCaption : key, initialStyle);
+        QPushButton *button = addButton(QString(), key.isEmpty() ? QStringLiteral("#") : key, initialStyle);
         button->setProperty("initial", key);
         connect(button, &QPushButton::clicked, this, [this, key] { Q_EMIT initial_clicked(key); });
         mInitialButtons.append(button);

@@ -45,9 +45,9 @@ public:
     QPushButton *femaleButton() const { return mFemale; }
     QList<QPushButton *> initialButtons() const { return mInitialButtons; }
 
-    // The gender buttons, then one button per initial in the order given; the empty initial's
-    // button shows emptyCaption.
-    void build(const QStringList &initials, const QString &emptyCaption);
+    // The gender buttons, then one button per initial in the order given; the empty initial (a
+    // name whose first character has no pinyin initial) gets a button showing "#".
+    void build(const QStringList &initials);
 
     Gender gender() const { return mGender; }
     // The initial chosen; empty: every initial.

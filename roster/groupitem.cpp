@@ -1,6 +1,7 @@
 #include "roster/groupitem.h"
 
 #include "cloud/team.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/scale.h"
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
@@ -26,7 +27,7 @@ GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(par
     setStyleSheet(QStringLiteral("#groupItem { background-color: white; border: 2px solid #00BA7C; "
                                  "border-radius: 10px; }"));
 
-    auto *name = new QLabel(team.name, this);
+    auto *name = new ElidedLabel(team.name, this);
     name->setObjectName(QStringLiteral("teamName"));
     name->setGeometry(scaledRect(QRect(10, 10, 100, 30)));
     name->setStyleSheet(groupItemTextStyle(20, QStringLiteral("black")));
@@ -63,7 +64,7 @@ GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(par
         Student student;
         if (!StudentData::instance()->findBySid(member.sid, student))
             continue;
-        auto *label = new QLabel(member.studentName, this);
+        auto *label = new ElidedLabel(member.studentName, this);
         label->setObjectName(QStringLiteral("teamMember"));
         label->setGeometry(scaledInt(26), scaledInt(89) + labels * scaledInt(40), scaledInt(100),
                            scaledInt(40));

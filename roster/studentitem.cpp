@@ -1,5 +1,6 @@
 #include "roster/studentitem.h"
 
+#include "foundation/elidedlabel.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -51,7 +52,8 @@ StudentItem::StudentItem(const Student &student, bool showPoints, QWidget *paren
     image->setAlignment(Qt::AlignCenter);
     image->setGeometry(scaledInt(7), scaledInt(9), scaledInt(76), scaledInt(106));
 
-    auto *name = new QLabel(mStudent.empName, this);
+    // A name from the platform: plain text, cut with "…" where it is too long for the card.
+    auto *name = new ElidedLabel(mStudent.empName, this);
     name->setObjectName(QLatin1String(kStudentName));
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(studentNameStyle(scaledFontPixelSize(18)));

@@ -12,6 +12,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "platform/soundeffect.h"
+#include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
 #include "roster/rosterpetpage.h"
 #include "roster/rosterrewardhooks.h"
@@ -23,7 +24,6 @@
 #include <QDate>
 #include <QDebug>
 #include <QLabel>
-#include <QMovie>
 #include <QPropertyAnimation>
 
 namespace {
@@ -35,7 +35,7 @@ constexpr int kShadowMargin = 10;
 constexpr int kFlightMs = 300;
 // The celebration window's side, and the frame at which its animation ends.
 constexpr int kCelebrateSide = 1000;
-constexpr int kCelebrateLastFrame = 90;
+constexpr int kCelebrateLastFrame = CelebrationWidget::kFrameCount - 1;
 
 } // namespace
 
@@ -492,7 +492,7 @@ void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
     updateBadgeData();
 }
 
-QLabel *StudentMainWindow::celebrateLabel() const
+CelebrationWidget *StudentMainWindow::celebrateLabel() const
 {
     return mCelebrateLabel;
 }
@@ -504,31 +504,25 @@ void StudentMainWindow::playCelebration()
         mPetView->stopAnimation();
     const int side = scaledInt(kCelebrateSide);
     if (!mCelebrateLabel) {
-        auto *label = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        label->setObjectName(QStringLiteral("celebrateLabel"));
-        label->setAttribute(Qt::WA_DeleteOnClose);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        label->setAlignment(Qt::AlignCenter);
-        label->resize(side, side);
-        mCelebrateMovie = new QMovie(QStringLiteral(":/images/celebrate.gif"), QByteArray(), label);
-        mCelebrateMovie->setScaledSize(QSize(side, side));
-        connect(mCelebrateMovie, &QMovie::frameChanged, this, &StudentMainWindow::onCelebrateFrameChanged);
-        label->setMovie(mCelebrateMovie);
-        mCelebrateLabel = label;
+        auto *celebration = new CelebrationWidget;
+        celebration->setAttribute(Qt::WA_DeleteOnClose);
+        celebration->resize(side, side);
+        connect(celebration, &CelebrationWidget::frameChanged, this, &StudentMainWindow::onCelebrateFrameChanged);
+        mCelebrateLabel = celebration;
     }
-    mCelebrateMovie->start();
     const Settings *settings = Settings::instance();
     mCelebrateLabel->move((settings->screenWidth() - side) / 2, (settings->usableScreenHeight() - side) / 2);
     mKeepCelebrate = false;
     mCelebrateLabel->show();
+    mCelebrateLabel->start();
 }
 
 void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
 {
-    if (frameNumber != kCelebrateLastFrame || !mCelebrateMovie)
+    if (frameNumber != kCelebrateLastFrame || !mCelebrateLabel)
         return;
-    mCelebrateMovie->stop();
-    if (!mKeepCelebrate && mCelebrateLabel)
+    mCelebrateLabel->stop();
+    if (!mKeepCelebrate)
         mCelebrateLabel->hide();
     if (petPageVisible())
         mPetView->startAnimation();

@@ -19,7 +19,7 @@
 class GroupSelector;
 class ProgressDialog;
 class QLabel;
-class QMovie;
+class CelebrationWidget;
 class RoundBottomBar;
 class RoundTitleBar;
 class SoundEffect;
@@ -80,7 +80,7 @@ public:
     // The award bookkeeping: what is pending and what undo takes back.
     const RosterAward &award() const { return mAward; }
     // The celebration window, once one has been shown.
-    QLabel *celebrateLabel() const;
+    CelebrationWidget *celebrateLabel() const;
     // Shows the celebration in the middle of the screen.
     void playCelebration();
 
@@ -177,8 +177,7 @@ private:
     RosterAward mAward;
     SoundEffect *mBadgeSound = nullptr;
     // The celebration window has no parent: it deletes itself when closed.
-    QPointer<QLabel> mCelebrateLabel;
-    QMovie *mCelebrateMovie = nullptr;
+    QPointer<CelebrationWidget> mCelebrateLabel;
     bool mKeepCelebrate = false;
     QPointer<ProgressDialog> mUndoDialog;
 };

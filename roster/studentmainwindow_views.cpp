@@ -10,6 +10,7 @@
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
+#include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
 #include "roster/rosteractivityhooks.h"
 #include "roster/rosterpetpage.h"
@@ -23,7 +24,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMovie>
 
 namespace {
 
@@ -395,6 +395,6 @@ void StudentMainWindow::onWaitHideCelebrate(bool wait)
 {
     qInfo() << "StudentMainWindow::onWaitHideCelebrate" << wait;
     mKeepCelebrate = wait;
-    if (!wait && mCelebrateMovie && mCelebrateMovie->state() != QMovie::Running && mCelebrateLabel)
+    if (!wait && mCelebrateLabel && !mCelebrateLabel->isRunning())
         mCelebrateLabel->hide();
 }

@@ -116,8 +116,8 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
         }
     }
 
-    // The initials come in plain string order: the empty one, then digits, then letters.
-    mFilter->build(mSelection.initials(), QString());
+    // The initials come in plain string order: the empty one ("#"), then digits, then letters.
+    mFilter->build(mSelection.initials());
 
     connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
             &StudentSelector::onGetBadgeCountResult);

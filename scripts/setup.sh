@@ -4,11 +4,11 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qtbase5-dev qtbase5-private-dev qttools5-dev-tools qttools5-dev
+  qtbase5-dev qtbase5-private-dev qttools5-dev-tools qttools5-dev qttranslations5-l10n
   qtmultimedia5-dev libqt5multimedia5-plugins
   qtwebengine5-dev libqt5webchannel5-dev
   libqt5texttospeech5-dev qtspeech5-speechd-plugin speech-dispatcher-espeak-ng
-  libqt5svg5-dev
+  libqt5svg5-dev librsvg2-bin
   libquazip1-qt5-dev zlib1g-dev
   libmpv-dev ffmpeg
   libpoppler-qt5-dev libqrencode-dev

@@ -32,6 +32,7 @@ ClassItem::ClassItem(bool radioStyle, QWidget *parent) : QWidget(parent), mRadio
 
     mText = new ILabel(this);
     mText->setObjectName(QStringLiteral("text"));
+    mText->setTextFormat(Qt::PlainText);
     mText->setBaseGeometry(scaledInt(25), 0, scaledInt(120), scaledInt(30));
     mText->setStyleSheet(classItemTextStyle("white"));
 

@@ -21,6 +21,7 @@ ListButton::ListButton(QWidget *parent, MenuEntry *entry)
     mTitleLabel->setObjectName(QStringLiteral("title"));
     mIconLabel->setScaledContents(true);
     mTitleLabel->setAlignment(Qt::AlignCenter);
+    mTitleLabel->setTextFormat(Qt::PlainText);
     mTitleLabel->setText(entry->title);
 
     if (entry->style == MenuEntry::InlineButton) {

@@ -99,6 +99,7 @@ TSettingWindow::TSettingWindow(QWidget *parent) : QWidget(parent)
 
     ui.labelVersion->setText(QStringLiteral("当前版本号：") + settingVersionName());
     ui.labelDataDir->setText(DataDir::instance()->path);
+    ui.labelClassName->setTextFormat(Qt::PlainText);
     ui.labelClassName->setText(classLabelText(settings->schoolName(), settings->className()));
 
     setWindowTitle(QStringLiteral("设置"));

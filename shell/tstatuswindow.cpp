@@ -71,6 +71,7 @@ TStatusWindow::TStatusWindow(QWidget *parent)
     connect(mAvatarLabel, &ILabel::clicked, this, &TStatusWindow::onLoginClicked);
 
     mNameLabel = new ILabel(this);
+    mNameLabel->setTextFormat(Qt::PlainText);
     mNameLabel->setObjectName(QStringLiteral("name"));
     mNameLabel->setBaseGeometry(scaledInt(72), scaledInt(10), scaledInt(95), scaledInt(50));
     mNameLabel->setAlignment(Qt::AlignCenter);
@@ -111,6 +112,7 @@ TStatusWindow::TStatusWindow(QWidget *parent)
     auto *classRow = new QHBoxLayout(classContainer);
     classRow->setContentsMargins(0, 0, 0, 0);
     mClassLabel = new ILabel(classContainer);
+    mClassLabel->setTextFormat(Qt::PlainText);
     mClassLabel->setObjectName(QStringLiteral("className"));
     mClassLabel->setMinimumHeight(scaledInt(40));
     mClassLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,11 +1,15 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/scale.h"
 #include "foundation/toastwidget.h"
+#include "foundation/translations.h"
 #include "messageboxwatcher.h"
+#include "screenshots.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -201,6 +205,43 @@ private Q_SLOTS:
             QCOMPARE(toast->pos(), QPoint(7, 9));
             toast->close();
         }
+    }
+
+    // With the program's catalogues installed, the standard buttons of a message box speak Chinese
+    // as the rest of the window does (the mnemonic, "(&Y)", aside); without them they are English.
+    void standardButtonsInChinese_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QStringLiteral("是");
+        QTest::newRow("no") << int(QMessageBox::No) << QStringLiteral("否");
+        QTest::newRow("ok") << int(QMessageBox::Ok) << QStringLiteral("确定");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringLiteral("取消");
+    }
+    void standardButtonsInChinese()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, text);
+        const auto shownText = [button] {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("继续上次测验?"),
+                            QMessageBox::StandardButton(button));
+            QString shown = box.button(QMessageBox::StandardButton(button))->text();
+            shown.remove(QRegularExpression(QStringLiteral("\\(?&.\\)?")));
+            return shown;
+        };
+        {
+            ChineseTranslations translations;
+            QVERIFY(translations.qtLoaded());
+            QCOMPARE(shownText(), text);
+            if (button == QMessageBox::Yes) {
+                QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("继续上次测验?"),
+                                QMessageBox::Yes | QMessageBox::No);
+                box.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&box));
+                box.grab().save(Screenshots::artefactPath(QStringLiteral("messagebox_yes_no")));
+            }
+        }
+        QVERIFY(!shownText().contains(text));
     }
 };
 

@@ -26,11 +26,25 @@ private Q_SLOTS:
         setScaleRates(96, 1920);
     }
 
+    // Plain text, and HTML as the platform sends it (a rich-text label would take the press and
+    // the moves for itself).
+    void longTextScrollsByDragging_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString plain;
+        QString html;
+        for (int i = 1; i <= 40; ++i) {
+            plain += QStringLiteral("第%1步：先看题干中的已知条件，再把它们代入公式，得出结果。").arg(i);
+            html += QStringLiteral("<p>第<b>%1</b>步：先看题干中的<span style=\"color:#ffd700\">已知条件</span>，"
+                                   "再把它们代入公式，得出结果。</p>")
+                        .arg(i);
+        }
+        QTest::newRow("plain") << plain;
+        QTest::newRow("html") << html;
+    }
     void longTextScrollsByDragging()
     {
-        QString text;
-        for (int i = 1; i <= 40; ++i)
-            text += QStringLiteral("第%1步：先看题干中的已知条件，再把它们代入公式，得出结果。").arg(i);
+        QFETCH(QString, text);
         TExamQuestionAnalysisWindow window(text);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();

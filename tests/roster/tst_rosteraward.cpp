@@ -10,17 +10,20 @@
 #include "logcapture.h"
 #include "messageboxwatcher.h"
 #include "platform/soundeffect.h"
+#include "roster/celebrationwidget.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMovie>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 namespace {
@@ -490,29 +493,52 @@ private Q_SLOTS:
         QCOMPARE(mCloud->sent(kCounts).size(), droppedAward ? 1 : 0);
     }
 
-    // The celebration plays in the middle of the usable screen, 1000 × 1000, and hides itself
-    // at frame 90.
+    // The celebration plays in the middle of the usable screen, 1000 × 1000: drawn by the program
+    // at the screen's frame rate, it steps through frames 0 to 90 (70 ms each) and hides itself
+    // at frame 90. Its pieces are drawn in many colours over a see-through window.
     void celebration()
     {
         StudentMainWindow *w = readyRoster();
         QVERIFY(w);
         w->playCelebration();
-        QLabel *label = w->celebrateLabel();
+        CelebrationWidget *label = w->celebrateLabel();
         QVERIFY(label);
         QVERIFY(label->isVisible());
+        QVERIFY(label->isRunning());
         QCOMPARE(label->geometry(), QRect((1920 - 1000) / 2, (1040 - 1000) / 2, 1000, 1000));
-        QVERIFY(label->movie());
-        QVERIFY(label->movie()->frameCount() >= 91);
-        QSignalSpy frames(label->movie(), &QMovie::frameChanged);
+        QVERIFY(label->paintIntervalMs() <= 1000 / 20);
+        QSignalSpy frames(label, &CelebrationWidget::frameChanged);
         QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 30000);
-        QCOMPARE(frames.last().first().toInt(), 90);
-        QCOMPARE(label->movie()->state(), QMovie::NotRunning);
+        QList<int> seen;
+        for (const QList<QVariant> &frame : qAsConst(frames))
+            seen << frame.first().toInt();
+        QCOMPARE(seen.size(), 90);
+        QCOMPARE(seen.first(), 1);
+        QCOMPARE(seen.last(), 90);
+        QVERIFY(!label->isRunning());
+
+        // A moment of the burst: confetti of several colours, the corners still see-through.
+        QImage picture(label->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        label->showMoment(900);
+        label->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        picture.save(Screenshots::artefactPath(QStringLiteral("celebration")));
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 3) {
+            for (int x = 0; x < picture.width(); x += 3) {
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    colours.insert(picture.pixel(x, y));
+            }
+        }
+        QVERIFY2(colours.size() >= 6, qPrintable(QString::number(colours.size())));
+        QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
 
         // Again: the same window, shown again.
         w->playCelebration();
         QCOMPARE(w->celebrateLabel(), label);
         QVERIFY(label->isVisible());
-        QPointer<QLabel> gone = label;
+        QVERIFY(label->isRunning());
+        QPointer<CelebrationWidget> gone = label;
         delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!gone);

@@ -13,6 +13,7 @@
 #include "foundation/roundtitlebar.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
+#include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
 #include "roster/rosteractivityhooks.h"
 #include "roster/rosterpetpage.h"

@@ -177,6 +177,40 @@ private Q_SLOTS:
         QVERIFY(part(item, "studentName")->styleSheet().contains(QStringLiteral("font-size: 17px")));
     }
 
+    // A name from the platform is plain text (tags show as typed, nothing turns bold); one too
+    // long for the card is cut with "…" and whole in the tooltip.
+    void nameIsPlainAndElided_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << QStringLiteral("王小明") << false;
+        QTest::newRow("tags") << QStringLiteral("<b>粗体</b>") << true;
+        QTest::newRow("long") << QStringLiteral("欧阳诸葛司马长名字同学") << true;
+        QTest::newRow("long tags") << QStringLiteral("<i>欧阳诸葛司马长名字</i>") << true;
+    }
+    void nameIsPlainAndElided()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        Student student = sampleStudent();
+        student.empName = name;
+        StudentItem item(student, true);
+        item.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        auto *label = part(item, "studentName");
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        const QString shown = label->text();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+        if (cut) {
+            QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+            QVERIFY(name.startsWith(shown.chopped(1)));
+            QCOMPARE(label->toolTip(), name);
+        } else {
+            QCOMPARE(shown, name);
+            QCOMPARE(label->toolTip(), QString());
+        }
+    }
+
     // The mark shows the state it is given; leaving multiple selection unchecks a checked card
     // and only hides an unchecked one; outside the mode a card can be checked without showing it.
     void checkMark_data()

@@ -24,8 +24,8 @@
 
 namespace {
 
-// The empty initial's button has no caption; tables name it so.
-const QString kNoInitial = QStringLiteral("<none>");
+// The empty initial's button (names without a pinyin initial) shows "#", as on the pet page.
+const QString kNoInitial = QStringLiteral("#");
 
 QList<QPushButton *> filterButtons(const StudentSelector &selector)
 {
@@ -40,9 +40,8 @@ QList<QPushButton *> filterButtons(const StudentSelector &selector)
 
 QPushButton *filterButton(const StudentSelector &selector, const QString &caption)
 {
-    const QString text = caption == kNoInitial ? QString() : caption;
     for (QPushButton *button : filterButtons(selector)) {
-        if (button->text() == text)
+        if (button->text() == caption)
             return button;
     }
     return nullptr;
@@ -53,7 +52,7 @@ QStringList captions(const QList<QPushButton *> &buttons, bool checkedOnly = fal
     QStringList out;
     for (QPushButton *button : buttons) {
         if (!checkedOnly || button->isChecked())
-            out << (button->text().isEmpty() ? kNoInitial : button->text());
+            out << button->text();
     }
     return out;
 }

@@ -10,6 +10,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtMath>
+#include <climits>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -38,6 +43,7 @@ QImage shootRect(const QRect &area, const QString &name, int settleMs)
 {
     if (settleMs > 0)
         QTest::qWait(settleMs);
+    checkShownWindowsText();
     const QImage shot = QGuiApplication::primaryScreen()
                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                             .toImage();
@@ -66,6 +72,7 @@ QImage shootScreen(const QString &name, int settleMs)
 {
     if (settleMs > 0)
         QTest::qWait(settleMs);
+    checkShownWindowsText();
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QString path = artefactPath(name);
     if (shot.save(path))
@@ -88,6 +95,7 @@ bool placeAsMaximised(QWidget *window, const QSize &size)
 
 QImage grabTopLeft(const QSize &size)
 {
+    checkShownWindowsText();
     return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, size.width(), size.height()).toImage();
 }
 
@@ -150,6 +158,210 @@ bool hasColour(const QImage &image, const QColor &colour, const QRect &area)
                 return true;
         }
     }
+    return false;
+}
+
+namespace {
+
+QString describe(const QWidget *widget, const QString &text)
+{
+    QStringList path;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        path.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                               : w->objectName());
+        if (w->isWindow())
+            break;
+    }
+    QString shown = text.simplified();
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    return QStringLiteral("%1 \"%2\" (%3x%4)").arg(path.join(QLatin1Char('/')), shown).arg(widget->width()).arg(
+        widget->height());
+}
+
+// The ink's top and bottom, relative to the top of a block of `lines` lines laid out from y = 0
+// with the metrics' line spacing.
+QPair<int, int> inkSpan(const QFontMetrics &fm, const QStringList &lines)
+{
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        const QRect ink = fm.tightBoundingRect(lines.at(i));
+        const int baseline = i * fm.lineSpacing() + fm.ascent();
+        top = qMin(top, baseline + ink.top());
+        bottom = qMax(bottom, baseline + ink.bottom() + 1);
+    }
+    if (top == INT_MAX)
+        return {0, 0};
+    return {top, bottom};
+}
+
+// The lines the text breaks into at `width` (word wrap) or at its own line breaks.
+QStringList layoutLines(const QFont &font, const QString &text, int width, bool wrap)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(shown);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(wrap ? width : 1e6);
+        lines << shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString overflow(int needW, int haveW, int inkTop, int inkBottom, int height)
+{
+    QStringList parts;
+    if (needW > haveW)
+        parts << QStringLiteral("%1 px too wide").arg(needW - haveW);
+    if (inkTop < 0)
+        parts << QStringLiteral("%1 px cut at the top").arg(-inkTop);
+    if (inkBottom > height)
+        parts << QStringLiteral("%1 px cut at the bottom").arg(inkBottom - height);
+    return parts.join(QStringLiteral(", "));
+}
+
+int verticalStart(Qt::Alignment align, const QRect &box, int blockHeight)
+{
+    if (align & Qt::AlignTop)
+        return box.top();
+    if (align & Qt::AlignBottom)
+        return box.bottom() + 1 - blockHeight;
+    return box.top() + (box.height() - blockHeight) / 2;
+}
+
+QString labelFinding(const QLabel *label)
+{
+    const QString text = label->text();
+    if (text.isEmpty() || label->hasSelectedText())
+        return QString();
+    if (label->pixmap(Qt::ReturnByValue).isNull() == false || label->movie())
+        return QString();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    const QFontMetrics fm(label->font());
+    QRect box = label->contentsRect();
+    const int m = label->margin();
+    box.adjust(m, m, -m, -m);
+    if (label->indent() > 0) {
+        if (label->alignment() & Qt::AlignLeft)
+            box.setLeft(box.left() + label->indent());
+        if (label->alignment() & Qt::AlignRight)
+            box.setRight(box.right() - label->indent());
+    }
+
+    if (rich) {
+        // Laid out as the label lays it out: a document at the label's font.
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(text);
+        if (label->wordWrap())
+            doc.setTextWidth(box.width());
+        const int needW = label->wordWrap() ? 0 : qCeil(doc.idealWidth());
+        // Inside the document's block, the first line's room above its ink and the last line's
+        // room below it stay empty: they may be cut.
+        const int blockH = qCeil(doc.size().height());
+        const int top = verticalStart(label->alignment(), box, blockH);
+        const int spare = qMax(0, (fm.height() - fm.tightBoundingRect(QStringLiteral("国")).height()) / 2);
+        return overflow(needW, box.width(), top + spare, top + blockH - spare, label->height());
+    }
+
+    const QStringList lines = layoutLines(label->font(), text, box.width(), label->wordWrap());
+    int needW = 0;
+    for (const QString &line : lines)
+        needW = qMax(needW, fm.horizontalAdvance(line));
+    const int blockH = lines.size() * fm.lineSpacing() - fm.leading();
+    const int top = verticalStart(label->alignment(), box, blockH);
+    const QPair<int, int> ink = inkSpan(fm, lines);
+    return overflow(needW, box.width(), top + ink.first, top + ink.second, label->height());
+}
+
+QString buttonFinding(const QAbstractButton *button)
+{
+    QString text = button->text();
+    if (text.isEmpty())
+        return QString();
+    // The mnemonic's "&" is not drawn.
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const QFontMetrics fm(button->font());
+    int room = button->contentsRect().width();
+    if (!button->icon().isNull())
+        room -= button->iconSize().width() + 4;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int needW = 0;
+    for (const QString &line : lines)
+        needW = qMax(needW, fm.horizontalAdvance(line));
+    const int blockH = lines.size() * fm.lineSpacing() - fm.leading();
+    const int top = (button->height() - blockH) / 2;
+    const QPair<int, int> ink = inkSpan(fm, lines);
+    return overflow(needW, room, top + ink.first, top + ink.second, button->height());
+}
+
+} // namespace
+
+QString textFitFinding(const QWidget *widget)
+{
+    QString problem;
+    QString text;
+    if (auto *label = qobject_cast<const QLabel *>(widget)) {
+        problem = labelFinding(label);
+        text = label->text();
+    } else if (auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        problem = buttonFinding(button);
+        text = button->text();
+    }
+    return problem.isEmpty() ? QString() : describe(widget, text) + QStringLiteral(": ") + problem;
+}
+
+QStringList textFitFindings(const QWidget *window)
+{
+    QStringList findings;
+    QList<const QWidget *> widgets{window};
+    for (const QWidget *child : window->findChildren<QWidget *>())
+        widgets << child;
+    for (const QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        // A label or button scrolled or clipped out of sight in a scroll area is not looked at.
+        if (widget != window && widget->visibleRegion().isEmpty())
+            continue;
+        const QString finding = textFitFinding(widget);
+        if (!finding.isEmpty())
+            findings << finding;
+    }
+    return findings;
+}
+
+bool checkShownWindowsText()
+{
+    QStringList findings;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            findings << textFitFindings(window);
+    }
+    if (findings.isEmpty())
+        return true;
+    const QString screen = QStringLiteral("%1x%2")
+                               .arg(QGuiApplication::primaryScreen()->geometry().width())
+                               .arg(QGuiApplication::primaryScreen()->geometry().height());
+    for (const QString &finding : qAsConst(findings))
+        qWarning().noquote() << "text-fit" << screen << finding;
+    if (qEnvironmentVariable("ANSWER_TEXT_FIT") == QLatin1String("fail") && QTest::currentTestFunction())
+        QTest::qFail(qPrintable(QStringLiteral("text does not fit: ") + findings.join(QStringLiteral("; "))),
+                     __FILE__, __LINE__);
     return false;
 }
 

@@ -14,6 +14,10 @@ class QWidget;
 // side), a bright desktop to show translucent windows against, and checks on what was drawn.
 namespace Screenshots {
 
+// Every picture taken by the shoot and grab functions below is also a look at the text of every
+// shown window (textFitFindings): each finding is printed as a warning line starting "text-fit";
+// with ANSWER_TEXT_FIT=fail it also fails the running test.
+
 // <build>/artifacts/<name>_<screen width>.png; the folder is made.
 QString artefactPath(const QString &name);
 
@@ -58,6 +62,17 @@ QWidget *newDesktop();
 // Whether the exact colour shows anywhere in the picture / in the area of it.
 bool hasColour(const QImage &image, const QColor &colour);
 bool hasColour(const QImage &image, const QColor &colour, const QRect &area);
+
+// Where the text of a shown window does not fit: every visible label and button whose text, at
+// the font it is drawn with, placed as the widget places it (alignment, margins, word wrap, rich
+// text; an elided label is measured as shown), is wider than its rectangle or has ink above or
+// below it. One line per finding naming the widget, its text and the overflow; empty when all
+// fits. Pictures without text are not looked at.
+QStringList textFitFindings(const QWidget *window);
+// The same for one label or button.
+QString textFitFinding(const QWidget *widget);
+// textFitFindings over every shown top-level window, reported as above; true when none.
+bool checkShownWindowsText();
 
 // Whether the label's text fits it at the font it is drawn with (line height included).
 bool labelTextFits(const QLabel *label);
