@@ -21,7 +21,7 @@ PACKAGES=(
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
   unzip file
-  fonts-noto-color-emoji qttranslations5-l10n
+  fonts-noto-color-emoji
   libpng-dev
   mold
   clang libclang-rt-14-dev llvm
