@@ -346,7 +346,10 @@ bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const Res
     reply->object = document.object();
     reply->code = readReplyCode(reply->object.value(QLatin1String("code")));
     reply->msg = reply->object.value(QLatin1String("msg")).toString();
-    if (rules.checkSession && checkSessionInvalid(reply->code)) {
+    mSessionEndingPath = guard->reply() ? guard->reply()->url().path() : QString();
+    const bool sessionInvalid = rules.checkSession && checkSessionInvalid(reply->code);
+    mSessionEndingPath.clear();
+    if (sessionInvalid) {
         qDebug() << "session invalid";
         return false;
     }

@@ -112,6 +112,9 @@ public:
     // signals included: the session it belonged to has ended, and a receiver that started over
     // since (a login window's new attempt) can tell that the answer is not its own.
     bool answerOfEndedSession() const { return mAnswerOfEndedSession; }
+    // While logout_platform and session_invalid are emitted for an answer that found the session
+    // gone: the path of that answer's request (its connection has ended); "" otherwise.
+    QString sessionEndingPath() const { return mSessionEndingPath; }
     TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
@@ -119,6 +122,7 @@ public:
 
     // How long a request may take before its reply is aborted as a time-out (30 s).
     void setReplyTimeout(std::chrono::milliseconds timeout) { mReplyTimeout = timeout; }
+    std::chrono::milliseconds replyTimeout() const { return mReplyTimeout; }
     // The clock of the timetable and the timers (the local time of day and today's weekday).
     void setClock(std::function<QDateTime()> clock);
 
@@ -599,6 +603,7 @@ private:
     QString mCmdClientBaseUrl;
     QNetworkAccessManager *mManager = nullptr;
     std::chrono::milliseconds mReplyTimeout{30000};
+    QString mSessionEndingPath;
     // The largest reply body read (server.ini); past it a reply is aborted as failed.
     qint64 mReplyMaxBytes = 0;
     std::function<QDateTime()> mClock;

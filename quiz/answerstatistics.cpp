@@ -97,6 +97,7 @@ void AnswerStatistics::clear()
 {
     rightAnswer.clear();
     answers.clear();
+    groups.clear();
 }
 
 QString AnswerStatistics::normalizedMultipleAnswer(const QString &answer)

@@ -32,7 +32,8 @@ public:
     // "noanswer" and the two largest other answers, and merges the rest into "other".
     void groupByAnswer(const QString &questionType);
 
-    // Forgets the right answer and the answers; `groups` stays readable until the next grouping.
+    // Forgets the right answer, the answers and their groups: a view opened before the next
+    // question's first answer shows zero counts, never the last question's.
     void clear();
 
     // A multiple answer in the one form answers are compared in: letters upper-cased, sorted,

@@ -36,7 +36,7 @@ bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answ
 
 ClassTestCore::ClassTestCore(QObject *parent) : QObject(parent)
 {
-    connect(ExamUploadLine::instance(), &ExamUploadLine::upload_result, this,
+    connect(ResultUploadLine::instance(), &ResultUploadLine::upload_result, this,
             [this](int answering, int, int code, const QString &msg, int examRecordId) {
                 if (mAnswering != 0 && answering == mAnswering)
                     onUploadExamAnswerResult(code, msg, examRecordId);
@@ -218,7 +218,7 @@ bool ClassTestCore::resumesOn(int button) const
 
 void ClassTestCore::openAnswering()
 {
-    mAnswering = ExamUploadLine::instance()->openAnswering(mRecord.examRecordId);
+    mAnswering = ResultUploadLine::instance()->openAnswering(mRecord.examRecordId);
 }
 
 void ClassTestCore::startOver()
@@ -402,7 +402,7 @@ void ClassTestCore::endCurrent()
     }
     if (mCurrentAnswers.answers.isEmpty())
         return;
-    ExamUploadLine::Entry entry;
+    ResultUploadLine::Entry entry;
     entry.route = uploadRoute();
     entry.answering = mAnswering;
     entry.groupId = classGroupId();
@@ -410,7 +410,7 @@ void ClassTestCore::endCurrent()
     entry.questionId = q.recordId;
     entry.answers = mCurrentAnswers.answers;
     entry.lastRecordData = mCurrentIndex + 1 >= mQuestions.size() ? 1 : 0;
-    ExamUploadLine::instance()->enqueue(entry);
+    ResultUploadLine::instance()->enqueue(entry);
     recordCurrent();
     int right = 0;
     for (const StudentAnswer &a : qAsConst(mCurrentAnswers.answers))

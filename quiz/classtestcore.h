@@ -3,7 +3,7 @@
 #include "cloud/examrecord.h"
 #include "cloud/examrecordquestion.h"
 #include "quiz/examrunquestion.h"
-#include "quiz/examuploadline.h"
+#include "quiz/resultuploadline.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -88,7 +88,7 @@ protected:
     virtual TExamStartWindow *makeControlWindow() = 0;
     virtual ExamQuestionListBase *makeQuestionList() = 0;
     virtual QString testTitle() const = 0;
-    virtual ExamUploadLine::Route uploadRoute() const = 0;
+    virtual ResultUploadLine::Route uploadRoute() const = 0;
     // The badge window of this paper and mRecord, unshown; null when there is none to open.
     virtual QWidget *makeBadgeWindow() = 0;
     // The test's windows are gone.

@@ -40,7 +40,7 @@ protected:
     TExamStartWindow *makeControlWindow() override;
     ExamQuestionListBase *makeQuestionList() override;
     QString testTitle() const override { return mExam.title; }
-    ExamUploadLine::Route uploadRoute() const override { return ExamUploadLine::QuestionBank; }
+    ResultUploadLine::Route uploadRoute() const override { return ResultUploadLine::QuestionBank; }
     QWidget *makeBadgeWindow() override;
     bool resumesOn(int button) const override;
     void testClosed() override;

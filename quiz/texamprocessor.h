@@ -56,7 +56,7 @@ protected:
     TExamStartWindow *makeControlWindow() override;
     ExamQuestionListBase *makeQuestionList() override;
     QString testTitle() const override { return mPaper.name; }
-    ExamUploadLine::Route uploadRoute() const override { return ExamUploadLine::Paper; }
+    ResultUploadLine::Route uploadRoute() const override { return ResultUploadLine::Paper; }
     QWidget *makeBadgeWindow() override;
 
 private:

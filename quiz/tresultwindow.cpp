@@ -152,6 +152,12 @@ void TResultWindow::reofferUpload()
         mUploadButton->show();
 }
 
+void TResultWindow::markUploaded()
+{
+    mUploaded = true;
+    mUploadButton->hide();
+}
+
 QColor TResultWindow::barColor(const QString &rightAnswer, const QString &label)
 {
     if (rightAnswer.isEmpty())

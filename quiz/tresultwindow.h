@@ -48,6 +48,9 @@ public:
     // The owner's upload failed: clears the uploaded flag and offers "提交结果" again, so the
     // teacher can retry without choosing the right answer anew.
     void reofferUpload();
+    // The owner's upload was taken by the platform (a retry of the line after a login, say):
+    // "提交结果" goes away for good.
+    void markUploaded();
 
     // Gray before a right answer is chosen, then green for the right answer and red for the others.
     static QColor barColor(const QString &rightAnswer, const QString &label);

@@ -11,6 +11,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "quiz/answerstatistics.h"
+#include "quiz/resultuploadline.h"
 #include "quiz/studentanswerinfo.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/teamscoreboard.h"
@@ -53,7 +54,8 @@ TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
     connect(station, &R2208Comunicator::qa_finish, this, &TTestProcessor::onQaFinish);
     connect(station, &R2208Comunicator::connect_state_changed, this, &TTestProcessor::onConnectStateChanged);
     PlatMgr *cloud = PlatMgr::instance();
-    connect(cloud, &PlatMgr::save_student_answer_result, this, &TTestProcessor::onSaveStudentAnswerResult);
+    connect(ResultUploadLine::instance(), &ResultUploadLine::entry_result, this,
+            &TTestProcessor::onUploadResult);
     connect(cloud, &PlatMgr::get_team_compete_result, this, &TTestProcessor::onGetTeamCompeteResult);
     connect(cloud, &PlatMgr::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
@@ -218,6 +220,7 @@ void TTestProcessor::onTestStart(int type)
     mQuestionId = qid;
     mAwaitingFinish = false;
     mPointsGiven = false;
+    mUploadId = 0;
 
     if (mResultWindow) {
         // The closed window is deleted later; its destruction must not clear the new window.
@@ -398,51 +401,83 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
 void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
 {
     PlatMgr *cloud = PlatMgr::instance();
-    if (!cloud->loggedIn()) {
-        // Logged out, the platform would answer nothing at all: keep the answers for a retry.
-        qWarning() << "TTestProcessor: not logged in, the answers are not uploaded";
+    ResultUploadLine *line = ResultUploadLine::instance();
+    const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);
+    qInfo().noquote() << QString::fromUtf8(json);
+
+    // The answers go through the upload line, stored before they are first sent: a failure, an
+    // ended session or the end of the program loses none of them. A retry keeps the class, the
+    // lesson and the teacher of the first try.
+    ResultUploadLine::Entry entry;
+    const int index = [&] {
+        const QList<ResultUploadLine::Entry> pending = line->pending();
+        for (int i = 0; i < pending.size(); ++i) {
+            if (pending.at(i).id == mUploadId)
+                return i;
+        }
+        return -1;
+    }();
+    if (index >= 0) {
+        entry = line->pending().at(index);
+    } else {
+        entry.route = ResultUploadLine::QuickQuestion;
+        entry.questionId = mQuestionId;
+        entry.course = cloud->current_course();
+        entry.uploadTime = mStartTime.toString(kStartTimeFormat);
+        bool numeric = false;
+        const int groupId = ClassContext::instance()->classId.toInt(&numeric);
+        entry.groupId = numeric ? groupId : 0;
+        entry.teacherSid = cloud->teacherSid();
+        entry.lesson = cloud->current_lesson();
+    }
+    const bool changed = entry.rightAnswer != rightAnswer;
+    entry.answerInfo = QString::fromUtf8(json);
+    entry.rightAnswer = rightAnswer;
+
+    if (index < 0) {
+        if (mUploadId != 0) {
+            // Taken by the platform meanwhile (sent again after a login).
+            qInfo() << "TTestProcessor: the answers were uploaded already";
+            if (mUploadWindow)
+                mUploadWindow->markUploaded();
+            return;
+        }
+        mUploadId = line->enqueue(entry);
+    } else if (!changed || !line->replace(mUploadId, entry)) {
+        // The same answers again, or the first try still under way (it decides): no second send.
+        line->retry();
+    }
+    if (!cloud->loggedIn() && line->contains(mUploadId)) {
+        // Logged out, nothing can go now: the answers wait in the line for the next login.
+        qWarning() << "TTestProcessor: not logged in, the answers wait for the next login";
         QPointer<TTestProcessor> self(this);
         AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
                                        QStringLiteral("登录已失效，请重新登录"), QMessageBox::Ok);
         if (self)
             reofferUpload();
-        return;
     }
-    const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);
-    qInfo().noquote() << QString::fromUtf8(json);
-    bool numeric = false;
-    const int groupId = ClassContext::instance()->classId.toInt(&numeric);
-    mUploadPending = true;
-    cloud->save_student_answer(mQuestionId, QString::fromUtf8(json), cloud->current_course(),
-                               mStartTime.toString(kStartTimeFormat), rightAnswer, numeric ? groupId : 0,
-                               cloud->teacherSid(), 1, cloud->current_lesson());
 }
 
-void TTestProcessor::onSaveStudentAnswerResult(int code, QString msg)
+void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
 {
-    if (!mUploadPending)
+    if (id == 0 || id != mUploadId)
         return;
-    mUploadPending = false;
-    if (code == 0)
+    if (code == 0) {
+        if (mUploadWindow)
+            mUploadWindow->markUploaded();
         return;
+    }
+    // The line showed the failure (a session that ended is the login window's to tell); the
+    // teacher may send again.
     qWarning().noquote() << QStringLiteral("TTestProcessor: upload failed ") + QString::number(code) +
                                 QLatin1Char(' ') + msg;
-    QPointer<TTestProcessor> self(this);
-    AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
-                                   msg.isEmpty() ? QStringLiteral("提交结果失败") : msg, QMessageBox::Ok);
-    if (self)
-        reofferUpload();
+    reofferUpload();
 }
 
 void TTestProcessor::onSessionInvalid()
 {
-    // The platform's -2 ends the session and brings no result: the login window is up, and the
-    // answers wait for a retry.
+    // The platform's -2 ends the session and brings no award result.
     mAwardPending = false;
-    if (!mUploadPending)
-        return;
-    mUploadPending = false;
-    reofferUpload();
 }
 
 void TTestProcessor::reofferUpload()

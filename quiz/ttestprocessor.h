@@ -17,7 +17,8 @@ class TTestStartWindow;
 
 // The quick question ("课堂答题"): a controller without a window of its own. It owns the start
 // window and the current result window, starts and ends the question through the station, keeps
-// each student's latest answer, uploads the answers with the right answer the teacher picked,
+// each student's latest answer, uploads the answers with the right answer the teacher picked
+// through the result upload line (which keeps them until the platform has taken them),
 // gives the right answerers' teams their points and may award them the school's badge. Made for
 // every use without parent; it deletes itself when its start window closes.
 class TTestProcessor : public QObject
@@ -61,7 +62,8 @@ public Q_SLOTS:
     void uploadAnswer(QString rightAnswer);
     void showGroupWindow();
     void onGetTeamCompeteResult(int code, QString msg);
-    void onSaveStudentAnswerResult(int code, QString msg);
+    // The upload line's outcome of one of its entries.
+    void onUploadResult(qint64 id, int code, QString msg);
     void onBadgeIssueResult(int code, QString msg);
     void onSessionInvalid();
 
@@ -98,9 +100,9 @@ private:
     // The points and the badge question of the current question's answers were given: a retried
     // upload sends the answers alone.
     bool mPointsGiven = false;
-    // An answer upload awaits its result; the window that asked for it gets its button back on
-    // a failure.
-    bool mUploadPending = false;
+    // The current question's answers in the upload line (0: not sent yet); the window that asked
+    // for the upload gets its button back on a failure.
+    qint64 mUploadId = 0;
     QPointer<TResultWindow> mUploadWindow;
     // Within uploadAnswer(): a failure's offer to retry waits until the window is done.
     bool mInUpload = false;

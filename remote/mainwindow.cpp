@@ -542,6 +542,9 @@ void MainWindow::onShowResultView(QString view)
     mResultWindow = window;
     window->setStudentCount(rosterSize());
     moveRightAnchored(window);
+    // The groups are made again from the answers as they stand, so that the view never shows
+    // the counts of an earlier question (none at all before the first answer).
+    mAnswerStatistics.groupByAnswer(mQuestionType);
     window->setAnswerStatistics(mAnswerStatistics);
     window->showView(view);
 }

@@ -390,9 +390,12 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     const bool speak = settings->playBadgeAudio() && positive;
     const RosterAward::Recipients to = RosterAward::recipients(mTargetKind, mTargetSids, mTargetTeams, speak);
 
-    if (settings->playBadgeAnimation() && positive)
-        playCelebration();
-    playBadgeIssueAnimation(badge, ptSrc);
+    // Nothing of the award reaches the class before the platform has made it.
+    mAwardShow.badge = badge;
+    mAwardShow.from = ptSrc;
+    mAwardShow.targetKind = mTargetKind;
+    mAwardShow.celebrate = settings->playBadgeAnimation() && positive;
+    mAwardShow.chime = speak;
 
     const QString sids = to.studentIds.join(QLatin1Char(','));
     // The sentence waits for the platform's answer: the class hears of an award only once it
@@ -405,8 +408,14 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     PlatMgr *mgr = PlatMgr::instance();
     mgr->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount,
                      to.teamIds.join(QLatin1Char(',')));
+}
 
-    if (speak) {
+void StudentMainWindow::showAcceptedAward()
+{
+    if (mAwardShow.celebrate)
+        playCelebration();
+    playBadgeIssueAnimation(mAwardShow.badge, mAwardShow.from);
+    if (mAwardShow.chime) {
         if (!mBadgeSound)
             mBadgeSound = new SoundEffect(QStringLiteral(":/sound/badge.wav"), this);
         mBadgeSound->play();
@@ -415,7 +424,7 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
 
 void StudentMainWindow::playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc)
 {
-    if (mTargetKind == 2 && mGroupSelector)
+    if (mAwardShow.targetKind == 2 && mGroupSelector)
         mGroupSelector->playBadgeIssueAnimation(badge, ptSrc);
     else
         mStudentSelector->playBadgeIssueAnimation(badge, ptSrc);
@@ -434,7 +443,10 @@ void StudentMainWindow::onBadgeIssueResult(int code, QString msg)
                                        QMessageBox::Ok);
         return;
     case RosterAward::Notice:
+        break;
     case RosterAward::Success:
+        // The badges fly to the cards still selected, before the multiple choice ends.
+        showAcceptedAward();
         break;
     }
     RoundBottomBar *bar = bottomBar();

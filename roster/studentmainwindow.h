@@ -48,8 +48,9 @@ class TeamSelector;
 //
 // Awarding (mode 0): a view hands its selection to one of the onWillBadge slots, which open the
 // badge picker over the panel; the picker's choice comes back to onBadgeSelected, which sends the
-// award, flies the badges and, for praise, celebrates. The award is spoken once the platform has
-// accepted it. "撤销上次" then takes the last accepted award back one badge at a time.
+// award. Only once the platform has accepted it do the badges fly, and, for praise, the class
+// sees the celebration, hears the chime and the award spoken; a refused award shows only its
+// failure. "撤销上次" then takes the last accepted award back one badge at a time.
 class StudentMainWindow : public ShadowWindow
 {
     Q_OBJECT
@@ -176,6 +177,17 @@ private:
     int mTargetKind = 0;
     RosterAward mAward;
     SoundEffect *mBadgeSound = nullptr;
+    // What the class sees and hears of the pending award once the platform has accepted it.
+    struct AwardShow
+    {
+        Badge badge;
+        QPoint from;
+        int targetKind = 0;
+        bool celebrate = false;
+        bool chime = false;
+    };
+    AwardShow mAwardShow;
+    void showAcceptedAward();
     // The celebration window has no parent: it deletes itself when closed.
     QPointer<CelebrationWidget> mCelebrateLabel;
     bool mKeepCelebrate = false;

@@ -1,6 +1,7 @@
 #include "shell/classdataload.h"
 
 #include "cloud/platmgr.h"
+#include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/shellclock.h"
@@ -38,6 +39,14 @@ bool ClassDataLoad::take(Task task)
     return (mAsked & task) && !(mMask & task);
 }
 
+bool ClassDataLoad::takeLatest(Task task)
+{
+    int &pending = mPending[task];
+    if (pending == 0)
+        return false;
+    return --pending == 0;
+}
+
 void ClassDataLoad::complete(Task task)
 {
     if (mMask & task)
@@ -59,6 +68,21 @@ void ClassDataLoad::forgetPendingExcept(Task keep)
     mPending.clear();
     if (kept > 0)
         mPending.insert(keep, kept);
+}
+
+bool ClassDataLoad::putRosterInUse(const QString &path, QString *why)
+{
+    if (StudentData::instance()->loadFile(path))
+        return true;
+    qWarning().noquote() << QStringLiteral("class roster not readable: ") + path;
+    *why = QStringLiteral("无法读取学生列表");
+    return false;
+}
+
+QString ClassDataLoad::keptClassNote()
+{
+    const QString current = ClassContext::instance()->className;
+    return current.isEmpty() ? QString() : QStringLiteral("\n仍在上课的班级: ") + current;
 }
 
 QString ClassDataLoad::today()

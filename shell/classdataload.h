@@ -73,8 +73,18 @@ public:
     void fail(const QString &title, const QString &text);
     // Requests of `task` sent and not answered yet.
     int &pending(Task task) { return mPending[task]; }
+    // Counts an answer of `task` off, outside any mask: true when it answers the last request
+    // outstanding (the window's latest), false for an earlier one or one it did not ask for.
+    bool takeLatest(Task task);
     // Every request counted as outstanding is forgotten but those of `keep`.
     void forgetPendingExcept(Task keep);
+
+    // Puts a class's roster, as the platform's answer stored it at `path`, in use. False, the
+    // roster in use kept and *why saying so, when the list cannot be read.
+    static bool putRosterInUse(const QString &path, QString *why);
+    // The line a failed class roster's message ends with: the class still taught, when there is
+    // one ("" otherwise).
+    static QString keptClassNote();
 
     // Today as the platform's date parameters spell it.
     static QString today();

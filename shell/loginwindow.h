@@ -142,6 +142,9 @@ private:
     // The teacher's schools into schoolBox; false (after the warning) when there is none to offer.
     bool fillSchoolList(bool atConstruction);
     void onConfigGroupListResult(int code, const QString &msg);
+    // The roster of the class confirmed: in use, the class is taken; failed, nothing changes.
+    void onConfigStudentListResult(int code, const QString &path);
+    void takeConfiguredClass(const QString &rosterPath);
 
     // Data loading (loginwindow_loading.cpp).
     void startAgentLoading();
@@ -187,4 +190,13 @@ private:
     // someone else's request cannot change which class an entry stands for.
     QStringList mConfigSchoolIds;
     QStringList mConfigClassIds;
+    // The school and class confirmed last, taken once the class's roster is in use.
+    struct ConfigChoice
+    {
+        QString schoolId;
+        QString schoolName;
+        QString classId;
+        QString className;
+    };
+    ConfigChoice mConfigChoice;
 };

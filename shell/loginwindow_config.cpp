@@ -1,14 +1,17 @@
 // Class configuration: after a login, or at once when the caller holds a session, the teacher
-// picks a school (campus) and one of its classes; the confirm stores the school, sets the current
-// class, tells the caller the class through config_class, asks the platform for the class's data
-// and closes the window. A wrong class here sends answers and badges to the wrong students, so an
-// entry of the class box always stands for the class list it was filled from.
+// picks a school (campus) and one of its classes; the confirm asks for the class's roster, and
+// once it is in use stores the school, sets the current class, tells the caller the class through
+// config_class, asks the platform for the rest of the class's data and closes the window. A wrong class here
+// sends answers and badges to the wrong students, so an entry of the class box always stands for the class
+// list it was filled from.
 #include "shell/loginwindow.h"
 
 #include "cloud/platmgr.h"
+#include "cloud/replycode.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
+#include "foundation/settings.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -67,10 +70,7 @@ void LoginWindow::on_schoolBox_currentIndexChanged(int index)
 void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
 {
     // Only the answer to this window's latest request for a school's classes.
-    int &pending = mLoad.pending(ClassDataLoad::GroupList);
-    if (pending == 0)
-        return;
-    if (--pending > 0)
+    if (!mLoad.takeLatest(ClassDataLoad::GroupList))
         return;
 
     QStringList ids;
@@ -110,16 +110,41 @@ void LoginWindow::on_btnConfirm_clicked()
         return;
     }
 
-    const int schoolId = mConfigSchoolIds.at(schoolIndex).toInt();
+    // Nothing is stored and no class is taken before the class's roster is in use: a roster that
+    // fails leaves school, class and roster as they were, and the window open for another try.
+    mConfigChoice = {mConfigSchoolIds.at(schoolIndex), mForm.schoolBox->currentText(),
+                     mConfigClassIds.at(classIndex - 1), mForm.classBox->currentText()};
+    mClassId = mConfigChoice.classId;
+    qInfo().noquote() << QStringLiteral("config class: ") + mClassId;
+    setBusy(true);
+    mLoad.requestStudentList(mClassId);
+}
+
+void LoginWindow::onConfigStudentListResult(int code, const QString &path)
+{
+    // Only the answer to this window's latest roster request.
+    if (!mLoad.takeLatest(ClassDataLoad::StudentList))
+        return;
+    QString why = path;
+    if (code == 0 && !ClassDataLoad::putRosterInUse(path, &why))
+        code = ReplyCode::Failed;
+    if (code != 0) {
+        failTask(QStringLiteral("错误"),
+                 QStringLiteral("学生列表更新失败: ") + why + ClassDataLoad::keptClassNote());
+        return;
+    }
+    takeConfiguredClass(path);
+}
+
+void LoginWindow::takeConfiguredClass(const QString &rosterPath)
+{
+    const int schoolId = mConfigChoice.schoolId.toInt();
     Settings *settings = Settings::instance();
     settings->setSchoolId(schoolId);
-    settings->setSchoolName(mForm.schoolBox->currentText());
+    settings->setSchoolName(mConfigChoice.schoolName);
 
-    const QString id = mConfigClassIds.at(classIndex - 1);
-    const QString name = mForm.classBox->currentText();
-    mClassId = id;
-    qInfo().noquote() << QStringLiteral("config class: ") + id;
-
+    const QString id = mConfigChoice.classId;
+    const QString name = mConfigChoice.className;
     ClassContext *context = ClassContext::instance();
     context->classId = id;
     mGroupType = ClassContext::PublicGroup;
@@ -127,10 +152,10 @@ void LoginWindow::on_btnConfirm_clicked()
     context->className = name;
 
     Q_EMIT config_class(name, id);
+    Q_EMIT student_download(rosterPath);
 
     const int groupType = context->groupType();
     const QString day = ClassDataLoad::today();
-    mLoad.requestStudentList(mClassId);
     mPlatMgr->get_badge_list(mClassId);
     mPlatMgr->get_team(mClassId, groupType);
     mPlatMgr->get_team_seat(mClassId, groupType);

@@ -209,15 +209,8 @@ void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
 {
     if (mConfigMode) {
         // The roster of a configured class: announced whether or not it changed, and counted in
-        // no mask (the window closed on the confirm that asked for it).
-        int &pending = mLoad.pending(ClassDataLoad::StudentList);
-        if (pending == 0)
-            return;
-        --pending;
-        if (code != 0)
-            failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
-        else
-            Q_EMIT student_download(path);
+        // no mask.
+        onConfigStudentListResult(code, path);
         return;
     }
     mLoad.onStudentList(code, path, changed);

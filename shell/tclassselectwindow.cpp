@@ -1,6 +1,7 @@
 #include "shell/tclassselectwindow.h"
 
 #include "cloud/platmgr.h"
+#include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/progressbar.h"
@@ -197,27 +198,39 @@ void TClassSelectWindow::onConfirmClicked()
     if (index >= mClasses.size())
         return;
 
-    const ClassGroup group = mClasses.at(index);
-    mClassId = QString::number(group.id);
-    ClassContext *context = ClassContext::instance();
-    context->classId = mClassId;
-    context->className = group.showName;
-    context->eduCatalog = group.eduCatalog;
+    // The class is taken only once its roster is in: until then the current class, its roster
+    // and every upload made meanwhile stay as they were.
+    mChosen = mClasses.at(index);
+    mClassId = QString::number(mChosen.id);
+    mChosenGroupType = ClassContext::instance()->groupType();
     if (mPublicTeamItem->isChecked())
-        context->setGroupType(ClassContext::PublicGroup);
+        mChosenGroupType = ClassContext::PublicGroup;
     else if (mMyTeam1Item->isChecked())
-        context->setGroupType(ClassContext::MyGroup1);
+        mChosenGroupType = ClassContext::MyGroup1;
     else if (mMyTeam2Item->isChecked())
-        context->setGroupType(ClassContext::MyGroup2);
-    qInfo().noquote() << QStringLiteral("select class: ") + mClassId + QStringLiteral(" groupType: ") +
-                             QString::number(context->groupType());
-
-    Q_EMIT current_select(group.showName);
+        mChosenGroupType = ClassContext::MyGroup2;
+    qInfo().noquote() << QStringLiteral("load class: ") + mClassId;
 
     mProgressBar->show();
     mProgressBar->start();
+    mSwitched = false;
     mLoad.restart();
     mLoad.requestStudentList(mClassId);
+}
+
+void TClassSelectWindow::switchToChosenClass()
+{
+    mSwitched = true;
+    ClassContext *context = ClassContext::instance();
+    context->classId = mClassId;
+    context->className = mChosen.showName;
+    context->eduCatalog = mChosen.eduCatalog;
+    context->setGroupType(mChosenGroupType);
+    qInfo().noquote() << QStringLiteral("select class: ") + mClassId + QStringLiteral(" groupType: ") +
+                             QString::number(context->groupType());
+
+    Q_EMIT current_select(mChosen.showName);
+
     mLoad.requestClassRecords(mClassId, context->groupType());
     mLoad.requestUsedBadges();
     // The school settings are kept by the cloud client; nothing here waits for them.
@@ -226,8 +239,9 @@ void TClassSelectWindow::onConfirmClicked()
 
 // ---- Answers ------------------------------------------------------------------------------------
 
-void TClassSelectWindow::failTask(const QString &title, const QString &text)
+void TClassSelectWindow::failTask(const QString &title, const QString &rawText)
 {
+    const QString text = mSwitched ? rawText : rawText + ClassDataLoad::keptClassNote();
     qWarning().noquote() << QStringLiteral("class data loading failed: ") + text;
     mProgressBar->stop();
     mProgressBar->hide();
@@ -246,6 +260,11 @@ void TClassSelectWindow::failTask(const QString &title, const QString &text)
 
 void TClassSelectWindow::onGetStudentListResult(int code, QString path, bool changed)
 {
+    // The class's roster is put in use here, before the class is switched to: a list that cannot
+    // be read fails the choice like a failed request, and the roster in use stays.
+    if (code == 0 && !mSwitched && mLoad.pending(ClassDataLoad::StudentList) == 1 &&
+        !ClassDataLoad::putRosterInUse(path, &path))
+        code = ReplyCode::Failed;
     mLoad.onStudentList(code, path, changed);
 }
 
@@ -298,6 +317,8 @@ void TClassSelectWindow::onGetPetConfigResult(int, QString) {}
 
 void TClassSelectWindow::checkTaskMask()
 {
+    if (!mSwitched && (mLoad.mask() & ClassDataLoad::StudentList))
+        switchToChosenClass();
     qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mLoad.mask(), 2);
     if ((mLoad.mask() & kAllTasks) == kAllTasks)
         close();

@@ -14,9 +14,11 @@ class QPushButton;
 class TouchScrollArea;
 
 // The pop-up list under the status strip's class label in which the teacher picks the class to
-// teach and its team view. The confirm writes the current class, reports its name and asks the
-// platform for the class's roster, badges, teams, seat chart, timetable, team points, badge counts,
-// used badges and school settings; the pop-up shows a busy indicator meanwhile and closes once
+// teach and its team view. The confirm asks the platform for the class's roster first; only once
+// the roster is in use does the class become the current one (its name reported to the strip)
+// and are its badges, teams, seat chart, timetable, team points, badge counts, used badges and
+// school settings asked for. A roster that fails leaves the current class, its roster and the
+// strip as they were, and says so. The pop-up shows a busy indicator meanwhile and closes once
 // every answer it counts has come (one bit each in the task mask). A failed answer shows its
 // message and leaves the pop-up open for another confirm.
 class TClassSelectWindow : public QWidget
@@ -63,6 +65,9 @@ private:
     static QList<ClassGroup> offeredClasses();
     ClassItem *addTeamRow(const QString &text, int y, bool checked);
     void failTask(const QString &title, const QString &text);
+    // The chosen class's roster is in use: the class becomes the current one and the rest of its
+    // data is asked for.
+    void switchToChosenClass();
 
     ClassItem *mPublicTeamItem = nullptr;
     ClassItem *mMyTeam1Item = nullptr;
@@ -72,6 +77,10 @@ private:
     QList<ClassItem *> mClassItems;
     PlatMgr *mPlatMgr = nullptr;
     QString mClassId;
+    // The class confirmed last and its team view, taken once its roster has arrived.
+    ClassGroup mChosen;
+    int mChosenGroupType = -1;
+    bool mSwitched = false;
     ProgressBar *mProgressBar = nullptr;
 
     TouchScrollArea *mScrollArea = nullptr;

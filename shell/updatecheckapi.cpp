@@ -1,8 +1,11 @@
 #include "shell/updatecheckapi.h"
 
+#include "foundation/serverconfig.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QUrl>
 
 namespace {
 
@@ -24,7 +27,19 @@ QJsonObject updateAnswerObject(const QByteArray &body, QString *jsonError)
 
 QString UpdateCheckApi::defaultUrl()
 {
-    return QStringLiteral("http://localhost:8086/edu/quindo/client/appversion.htm?app=AnswerWindows");
+    // The version service lives on the school's platform server: the scheme, host and port of
+    // the client API's address, with the service's own path. An address without a host falls
+    // back to the built-in one's.
+    QUrl base(ServerConfig::value(ServerConfig::kBaseUrl).trimmed());
+    if (!base.isValid() || base.host().isEmpty())
+        base = QUrl(QString::fromLatin1(ServerConfig::kBaseUrl.fallback));
+    QUrl url;
+    url.setScheme(base.scheme());
+    url.setHost(base.host());
+    url.setPort(base.port());
+    url.setPath(QStringLiteral("/edu/quindo/client/appversion.htm"));
+    url.setQuery(QStringLiteral("app=AnswerWindows"));
+    return url.toString();
 }
 
 UpdateCheckApi::VersionUrlAnswer UpdateCheckApi::parseVersionUrl(const QByteArray &body)

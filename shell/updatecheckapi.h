@@ -9,7 +9,8 @@
 class UpdateCheckApi
 {
 public:
-    // `upgrade/url` of version.ini when the key is absent.
+    // `upgrade/url` of version.ini when the key is absent: the version service on the host (scheme
+    // and port too) of server.ini's url/base_url.
     static QString defaultUrl();
 
     // The first answer: {"code", "msg", "obj": {"url"}}.

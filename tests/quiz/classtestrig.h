@@ -11,8 +11,8 @@
 #include "foundation/services.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "quiz/examuploadline.h"
 #include "quiz/paperviewerhooks.h"
+#include "quiz/resultuploadline.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
 #include "station/transportfactory.h"
@@ -121,7 +121,7 @@ protected:
         R2208Comunicator *station = R2208Comunicator::instance();
         if (station->connectState() == 2 && station->requestTerminalInfo())
             QTRY_VERIFY(!mStation->commands().isEmpty() && mStation->commands().last().contains("terminal"));
-        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        QTRY_VERIFY(ResultUploadLine::instance()->pending().isEmpty());
         QCOMPARE(ClassContext::instance()->running, false);
         QTRY_VERIFY(shownWindows<QWidget>().isEmpty());
     }

@@ -259,17 +259,19 @@ private Q_SLOTS:
         QCOMPARE(statistics.rightAnswer, rightAnswer);
     }
 
-    void clearKeepsGroupsUntilTheNextGrouping()
+    void clearForgetsTheGroupsWithTheAnswers()
     {
         AnswerStatistics statistics;
         statistics.rightAnswer = QStringLiteral("A");
         statistics.answers = entries({"A", "B", "noanswer"});
         statistics.groupByAnswer(AnswerStatistics::kSingleChoice);
+        QVERIFY(!statistics.groups.isEmpty());
 
+        // A count read between the clearing and the next answer belongs to no question.
         statistics.clear();
         QVERIFY(statistics.rightAnswer.isEmpty());
         QVERIFY(statistics.answers.isEmpty());
-        QCOMPARE(groupTexts(statistics), (Groups{{"A", {"A"}}, {"B", {"B"}}, {"noanswer", {"noanswer"}}}));
+        QVERIFY(statistics.groups.isEmpty());
 
         statistics.groupByAnswer(AnswerStatistics::kMultipleChoice);
         QVERIFY(statistics.groups.isEmpty());

@@ -8,8 +8,8 @@
 #include "quiz/examprogressbar.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/examstartwindow.h"
-#include "quiz/examuploadline.h"
 #include "quiz/paperviewerhooks.h"
+#include "quiz/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texaminationquestionitem.h"
@@ -83,7 +83,7 @@ private Q_SLOTS:
         setUpRig();
         if (QTest::currentTestFailed())
             return;
-        ExamUploadLine::instance()->setRetryInterval(200ms);
+        ResultUploadLine::instance()->setRetryInterval(200ms);
 
         // The paper and the record as the paper list hands them over.
         kPaperUrl = mCloud->platform().baseUrl() + QStringLiteral("/tiku/exam/page.htm?examId=8001");
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(rowBar(2)->wrong(), 1);
 
         QTRY_COMPARE(uploads().size(), 2);
-        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        QTRY_VERIFY(ResultUploadLine::instance()->pending().isEmpty());
         const QList<FakePlatform::Request> saved = uploads();
         const int made = mProcessor->record().examRecordId;
         QVERIFY(made > 0);

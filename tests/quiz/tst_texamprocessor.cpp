@@ -8,7 +8,7 @@
 #include "messageboxwatcher.h"
 #include "quiz/exambadgehooks.h"
 #include "quiz/examquestionlistbase.h"
-#include "quiz/examuploadline.h"
+#include "quiz/resultuploadline.h"
 #include "quiz/paperviewerhooks.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
@@ -129,7 +129,7 @@ private Q_SLOTS:
         setUpRig();
         if (QTest::currentTestFailed())
             return;
-        ExamUploadLine::instance()->setRetryInterval(200ms);
+        ResultUploadLine::instance()->setRetryInterval(200ms);
 
         recordViewerCalls();
         ExamBadgeHooks::createForPaper = [this](const QList<ExamPaperQuestion> &questions,
@@ -310,7 +310,7 @@ private Q_SLOTS:
         endQuestion(false);
         QTRY_VERIFY(!mProcessor->isRunning());
         QTRY_COMPARE(platform().savedAnswers().size(), 2);
-        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        QTRY_VERIFY(ResultUploadLine::instance()->pending().isEmpty());
 
         const QList<FakePlatform::Request> saved = platform().savedAnswers();
         QCOMPARE(pairsWithoutTimes(saved.at(0)),
@@ -377,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(mProcessor->record().examRecordId, -1);
         platform().clearFaults();
         QTRY_COMPARE_WITH_TIMEOUT(platform().savedAnswers().size(), 3, 15000);
-        QTRY_VERIFY(ExamUploadLine::instance()->pending().isEmpty());
+        QTRY_VERIFY(ResultUploadLine::instance()->pending().isEmpty());
         QTest::qWait(500);
         QCOMPARE(platform().savedAnswers().size(), 3);
         QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")), QStringLiteral("30201"));

@@ -13,7 +13,9 @@
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "quiz/ttestprocessor.h"
 #include "quiz/tteststartwindow.h"
+#include "shell/classitem.h"
 #include "shell/shellhooks.h"
+#include "shell/tclassselectwindow.h"
 #include "shell/tmainwindow.h"
 
 #include <QApplication>
@@ -545,7 +547,12 @@ private Q_SLOTS:
             QVERIFY(!shown.message.isEmpty());
         }
 
-        // The retry: one more save, no second point and no second badge question.
+        // The answers arrive once more, with no second point and no second badge question: after
+        // a session that ended, by themselves once the teacher has logged in again; else by the
+        // teacher's retry.
+        const bool sessionEnded = fault == QLatin1String("expired") || fault == QLatin1String("logged out");
+        const int savesBefore = saves().size();
+        const int questionsBefore = mBoxes->count();
         mRig->platform.clearFaults();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->inherits("LoginWindow"))
@@ -553,11 +560,14 @@ private Q_SLOTS:
         }
         QVERIFY(mRig->login());
         QVERIFY(mRig->loadClassData());
-        const int questionsBefore = mBoxes->count();
         mRig->board.calls.clear();
-        const int savesBefore = saves().size();
-        QTest::mouseClick(upload, Qt::LeftButton);
+        if (sessionEnded)
+            QTRY_VERIFY_WITH_TIMEOUT(!upload->isVisible(), 10000);
+        else
+            QTest::mouseClick(upload, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(saves().size(), savesBefore + 1, 10000);
+        // A press after the answers arrived sends nothing.
+        QTest::mouseClick(upload, Qt::LeftButton);
         QTest::qWait(300);
         QCOMPARE(saves().size(), savesBefore + 1);
         QVERIFY(!upload->isVisible());
@@ -682,6 +692,99 @@ private Q_SLOTS:
         Q_EMIT panel.close_all();
         QTRY_COMPARE(quickQuestionWindows(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(mRig->station.commands().size(), 2, 10000);
+    }
+
+    // The class pop-up takes a class only once its roster is in. A roster that fails keeps the
+    // class, its roster and the strip as they were, so the next answers go up under the old class
+    // with its students; a roster that comes switches the class, and they go up under the new one.
+    void classSwitchWaitsForItsRoster()
+    {
+        PlatMgr *mgr = PlatMgr::instance();
+        QSignalSpy classes(mgr, &PlatMgr::get_group_list_result);
+        mgr->get_group_list(9);
+        QVERIFY(classes.wait(20000));
+        Settings::instance()->setClassInfo(QString(), QString());
+        const QString kStudents = QStringLiteral("/student/list.htm");
+
+        const auto choose102 = [&] {
+            auto *choice = new TClassSelectWindow(800, nullptr);
+            choice->show();
+            int row = -1;
+            for (int i = 0; i < choice->classes().size(); ++i) {
+                if (choice->classes().at(i).id == 102)
+                    row = i;
+            }
+            if (row < 0) {
+                delete choice;
+                return QPointer<TClassSelectWindow>();
+            }
+            QTest::mouseClick(choice->classItems().at(row)->findChild<QLabel *>(QStringLiteral("text")),
+                              Qt::LeftButton);
+            QSignalSpy roster(mgr, &PlatMgr::get_student_list_result);
+            QTest::mouseClick(choice->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+            roster.wait(20000);
+            return QPointer<TClassSelectWindow>(choice);
+        };
+        // One question answered by the first card of each class; returns the upload.
+        const auto askAndUpload = [&](const QList<int> &cards) {
+            mRig->platform.clearRequests();
+            open();
+            const int qid = start(1);
+            QByteArray reports;
+            for (int card : cards)
+                reports += report(qid, stationType(1), card, QStringLiteral("A"));
+            answer(reports, 1);
+            end();
+            submit({"A"});
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 10000); }();
+            const FakePlatform::Request save = saves().value(0);
+            closeProcessor();
+            return save;
+        };
+
+        mRig->platform.setCode(FakePlatform::Platform, kStudents, 1010, QStringLiteral("server error"));
+        QPointer<TClassSelectWindow> failed = choose102();
+        QVERIFY(failed);
+        QVERIFY(mBoxes->waitForBoxes(1, 20000));
+        QCOMPARE(mBoxes->last().message,
+                 QStringLiteral("学生列表更新失败: server error\n仍在上课的班级: 三年级一班"));
+        QCOMPARE(ClassContext::instance()->classId, QStringLiteral("101"));
+        QCOMPARE(ClassContext::instance()->className, QStringLiteral("三年级一班"));
+        QCOMPARE(StudentData::instance()->students.size(), 40);
+        QCOMPARE(StudentData::instance()->students.first().sid / 1000, 101);
+        // Nothing of class 102 was asked for beyond its roster.
+        QCOMPARE(
+            mRig->platform.requests(FakePlatform::Platform, QStringLiteral("/class/student/team.htm")).size(),
+            0);
+        delete failed;
+
+        // Card 1 is a student of class 101, card 41 one of class 102.
+        FakePlatform::Request save = askAndUpload({0, 40});
+        QCOMPARE(save.form.value(QStringLiteral("groupId")), QStringLiteral("101"));
+        QString info = save.form.value(QStringLiteral("studentAnswerInfo"));
+        QVERIFY(info.contains(QStringLiteral("\"sid\":101001")));
+        QVERIFY(!info.contains(QStringLiteral("\"sid\":102")));
+
+        mRig->platform.clearFaults();
+        mBoxes->clear();
+        QPointer<TClassSelectWindow> chosen = choose102();
+        QVERIFY(chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(!chosen, 20000);
+        QCOMPARE(mBoxes->count(), 0);
+        QCOMPARE(ClassContext::instance()->classId, QStringLiteral("102"));
+        QCOMPARE(ClassContext::instance()->className, QStringLiteral("三年级二班"));
+        QCOMPARE(StudentData::instance()->students.size(), 40);
+        QCOMPARE(StudentData::instance()->students.first().sid / 1000, 102);
+
+        save = askAndUpload({0, 40});
+        QCOMPARE(save.form.value(QStringLiteral("groupId")), QStringLiteral("102"));
+        info = save.form.value(QStringLiteral("studentAnswerInfo"));
+        QVERIFY(info.contains(QStringLiteral("\"sid\":102001")));
+        QVERIFY(!info.contains(QStringLiteral("\"sid\":101")));
+
+        // Back to the class the other tests use.
+        QVERIFY(chooseSampleClass());
+        QVERIFY(mRig->loadClassData());
     }
 
     // A class of 200 answering three times each, one link drop and its reconnect in between: the

@@ -4,6 +4,7 @@
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
 #include "hubkit.h"
+#include "quiz/choiceresultwindow.h"
 #include "quiz/gridwidget.h"
 #include "quiz/groupresultwindow2.h"
 #include "quiz/resultlistwindow.h"
@@ -305,6 +306,24 @@ private Q_SLOTS:
             return n;
         };
         QTRY_COMPARE_WITH_TIMEOUT(strays(), 0, 15000);
+    }
+
+    // A phone's new question after another one: its result view, opened before any answer came
+    // in, counts nothing, whatever the last question's answers were.
+    void resultViewBeforeAnyAnswerCountsNothing()
+    {
+        QVERIFY(send(*mHub,
+                     iqaResult(QStringLiteral("multiple_choice"), QStringLiteral("A"),
+                               {{1, QStringLiteral("A")}, {2, QStringLiteral("A")}, {3, QStringLiteral("B")}},
+                               QStringLiteral("result_distribution"))));
+        QVERIFY(mHub->resultWindow());
+        QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
+        QVERIFY(send(*mHub, QStringLiteral("/show_result_view?result=result_distribution")));
+        auto *view = qobject_cast<ChoiceResultWindow *>(mHub->resultWindow());
+        QVERIFY(view);
+        QVERIFY(!view->answerBars().isEmpty());
+        for (const HistogramBar &bar : view->answerBars())
+            QVERIFY2(bar.value == 0 && bar.rightValue == 0 && bar.wrongValue == 0, qPrintable(bar.label));
     }
 
     void fullscreenCells_data()

@@ -301,15 +301,18 @@ private Q_SLOTS:
 
         QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
         Q_EMIT mPicker->badge_selected(praiseBadge(), reason(points), QPoint(960, 900), count);
-        // Nothing is said before the platform has answered.
+        // Nothing is said, heard or seen before the platform has answered.
         QCOMPARE(speech.count(), 0);
+        QCOMPARE(mSounds, QStringList());
+        QVERIFY(!w->celebrateLabel() || !w->celebrateLabel()->isVisible());
+        QCOMPARE(log.count(QStringLiteral("playBadgeIssueAnimation count: ")), 0);
+
+        QVERIFY(result.wait(15000));
         QCOMPARE(mSounds, audio && points > 0 ? QStringList{kBadgeSound} : QStringList());
         QCOMPARE(bool(w->celebrateLabel() && w->celebrateLabel()->isVisible()), celebrated);
         // Students' badges fly on the grid, a team's on the team tiles (none of which this test
         // has selected).
         QCOMPARE(log.count(QStringLiteral("playBadgeIssueAnimation count: ") + QString::number(flights)), 1);
-
-        QVERIFY(result.wait(15000));
         const QList<FakePlatform::Request> sent = mCloud->sent(kIssue);
         QCOMPARE(sent.size(), 1);
         QStringList fields = {"studentIds", "badgeId",           "count",  "resId", "bonuspoint", "title",
@@ -361,20 +364,41 @@ private Q_SLOTS:
         QCOMPARE(w->award().undoCount(), 2);
     }
 
-    // A refusal is shown with its reason; undo, the badge data and the class are untouched.
-    void refusal()
+    // A refusal or a connection that dies: only the failure box, with its reason. No
+    // celebration, no flying badge, no chime, no speech; undo and the badge data are untouched.
+    void failedAwardIsNotCelebrated_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // "" when the client's own words are not checked
+        QTest::newRow("refused") << "refused"
+                                 << "原因：本周额度已用完";
+        QTest::newRow("connection dropped") << "dropped"
+                                            << "";
+    }
+    void failedAwardIsNotCelebrated()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        LogCapture log;
         StudentMainWindow *w = readyRoster();
         QVERIFY(w);
-        mCloud->platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
+        if (fault == QLatin1String("refused"))
+            mCloud->platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
+        else
+            mCloud->platform().setCut(FakePlatform::Platform, kIssue, FakePlatform::Cut::ResetMidBody);
         MessageBoxWatcher boxes;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
         QVERIFY(awardOne(w, 101001, 11, 1));
         QVERIFY(boxes.waitForBoxes(1));
         QCOMPARE(boxes.last().title, QStringLiteral("颁发失败"));
-        QCOMPARE(boxes.last().message, QStringLiteral("原因：本周额度已用完"));
+        if (!message.isEmpty())
+            QCOMPARE(boxes.last().message, message);
         QTest::qWait(200);
         QCOMPARE(speech.count(), 0);
+        QCOMPARE(mSounds, QStringList());
+        QVERIFY(!w->celebrateLabel() || !w->celebrateLabel()->isVisible());
+        QCOMPARE(log.count(QStringLiteral("playBadgeIssueAnimation count: ")), 0);
+        QVERIFY(w->findChildren<QLabel *>(QStringLiteral("badgeFlight")).isEmpty());
         QVERIFY(!undoButton(w)->isEnabled());
         QCOMPARE(w->award().undoCount(), 0);
         QCOMPARE(mCloud->sent(kCounts).size(), 0);

@@ -299,8 +299,16 @@ void TestClassSelectWindow::confirm()
     QObject watch;
     connect(window.data(), &TClassSelectWindow::current_select, &watch,
             [&] { contextAtSelect = ClassContext::instance()->classId; });
+    const QString previousClass = ClassContext::instance()->classId;
 
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+    // Until its roster is in, the class is not switched to.
+    QVERIFY(window->findChild<ProgressBar *>(QStringLiteral("progressBar"))->isVisible());
+    QCOMPARE(window->taskMask(), 0);
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(ClassContext::instance()->classId, previousClass);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected.first().at(0).toString(), className);
     QCOMPARE(contextAtSelect, classId);
@@ -309,11 +317,6 @@ void TestClassSelectWindow::confirm()
     QCOMPARE(context->className, className);
     QCOMPARE(context->eduCatalog, eduCatalog);
     QCOMPARE(context->groupType(), groupType);
-    QVERIFY(window->findChild<ProgressBar *>(QStringLiteral("progressBar"))->isVisible());
-    // Without a school the used badges count as answered at once.
-    QCOMPARE(window->taskMask(), storedSchool < 1 ? 0x80 : 0);
-
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QVERIFY(mLog->contains(QStringLiteral("checkTaskMask: 111111011110")));
     QCOMPARE(mBoxes->count(), 0);
     const QStringList sent = mTest->sentPaths();
@@ -338,9 +341,10 @@ void TestClassSelectWindow::failingAnswers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("missing");
 
+    // Without its roster the class is not taken: nothing else of it is asked for.
     QTest::newRow("roster") << "/student/list.htm"
                             << "错误"
-                            << "学生列表更新失败: 出错了" << 0x2;
+                            << "学生列表更新失败: 出错了" << TClassSelectWindow::kAllTasks;
     QTest::newRow("badge list") << "/badge/list.htm"
                                 << "错误"
                                 << "更新数据失败:出错了" << (0x4 | 0x8);

@@ -3,7 +3,9 @@
 // data, and the warnings that leave everything as it was.
 #include "logintest.h"
 
+#include "foundation/classcontext.h"
 #include "foundation/scale.h"
+#include "foundation/studentdata.h"
 #include "shell/loginwindow.h"
 
 #include <QComboBox>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void cleanup();
 
     void sessionReusedConfirm();
+    void failedRosterChangesNothing();
     void loginThenChoose_data();
     void loginThenChoose();
     void nothingToOffer_data();
@@ -145,8 +148,13 @@ void TestLoginConfig::sessionReusedConfirm()
     classes->setCurrentIndex(2);
     mTest->sent->clear();
     click(window, "btnConfirm");
-    QCOMPARE(reported, QList<QStringList>({{QStringLiteral("三年二班"), QStringLiteral("57"),
-                                            QStringLiteral("11"), QStringLiteral("一中")}}));
+    // Nothing is stored before the class's roster is in.
+    QVERIFY(reported.isEmpty());
+    QCOMPARE(Settings::instance()->schoolId(), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(reported,
+                              QList<QStringList>({{QStringLiteral("三年二班"), QStringLiteral("57"),
+                                                   QStringLiteral("11"), QStringLiteral("一中")}}),
+                              20000);
     QTRY_VERIFY(!window);
     QCOMPARE(Settings::instance()->schoolId(), 11);
     QCOMPARE(Settings::instance()->schoolName(), QStringLiteral("一中"));
@@ -180,6 +188,49 @@ void TestLoginConfig::sessionReusedConfirm()
     QTest::qWait(500);
     QCOMPARE(mTest->sentPaths(), expected);
     QCOMPARE(mBoxes->count(), 1);
+}
+
+// A class whose roster fails is not taken: school, class and roster stay as they were, the
+// teacher is told which class is still taught, and the window stays for another try.
+void TestLoginConfig::failedRosterChangesNothing()
+{
+    mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
+                               teacherWithSchools({QStringLiteral("11")}, kYizhong));
+    logInDirectly();
+    ClassContext::instance()->classId = QStringLiteral("101");
+    ClassContext::instance()->className = QStringLiteral("三年级一班");
+    StudentData::instance()->setStudents({});
+
+    QPointer<LoginWindow> window = new LoginWindow(true, true, nullptr);
+    window->show();
+    auto *classes = part<QComboBox>(window, "classBox");
+    QTRY_COMPARE_WITH_TIMEOUT(classes->count(), 3, 20000);
+    QSignalSpy reported(window.data(), &LoginWindow::config_class);
+    mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/student/list.htm"), 1010,
+                            QStringLiteral("server error"));
+    classes->setCurrentIndex(2);
+    click(window, "btnConfirm");
+    QVERIFY(mBoxes->waitForBoxes(1, 20000));
+    QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
+    QCOMPARE(mBoxes->last().message,
+             QStringLiteral("学生列表更新失败: server error\n仍在上课的班级: 三年级一班"));
+    QTest::qWait(200);
+    QVERIFY(window && window->isVisible());
+    QVERIFY(part(window, "btnConfirm")->isEnabled());
+    QCOMPARE(reported.count(), 0);
+    QCOMPARE(Settings::instance()->schoolId(), -1);
+    QCOMPARE(ClassContext::instance()->classId, QStringLiteral("101"));
+    QCOMPARE(ClassContext::instance()->className, QStringLiteral("三年级一班"));
+    // Nothing of the class beyond its roster was asked for.
+    for (const char *path : {"/badge/list.htm", "/class/student/team.htm", "/school/config.htm"})
+        QVERIFY2(mTest->platform.requests(FakePlatform::Platform, QLatin1String(path)).isEmpty(), path);
+
+    mTest->platform.clearFaults();
+    click(window, "btnConfirm");
+    QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 1, 20000);
+    QTRY_VERIFY(!window);
+    QCOMPARE(ClassContext::instance()->classId, QStringLiteral("57"));
+    QCOMPARE(Settings::instance()->schoolId(), 11);
 }
 
 void TestLoginConfig::loginThenChoose_data()
@@ -258,7 +309,7 @@ void TestLoginConfig::loginThenChoose()
     QSignalSpy reported(window.data(), &LoginWindow::config_class);
     classes->setCurrentIndex(4);
     click(window, "btnConfirm");
-    QCOMPARE(reported.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 1, 20000);
     QCOMPARE(reported.first().at(0).toString(), QStringLiteral("合唱团"));
     QCOMPARE(reported.first().at(1).toString(), QStringLiteral("212"));
     QCOMPARE(Settings::instance()->schoolId(), 10);

@@ -152,17 +152,58 @@ private Q_SLOTS:
         updater->stop();
     }
 
+    // Without upgrade/url the check goes to the platform server that server.ini names, never to
+    // the teacher's own PC.
+    void defaultAddress_data()
+    {
+        QTest::addColumn<QString>("baseUrl"); // server.ini's url/base_url; "-": the key missing
+        QTest::addColumn<QString>("expected");
+        const QString service = QStringLiteral("/edu/quindo/client/appversion.htm?app=AnswerWindows");
+        QTest::newRow("scheme, host and port of the base") << "https://127.0.0.1:1/other/api?x=1"
+                                                           << "https://127.0.0.1:1" + service;
+        QTest::newRow("no port stays without one") << "http://127.0.0.2/edu/quindo/client"
+                                                   << "http://127.0.0.2" + service;
+        QTest::newRow("no base: the built-in one") << "-"
+                                                   << "http://localhost:8086" + service;
+        QTest::newRow("a base without a host: the built-in one") << "not an address"
+                                                                 << "http://localhost:8086" + service;
+    }
     void defaultAddress()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, expected);
+        UpdateFixture f;
+        QSettings version(f.env.appFile(QStringLiteral("version.ini")), QSettings::IniFormat);
+        version.remove(QStringLiteral("upgrade/url"));
+        version.sync();
+        QSettings server(f.env.appFile(QStringLiteral("server.ini")), QSettings::IniFormat);
+        if (baseUrl == QLatin1String("-"))
+            server.remove(QStringLiteral("url/base_url"));
+        else
+            server.setValue(QStringLiteral("url/base_url"), baseUrl);
+        server.sync();
+        LogCapture log;
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        updater->start();
+        QVERIFY2(log.contains(QStringLiteral("upgrade url: ") + expected),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
+        updater->stop();
+    }
+
+    // The built address reaches the platform's version service itself.
+    void defaultAddressReachesThePlatform()
     {
         UpdateFixture f;
         QSettings version(f.env.appFile(QStringLiteral("version.ini")), QSettings::IniFormat);
         version.remove(QStringLiteral("upgrade/url"));
         version.sync();
-        LogCapture log;
+        f.env.setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), f.platform.baseUrl());
         std::unique_ptr<Updater> updater = f.makeUpdater();
+        QSignalSpy found(updater.get(), &Updater::new_version);
         updater->start();
-        QVERIFY(log.contains(QStringLiteral(
-            "upgrade url: http://localhost:8086/edu/quindo/client/appversion.htm?app=AnswerWindows")));
+        QVERIFY(found.wait(10000));
+        QCOMPARE(f.platform.count(FakePlatform::Platform, QStringLiteral("/appversion.htm")), 1);
+        updater->stop();
     }
 };
 

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "cloud/studentanswer.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+class PlatMgr;
+
+// The upload line of class results: a quick question's answers and each question's answers of a
+// class test go to the platform through it, one upload at a time, in the order they were queued,
+// and stay queued until the platform has taken them.
+//
+// Why a line: the platform's replies to answer uploads name no question, and the first upload of an
+// answering (one run of a paper by a class) creates the record that the later ones must name. Sent
+// side by side, two uploads of a new answering would both go without the record id and split it
+// into two records, and a failed upload would lose its question's answers. Here only one entry is
+// in flight, every reply belongs to it, and an answering's later entries carry the record id that
+// its first entry's reply gave, also when they were queued before that reply came.
+//
+// Nothing is lost: an entry is written to the data directory before it is first sent, in
+// "uploads/<teacher>_<class>.json" (the platform user id of the session it was queued in, 0 when
+// nobody was logged in, and the class id), each file replaced whole. It leaves the file only once
+// the platform has taken it. After every login the files of that teacher (and of nobody) are read
+// again, so that a program ended with uploads waiting sends them after its next login; entries of
+// another teacher wait for that teacher's session.
+//
+// One upload in flight: an entry goes again only once the connection of its last send has ended
+// (answered, failed or timed out). When the session ends under a send, its answer may still come:
+// the entry waits for it, at most the cloud client's reply time-out after the send. What the line
+// cannot prevent: the platform takes no idempotency key, so a send that the platform processed but
+// whose answer was lost (a time-out, a cut connection) is sent once more and may be saved twice.
+//
+// One line serves the whole program (instance(), made on first use). No window owns it: a
+// processor may be deleted while its answers wait (a logout closes the quiz windows, the panel
+// drops the paper processor after a pre-check login); they are sent all the same.
+//
+// Failures: the platform's message is shown in a self-closing warning box ("警告"), once per entry
+// and message (a retry that fails alike is only logged), and the entry stays first in line. It is
+// sent again when the next entry is queued, on retry(), and every retry interval (30 s) while it
+// waits; the entries behind it keep their order. The line sends only while the cloud client is
+// logged in: the end of the session (a logout, an invalid session) counts the upload in flight as
+// failed, and the line goes on after the next login.
+//
+// Use from a test processor:
+//
+//     ResultUploadLine *line = ResultUploadLine::instance();
+//     mAnswering = line->openAnswering(mRecord.examRecordId);   // again after a fresh start
+//     connect(line, &ResultUploadLine::upload_result, this,
+//             [this](int answering, int questionId, int code, const QString &msg, int recordId) {
+//                 if (answering == mAnswering && code == 0)
+//                     mRecord.examRecordId = recordId;
+//             });
+//     line->enqueue({ResultUploadLine::Paper, mAnswering, groupId, examId, questionId, answers, last});
+class ResultUploadLine : public QObject
+{
+    Q_OBJECT
+public:
+    // Which upload of the cloud client an entry goes through.
+    enum Route {
+        Paper,         // PlatMgr::upload_exam_answer, "/exam/answer.htm"
+        QuestionBank,  // PlatMgr::upload_tiku_exam_answer, "/tiku/exam/answer.htm"
+        QuickQuestion, // PlatMgr::save_student_answer, "/student/answer/save.htm"
+    };
+
+    // One upload: a class test's question of one answering, or a quick question's result.
+    struct Entry
+    {
+        Route route = Paper;
+        // From openAnswering(): says which record id the upload names (class tests only).
+        int answering = 0;
+        int groupId = 0;
+        int examId = 0;
+        int questionId = 0;
+        QList<StudentAnswer> answers;
+        // 1 for the paper's last question, else 0.
+        int lastRecordData = 0;
+
+        // A quick question's form: the answers as JSON text, the lesson's course, the question's
+        // start ("yyyy-MM-dd hh:mm:ss"), the right answer, the teacher's id (0: the session's at the
+        // send) and the lesson number.
+        QString answerInfo;
+        QString course;
+        QString uploadTime;
+        QString rightAnswer;
+        int teacherSid = 0;
+        int lesson = 0;
+
+        // Set by the line: the handle enqueue() returned, and the platform user id of the session
+        // the entry was queued in (0: none; the next teacher to log in takes it).
+        qint64 id = 0;
+        int teacher = 0;
+    };
+
+    // The program's line, over PlatMgr::instance().
+    static ResultUploadLine *instance();
+
+    explicit ResultUploadLine(PlatMgr *platform, QObject *parent = nullptr);
+    ~ResultUploadLine() override;
+
+    // Starts an answering. A record id above 0 continues an earlier record: every entry names it.
+    // Otherwise the first entry goes without one and the platform's reply gives the id that the
+    // later entries carry. Returns the answering's handle for enqueue() and upload_result().
+    int openAnswering(int examRecordId);
+    // The record id the answering's next upload names; -1 while there is none.
+    int recordId(int answering) const;
+
+    // Writes the entry to its file, queues it behind the entries queued before and returns its
+    // handle; a failed first entry goes again now.
+    qint64 enqueue(const Entry &entry);
+    // Whether the entry is still waiting for the platform to take it.
+    bool contains(qint64 id) const;
+    // The entry's content replaced (a quick question's right answer changed before a retry), kept
+    // in its place, and a failed head sent again now. False, changing nothing, while the entry is
+    // in flight or when it is gone.
+    bool replace(qint64 id, const Entry &entry);
+    // The teacher asks for the failed uploads now: the first one goes again unless one is in flight.
+    void retry();
+
+    // The entries not yet taken by the platform, in line order (the one in flight or failed first).
+    QList<Entry> pending() const { return mQueue; }
+    bool inFlight() const { return mInFlight; }
+
+    // How long a failed head waits before it goes again (30 s).
+    void setRetryInterval(std::chrono::milliseconds interval);
+
+    // The folder of the stored entries: "<data>/uploads".
+    static QString folder();
+
+Q_SIGNALS:
+    // One upload's outcome: code 0 when the platform has the entry (it leaves the line), else the
+    // failure's code and message (the entry stays first; ReplyCode::SessionInvalid when the session
+    // ended while it was in flight). examRecordId is the record id that the answering's next
+    // uploads name (-1 while there is none).
+    void upload_result(int answering, int questionId, int code, QString msg, int examRecordId);
+    // The same outcome by the entry's handle.
+    void entry_result(qint64 id, int code, QString msg);
+
+private:
+    int currentTeacher() const;
+    // The index of the first entry the session in use may send, -1 when none.
+    int headIndex() const;
+    int indexOf(qint64 id) const;
+    void sendHead();
+    void onResult(Route route, int code, const QString &msg, int examRecordId);
+    void onSessionEnded();
+    void onLogin();
+    void failHead(const Entry &head, int code, const QString &msg, bool show);
+
+    // Storage: every file the queue's entries belong to written anew, the emptied ones removed.
+    void save();
+    // Reads the files of the teacher and of nobody, adding the entries not yet queued.
+    void loadStored(int teacher);
+    QString answeringKey(int answering) const;
+    int answeringOfKey(const QString &key, int storedRecordId);
+
+    QPointer<PlatMgr> mPlatform;
+    QList<Entry> mQueue;
+    // An answer of the platform is awaited for this entry (mSentId).
+    bool mInFlight = false;
+    qint64 mSentId = 0;
+    // The connection of the last send may still be open (the session ended under it) until its
+    // answer comes or the cloud client's reply time-out has passed since the send.
+    bool mSendOpen = false;
+    QElapsedTimer mSentClock;
+    // The failure message already shown for the head.
+    QString mShownFailure;
+    QMap<int, int> mRecordIds;
+    int mNextAnswering = 1;
+    qint64 mLastId = 0;
+    QTimer mRetryTimer;
+    QTimer mOpenSendTimer;
+    // Answerings as stored ("<run>-<handle>") and the handles given to those read back.
+    QString mRunKey;
+    QHash<QString, int> mStoredAnswerings;
+    // The files written last time, "<teacher>_<class>", and the teachers whose files were read.
+    QSet<QString> mFiles;
+    QSet<int> mLoadedTeachers;
+};
