@@ -233,7 +233,7 @@ void BadgeDetailDelegate::paintRemark(QPainter *painter, const QRect &rect, cons
         first.setLineWidth(inner.width());
         layout.endLayout();
         const int cut = first.textLength();
-        shown = text.left(cut) + QChar::LineSeparator +
+        shown = text.left(cut) + QChar(QChar::LineSeparator) +
                 metrics.elidedText(text.mid(cut), Qt::ElideRight, inner.width());
     }
 
