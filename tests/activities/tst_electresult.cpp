@@ -1,6 +1,7 @@
 // The candidate rows in their three looks, and the ranks and bars of the result.
 #include "activities/candidaterow.h"
 #include "activities/candidatewidget.h"
+#include "foundation/elidedlabel.h"
 #include "activities/electtally.h"
 #include "foundation/scale.h"
 

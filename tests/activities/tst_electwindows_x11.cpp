@@ -2,6 +2,7 @@
 // common titles, kept as build artefacts named after the screen width.
 #include "activities/candidaterow.h"
 #include "activities/candidatewidget.h"
+#include "foundation/elidedlabel.h"
 #include "activities/commonelectwidget.h"
 #include "activities/electwindow.h"
 #include "electrig.h"
