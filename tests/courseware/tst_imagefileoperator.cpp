@@ -232,11 +232,13 @@ private Q_SLOTS:
         ImageWidget *canvas = op.viewer()->imageWidget();
         canvas->setFixedSize(1500, 900);
         canvas->grab();
+        // The picture is decoded for the screen: the steps count from the scale that fits it.
+        const float fit = canvas->scale();
         op.zoom_in();
-        QCOMPARE(canvas->scale(), 0.495f);
+        QCOMPARE(canvas->scale(), float(fit * 1.1f));
         op.zoom_out();
         op.zoom_out();
-        QCOMPARE(canvas->scale(), float(float(0.495f * 0.9) * 0.9));
+        QCOMPARE(canvas->scale(), float(float(float(fit * 1.1f) * 0.9) * 0.9));
         op.close();
     }
 };

@@ -434,19 +434,18 @@ private Q_SLOTS:
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
-        QVERIFY(viewer->pageView());
-        QCOMPARE(viewer->pageView()->getPageCount(), 0);
-        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 0"));
-        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("0"));
+        // No page view: the window says the file cannot be opened, and the phone's words do
+        // nothing to it.
+        QVERIFY(!viewer->pageView());
+        auto *message = viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label"));
+        QVERIFY(message);
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), PDFViewer::cannotOpenText());
         op.page_down();
         op.page_up();
         op.zoom_in();
         op.zoom_out();
-        typeIntoBox(viewer, QStringLiteral("2"));
-        QCOMPARE(viewer->pageView()->getCurPageNum(), -1);
-        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("0"));
-        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 0"));
-        QVERIFY(!pageCanvas(viewer)->isVisible());
+        QVERIFY(!viewer->pageView());
         QSignalSpy reported(&op, &FileOperator::closed_by_user);
         op.close();
         QCOMPARE(reported.count(), 1);

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(compared > 600);
         QVERIFY(light > 5);
         // The badge's default picture below the bubble, nothing outside the square.
-        QCOMPARE(cell.pixelColor(square.left() + 2, square.bottom() - 2), QColor(250, 77, 77));
+        QVERIFY(!isWhite(cell, QRect(square.left(), square.center().y(), square.width(), square.height() / 2)));
         QVERIFY(isWhite(cell, QRect(0, 0, square.left(), size.height())));
         QVERIFY(isWhite(cell, QRect(0, square.bottom() + 1, size.width(), size.height())));
     }

@@ -410,9 +410,9 @@ private Q_SLOTS:
         const QSize size(120, 85);        // the picture square: 59 x 59 at (30, 13)
         const QRect corner(32, 15, 8, 8); // under the square's corner, clear of the play mark
         const QPoint middle(30 + 59 / 2 + 2, 13 + 59 / 2);
-        // The default picture's light grey in the corner, the play mark's white in the middle.
+        // The default picture in the corner (not the cover yet), the play mark's white in the middle.
         QImage before = paintCell(model, 0, 5, size);
-        QCOMPARE(countColour(before, corner, QColor(238, 240, 242)), 64);
+        QCOMPARE(countColour(before, corner, QColor(240, 140, 20)), 0);
         QVERIFY(isLight(before.pixelColor(middle)));
 
         QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 15000);

@@ -9,6 +9,7 @@
 #include "logcapture.h"
 #include "mouseinput.h"
 #include "rewards/animatedimagewidget.h"
+#include "foundation/elidedlabel.h"
 #include "rewards/petitem.h"
 #include "rewards/petmgr.h"
 #include "sampleschool.h"
@@ -201,7 +202,9 @@ QString TestPetItem::describe(const PetItem &card) const
     QStringList d;
     d << QStringLiteral("frame=") + frame << QStringLiteral("bg=") + bg
       << QStringLiteral("picture=") + picture(card)
-      << QStringLiteral("name=") + (petName ? petName->text() : QStringLiteral("-"))
+      << QStringLiteral("name=") + (qobject_cast<ElidedLabel *>(petName)
+                                         ? static_cast<ElidedLabel *>(petName)->fullText()
+                                         : petName ? petName->text() : QStringLiteral("-"))
       << QStringLiteral("adopt=") +
              (shown("btnAdoptPet") ? part<QPushButton>(card, "btnAdoptPet")->text() : QStringLiteral("-"));
     if (shown("scoreContainer")) {

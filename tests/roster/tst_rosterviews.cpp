@@ -482,7 +482,8 @@ private Q_SLOTS:
             QCOMPARE(w->groupSelector()->selectedPositions(), QList<int>{1});
         }
         w->onBadgeSelected(sampleBadge(), sampleReason(), QPoint(900, 900), 1);
-        QCOMPARE(
+        // The badges fly once the platform has accepted the award.
+        QTRY_COMPARE(
             log.count(QStringLiteral("playBadgeIssueAnimation count: ") + QString::number(type == 0 ? 2 : 1)),
             1);
     }
