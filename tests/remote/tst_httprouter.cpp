@@ -560,9 +560,9 @@ private Q_SLOTS:
         LogCapture log;
 
         const QByteArray head = "GET /heartbeat?type=1 HTTP/1.1\r\nX-Pad: " + QByteArray(4000, 'p');
+        int closed = 0; // outlives the sockets (see below)
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
         QHash<QTcpSocket *, int> sent;
-        int closed = 0;
         QTimer trickle;
         trickle.setInterval(200);
         connect(&trickle, &QTimer::timeout, this, [&]() {
@@ -623,8 +623,10 @@ private Q_SLOTS:
         QVERIFY(router->listen(0));
         const quint16 port = router->serverPort();
 
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        // Declared before the sockets, so it outlives them: a socket still open at the end says
+        // it disconnected while it is destroyed.
         int closed = 0;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
         const auto open = [&](const char *from) {
             auto socket = std::make_unique<QTcpSocket>();
             connect(socket.get(), &QTcpSocket::disconnected, this, [&closed]() { ++closed; });
