@@ -16,24 +16,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "procstatus.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
 void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-qint64 statusKib(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // One picture in this process: prints "ms KiB" (time to the picture on the canvas, peak added).
 int measure(const QString &path)

@@ -19,24 +19,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "procstatus.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
 void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-qint64 statusKib(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 double median(QVector<double> values)
 {

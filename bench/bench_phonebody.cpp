@@ -9,6 +9,8 @@
 #include "remote/httprouter.h"
 #include "testenv.h"
 
+#include "procstatus.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,14 +30,7 @@ void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 qint64 peakKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
+    return statusKib("VmHWM:");
 }
 
 // The body's bytes: a pattern that repeats only every 251 bytes, with line ends and dashes in

@@ -10,6 +10,8 @@
 #include "httptestserver.h"
 #include "testenv.h"
 
+#include "procstatus.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,14 +30,8 @@ void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 // The peak resident memory of this process so far, in MiB.
 double peakMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
+    const qint64 kib = statusKib("VmHWM:");
+    return kib < 0 ? -1 : kib / 1024.0;
 }
 
 int runCase(const QString &name)
