@@ -1,6 +1,6 @@
 // Time to install an update archive of about 2,000 files over an installation of as many, with
 // the backup's share apart, against Debian's unzip unpacking the same archive into an empty
-// folder. The installer does more than unzip (a backup first, a marker flushed to the disk, each
+// folder and over a copy of the old installation. The installer does more than unzip (a backup first, a marker flushed to the disk, each
 // file renamed into place, the installation flushed at the end); the figures show what that costs.
 //
 //   bench_updater [files] [rounds]
@@ -105,6 +105,7 @@ int main(int argc, char *argv[])
     QVector<double> unpackTimes;
     QVector<double> flushTimes;
     QVector<double> unzipTimes;
+    QVector<double> unzipOverTimes;
     for (int round = 0; round < rounds; ++round) {
         const QString inst = tmp.filePath(QStringLiteral("inst%1").arg(round));
         if (!makeInstallation(inst, files)) {
@@ -156,6 +157,20 @@ int main(int argc, char *argv[])
                           {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), empty});
             process.waitForFinished(-1);
             unzipTimes.append(unzipClock.nsecsElapsed() / 1e6);
+            // The same over a copy of the old installation: unzip then replaces every file, as
+            // the installer does, and the old files' space is given back to the file system.
+            const QString over = tmp.filePath(QStringLiteral("over%1").arg(round));
+            if (makeInstallation(over, files)) {
+                QElapsedTimer overClock;
+                overClock.start();
+                QProcess overProcess;
+                overProcess.start(unzip, {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"),
+                                          over});
+                overProcess.waitForFinished(-1);
+                unzipOverTimes.append(overClock.nsecsElapsed() / 1e6);
+                QDir(over).removeRecursively();
+            }
+            QDir(empty).removeRecursively();
         }
         QDir(inst).removeRecursively();
     }
@@ -171,7 +186,12 @@ int main(int argc, char *argv[])
     std::printf("    flush to the disk        %9.1f ms\n", median(flushTimes));
     if (unzipTimes.isEmpty())
         std::printf("  unzip                      not installed\n");
-    else
-        std::printf("  unzip into an empty folder %9.1f ms\n", median(unzipTimes));
+    else {
+        std::printf("  unzip into an empty folder %9.1f ms  (install / unzip %.2fx)\n", median(unzipTimes),
+                    install / median(unzipTimes));
+        if (!unzipOverTimes.isEmpty())
+            std::printf("  unzip over the old files   %9.1f ms  (install / unzip %.2fx)\n", median(unzipOverTimes),
+                        install / median(unzipOverTimes));
+    }
     return 0;
 }

@@ -65,9 +65,10 @@ bool InstallPaths::isInside(const QString &root, const QString &canonicalPath)
     return canonicalPath.startsWith(prefix);
 }
 
-QString InstallPaths::partialFile(const QString &folder)
+QString InstallPaths::partialFile(const QString &folder, int slot)
 {
-    return folder + QStringLiteral("/.answer-update.partial");
+    const QString first = folder + QStringLiteral("/.answer-update.partial");
+    return slot == 0 ? first : first + QLatin1Char('-') + QString::number(slot);
 }
 
 QString InstallPaths::installerFolder(const QString &root)

@@ -30,8 +30,9 @@ public:
     static bool isInside(const QString &root, const QString &canonicalPath);
 
     // The file beside which each entry of a folder is written before it is renamed into place.
-    // Fixed per folder, so that the recovery of a run that died finds it from the marker alone.
-    static QString partialFile(const QString &folder);
+    // Fixed per folder and unpacking thread (slot 0 up to a small number), so that the recovery
+    // of a run that died finds it from the marker alone.
+    static QString partialFile(const QString &folder, int slot = 0);
 
     // The installer's folder, the marker and its lock inside the installation.
     static QString installerFolder(const QString &root);

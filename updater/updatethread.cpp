@@ -9,11 +9,18 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +28,13 @@
 namespace {
 
 // Paths are listed in the marker and flushed in groups: each still reaches the disk before its
-// entry is written, without a disk flush for every small file.
-const int kRecordBatch = 32;
+// entry is written, without a disk flush for every small file. A rollback brings back every
+// listed file, written yet or not; a large group costs a crashed run only a longer rollback.
+const int kRecordBatch = 256;
+// An update of this many files or more is unpacked by several threads at once, each with its own
+// reader of the archive and its own partial file per folder.
+const int kParallelFrom = 64;
+const int kMostUnpackers = 4;
 
 bool isLinkEntry(const QuaZipFileInfo64 &info)
 {
@@ -180,7 +192,18 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
                                           bool reportProgress, Mode mode)
 {
     qDebug() << zipPath << targetDir << "exists: " << QFile::exists(zipPath);
+    // The archive is read from memory: the unpacker goes back and forth between its directory
+    // and the entries, which through the file would be a seek and a read for every step.
+    QFile archive(zipPath);
+    QByteArray mappedBytes;
+    QBuffer mapped(&mappedBytes);
+    if (archive.open(QIODevice::ReadOnly) && archive.size() > 0 && archive.size() < (qint64(1) << 31)) {
+        if (uchar *data = archive.map(0, archive.size()))
+            mappedBytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(archive.size()));
+    }
     QuaZip zip(zipPath);
+    if (!mappedBytes.isEmpty())
+        zip.setIoDevice(&mapped);
     if (!zip.open(QuaZip::mdUnzip)) {
         qDebug() << "open zip failed";
         return false;
@@ -196,6 +219,7 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     QStringList extracted;
     mRecorded = 0;
     mRecordedFolders.clear();
+    UnpackScratch scratch;
 
     if (!zip.goToFirstFile()) {
         qDebug() << "update failed, zip is invalid";
@@ -212,6 +236,8 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     }
     if (n > 0 && reportProgress)
         emit progressChanged(10);
+    if (mode == Mode::Update && unpackers(plan) > 1)
+        return unpackInParallel(plan, mappedBytes, zipPath, base, reportProgress ? n : 0);
 
     bool allRestored = true;
     int acc = 0;
@@ -240,7 +266,7 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
             if (written && mode == Mode::Update)
                 mTouched = true;
-            written = written && extractOneFile(&zip, dest, mode);
+            written = written && extractOneFile(&zip, entry, dest, mode, scratch);
             if (!written && mode == Mode::Update) {
                 removeFiles(extracted);
                 qDebug() << "update failed, extract " << entry.name;
@@ -277,6 +303,104 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     return allRestored;
 }
 
+int UpdateThread::unpackers(const QVector<PlannedEntry> &plan)
+{
+    const int files = int(std::count_if(plan.cbegin(), plan.cend(),
+                                        [](const PlannedEntry &entry) { return entry.kind == EntryKind::File; }));
+    if (files < kParallelFrom)
+        return 1;
+    return qBound(1, QThread::idealThreadCount(), kMostUnpackers);
+}
+
+bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, const QByteArray &mappedArchive,
+                                    const QString &zipPath, const QString &base, int progressOf)
+{
+    // Every path goes into the marker before the first write, with one flush; a rollback then
+    // brings back all of them, whichever were written.
+    if (!recordUpTo(plan, 0, Mode::Update, plan.size())) {
+        qDebug() << "cannot write marker" << mJournal.errorString();
+        return false;
+    }
+    mTouched = true;
+
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    QMutex stepLock;
+    // Entries that write nothing (the installer's own) count for the progress as done.
+    int done = int(std::count_if(plan.cbegin(), plan.cend(), [](const PlannedEntry &entry) {
+        return entry.kind != EntryKind::File && entry.kind != EntryKind::Folder;
+    }));
+    QVector<QStringList> extracted(unpackers(plan));
+    // Folders first and in order, by one thread: a folder is made and given its mode before
+    // anything is written into it, as when one thread unpacks.
+    const auto unpack = [&](int slot, bool foldersOnly) {
+        QByteArray bytes = mappedArchive;
+        QBuffer device(&bytes);
+        QuaZip zip(zipPath);
+        if (!mappedArchive.isEmpty())
+            zip.setIoDevice(&device);
+        if (!zip.open(QuaZip::mdUnzip) || !zip.goToFirstFile()) {
+            qDebug() << "update failed, zip error";
+            failed = true;
+            return;
+        }
+        UnpackScratch scratch;
+        scratch.slot = slot;
+        int at = 0;
+        for (int i = foldersOnly ? 0 : next++; i < plan.size() && !failed; i = foldersOnly ? i + 1 : next++) {
+            const PlannedEntry &entry = plan.at(i);
+            const bool folder = entry.kind == EntryKind::Folder;
+            if ((foldersOnly && !folder) || (!foldersOnly && entry.kind != EntryKind::File))
+                continue;
+            for (; at < i; ++at) {
+                if (!zip.goToNextFile()) {
+                    qDebug() << "update failed, zip error";
+                    failed = true;
+                    return;
+                }
+            }
+            // Checked again right before the write: what is on the disk now decides.
+            const QString problem = InstallPaths::linkProblem(base, entry.relative, !folder);
+            if (!problem.isEmpty())
+                qDebug() << "refused entry" << entry.name << problem;
+            const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
+            if (!problem.isEmpty() || !extractOneFile(&zip, entry, dest, Mode::Update, scratch)) {
+                qDebug() << "update failed, extract " << entry.name;
+                failed = true;
+                return;
+            }
+            if (!folder)
+                extracted[slot].append(dest);
+            const QMutexLocker locked(&stepLock);
+            checkpoint(QStringLiteral("entry-written"), entry.name);
+            ++done;
+            if (progressOf > 0)
+                emit progressChanged(done * 90 / progressOf + 10);
+        }
+        zip.close();
+        if (zip.getZipError() != UNZ_OK) {
+            qDebug() << "update failed, zip error";
+            failed = true;
+        }
+    };
+    unpack(0, true);
+    if (!failed) {
+        std::vector<std::thread> threads;
+        for (int slot = 1; slot < extracted.size(); ++slot)
+            threads.emplace_back(unpack, slot, false);
+        unpack(0, false);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    if (failed) {
+        for (const QStringList &written : extracted)
+            removeFiles(written);
+        return false;
+    }
+    qDebug() << "update success";
+    return true;
+}
+
 bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *plan) const
 {
     for (bool more = true; more; more = zip->goToNextFile()) {
@@ -285,9 +409,10 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
             qDebug() << "update failed, zip is invalid";
             return false;
         }
-        PlannedEntry entry{info.name, InstallPaths::relativePath(info.name), EntryKind::File};
+        PlannedEntry entry{info.name, InstallPaths::relativePath(info.name), EntryKind::File,
+                           info.getPermissions(), isLinkEntry(info)};
         const bool folder = info.name.endsWith(QLatin1Char('/'));
-        const bool link = isLinkEntry(info);
+        const bool link = entry.link;
         QString problem = InstallPaths::nameProblem(info.name);
         // Links come only from the backup, which holds the installation's own links.
         if (problem.isEmpty() && link && mode == Mode::Update)
@@ -319,7 +444,7 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
     return true;
 }
 
-bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode)
+bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode, int batch)
 {
     // A rollback lists its paths only so that a partial file it leaves is found again: it goes
     // on without them rather than restore nothing.
@@ -328,7 +453,7 @@ bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode
     if (index < mRecorded)
         return true;
     QList<UpdateJournal::Record> records;
-    const int end = qMin(plan.size(), index + kRecordBatch);
+    const int end = qMin(plan.size(), index + (batch < 0 ? kRecordBatch : batch));
     for (int i = index; i < end; ++i) {
         const PlannedEntry &entry = plan.at(i);
         if (entry.kind != EntryKind::File && entry.kind != EntryKind::Folder && entry.kind != EntryKind::Link)
@@ -355,7 +480,8 @@ bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode
     return mJournal.append(records);
 }
 
-bool UpdateThread::extractOneFile(QuaZip *zip, const QString &dest, Mode mode)
+bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
+                                  UnpackScratch &scratch)
 {
     if (!zip || zip->getMode() != QuaZip::mdUnzip)
         return false;
@@ -364,14 +490,16 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const QString &dest, Mode mode)
         return false;
     const bool isFolder = dest.endsWith(QLatin1Char('/'));
     const QString folder = isFolder ? dest.chopped(1) : dest.left(dest.lastIndexOf(QLatin1Char('/')));
-    if (!QDir().mkpath(folder)) {
-        qDebug() << "cannot make folder" << folder;
-        return false;
+    // A folder this run has made or found once is not asked for again (folders are never
+    // removed while the run writes).
+    if (!scratch.folders.contains(folder)) {
+        if (!QDir().mkpath(folder)) {
+            qDebug() << "cannot make folder" << folder;
+            return false;
+        }
+        scratch.folders.insert(folder);
     }
-    QuaZipFileInfo64 info;
-    if (!zip->getCurrentFileInfo(&info))
-        return false;
-    const QFile::Permissions permissions = info.getPermissions();
+    const QFile::Permissions permissions = planned.permissions;
     if (isFolder) {
         if (!QFileInfo(folder).isDir())
             return false;
@@ -382,10 +510,10 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const QString &dest, Mode mode)
 
     // Written beside the target and renamed over it: the target is never half written, a
     // running program keeps the file it has open, and nothing is written through the old file.
-    const QString partial = InstallPaths::partialFile(folder);
+    const QString partial = InstallPaths::partialFile(folder, scratch.slot);
     const QByteArray partialName = QFile::encodeName(partial);
-    ::unlink(partialName.constData());
-    if (isLinkEntry(info)) {
+    if (planned.link) {
+        ::unlink(partialName.constData());
         if (mode == Mode::Update)
             return false;
         const QByteArray target = entry.readAll();
@@ -395,12 +523,16 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const QString &dest, Mode mode)
             return false;
     } else {
         QFile out(partial);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A partial file that a dead run left in this folder is removed and the write tried again.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+            (::unlink(partialName.constData()) != 0 || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))) {
             qDebug() << "cannot write" << partial << out.errorString();
             return false;
         }
         // Large blocks: fewer calls through the unpacker and the file for every entry.
-        QByteArray buffer(1 << 18, Qt::Uninitialized);
+        QByteArray &buffer = scratch.buffer;
+        if (buffer.size() != (1 << 18))
+            buffer = QByteArray(1 << 18, Qt::Uninitialized);
         bool ok = true;
         while (ok && !entry.atEnd()) {
             const qint64 got = entry.read(buffer.data(), buffer.size());
@@ -501,9 +633,11 @@ void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
         const QString folder = relative.isEmpty() ? mRoot : listedPath(relative);
         if (folder.isEmpty())
             continue;
-        const QString partial = InstallPaths::partialFile(folder);
-        if (pathExists(partial))
-            QFile::remove(partial);
+        for (int slot = 0; slot < kMostUnpackers; ++slot) {
+            const QString partial = InstallPaths::partialFile(folder, slot);
+            if (pathExists(partial))
+                QFile::remove(partial);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "updater/updatejournal.h"
 
+#include <QFile>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -74,6 +75,8 @@ private:
         QString name;
         QString relative;
         EntryKind kind;
+        QFile::Permissions permissions;
+        bool link = false;
     };
 
     bool install();
@@ -81,8 +84,22 @@ private:
     bool extractDirWithProgress(const QString &zipPath, const QString &targetDir, bool reportProgress,
                                 Mode mode = Mode::Update);
     bool planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *plan) const;
-    bool recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode);
-    bool extractOneFile(QuaZip *zip, const QString &dest, Mode mode);
+    // Lists the paths of the entries from index on, a group at a time (batch -1) or that many.
+    bool recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode, int batch = -1);
+    // What one unpacking thread keeps from entry to entry: its partial file's number, the folders
+    // it has made or found, its block buffer.
+    struct UnpackScratch
+    {
+        int slot = 0;
+        QSet<QString> folders;
+        QByteArray buffer;
+    };
+
+    static int unpackers(const QVector<PlannedEntry> &plan);
+    bool unpackInParallel(const QVector<PlannedEntry> &plan, const QByteArray &mappedArchive, const QString &zipPath,
+                          const QString &base, int progressOf);
+    bool extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
+                        UnpackScratch &scratch);
     bool removeFiles(const QStringList &paths);
     bool rollBack(const UpdateJournal::Contents &contents);
     void removePartialFiles(const UpdateJournal::Contents &contents);

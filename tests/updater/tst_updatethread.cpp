@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,20 @@ struct Run
         return texts;
     }
 };
+
+QByteArray manyFileContent(int i)
+{
+    return QByteArray(200 + i * 13, char('a' + i % 26)) + QByteArray::number(i);
+}
+
+// Files enough that the installer unpacks them with several threads, spread over folders.
+QList<Item> manyFiles(int count)
+{
+    QList<Item> items;
+    for (int i = 0; i < count; ++i)
+        items << file(QStringLiteral("assets/set%1/item%2.dat").arg(i % 9).arg(i), manyFileContent(i));
+    return items;
+}
 
 } // namespace
 
@@ -172,29 +188,60 @@ private Q_SLOTS:
         QCOMPARE(readFile(inst() + "/x"), QByteArray("second"));
     }
 
+    // An update of many files is unpacked by several threads: every file ends as the archive has
+    // it, the progress only grows, and no partial file of any thread is left.
+    void manyFilesEndAsTheArchiveHasThem()
+    {
+        QList<Item> items = sampleUpdate() + manyFiles(300);
+        QVERIFY(writeArchive(archive(), items));
+        const Run run = runUpdate(archive());
+        QVERIFY(run.ok);
+        const QList<int> progress = run.progress();
+        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+        QCOMPARE(progress.last(), 100);
+        for (int i = 0; i < 300; i += 37)
+            QCOMPARE(readFile(inst() + QStringLiteral("/assets/set%1/item%2.dat").arg(i % 9).arg(i)),
+                     manyFileContent(i));
+        QCOMPARE(readFile(inst() + "/Answer"), QByteArray("new program"));
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
+        QCOMPARE(run.steps.count("entry-written"), 300 + 7);
+        for (const QString &path : manifest(inst()).keys())
+            QVERIFY2(!path.contains(".answer-update.partial"), qPrintable(path));
+        verifyNothingLeft();
+    }
+
     void failuresLeaveTheOldInstallation_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("many");
         QTest::newRow("missing archive") << "missing"
-                                         << "open zip failed";
+                                         << "open zip failed" << false;
         QTest::newRow("not an archive") << "garbage"
-                                        << "open zip failed";
+                                        << "open zip failed" << false;
         QTest::newRow("archive without entries") << "empty"
-                                                 << "open zip failed";
+                                                 << "open zip failed" << false;
         QTest::newRow("unreadable first entry") << "unreadable"
-                                                << "update failed, zip is invalid";
+                                                << "update failed, zip is invalid" << false;
         QTest::newRow("damaged entry in the middle") << "damaged"
-                                                     << "update failed, extract ";
+                                                     << "update failed, extract " << false;
         QTest::newRow("entry that cannot be written") << "unwritable"
-                                                      << "update failed, extract ";
+                                                      << "update failed, extract " << false;
+        // The same among many files, which several threads unpack.
+        QTest::newRow("damaged entry among many") << "damaged"
+                                                  << "update failed, extract " << true;
+        QTest::newRow("entry that cannot be written among many") << "unwritable"
+                                                                 << "update failed, extract " << true;
     }
     void failuresLeaveTheOldInstallation()
     {
         QFETCH(QString, kind);
         QFETCH(QString, logged);
+        QFETCH(bool, many);
         const QMap<QString, QString> before = manifest(inst());
         QList<Item> items = sampleUpdate();
+        if (many)
+            items += manyFiles(200);
         if (kind == QLatin1String("garbage")) {
             QFile out(archive());
             QVERIFY(out.open(QIODevice::WriteOnly));
