@@ -1,6 +1,7 @@
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "cloud/platmgr.h"
-#include "courseware/coursewarehooks.h"
+#include "common/termination.h"
+#include "courseware/coursewarefeatures.h"
 #include "foundation/appdir.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
@@ -19,13 +20,13 @@
 #include "foundation/translations.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
-#include "common/termination.h"
-#include "quiz/quizhooks.h"
+#include "quiz/quizfeatures.h"
 #include "remote/mainwindow.h"
-#include "remote/remotehooks.h"
+#include "remote/remotefeatures.h"
 #include "rewards/petmgr.h"
-#include "rewards/rewardshooks.h"
-#include "roster/rosterhooks.h"
+#include "rewards/rewardsfeatures.h"
+#include "roster/rosterfeatures.h"
+#include "shell/featureregistry.h"
 #include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
@@ -148,14 +149,16 @@ int main(int argc, char **argv)
 
     services.own<R2208Comunicator>();
 
-    // The hooks of the higher subsystems, before the first window that may call them.
+    // The features and the seams between the subsystems, before the first window that may use
+    // them.
     installShell();
-    RosterHooks::install();
-    RewardsHooks::install();
-    QuizHooks::install();
-    ActivitiesHooks::install();
-    CoursewareHooks::install();
-    RemoteHooks::install();
+    FeatureRegistry *features = services.own<FeatureRegistry>();
+    RosterFeatures::install(*features);
+    RewardsFeatures::install(*features);
+    QuizFeatures::install(*features);
+    ActivitiesFeatures::install(*features);
+    CoursewareFeatures::install(*features);
+    RemoteFeatures::install(*features);
 
     g_session = new Session;
     int result = 0;

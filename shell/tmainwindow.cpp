@@ -17,11 +17,12 @@
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
 #include "platform/windowcontrol.h"
+#include "shell/featureregistry.h"
 #include "shell/listbutton.h"
 #include "shell/menuentry.h"
-#include "shell/shellclock.h"
+#include "shell/panelfeatures.h"
 #include "shell/programrestart.h"
-#include "shell/shellhooks.h"
+#include "shell/shellclock.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tstatuswindow.h"
 #include "shell/twindowmgr.h"
@@ -226,8 +227,8 @@ TMainWindow::TMainWindow(QWidget *parent)
     if (settings->schoolId() < 1 && !groupId.isEmpty())
         platform->query_class_info(groupId);
 
-    if (ShellHooks::createBoardFetcher)
-        mBoardFetcher = ShellHooks::createBoardFetcher(this);
+    if (auto *board = featureInterface<ClassBoard>())
+        mBoardFetcher = board->createFetcher(*this);
     else
         qInfo() << "class board not available";
     connect(platform, &PlatMgr::class_out, this, &TMainWindow::showOrvix);
@@ -394,8 +395,8 @@ void TMainWindow::slide(int fromX, int toX, std::function<void()> then)
 
 void TMainWindow::contractTeamScores()
 {
-    if (ShellHooks::contractTeamScores)
-        ShellHooks::contractTeamScores();
+    if (auto *scores = featureInterface<TeamScorePanel>())
+        scores->contract();
     else
         qInfo() << "team scores not available";
 }
@@ -501,19 +502,20 @@ void TMainWindow::onStudentInfo(QString path)
 
 void TMainWindow::openBadgeRoster()
 {
-    if (!ShellHooks::openBadgeRoster) {
+    auto *roster = featureInterface<PanelRoster>();
+    if (!roster) {
         qInfo() << "badge roster not available";
         return;
     }
-    mRosterWindow = ShellHooks::openBadgeRoster(this, mRosterWindow.data());
+    mRosterWindow = roster->open(*this, mRosterWindow.data());
 }
 
 void TMainWindow::dropRosterWindow()
 {
     if (!mRosterWindow)
         return;
-    if (ShellHooks::deleteRosterLater)
-        ShellHooks::deleteRosterLater(mRosterWindow);
+    if (auto *roster = featureInterface<PanelRoster>())
+        roster->deleteLater(mRosterWindow);
     else
         mRosterWindow->deleteLater();
     mRosterWindow = nullptr;
@@ -525,16 +527,17 @@ void TMainWindow::onOnlyBadgeChanged(bool enabled)
         mBadgeFloatButton->hide();
         return;
     }
-    const bool rosterUp =
-        mRosterWindow && ShellHooks::rosterVisible && ShellHooks::rosterVisible(mRosterWindow);
+    PanelRoster *roster = featureInterface<PanelRoster>();
+    const bool rosterUp = mRosterWindow && roster && roster->visible(mRosterWindow);
     if (!rosterUp)
         mBadgeFloatButton->show();
 }
 
 void TMainWindow::onStudentImageDownloaded(QString url)
 {
-    if (mRosterWindow && ShellHooks::updateRosterPhoto)
-        ShellHooks::updateRosterPhoto(mRosterWindow, url);
+    PanelRoster *roster = featureInterface<PanelRoster>();
+    if (mRosterWindow && roster)
+        roster->updatePhoto(mRosterWindow, url);
 }
 
 void TMainWindow::onGetTeamResult(int code, QString msg)
@@ -621,8 +624,8 @@ void TMainWindow::onLogout()
     close_courseware_window(true);
     Q_EMIT close_all();
     ClassContext::instance()->reset();
-    if (ShellHooks::resetTeamScores)
-        ShellHooks::resetTeamScores();
+    if (auto *scores = featureInterface<TeamScorePanel>())
+        scores->reset();
     else
         qInfo() << "team scores not available";
     if (mStatusWindow)
@@ -655,8 +658,9 @@ void TMainWindow::onDataDirChanged()
 
 void TMainWindow::startBoardFetcher(const QString &groupId)
 {
-    if (mBoardFetcher && ShellHooks::startBoardFetcher)
-        ShellHooks::startBoardFetcher(mBoardFetcher, groupId);
+    ClassBoard *board = featureInterface<ClassBoard>();
+    if (mBoardFetcher && board)
+        board->startFetcher(mBoardFetcher, groupId);
 }
 
 void TMainWindow::showOrvix()
@@ -664,15 +668,15 @@ void TMainWindow::showOrvix()
     // Not while a class test runs, and not where the school switched the board off.
     if (!Settings::instance()->displayOrvix() || ClassContext::instance()->running)
         return;
-    if (!mBoardWindow) {
-        if (!ShellHooks::createBoardWindow) {
-            qInfo() << "class board not available";
-            return;
-        }
-        mBoardWindow = ShellHooks::createBoardWindow(this, mBoardFetcher);
+    ClassBoard *board = featureInterface<ClassBoard>();
+    if (!board) {
+        qInfo() << "class board not available";
+        return;
     }
-    if (mBoardWindow && ShellHooks::startBoardDisplay)
-        ShellHooks::startBoardDisplay(mBoardWindow);
+    if (!mBoardWindow)
+        mBoardWindow = board->createWindow(*this, mBoardFetcher);
+    if (mBoardWindow)
+        board->startDisplay(mBoardWindow);
 }
 
 void TMainWindow::onOrvixWinDestroyed()

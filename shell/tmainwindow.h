@@ -21,6 +21,9 @@ class TFloatWindow;
 class TStatusWindow;
 class Updater;
 class UpdaterCommandLine;
+struct FeatureChecks;
+struct FeatureContext;
+struct FeatureEntry;
 struct MenuEntry;
 
 // The teacher's side panel: a column of feature tiles that slides in from the right screen edge,
@@ -30,8 +33,9 @@ struct MenuEntry;
 // the update checker and the class-board fetcher, and follows the station, the cloud client, the
 // roster relay and the settings. Exactly one exists, from start-up to exit.
 //
-// Windows of the feature folders are reached through ShellHooks; while a hook is unset the panel
-// logs and goes on without it.
+// Features are opened through the FeatureRegistry, whose entries the feature folders add, and
+// windows of the feature folders are reached through the interfaces they provide to it; while
+// one is missing the panel logs and goes on without it.
 class TMainWindow : public QWidget
 {
     Q_OBJECT
@@ -68,13 +72,16 @@ public:
     bool phoneConnected() const { return mPhoneConnected; }
     bool agentMode() const { return mAgentMode; }
 
-    // Opens a feature by its id (the tile ids, 7 settings, 8 quit), once its pre-check lets it.
+    // Opens a feature by its id (FeatureId: the tile ids, 7 settings, 8 quit), once its entry's
+    // checks let it.
     void openFeature(int id);
-    // Whether the feature may open now. False when a box told the teacher why not, or when the
+    // Whether feature `id` may open now. False when a box told the teacher why not, or when the
     // station connection or a login was started for it: it then opens by itself once that
     // succeeds (the last feature that waited wins).
-    bool checkFeature(int id, bool needCards, bool needStation);
+    bool checkFeature(int id, const FeatureChecks &checks);
     int pendingFeatureId() const { return mPendingFeatureId; }
+    // The panel and the services, as an opening feature gets them.
+    FeatureContext featureContext();
     ProgressDialog *connectDialog() const;
     QObject *examProcessor() const { return mExamProcessor; }
     QWidget *toolsWindow() const { return mToolsWindow; }
@@ -159,15 +166,16 @@ private:
     // Lets the kept roster go: it closes and deletes itself, and the next opening builds a new one.
     void dropRosterWindow();
     void startBoardFetcher(const QString &groupId);
-    // The cases of openFeature once the agent check has passed.
+    // The panel's own entry for feature `id`, else the registry's; null when there is none.
+    const FeatureEntry *featureEntry(int id) const;
+    // The panel's own features, once their checks have passed.
     void openCourseware();
     void openBadges();
     void openSettings();
     void openPaperExam();
     void toggleTools();
-    void openRollCall();
-    // Shows a feature window at (x, y), or logs that the feature is not there yet.
-    void showFeatureWindow(QWidget *window, const char *feature, int x, int y);
+    // Shows a feature window at (x, y) and makes way for it.
+    void showFeatureWindow(QWidget *window, int x, int y);
     // The school-year question of a login: the configured class is no longer the teacher's.
     void askSchoolYearClass(int classId, const QString &className);
 

@@ -14,10 +14,11 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/authorizerselectdialog.h"
+#include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
+#include "shell/panelfeatures.h"
 #include "shell/shellclock.h"
-#include "shell/shellhooks.h"
 #include "shell/stationgate.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tsettingwindow.h"
@@ -35,18 +36,24 @@
 
 namespace {
 
-enum Feature {
-    kAttendance = 1,
-    kCourseware = 2,
-    kQuickQuestion = 3,
-    kClassTest = 4,
-    kGroupCompete = 5,
-    kBadges = 6,
-    kSettings = 7,
-    kQuit = 8,
-    kTools = 9,
-    kRollCall = 10,
-};
+// The name a feature goes by in the log while it is not there.
+const char *featureName(int id)
+{
+    switch (id) {
+    case FeatureId::kAttendance:
+        return "attendance";
+    case FeatureId::kQuickQuestion:
+        return "quick question";
+    case FeatureId::kClassTest:
+        return "question-bank test";
+    case FeatureId::kGroupCompete:
+        return "group competition";
+    case FeatureId::kRollCall:
+        return "random roll call";
+    default:
+        return nullptr;
+    }
+}
 
 // The business id under which an agent may award badges for the teacher they act for.
 constexpr int kBadgeBusinessId = 1;
@@ -115,17 +122,17 @@ void TMainWindow::onMapClick(int index)
 
 void TMainWindow::onShowSetting()
 {
-    openFeature(kSettings);
+    openFeature(FeatureId::kSettings);
 }
 
 void TMainWindow::onBadgeFloatClicked()
 {
-    openFeature(kBadges);
+    openFeature(FeatureId::kBadges);
 }
 
 void TMainWindow::onStartIssueFromMenu()
 {
-    openFeature(kBadges);
+    openFeature(FeatureId::kBadges);
 }
 
 void TMainWindow::onSuccessedLogin()
@@ -145,9 +152,9 @@ ProgressDialog *TMainWindow::connectDialog() const
 
 // ---- Pre-check -------------------------------------------------------------------------------
 
-bool TMainWindow::checkFeature(int id, bool needCards, bool needStation)
+bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
 {
-    if (needStation) {
+    if (checks.needsStation) {
         if (!StationGate::usable())
             return false;
         mPendingFeatureId = id;
@@ -155,34 +162,53 @@ bool TMainWindow::checkFeature(int id, bool needCards, bool needStation)
             return false;
     }
 
-    PlatMgr *platform = PlatMgr::instance();
-    if (!platform->loggedIn()) {
-        auto *login = new LoginWindow(false, false, nullptr);
-        login->fillDefaultAccount();
-        connect(login, &LoginWindow::successed_login, this, &TMainWindow::onSuccessedLogin);
-        connect(login, &LoginWindow::user_login, this, &TMainWindow::onUserLogin);
-        mPendingFeatureId = id;
-        login->show();
-        return false;
+    const FeatureContext context = featureContext();
+    switch (checks.login) {
+    case FeatureChecks::Login::None:
+        break;
+    case FeatureChecks::Login::Required: {
+        if (!context.platform.loggedIn()) {
+            auto *login = new LoginWindow(false, false, nullptr);
+            login->fillDefaultAccount();
+            connect(login, &LoginWindow::successed_login, this, &TMainWindow::onSuccessedLogin);
+            connect(login, &LoginWindow::user_login, this, &TMainWindow::onUserLogin);
+            mPendingFeatureId = id;
+            login->show();
+            return false;
+        }
+        if (checks.teacherOnly && context.platform.teacherInfo().isTeacher == 0) {
+            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
+            return false;
+        }
+        const QString classId = context.classContext.classId;
+        qInfo().noquote() << QStringLiteral("groupId: ") + classId;
+        if (classId.isEmpty()) {
+            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
+            Q_EMIT please_select_class();
+            return false;
+        }
+        break;
+    }
+    case FeatureChecks::Login::OrConfiguredClass:
+        if (context.platform.loggedIn()) {
+            if (context.classContext.classId.isEmpty()) {
+                AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
+                return false;
+            }
+        } else if (context.settings.groupId().isEmpty()) {
+            AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
+                                               QStringLiteral("当前未设置班级，请先设置班级或登录选择班级"));
+            return false;
+        }
+        break;
     }
 
-    if (id != kBadges && platform->teacherInfo().isTeacher == 0) {
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
-        return false;
-    }
-    const QList<Student> &students = StudentData::instance()->students;
-    const QString classId = ClassContext::instance()->classId;
-    qInfo().noquote() << QStringLiteral("groupId: ") + classId;
-    if (classId.isEmpty()) {
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
-        Q_EMIT please_select_class();
-        return false;
-    }
-    if (students.isEmpty() && (id == kBadges || needCards)) {
+    const QList<Student> &students = context.studentData.students;
+    if (students.isEmpty() && (checks.needsStudents || checks.needsCards)) {
         AutoTimeoutMessageBox::critical(nullptr, dispatchError(), noStudentsText());
         return false;
     }
-    if (!needCards)
+    if (!checks.needsCards)
         return true;
     const bool anyCard =
         std::any_of(students.cbegin(), students.cend(), [](const Student &s) { return !s.macs.isEmpty(); });
@@ -195,100 +221,119 @@ bool TMainWindow::checkFeature(int id, bool needCards, bool needStation)
 
 // ---- Dispatch --------------------------------------------------------------------------------
 
-void TMainWindow::showFeatureWindow(QWidget *window, const char *feature, int x, int y)
+FeatureContext TMainWindow::featureContext()
 {
-    if (!window) {
-        qInfo().noquote() << QString::fromLatin1(feature) + QStringLiteral(" not available yet");
-        return;
+    return FeatureContext{*this, *PlatMgr::instance(), *Settings::instance(), *ClassContext::instance(),
+                          *StudentData::instance()};
+}
+
+const FeatureEntry *TMainWindow::featureEntry(int id) const
+{
+    // The panel's own features: what they open the panel keeps, or it is the panel's own.
+    static const FeatureEntry courseware{
+        FeatureId::kCourseware, {}, FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
+            c.panel.openCourseware();
+            return nullptr;
+        }};
+    // The class test from exam papers, when the settings choose it over the question bank: made
+    // once and kept; it closes nothing.
+    static const FeatureEntry paperClassTest{
+        FeatureId::kClassTest, FeatureChecks().station().loggedIn().cards(), FeatureEntry::Placement::Self,
+        [](const FeatureContext &c) -> QWidget * {
+            c.panel.openPaperExam();
+            return nullptr;
+        }};
+    static const FeatureEntry badges{FeatureId::kBadges, FeatureChecks().forAgentsToo().loggedIn().students(),
+                                     FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
+                                         c.panel.openBadges();
+                                         return nullptr;
+                                     }};
+    static const FeatureEntry settings{FeatureId::kSettings, FeatureChecks().exclusive(),
+                                       FeatureEntry::Placement::Self,
+                                       [](const FeatureContext &c) -> QWidget * {
+                                           c.panel.openSettings();
+                                           return nullptr;
+                                       }};
+    static const FeatureEntry quit{
+        FeatureId::kQuit, {}, FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
+            qInfo() << "quit from the panel";
+            c.panel.mRestart->quit();
+            return nullptr;
+        }};
+    static const FeatureEntry tools{
+        FeatureId::kTools, {}, FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
+            c.panel.toggleTools();
+            return nullptr;
+        }};
+    switch (id) {
+    case FeatureId::kCourseware:
+        return &courseware;
+    case FeatureId::kClassTest:
+        if (Settings::instance()->useOldVersionExam())
+            return &paperClassTest;
+        break;
+    case FeatureId::kBadges:
+        return &badges;
+    case FeatureId::kSettings:
+        return &settings;
+    case FeatureId::kQuit:
+        return &quit;
+    case FeatureId::kTools:
+        return &tools;
+    default:
+        break;
     }
-    window->move(x, y);
-    window->show();
-    onHide();
+    return FeatureRegistry::instance()->find(id);
 }
 
 void TMainWindow::openFeature(int id)
 {
     mHideTimer->stop();
-    if (id != kBadges && mAgentMode) {
+    const FeatureEntry *entry = featureEntry(id);
+    const bool teacherOnly = entry ? entry->checks.teacherOnly : id != FeatureId::kBadges;
+    if (teacherOnly && mAgentMode) {
         AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
         return;
     }
-    const int w = panelW();
-    const int h = panelH();
-    switch (id) {
-    case kAttendance:
-        if (!checkFeature(id, true, true))
-            return;
-        Q_EMIT close_old_win();
-        if (ShellHooks::openAttendance) {
-            QWidget *window = ShellHooks::openAttendance(this);
-            showFeatureWindow(window, "attendance", w - (window ? window->width() : 0), h - scaledInt(820));
-        } else {
-            showFeatureWindow(nullptr, "attendance", 0, 0);
-        }
-        return;
-    case kCourseware:
-        openCourseware();
-        return;
-    case kQuickQuestion:
-        if (!checkFeature(id, true, true))
-            return;
-        Q_EMIT close_old_win();
-        if (!ShellHooks::openQuickQuestion) {
-            qInfo() << "quick question not available yet";
-            return;
-        }
-        ShellHooks::openQuickQuestion(this);
-        onHide();
-        return;
-    case kClassTest:
-        if (Settings::instance()->useOldVersionExam()) {
-            openPaperExam();
-            return;
-        }
-        if (!checkFeature(id, true, false))
-            return;
-        Q_EMIT close_old_win();
-        if (!ShellHooks::openQuestionBankExam) {
-            qInfo() << "question-bank test not available yet";
-            return;
-        }
-        ShellHooks::openQuestionBankExam(this);
-        onHide();
-        return;
-    case kGroupCompete:
-        if (!checkFeature(id, true, true))
-            return;
-        Q_EMIT close_old_win();
-        if (ShellHooks::openGroupCompete) {
-            QWidget *window = ShellHooks::openGroupCompete(this);
-            showFeatureWindow(window, "group competition", w - (window ? window->width() : 0),
-                              h - scaledInt(820));
-        } else {
-            showFeatureWindow(nullptr, "group competition", 0, 0);
-        }
-        return;
-    case kBadges:
-        if (checkFeature(id, false, false))
-            openBadges();
-        return;
-    case kSettings:
-        Q_EMIT close_old_win();
-        openSettings();
-        return;
-    case kQuit:
-        qInfo() << "quit from the panel";
-        mRestart->quit();
-        return;
-    case kTools:
-        toggleTools();
-        return;
-    case kRollCall:
-        openRollCall();
-        return;
-    default:
+    if (!entry) {
+        if (const char *name = featureName(id))
+            qInfo().noquote() << QString::fromLatin1(name) + QStringLiteral(" not available yet");
         return;
     }
+    if (!checkFeature(id, entry->checks))
+        return;
+    if (entry->checks.closesOthers)
+        Q_EMIT close_old_win();
+    QWidget *window = entry->open ? entry->open(featureContext()) : nullptr;
+
+    const int w = panelW();
+    const int h = panelH();
+    switch (entry->placement) {
+    case FeatureEntry::Placement::Self:
+        return;
+    case FeatureEntry::Placement::SelfHidingPanel:
+        onHide();
+        return;
+    case FeatureEntry::Placement::RightHigh:
+        if (window)
+            showFeatureWindow(window, w - window->width(), h - scaledInt(820));
+        break;
+    case FeatureEntry::Placement::BottomRight:
+        if (window)
+            showFeatureWindow(window, w - window->width(), h - window->height());
+        break;
+    }
+    if (!window) {
+        if (const char *name = featureName(id))
+            qInfo().noquote() << QString::fromLatin1(name) + QStringLiteral(" not available yet");
+    }
+}
+
+void TMainWindow::showFeatureWindow(QWidget *window, int x, int y)
+{
+    window->move(x, y);
+    window->show();
+    onHide();
 }
 
 void TMainWindow::openCourseware()
@@ -297,7 +342,7 @@ void TMainWindow::openCourseware()
         qInfo() << "已经打开，关闭窗口。";
         return;
     }
-    if (!checkFeature(kCourseware, false, false)) {
+    if (!checkFeature(FeatureId::kCourseware, FeatureChecks().loggedIn())) {
         qInfo() << "没登录，等待登录。";
         return;
     }
@@ -313,19 +358,18 @@ void TMainWindow::openCourseware()
 
 void TMainWindow::openPaperExam()
 {
-    if (!checkFeature(kClassTest, true, true))
-        return;
-    if (!ShellHooks::createPaperExam || !ShellHooks::showPaperList) {
+    auto *paper = featureInterface<PaperClassTest>();
+    if (!paper) {
         qInfo() << "paper class test not available yet";
         return;
     }
     if (!mExamProcessor) {
-        mExamProcessor = ShellHooks::createPaperExam(this);
+        mExamProcessor = paper->create(*this);
         if (!mExamProcessor)
             return;
     }
     // The list's arrow points at the middle of the fourth tile.
-    ShellHooks::showPaperList(mExamProcessor, panelTop() + 3 * scaledInt(80) + scaledInt(40));
+    paper->showPaperList(mExamProcessor, panelTop() + 3 * scaledInt(80) + scaledInt(40));
 }
 
 void TMainWindow::openBadges()
@@ -383,11 +427,12 @@ void TMainWindow::toggleTools()
         return;
     }
     if (!mToolsWindow) {
-        if (!ShellHooks::createToolsWindow) {
+        auto *menu = featureInterface<ToolsMenu>();
+        if (!menu) {
             qInfo() << "tools not available yet";
             return;
         }
-        mToolsWindow = ShellHooks::createToolsWindow(this);
+        mToolsWindow = menu->create(*this);
         if (!mToolsWindow)
             return;
         mToolsBuiltWithR4412 = StudentData::instance()->r4412School;
@@ -398,33 +443,6 @@ void TMainWindow::toggleTools()
     mToolsWindow->show();
 }
 
-void TMainWindow::openRollCall()
-{
-    // The roll call works from the local roster, so a configured class does without a login.
-    if (PlatMgr::instance()->loggedIn()) {
-        if (ClassContext::instance()->classId.isEmpty()) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
-            return;
-        }
-    } else if (Settings::instance()->groupId().isEmpty()) {
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
-                                           QStringLiteral("当前未设置班级，请先设置班级或登录选择班级"));
-        return;
-    }
-    if (StudentData::instance()->students.isEmpty()) {
-        AutoTimeoutMessageBox::critical(nullptr, dispatchError(), noStudentsText());
-        return;
-    }
-    Q_EMIT close_old_win();
-    if (!ShellHooks::openRollCall) {
-        showFeatureWindow(nullptr, "random roll call", 0, 0);
-        return;
-    }
-    QWidget *window = ShellHooks::openRollCall(this);
-    showFeatureWindow(window, "random roll call", panelW() - (window ? window->width() : 0),
-                      panelH() - (window ? window->height() : 0));
-}
-
 // ---- Courseware request ----------------------------------------------------------------------
 
 void TMainWindow::onStartCoursewareWindow()
@@ -433,11 +451,12 @@ void TMainWindow::onStartCoursewareWindow()
     disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
     disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
     close_courseware_window();
-    if (!ShellHooks::createCoursewareBrowser) {
+    auto *browser = featureInterface<CoursewareBrowser>();
+    if (!browser) {
         qInfo() << "courseware browser not available";
         return;
     }
-    mCoursewareWindow = ShellHooks::createCoursewareBrowser(this);
+    mCoursewareWindow = browser->create(*this);
     if (!mCoursewareWindow)
         return;
     // Beside the panel, its top at the second tile.

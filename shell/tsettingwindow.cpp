@@ -9,9 +9,10 @@
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
+#include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
+#include "shell/panelfeatures.h"
 #include "shell/reportdialog.h"
-#include "shell/shellhooks.h"
 #include "station/keyvaluepairs.h"
 #include "station/r2208comunicator.h"
 #include "station/r2208setting.h"
@@ -325,11 +326,12 @@ void TSettingWindow::on_btnClearClass_clicked()
 
 void TSettingWindow::on_btnSeatManage_clicked()
 {
-    if (!ShellHooks::openTeamSeatManage) {
+    auto *manage = featureInterface<TeamSeatManage>();
+    if (!manage) {
         qInfo() << "team and seat management is not available";
         return;
     }
-    ShellHooks::openTeamSeatManage();
+    manage->open();
     close();
 }
 

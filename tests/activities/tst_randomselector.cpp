@@ -2,7 +2,7 @@
 // result grid and the selection), team rolls over the class's teams from the fake platform,
 // rosters that would make the distinct draw loop, and the teacher panel's opener.
 #include "../roster/rostercloud.h"
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "activities/randomselector.h"
 #include "activities/rollcalldraw.h"
 #include "badgeword.h"
@@ -12,7 +12,7 @@
 #include "foundation/shadowwindow.h"
 #include "platform/soundmonitor.h"
 #include "roster/studentitem.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
 #include "shell/tmainwindow.h"
 
 #include <QCheckBox>
@@ -530,10 +530,11 @@ private Q_SLOTS:
     // The panel's opener: the selector in a frame window that goes with it.
     void panelOpener()
     {
-        ActivitiesHooks::install();
-        QVERIFY(ShellHooks::openRollCall);
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
+        QVERIFY(FeatureRegistry::instance()->find(FeatureId::kRollCall));
         TMainWindow panel;
-        QPointer<QWidget> frame = ShellHooks::openRollCall(&panel);
+        QPointer<QWidget> frame =
+            FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         QVERIFY(frame);
         QVERIFY(!frame->isVisible());
         QVERIFY(qobject_cast<ShadowWindow *>(frame));
@@ -552,13 +553,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!frame);
 
         // The selector's close button closes the frame with it.
-        frame = ShellHooks::openRollCall(&panel);
+        frame = FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         frame->show();
         QPointer<RandomSelector> inner = frame->findChild<RandomSelector *>();
         QTest::mouseClick(closeButton(inner), Qt::LeftButton);
         QTRY_VERIFY(!inner);
         QTRY_VERIFY(!frame);
-        ShellHooks::openRollCall = nullptr;
+        FeatureRegistry::instance()->remove(FeatureId::kRollCall);
     }
 };
 

@@ -1,7 +1,7 @@
 // Needs a real X server (run under xvfb-run): the panel's roll call with a result grid of two
 // rows, the roster's roll call over a window with its reward buttons, and the shake grid fed by the
 // fake station, kept as build artefacts named after the screen width.
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "activities/randomselector.h"
 #include "activities/shakeselector.h"
 #include "badgeword.h"
@@ -14,7 +14,7 @@
 #include "foundation/studentdata.h"
 #include "roster/studentitem.h"
 #include "screenshots.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
 #include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
@@ -73,10 +73,11 @@ private Q_SLOTS:
     // The panel's roll call at the bottom-right corner, as the panel places it.
     void panelRollCall()
     {
-        ActivitiesHooks::install();
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
         TMainWindow panel;
         panel.hide();
-        QPointer<QWidget> frame = ShellHooks::openRollCall(&panel);
+        QPointer<QWidget> frame =
+            FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         frame->move(Settings::instance()->screenWidth() - frame->width(),
                     Settings::instance()->usableScreenHeight() - frame->height());

@@ -1,7 +1,7 @@
 // The attendance window over the real station link to a fake station on loopback: what it sends,
 // how it counts check-ins (per student), how runs end, the box of each failure, the present and
 // absent lists, and the panel's opener.
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "activities/tattencewindow.h"
 #include "activitystation.h"
 #include "foundation/colorprogressbar.h"
@@ -12,7 +12,7 @@
 #include "messageboxwatcher.h"
 #include "quiz/gridwidget.h"
 #include "quiz/resultlistwindow.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
 #include "shell/tmainwindow.h"
 
 #include <QApplication>
@@ -361,10 +361,11 @@ private Q_SLOTS:
     // previous feature.
     void panelOpener()
     {
-        ActivitiesHooks::install();
-        QVERIFY(ShellHooks::openAttendance);
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
+        QVERIFY(FeatureRegistry::instance()->find(FeatureId::kAttendance));
         TMainWindow panel;
-        QPointer<QWidget> window = ShellHooks::openAttendance(&panel);
+        QPointer<QWidget> window =
+            FeatureRegistry::instance()->find(FeatureId::kAttendance)->open(panel.featureContext());
         QVERIFY(qobject_cast<TAttenceWindow *>(window.data()));
         QVERIFY(!window->parentWidget());
         QVERIFY(!window->isVisible());

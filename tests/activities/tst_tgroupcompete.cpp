@@ -4,7 +4,7 @@
 // with nothing lost to a failed upload, a closing window or a reply meant for someone else.
 #include "../quiz/quickquestionrig.h"
 
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "activities/tgroupcompete.h"
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
@@ -16,7 +16,7 @@
 #include "messageboxwatcher.h"
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
 #include "shell/tmainwindow.h"
 
 #include <QApplication>
@@ -493,10 +493,11 @@ private Q_SLOTS:
     // points; the window goes once the platform took them.
     void closeByPanel()
     {
-        ActivitiesHooks::install();
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
         TMainWindow panel;
         mRig->platform.clearRequests();
-        QPointer<TGroupCompete> w = qobject_cast<TGroupCompete *>(ShellHooks::openGroupCompete(&panel));
+        QPointer<TGroupCompete> w = qobject_cast<TGroupCompete *>(
+            FeatureRegistry::instance()->find(FeatureId::kGroupCompete)->open(panel.featureContext()));
         QVERIFY(w);
         QVERIFY(!w->parent());
         mWindows << w;
@@ -530,9 +531,10 @@ private Q_SLOTS:
     // close with nothing to send lets the window go at once.
     void closingUploadFails()
     {
-        ActivitiesHooks::install();
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
         TMainWindow panel;
-        QPointer<TGroupCompete> w = qobject_cast<TGroupCompete *>(ShellHooks::openGroupCompete(&panel));
+        QPointer<TGroupCompete> w = qobject_cast<TGroupCompete *>(
+            FeatureRegistry::instance()->find(FeatureId::kGroupCompete)->open(panel.featureContext()));
         mWindows << w;
         w->show();
         QTRY_COMPARE_WITH_TIMEOUT(w->scoring().records().size(), 4, 15000);
@@ -556,7 +558,8 @@ private Q_SLOTS:
         QCOMPARE(mRig->platform.last(FakePlatform::Platform, kSave).values(QStringLiteral("score")),
                  (QStringList{"0", "0", "0", "1"}));
 
-        QPointer<TGroupCompete> idle = qobject_cast<TGroupCompete *>(ShellHooks::openGroupCompete(&panel));
+        QPointer<TGroupCompete> idle = qobject_cast<TGroupCompete *>(
+            FeatureRegistry::instance()->find(FeatureId::kGroupCompete)->open(panel.featureContext()));
         mWindows << idle;
         idle->show();
         QTRY_COMPARE_WITH_TIMEOUT(idle->scoring().records().size(), 4, 15000);

@@ -2,7 +2,7 @@
 // transport for the Bluetooth cases): which buttons it has, the tools that open at once, the
 // station tools that connect the station first, what it says when it cannot, the card lock
 // with the lesson's end from the timetable, and the panel's opener.
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "activities/electwindow.h"
 #include "activities/noisecheckerwidget.h"
 #include "activities/screenboard.h"
@@ -19,7 +19,8 @@
 #include "platform/audioinputsource.h"
 #include "platform/bluetoothstack.h"
 #include "scriptedbluetoothstack.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 
 #include <QLabel>
@@ -436,10 +437,10 @@ private Q_SLOTS:
     // The panel's opener: a menu of its own that the panel's signals hide and close.
     void panelOpener()
     {
-        ActivitiesHooks::install();
-        QVERIFY(ShellHooks::createToolsWindow);
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
+        QVERIFY(featureInterface<ToolsMenu>());
         TMainWindow panel;
-        QPointer<QWidget> window = ShellHooks::createToolsWindow(&panel);
+        QPointer<QWidget> window = featureInterface<ToolsMenu>()->create(panel);
         auto *menu = qobject_cast<ToolsWindow *>(window.data());
         QVERIFY(menu);
         QVERIFY(!menu->parentWidget());

@@ -2,7 +2,7 @@
 // board switch resets the filters, the order and ranks of the rows for each kind of type filter,
 // the team rows built from the students' counts, and what failed, late and shorter replies do.
 #include "../roster/rostercloud.h"
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 #include "activities/toplistitem.h"
 #include "activities/toplistwindow.h"
 #include "cloud/badge.h"
@@ -12,6 +12,7 @@
 #include "messageboxwatcher.h"
 #include "mouseinput.h"
 #include "roster/rosteractivityhooks.h"
+#include "shell/featureregistry.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -559,7 +560,7 @@ private Q_SLOTS:
     // The roster's way in: the hook opens the board it names and hears the close button.
     void rosterHookAndCloseButton()
     {
-        ActivitiesHooks::install();
+        ActivitiesFeatures::install(*FeatureRegistry::instance());
         QVERIFY(RosterActivityHooks::openTopList);
         int closed = 0;
         QSignalSpy badge(PlatMgr::instance(), &PlatMgr::get_badge_count_result1);

@@ -2,11 +2,12 @@
 // the endpoint's reply, the teacher index, the detail files, the honour roll, which cards are
 // current, the file names taken from addresses, the folder swap, and the class-over tip that
 // asks whether a card will play.
+#include "shell/featureregistry.h"
 #include "testenv.h"
 
 #include "cloud/classouttipdialog.h"
 #include "courseware/boardfiles.h"
-#include "courseware/coursewarehooks.h"
+#include "courseware/coursewarefeatures.h"
 #include "foundation/settings.h"
 
 #include <QDir>
@@ -373,7 +374,7 @@ void TestBoardFiles::replaceFolder()
 
 void TestBoardFiles::classOverTip()
 {
-    CoursewareHooks::install();
+    CoursewareFeatures::install(*FeatureRegistry::instance());
     Settings::instance()->setDisplayOrvix(true);
     const auto tipText = [] {
         auto *tip = new ClassOutTipDialog;

@@ -1,6 +1,6 @@
 #include "boardfixture.h"
 #include "cloud/platmgr.h"
-#include "courseware/coursewarehooks.h"
+#include "courseware/coursewarefeatures.h"
 #include "courseware/displaywindow.h"
 #include "courseware/orvixplatmgr.h"
 #include "courseware/orvixplayer.h"
@@ -9,7 +9,8 @@
 #include "foundation/settings.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 #include "testclips.h"
 #include "testenv.h"
@@ -464,8 +465,8 @@ private Q_SLOTS:
     {
         QVERIFY(writeCards({card(QStringLiteral("甲"), QStringLiteral("a.png"), 1000)}));
         Settings::instance()->setDisplayOrvix(true);
-        CoursewareHooks::install();
-        QVERIFY(ShellHooks::createBoardWindow && ShellHooks::startBoardDisplay);
+        CoursewareFeatures::install(*FeatureRegistry::instance());
+        QVERIFY(featureInterface<ClassBoard>());
         TMainWindow panel;
         auto *client = qobject_cast<OrvixPlatMgr *>(panel.boardFetcher());
         QVERIFY(client);

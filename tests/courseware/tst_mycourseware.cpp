@@ -3,7 +3,7 @@
 // recorder.
 #include "cloud/courseware.h"
 #include "cloud/platmgr.h"
-#include "courseware/coursewarehooks.h"
+#include "courseware/coursewarefeatures.h"
 #include "courseware/coursewareicons.h"
 #include "courseware/coursewarerun.h"
 #include "courseware/mycourseware.h"
@@ -14,7 +14,8 @@
 #include "messageboxwatcher.h"
 #include "platform/shellopen.h"
 #include "sampleschool.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 #include "testenv.h"
 
@@ -177,13 +178,13 @@ void TestMyCourseWare::initTestCase()
     mgr->setCourseWareStallTimeout(10s);
     mgr->setCourseWareRetryDelay(1h);
     QVERIFY(logInSampleTeacher(mgr));
-    CoursewareHooks::install();
+    CoursewareFeatures::install(*FeatureRegistry::instance());
 }
 
 void TestMyCourseWare::cleanupTestCase()
 {
     ShellOpen::setStarter(nullptr);
-    ShellHooks::createCoursewareBrowser = nullptr;
+    FeatureRegistry::instance()->provide<CoursewareBrowser>(nullptr);
     CourseWare::setFileOpener(nullptr);
     delete g_session;
     g_session = nullptr;
@@ -550,7 +551,7 @@ void TestMyCourseWare::openedByThePanelHook()
 {
     QVERIFY(serveList(QStringLiteral("teacher-panel"), {{"", "a.txt", QByteArray(5, 'a'), Served::Present}}));
     TMainWindow panel;
-    QWidget *window = ShellHooks::createCoursewareBrowser(&panel);
+    QWidget *window = featureInterface<CoursewareBrowser>()->create(panel);
     auto *browser = qobject_cast<MyCourseWare *>(window);
     QVERIFY(browser);
     QCOMPARE(browser->parentWidget(), &panel);

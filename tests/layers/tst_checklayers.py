@@ -67,7 +67,7 @@ class CheckLayers(unittest.TestCase):
              ["courseware/ and roster/ stand side by side"]),
             # The layers under the feature folders keep their rules.
             ("shell/tmainwindow.cpp", "quiz/classtestcore.h",
-             ["shell/ may not include quiz/", "shell/shellhooks.h"]),
+             ["shell/ may not include quiz/", "shell/featureregistry.h"]),
             ("foundation/scale.cpp", "cloud/badgestore.h", ["foundation/ may not include cloud/"]),
         ]
         for path, header, expected in cases:

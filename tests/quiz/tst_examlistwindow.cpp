@@ -11,11 +11,11 @@
 #include "quiz/examprocessor.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/paperviewerhooks.h"
-#include "quiz/quizhooks.h"
+#include "quiz/quizfeatures.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tikupageaddress.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
 #include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
@@ -562,10 +562,10 @@ private Q_SLOTS:
     // feature windows.
     void panelOpensList()
     {
-        QuizHooks::install();
+        QuizFeatures::install(*FeatureRegistry::instance());
         TMainWindow panel;
-        QVERIFY(ShellHooks::openQuestionBankExam);
-        ShellHooks::openQuestionBankExam(&panel);
+        QVERIFY(FeatureRegistry::instance()->find(FeatureId::kClassTest));
+        FeatureRegistry::instance()->find(FeatureId::kClassTest)->open(panel.featureContext());
         QList<ExamListWindow *> lists = topLevels<ExamListWindow>();
         QCOMPARE(lists.size(), 1);
         QPointer<ExamListWindow> window = lists.first();

@@ -6,13 +6,14 @@
 #include "cloud/teaminfo.h"
 #include "foundation/ilabel.h"
 #include "quiz/basketwidget.h"
-#include "quiz/quizhooks.h"
+#include "quiz/quizfeatures.h"
 #include "quiz/rockethistogramwidget.h"
 #include "quiz/rocketwidget.h"
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "roster/groupselector.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "teamrecords.h"
 
 #include <QPropertyAnimation>
@@ -81,13 +82,12 @@ private Q_SLOTS:
         // 甲组 11: 101001..101005; 乙组 12: 101006, 999001, 101007; 丙组 13: 999002, 999003.
         QVERIFY(TeamFixture::loadTeams(mCloud->platform(), TeamFixture::threeTeams()));
         QCOMPARE(PlatMgr::instance()->current_team_data().size(), 3);
-        QuizHooks::install();
+        QuizFeatures::install(*FeatureRegistry::instance());
     }
 
     void cleanupTestCase()
     {
-        ShellHooks::contractTeamScores = nullptr;
-        ShellHooks::resetTeamScores = nullptr;
+        FeatureRegistry::instance()->clear();
         GroupSelector::teamScorePanel = nullptr;
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(p->isExpanded());
 
         // Drawing in a hidden panel does nothing: the teacher panel does it every time it slides in.
-        ShellHooks::contractTeamScores();
+        featureInterface<TeamScorePanel>()->contract();
         QVERIFY(!p->isVisible());
         QVERIFY(!p->slideAnimation());
         QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
@@ -119,14 +119,14 @@ private Q_SLOTS:
         QCOMPARE(p->arrowButton()->geometry(), QRect(0, 150, 40, 40));
 
         // Drawn in to the arrow strip, and again from there to the same place.
-        ShellHooks::contractTeamScores();
+        featureInterface<TeamScorePanel>()->contract();
         QVERIFY(!p->isExpanded());
         QVERIFY(p->slideAnimation());
         QCOMPARE(p->slideAnimation()->duration(), 1000);
         const QPoint collapsed(kW + 10 - 53, kY);
         QCOMPARE(p->slideAnimation()->endValue().toPoint(), collapsed);
         QTRY_COMPARE(p->pos(), collapsed);
-        ShellHooks::contractTeamScores();
+        featureInterface<TeamScorePanel>()->contract();
         QCOMPARE(p->slideAnimation()->endValue().toPoint(), collapsed);
         QTRY_VERIFY(!p->slideAnimation());
         QCOMPARE(p->pos(), collapsed);
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
         // After a logout the panel is empty and parked beyond the edge, still shown; the next
         // list loads the chart whole.
-        ShellHooks::resetTeamScores();
+        featureInterface<TeamScorePanel>()->reset();
         QVERIFY(p->teams().isEmpty());
         QCOMPARE(p->pos(), QPoint(kW, kY));
         QVERIFY(p->isVisible());
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(!anyFlying(p->chart()));
 
         // The next slide-in of the teacher panel brings it back to the arrow strip.
-        ShellHooks::contractTeamScores();
+        featureInterface<TeamScorePanel>()->contract();
         QTRY_COMPARE(p->pos(), QPoint(kW + 10 - 53, kY));
     }
 

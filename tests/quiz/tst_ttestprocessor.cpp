@@ -6,7 +6,7 @@
 #include "cloud/badge.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
-#include "quiz/quizhooks.h"
+#include "quiz/quizfeatures.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/tjudgeresultwindow.h"
@@ -14,7 +14,7 @@
 #include "quiz/ttestprocessor.h"
 #include "quiz/tteststartwindow.h"
 #include "shell/classitem.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
 #include "shell/tclassselectwindow.h"
 #include "shell/tmainwindow.h"
 
@@ -673,8 +673,8 @@ private Q_SLOTS:
     // the first one's windows, with the end command, before the new ones open.
     void panelOpener()
     {
-        QuizHooks::install();
-        QVERIFY(ShellHooks::openQuickQuestion);
+        QuizFeatures::install(*FeatureRegistry::instance());
+        QVERIFY(FeatureRegistry::instance()->find(FeatureId::kQuickQuestion));
         TMainWindow panel;
         const auto quickQuestionWindows = [] {
             int n = 0;
@@ -682,11 +682,11 @@ private Q_SLOTS:
                 n += (qobject_cast<TTestStartWindow *>(w) && w->isVisible()) ? 1 : 0;
             return n;
         };
-        ShellHooks::openQuickQuestion(&panel);
+        FeatureRegistry::instance()->find(FeatureId::kQuickQuestion)->open(panel.featureContext());
         QCOMPARE(quickQuestionWindows(), 1);
         mRig->station.clearRecords();
         Q_EMIT panel.close_old_win();
-        ShellHooks::openQuickQuestion(&panel);
+        FeatureRegistry::instance()->find(FeatureId::kQuickQuestion)->open(panel.featureContext());
         QTRY_COMPARE(quickQuestionWindows(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(mRig->station.commands(), QList<QByteArray>{"action:qa_end"}, 10000);
         Q_EMIT panel.close_all();

@@ -9,7 +9,7 @@
 #include "recordinginput.h"
 #include "remote/fileoperatorfactory.h"
 #include "remote/msgprocessor.h"
-#include "remote/remotehooks.h"
+#include "remote/remotefeatures.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -631,7 +631,7 @@ private Q_SLOTS:
     // How the exam controllers show a paper: a viewer of their own, its files its own.
     void paperViewerHooks()
     {
-        RemoteHooks::install();
+        RemoteFeatures::install(*FeatureRegistry::instance());
         QVERIFY(PaperViewerHooks::create && PaperViewerHooks::play && PaperViewerHooks::examination &&
                 PaperViewerHooks::close);
         auto *controller = new QObject;
@@ -667,4 +667,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMsgProcessor)
+#include "shell/featureregistry.h"
 #include "tst_msgprocessor.moc"

@@ -10,7 +10,7 @@
 #include "rewards/badgeselector.h"
 #include "rewards/helpselector.h"
 #include "rewards/petruleview.h"
-#include "rewards/rewardshooks.h"
+#include "rewards/rewardsfeatures.h"
 #include "rewards/texambadgeissuewindow.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
@@ -28,7 +28,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mCloud = std::make_unique<RosterCloud>();
         QVERIFY(mCloud->login(false));
-        RewardsHooks::install();
+        RewardsFeatures::install(*FeatureRegistry::instance());
     }
     void cleanupTestCase()
     {
@@ -190,4 +190,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestRewardsHooks)
+#include "shell/featureregistry.h"
 #include "tst_rewardshooks.moc"

@@ -11,12 +11,13 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "messageboxwatcher.h"
-#include "rewards/rewardshooks.h"
+#include "rewards/rewardsfeatures.h"
 #include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentmainwindow.h"
 #include "sampleschool.h"
 #include "screenshots.h"
+#include "shell/featureregistry.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ private Q_SLOTS:
         mgr->get_badge_limit(QStringLiteral("9"));
         QVERIFY(limit.wait(15000));
         Settings::instance()->setSchoolId(9);
-        RewardsHooks::install();
+        RewardsFeatures::install(*FeatureRegistry::instance());
     }
     void cleanupTestCase()
     {

@@ -11,12 +11,13 @@
 #include "foundation/roundtitlebar.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "roster/rosterhooks.h"
+#include "roster/rosterfeatures.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 
 #include <QApplication>
@@ -259,10 +260,7 @@ private Q_SLOTS:
         mWindows.clear();
         settle();
         mFloat.reset();
-        ShellHooks::openBadgeRoster = nullptr;
-        ShellHooks::updateRosterPhoto = nullptr;
-        ShellHooks::rosterVisible = nullptr;
-        ShellHooks::deleteRosterLater = nullptr;
+        FeatureRegistry::instance()->clear();
     }
     void cleanupTestCase() { mCloud.reset(); }
 
@@ -440,7 +438,7 @@ private Q_SLOTS:
         QFETCH(bool, logout);
         QFETCH(bool, onlyBadge);
         QFETCH(bool, minimisedFirst);
-        RosterHooks::install();
+        RosterFeatures::install(*FeatureRegistry::instance());
         Settings::instance()->setOnlyBadge(onlyBadge);
         PlatMgr *mgr = PlatMgr::instance();
         QSignalSpy counts(mgr, &PlatMgr::get_badge_count_result);
@@ -457,7 +455,7 @@ private Q_SLOTS:
         if (logout)
             PlatMgr::instance()->logout();
         else
-            ShellHooks::deleteRosterLater(w);
+            featureInterface<PanelRoster>()->deleteLater(w);
         // Closed at once (if not deleted already), deleted as soon as the event loop runs.
         if (w)
             QVERIFY(!w->isVisible());
@@ -598,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(chosen, 0);
     }
 
-    // The shell's hooks as the teacher panel calls them: the badge button opens the roster
+    // The roster as the teacher panel reaches it: the badge button opens the roster
     // and brings it back, the button shows when badge-only mode comes on only while the roster
     // is away, a downloaded photo reaches the first tile that shows it, and new teams drop the
     // roster.
@@ -612,7 +610,7 @@ private Q_SLOTS:
             roster[p].imageLastUpdateTime = QStringLiteral("2024-03-01 08:00:00");
         }
         StudentData::instance()->setStudents(roster);
-        RosterHooks::install();
+        RosterFeatures::install(*FeatureRegistry::instance());
         TMainWindow panel;
         FloatActionButton *button = panel.badgeFloatButton();
         QVERIFY(button);
@@ -626,7 +624,7 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(w->pos(), QPoint(270, 170));
         QVERIFY(!button->isVisible());
-        QVERIFY(ShellHooks::rosterVisible(w));
+        QVERIFY(featureInterface<PanelRoster>()->visible(w));
         panel.onOnlyBadgeChanged(true);
         QVERIFY(!button->isVisible());
 
@@ -634,7 +632,7 @@ private Q_SLOTS:
         w->onMiniClicked();
         QVERIFY(waitForLanding());
         QVERIFY(button->isVisible());
-        QVERIFY(!ShellHooks::rosterVisible(w));
+        QVERIFY(!featureInterface<PanelRoster>()->visible(w));
         panel.onOnlyBadgeChanged(false);
         QVERIFY(!button->isVisible());
         panel.onOnlyBadgeChanged(true);
@@ -672,7 +670,7 @@ private Q_SLOTS:
         StudentData::instance()->setStudents(original);
     }
 
-    // Without the roster's hooks the panel's button opens nothing and says so.
+    // Without the roster the panel's button opens nothing and says so.
     void panelWithoutHooks()
     {
         LogCapture log;

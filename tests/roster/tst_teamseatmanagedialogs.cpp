@@ -3,12 +3,13 @@
 // choice leads, the login they ask for, and a logout closing them.
 #include "foundation/progressdialog.h"
 #include "messageboxwatcher.h"
-#include "roster/rosterhooks.h"
+#include "roster/rosterfeatures.h"
 #include "roster/seatmanagerwindow.h"
 #include "roster/teamcountselectpage.h"
 #include "rostercloud.h"
+#include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
-#include "shell/shellhooks.h"
+#include "shell/panelfeatures.h"
 #include "teamseatdialogfixture.h"
 
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ class TestTeamSeatManageDialogs : public QObject
     // The type dialog as the settings panel opens it, once its counts are in.
     TeamSeatManageTypeSelectDialog *openTypeDialog()
     {
-        ShellHooks::openTeamSeatManage();
+        featureInterface<TeamSeatManage>()->open();
         const QList<TeamSeatManageTypeSelectDialog *> open = topLevels<TeamSeatManageTypeSelectDialog>();
         if (open.size() != 1)
             return nullptr;
@@ -69,7 +70,7 @@ private Q_SLOTS:
     {
         mCloud = std::make_unique<RosterCloud>();
         SeatChartFixture::loadRoster();
-        RosterHooks::install();
+        RosterFeatures::install(*FeatureRegistry::instance());
     }
 
     void init()
@@ -222,7 +223,7 @@ private Q_SLOTS:
     {
         setClass(QString());
         MessageBoxWatcher boxes;
-        QVERIFY(!RosterHooks::openTeamSeatManage());
+        QVERIFY(!RosterFeatures::openTeamSeatManage());
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
         QCOMPARE(boxes.last().message, QStringLiteral("请选择班级"));
@@ -405,7 +406,7 @@ private Q_SLOTS:
         setClass(QStringLiteral("101"));
         storeOnPlatform(platform(), QStringLiteral("101"), 1, 2, 2);
         platform().clearRequests();
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = RosterHooks::openTeamSeatManage();
+        QPointer<TeamSeatManageTypeSelectDialog> dialog = RosterFeatures::openTeamSeatManage();
         QVERIFY(dialog);
         QCOMPARE(dialog->pendingRequests(), 0);
         QVERIFY(!dialog->progressDialog());

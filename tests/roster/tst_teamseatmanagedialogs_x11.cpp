@@ -2,7 +2,7 @@
 // operation dialog with all three choices, as the window system shows them, kept as build
 // artefacts at the screen's size.
 #include "foundation/progressdialog.h"
-#include "roster/rosterhooks.h"
+#include "roster/rosterfeatures.h"
 #include "rostercloud.h"
 #include "screenshots.h"
 #include "teamseatdialogfixture.h"
@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         ClassContext::instance()->classId = QStringLiteral("8801");
         mCloud->platform().setDelay(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 3000);
-        TeamSeatManageTypeSelectDialog *dialog = RosterHooks::openTeamSeatManage();
+        TeamSeatManageTypeSelectDialog *dialog = RosterFeatures::openTeamSeatManage();
         QVERIFY(dialog && dialog->progressDialog());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QVERIFY(dialog->progressDialog()->isVisible());

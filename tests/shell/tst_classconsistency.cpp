@@ -12,8 +12,9 @@
 #include "platform/bluetoothstack.h"
 #include "sampleschool.h"
 #include "scriptedbluetoothstack.h"
+#include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
-#include "shell/shellhooks.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
 #include "station/r2208comunicator.h"
@@ -42,6 +43,17 @@ QMessageBox *openQuestion()
 }
 
 } // namespace
+
+// A class board that only records the classes whose content it is asked to fetch.
+struct FetcherRecorder : ClassBoard
+{
+    explicit FetcherRecorder(QStringList *starts) : starts(starts) {}
+    QObject *createFetcher(TMainWindow &panel) override { return new QObject(&panel); }
+    void startFetcher(QObject *, const QString &groupId) override { *starts << groupId; }
+    QWidget *createWindow(TMainWindow &, QObject *) override { return nullptr; }
+    void startDisplay(QWidget *) override {}
+    QStringList *starts;
+};
 
 class TestClassConsistency : public QObject, public PanelRig
 {
@@ -93,16 +105,14 @@ private Q_SLOTS:
         TMainWindow::setHideDelay(1h);
         TMainWindow::setConnectDelay(1h);
         mFetcherStarts.clear();
-        ShellHooks::createBoardFetcher = [](TMainWindow *panel) -> QObject * { return new QObject(panel); };
-        ShellHooks::startBoardFetcher = [this](QObject *, const QString &groupId) { mFetcherStarts << groupId; };
+        FeatureRegistry::instance()->provide<ClassBoard>(std::make_unique<FetcherRecorder>(&mFetcherStarts));
         g_stationBtName.clear();
     }
 
     void cleanup()
     {
         disconnectStation();
-        ShellHooks::createBoardFetcher = nullptr;
-        ShellHooks::startBoardFetcher = nullptr;
+        FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         ShellClock::setSource([] { return LoginTest::now().date(); });
         mStation->setTerminalInfo(FakeStation::defaultTerminalInfo());
     }

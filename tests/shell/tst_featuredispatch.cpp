@@ -13,8 +13,9 @@
 #include "platform/bluetoothstack.h"
 #include "scriptedbluetoothstack.h"
 #include "shell/authorizerselectdialog.h"
+#include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
-#include "shell/shellhooks.h"
+#include "shell/panelfeatures.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tsettingwindow.h"
@@ -189,59 +190,108 @@ class TestFeatureDispatch : public QObject, public PanelRig
         mOpened.windows << window;
         return window;
     }
+    // Registers recording entries and implementations in place of the feature folders', with
+    // the checks those register.
     void installOpeners()
     {
         mOpened = OpenerRecord();
-        ShellHooks::openAttendance = [this](TMainWindow *panel) {
-            QWidget *w = recordWindow(QStringLiteral("attendance"), QSize(600, 500));
-            connect(panel, &TMainWindow::close_old_win, w, &QWidget::close);
-            return w;
+        FeatureRegistry *registry = FeatureRegistry::instance();
+        const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
+        registry->add(entry(FeatureId::kAttendance, withCards, FeatureEntry::Placement::RightHigh,
+                            [this](TMainWindow &panel) -> QWidget * {
+                                QWidget *w = recordWindow(QStringLiteral("attendance"), QSize(600, 500));
+                                connect(&panel, &TMainWindow::close_old_win, w, &QWidget::close);
+                                return w;
+                            }));
+        registry->add(entry(FeatureId::kQuickQuestion, withCards, FeatureEntry::Placement::SelfHidingPanel,
+                            [this](TMainWindow &) -> QWidget * {
+                                mOpened.calls << QStringLiteral("quick");
+                                return nullptr;
+                            }));
+        registry->add(entry(FeatureId::kClassTest, FeatureChecks().loggedIn().cards().exclusive(),
+                            FeatureEntry::Placement::SelfHidingPanel, [this](TMainWindow &) -> QWidget * {
+                                mOpened.calls << QStringLiteral("bank");
+                                return nullptr;
+                            }));
+        registry->add(entry(
+            FeatureId::kGroupCompete, withCards, FeatureEntry::Placement::RightHigh,
+            [this](TMainWindow &) { return recordWindow(QStringLiteral("compete"), QSize(700, 400)); }));
+        registry->add(entry(FeatureId::kRollCall,
+                            FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
+                            FeatureEntry::Placement::BottomRight, [this](TMainWindow &panel) {
+                                QWidget *w = recordWindow(QStringLiteral("rollcall"), QSize(520, 420));
+                                connect(&panel, &TMainWindow::close_old_win, w, &QWidget::close);
+                                return w;
+                            }));
+        registry->provide<PaperClassTest>(std::make_unique<RecordingPaperTest>(this));
+        registry->provide<PanelRoster>(std::make_unique<RecordingRoster>(this));
+        registry->provide<ToolsMenu>(std::make_unique<RecordingTools>(this));
+        registry->provide<CoursewareBrowser>(std::make_unique<RecordingCourseware>(this));
+    }
+    void clearOpeners() { FeatureRegistry::instance()->clear(); }
+
+    static FeatureEntry entry(int id, FeatureChecks checks, FeatureEntry::Placement placement,
+                              std::function<QWidget *(TMainWindow &)> open)
+    {
+        FeatureEntry feature;
+        feature.id = id;
+        feature.checks = checks;
+        feature.placement = placement;
+        feature.open = [open = std::move(open)](const FeatureContext &context) {
+            return open(context.panel);
         };
-        ShellHooks::openQuickQuestion = [this](TMainWindow *) { mOpened.calls << QStringLiteral("quick"); };
-        ShellHooks::createPaperExam = [this](TMainWindow *panel) -> QObject * {
-            mOpened.calls << QStringLiteral("paper-create");
-            mOpened.processor = new QObject(panel);
-            return mOpened.processor;
-        };
-        ShellHooks::showPaperList = [this](QObject *, int y) {
-            mOpened.calls << QStringLiteral("paper-list");
-            mOpened.paperListY = y;
-        };
-        ShellHooks::openQuestionBankExam = [this](TMainWindow *) { mOpened.calls << QStringLiteral("bank"); };
-        ShellHooks::openGroupCompete = [this](TMainWindow *) {
-            return recordWindow(QStringLiteral("compete"), QSize(700, 400));
-        };
-        ShellHooks::openBadgeRoster = [this](TMainWindow *, QWidget *kept) -> QWidget * {
-            return kept ? kept : recordWindow(QStringLiteral("roster"), QSize(800, 600));
-        };
-        ShellHooks::createToolsWindow = [this](TMainWindow *) {
-            return recordWindow(QStringLiteral("tools"), QSize(200, 300));
-        };
-        ShellHooks::openRollCall = [this](TMainWindow *panel) {
-            QWidget *w = recordWindow(QStringLiteral("rollcall"), QSize(520, 420));
-            connect(panel, &TMainWindow::close_old_win, w, &QWidget::close);
-            return w;
-        };
-        ShellHooks::createCoursewareBrowser = [this](TMainWindow *panel) -> QWidget * {
-            mOpened.calls << QStringLiteral("courseware");
-            auto *browser = new QWidget(panel, Qt::Tool | Qt::FramelessWindowHint);
+        return feature;
+    }
+
+    struct RecordingPaperTest : PaperClassTest
+    {
+        explicit RecordingPaperTest(TestFeatureDispatch *test) : test(test) {}
+        QObject *create(TMainWindow &panel) override
+        {
+            test->mOpened.calls << QStringLiteral("paper-create");
+            test->mOpened.processor = new QObject(&panel);
+            return test->mOpened.processor;
+        }
+        void showPaperList(QObject *, int y) override
+        {
+            test->mOpened.calls << QStringLiteral("paper-list");
+            test->mOpened.paperListY = y;
+        }
+        TestFeatureDispatch *test;
+    };
+    struct RecordingRoster : PanelRoster
+    {
+        explicit RecordingRoster(TestFeatureDispatch *test) : test(test) {}
+        QWidget *open(TMainWindow &, QWidget *kept) override
+        {
+            return kept ? kept : test->recordWindow(QStringLiteral("roster"), QSize(800, 600));
+        }
+        void updatePhoto(QWidget *, const QString &) override {}
+        bool visible(QWidget *) override { return false; }
+        void deleteLater(QWidget *roster) override { roster->deleteLater(); }
+        TestFeatureDispatch *test;
+    };
+    struct RecordingTools : ToolsMenu
+    {
+        explicit RecordingTools(TestFeatureDispatch *test) : test(test) {}
+        QWidget *create(TMainWindow &) override
+        {
+            return test->recordWindow(QStringLiteral("tools"), QSize(200, 300));
+        }
+        TestFeatureDispatch *test;
+    };
+    struct RecordingCourseware : CoursewareBrowser
+    {
+        explicit RecordingCourseware(TestFeatureDispatch *test) : test(test) {}
+        QWidget *create(TMainWindow &panel) override
+        {
+            test->mOpened.calls << QStringLiteral("courseware");
+            auto *browser = new QWidget(&panel, Qt::Tool | Qt::FramelessWindowHint);
             browser->resize(300, 400);
             return browser;
-        };
-    }
-    void clearOpeners()
-    {
-        ShellHooks::openAttendance = nullptr;
-        ShellHooks::openQuickQuestion = nullptr;
-        ShellHooks::createPaperExam = nullptr;
-        ShellHooks::showPaperList = nullptr;
-        ShellHooks::openQuestionBankExam = nullptr;
-        ShellHooks::openGroupCompete = nullptr;
-        ShellHooks::openBadgeRoster = nullptr;
-        ShellHooks::createToolsWindow = nullptr;
-        ShellHooks::openRollCall = nullptr;
-        ShellHooks::createCoursewareBrowser = nullptr;
-    }
+        }
+        TestFeatureDispatch *test;
+    };
 
 private Q_SLOTS:
     void initTestCase()
@@ -714,7 +764,7 @@ private Q_SLOTS:
     void settingsPanel()
     {
         TMainWindow panel;
-        QWidget *old = ShellHooks::openRollCall(&panel);
+        QWidget *old = FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         old->show();
         panel.disactivate();
         panel.onShowSetting();

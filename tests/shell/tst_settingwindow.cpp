@@ -12,9 +12,10 @@
 #include "foundation/scale.h"
 #include "foundation/services.h"
 #include "sampleschool.h"
+#include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
+#include "shell/panelfeatures.h"
 #include "shell/reportdialog.h"
-#include "shell/shellhooks.h"
 #include "shell/tsettingwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/r2208setting.h"
@@ -160,7 +161,7 @@ void TestSettingWindow::cleanup()
     if (mPanel)
         mPanel->close();
     QTRY_VERIFY(mPanel.isNull());
-    ShellHooks::openTeamSeatManage = nullptr;
+    FeatureRegistry::instance()->provide<TeamSeatManage>(nullptr);
     TSettingWindow::setFolderChooser(nullptr);
     mTest->reset();
 }
@@ -822,7 +823,13 @@ void TestSettingWindow::seatManagement()
     QVERIFY(panel->isVisible());
 
     int opened = 0;
-    ShellHooks::openTeamSeatManage = [&] { ++opened; };
+    struct CountingManage : TeamSeatManage
+    {
+        explicit CountingManage(int *opened) : opened(opened) {}
+        void open() override { ++*opened; }
+        int *opened;
+    };
+    FeatureRegistry::instance()->provide<TeamSeatManage>(std::make_unique<CountingManage>(&opened));
     QTest::mouseClick(panel->form().btnSeatManage, Qt::LeftButton);
     QCOMPARE(opened, 1);
     QTRY_VERIFY(mPanel.isNull());

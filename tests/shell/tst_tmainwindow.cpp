@@ -17,8 +17,9 @@
 #include "platform/bluetoothstack.h"
 #include "sampleschool.h"
 #include "scriptedbluetoothstack.h"
+#include "shell/featureregistry.h"
 #include "shell/listbutton.h"
-#include "shell/shellhooks.h"
+#include "shell/panelfeatures.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
@@ -154,35 +155,70 @@ class TestTMainWindow : public QObject, public PanelRig
         QVERIFY(writeFile(path, aliasJson(badgeWord)));
         QVERIFY(MenuAliasMap::instance()->load(path));
     }
+    // Recording implementations in place of the feature folders'.
+    struct RecordingScores : TeamScorePanel
+    {
+        explicit RecordingScores(HookRecord *record) : record(record) {}
+        void contract() override { ++record->contracted; }
+        void reset() override { ++record->resetScores; }
+        HookRecord *record;
+    };
+    struct RecordingBoard : ClassBoard
+    {
+        explicit RecordingBoard(HookRecord *record) : record(record) {}
+        QObject *createFetcher(TMainWindow &panel) override
+        {
+            auto *fetcher = new QObject(&panel);
+            fetcher->setObjectName(QStringLiteral("boardFetcher"));
+            return fetcher;
+        }
+        void startFetcher(QObject *, const QString &groupId) override { record->fetcherStarts << groupId; }
+        QWidget *createWindow(TMainWindow &panel, QObject *) override
+        {
+            ++record->boardWindowsMade;
+            auto *board = new QWidget;
+            board->setAttribute(Qt::WA_DeleteOnClose);
+            connect(board, &QObject::destroyed, &panel, &TMainWindow::onOrvixWinDestroyed);
+            return board;
+        }
+        void startDisplay(QWidget *board) override
+        {
+            ++record->boardDisplays;
+            board->show();
+        }
+        HookRecord *record;
+    };
+    struct PlainBrowser : CoursewareBrowser
+    {
+        QWidget *create(TMainWindow &panel) override
+        {
+            auto *browser = new QWidget(&panel, Qt::Tool | Qt::FramelessWindowHint);
+            browser->resize(300, 400);
+            return browser;
+        }
+    };
+    // Counts the rosters dropped; a kept roster comes back as it is.
+    struct CountingRoster : PanelRoster
+    {
+        explicit CountingRoster(int *dropped) : dropped(dropped) {}
+        QWidget *open(TMainWindow &, QWidget *kept) override { return kept ? kept : new QWidget; }
+        void updatePhoto(QWidget *, const QString &) override {}
+        bool visible(QWidget *) override { return false; }
+        void deleteLater(QWidget *roster) override
+        {
+            ++*dropped;
+            roster->deleteLater();
+        }
+        int *dropped;
+    };
+
     void installHooks()
     {
         mHooks = HookRecord();
-        ShellHooks::contractTeamScores = [this] { ++mHooks.contracted; };
-        ShellHooks::resetTeamScores = [this] { ++mHooks.resetScores; };
-        ShellHooks::createBoardFetcher = [](TMainWindow *panel) -> QObject * {
-            auto *fetcher = new QObject(panel);
-            fetcher->setObjectName(QStringLiteral("boardFetcher"));
-            return fetcher;
-        };
-        ShellHooks::startBoardFetcher = [this](QObject *, const QString &groupId) {
-            mHooks.fetcherStarts << groupId;
-        };
-        ShellHooks::createBoardWindow = [this](TMainWindow *panel, QObject *) -> QWidget * {
-            ++mHooks.boardWindowsMade;
-            auto *board = new QWidget;
-            board->setAttribute(Qt::WA_DeleteOnClose);
-            connect(board, &QObject::destroyed, panel, &TMainWindow::onOrvixWinDestroyed);
-            return board;
-        };
-        ShellHooks::startBoardDisplay = [this](QWidget *board) {
-            ++mHooks.boardDisplays;
-            board->show();
-        };
-        ShellHooks::createCoursewareBrowser = [](TMainWindow *panel) -> QWidget * {
-            auto *browser = new QWidget(panel, Qt::Tool | Qt::FramelessWindowHint);
-            browser->resize(300, 400);
-            return browser;
-        };
+        FeatureRegistry *registry = FeatureRegistry::instance();
+        registry->provide<TeamScorePanel>(std::make_unique<RecordingScores>(&mHooks));
+        registry->provide<ClassBoard>(std::make_unique<RecordingBoard>(&mHooks));
+        registry->provide<CoursewareBrowser>(std::make_unique<PlainBrowser>());
     }
 
 private Q_SLOTS:
@@ -214,13 +250,7 @@ private Q_SLOTS:
     void cleanup()
     {
         disconnectStation();
-        ShellHooks::contractTeamScores = nullptr;
-        ShellHooks::resetTeamScores = nullptr;
-        ShellHooks::createBoardFetcher = nullptr;
-        ShellHooks::startBoardFetcher = nullptr;
-        ShellHooks::createBoardWindow = nullptr;
-        ShellHooks::startBoardDisplay = nullptr;
-        ShellHooks::createCoursewareBrowser = nullptr;
+        FeatureRegistry::instance()->clear();
         mStation->clearRecords();
     }
 
@@ -497,13 +527,7 @@ private Q_SLOTS:
     {
         TMainWindow panel;
         int dropped = 0;
-        ShellHooks::openBadgeRoster = [](TMainWindow *, QWidget *kept) -> QWidget * {
-            return kept ? kept : new QWidget;
-        };
-        ShellHooks::deleteRosterLater = [&dropped](QWidget *roster) {
-            ++dropped;
-            roster->deleteLater();
-        };
+        FeatureRegistry::instance()->provide<PanelRoster>(std::make_unique<CountingRoster>(&dropped));
         // The badge button opens the roster for a logged-in teacher with a class of students.
         QVERIFY(logInSampleTeacher(PlatMgr::instance(), 20000));
         ClassContext::instance()->classId = QStringLiteral("101");
@@ -529,8 +553,7 @@ private Q_SLOTS:
 
         Q_EMIT g_session->student_list_updated(bad);
         QCOMPARE(StudentData::instance()->students.size(), 2);
-        ShellHooks::openBadgeRoster = nullptr;
-        ShellHooks::deleteRosterLater = nullptr;
+        FeatureRegistry::instance()->provide<PanelRoster>(nullptr);
     }
 
     // A saved station is connected about a second after start and asked who it is; without one
@@ -671,9 +694,8 @@ private Q_SLOTS:
     // Without the feature folders' hooks the panel still starts and says what it goes without.
     void withoutHooks()
     {
-        ShellHooks::contractTeamScores = nullptr;
-        ShellHooks::createBoardFetcher = nullptr;
-        ShellHooks::createBoardWindow = nullptr;
+        FeatureRegistry::instance()->provide<TeamScorePanel>(nullptr);
+        FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
         TMainWindow panel;
         Q_EMIT PlatMgr::instance()->class_out();

@@ -1,4 +1,4 @@
-#include "remote/remotehooks.h"
+#include "remote/remotefeatures.h"
 
 #include "quiz/paperviewerhooks.h"
 #include "remote/msgprocessor.h"
@@ -12,7 +12,7 @@ MsgProcessor *paperExecutor(QObject *viewer)
 
 } // namespace
 
-void RemoteHooks::install()
+void RemoteFeatures::install(FeatureRegistry &)
 {
     // Each exam controller shows its paper through an executor of its own, with no file open.
     PaperViewerHooks::create = [](QObject *owner) -> QObject * { return new MsgProcessor(owner); };

@@ -1,4 +1,4 @@
-#include "quiz/quizhooks.h"
+#include "quiz/quizfeatures.h"
 
 #include "foundation/progressdialog.h"
 #include "quiz/examlistwindow.h"
@@ -13,7 +13,8 @@
 #include "quiz/ttestprocessor.h"
 #include "quiz/tteststartwindow.h"
 #include "roster/groupselector.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 
 namespace {
@@ -37,18 +38,39 @@ QObject *createPaperExamProcessor(TMainWindow *panel)
     return processor;
 }
 
-void installTeamScores()
+class TeamScores : public TeamScorePanel
 {
-    ShellHooks::contractTeamScores = [] { TGroupWindowMgr::instance()->Contract(); };
-    ShellHooks::resetTeamScores = [] { TGroupWindowMgr::instance()->reset(); };
+public:
+    void contract() override { TGroupWindowMgr::instance()->Contract(); }
+    void reset() override { TGroupWindowMgr::instance()->reset(); }
+};
+
+class PaperExam : public PaperClassTest
+{
+public:
+    QObject *create(TMainWindow &panel) override { return createPaperExamProcessor(&panel); }
+    void showPaperList(QObject *processor, int y) override
+    {
+        if (auto *exam = qobject_cast<TExamProcessor *>(processor))
+            exam->showPaperList(y);
+    }
+};
+
+void installTeamScores(FeatureRegistry &registry)
+{
+    registry.provide<TeamScorePanel>(std::make_unique<TeamScores>());
     GroupSelector::teamScorePanel = [](const QList<TeamInfo *> &teams) {
         TGroupWindowMgr::instance()->setData(teams);
     };
-    TeamScoreBoard::setData = [](const QList<TeamInfo *> &teams) { TGroupWindowMgr::instance()->setData(teams); };
+    TeamScoreBoard::setData = [](const QList<TeamInfo *> &teams) {
+        TGroupWindowMgr::instance()->setData(teams);
+    };
     TeamScoreBoard::expand = [] { TGroupWindowMgr::instance()->Expand(); };
     TeamScoreBoard::clearCurrentScores = [] { TGroupWindowMgr::instance()->clearCurrentScores(); };
     TeamScoreBoard::addScore = [](int sid, int delta) { TGroupWindowMgr::instance()->addScore(sid, delta); };
-    TeamScoreBoard::commitScores = [](const QString &mode) { TGroupWindowMgr::instance()->commitScores(mode); };
+    TeamScoreBoard::commitScores = [](const QString &mode) {
+        TGroupWindowMgr::instance()->commitScores(mode);
+    };
 }
 
 // The question-bank paper list, closed with the panel's other feature windows.
@@ -61,14 +83,29 @@ void openQuestionBankListFor(TMainWindow *panel)
 
 } // namespace
 
-void QuizHooks::install()
+void QuizFeatures::install(FeatureRegistry &registry)
 {
-    installTeamScores();
-    ShellHooks::openQuickQuestion = [](TMainWindow *panel) { openQuickQuestionFor(panel); };
-    ShellHooks::createPaperExam = &createPaperExamProcessor;
-    ShellHooks::showPaperList = [](QObject *processor, int y) {
-        if (auto *exam = qobject_cast<TExamProcessor *>(processor))
-            exam->showPaperList(y);
+    installTeamScores(registry);
+    registry.provide<PaperClassTest>(std::make_unique<PaperExam>());
+
+    FeatureEntry quickQuestion;
+    quickQuestion.id = FeatureId::kQuickQuestion;
+    quickQuestion.checks = FeatureChecks().station().loggedIn().cards().exclusive();
+    quickQuestion.placement = FeatureEntry::Placement::SelfHidingPanel;
+    quickQuestion.open = [](const FeatureContext &context) -> QWidget * {
+        openQuickQuestionFor(&context.panel);
+        return nullptr;
     };
-    ShellHooks::openQuestionBankExam = &openQuestionBankListFor;
+    registry.add(std::move(quickQuestion));
+
+    // The class test from the question bank; the settings may choose the panel's paper test instead.
+    FeatureEntry classTest;
+    classTest.id = FeatureId::kClassTest;
+    classTest.checks = FeatureChecks().loggedIn().cards().exclusive();
+    classTest.placement = FeatureEntry::Placement::SelfHidingPanel;
+    classTest.open = [](const FeatureContext &context) -> QWidget * {
+        openQuestionBankListFor(&context.panel);
+        return nullptr;
+    };
+    registry.add(std::move(classTest));
 }

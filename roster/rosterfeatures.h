@@ -1,16 +1,17 @@
 #pragma once
 
+class FeatureRegistry;
 class QWidget;
 class TMainWindow;
 class StudentMainWindow;
 class TeamSeatManageTypeSelectDialog;
 
-// Hands the teacher shell the roster windows it opens, through the shell's hooks. main runs
-// install() once, before the teacher panel is built.
-class RosterHooks
+// Provides the teacher shell the roster windows it opens. main runs install() once, before the
+// teacher panel is built.
+class RosterFeatures
 {
 public:
-    static void install();
+    static void install(FeatureRegistry &registry);
 
     // The badge roster for the panel: `kept` restored when there is one, else a new roster in
     // badge mode with the panel's floating badge button as its minimise target, placed where the

@@ -1,4 +1,4 @@
-#include "activities/activitieshooks.h"
+#include "activities/activitiesfeatures.h"
 
 #include "activities/randomselector.h"
 #include "activities/shakeselector.h"
@@ -8,7 +8,8 @@
 #include "activities/toplistwindow.h"
 #include "foundation/shadowwindow.h"
 #include "roster/rosteractivityhooks.h"
-#include "shell/shellhooks.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 
 namespace {
@@ -60,23 +61,48 @@ QWidget *openRosterShakePick(QWidget *panel, std::function<void(QList<int>)> stu
     return selector;
 }
 
+class Tools : public ToolsMenu
+{
+public:
+    QWidget *create(TMainWindow &panel) override { return createToolsMenu(&panel); }
+};
+
+FeatureEntry entry(int id, FeatureChecks checks, FeatureEntry::Placement placement,
+                   std::function<QWidget *(TMainWindow *panel)> open)
+{
+    FeatureEntry feature;
+    feature.id = id;
+    feature.checks = checks;
+    feature.placement = placement;
+    feature.open = [open = std::move(open)](const FeatureContext &context) { return open(&context.panel); };
+    return feature;
+}
+
 } // namespace
 
-void ActivitiesHooks::install()
+void ActivitiesFeatures::install(FeatureRegistry &registry)
 {
-    ShellHooks::openAttendance = [](TMainWindow *panel) -> QWidget * {
-        auto *window = new TAttenceWindow(nullptr);
-        QObject::connect(panel, &TMainWindow::close_old_win, window, &QWidget::close);
-        return window;
-    };
-    ShellHooks::openGroupCompete = [](TMainWindow *panel) -> QWidget * {
-        auto *compete = new TGroupCompete(nullptr);
-        QObject::connect(panel, &TMainWindow::close_old_win, compete, &QWidget::close);
-        QObject::connect(panel, &TMainWindow::close_all, compete, &TGroupCompete::onCloseClicked);
-        return compete;
-    };
-    ShellHooks::openRollCall = [](TMainWindow *panel) { return openRollCallWindow(panel); };
-    ShellHooks::createToolsWindow = [](TMainWindow *panel) { return createToolsMenu(panel); };
+    // Attendance and the group competition need the cards answering through the station.
+    const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
+    registry.add(entry(FeatureId::kAttendance, withCards, FeatureEntry::Placement::RightHigh,
+                       [](TMainWindow *panel) -> QWidget * {
+                           auto *window = new TAttenceWindow(nullptr);
+                           QObject::connect(panel, &TMainWindow::close_old_win, window, &QWidget::close);
+                           return window;
+                       }));
+    registry.add(entry(FeatureId::kGroupCompete, withCards, FeatureEntry::Placement::RightHigh,
+                       [](TMainWindow *panel) -> QWidget * {
+                           auto *compete = new TGroupCompete(nullptr);
+                           QObject::connect(panel, &TMainWindow::close_old_win, compete, &QWidget::close);
+                           QObject::connect(panel, &TMainWindow::close_all, compete,
+                                            &TGroupCompete::onCloseClicked);
+                           return compete;
+                       }));
+    // The roll call works from the local roster, so a configured class does without a login.
+    registry.add(entry(FeatureId::kRollCall,
+                       FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
+                       FeatureEntry::Placement::BottomRight, &openRollCallWindow));
+    registry.provide<ToolsMenu>(std::make_unique<Tools>());
     RosterActivityHooks::openTopList = [](int board, int height, std::function<void()> closed) -> QWidget * {
         return TopListWindow::openForRoster(board, height, std::move(closed));
     };

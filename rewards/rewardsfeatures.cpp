@@ -1,4 +1,4 @@
-#include "rewards/rewardshooks.h"
+#include "rewards/rewardsfeatures.h"
 
 #include "foundation/mymenu.h"
 #include "quiz/exambadgehooks.h"
@@ -46,7 +46,8 @@ RosterPetPage *createRosterPetPage(StudentMainWindow *roster, QWidget *panel)
 {
     auto *page = new PetView(panel);
     QObject::connect(page, &PetView::all_selected, roster->bottomBar(), &RoundBottomBar::updateAllSelected);
-    QObject::connect(page, &PetView::select_count_changed, roster->bottomBar(), &RoundBottomBar::updateSelectedCount);
+    QObject::connect(page, &PetView::select_count_changed, roster->bottomBar(),
+                     &RoundBottomBar::updateSelectedCount);
     QObject::connect(page, &PetView::students_selected, roster,
                      qOverload<QList<int>>(&StudentMainWindow::onWillBadgeToStudents));
     QObject::connect(page, &PetView::wait_play_animation, roster, &StudentMainWindow::onWaitHideCelebrate);
@@ -55,7 +56,7 @@ RosterPetPage *createRosterPetPage(StudentMainWindow *roster, QWidget *panel)
 
 } // namespace
 
-void RewardsHooks::install()
+void RewardsFeatures::install(FeatureRegistry &)
 {
     RosterRewardHooks::openStudentBadgePicker = [](StudentMainWindow *roster, const QList<int> &students,
                                                    QWidget *panel) {
