@@ -7,7 +7,7 @@
 #include "activities/toolswindow.h"
 #include "activities/toplistwindow.h"
 #include "foundation/shadowwindow.h"
-#include "roster/rosteractivityhooks.h"
+#include "roster/rosteractivities.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
@@ -78,6 +78,24 @@ FeatureEntry entry(int id, FeatureChecks checks, FeatureEntry::Placement placeme
     return feature;
 }
 
+class RosterClassroomActivities : public RosterActivities
+{
+public:
+    QWidget *openTopList(int board, int height, std::function<void()> closed) override
+    {
+        return TopListWindow::openForRoster(board, height, std::move(closed));
+    }
+    QWidget *openRollCall(int type, QWidget *panel, std::function<void(QList<int>)> students,
+                          std::function<void(QList<Team>)> teams) override
+    {
+        return openRosterRollCall(type, panel, std::move(students), std::move(teams));
+    }
+    QWidget *openShakePick(QWidget *panel, std::function<void(QList<int>)> students) override
+    {
+        return openRosterShakePick(panel, std::move(students));
+    }
+};
+
 } // namespace
 
 void ActivitiesFeatures::install(FeatureRegistry &registry)
@@ -103,9 +121,5 @@ void ActivitiesFeatures::install(FeatureRegistry &registry)
                        FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
                        FeatureEntry::Placement::BottomRight, &openRollCallWindow));
     registry.provide<ToolsMenu>(std::make_unique<Tools>());
-    RosterActivityHooks::openTopList = [](int board, int height, std::function<void()> closed) -> QWidget * {
-        return TopListWindow::openForRoster(board, height, std::move(closed));
-    };
-    RosterActivityHooks::openRollCall = openRosterRollCall;
-    RosterActivityHooks::openShakePick = openRosterShakePick;
+    registry.provide<RosterActivities>(std::make_unique<RosterClassroomActivities>());
 }

@@ -7,13 +7,14 @@
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/examquestionlistbase.h"
-#include "quiz/paperviewerhooks.h"
+#include "quiz/paperviewer.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texamquestionanalysiswindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "shell/featureregistry.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -74,31 +75,34 @@ int ClassTestCore::rosterSize() const
 
 void ClassTestCore::viewerPlay()
 {
-    if (!mViewer && PaperViewerHooks::create)
-        mViewer = PaperViewerHooks::create(this);
-    if (!mViewer || !PaperViewerHooks::play) {
+    auto *viewer = featureInterface<PaperViewer>();
+    if (!mViewer && viewer)
+        mViewer = viewer->create(this);
+    if (!mViewer || !viewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, not shown: ") + mShownPaperPath;
         return;
     }
-    PaperViewerHooks::play(mViewer, mShownPaperPath, QStringLiteral("play"));
+    viewer->play(mViewer, mShownPaperPath, QStringLiteral("play"));
 }
 
 void ClassTestCore::viewerExamination(int page)
 {
-    if (!mViewer || !PaperViewerHooks::examination) {
+    auto *viewer = featureInterface<PaperViewer>();
+    if (!mViewer || !viewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, page not turned: %1").arg(page);
         return;
     }
-    PaperViewerHooks::examination(mViewer, mShownPaperPath, page, QString(), 0);
+    viewer->examination(mViewer, mShownPaperPath, page, QString(), 0);
 }
 
 void ClassTestCore::viewerClose()
 {
-    if (!mViewer || !PaperViewerHooks::close) {
+    auto *viewer = featureInterface<PaperViewer>();
+    if (!mViewer || !viewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, nothing to close: ") + mShownPaperPath;
         return;
     }
-    PaperViewerHooks::close(mViewer, mShownPaperPath);
+    viewer->close(mViewer, mShownPaperPath);
 }
 
 // ---- Opening and closing ------------------------------------------------------------------------

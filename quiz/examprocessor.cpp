@@ -3,10 +3,11 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "quiz/answerstatistics.h"
-#include "quiz/exambadgehooks.h"
+#include "quiz/exambadgewindows.h"
 #include "quiz/examquestionlist.h"
 #include "quiz/examstartwindow.h"
 #include "quiz/texamfloatwindow.h"
+#include "shell/featureregistry.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -101,9 +102,8 @@ ExamQuestionListBase *ExamProcessor::makeQuestionList()
 
 QWidget *ExamProcessor::makeBadgeWindow()
 {
-    if (!ExamBadgeHooks::createForQuestionBank)
-        return nullptr;
-    return ExamBadgeHooks::createForQuestionBank(mExam.questions, mRecord.questions);
+    auto *windows = featureInterface<ExamBadgeWindows>();
+    return windows ? windows->createForQuestionBank(mExam.questions, mRecord.questions) : nullptr;
 }
 
 bool ExamProcessor::resumesOn(int button) const

@@ -8,11 +8,12 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "quiz/answerstatistics.h"
-#include "quiz/exambadgehooks.h"
-#include "quiz/texaminationpaperlist.h"
+#include "quiz/exambadgewindows.h"
 #include "quiz/texamfloatwindow.h"
+#include "quiz/texaminationpaperlist.h"
 #include "quiz/texaminationquestionlist.h"
 #include "quiz/texamstartwindow.h"
+#include "shell/featureregistry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -278,7 +279,6 @@ ExamQuestionListBase *TExamProcessor::makeQuestionList()
 
 QWidget *TExamProcessor::makeBadgeWindow()
 {
-    if (!ExamBadgeHooks::createForPaper)
-        return nullptr;
-    return ExamBadgeHooks::createForPaper(mPaper.questions, mRecord.questions);
+    auto *windows = featureInterface<ExamBadgeWindows>();
+    return windows ? windows->createForPaper(mPaper.questions, mRecord.questions) : nullptr;
 }

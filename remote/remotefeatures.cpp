@@ -1,7 +1,8 @@
 #include "remote/remotefeatures.h"
 
-#include "quiz/paperviewerhooks.h"
+#include "quiz/paperviewer.h"
 #include "remote/msgprocessor.h"
+#include "shell/featureregistry.h"
 
 namespace {
 
@@ -10,23 +11,32 @@ MsgProcessor *paperExecutor(QObject *viewer)
     return qobject_cast<MsgProcessor *>(viewer);
 }
 
-} // namespace
-
-void RemoteFeatures::install(FeatureRegistry &)
+// Each exam controller shows its paper through an executor of its own, with no file open.
+class PaperExecutors : public PaperViewer
 {
-    // Each exam controller shows its paper through an executor of its own, with no file open.
-    PaperViewerHooks::create = [](QObject *owner) -> QObject * { return new MsgProcessor(owner); };
-    PaperViewerHooks::play = [](QObject *viewer, const QString &path, const QString &type) {
+public:
+    QObject *create(QObject *owner) override { return new MsgProcessor(owner); }
+    void play(QObject *viewer, const QString &path, const QString &type) override
+    {
         if (MsgProcessor *executor = paperExecutor(viewer))
             executor->play(path, type);
-    };
-    PaperViewerHooks::examination = [](QObject *viewer, const QString &path, int questionId,
-                                       const QString &questionType, int time) {
+    }
+    void examination(QObject *viewer, const QString &path, int questionId, const QString &questionType,
+                     int time) override
+    {
         if (MsgProcessor *executor = paperExecutor(viewer))
             executor->examination(path, questionId, questionType, time);
-    };
-    PaperViewerHooks::close = [](QObject *viewer, const QString &path) {
+    }
+    void close(QObject *viewer, const QString &path) override
+    {
         if (MsgProcessor *executor = paperExecutor(viewer))
             executor->close(path);
-    };
+    }
+};
+
+} // namespace
+
+void RemoteFeatures::install(FeatureRegistry &registry)
+{
+    registry.provide<PaperViewer>(std::make_unique<PaperExecutors>());
 }

@@ -1,7 +1,7 @@
 #include "rewards/rewardsfeatures.h"
 
 #include "foundation/mymenu.h"
-#include "quiz/exambadgehooks.h"
+#include "quiz/exambadgewindows.h"
 #include "rewards/badgedetailwindow.h"
 #include "rewards/badgelimitwidget.h"
 #include "rewards/badgeselector.h"
@@ -10,9 +10,10 @@
 #include "rewards/petview.h"
 #include "rewards/petviewpage.h"
 #include "rewards/texambadgeissuewindow.h"
-#include "roster/rosterrewardhooks.h"
+#include "roster/rosterrewards.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentmainwindow.h"
+#include "shell/featureregistry.h"
 
 namespace {
 
@@ -54,33 +55,53 @@ RosterPetPage *createRosterPetPage(StudentMainWindow *roster, QWidget *panel)
     return new PetViewPage(page);
 }
 
+class RosterBadgeWindows : public RosterRewards
+{
+public:
+    void openStudentBadgePicker(StudentMainWindow *roster, const QList<int> &students,
+                                QWidget *panel) override
+    {
+        showRosterPicker(roster, new BadgeSelector(students, panel), panel);
+    }
+    void openTeamBadgePicker(StudentMainWindow *roster, const QList<Team> &teams, QWidget *panel) override
+    {
+        showRosterPicker(roster, new BadgeSelector(teams, panel), panel);
+    }
+    QWidget *openBadgeHistory(StudentMainWindow *roster, int width, int height) override
+    {
+        return openRosterHistory(roster, width, height);
+    }
+    void openBadgeLimit(QWidget *panel) override
+    {
+        (new BadgeLimitWidget(panel->width(), panel->height(), panel))->show();
+    }
+    void openScoreHelp(bool petMode, QWidget *panel) override { openRosterHelp(petMode, panel); }
+    void openPetRules() override { (new PetRuleView(nullptr))->show(); }
+    RosterPetPage *createPetPage(StudentMainWindow *roster, QWidget *panel) override
+    {
+        return createRosterPetPage(roster, panel);
+    }
+};
+
+class ExamBadgeIssueWindows : public ExamBadgeWindows
+{
+public:
+    QWidget *createForPaper(const QList<ExamPaperQuestion> &questions,
+                            const QList<ExamRecordQuestion> &answers) override
+    {
+        return new TExamBadgeIssueWindow(questions, answers, nullptr);
+    }
+    QWidget *createForQuestionBank(const QList<TikuQuestion> &questions,
+                                   const QList<ExamRecordQuestion> &answers) override
+    {
+        return new TExamBadgeIssueWindow(questions, answers, nullptr);
+    }
+};
+
 } // namespace
 
-void RewardsFeatures::install(FeatureRegistry &)
+void RewardsFeatures::install(FeatureRegistry &registry)
 {
-    RosterRewardHooks::openStudentBadgePicker = [](StudentMainWindow *roster, const QList<int> &students,
-                                                   QWidget *panel) {
-        showRosterPicker(roster, new BadgeSelector(students, panel), panel);
-    };
-    RosterRewardHooks::openTeamBadgePicker = [](StudentMainWindow *roster, const QList<Team> &teams,
-                                                QWidget *panel) {
-        showRosterPicker(roster, new BadgeSelector(teams, panel), panel);
-    };
-    RosterRewardHooks::openBadgeHistory = [](StudentMainWindow *roster, int width, int height) {
-        return openRosterHistory(roster, width, height);
-    };
-    RosterRewardHooks::openBadgeLimit = [](QWidget *panel) {
-        (new BadgeLimitWidget(panel->width(), panel->height(), panel))->show();
-    };
-    RosterRewardHooks::openScoreHelp = [](bool petMode, QWidget *panel) { openRosterHelp(petMode, panel); };
-    RosterRewardHooks::openPetRules = [] { (new PetRuleView(nullptr))->show(); };
-    RosterRewardHooks::createPetPage = createRosterPetPage;
-    ExamBadgeHooks::createForPaper = [](const QList<ExamPaperQuestion> &questions,
-                                        const QList<ExamRecordQuestion> &answers) -> QWidget * {
-        return new TExamBadgeIssueWindow(questions, answers, nullptr);
-    };
-    ExamBadgeHooks::createForQuestionBank = [](const QList<TikuQuestion> &questions,
-                                               const QList<ExamRecordQuestion> &answers) -> QWidget * {
-        return new TExamBadgeIssueWindow(questions, answers, nullptr);
-    };
+    registry.provide<RosterRewards>(std::make_unique<RosterBadgeWindows>());
+    registry.provide<ExamBadgeWindows>(std::make_unique<ExamBadgeIssueWindows>());
 }

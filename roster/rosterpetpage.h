@@ -3,7 +3,7 @@
 class QWidget;
 
 // What the roster window asks of its pet page. The page itself lives in the rewards folder above
-// the roster, which hands it over through RosterRewardHooks::createPetPage; the roster only ever
+// the roster, which hands it over through RosterRewards::createPetPage; the roster only ever
 // drives it through these calls.
 class RosterPetPage
 {

@@ -8,7 +8,8 @@
 #include "foundation/myslider.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
-#include "roster/rosterrewardhooks.h"
+#include "roster/rosterrewards.h"
+#include "shell/featureregistry.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -48,11 +49,6 @@ RoundBottomBar::RoundBottomBar(int pickerMode, QWidget *parent) : QWidget(parent
     } else {
         mSelectBar->show();
     }
-}
-
-void RoundBottomBar::setPetRuleViewOpener(std::function<void()> opener)
-{
-    RosterRewardHooks::openPetRules = std::move(opener);
 }
 
 QToolButton *RoundBottomBar::addToolButton(const QString &text, const QString &icon, const QString &name)
@@ -378,8 +374,8 @@ void RoundBottomBar::onCancelMultiSelectClicked()
 
 void RoundBottomBar::onSwitchPetRuleView()
 {
-    if (RosterRewardHooks::openPetRules)
-        RosterRewardHooks::openPetRules();
+    if (auto *rewards = featureInterface<RosterRewards>())
+        rewards->openPetRules();
     else
         qInfo() << "pet rules are not available";
 }

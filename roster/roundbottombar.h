@@ -31,10 +31,6 @@ public:
     void exitMultiSelect();
     const RosterBarState &state() const { return mState; }
 
-    // What "萌宠规则" opens (RosterRewardHooks::openPetRules, which the pet feature sets at
-    // start-up). While unset the press is only logged.
-    static void setPetRuleViewOpener(std::function<void()> opener);
-
 Q_SIGNALS:
     void minimize_clicked();
     void view_limit_clicked();

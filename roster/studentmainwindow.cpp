@@ -15,11 +15,12 @@
 #include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
 #include "roster/rosterpetpage.h"
-#include "roster/rosterrewardhooks.h"
+#include "roster/rosterrewards.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
 #include "roster/teamselector.h"
+#include "shell/featureregistry.h"
 
 #include <QDate>
 #include <QDebug>
@@ -332,8 +333,8 @@ void StudentMainWindow::onWillBadgeToStudents(QList<int> students)
                              QString::number(students.size());
     mTargetTeams.clear();
     mTargetSids = students;
-    if (RosterRewardHooks::openStudentBadgePicker)
-        RosterRewardHooks::openStudentBadgePicker(this, students, mPanel);
+    if (auto *rewards = featureInterface<RosterRewards>())
+        rewards->openStudentBadgePicker(this, students, mPanel);
     else
         qWarning() << "StudentMainWindow: no badge picker to open";
     mTargetKind = 0;
@@ -346,8 +347,8 @@ void StudentMainWindow::onWillBadgeToStudents(Team team, QList<int> students, bo
                                 << " count: " << students.size() << " all: " << is_all_selected;
     if (is_all_selected) {
         mTargetTeams = {team};
-        if (RosterRewardHooks::openTeamBadgePicker)
-            RosterRewardHooks::openTeamBadgePicker(this, mTargetTeams, mPanel);
+        if (auto *rewards = featureInterface<RosterRewards>())
+            rewards->openTeamBadgePicker(this, mTargetTeams, mPanel);
         else
             qWarning() << "StudentMainWindow: no badge picker to open";
     } else {
@@ -359,8 +360,8 @@ void StudentMainWindow::onWillBadgeToStudents(Team team, QList<int> students, bo
             team.members.append(member);
         }
         mTargetTeams = {team};
-        if (RosterRewardHooks::openStudentBadgePicker)
-            RosterRewardHooks::openStudentBadgePicker(this, students, mPanel);
+        if (auto *rewards = featureInterface<RosterRewards>())
+            rewards->openStudentBadgePicker(this, students, mPanel);
         else
             qWarning() << "StudentMainWindow: no badge picker to open";
     }
@@ -372,8 +373,8 @@ void StudentMainWindow::onWillBadgeToTeams(QList<Team> teams)
 {
     qInfo().noquote() << "StudentMainWindow::onWillBadgeToTeams count: " + QString::number(teams.size());
     mTargetTeams = teams;
-    if (RosterRewardHooks::openTeamBadgePicker)
-        RosterRewardHooks::openTeamBadgePicker(this, teams, mPanel);
+    if (auto *rewards = featureInterface<RosterRewards>())
+        rewards->openTeamBadgePicker(this, teams, mPanel);
     else
         qWarning() << "StudentMainWindow: no badge picker to open";
     mTargetKind = 2;

@@ -12,13 +12,14 @@
 #include "foundation/settings.h"
 #include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
-#include "roster/rosteractivityhooks.h"
+#include "roster/rosteractivities.h"
 #include "roster/rosterpetpage.h"
-#include "roster/rosterrewardhooks.h"
+#include "roster/rosterrewards.h"
 #include "roster/roundbottombar.h"
 #include "roster/seatmanagerwindow.h"
 #include "roster/studentselector.h"
 #include "roster/teamselector.h"
+#include "shell/featureregistry.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -80,11 +81,12 @@ bool StudentMainWindow::ensurePetPage()
 {
     if (petPage())
         return true;
-    if (!RosterRewardHooks::createPetPage) {
+    auto *rewards = featureInterface<RosterRewards>();
+    if (!rewards) {
         qWarning() << "StudentMainWindow: no pet page to show";
         return false;
     }
-    mPetView = RosterRewardHooks::createPetPage(this, mPanel);
+    mPetView = rewards->createPetPage(this, mPanel);
     mPetWidget = mPetView ? mPetView->pageWidget() : nullptr;
     if (!mPetWidget) {
         mPetView = nullptr;
@@ -254,12 +256,13 @@ void StudentMainWindow::showTopList(int type)
 {
     qInfo().noquote() << "StudentMainWindow::showTopList " + QString::number(type);
     Q_EMIT close_top_list();
-    if (!RosterActivityHooks::openTopList) {
+    auto *activities = featureInterface<RosterActivities>();
+    if (!activities) {
         qWarning() << "StudentMainWindow: no leaderboard to open";
         return;
     }
     QPointer<StudentMainWindow> self(this);
-    QWidget *board = RosterActivityHooks::openTopList(type, height() - 20, [self] {
+    QWidget *board = activities->openTopList(type, height() - 20, [self] {
         if (self)
             self->onTopListClosed();
     });
@@ -292,14 +295,15 @@ void StudentMainWindow::onTopListClosed()
 void StudentMainWindow::onRandom(int type)
 {
     qInfo().noquote() << "StudentMainWindow::onRandom " + QString::number(type);
-    if (!RosterActivityHooks::openRollCall) {
+    auto *activities = featureInterface<RosterActivities>();
+    if (!activities) {
         qWarning() << "StudentMainWindow: no roll call to open";
         return;
     }
     QPointer<StudentMainWindow> self(this);
     // The picked tiles become the grid's or the team view's selection first, so the flying
     // badges land on them.
-    RosterActivityHooks::openRollCall(
+    activities->openRollCall(
         type, mPanel,
         [self](QList<int> students) {
             if (!self)
@@ -324,12 +328,13 @@ void StudentMainWindow::onShakeClicked()
                                            QMessageBox::Ok);
         return;
     }
-    if (!RosterActivityHooks::openShakePick) {
+    auto *activities = featureInterface<RosterActivities>();
+    if (!activities) {
         qWarning() << "StudentMainWindow: no shake pick to open";
         return;
     }
     QPointer<StudentMainWindow> self(this);
-    RosterActivityHooks::openShakePick(mPanel, [self](QList<int> students) {
+    activities->openShakePick(mPanel, [self](QList<int> students) {
         if (!self)
             return;
         self->mStudentSelector->onWillBadgeToStudents(students);
@@ -339,16 +344,16 @@ void StudentMainWindow::onShakeClicked()
 
 void StudentMainWindow::onHelpClicked()
 {
-    if (RosterRewardHooks::openScoreHelp)
-        RosterRewardHooks::openScoreHelp(petPageVisible(), mPanel);
+    if (auto *rewards = featureInterface<RosterRewards>())
+        rewards->openScoreHelp(petPageVisible(), mPanel);
     else
         qWarning() << "StudentMainWindow: no score help to open";
 }
 
 void StudentMainWindow::onViewLimitClicked()
 {
-    if (RosterRewardHooks::openBadgeLimit)
-        RosterRewardHooks::openBadgeLimit(mPanel);
+    if (auto *rewards = featureInterface<RosterRewards>())
+        rewards->openBadgeLimit(mPanel);
     else
         qWarning() << "StudentMainWindow: no badge quota to open";
 }
@@ -356,11 +361,12 @@ void StudentMainWindow::onViewLimitClicked()
 void StudentMainWindow::onBadgeDetailClicked()
 {
     qInfo() << "StudentMainWindow::onBadgeDetailClicked";
-    if (!RosterRewardHooks::openBadgeHistory) {
+    auto *rewards = featureInterface<RosterRewards>();
+    if (!rewards) {
         qWarning() << "StudentMainWindow: no award history to open";
         return;
     }
-    QWidget *history = RosterRewardHooks::openBadgeHistory(this, mPanel->width(), mPanel->height());
+    QWidget *history = rewards->openBadgeHistory(this, mPanel->width(), mPanel->height());
     if (!history)
         return;
     const QPoint place = pos();

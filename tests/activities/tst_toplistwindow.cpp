@@ -11,7 +11,7 @@
 #include "foundation/progressbar.h"
 #include "messageboxwatcher.h"
 #include "mouseinput.h"
-#include "roster/rosteractivityhooks.h"
+#include "roster/rosteractivities.h"
 #include "shell/featureregistry.h"
 
 #include <QComboBox>
@@ -557,14 +557,15 @@ private Q_SLOTS:
         QCOMPARE(w->pos(), QPoint(130, 120));
     }
 
-    // The roster's way in: the hook opens the board it names and hears the close button.
+    // The roster's way in: its activities open the board it names and hears the close button.
     void rosterHookAndCloseButton()
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
-        QVERIFY(RosterActivityHooks::openTopList);
+        RosterActivities *activities = featureInterface<RosterActivities>();
+        QVERIFY(activities);
         int closed = 0;
         QSignalSpy badge(PlatMgr::instance(), &PlatMgr::get_badge_count_result1);
-        QPointer<QWidget> opened = RosterActivityHooks::openTopList(2, 700, [&closed] { ++closed; });
+        QPointer<QWidget> opened = activities->openTopList(2, 700, [&closed] { ++closed; });
         mWindows << opened;
         auto *w = qobject_cast<TopListWindow *>(opened.data());
         QVERIFY(w);

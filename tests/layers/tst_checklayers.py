@@ -55,9 +55,9 @@ class CheckLayers(unittest.TestCase):
         cases = [
             # A lower feature folder reaching up where a seam already exists: the seam is named.
             ("roster/studentmainwindow.cpp", "rewards/petviewpage.h",
-             ["roster/ is below rewards/", "roster/rosterpetpage.h", "roster/rosterrewardhooks.h"]),
+             ["roster/ is below rewards/", "roster/rosterpetpage.h", "roster/rosterrewards.h"]),
             ("quiz/classtestcore.cpp", "remote/msgserver.h",
-             ["quiz/ is below remote/", "quiz/paperviewerhooks.h"]),
+             ["quiz/ is below remote/", "quiz/paperviewer.h"]),
             # No seam yet between the two: the message says how to make one.
             ("quiz/classtestcore.cpp", "activities/votetally.h",
              ["quiz/ is below activities/", "small interface in quiz/", "roster/rosterpetpage.h"]),

@@ -11,8 +11,10 @@
 #include "foundation/services.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "quiz/paperviewerhooks.h"
+#include "quiz/exambadgewindows.h"
+#include "quiz/paperviewer.h"
 #include "quiz/resultuploadline.h"
+#include "shell/featureregistry.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
 #include "station/transportfactory.h"
@@ -24,7 +26,59 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+
+// A paper viewer that hands each call to the function set for it (a call without one does
+// nothing), in place of the phone remote's.
+struct TestPaperViewer : PaperViewer
+{
+    std::function<QObject *(QObject *owner)> create_;
+    std::function<void(QObject *viewer, const QString &path, const QString &type)> play_;
+    std::function<void(QObject *viewer, const QString &path, int questionId, const QString &questionType,
+                       int time)>
+        examination_;
+    std::function<void(QObject *viewer, const QString &path)> close_;
+
+    QObject *create(QObject *owner) override { return create_ ? create_(owner) : nullptr; }
+    void play(QObject *viewer, const QString &path, const QString &type) override
+    {
+        if (play_)
+            play_(viewer, path, type);
+    }
+    void examination(QObject *viewer, const QString &path, int questionId, const QString &questionType,
+                     int time) override
+    {
+        if (examination_)
+            examination_(viewer, path, questionId, questionType, time);
+    }
+    void close(QObject *viewer, const QString &path) override
+    {
+        if (close_)
+            close_(viewer, path);
+    }
+};
+
+// The badge windows after a class test, each made by the function set for it (none: no window),
+// in place of the rewards folder's.
+struct TestExamBadgeWindows : ExamBadgeWindows
+{
+    std::function<QWidget *(const QList<ExamPaperQuestion> &, const QList<ExamRecordQuestion> &)>
+        createForPaper_;
+    std::function<QWidget *(const QList<TikuQuestion> &, const QList<ExamRecordQuestion> &)>
+        createForQuestionBank_;
+
+    QWidget *createForPaper(const QList<ExamPaperQuestion> &questions,
+                            const QList<ExamRecordQuestion> &answers) override
+    {
+        return createForPaper_ ? createForPaper_(questions, answers) : nullptr;
+    }
+    QWidget *createForQuestionBank(const QList<TikuQuestion> &questions,
+                                   const QList<ExamRecordQuestion> &answers) override
+    {
+        return createForQuestionBank_ ? createForQuestionBank_(questions, answers) : nullptr;
+    }
+};
 
 class ClassTestRig
 {
@@ -33,9 +87,9 @@ protected:
     std::unique_ptr<FakeStation> mStation;
     std::unique_ptr<MessageBoxWatcher> mBoxes;
     std::unique_ptr<LogCapture> mLog;
-    // What the paper viewer was asked, when recordViewerCalls() set its hooks.
+    // What the paper viewer was asked, when recordViewerCalls() provided it.
     QStringList mViewerCalls;
-    // What the badge window's hook was given (question ids, record ids), when a test's hook calls
+    // What the badge window's maker was given (question ids, record ids), when a test's maker calls
     // openBadgeStandIn(), and the stand-in window it got back.
     QList<QPair<QList<int>, QList<int>>> mBadgeCalls;
     QPointer<QWidget> mBadgeWindow;
@@ -66,32 +120,45 @@ protected:
         });
     }
 
-    // The paper viewer's hooks note each call in mViewerCalls.
+    // A test paper viewer provided to the registry, for the caller to fill in.
+    static TestPaperViewer &providePaperViewer()
+    {
+        auto viewer = std::make_unique<TestPaperViewer>();
+        TestPaperViewer &kept = *viewer;
+        FeatureRegistry::instance()->provide<PaperViewer>(std::move(viewer));
+        return kept;
+    }
+
+    // The paper viewer notes each call in mViewerCalls.
     void recordViewerCalls()
     {
-        PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
-        PaperViewerHooks::play = [this](QObject *, const QString &path, const QString &type) {
+        TestPaperViewer &viewer = providePaperViewer();
+        viewer.create_ = [](QObject *owner) { return new QObject(owner); };
+        viewer.play_ = [this](QObject *, const QString &path, const QString &type) {
             mViewerCalls << QStringLiteral("play %1 %2").arg(path, type);
         };
-        PaperViewerHooks::examination = [this](QObject *, const QString &path, int page, const QString &type,
-                                               int time) {
+        viewer.examination_ = [this](QObject *, const QString &path, int page, const QString &type,
+                                     int time) {
             mViewerCalls
                 << QStringLiteral("examination %1 %2 '%3' %4").arg(path).arg(page).arg(type).arg(time);
         };
-        PaperViewerHooks::close = [this](QObject *, const QString &path) {
+        viewer.close_ = [this](QObject *, const QString &path) {
             mViewerCalls << QStringLiteral("close %1").arg(path);
         };
     }
 
-    static void clearViewerHooks()
+    static void clearViewerHooks() { FeatureRegistry::instance()->provide<PaperViewer>(nullptr); }
+
+    // Test badge windows provided to the registry, for the caller to fill in.
+    static TestExamBadgeWindows &provideBadgeWindows()
     {
-        PaperViewerHooks::create = nullptr;
-        PaperViewerHooks::play = nullptr;
-        PaperViewerHooks::examination = nullptr;
-        PaperViewerHooks::close = nullptr;
+        auto windows = std::make_unique<TestExamBadgeWindows>();
+        TestExamBadgeWindows &kept = *windows;
+        FeatureRegistry::instance()->provide<ExamBadgeWindows>(std::move(windows));
+        return kept;
     }
 
-    // Notes a call of the badge window's hook and returns a plain 400x300 stand-in window for it.
+    // Notes a call of the badge window's maker and returns a plain 400x300 stand-in window for it.
     QWidget *openBadgeStandIn(const QList<int> &questions, const QList<int> &records)
     {
         mBadgeCalls << qMakePair(questions, records);

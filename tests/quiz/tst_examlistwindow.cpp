@@ -10,7 +10,6 @@
 #include "quiz/exampreviewer.h"
 #include "quiz/examprocessor.h"
 #include "quiz/examquestionlistbase.h"
-#include "quiz/paperviewerhooks.h"
 #include "quiz/quizfeatures.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texamstartwindow.h"
@@ -177,10 +176,11 @@ private Q_SLOTS:
             return;
         Settings::setLoginUserIdProvider([] { return PlatMgr::instance()->login_user_id(); });
         // The paper page would open in the courseware viewer: only noted here.
-        PaperViewerHooks::create = [](QObject *owner) { return new QObject(owner); };
-        PaperViewerHooks::play = [](QObject *, const QString &, const QString &) {};
-        PaperViewerHooks::examination = [](QObject *, const QString &, int, const QString &, int) {};
-        PaperViewerHooks::close = [](QObject *, const QString &) {};
+        TestPaperViewer &viewer = providePaperViewer();
+        viewer.create_ = [](QObject *owner) { return new QObject(owner); };
+        viewer.play_ = [](QObject *, const QString &, const QString &) {};
+        viewer.examination_ = [](QObject *, const QString &, int, const QString &, int) {};
+        viewer.close_ = [](QObject *, const QString &) {};
         // No web engine here: previews say that they cannot show the page.
         WebPageViewLoader::setPluginDirectory(mCloud->env().appDir() + QStringLiteral("/no-plugins"));
     }

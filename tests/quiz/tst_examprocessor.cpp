@@ -3,12 +3,10 @@
 #include "foundation/services.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "quiz/exambadgehooks.h"
 #include "quiz/examprocessor.h"
 #include "quiz/examprogressbar.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/examstartwindow.h"
-#include "quiz/paperviewerhooks.h"
 #include "quiz/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
@@ -47,7 +45,7 @@ QList<int> recordIds(const QList<ExamRecordQuestion> &questions)
 // paper 8001 (single choice C, multiple choice ABD, true/false N) and class 101's unfinished
 // record 6001 of it: the paper page, resuming, the question-by-question run, the uploads on the
 // question-bank route, the station lost or failing, and the review windows. The paper viewer and
-// the badge window are recording fakes set through their hooks.
+// the badge window are recording fakes provided to the feature registry.
 class TestExamProcessor : public QObject, public ClassTestRig
 {
     Q_OBJECT
@@ -107,8 +105,8 @@ private Q_SLOTS:
         QCOMPARE(mRecord.examRecordId, 6001);
 
         recordViewerCalls();
-        ExamBadgeHooks::createForQuestionBank = [this](const QList<TikuQuestion> &questions,
-                                                       const QList<ExamRecordQuestion> &answers) {
+        provideBadgeWindows().createForQuestionBank_ = [this](const QList<TikuQuestion> &questions,
+                                                              const QList<ExamRecordQuestion> &answers) {
             QList<int> q;
             for (const TikuQuestion &x : questions)
                 q << x.questionId;
@@ -119,7 +117,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         clearViewerHooks();
-        ExamBadgeHooks::createForQuestionBank = nullptr;
+        FeatureRegistry::instance()->provide<ExamBadgeWindows>(nullptr);
         mStation.reset();
         mCloud.reset();
     }

@@ -6,10 +6,8 @@
 #include "foundation/services.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "quiz/exambadgehooks.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/resultuploadline.h"
-#include "quiz/paperviewerhooks.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texaminationlistitem.h"
@@ -132,8 +130,8 @@ private Q_SLOTS:
         ResultUploadLine::instance()->setRetryInterval(200ms);
 
         recordViewerCalls();
-        ExamBadgeHooks::createForPaper = [this](const QList<ExamPaperQuestion> &questions,
-                                                const QList<ExamRecordQuestion> &answers) {
+        provideBadgeWindows().createForPaper_ = [this](const QList<ExamPaperQuestion> &questions,
+                                                       const QList<ExamRecordQuestion> &answers) {
             QList<int> q, a;
             for (const ExamPaperQuestion &x : questions)
                 q << x.id;
@@ -146,7 +144,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         clearViewerHooks();
-        ExamBadgeHooks::createForPaper = nullptr;
+        FeatureRegistry::instance()->provide<ExamBadgeWindows>(nullptr);
         mStation.reset();
         mCloud.reset();
     }

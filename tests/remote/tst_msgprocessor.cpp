@@ -5,7 +5,7 @@
 #include "courseware/fileoperator.h"
 #include "logcapture.h"
 #include "platform/syntheticinput.h"
-#include "quiz/paperviewerhooks.h"
+#include "quiz/paperviewer.h"
 #include "recordinginput.h"
 #include "remote/fileoperatorfactory.h"
 #include "remote/msgprocessor.h"
@@ -632,24 +632,24 @@ private Q_SLOTS:
     void paperViewerHooks()
     {
         RemoteFeatures::install(*FeatureRegistry::instance());
-        QVERIFY(PaperViewerHooks::create && PaperViewerHooks::play && PaperViewerHooks::examination &&
-                PaperViewerHooks::close);
+        PaperViewer *papers = featureInterface<PaperViewer>();
+        QVERIFY(papers);
         auto *controller = new QObject;
-        QObject *viewer = PaperViewerHooks::create(controller);
-        QObject *otherViewer = PaperViewerHooks::create(controller);
+        QObject *viewer = papers->create(controller);
+        QObject *otherViewer = papers->create(controller);
         QCOMPARE(viewer->parent(), controller);
         QVERIFY(qobject_cast<MsgProcessor *>(viewer));
         QPointer<QObject> guard(viewer);
 
         const QString slides = QStringLiteral("/d/exam/paper.pptx");
         const QString page = QStringLiteral("https://example.com/exam/42");
-        PaperViewerHooks::play(viewer, slides, QStringLiteral("play"));
-        PaperViewerHooks::examination(viewer, slides, 3, QStringLiteral("single_choice"), 60);
-        PaperViewerHooks::play(viewer, page, QStringLiteral("play"));
-        PaperViewerHooks::examination(viewer, page, 2, QStringLiteral("true_false"), 0);
+        papers->play(viewer, slides, QStringLiteral("play"));
+        papers->examination(viewer, slides, 3, QStringLiteral("single_choice"), 60);
+        papers->play(viewer, page, QStringLiteral("play"));
+        papers->examination(viewer, page, 2, QStringLiteral("true_false"), 0);
         QCOMPARE(qobject_cast<MsgProcessor *>(otherViewer)->openPaths(), QStringList());
-        PaperViewerHooks::close(viewer, slides);
-        PaperViewerHooks::close(viewer, page);
+        papers->close(viewer, slides);
+        papers->close(viewer, page);
         QCOMPARE(g_journal,
                  QStringList({"create Presentation " + slides, slides + " play", slides + " goto_page 3",
                               "create WebPage " + page, page + " play", page + " goto_page 2",
@@ -659,10 +659,7 @@ private Q_SLOTS:
 
         delete controller;
         QVERIFY(guard.isNull());
-        PaperViewerHooks::create = nullptr;
-        PaperViewerHooks::play = nullptr;
-        PaperViewerHooks::examination = nullptr;
-        PaperViewerHooks::close = nullptr;
+        FeatureRegistry::instance()->provide<PaperViewer>(nullptr);
     }
 };
 

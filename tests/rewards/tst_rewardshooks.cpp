@@ -1,10 +1,10 @@
-// The badge picker as the roster opens it through the hooks the rewards folder installs: laid
+// The badge picker as the roster opens it through the interface the rewards folder provides: laid
 // over the roster's panel, titled for the recipients, and its choice sent as the roster's award.
 #include "../roster/rostercloud.h"
 
 #include "foundation/mymenu.h"
 #include "foundation/roundtitlebar.h"
-#include "quiz/exambadgehooks.h"
+#include "quiz/exambadgewindows.h"
 #include "rewards/badgedetailwindow.h"
 #include "rewards/badgelimitwidget.h"
 #include "rewards/badgeselector.h"
@@ -12,7 +12,7 @@
 #include "rewards/petruleview.h"
 #include "rewards/rewardsfeatures.h"
 #include "rewards/texambadgeissuewindow.h"
-#include "roster/rosterrewardhooks.h"
+#include "roster/rosterrewards.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
@@ -32,14 +32,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        RosterRewardHooks::openStudentBadgePicker = nullptr;
-        RosterRewardHooks::openTeamBadgePicker = nullptr;
-        RosterRewardHooks::openBadgeHistory = nullptr;
-        RosterRewardHooks::openBadgeLimit = nullptr;
-        RosterRewardHooks::openScoreHelp = nullptr;
-        RosterRewardHooks::openPetRules = nullptr;
-        ExamBadgeHooks::createForPaper = nullptr;
-        ExamBadgeHooks::createForQuestionBank = nullptr;
+        FeatureRegistry::instance()->clear();
         mCloud.reset();
     }
 
@@ -173,9 +166,10 @@ private Q_SLOTS:
         bankQuestion.rightAnswer = QStringLiteral("AC");
         bankQuestion.score = 4;
 
-        QVERIFY(ExamBadgeHooks::createForPaper && ExamBadgeHooks::createForQuestionBank);
-        const QList<QWidget *> made{ExamBadgeHooks::createForPaper({paperQuestion}, {record}),
-                                    ExamBadgeHooks::createForQuestionBank({bankQuestion}, {record})};
+        ExamBadgeWindows *windows = featureInterface<ExamBadgeWindows>();
+        QVERIFY(windows);
+        const QList<QWidget *> made{windows->createForPaper({paperQuestion}, {record}),
+                                    windows->createForQuestionBank({bankQuestion}, {record})};
         for (int mode = 0; mode < 2; ++mode) {
             std::unique_ptr<QWidget> window(made.at(mode));
             auto *w = qobject_cast<TExamBadgeIssueWindow *>(window.get());

@@ -12,7 +12,7 @@
 #include "foundation/studentdata.h"
 #include "messageboxwatcher.h"
 #include "rewards/rewardsfeatures.h"
-#include "roster/rosterrewardhooks.h"
+#include "roster/rosterrewards.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentmainwindow.h"
 #include "sampleschool.h"
@@ -142,7 +142,7 @@ private Q_SLOTS:
         checkLabelsFit(quota);
         quota->close();
         for (bool petMode : {false, true}) {
-            RosterRewardHooks::openScoreHelp(petMode, window.panel());
+            featureInterface<RosterRewards>()->openScoreHelp(petMode, window.panel());
             QWidget *help = window.panel()->findChild<QWidget *>(QStringLiteral("helpSelector"));
             QVERIFY(help);
             QVERIFY(!shoot(&window, petMode ? QStringLiteral("help_pets") : QStringLiteral("help_tile"))

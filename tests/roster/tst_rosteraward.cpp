@@ -2,6 +2,7 @@
 // teams, what the class hears and sees, the platform's notice and refusal, taking the award back
 // one badge at a time, and results that are not the roster's own.
 #include "rostercloud.h"
+#include "rosterseams.h"
 
 #include "cloud/badge.h"
 #include "cloud/badgeres.h"
@@ -11,7 +12,6 @@
 #include "messageboxwatcher.h"
 #include "platform/soundeffect.h"
 #include "roster/celebrationwidget.h"
-#include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
@@ -189,13 +189,14 @@ private Q_SLOTS:
             if (playing)
                 mSounds << source;
         });
-        RosterRewardHooks::openStudentBadgePicker = [this](StudentMainWindow *roster,
-                                                           const QList<int> &students, QWidget *panel) {
+        TestRosterRewards &rewards = TestRosterRewards::provide();
+        rewards.studentBadgePicker = [this](StudentMainWindow *roster, const QList<int> &students,
+                                            QWidget *panel) {
             mPicker = newPicker(roster, panel);
             mPicker->students = students;
         };
-        RosterRewardHooks::openTeamBadgePicker = [this](StudentMainWindow *roster, const QList<Team> &teams,
-                                                        QWidget *panel) {
+        rewards.teamBadgePicker = [this](StudentMainWindow *roster, const QList<Team> &teams,
+                                         QWidget *panel) {
             mPicker = newPicker(roster, panel);
             mPicker->teams = teams;
         };
@@ -222,8 +223,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         SoundEffect::setObserver(nullptr);
-        RosterRewardHooks::openStudentBadgePicker = nullptr;
-        RosterRewardHooks::openTeamBadgePicker = nullptr;
+        FeatureRegistry::instance()->clear();
         mCloud.reset();
     }
 

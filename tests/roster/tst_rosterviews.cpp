@@ -15,14 +15,13 @@
 #include "messageboxwatcher.h"
 #include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
-#include "roster/rosteractivityhooks.h"
 #include "roster/rosterpetpage.h"
-#include "roster/rosterrewardhooks.h"
 #include "roster/roundbottombar.h"
 #include "roster/seatmanagerwindow.h"
 #include "roster/studentmainwindow.h"
 #include "roster/studentselector.h"
 #include "roster/teamselector.h"
+#include "rosterseams.h"
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
 
@@ -123,6 +122,8 @@ class TestRosterViews : public QObject
     QList<QPointer<StudentMainWindow>> mWindows;
     QList<QPointer<RecordingPetPage>> mPages;
     QList<QList<int>> mPicked;
+    TestRosterRewards *mRewards = nullptr;
+    TestRosterActivities *mActivities = nullptr;
 
     StudentMainWindow *roster()
     {
@@ -145,8 +146,10 @@ private Q_SLOTS:
             conf.setValue(QStringLiteral("device/net_ip"), FakeStation::loopback().toString());
         }
         QVERIFY(mCloud->login(false));
+        mRewards = &TestRosterRewards::provide();
+        mActivities = &TestRosterActivities::provide();
         // Wired as the rewards folder wires its page.
-        RosterRewardHooks::createPetPage = [this](StudentMainWindow *roster, QWidget *panel) {
+        mRewards->petPage = [this](StudentMainWindow *roster, QWidget *panel) {
             auto *p = new RecordingPetPage(panel);
             mPages << p;
             connect(p, &RecordingPetPage::all_selected, roster->bottomBar(),
@@ -159,10 +162,10 @@ private Q_SLOTS:
                     &StudentMainWindow::onWaitHideCelebrate);
             return static_cast<RosterPetPage *>(p);
         };
-        RosterRewardHooks::openStudentBadgePicker = [this](StudentMainWindow *, const QList<int> &sids,
-                                                           QWidget *) { mPicked << sids; };
-        RosterRewardHooks::openTeamBadgePicker = [this](StudentMainWindow *, const QList<Team> &teams,
-                                                        QWidget *) {
+        mRewards->studentBadgePicker = [this](StudentMainWindow *, const QList<int> &sids, QWidget *) {
+            mPicked << sids;
+        };
+        mRewards->teamBadgePicker = [this](StudentMainWindow *, const QList<Team> &teams, QWidget *) {
             QList<int> ids;
             for (const Team &t : teams)
                 ids << -t.id;
@@ -186,17 +189,15 @@ private Q_SLOTS:
             delete w.data();
         mWindows.clear();
         closeAll(QStringLiteral("SeatManagerWindow"));
-        RosterActivityHooks::openTopList = nullptr;
-        RosterActivityHooks::openRollCall = nullptr;
-        RosterActivityHooks::openShakePick = nullptr;
-        RosterRewardHooks::openBadgeHistory = nullptr;
+        mActivities->topList = nullptr;
+        mActivities->rollCall = nullptr;
+        mActivities->shakePick = nullptr;
+        mRewards->badgeHistory = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void cleanupTestCase()
     {
-        RosterRewardHooks::createPetPage = nullptr;
-        RosterRewardHooks::openStudentBadgePicker = nullptr;
-        RosterRewardHooks::openTeamBadgePicker = nullptr;
+        FeatureRegistry::instance()->clear();
         mCloud.reset();
     }
 
@@ -417,7 +418,7 @@ private Q_SLOTS:
         QList<std::function<void()>> closers;
         QList<int> heights;
         QPointer<QWidget> board;
-        RosterActivityHooks::openTopList = [&](int, int height, std::function<void()> closed) {
+        mActivities->topList = [&](int, int height, std::function<void()> closed) {
             auto *b = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
             b->setAttribute(Qt::WA_DeleteOnClose);
             b->resize(boardWidth, height);
@@ -462,8 +463,8 @@ private Q_SLOTS:
         std::function<void(QList<int>)> students;
         std::function<void(QList<Team>)> teams;
         QList<int> opened;
-        RosterActivityHooks::openRollCall = [&](int t, QWidget *panel, std::function<void(QList<int>)> s,
-                                                std::function<void(QList<Team>)> g) -> QWidget * {
+        mActivities->rollCall = [&](int t, QWidget *panel, std::function<void(QList<int>)> s,
+                                    std::function<void(QList<Team>)> g) -> QWidget * {
             opened << t;
             students = s;
             teams = g;
@@ -494,8 +495,7 @@ private Q_SLOTS:
     {
         QWidget *openedOver = nullptr;
         std::function<void(QList<int>)> students;
-        RosterActivityHooks::openShakePick = [&](QWidget *panel,
-                                                 std::function<void(QList<int>)> s) -> QWidget * {
+        mActivities->shakePick = [&](QWidget *panel, std::function<void(QList<int>)> s) -> QWidget * {
             openedOver = panel;
             students = s;
             return new QWidget(panel);
@@ -539,7 +539,7 @@ private Q_SLOTS:
         QFETCH(bool, modified);
         QPointer<QWidget> window;
         QList<QSize> sizes;
-        RosterRewardHooks::openBadgeHistory = [&](StudentMainWindow *, int width, int height) {
+        mRewards->badgeHistory = [&](StudentMainWindow *, int width, int height) {
             sizes << QSize(width, height);
             window = new QWidget(nullptr, Qt::FramelessWindowHint);
             window->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,7 @@
 // selection strip; the buttons that depend on the class's seat chart and the school's pets.
 #include "badgeword.h"
 #include "rostercloud.h"
+#include "rosterseams.h"
 
 #include "foundation/menualiasmap.h"
 #include "foundation/myslider.h"
@@ -444,9 +445,9 @@ private Q_SLOTS:
         int opened = 0;
         press(bar, watcher, QStringLiteral("btnPet"));
         press(bar, watcher, QStringLiteral("btnPetRule"));
-        RoundBottomBar::setPetRuleViewOpener([&opened] { ++opened; });
+        TestRosterRewards::provide().petRules = [&opened] { ++opened; };
         press(bar, watcher, QStringLiteral("btnPetRule"));
-        RoundBottomBar::setPetRuleViewOpener(nullptr);
+        FeatureRegistry::instance()->provide<RosterRewards>(nullptr);
         QCOMPARE(opened, 1);
 
         press(bar, watcher, QStringLiteral("btnPet"));

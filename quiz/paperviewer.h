@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QString>
-
-#include <functional>
-
 class QObject;
+class QString;
 
 // How the exam controllers show their exam paper (a presentation or a web page) without knowing
 // the phone remote's executor that does it. Each controller makes one viewer for itself with
@@ -19,15 +16,17 @@ class QObject;
 // Paths other than a presentation, an ".html"/".htm" file or an "http://"/"https://" address are
 // ignored by `examination`. Every viewer starts with no file open and keeps its own.
 //
-// Set once at start-up by the remote folder's install function; empty until then (tests set them
-// directly). Everything runs in the GUI thread, and each call may run events while it waits for
-// the paper's program.
-struct PaperViewerHooks
+// Implemented by the remote folder and provided to the feature registry by its install function;
+// while none is provided the controllers log and show nothing. Everything runs in the GUI thread,
+// and each call may run events while it waits for the paper's program.
+class PaperViewer
 {
-    inline static std::function<QObject *(QObject *owner)> create;
-    inline static std::function<void(QObject *viewer, const QString &path, const QString &type)> play;
-    inline static std::function<void(QObject *viewer, const QString &path, int questionId,
-                                     const QString &questionType, int time)>
-        examination;
-    inline static std::function<void(QObject *viewer, const QString &path)> close;
+public:
+    virtual ~PaperViewer() = default;
+
+    virtual QObject *create(QObject *owner) = 0;
+    virtual void play(QObject *viewer, const QString &path, const QString &type) = 0;
+    virtual void examination(QObject *viewer, const QString &path, int questionId,
+                             const QString &questionType, int time) = 0;
+    virtual void close(QObject *viewer, const QString &path) = 0;
 };

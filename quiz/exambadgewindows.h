@@ -6,8 +6,6 @@
 
 #include <QList>
 
-#include <functional>
-
 class QWidget;
 
 // How a class test opens the badge award window that follows it, without knowing the rewards
@@ -15,16 +13,17 @@ class QWidget;
 // close; the test moves it, shows it and closes it when the test closes. The window counts each
 // student's answers equal to the questions' right answers (and their scores) from `answers`.
 //
-// Set once at start-up by the rewards folder's install function; empty until then (the test
-// logs and opens nothing). Tests set them directly.
-struct ExamBadgeHooks
+// Implemented by the rewards folder and provided to the feature registry by its install
+// function; while none is provided the test logs and opens nothing.
+class ExamBadgeWindows
 {
+public:
+    virtual ~ExamBadgeWindows() = default;
+
     // After a class test from an exam paper.
-    inline static std::function<QWidget *(const QList<ExamPaperQuestion> &questions,
-                                          const QList<ExamRecordQuestion> &answers)>
-        createForPaper;
+    virtual QWidget *createForPaper(const QList<ExamPaperQuestion> &questions,
+                                    const QList<ExamRecordQuestion> &answers) = 0;
     // After a class test from the question bank.
-    inline static std::function<QWidget *(const QList<TikuQuestion> &questions,
-                                          const QList<ExamRecordQuestion> &answers)>
-        createForQuestionBank;
+    virtual QWidget *createForQuestionBank(const QList<TikuQuestion> &questions,
+                                           const QList<ExamRecordQuestion> &answers) = 0;
 };

@@ -4,42 +4,40 @@
 
 #include <QList>
 
-#include <functional>
-
 class QWidget;
 class RosterPetPage;
 class StudentMainWindow;
 
-// The calls by which the roster reaches the badge windows of the rewards folder above it. Each
-// starts empty; the rewards folder sets them through its install function, which main runs
-// before the teacher panel is built. While one is empty the roster logs and nothing opens. Tests
-// set them directly.
+// What the roster asks of the badge windows of the rewards folder above it. The rewards folder
+// implements it and provides it to the feature registry through its install function; while none
+// is provided the roster logs and nothing opens.
 //
 // An opener lays its window over `panel` (the roster's inner panel) and connects it to the
 // roster itself, so that the roster never names a rewards type.
-struct RosterRewardHooks
+class RosterRewards
 {
+public:
+    virtual ~RosterRewards() = default;
+
     // The badge picker for these students; its choice goes to StudentMainWindow::onBadgeSelected.
-    inline static std::function<void(StudentMainWindow *roster, const QList<int> &students, QWidget *panel)>
-        openStudentBadgePicker;
+    virtual void openStudentBadgePicker(StudentMainWindow *roster, const QList<int> &students,
+                                        QWidget *panel) = 0;
     // The badge picker in its form for whole teams; its choice goes to
     // StudentMainWindow::onBadgeSelected.
-    inline static std::function<void(StudentMainWindow *roster, const QList<Team> &teams, QWidget *panel)>
-        openTeamBadgePicker;
-
+    virtual void openTeamBadgePicker(StudentMainWindow *roster, const QList<Team> &teams, QWidget *panel) = 0;
     // The badge issue history, a parentless window of `width` × `height` content pixels (the
     // roster's panel), unshown. Its back(bool) goes to StudentMainWindow::onBadgeDetailBack, its
     // minimise to onMiniClicked and its close to onCloseClicked; the roster places and shows it.
-    inline static std::function<QWidget *(StudentMainWindow *roster, int width, int height)> openBadgeHistory;
+    virtual QWidget *openBadgeHistory(StudentMainWindow *roster, int width, int height) = 0;
     // The class's badge quota over the whole of `panel`, shown at once.
-    inline static std::function<void(QWidget *panel)> openBadgeLimit;
+    virtual void openBadgeLimit(QWidget *panel) = 0;
     // What the numbers on the tiles mean, over the whole of `panel`, shown at once; `petMode`
     // explains the pet cards instead of the student tiles.
-    inline static std::function<void(bool petMode, QWidget *panel)> openScoreHelp;
+    virtual void openScoreHelp(bool petMode, QWidget *panel) = 0;
     // The pet rules sheet, a parentless window, shown at once (the bottom bar's "萌宠规则").
-    inline static std::function<void()> openPetRules;
+    virtual void openPetRules() = 0;
     // The pet page, made on `panel` and unshown, with its selection count, select-all and chosen
     // students wired to the roster's bottom bar and award, and its level-up wait to
     // StudentMainWindow::onWaitHideCelebrate. The roster keeps it for its life.
-    inline static std::function<RosterPetPage *(StudentMainWindow *roster, QWidget *panel)> createPetPage;
+    virtual RosterPetPage *createPetPage(StudentMainWindow *roster, QWidget *panel) = 0;
 };
