@@ -12,7 +12,7 @@
 #include "quiz/tresultwindow.h"
 #include "quiz/ttestprocessor.h"
 #include "quiz/tteststartwindow.h"
-#include "roster/groupselector.h"
+#include "roster/rosterteamscores.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
@@ -45,6 +45,13 @@ public:
     void reset() override { TGroupWindowMgr::instance()->reset(); }
 };
 
+// The roster's team totals go to the same panel.
+class TeamTotals : public RosterTeamScores
+{
+public:
+    void showTotals(const QList<TeamInfo *> &teams) override { TGroupWindowMgr::instance()->setData(teams); }
+};
+
 class PaperExam : public PaperClassTest
 {
 public:
@@ -59,9 +66,7 @@ public:
 void installTeamScores(FeatureRegistry &registry)
 {
     registry.provide<TeamScorePanel>(std::make_unique<TeamScores>());
-    GroupSelector::teamScorePanel = [](const QList<TeamInfo *> &teams) {
-        TGroupWindowMgr::instance()->setData(teams);
-    };
+    registry.provide<RosterTeamScores>(std::make_unique<TeamTotals>());
     TeamScoreBoard::setData = [](const QList<TeamInfo *> &teams) {
         TGroupWindowMgr::instance()->setData(teams);
     };

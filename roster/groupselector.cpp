@@ -9,15 +9,15 @@
 #include "foundation/touchscrollarea.h"
 #include "roster/badgeflight.h"
 #include "roster/groupitem.h"
+#include "roster/rosterteamscores.h"
 #include "roster/teammemberselector.h"
+#include "shell/featureregistry.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <QSignalMapper>
 
 #include <algorithm>
-
-std::function<void(const QList<TeamInfo *> &)> GroupSelector::teamScorePanel;
 
 GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
 {
@@ -209,8 +209,8 @@ void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
                                  .arg(info->totalScore)
                                  .arg(info->teamId)
                                  .arg(info->teamName);
-    if (teamScorePanel)
-        teamScorePanel(infos);
+    if (auto *scores = featureInterface<RosterTeamScores>())
+        scores->showTotals(infos);
     else
         qInfo() << "no team score panel for" << infos.size() << "team totals";
     qDeleteAll(infos);

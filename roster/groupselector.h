@@ -28,11 +28,6 @@ class GroupSelector : public QWidget
 {
     Q_OBJECT
 public:
-    // Hands the team totals to the team score panel, which copies them; the selector frees the
-    // records afterwards. Set once at start-up by whoever owns the panel; while it is empty the
-    // totals are only logged.
-    static std::function<void(const QList<TeamInfo *> &teams)> teamScorePanel;
-
     explicit GroupSelector(QWidget *parent = nullptr);
 
     // Shows or hides the cards' check marks (hiding unchecks them) and empties the selection.

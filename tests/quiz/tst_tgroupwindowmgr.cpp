@@ -12,6 +12,7 @@
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "roster/groupselector.h"
+#include "roster/rosterteamscores.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
 #include "teamrecords.h"
@@ -85,11 +86,7 @@ private Q_SLOTS:
         QuizFeatures::install(*FeatureRegistry::instance());
     }
 
-    void cleanupTestCase()
-    {
-        FeatureRegistry::instance()->clear();
-        GroupSelector::teamScorePanel = nullptr;
-    }
+    void cleanupTestCase() { FeatureRegistry::instance()->clear(); }
 
     // Runs first: the panel as the manager makes it.
     void placement()
@@ -229,7 +226,7 @@ private Q_SLOTS:
     {
         auto *a = new TeamInfo(team(11, QStringLiteral("甲组"), 12));
         auto *b = new TeamInfo(team(13, QStringLiteral("丙组"), 7));
-        GroupSelector::teamScorePanel({a, b});
+        featureInterface<RosterTeamScores>()->showTotals({a, b});
         delete a;
         delete b;
         QCOMPARE(shown(panel()->chart()), QStringLiteral("11:12/0 13:7/0"));

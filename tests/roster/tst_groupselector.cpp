@@ -11,9 +11,11 @@
 #include "logcapture.h"
 #include "roster/groupitem.h"
 #include "roster/groupselector.h"
+#include "roster/rosterteamscores.h"
 #include "roster/studentitem.h"
 #include "roster/teammemberselector.h"
 #include "rostercloud.h"
+#include "shell/featureregistry.h"
 #include "teamfixture.h"
 
 #include <QCheckBox>
@@ -23,9 +25,17 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// The team score panel as the roster's team view reaches it, handing the totals to `show`.
+struct TeamTotals : RosterTeamScores
+{
+    std::function<void(const QList<TeamInfo *> &)> show;
+    void showTotals(const QList<TeamInfo *> &teams) override { show(teams); }
+};
 
 struct PanelRecord
 {
@@ -107,7 +117,8 @@ private Q_SLOTS:
     {
         mCloud = std::make_unique<RosterCloud>();
         QVERIFY(mCloud->login(false));
-        GroupSelector::teamScorePanel = [this](const QList<TeamInfo *> &teams) {
+        auto totals = std::make_unique<TeamTotals>();
+        totals->show = [this](const QList<TeamInfo *> &teams) {
             ++mPanelCalls;
             mPanel.clear();
             for (const TeamInfo *info : teams) {
@@ -118,6 +129,7 @@ private Q_SLOTS:
                 mPanel.append({info->teamName, info->teamId, info->totalScore});
             }
         };
+        FeatureRegistry::instance()->provide<RosterTeamScores>(std::move(totals));
     }
 
     void init()
@@ -130,7 +142,7 @@ private Q_SLOTS:
         mPanelCalls = 0;
     }
 
-    void cleanupTestCase() { GroupSelector::teamScorePanel = nullptr; }
+    void cleanupTestCase() { FeatureRegistry::instance()->provide<RosterTeamScores>(nullptr); }
 
     // One card per team: members in the roster get a label, every member counts in "%1人", the
     // card grows by one label height per label, and the row steps 180 units.
