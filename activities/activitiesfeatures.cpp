@@ -67,8 +67,8 @@ public:
     QWidget *create(TMainWindow &panel) override { return createToolsMenu(&panel); }
 };
 
-FeatureEntry entry(int id, FeatureChecks checks, FeatureEntry::Placement placement,
-                   std::function<QWidget *(TMainWindow *panel)> open)
+FeatureEntry activityEntry(int id, FeatureChecks checks, FeatureEntry::Placement placement,
+                           std::function<QWidget *(TMainWindow *panel)> open)
 {
     FeatureEntry feature;
     feature.id = id;
@@ -102,24 +102,25 @@ void ActivitiesFeatures::install(FeatureRegistry &registry)
 {
     // Attendance and the group competition need the cards answering through the station.
     const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
-    registry.add(entry(FeatureId::kAttendance, withCards, FeatureEntry::Placement::RightHigh,
-                       [](TMainWindow *panel) -> QWidget * {
-                           auto *window = new TAttenceWindow(nullptr);
-                           QObject::connect(panel, &TMainWindow::close_old_win, window, &QWidget::close);
-                           return window;
-                       }));
-    registry.add(entry(FeatureId::kGroupCompete, withCards, FeatureEntry::Placement::RightHigh,
-                       [](TMainWindow *panel) -> QWidget * {
-                           auto *compete = new TGroupCompete(nullptr);
-                           QObject::connect(panel, &TMainWindow::close_old_win, compete, &QWidget::close);
-                           QObject::connect(panel, &TMainWindow::close_all, compete,
-                                            &TGroupCompete::onCloseClicked);
-                           return compete;
-                       }));
+    registry.add(activityEntry(FeatureId::kAttendance, withCards, FeatureEntry::Placement::RightHigh,
+                               [](TMainWindow *panel) -> QWidget * {
+                                   auto *window = new TAttenceWindow(nullptr);
+                                   QObject::connect(panel, &TMainWindow::close_old_win, window,
+                                                    &QWidget::close);
+                                   return window;
+                               }));
+    registry.add(activityEntry(
+        FeatureId::kGroupCompete, withCards, FeatureEntry::Placement::RightHigh,
+        [](TMainWindow *panel) -> QWidget * {
+            auto *compete = new TGroupCompete(nullptr);
+            QObject::connect(panel, &TMainWindow::close_old_win, compete, &QWidget::close);
+            QObject::connect(panel, &TMainWindow::close_all, compete, &TGroupCompete::onCloseClicked);
+            return compete;
+        }));
     // The roll call works from the local roster, so a configured class does without a login.
-    registry.add(entry(FeatureId::kRollCall,
-                       FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
-                       FeatureEntry::Placement::BottomRight, &openRollCallWindow));
+    registry.add(activityEntry(FeatureId::kRollCall,
+                               FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
+                               FeatureEntry::Placement::BottomRight, &openRollCallWindow));
     registry.provide<ToolsMenu>(std::make_unique<Tools>());
     registry.provide<RosterActivities>(std::make_unique<RosterClassroomActivities>());
 }

@@ -10,6 +10,7 @@
 #include "remote/fileoperatorfactory.h"
 #include "remote/msgprocessor.h"
 #include "remote/remotefeatures.h"
+#include "shell/featureregistry.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -664,5 +665,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMsgProcessor)
-#include "shell/featureregistry.h"
 #include "tst_msgprocessor.moc"

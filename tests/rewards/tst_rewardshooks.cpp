@@ -16,6 +16,7 @@
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
+#include "shell/featureregistry.h"
 
 class TestRewardsHooks : public QObject
 {
@@ -184,5 +185,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestRewardsHooks)
-#include "shell/featureregistry.h"
 #include "tst_rewardshooks.moc"
