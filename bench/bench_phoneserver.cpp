@@ -6,6 +6,12 @@
 // 2 threads and 50 keep-alive connections, and the ratio of the two. Figures are printed, not
 // checked.
 //
+// Every wrk connection comes from 127.0.0.1, where in a classroom each phone has an address of
+// its own: here one address stands for a class of phones. The router is therefore given a bound
+// of connections per address above the 50 that wrk opens (through server.ini, as in the field);
+// with the default of 32, the connections past it would be closed at accept and wrk would
+// measure its own reconnecting.
+//
 // bench_phoneserver [seconds per run, default 5]
 
 #include "remote/httprouter.h"
@@ -14,6 +20,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -23,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -47,8 +55,19 @@ WrkFigures runWrk(quint16 port, int connections, int seconds, int threads = 0)
                QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"),
                QStringLiteral("http://127.0.0.1:%1/heartbeat?type=1").arg(port)});
     WrkFigures figures;
-    if (!wrk.waitForFinished((seconds + 30) * 1000) || wrk.exitCode() != 0)
+    // The main thread turns its event loop meanwhile, as the program's GUI thread does: the
+    // calls that the heartbeat route queues for it are run, not piled up.
+    QEventLoop loop;
+    QObject::connect(&wrk, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
+    QObject::connect(&wrk, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot((seconds + 30) * 1000, &loop, &QEventLoop::quit);
+    if (wrk.state() != QProcess::NotRunning)
+        loop.exec();
+    if (wrk.state() != QProcess::NotRunning || wrk.exitStatus() != QProcess::NormalExit || wrk.exitCode() != 0) {
+        wrk.kill();
+        wrk.waitForFinished(5000);
         return figures;
+    }
     const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
     const QRegularExpressionMatch rps =
         QRegularExpression(QStringLiteral("Requests/sec:\\s*([0-9.]+)")).match(out);
@@ -221,12 +240,13 @@ int main(int argc, char **argv)
     }
     TestEnv env;
     qInstallMessageHandler(silentMessages);
+    env.setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/max_connections_per_peer"), 128);
 
     HttpRouter router(env.dataDir());
     router.setListenAddress(QHostAddress::LocalHost);
-    // As the phone's heartbeat: the handler reads its parameter and hands it to the GUI thread
-    // as a queued call, the reply is the echo.
-    router.addGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &, QMap<QString, QString> &params) {
+    // As the phone's heartbeat, a quick route: the handler reads its parameter and hands it to
+    // the GUI thread as a queued call, the reply is the echo.
+    router.addQuickGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &, QMap<QString, QString> &params) {
         QMetaObject::invokeMethod(
             qApp, [type = params.value(QStringLiteral("type"))]() { Q_UNUSED(type) }, Qt::QueuedConnection);
     });
@@ -239,8 +259,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const quint16 port = router.serverPort();
-    std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, 50 keep-alive connections, %d s per run\n",
-                seconds);
+    std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, 50 keep-alive connections, %d s per run "
+                "(connections per address allowed: %d)\n",
+                seconds, router.limits().maxConnectionsPerPeer);
     const WrkFigures ours = runWrk(port, 50, seconds, 2);
     const WrkFigures nginx = runNginx(seconds);
     print("phone server", ours);

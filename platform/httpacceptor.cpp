@@ -31,10 +31,11 @@ HttpAcceptor::~HttpAcceptor()
     stopListening();
 }
 
-void HttpAcceptor::setRequestHandler(RequestHandler handler)
+void HttpAcceptor::setRequestHandler(RequestHandler handler, QuickTest quick)
 {
     QMutexLocker lock(&mLock);
     mHandler = std::move(handler);
+    mQuick = std::move(quick);
 }
 
 void HttpAcceptor::setLimits(const HttpServerLimits &limits)
@@ -163,15 +164,23 @@ void HttpAcceptor::noteRefusal(const QString &peer, const QString &why)
     mLastRefusalLog.start();
 }
 
-void HttpAcceptor::dispatch(const QSharedPointer<HttpSession> &session)
+void HttpAcceptor::dispatch(quint64 connectionId, HttpSession::Request &&request)
 {
     RequestHandler handler;
+    QuickTest quick;
     {
         QMutexLocker lock(&mLock);
         handler = mHandler;
+        quick = mQuick;
     }
     if (!handler)
         return;
+    if (quick && quick(request)) {
+        HttpSession session(std::move(request), this, connectionId);
+        handler(session);
+        return;
+    }
+    auto session = QSharedPointer<HttpSession>::create(std::move(request), this, connectionId);
     mPool->start([handler, session]() { handler(*session); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/httpserverlimits.h"
+#include "platform/httpsession.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -14,24 +15,28 @@
 #include <functional>
 
 class HttpConnection;
-class HttpSession;
 class QTcpServer;
 class QThreadPool;
 
 // The network side of the server kit, living on the kit's own thread: the listening sockets,
 // the open connections by id, the hand-over of complete requests to the handler pool and the
-// way back of their replies. A reply for a connection that has gone meanwhile is dropped.
+// way back of their replies. A request that the quick test accepts is handled on this thread at
+// once instead, and its reply written before the next read. A reply for a connection that has
+// gone meanwhile is dropped.
 class HttpAcceptor : public QObject
 {
     Q_OBJECT
 public:
     using RequestHandler = std::function<void(HttpSession &)>;
+    // Whether a request may be handled on the network thread: only for handlers that never wait
+    // (no disk, no lock held long, no network), since every connection waits for them.
+    using QuickTest = std::function<bool(const HttpSession::Request &)>;
 
     explicit HttpAcceptor(QThreadPool *pool);
     ~HttpAcceptor() override;
 
     // Thread-safe; they apply to requests and connections that come after.
-    void setRequestHandler(RequestHandler handler);
+    void setRequestHandler(RequestHandler handler, QuickTest quick = QuickTest());
     void setLimits(const HttpServerLimits &limits);
     HttpServerLimits limits() const;
 
@@ -40,7 +45,8 @@ public:
     quint16 serverPort() const;
     void stopListening();
     void closeAll();
-    void dispatch(const QSharedPointer<HttpSession> &session);
+    // A complete request of the connection: handled here when it is quick, else on the pool.
+    void dispatch(quint64 connectionId, HttpSession::Request &&request);
     void deliverReply(quint64 connectionId, const QByteArray &message);
 
     // The key under which a peer's connections are counted: its address, an IPv4 address
@@ -57,6 +63,7 @@ private:
     QThreadPool *const mPool;
     mutable QMutex mLock;
     RequestHandler mHandler;
+    QuickTest mQuick;
     HttpServerLimits mLimits;
 
     QList<QTcpServer *> mServers;

@@ -67,22 +67,33 @@ const http_parser_settings &HttpConnection::parserSettings()
 
 void HttpConnection::readMore()
 {
+    // A quick request is answered while it is dispatched from the loop below, and that answer
+    // comes back here: the loop goes on with the next request instead.
+    if (mReading)
+        return;
+    mReading = true;
     while (!mAwaitingReply && !mClosing) {
         if (mPending.isEmpty()) {
             // Sized to what has come: a request of a few hundred bytes costs no 64 KiB buffer.
             const qint64 available = mSocket->bytesAvailable();
             if (available <= 0)
-                return;
+                break;
             mPending = mSocket->read(qMin(available, kReadSliceBytes));
         }
         if (mPending.isEmpty())
-            return;
+            break;
         const QByteArray slice = mPending;
         mPending.clear();
         if (!feed(slice.constData(), slice.size()))
-            return;
-        // A pause leaves the rest of the slice for after the reply.
+            break;
+        // The parser pauses after each request: the rest of the slice waits for its reply.
+        if (mRequestComplete) {
+            mRequestComplete = false;
+            mAcceptor->dispatch(mId, std::move(mRequest));
+            mRequest = HttpSession::Request();
+        }
     }
+    mReading = false;
 }
 
 bool HttpConnection::feed(const char *data, qint64 length)
@@ -222,10 +233,10 @@ int HttpConnection::onMessageComplete(http_parser *parser)
     self->mBody.reset();
     self->mHeadDone = false;
     self->mAwaitingReply = true;
+    // Handed over once the parser has returned: a quick handler's reply goes on with the next
+    // request, which the parser must not be in the middle of.
+    self->mRequestComplete = true;
     http_parser_pause(parser, 1);
-    self->mAcceptor->dispatch(
-        QSharedPointer<HttpSession>::create(std::move(self->mRequest), self->mAcceptor, self->mId));
-    self->mRequest = HttpSession::Request();
     return 0;
 }
 

@@ -14,9 +14,9 @@ class HttpRequestBody;
 class QTcpSocket;
 
 // One client connection of the server kit, on the kit's network thread. Requests are parsed as
-// they arrive; a complete one is handed to the acceptor for a handler thread, and nothing more is
-// read from the connection until its reply has gone out, so that replies leave in request order
-// (pipelining) and a client cannot pile up work. Requests of any method other than GET, POST,
+// they arrive; a complete one is handed to the acceptor (answered at once when it is quick, else
+// on a handler thread), and nothing more is read from the connection until its reply has gone
+// out, so that replies leave in request order (pipelining) and a client cannot pile up work. Requests of any method other than GET, POST,
 // OPTIONS and PUT, garbled requests and requests past a bound end the connection at once.
 class HttpConnection : public QObject
 {
@@ -71,6 +71,9 @@ private:
     // Bytes read but not yet parsed: what followed a request whose reply is still out.
     QByteArray mPending;
     bool mAwaitingReply = false;
+    // mRequest is complete and waits to be handed over; the read loop runs.
+    bool mRequestComplete = false;
+    bool mReading = false;
     bool mKeepAlive = true;
     bool mClosing = false;
     bool mClosedSignalled = false;

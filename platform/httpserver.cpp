@@ -25,9 +25,9 @@ HttpServer::~HttpServer()
     delete mAcceptor;
 }
 
-void HttpServer::setRequestHandler(RequestHandler handler)
+void HttpServer::setRequestHandler(RequestHandler handler, QuickTest quick)
 {
-    mAcceptor->setRequestHandler(std::move(handler));
+    mAcceptor->setRequestHandler(std::move(handler), std::move(quick));
 }
 
 void HttpServer::setLimits(const HttpServerLimits &limits)

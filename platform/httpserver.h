@@ -10,7 +10,8 @@
 
 // The HTTP/1.1 server kit under the phone's command server: connections are served on a network
 // thread of the kit's own, and each complete request is handed to the request handler on a pool
-// of handler threads, which reply through the HttpSession they are given. Requests are parsed by
+// of handler threads (a quick one on the network thread), which reply through the HttpSession
+// they are given. Requests are parsed by
 // http-parser; keep-alive and pipelining follow HTTP/1.1, and a connection idle for the time-out
 // is closed. Replies carry one fixed head (HttpSession::replyHead).
 class HttpServer : public QObject
@@ -18,13 +19,16 @@ class HttpServer : public QObject
     Q_OBJECT
 public:
     using RequestHandler = HttpAcceptor::RequestHandler;
+    using QuickTest = HttpAcceptor::QuickTest;
 
     explicit HttpServer(int handlerThreads, QObject *parent = nullptr);
     // Stops listening, waits for the handlers that run, then closes every connection.
     ~HttpServer() override;
 
-    // Set before listening.
-    void setRequestHandler(RequestHandler handler);
+    // Set before listening. A request that `quick` accepts is handled on the network thread
+    // without the hop to a handler thread and back: a handler that may wait must never be
+    // given such a request, as every connection waits with it.
+    void setRequestHandler(RequestHandler handler, QuickTest quick = QuickTest());
     // The address listen() binds: every local address unless set.
     void setListenAddress(const QHostAddress &address) { mListenAddress = address; }
     QHostAddress listenAddress() const { return mListenAddress; }

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QIODevice>
 #include <QMetaObject>
+#include <QThread>
 
 HttpSession::HttpSession(Request request, HttpAcceptor *acceptor, quint64 connectionId)
     : mRequest(std::move(request)), mAcceptor(acceptor), mConnectionId(connectionId)
@@ -52,6 +53,11 @@ void HttpSession::replyBytes(const QByteArray &bytes, const QString &contentType
     message += bytes;
     HttpAcceptor *acceptor = mAcceptor;
     const quint64 id = mConnectionId;
+    // A quick request is handled on the network thread itself: its reply goes out at once.
+    if (QThread::currentThread() == acceptor->thread()) {
+        acceptor->deliverReply(id, message);
+        return;
+    }
     QMetaObject::invokeMethod(
         acceptor, [acceptor, id, message]() { acceptor->deliverReply(id, message); }, Qt::QueuedConnection);
 }

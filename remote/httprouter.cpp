@@ -2,6 +2,7 @@
 
 #include "foundation/pathguard.h"
 #include "foundation/serverconfig.h"
+#include "platform/httprequestbody.h"
 #include "platform/httpserver.h"
 #include "platform/httpsession.h"
 #include "remote/multipartupload.h"
@@ -65,7 +66,8 @@ HttpRouter::HttpRouter(const QString &root)
     limits.maxConnections =
         int(qMin<qint64>(ServerConfig::positiveNumber(ServerConfig::kPhoneMaxConnections), INT_MAX));
     mServer->setLimits(limits);
-    mServer->setRequestHandler([this](HttpSession &session) { handleRequest(session); });
+    mServer->setRequestHandler([this](HttpSession &session) { handleRequest(session); },
+                               [this](const HttpSession::Request &request) { return isQuick(request); });
 }
 
 HttpRouter::~HttpRouter() = default;
@@ -73,6 +75,21 @@ HttpRouter::~HttpRouter() = default;
 void HttpRouter::addGetRoute(const QString &path, RouteHandler handler)
 {
     mGetRoutes.insert(path, std::move(handler));
+    mQuickGetRoutes.remove(path);
+}
+
+void HttpRouter::addQuickGetRoute(const QString &path, RouteHandler handler)
+{
+    addGetRoute(path, std::move(handler));
+    mQuickGetRoutes.insert(path);
+}
+
+bool HttpRouter::isQuick(const HttpSession::Request &request) const
+{
+    // A body spooled to a file is read for its echo: that waits for the disk.
+    return !mQuickGetRoutes.isEmpty() && request.method == QLatin1String("GET") &&
+           (!request.body || !request.body->isSpilled()) &&
+           mQuickGetRoutes.contains(HttpSession::urlPath(request.url));
 }
 
 void HttpRouter::addPostRoute(const QString &path, RouteHandler handler)

@@ -1,20 +1,22 @@
 #pragma once
 
 #include "platform/httpserverlimits.h"
+#include "platform/httpsession.h"
 
 #include <QHostAddress>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class HttpServer;
-class HttpSession;
 
 // A route's handler: (request path, reply, parameters). A handler that writes text into the
 // reply chooses the reply body; parameters are the decoded query for GET, the form fields for
-// POST. Handlers run on the server's handler threads, several at once.
+// POST. Handlers run on the server's handler threads, several at once (a quick route's on its
+// network thread).
 using RouteHandler = std::function<void(const QString &path, QString &reply, QMap<QString, QString> &params)>;
 
 // The phone's small web server: a table of GET routes and one of POST routes over the HTTP server
@@ -40,6 +42,10 @@ public:
 
     // A later route of the same path replaces the earlier one.
     void addGetRoute(const QString &path, RouteHandler handler);
+    // A GET route whose handler never waits (it reads its parameters and emits or posts them
+    // on, touching no file): it runs on the server's network thread as the request arrives,
+    // without the hop to a handler thread and back. Its reply is the same as from addGetRoute.
+    void addQuickGetRoute(const QString &path, RouteHandler handler);
     void addPostRoute(const QString &path, RouteHandler handler);
 
     // Every local address unless set; tests listen on loopback.
@@ -62,8 +68,10 @@ public:
     // The port bound last, 0 before any.
     quint16 serverPort() const;
 
-    // One complete request, on a handler thread.
+    // One complete request, on a handler thread (a quick route's on the network thread).
     void handleRequest(HttpSession &session);
+    // Whether the request is a GET of a quick route.
+    bool isQuick(const HttpSession::Request &request) const;
 
     // Splits a header line at the item separator, then each item at the key separator: an item
     // with a key and a value adds both, trimmed; a later key replaces an earlier one.
@@ -98,6 +106,8 @@ private:
 
     const QString mRoot;
     QMap<QString, RouteHandler> mGetRoutes;
+    // The GET routes that run on the network thread.
+    QSet<QString> mQuickGetRoutes;
     QMap<QString, RouteHandler> mPostRoutes;
     // Last, so it goes first: its handlers still use the tables.
     std::unique_ptr<HttpServer> mServer;

@@ -191,9 +191,12 @@ void MsgServer::addFileRoutes()
         // The phone's stop leaves the server serving: the next lesson's phone finds it again.
         qInfo() << "recv stop";
     });
-    router.addGetRoute(QStringLiteral("/heartbeat"), [this](const QString &, QString &, PhoneParams &params) {
-        Q_EMIT heartbeat(textValue(params, QStringLiteral("type")));
-    });
+    // The phone asks this every few seconds: it only hands its parameter on, so it is answered
+    // on the server's network thread.
+    router.addQuickGetRoute(QStringLiteral("/heartbeat"),
+                            [this](const QString &, QString &, PhoneParams &params) {
+                                Q_EMIT heartbeat(textValue(params, QStringLiteral("type")));
+                            });
     router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &, PhoneParams &params) {
         const QString name = textValue(params, QStringLiteral("name"));
         const QString groupId = textValue(params, QStringLiteral("groupId"));
