@@ -14,8 +14,12 @@
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -24,6 +28,8 @@ struct Call
     QString route;
     QString path;
     QVariantMap params;
+    // The thread's name: "http-network" for a quick route.
+    QString thread;
 };
 
 QVariantMap toVariantMap(const QMap<QString, QString> &map)
@@ -107,7 +113,7 @@ class TestHttpRouter : public QObject
     {
         return [this, route, reply](const QString &path, QString &out, QMap<QString, QString> &params) {
             QMutexLocker lock(&mLock);
-            mCalls << Call{route, path, toVariantMap(params)};
+            mCalls << Call{route, path, toVariantMap(params), QThread::currentThread()->objectName()};
             out = reply;
         };
     }
@@ -116,7 +122,9 @@ class TestHttpRouter : public QObject
     {
         auto router = std::make_unique<HttpRouter>(rootDir);
         router->setListenAddress(QHostAddress::LocalHost);
-        router->addGetRoute(QStringLiteral("/heartbeat"), recorder(QStringLiteral("heartbeat")));
+        // As the command server has it: the heartbeat quick, the others on handler threads.
+        router->addQuickGetRoute(QStringLiteral("/heartbeat"), recorder(QStringLiteral("heartbeat")));
+        router->addGetRoute(QStringLiteral("/install"), recorder(QStringLiteral("install")));
         router->addGetRoute(QStringLiteral("/fileSize"),
                             recorder(QStringLiteral("fileSize"), "{ \"size\":0 }"));
         router->addPostRoute(QStringLiteral("/form"), recorder(QStringLiteral("form")));
@@ -203,6 +211,8 @@ private Q_SLOTS:
         const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
         QTest::newRow("route") << get("/heartbeat?type=1")
                                << expectedTextReply(200, "url:/heartbeat?type=1\nbody:");
+        QTest::newRow("route on a handler thread")
+            << get("/install?name=a") << expectedTextReply(200, "url:/install?name=a\nbody:");
         QTest::newRow("route with a trailing slash")
             << get("/heartbeat/?type=1") << expectedTextReply(200, "url:/heartbeat/?type=1\nbody:");
         QTest::newRow("other letter case is no route")
@@ -262,6 +272,51 @@ private Q_SLOTS:
             QCOMPARE(got.at(i).path, QStringLiteral("/heartbeat"));
             QCOMPARE(got.at(i).params, (QVariantMap{{"type", QString::number(i + 1)}}));
         }
+    }
+
+    // The heartbeat, a quick route, is answered on the network thread while every handler thread
+    // is held; one whose body was spooled to a file waits for a handler thread, since its echo
+    // reads the file.
+    void aQuickRouteIsAnsweredWhileEveryHandlerIsBusy()
+    {
+        std::atomic_bool release{false};
+        std::atomic_int holding{0};
+        auto router = makeRouter(root());
+        const auto releaseAll = qScopeGuard([&release]() { release = true; });
+        router->addGetRoute(QStringLiteral("/hold"), [&](const QString &, QString &, QMap<QString, QString> &) {
+            ++holding;
+            for (int waited = 0; !release && waited < 30000; waited += 5)
+                QThread::msleep(5);
+        });
+        QVERIFY(router->listen(0));
+        const quint16 port = router->serverPort();
+        std::vector<std::unique_ptr<RawHttpClient>> held;
+        for (int i = 0; i < HttpRouter::kHandlerThreads; ++i) {
+            held.push_back(std::make_unique<RawHttpClient>());
+            QVERIFY(held.back()->connectTo(port));
+            held.back()->send(get("/hold"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(holding.load(), HttpRouter::kHandlerThreads, 15000);
+
+        QCOMPARE(RawHttpClient::exchange(port, get("/heartbeat?type=2")),
+                 expectedTextReply(200, "url:/heartbeat?type=2\nbody:"));
+        const QByteArray body(2 * 1024 * 1024, 'b');
+        RawHttpClient spooled;
+        QVERIFY(spooled.connectTo(port));
+        spooled.send("GET /heartbeat?type=3 HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+                     "\r\n\r\n" + body);
+        QCOMPARE(spooled.readReply(500), QByteArray());
+
+        release = true;
+        for (const auto &client : held)
+            QCOMPARE(client->readReply(), expectedTextReply(200, "url:/hold\nbody:"));
+        QCOMPARE(spooled.readReply(), expectedTextReply(200, "url:/heartbeat?type=3\nbody:" + body.left(1024)));
+        const QList<Call> got = calls();
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got.at(0).params, (QVariantMap{{"type", "2"}}));
+        QCOMPARE(got.at(0).thread, QStringLiteral("http-network"));
+        QCOMPARE(got.at(1).params, (QVariantMap{{"type", "3"}}));
+        QVERIFY(got.at(1).thread != QStringLiteral("http-network"));
     }
 
     void rootWithoutExamFolderIsMissing()

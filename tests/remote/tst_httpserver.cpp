@@ -33,6 +33,7 @@ class TestHttpServer : public QObject
     std::atomic_int mRunning{0};
     std::atomic_int mMostRunning{0};
     std::atomic_int mHandled{0};
+    std::atomic_int mQuickElsewhere{0};
     std::atomic_bool mRelease{false};
 
     void startServer(const HttpServerLimits &limits = HttpServerLimits())
@@ -40,14 +41,18 @@ class TestHttpServer : public QObject
         mServer = std::make_unique<HttpServer>(5);
         mServer->setListenAddress(QHostAddress::LocalHost);
         mServer->setLimits(limits);
-        mServer->setRequestHandler([this](HttpSession &session) { handle(session); });
+        mServer->setRequestHandler([this](HttpSession &session) { handle(session); },
+                                   [](const HttpSession::Request &request) {
+                                       return HttpSession::urlPath(request.url) == QLatin1String("/quick");
+                                   });
         QVERIFY(mServer->listen(0));
         mPort = mServer->serverPort();
         QVERIFY(mPort != 0);
     }
 
     // GET /slow waits a while, /hold until the test releases it; /silent and OPTIONS and PUT get no reply;
-    // /twice replies twice; every other request gets its description.
+    // /twice replies twice; every other request gets its description. /quick is handled on the
+    // network thread.
     void handle(HttpSession &session)
     {
         const int running = ++mRunning;
@@ -55,6 +60,9 @@ class TestHttpServer : public QObject
         while (running > most && !mMostRunning.compare_exchange_weak(most, running)) {
         }
         const QString path = session.requestUrlPath();
+        if (path == QLatin1String("/quick") &&
+            QThread::currentThread()->objectName() != QLatin1String("http-network"))
+            ++mQuickElsewhere;
         if (path == QLatin1String("/slow"))
             QThread::msleep(300);
         for (int waited = 0; path == QLatin1String("/hold") && !mRelease && waited < 30000; waited += 10)
@@ -85,6 +93,7 @@ private Q_SLOTS:
         mRunning = 0;
         mMostRunning = 0;
         mHandled = 0;
+        mQuickElsewhere = 0;
         mRelease = false;
     }
     void cleanup() { mServer.reset(); }
@@ -161,6 +170,10 @@ private Q_SLOTS:
         QTest::newRow("POST chunked") << QByteArray("POST /c HTTP/1.1\r\nTransfer-Encoding: "
                                                     "chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
                                       << described("POST", "/c", "hello world");
+        QTest::newRow("quick GET") << QByteArray("GET /quick?type=1 HTTP/1.1\r\nHost: x\r\n\r\n")
+                                   << described("GET", "/quick?type=1", "");
+        QTest::newRow("quick GET with a body")
+            << QByteArray("GET /quick HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc") << described("GET", "/quick", "abc");
     }
     void requestCutAtEveryByte()
     {
@@ -199,6 +212,13 @@ private Q_SLOTS:
         QTest::newRow("HTTP/1.0") << QByteArray("GET /a HTTP/1.0\r\n\r\n") << false;
         QTest::newRow("HTTP/1.0, keep-alive asked")
             << QByteArray("GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << true;
+        QTest::newRow("quick, HTTP/1.1") << QByteArray("GET /quick HTTP/1.1\r\n\r\n") << true;
+        QTest::newRow("quick, close asked")
+            << QByteArray("GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n") << false;
+        QTest::newRow("quick, close asked, another request behind it")
+            << QByteArray("GET /quick HTTP/1.1\r\nConnection: close\r\n\r\nGET /quick?more HTTP/1.1\r\n\r\n")
+            << false;
+        QTest::newRow("quick, HTTP/1.0") << QByteArray("GET /quick HTTP/1.0\r\n\r\n") << false;
     }
     void connectionsStayOpenOrCloseAsAsked()
     {
@@ -208,7 +228,8 @@ private Q_SLOTS:
         RawHttpClient client;
         QVERIFY(client.connectTo(mPort));
         client.send(request);
-        QCOMPARE(client.readReply(), described("GET", "/a", ""));
+        const QByteArray target = request.split(' ').at(1);
+        QCOMPARE(client.readReply(), described("GET", target, ""));
         if (staysOpen) {
             client.send("GET /b HTTP/1.1\r\n\r\n");
             QCOMPARE(client.readReply(), described("GET", "/b", ""));
@@ -362,6 +383,36 @@ private Q_SLOTS:
             QCOMPARE(client->readReply(), described("GET", "/hold", ""));
         qDeleteAll(clients);
         QCOMPARE(mMostRunning.load(), 5);
+    }
+
+    // A quick request is handled on the network thread: it is answered while every handler thread
+    // is held, and among pipelined requests it keeps its place.
+    void quickRequestsNeedNoHandlerThread()
+    {
+        startServer();
+        QList<RawHttpClient *> held;
+        for (int i = 0; i < 5; ++i) {
+            held << new RawHttpClient;
+            QVERIFY(held.last()->connectTo(mPort));
+            held.last()->send("GET /hold HTTP/1.1\r\n\r\n");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mRunning.load(), 5, 15000);
+
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send("GET /quick?n=1 HTTP/1.1\r\n\r\nGET /quick?n=2 HTTP/1.1\r\n\r\n");
+        QCOMPARE(client.readReply(), described("GET", "/quick?n=1", ""));
+        QCOMPARE(client.readReply(), described("GET", "/quick?n=2", ""));
+        // Behind a request that waits for a handler thread, a quick one waits its turn.
+        client.send("GET /queued HTTP/1.1\r\n\r\nGET /quick?n=3 HTTP/1.1\r\n\r\n");
+        QCOMPARE(client.readReply(500), QByteArray());
+        mRelease = true;
+        for (RawHttpClient *other : held)
+            QCOMPARE(other->readReply(), described("GET", "/hold", ""));
+        qDeleteAll(held);
+        QCOMPARE(client.readReply(), described("GET", "/queued", ""));
+        QCOMPARE(client.readReply(), described("GET", "/quick?n=3", ""));
+        QCOMPARE(mQuickElsewhere.load(), 0);
     }
 
     void onlyTheFirstReplyCounts()
