@@ -1,23 +1,39 @@
 #include "foundation/labelfit.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStringList>
 
 namespace LabelFit {
 
-int fittedPixelSize(const QFont &font, const QString &text, const QSize &box, int px)
+bool fits(const QFont &font, const QString &text, const QSize &box, Qt::Alignment vertical)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QFontMetrics metrics(font);
+    // The block of line boxes at the top of the box or centred in it; each line's ink sits at its
+    // baseline.
+    const int blockHeight = lines.size() * metrics.lineSpacing() - metrics.leading();
+    const int top = (vertical & Qt::AlignTop) ? 0 : (box.height() - blockHeight) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (metrics.horizontalAdvance(lines.at(i)) > box.width())
+            return false;
+        const QRect ink = metrics.tightBoundingRect(lines.at(i));
+        const int baseline = top + i * metrics.lineSpacing() + metrics.ascent();
+        if (!ink.isEmpty() && (baseline + ink.top() < 0 || baseline + ink.bottom() >= box.height()))
+            return false;
+    }
+    return true;
+}
+
+int fittedPixelSize(const QFont &font, const QString &text, const QSize &box, int px, Qt::Alignment vertical)
 {
     const int smallest = qMax(1, px * 6 / 10);
     QFont f = font;
     int size = px;
     for (; size > smallest; --size) {
         f.setPixelSize(size);
-        const QFontMetrics metrics(f);
-        // The line box centred in the box; the ink sits at the baseline within it.
-        const int baseline = (box.height() - metrics.height()) / 2 + metrics.ascent();
-        const QRect ink = metrics.tightBoundingRect(text);
-        const bool fitsHeight = baseline + ink.top() >= 0 && baseline + ink.bottom() < box.height();
-        if (metrics.horizontalAdvance(text) <= box.width() && fitsHeight)
+        if (fits(f, text, box, vertical))
             break;
     }
     return size;
@@ -36,6 +52,13 @@ void setFittedText(QLabel *label, const QString &text, const QString &styleTempl
     label->setTextFormat(Qt::PlainText);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);
+}
+
+void fitToLabel(QLabel *label, const QString &text, const QString &style)
+{
+    label->setStyleSheet(style);
+    label->ensurePolished();
+    setFittedText(label, text, style + QStringLiteral(" font-size: %1px;"), QFontInfo(label->font()).pixelSize());
 }
 
 } // namespace LabelFit

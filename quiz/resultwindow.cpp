@@ -1,11 +1,13 @@
 #include "quiz/resultwindow.h"
 
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "quiz/histogramwidget.h"
 #include "quiz/resultviewparts.h"
 #include "quiz/rightanswerwidget.h"
 
+#include <QFontInfo>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -75,7 +77,14 @@ ILabel *ResultWindow::createAnswerCaption(int x, int y, int w, int h, int pointS
     caption->setObjectName(QStringLiteral("answerLabel"));
     caption->setText(tr("答案"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption->setBaseFont(labelFont(pointSize));
+    // The box is two characters wide at the design size: a font whose characters run wider is set
+    // smaller.
+    QFont font = labelFont(pointSize);
+    const int px = QFontInfo(font).pixelSize();
+    const int fitted = LabelFit::fittedPixelSize(font, caption->text(), caption->size(), px);
+    if (fitted < px)
+        font.setPointSizeF(font.pointSizeF() * fitted / px);
+    caption->setBaseFont(font);
     caption->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
     return caption;
 }

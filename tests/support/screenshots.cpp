@@ -17,7 +17,9 @@
 #include <climits>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 namespace Screenshots {
@@ -298,7 +300,17 @@ QString buttonFinding(const QAbstractButton *button)
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     const QFontMetrics fm(button->font());
     int room = button->contentsRect().width();
-    if (!button->icon().isNull())
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
+    if (auto *tool = qobject_cast<const QToolButton *>(button)) {
+        style = tool->toolButtonStyle();
+        if (style == Qt::ToolButtonFollowStyle)
+            style = Qt::ToolButtonStyle(tool->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
+        // A tool button showing its icon only draws no text (the text is its tooltip and name).
+        if (style == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return QString();
+    }
+    // Beside the icon the text has the width the icon leaves; under it, the whole width.
+    if (!button->icon().isNull() && style == Qt::ToolButtonTextBesideIcon)
         room -= button->iconSize().width() + 4;
     const QStringList lines = text.split(QLatin1Char('\n'));
     int needW = 0;
@@ -329,21 +341,65 @@ QString textFitFinding(const QWidget *widget)
 QStringList textFitFindings(const QWidget *window)
 {
     QStringList findings;
-    QList<const QWidget *> widgets{window};
-    for (const QWidget *child : window->findChildren<QWidget *>())
-        widgets << child;
-    for (const QWidget *widget : qAsConst(widgets)) {
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        // A window of its own among the children (a dialog) is looked at as that window.
+        if (widget->window() != window)
+            continue;
         if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
             continue;
         // A label or button scrolled or clipped out of sight in a scroll area is not looked at.
-        if (widget != window && widget->visibleRegion().isEmpty())
+        if (widget->visibleRegion().isEmpty())
             continue;
         const QString finding = textFitFinding(widget);
         if (!finding.isEmpty())
             findings << finding;
     }
+    // The window itself (a label or button shown as a window) while it is shown.
+    if (window->isVisible() && window->width() > 0 && window->height() > 0) {
+        const QString finding = textFitFinding(window);
+        if (!finding.isEmpty())
+            findings.prepend(finding);
+    }
     return findings;
 }
+
+namespace {
+
+// Each finding as a warning line; a failure of the running test unless ANSWER_TEXT_FIT=report
+// (for looking at a window's findings locally without stopping at the first).
+bool reportTextFit(const QStringList &findings)
+{
+    if (findings.isEmpty())
+        return true;
+    const QString screen = QStringLiteral("%1x%2")
+                               .arg(QGuiApplication::primaryScreen()->geometry().width())
+                               .arg(QGuiApplication::primaryScreen()->geometry().height());
+    for (const QString &finding : findings)
+        qWarning().noquote() << "text-fit" << screen << finding;
+    if (qEnvironmentVariable("ANSWER_TEXT_FIT") != QLatin1String("report") && QTest::currentTestFunction())
+        QTest::qFail(qPrintable(QStringLiteral("text does not fit: ") + findings.join(QStringLiteral("; "))),
+                     __FILE__, __LINE__);
+    return false;
+}
+
+// Looks at a window's text as the window goes out of sight (hidden, closed or deleted), when it
+// has been shown, laid out and used by the test: its children are still shown at that moment.
+class HiddenWindowTextCheck : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow())
+                reportTextFit(textFitFindings(widget));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 bool checkShownWindowsText()
 {
@@ -352,17 +408,16 @@ bool checkShownWindowsText()
         if (window->isVisible())
             findings << textFitFindings(window);
     }
-    if (findings.isEmpty())
-        return true;
-    const QString screen = QStringLiteral("%1x%2")
-                               .arg(QGuiApplication::primaryScreen()->geometry().width())
-                               .arg(QGuiApplication::primaryScreen()->geometry().height());
-    for (const QString &finding : qAsConst(findings))
-        qWarning().noquote() << "text-fit" << screen << finding;
-    if (qEnvironmentVariable("ANSWER_TEXT_FIT") == QLatin1String("fail") && QTest::currentTestFunction())
-        QTest::qFail(qPrintable(QStringLiteral("text does not fit: ") + findings.join(QStringLiteral("; "))),
-                     __FILE__, __LINE__);
-    return false;
+    return reportTextFit(findings);
+}
+
+void watchWindowsText()
+{
+    static bool watching = false;
+    if (watching || !qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    watching = true;
+    qApp->installEventFilter(new HiddenWindowTextCheck(qApp));
 }
 
 bool labelTextFits(const QLabel *label)
@@ -383,3 +438,13 @@ bool inkFits(const QWidget *widget)
 }
 
 } // namespace Screenshots
+
+namespace {
+void startWindowTextWatch()
+{
+    Screenshots::watchWindowsText();
+}
+} // namespace
+
+// As the application of a test program starts.
+Q_COREAPP_STARTUP_FUNCTION(startWindowTextWatch)
