@@ -4,22 +4,41 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
+#include <QTextLayout>
+#include <QVector>
+#include <QtMath>
 
 namespace LabelFit {
 
 bool fits(const QFont &font, const QString &text, const QSize &box, Qt::Alignment vertical)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
     const QFontMetrics metrics(font);
-    // The block of line boxes at the top of the box or centred in it; each line's ink sits at its
-    // baseline.
-    const int blockHeight = lines.size() * metrics.lineSpacing() - metrics.leading();
-    const int top = (vertical & Qt::AlignTop) ? 0 : (box.height() - blockHeight) / 2;
+    // Laid out as a label draws it: each line as tall as the tallest font in it (a Chinese
+    // fallback font's line is taller than the metrics of the font asked for).
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    QStringList lines;
+    QVector<qreal> baselines;
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        if (!lines.isEmpty())
+            height += metrics.leading();
+        line.setPosition(QPointF(0, height));
+        lines << shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        baselines << height + line.ascent();
+        height += line.height();
+    }
+    layout.endLayout();
+    // The block at the top of the box or centred in it; each line's ink sits at its baseline.
+    const int top = (vertical & Qt::AlignTop) ? 0 : (box.height() - qCeil(height)) / 2;
     for (int i = 0; i < lines.size(); ++i) {
         if (metrics.horizontalAdvance(lines.at(i)) > box.width())
             return false;
         const QRect ink = metrics.tightBoundingRect(lines.at(i));
-        const int baseline = top + i * metrics.lineSpacing() + metrics.ascent();
+        const int baseline = top + qRound(baselines.at(i));
         if (!ink.isEmpty() && (baseline + ink.top() < 0 || baseline + ink.bottom() >= box.height()))
             return false;
     }

@@ -181,29 +181,21 @@ QString describe(const QWidget *widget, const QString &text)
         widget->height());
 }
 
-// The ink's top and bottom, relative to the top of a block of `lines` lines laid out from y = 0
-// with the metrics' line spacing.
-QPair<int, int> inkSpan(const QFontMetrics &fm, const QStringList &lines)
-{
-    int top = INT_MAX;
-    int bottom = INT_MIN;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty())
-            continue;
-        const QRect ink = fm.tightBoundingRect(lines.at(i));
-        const int baseline = i * fm.lineSpacing() + fm.ascent();
-        top = qMin(top, baseline + ink.top());
-        bottom = qMax(bottom, baseline + ink.bottom() + 1);
-    }
-    if (top == INT_MAX)
-        return {0, 0};
-    return {top, bottom};
-}
-
-// The lines the text breaks into at `width` (word wrap) or at its own line breaks.
-QStringList layoutLines(const QFont &font, const QString &text, int width, bool wrap)
+// Text laid out in lines as a label or button draws it: the lines' texts, their baselines from the
+// top of the block and the block's height. A line is as tall as the tallest font in it (the
+// Chinese fallback font's line is taller than the Latin font's the metrics report).
+struct LaidText
 {
     QStringList lines;
+    QVector<qreal> baselines;
+    qreal height = 0;
+};
+
+// The lines the text breaks into at `width` (word wrap) or at its own line breaks.
+LaidText layoutLines(const QFont &font, const QString &text, int width, bool wrap)
+{
+    LaidText laid;
+    const int leading = QFontMetrics(font).leading();
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
@@ -217,10 +209,33 @@ QStringList layoutLines(const QFont &font, const QString &text, int width, bool 
         if (!line.isValid())
             break;
         line.setLineWidth(wrap ? width : 1e6);
-        lines << shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        if (!laid.lines.isEmpty())
+            laid.height += leading;
+        line.setPosition(QPointF(0, laid.height));
+        laid.lines << shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        laid.baselines << laid.height + line.ascent();
+        laid.height += line.height();
     }
     layout.endLayout();
-    return lines;
+    return laid;
+}
+
+// The ink's top and bottom, relative to the top of the block.
+QPair<int, int> inkSpan(const QFontMetrics &fm, const LaidText &laid)
+{
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (int i = 0; i < laid.lines.size(); ++i) {
+        if (laid.lines.at(i).trimmed().isEmpty())
+            continue;
+        const QRect ink = fm.tightBoundingRect(laid.lines.at(i));
+        const int baseline = qRound(laid.baselines.at(i));
+        top = qMin(top, baseline + ink.top());
+        bottom = qMax(bottom, baseline + ink.bottom() + 1);
+    }
+    if (top == INT_MAX)
+        return {0, 0};
+    return {top, bottom};
 }
 
 QString overflow(int needW, int haveW, int inkTop, int inkBottom, int height)
@@ -281,13 +296,12 @@ QString labelFinding(const QLabel *label)
         return overflow(needW, box.width(), top + spare, top + blockH - spare, label->height());
     }
 
-    const QStringList lines = layoutLines(label->font(), text, box.width(), label->wordWrap());
+    const LaidText laid = layoutLines(label->font(), text, box.width(), label->wordWrap());
     int needW = 0;
-    for (const QString &line : lines)
+    for (const QString &line : laid.lines)
         needW = qMax(needW, fm.horizontalAdvance(line));
-    const int blockH = lines.size() * fm.lineSpacing() - fm.leading();
-    const int top = verticalStart(label->alignment(), box, blockH);
-    const QPair<int, int> ink = inkSpan(fm, lines);
+    const int top = verticalStart(label->alignment(), box, qCeil(laid.height));
+    const QPair<int, int> ink = inkSpan(fm, laid);
     return overflow(needW, box.width(), top + ink.first, top + ink.second, label->height());
 }
 
@@ -312,13 +326,12 @@ QString buttonFinding(const QAbstractButton *button)
     // Beside the icon the text has the width the icon leaves; under it, the whole width.
     if (!button->icon().isNull() && style == Qt::ToolButtonTextBesideIcon)
         room -= button->iconSize().width() + 4;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const LaidText laid = layoutLines(button->font(), text, room, false);
     int needW = 0;
-    for (const QString &line : lines)
+    for (const QString &line : laid.lines)
         needW = qMax(needW, fm.horizontalAdvance(line));
-    const int blockH = lines.size() * fm.lineSpacing() - fm.leading();
-    const int top = (button->height() - blockH) / 2;
-    const QPair<int, int> ink = inkSpan(fm, lines);
+    const int top = (button->height() - qCeil(laid.height)) / 2;
+    const QPair<int, int> ink = inkSpan(fm, laid);
     return overflow(needW, room, top + ink.first, top + ink.second, button->height());
 }
 
