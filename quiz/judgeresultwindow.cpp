@@ -96,6 +96,7 @@ void JudgeResultWindow::scaleChildren(float sx, float sy)
     for (ILabel *label : {mRightImage, mWrongImage, mNoneImage, mPanelTitle, mRightCountLabel,
                           mWrongCountLabel, mNoneCountLabel, mAnswerLabel})
         label->scale(sx, sy);
+    fitAnswerCaption(mAnswerLabel);
     mTimeChart->scale(sx, sy);
     mResultPanel->scale(sx, sy);
     mRing->scale(sx, sy);

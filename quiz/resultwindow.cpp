@@ -77,16 +77,23 @@ ILabel *ResultWindow::createAnswerCaption(int x, int y, int w, int h, int pointS
     caption->setObjectName(QStringLiteral("answerLabel"));
     caption->setText(tr("答案"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setBaseFont(labelFont(pointSize));
+    caption->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
+    fitAnswerCaption(caption);
+    return caption;
+}
+
+void ResultWindow::fitAnswerCaption(ILabel *caption)
+{
     // The box is two characters wide at the design size: a font whose characters run wider is set
     // smaller.
-    QFont font = labelFont(pointSize);
+    QFont font = caption->font();
     const int px = QFontInfo(font).pixelSize();
-    const int fitted = LabelFit::fittedPixelSize(font, caption->text(), caption->size(), px);
-    if (fitted < px)
-        font.setPointSizeF(font.pointSizeF() * fitted / px);
-    caption->setBaseFont(font);
-    caption->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
-    return caption;
+    const int fitted = LabelFit::fittedPixelSize(font, caption->text(), caption->contentsRect().size(), px);
+    if (fitted < px) {
+        font.setPixelSize(fitted);
+        caption->setFont(font);
+    }
 }
 
 QFont ResultWindow::labelFont(int pointSize)

@@ -69,6 +69,8 @@ protected:
     }
     // A light "微软雅黑" label font of a design point size, scaled to the screen.
     static QFont labelFont(int pointSize);
+    // The "答案" caption's font made smaller where it runs wider than its box; after each scale.
+    static void fitAnswerCaption(ILabel *caption);
     // Shows the caption and the checked right answer, or hides both when there is none.
     static void showRightAnswer(ILabel *caption, RightAnswerWidget *picker, const QString &rightAnswer);
 
