@@ -79,20 +79,20 @@ ILabel *ResultWindow::createAnswerCaption(int x, int y, int w, int h, int pointS
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setBaseFont(labelFont(pointSize));
     caption->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
-    fitAnswerCaption(caption);
+    fitLabelFont(caption);
     return caption;
 }
 
-void ResultWindow::fitAnswerCaption(ILabel *caption)
+void ResultWindow::fitLabelFont(ILabel *label)
 {
-    // The box is two characters wide at the design size: a font whose characters run wider is set
-    // smaller.
-    QFont font = caption->font();
+    // Boxes sized for another font's characters: where the text runs wider, or its line taller,
+    // the font is set smaller.
+    QFont font = label->font();
     const int px = QFontInfo(font).pixelSize();
-    const int fitted = LabelFit::fittedPixelSize(font, caption->text(), caption->contentsRect().size(), px);
+    const int fitted = LabelFit::fittedPixelSize(font, label->text(), label->contentsRect().size(), px);
     if (fitted < px) {
         font.setPixelSize(fitted);
-        caption->setFont(font);
+        label->setFont(font);
     }
 }
 
