@@ -3,6 +3,7 @@
 #include "activities/pieitem.h"
 #include "activities/piewidget.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/labelfit.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -69,9 +70,10 @@ VoteWindow::VoteWindow(QWidget *parent) : ShadowWindow(parent)
     mCountPanel = new QWidget(mPanel);
     mCountPanel->setObjectName(QStringLiteral("countPanel"));
     mCountPanel->setGeometry(0, scaledInt(310), scaledInt(750), scaledInt(80));
-    auto *countCaption = new QLabel(QStringLiteral("表决人数："), mCountPanel);
+    auto *countCaption = new QLabel(mCountPanel);
     countCaption->setGeometry(scaledInt(260), 0, scaledInt(120), scaledInt(60));
-    countCaption->setStyleSheet(kVoteLabelStyle.arg(scaledFontPixelSize(24)));
+    // As wide as its five characters at the design size: a font whose colon runs wider is set smaller.
+    LabelFit::setFittedText(countCaption, QStringLiteral("表决人数："), kVoteLabelStyle, scaledFontPixelSize(24));
     mCountLabel = new QLabel(QStringLiteral("0"), mCountPanel);
     mCountLabel->setGeometry(scaledInt(380), 0, scaledInt(80), scaledInt(60));
     mCountLabel->setStyleSheet(

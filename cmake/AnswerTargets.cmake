@@ -92,7 +92,7 @@ endfunction()
 # Speech and sounds stay off in tests (and in the programs they start): no test depends on a sound
 # device.
 function(answer_add_test name)
-    cmake_parse_arguments(T "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;SMALL_SCREEN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LIBS)
         message(FATAL_ERROR "answer_add_test(${name}): LIBS names the libraries the test links")
     endif()
@@ -120,6 +120,14 @@ function(answer_add_test name)
         LABELS "${T_LABEL}"
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "${env}")
+    # SMALL_SCREEN (with XVFB): run again as <name>_small on a 1024 x 768 screen.
+    if(T_XVFB AND T_SMALL_SCREEN)
+        add_test(NAME ${name}_small COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+        set_tests_properties(${name}_small PROPERTIES
+            LABELS "${T_LABEL}"
+            TIMEOUT ${T_TIMEOUT}
+            ENVIRONMENT "${env}")
+    endif()
 endfunction()
 
 # answer_add_bench(<name> SOURCES <files...> LIBS <libs...>)

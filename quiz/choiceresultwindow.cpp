@@ -82,4 +82,5 @@ void ChoiceResultWindow::scaleChildren(float sx, float sy)
     mRightAnswerPicker->scale(sx, sy);
     mChart->scale(sx, sy);
     mAnswerLabel->scale(sx, sy);
+    fitLabelFont(mAnswerLabel);
 }

@@ -8,6 +8,7 @@
 #include "cloud/usertextbook.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
+#include "foundation/labelfit.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -170,11 +171,14 @@ QWidget *ExamListWindow::buildFirstRow(QWidget *parent)
     mBtnExpand->setObjectName(QStringLiteral("btnExpand"));
     mBtnExpand->setGeometry(scaledRect(QRect(1220, 20, 40, 50)));
     mBtnExpand->setCursor(Qt::PointingHandCursor);
-    mBtnExpand->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: transparent; border: none; color: #00BA7C; font: %1px Microsoft "
-            "Yahei; }")
-            .arg(scaledFontPixelSize(20)));
+    const QString expandStyle = QStringLiteral(
+        "QPushButton { background: transparent; border: none; color: #00BA7C; font: %1px Microsoft Yahei; }");
+    mBtnExpand->setStyleSheet(expandStyle.arg(scaledFontPixelSize(20)));
+    // Two characters ("收起" or "展开") in a box two characters wide at the design size: set smaller
+    // where the font's characters run wider.
+    mBtnExpand->ensurePolished();
+    mBtnExpand->setStyleSheet(expandStyle.arg(LabelFit::fittedPixelSize(
+        mBtnExpand->font(), mBtnExpand->text(), mBtnExpand->size(), scaledFontPixelSize(20))));
     connect(mBtnExpand, &QPushButton::clicked, this, &ExamListWindow::onBtnExpandClicked);
 
     mBtnExpand2 = new QPushButton(row);

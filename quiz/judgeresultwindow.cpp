@@ -74,6 +74,8 @@ void JudgeResultWindow::setAnswerStatistics(const AnswerStatistics &statistics)
     showRightAnswer(mAnswerLabel, mRightAnswerPicker, statistics.rightAnswer);
     ResultViewParts::showJudgeCounts(mRing, mRightCountLabel, mWrongCountLabel, mNoneCountLabel, right, wrong,
                                      studentCount());
+    for (ILabel *label : {mRightCountLabel, mWrongCountLabel, mNoneCountLabel})
+        fitLabelFont(label);
 
     ResultViewParts::showTimeChartTexts(mTimeChart, mAverageTimeMs);
     mTimeChart->setBars(mTimeBars);
@@ -96,6 +98,8 @@ void JudgeResultWindow::scaleChildren(float sx, float sy)
     for (ILabel *label : {mRightImage, mWrongImage, mNoneImage, mPanelTitle, mRightCountLabel,
                           mWrongCountLabel, mNoneCountLabel, mAnswerLabel})
         label->scale(sx, sy);
+    for (ILabel *label : {mRightCountLabel, mWrongCountLabel, mNoneCountLabel, mAnswerLabel})
+        fitLabelFont(label);
     mTimeChart->scale(sx, sy);
     mResultPanel->scale(sx, sy);
     mRing->scale(sx, sy);

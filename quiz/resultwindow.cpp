@@ -1,11 +1,13 @@
 #include "quiz/resultwindow.h"
 
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "quiz/histogramwidget.h"
 #include "quiz/resultviewparts.h"
 #include "quiz/rightanswerwidget.h"
 
+#include <QFontInfo>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -77,7 +79,21 @@ ILabel *ResultWindow::createAnswerCaption(int x, int y, int w, int h, int pointS
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setBaseFont(labelFont(pointSize));
     caption->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
+    fitLabelFont(caption);
     return caption;
+}
+
+void ResultWindow::fitLabelFont(ILabel *label)
+{
+    // Boxes sized for another font's characters: where the text runs wider, or its line taller,
+    // the font is set smaller.
+    QFont font = label->font();
+    const int px = QFontInfo(font).pixelSize();
+    const int fitted = LabelFit::fittedPixelSize(font, label->text(), label->contentsRect().size(), px);
+    if (fitted < px) {
+        font.setPixelSize(fitted);
+        label->setFont(font);
+    }
 }
 
 QFont ResultWindow::labelFont(int pointSize)

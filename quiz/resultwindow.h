@@ -69,6 +69,9 @@ protected:
     }
     // A light "微软雅黑" label font of a design point size, scaled to the screen.
     static QFont labelFont(int pointSize);
+    // A label's font made smaller where its text runs wider or taller than its box (the "答案"
+    // caption, the counts); after each scale and each new text.
+    static void fitLabelFont(ILabel *label);
     // Shows the caption and the checked right answer, or hides both when there is none.
     static void showRightAnswer(ILabel *caption, RightAnswerWidget *picker, const QString &rightAnswer);
 

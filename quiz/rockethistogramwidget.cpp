@@ -1,11 +1,13 @@
 #include "quiz/rockethistogramwidget.h"
 
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "quiz/basketwidget.h"
 #include "quiz/rocketchartlayout.h"
 #include "quiz/rocketwidget.h"
 
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPauseAnimation>
@@ -19,6 +21,33 @@ constexpr int kDeltaFadeMs = 500;
 // Height of the difference label in screen pixels.
 constexpr int kDeltaHeight = 30;
 const char *const kBallGroupName = "ballDrop";
+
+const char *const kNameStyle = "color: white;";
+
+// A team's name, one character a line, in its box: the panel squeezes the box more in height than
+// in width, so the font is made smaller (down to 60 %) and, where even that is too tall, the name
+// ends after the characters that fit with "…" and shows whole in the tooltip.
+void fitVerticalName(QLabel *label, const QString &name)
+{
+    label->setStyleSheet(QString::fromLatin1(kNameStyle));
+    label->ensurePolished();
+    const int px = QFontInfo(label->font()).pixelSize();
+    const QString whole = RocketChartLayout::verticalName(name);
+    const int size = LabelFit::fittedPixelSize(label->font(), whole, label->size(), px, Qt::AlignTop);
+    if (size != px) {
+        label->setStyleSheet(QStringLiteral("%1 font-size: %2px;").arg(QLatin1String(kNameStyle)).arg(size));
+        label->ensurePolished();
+    }
+    QString shown = whole;
+    QVector<uint> characters = name.toUcs4();
+    while (!LabelFit::fits(label->font(), shown, label->size(), Qt::AlignTop) && characters.size() > 1) {
+        characters.removeLast();
+        shown = RocketChartLayout::verticalName(QString::fromUcs4(characters.constData(), characters.size())) +
+                QStringLiteral("\n…");
+    }
+    label->setText(shown);
+    label->setToolTip(shown == whole ? QString() : name);
+}
 
 QFont rocketChartFont(int points)
 {
@@ -79,9 +108,8 @@ void RocketHistogramWidget::setTeams(const QList<TeamInfo *> &teams)
         name->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         name->setWordWrap(true);
         name->setTextFormat(Qt::PlainText);
-        name->setText(RocketChartLayout::verticalName(team.teamName));
         name->setBaseFont(font);
-        name->setStyleSheet(QStringLiteral("color: white;"));
+        fitVerticalName(name, team.teamName);
         name->show();
         mNames.append(name);
 
@@ -206,8 +234,10 @@ void RocketHistogramWidget::scale(float sx, float sy)
     IWidget::scale(sx, sy);
     if (mLine)
         mLine->scale(sx, sy);
-    for (ILabel *label : qAsConst(mNames))
-        label->scale(sx, sy);
+    for (int i = 0; i < mNames.size() && i < mTeams.size(); ++i) {
+        mNames.at(i)->scale(sx, sy);
+        fitVerticalName(mNames.at(i), mTeams.at(i).teamName);
+    }
     for (BasketWidget *basket : qAsConst(mBaskets))
         basket->scale(sx, sy);
     for (RocketWidget *rocket : qAsConst(mRockets))

@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "foundation/ilabel.h"
+#include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "quiz/rockethistogramwidget.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kPanelSlideMs = 1000;
 const char *const kArrowRight = ":/timages/t_arrow_right.png";
 const char *const kArrowLeft = ":/timages/t_arrow_left.png";
+const char *const kTitle = "分组教学小组得分";
 } // namespace
 
 TGroupResultWindow2::TGroupResultWindow2(QWidget *parent) : QWidget(parent)
@@ -47,7 +49,7 @@ TGroupResultWindow2::TGroupResultWindow2(QWidget *parent) : QWidget(parent)
     mTitle->setObjectName(QStringLiteral("title"));
     mTitle->setBaseGeometry(scaledInt(53), scaledInt(520), scaledInt(507), scaledInt(30));
     mTitle->setAlignment(Qt::AlignCenter);
-    mTitle->setText(QStringLiteral("分组教学小组得分"));
+    mTitle->setText(QString::fromUtf8(kTitle));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPointSize(scaledFontPointSize(14));
     mTitle->setBaseFont(font);
@@ -178,5 +180,6 @@ void TGroupResultWindow2::rescale()
     const float sy = float(height()) / float(scaledInt(560));
     mBackground->scale(sx, sy);
     mTitle->scale(sx, sy);
+    LabelFit::fitToLabel(mTitle, QString::fromUtf8(kTitle), QStringLiteral("color: rgb(51, 255, 204);"));
     mChart->scale(sx, sy);
 }

@@ -21,7 +21,10 @@ void fillHelpTipContent(QWidget *content, const QSize &designSize,
     auto *layout = new QVBoxLayout(content);
     layout->setAlignment(Qt::AlignTop);
     const int margin = scaledInt(40);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    // The lines stand at the top; the room below them is only a margin where the tip is full. On a
+    // small screen the rounded sizes leave the last line short of a pixel or two: half the margin
+    // below gives it that room without moving anything.
+    layout->setContentsMargins(margin, margin, margin, margin / 2);
     layout->setSpacing(scaledInt(20));
 
     auto *heading = new QLabel(QStringLiteral("操作提示"), content);

@@ -1,5 +1,6 @@
 #include "shell/loginwindowform.h"
 
+#include "foundation/labelfit.h"
 #include "foundation/progressbar.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -202,9 +203,13 @@ void LoginWindowForm::setupUi(QWidget *parent)
     qrcodeProgressBar =
         loginFormWidget<ProgressBar>(qrcodeFrame, "qrcodeProgressBar", QRect(328, 90, 40, 40));
     label_3 = loginFormWidget<QLabel>(qrcodeFrame, "label_3", QRect(100, 220, 240, 21));
-    label_3->setText(QStringLiteral("打开VelmoraAPP扫一扫"));
     label_3->setAlignment(Qt::AlignCenter);
-    label_3->setStyleSheet(loginFormLabelStyle(16, "#666666"));
+    // The box (21 design pixels high) is shorter than a line of the Chinese font: on a small
+    // screen the font is fitted to it.
+    LabelFit::setFittedText(label_3, QStringLiteral("打开VelmoraAPP扫一扫"),
+                            QStringLiteral("QLabel { background:transparent; color:#666666; font-family:Microsoft "
+                                           "YaHei; font-size:%1px; }"),
+                            scaledFontPixelSize(16));
 
     // Class configuration: school, class and the confirm button.
     schoolBox = loginFormWidget<QComboBox>(form, "schoolBox", QRect(100, 415, 240, 40));

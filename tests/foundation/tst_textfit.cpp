@@ -1,6 +1,6 @@
 // The window-test kit's look at text: a label or button whose text is wider than it, or whose ink
 // reaches above or below it, is a finding; text that fits, cut text with "…", hidden widgets and
-// pictures are not.
+// pictures are not. A window's findings are reported when it is hidden.
 #include "foundation/elidedlabel.h"
 #include "foundation/labelfit.h"
 #include "screenshots.h"
@@ -18,6 +18,11 @@ class TestTextFit : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The rows below show findings on purpose: reported, not failed, when their windows go.
+        qputenv("ANSWER_TEXT_FIT", "report");
+    }
     void findings_data()
     {
         using Make = MakeWidget;
@@ -70,6 +75,20 @@ private Q_SLOTS:
             b->setStyleSheet(QStringLiteral("QPushButton { font: 16px \"Microsoft YaHei\"; border: none; }"));
             return b;
         }) << QStringLiteral("too wide");
+        // A team's name one character a line, fitted to a box squeezed in height.
+        const QString vertical = QStringLiteral("探\n索\n者\n小\n队");
+        QTest::newRow("lines too tall") << label(vertical, QRect(0, 0, 30, 81), 16)
+                                        << QStringLiteral("cut at the");
+        QTest::newRow("lines fitted") << Make([vertical](QWidget *parent) {
+            auto *l = new QLabel(vertical, parent);
+            l->setGeometry(0, 0, 30, 81);
+            l->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+            l->setStyleSheet(QStringLiteral("font: 16px \"Microsoft YaHei\";"));
+            l->ensurePolished();
+            const int px = LabelFit::fittedPixelSize(l->font(), vertical, l->size(), 16, Qt::AlignTop);
+            l->setStyleSheet(QStringLiteral("font: %1px \"Microsoft YaHei\";").arg(px));
+            return l;
+        }) << QString();
         QTest::newRow("button fits") << Make([](QWidget *parent) {
             auto *b = new QPushButton(QStringLiteral("确定"), parent);
             b->setGeometry(0, 0, 80, 40);
@@ -93,6 +112,19 @@ private Q_SLOTS:
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first().contains(expected), qPrintable(found.first()));
         QCOMPARE(Screenshots::textFitFinding(widget), found.first());
+    }
+
+    // Every window a test shows is looked at as it goes, whether or not the test takes a picture.
+    void hiddenWindowIsLookedAt()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        auto *label = new QLabel(QStringLiteral("欧阳诸葛司马"), &window);
+        label->setGeometry(0, 0, 40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^text-fit .*欧阳诸葛司马.* too wide")));
+        window.hide();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "quiz/rocketchartlayout.h"
 #include "quiz/rockethistogramwidget.h"
 #include "quiz/rocketwidget.h"
+#include "screenshots.h"
 #include "teamrecords.h"
 
 #include <QLabel>
@@ -50,6 +51,11 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         // Design pixels are screen pixels on a 1920-wide screen.
         setScaleRates(96, 1920);
+    }
+
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
     }
 
     void layout_data()
@@ -130,6 +136,46 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, vertical);
         QCOMPARE(RocketChartLayout::verticalName(name), vertical);
+    }
+
+    // The side panel squeezes the chart more in height than in width: each team's name still fits
+    // its box, at a smaller font or cut with "…" and whole in its tooltip.
+    void namesFitASqueezedChart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("two characters") << "甲组" << false;
+        QTest::newRow("five characters") << "探索者小队" << false;
+        QTest::newRow("eleven characters") << "超级无敌探索者战队联盟" << true;
+    }
+
+    void namesFitASqueezedChart()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        // Labels styled as the program styles them.
+        Screenshots::styleLabels();
+        QVector<TeamInfo> records{team(1, name, 10, 0)};
+        auto chart = chartWith(records);
+        chart->scale(0.76f, 0.57f);
+        chart->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+        QLabel *label = nullptr;
+        // The name: the chart's own word-wrapped label (the baskets' counts are theirs).
+        for (ILabel *l : chart->findChildren<ILabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (l->wordWrap())
+                label = l;
+        }
+        QVERIFY(label);
+        QCOMPARE(Screenshots::textFitFinding(label), QString());
+        if (cut) {
+            QVERIFY2(label->text().endsWith(QStringLiteral("\n…")), qPrintable(label->text()));
+            QVERIFY(RocketChartLayout::verticalName(name).startsWith(label->text().chopped(1)));
+            QCOMPARE(label->toolTip(), name);
+        } else {
+            QCOMPARE(label->text(), RocketChartLayout::verticalName(name));
+            QCOMPARE(label->toolTip(), QString());
+        }
     }
 
     void ranges_data()

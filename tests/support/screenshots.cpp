@@ -17,7 +17,9 @@
 #include <climits>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 namespace Screenshots {
@@ -179,29 +181,21 @@ QString describe(const QWidget *widget, const QString &text)
         widget->height());
 }
 
-// The ink's top and bottom, relative to the top of a block of `lines` lines laid out from y = 0
-// with the metrics' line spacing.
-QPair<int, int> inkSpan(const QFontMetrics &fm, const QStringList &lines)
-{
-    int top = INT_MAX;
-    int bottom = INT_MIN;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty())
-            continue;
-        const QRect ink = fm.tightBoundingRect(lines.at(i));
-        const int baseline = i * fm.lineSpacing() + fm.ascent();
-        top = qMin(top, baseline + ink.top());
-        bottom = qMax(bottom, baseline + ink.bottom() + 1);
-    }
-    if (top == INT_MAX)
-        return {0, 0};
-    return {top, bottom};
-}
-
-// The lines the text breaks into at `width` (word wrap) or at its own line breaks.
-QStringList layoutLines(const QFont &font, const QString &text, int width, bool wrap)
+// Text laid out in lines as a label or button draws it: the lines' texts, their baselines from the
+// top of the block and the block's height. A line is as tall as the tallest font in it (the
+// Chinese fallback font's line is taller than the Latin font's the metrics report).
+struct LaidText
 {
     QStringList lines;
+    QVector<qreal> baselines;
+    qreal height = 0;
+};
+
+// The lines the text breaks into at `width` (word wrap) or at its own line breaks.
+LaidText layoutLines(const QFont &font, const QString &text, int width, bool wrap)
+{
+    LaidText laid;
+    const int leading = QFontMetrics(font).leading();
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
@@ -215,10 +209,33 @@ QStringList layoutLines(const QFont &font, const QString &text, int width, bool 
         if (!line.isValid())
             break;
         line.setLineWidth(wrap ? width : 1e6);
-        lines << shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        if (!laid.lines.isEmpty())
+            laid.height += leading;
+        line.setPosition(QPointF(0, laid.height));
+        laid.lines << shown.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        laid.baselines << laid.height + line.ascent();
+        laid.height += line.height();
     }
     layout.endLayout();
-    return lines;
+    return laid;
+}
+
+// The ink's top and bottom, relative to the top of the block.
+QPair<int, int> inkSpan(const QFontMetrics &fm, const LaidText &laid)
+{
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (int i = 0; i < laid.lines.size(); ++i) {
+        if (laid.lines.at(i).trimmed().isEmpty())
+            continue;
+        const QRect ink = fm.tightBoundingRect(laid.lines.at(i));
+        const int baseline = qRound(laid.baselines.at(i));
+        top = qMin(top, baseline + ink.top());
+        bottom = qMax(bottom, baseline + ink.bottom() + 1);
+    }
+    if (top == INT_MAX)
+        return {0, 0};
+    return {top, bottom};
 }
 
 QString overflow(int needW, int haveW, int inkTop, int inkBottom, int height)
@@ -279,13 +296,12 @@ QString labelFinding(const QLabel *label)
         return overflow(needW, box.width(), top + spare, top + blockH - spare, label->height());
     }
 
-    const QStringList lines = layoutLines(label->font(), text, box.width(), label->wordWrap());
+    const LaidText laid = layoutLines(label->font(), text, box.width(), label->wordWrap());
     int needW = 0;
-    for (const QString &line : lines)
+    for (const QString &line : laid.lines)
         needW = qMax(needW, fm.horizontalAdvance(line));
-    const int blockH = lines.size() * fm.lineSpacing() - fm.leading();
-    const int top = verticalStart(label->alignment(), box, blockH);
-    const QPair<int, int> ink = inkSpan(fm, lines);
+    const int top = verticalStart(label->alignment(), box, qCeil(laid.height));
+    const QPair<int, int> ink = inkSpan(fm, laid);
     return overflow(needW, box.width(), top + ink.first, top + ink.second, label->height());
 }
 
@@ -298,15 +314,24 @@ QString buttonFinding(const QAbstractButton *button)
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     const QFontMetrics fm(button->font());
     int room = button->contentsRect().width();
-    if (!button->icon().isNull())
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon;
+    if (auto *tool = qobject_cast<const QToolButton *>(button)) {
+        style = tool->toolButtonStyle();
+        if (style == Qt::ToolButtonFollowStyle)
+            style = Qt::ToolButtonStyle(tool->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
+        // A tool button showing its icon only draws no text (the text is its tooltip and name).
+        if (style == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return QString();
+    }
+    // Beside the icon the text has the width the icon leaves; under it, the whole width.
+    if (!button->icon().isNull() && style == Qt::ToolButtonTextBesideIcon)
         room -= button->iconSize().width() + 4;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const LaidText laid = layoutLines(button->font(), text, room, false);
     int needW = 0;
-    for (const QString &line : lines)
+    for (const QString &line : laid.lines)
         needW = qMax(needW, fm.horizontalAdvance(line));
-    const int blockH = lines.size() * fm.lineSpacing() - fm.leading();
-    const int top = (button->height() - blockH) / 2;
-    const QPair<int, int> ink = inkSpan(fm, lines);
+    const int top = (button->height() - qCeil(laid.height)) / 2;
+    const QPair<int, int> ink = inkSpan(fm, laid);
     return overflow(needW, room, top + ink.first, top + ink.second, button->height());
 }
 
@@ -329,21 +354,65 @@ QString textFitFinding(const QWidget *widget)
 QStringList textFitFindings(const QWidget *window)
 {
     QStringList findings;
-    QList<const QWidget *> widgets{window};
-    for (const QWidget *child : window->findChildren<QWidget *>())
-        widgets << child;
-    for (const QWidget *widget : qAsConst(widgets)) {
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        // A window of its own among the children (a dialog) is looked at as that window.
+        if (widget->window() != window)
+            continue;
         if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
             continue;
         // A label or button scrolled or clipped out of sight in a scroll area is not looked at.
-        if (widget != window && widget->visibleRegion().isEmpty())
+        if (widget->visibleRegion().isEmpty())
             continue;
         const QString finding = textFitFinding(widget);
         if (!finding.isEmpty())
             findings << finding;
     }
+    // The window itself (a label or button shown as a window) while it is shown.
+    if (window->isVisible() && window->width() > 0 && window->height() > 0) {
+        const QString finding = textFitFinding(window);
+        if (!finding.isEmpty())
+            findings.prepend(finding);
+    }
     return findings;
 }
+
+namespace {
+
+// Each finding as a warning line; a failure of the running test unless ANSWER_TEXT_FIT=report
+// (for looking at a window's findings locally without stopping at the first).
+bool reportTextFit(const QStringList &findings)
+{
+    if (findings.isEmpty())
+        return true;
+    const QString screen = QStringLiteral("%1x%2")
+                               .arg(QGuiApplication::primaryScreen()->geometry().width())
+                               .arg(QGuiApplication::primaryScreen()->geometry().height());
+    for (const QString &finding : findings)
+        qWarning().noquote() << "text-fit" << screen << finding;
+    if (qEnvironmentVariable("ANSWER_TEXT_FIT") != QLatin1String("report") && QTest::currentTestFunction())
+        QTest::qFail(qPrintable(QStringLiteral("text does not fit: ") + findings.join(QStringLiteral("; "))),
+                     __FILE__, __LINE__);
+    return false;
+}
+
+// Looks at a window's text as the window goes out of sight (hidden, closed or deleted), when it
+// has been shown, laid out and used by the test: its children are still shown at that moment.
+class HiddenWindowTextCheck : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow())
+                reportTextFit(textFitFindings(widget));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 bool checkShownWindowsText()
 {
@@ -352,17 +421,16 @@ bool checkShownWindowsText()
         if (window->isVisible())
             findings << textFitFindings(window);
     }
-    if (findings.isEmpty())
-        return true;
-    const QString screen = QStringLiteral("%1x%2")
-                               .arg(QGuiApplication::primaryScreen()->geometry().width())
-                               .arg(QGuiApplication::primaryScreen()->geometry().height());
-    for (const QString &finding : qAsConst(findings))
-        qWarning().noquote() << "text-fit" << screen << finding;
-    if (qEnvironmentVariable("ANSWER_TEXT_FIT") == QLatin1String("fail") && QTest::currentTestFunction())
-        QTest::qFail(qPrintable(QStringLiteral("text does not fit: ") + findings.join(QStringLiteral("; "))),
-                     __FILE__, __LINE__);
-    return false;
+    return reportTextFit(findings);
+}
+
+void watchWindowsText()
+{
+    static bool watching = false;
+    if (watching || !qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    watching = true;
+    qApp->installEventFilter(new HiddenWindowTextCheck(qApp));
 }
 
 bool labelTextFits(const QLabel *label)
@@ -383,3 +451,13 @@ bool inkFits(const QWidget *widget)
 }
 
 } // namespace Screenshots
+
+namespace {
+void startWindowTextWatch()
+{
+    Screenshots::watchWindowsText();
+}
+} // namespace
+
+// As the application of a test program starts.
+Q_COREAPP_STARTUP_FUNCTION(startWindowTextWatch)

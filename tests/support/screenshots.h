@@ -15,8 +15,9 @@ class QWidget;
 namespace Screenshots {
 
 // Every picture taken by the shoot and grab functions below is also a look at the text of every
-// shown window (textFitFindings): each finding is printed as a warning line starting "text-fit";
-// with ANSWER_TEXT_FIT=fail it also fails the running test.
+// shown window (textFitFindings), and so is every window of a test under a real X server as it is
+// hidden or deleted (watchWindowsText). Each finding is printed as a warning line starting
+// "text-fit" and fails the running test; with ANSWER_TEXT_FIT=report it is only printed.
 
 // <build>/artifacts/<name>_<screen width>.png; the folder is made.
 QString artefactPath(const QString &name);
@@ -73,6 +74,10 @@ QStringList textFitFindings(const QWidget *window);
 QString textFitFinding(const QWidget *widget);
 // textFitFindings over every shown top-level window, reported as above; true when none.
 bool checkShownWindowsText();
+// From now on every window is looked at, and its findings reported as above, when it is hidden
+// or deleted; only under a real X server. Called as the application starts in every program
+// that links this kit; calling it again does nothing.
+void watchWindowsText();
 
 // Whether the label's text fits it at the font it is drawn with (line height included).
 bool labelTextFits(const QLabel *label);
