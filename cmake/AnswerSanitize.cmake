@@ -5,6 +5,8 @@
 
 set(ANSWER_FUZZ OFF)
 set(ANSWER_SANITIZE_ENV)
+# A test's time limit is multiplied by this: the sanitizers make a program several times slower.
+set(ANSWER_TEST_TIMEOUT_SCALE 1)
 if(NOT ANSWER_SANITIZE)
     return()
 endif()
@@ -24,6 +26,7 @@ endif()
 add_compile_options(${sanitize_flags})
 add_link_options(-fsanitize=${ANSWER_SANITIZE})
 
+set(ANSWER_TEST_TIMEOUT_SCALE 4)
 set(sanitize_dir ${CMAKE_SOURCE_DIR}/cmake/sanitize)
 # A report fails the test that caused it; leaks are checked at every exit.
 set(ANSWER_ASAN_OPTIONS "detect_leaks=1")

@@ -114,6 +114,7 @@ function(answer_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${ANSWER_TEST_TIMEOUT_SCALE}")
     set(env "QT_QPA_PLATFORM=${platform}" "ANSWER_SPEECH_ENGINE=none" "ANSWER_BINARY_DIR=${CMAKE_BINARY_DIR}"
         "ANSWER_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ANSWER_SANITIZE_ENV})
     set_tests_properties(${name} PROPERTIES

@@ -8,6 +8,8 @@
 #   bash scripts/fuzz.sh list                     names the fuzz targets
 #   bash scripts/fuzz.sh tests                    builds the tests of the readers and runs them
 #   bash scripts/fuzz.sh ci                       what CI runs: those tests, then every target 20 s
+#   bash scripts/fuzz.sh suite                    builds everything and runs the whole test suite
+#                                                 ($FUZZ_TEST_JOBS at once, 2 by default)
 #
 # A target's corpus grows in build-fuzz/corpus/<target>/, starting from its seeds (fuzz/seeds/ and
 # the tests' fixtures); an input that fails lands in build-fuzz/findings/<target>/, and the run
@@ -119,11 +121,18 @@ run_tests() {
   (cd "$build" && ctest --output-on-failure -j "${FUZZ_TEST_JOBS:-2}" --timeout 600 -R "$regex")
 }
 
+run_suite() {
+  configure
+  cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
+  (cd "$build" && ctest --output-on-failure -j "${FUZZ_TEST_JOBS:-2}")
+}
+
 sanitizer_env
 what=${1:-all}
 case $what in
   list) printf '%s\n' "${TARGETS[@]}" ;;
   tests) run_tests ;;
+  suite) run_suite ;;
   ci)
     run_tests
     build_targets "${TARGETS[@]}"

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -34,6 +35,15 @@ QImage grabScreen(const QString &name)
 int countNear(const QImage &image, const QRect &rect, const QColor &colour)
 {
     return countColour(image, rect, colour);
+}
+
+// True once more than half of the button on the screen is drawn in the confirming green: the
+// dialogs slide in, and a slow build (the sanitizers) or a busy machine needs longer than usual.
+bool greenButtonShown(const QPushButton *button)
+{
+    const QRect area(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return countNear(screen, area, QColor(0x00, 0xBA, 0x7C)) > area.width() * area.height() / 2;
 }
 
 } // namespace
@@ -169,8 +179,9 @@ private Q_SLOTS:
         dialog->setGeometry(mPanel->rect());
         dialog->showAnimation();
         QTest::qWait(400);
-        const QImage shot = grabScreen(QStringLiteral("confirm"));
         auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("btnConfirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(greenButtonShown(confirm), 10000);
+        const QImage shot = grabScreen(QStringLiteral("confirm"));
         const QRect button(confirm->mapToGlobal(QPoint(0, 0)), confirm->size());
         QVERIFY(countNear(shot, button, QColor(0x00, 0xBA, 0x7C)) > button.width() * button.height() / 2);
         dialog->close();
@@ -184,8 +195,9 @@ private Q_SLOTS:
         dialog->showAnimation();
         dialog->onAddPoint();
         QTest::qWait(400);
-        const QImage shot = grabScreen(QStringLiteral("modify"));
         auto *save = dialog->findChild<QPushButton *>(QStringLiteral("btnIssue"));
+        QTRY_VERIFY_WITH_TIMEOUT(greenButtonShown(save), 10000);
+        const QImage shot = grabScreen(QStringLiteral("modify"));
         const QRect button(save->mapToGlobal(QPoint(0, 0)), save->size());
         QVERIFY(countNear(shot, button, QColor(0x00, 0xBA, 0x7C)) > button.width() * button.height() / 2);
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("btnPoint"))->text(), QStringLiteral("2"));
