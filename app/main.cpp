@@ -4,7 +4,6 @@
 #include "foundation/appdir.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
-#include "foundation/globals.h"
 #include "foundation/interruptedupdate.h"
 #include "foundation/logging.h"
 #include "foundation/menualiasmap.h"
@@ -157,7 +156,7 @@ int main(int argc, char **argv)
     CoursewareHooks::install();
     RemoteHooks::install();
 
-    g_session = new Session;
+    Session *session = services.own<Session>();
     int result = 0;
     {
         TMainWindow panel;
@@ -172,7 +171,7 @@ int main(int argc, char **argv)
         Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
         services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
         services.own<PetMgr>();
-        QObject::connect(platMgr, &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
+        QObject::connect(platMgr, &PlatMgr::get_student_list_result, session, &Session::onGetSutdentList);
 
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);
@@ -183,8 +182,6 @@ int main(int argc, char **argv)
         instanceLock.writeWindowId(quint32(panel.floatWindow()->winId()));
         result = app.exec();
 
-        delete g_session;
-        g_session = nullptr;
         instanceLock.release();
         // The hub is destroyed before the panel: locals go in reverse order.
     }

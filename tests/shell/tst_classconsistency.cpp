@@ -5,7 +5,6 @@
 #include "panelrig.h"
 
 #include "fakestation.h"
-#include "foundation/globals.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "foundation/session.h"
@@ -95,7 +94,7 @@ private Q_SLOTS:
         mFetcherStarts.clear();
         ShellHooks::createBoardFetcher = [](TMainWindow *panel) -> QObject * { return new QObject(panel); };
         ShellHooks::startBoardFetcher = [this](QObject *, const QString &groupId) { mFetcherStarts << groupId; };
-        g_stationBtName.clear();
+        R2208Comunicator::instance()->setStationBtName(QString());
     }
 
     void cleanup()
@@ -119,12 +118,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panel.stationGroupId(), 101, 20000);
         QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
         QCOMPARE(panel.terminalId(), QStringLiteral("R2208-0001"));
-        QCOMPARE(g_stationBtName, QStringLiteral("R2208"));
+        QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("R2208"));
 
         mTest->platform.clearRequests();
         QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_terminal_groupid_result);
         panel.onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
-        QCOMPARE(g_stationBtName, QStringLiteral("BS-1"));
+        QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-1"));
         QCOMPARE(panel.terminalId(), QStringLiteral("T1"));
         QVERIFY(reply.wait(20000));
         const auto asked = requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm"));
@@ -142,7 +141,7 @@ private Q_SLOTS:
 
         mTest->platform.clearRequests();
         panel.onTerminalInfo(QStringLiteral("bt_name=BS-3"));
-        QCOMPARE(g_stationBtName, QStringLiteral("BS-3"));
+        QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-3"));
         QVERIFY(panel.terminalId().isEmpty());
         QTest::qWait(200);
         QVERIFY(requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm")).isEmpty());
