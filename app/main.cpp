@@ -18,8 +18,10 @@
 #include "foundation/translations.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
+#include "platform/soundmonitor.h"
 #include "common/termination.h"
 #include "quiz/quizhooks.h"
+#include "quiz/tgroupwindowmgr.h"
 #include "remote/mainwindow.h"
 #include "remote/remotehooks.h"
 #include "rewards/petmgr.h"
@@ -28,6 +30,7 @@
 #include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
+#include "shell/twindowmgr.h"
 #include "station/r2208comunicator.h"
 
 #include <QApplication>
@@ -137,6 +140,10 @@ int main(int argc, char **argv)
     services.own<StudentData>();
     // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
     services.own<TextSpeaker>()->Speak(QString());
+    services.own<SoundMonitor>();
+    services.own<TWindowMgr>();
+    // The team-score panel is a window of its own, built only when a feature first needs it.
+    services.ownWhenMade<TGroupWindowMgr>();
 
     // mkpath, not mkdir: on a fresh account the data directory itself does not exist yet, and
     // without its "log" folder nothing would be logged on the first run.
