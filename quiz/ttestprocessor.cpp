@@ -4,6 +4,7 @@
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/cardintake.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
@@ -257,8 +258,7 @@ void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
             mStartWindow->resetToIdle();
         return;
     }
-    // Cards are kept upper-case in the roster; a station may report them in lower case.
-    const int student = StudentData::instance()->sidByMac(sid.toUpper());
+    const int student = CardIntake(*StudentData::instance()).studentOf(sid);
     if (student == -1)
         return;
     if (mQuestionType == 2)
