@@ -34,6 +34,8 @@ public:
     QList<SeatGroup *> seatGroups() const;
     // Writes an open name editor's text into its block and removes the editor.
     void commitNameEdit();
+    // The block whose name the open editor edits; null without one.
+    const SeatGroup *editedGroup() const { return mNameEditor.isNull() ? nullptr : mEditedGroup; }
 
     // The blocks shown (framed form), for reading; the map owns them.
     const QList<SeatGroup *> &groups() const { return mGroups; }
