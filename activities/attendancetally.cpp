@@ -1,6 +1,6 @@
 #include "activities/attendancetally.h"
 
-#include "foundation/studentdata.h"
+#include "foundation/cardintake.h"
 
 void AttendanceTally::clear()
 {
@@ -10,16 +10,14 @@ void AttendanceTally::clear()
 
 AttendanceTally::Result AttendanceTally::checkIn(const QString &mac, const StudentData &roster)
 {
-    // The roster keeps its card addresses in upper case; a station may report them in lower.
-    const QString card = mac.toUpper();
-    const int sid = roster.sidByMac(card);
-    if (sid < 0)
+    const CardIntake::Card card = CardIntake(roster).take(mac);
+    if (card.sid < 0)
         return UnknownCard;
     // A second card of a student already here is the same student checking in again.
-    if (mAttendedCards.contains(card) || mPresentSids.contains(sid))
+    if (mAttendedCards.contains(card.address) || mPresentSids.contains(card.sid))
         return AlreadyAttended;
-    mAttendedCards << card;
-    mPresentSids.insert(sid);
+    mAttendedCards << card.address;
+    mPresentSids.insert(card.sid);
     return Counted;
 }
 

@@ -4,6 +4,7 @@
 #include "activities/commonelectwidget.h"
 #include "activities/electitemsfile.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/cardintake.h"
 #include "foundation/labelfit.h"
 #include "foundation/mymenu.h"
 #include "foundation/roundtitlebar.h"
@@ -235,7 +236,7 @@ void ElectWindow::onAnswerOne(const QString &card, const QString &answer, int ti
     // this window runs counts here.
     if (mState != Running)
         return;
-    const int sid = StudentData::instance()->sidByMac(card.toUpper());
+    const int sid = CardIntake(*StudentData::instance()).studentOf(card);
     if (sid < 0) {
         qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
         return;

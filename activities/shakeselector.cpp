@@ -2,6 +2,7 @@
 
 #include "activities/pickedstudentgrid.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/cardintake.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -128,8 +129,7 @@ void ShakeSelector::onStartNotSent()
 void ShakeSelector::onShakeOne(const QString &mac, const QString &result)
 {
     qDebug().noquote() << QStringLiteral("onShakeOne ") + mac + QLatin1Char(' ') + result;
-    // The roster keeps card addresses in upper case; a station may report them in lower case.
-    const int sid = StudentData::instance()->sidByMac(mac.toUpper());
+    const int sid = CardIntake(*StudentData::instance()).studentOf(mac);
     if (sid == -1)
         return;
     if (result == QLatin1String("confirm")) {

@@ -6,6 +6,7 @@
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/cardintake.h"
 #include "foundation/classcontext.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
@@ -368,8 +369,7 @@ void TGroupCompete::onPreemptOne(QString ctrlId, int time)
 void TGroupCompete::onAnswerOne(QString sid, QString answ, int time)
 {
     Q_UNUSED(answ);
-    // The roster keeps card addresses upper-cased; a station may report them in lower case.
-    const int student = StudentData::instance()->sidByMac(sid.toUpper());
+    const int student = CardIntake(*StudentData::instance()).studentOf(sid);
     if (student < 1)
         return;
     const int team = mScoring.teamIndexOfStudent(student);

@@ -1,10 +1,10 @@
 #include "activities/votetally.h"
 
-#include "foundation/studentdata.h"
+#include "foundation/cardintake.h"
 
 bool VoteTally::record(const QString &card, const QString &vote, const StudentData &roster)
 {
-    const int sid = roster.sidByMac(card.toUpper());
+    const int sid = CardIntake(roster).studentOf(card);
     if (sid < 0)
         return false;
     mVotes.insert(sid, vote);

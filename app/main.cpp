@@ -5,7 +5,6 @@
 #include "foundation/appdir.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
-#include "foundation/globals.h"
 #include "foundation/interruptedupdate.h"
 #include "foundation/logging.h"
 #include "foundation/menualiasmap.h"
@@ -20,7 +19,9 @@
 #include "foundation/translations.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
+#include "platform/soundmonitor.h"
 #include "quiz/quizfeatures.h"
+#include "quiz/tgroupwindowmgr.h"
 #include "remote/mainwindow.h"
 #include "remote/remotefeatures.h"
 #include "rewards/petmgr.h"
@@ -30,6 +31,7 @@
 #include "shell/shellinstall.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
+#include "shell/twindowmgr.h"
 #include "station/r2208comunicator.h"
 
 #include <QApplication>
@@ -139,6 +141,10 @@ int main(int argc, char **argv)
     services.own<StudentData>();
     // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
     services.own<TextSpeaker>()->Speak(QString());
+    services.own<SoundMonitor>();
+    services.own<TWindowMgr>();
+    // The team-score panel is a window of its own, built only when a feature first needs it.
+    services.ownWhenMade<TGroupWindowMgr>();
 
     // mkpath, not mkdir: on a fresh account the data directory itself does not exist yet, and
     // without its "log" folder nothing would be logged on the first run.
@@ -160,7 +166,7 @@ int main(int argc, char **argv)
     CoursewareFeatures::install(*features);
     RemoteFeatures::install(*features);
 
-    g_session = new Session;
+    Session *session = services.own<Session>();
     int result = 0;
     {
         TMainWindow panel;
@@ -175,7 +181,7 @@ int main(int argc, char **argv)
         Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
         services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
         services.own<PetMgr>();
-        QObject::connect(platMgr, &PlatMgr::get_student_list_result, g_session, &Session::onGetSutdentList);
+        QObject::connect(platMgr, &PlatMgr::get_student_list_result, session, &Session::onGetSutdentList);
 
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);
@@ -186,8 +192,6 @@ int main(int argc, char **argv)
         instanceLock.writeWindowId(quint32(panel.floatWindow()->winId()));
         result = app.exec();
 
-        delete g_session;
-        g_session = nullptr;
         instanceLock.release();
         // The hub is destroyed before the panel: locals go in reverse order.
     }

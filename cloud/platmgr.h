@@ -141,6 +141,10 @@ public:
     // Whether the session was opened as an agent of another teacher: the last value given to
     // set_agent_login(), false again after a logout.
     bool agentLogin() const { return mAgentLogin; }
+    // The student account an agent typed at the login form ("" for a teacher's own login): the
+    // status strip shows that student's photo for the agent. Kept across a logout.
+    void setAgentAccount(const QString &account) { mAgentAccount = account; }
+    QString agentAccount() const { return mAgentAccount; }
     // The logged-in teacher's user id, -1 while nobody is logged in.
     int login_user_id() const;
     QString termBegin() const { return mTermBegin; }
@@ -610,6 +614,7 @@ private:
 
     bool mLoggedIn = false;
     bool mAgentLogin = false;
+    QString mAgentAccount;
     bool mAnswerOfEndedSession = false;
     // Behind a pointer, like the stores, so that this header needs only the record's name.
     const std::unique_ptr<TeacherInfo> mTeacherInfo;

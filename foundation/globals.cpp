@@ -1,9 +1,7 @@
 #include "foundation/globals.h"
 
-Session *g_session = nullptr;
 const QColor g_accentColor(24, 144, 255, 255);
 const QString g_defaultBaseUrl = QStringLiteral("http://localhost:8086/edu");
-QString g_stationBtName;
 
 QChar pinyinInitial(QChar ch)
 {

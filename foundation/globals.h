@@ -3,14 +3,9 @@
 #include <QColor>
 #include <QString>
 
-class Session;
-
-extern Session *g_session;
 extern const QColor g_accentColor;
 // The platform's base when server.ini names none, for the class board's requests.
 extern const QString g_defaultBaseUrl;
-// The station's Bluetooth name from its last terminal information.
-extern QString g_stationBtName;
 // One upper-case letter per ideograph U+4E00..U+9FA5: the first letter of its pinyin reading.
 extern const QString g_pinyinInitialTable;
 

@@ -36,6 +36,18 @@ public:
         return service;
     }
 
+    // Frees T at this point of the teardown if something has made it by then, without making it
+    // now: for a service that costs to build and is made on first use.
+    template <class T> void ownWhenMade()
+    {
+        mTeardown.push_back([] {
+            T *service = slot<T>();
+            slot<T>() = nullptr;
+            state<T>() = Gone;
+            delete service;
+        });
+    }
+
     // A step of shutdown that must run between two services' destruction: it runs when the
     // services owned after this call are gone and before those owned earlier go.
     void atTeardown(std::function<void()> step) { mTeardown.push_back(std::move(step)); }

@@ -1,5 +1,12 @@
 #include "foundation/session.h"
 
+#include "foundation/services.h"
+
+Session *Session::instance()
+{
+    return Services::instanceOf<Session>([] { return new Session; });
+}
+
 Session::Session(QObject *parent) : QObject(parent)
 {
 }

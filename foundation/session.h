@@ -9,6 +9,8 @@ class Session : public QObject
 {
     Q_OBJECT
 public:
+    static Session *instance();
+
     explicit Session(QObject *parent = nullptr);
 
 Q_SIGNALS:

@@ -9,7 +9,9 @@ class SoundMonitor : public QObject
 {
     Q_OBJECT
 public:
+    // Made on first use; the program's Services frees it at the end of the run.
     static SoundMonitor *instance();
+    ~SoundMonitor() override;
 
 Q_SIGNALS:
     void started(const QString &source);

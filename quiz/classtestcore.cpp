@@ -1,6 +1,7 @@
 #include "quiz/classtestcore.h"
 
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/cardintake.h"
 #include "foundation/classcontext.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -330,7 +331,7 @@ void ClassTestCore::onAnswerOne(const QString &card, const QString &answer, int 
 {
     if (!mTestOpen || mQuestions.isEmpty())
         return;
-    const int sid = StudentData::instance()->sidByMac(card);
+    const int sid = CardIntake(*StudentData::instance()).studentOf(card);
     if (sid < 0) {
         qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
         return;

@@ -1,18 +1,23 @@
 #include "quiz/tgroupwindowmgr.h"
 
 #include "foundation/scale.h"
+#include "foundation/services.h"
 #include "foundation/settings.h"
 #include "quiz/tgroupresultwindow2.h"
 
 TGroupWindowMgr *TGroupWindowMgr::instance()
 {
-    static auto *manager = new TGroupWindowMgr;
-    return manager;
+    return Services::instanceOf<TGroupWindowMgr>([] { return new TGroupWindowMgr; });
 }
 
 TGroupWindowMgr::TGroupWindowMgr()
 {
     panel();
+}
+
+TGroupWindowMgr::~TGroupWindowMgr()
+{
+    delete mPanel;
 }
 
 int TGroupWindowMgr::panelY() const

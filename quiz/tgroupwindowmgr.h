@@ -17,8 +17,10 @@ class TGroupWindowMgr : public QObject
 {
     Q_OBJECT
 public:
-    // Made on first use with the panel, placed hidden at the right screen edge; never deleted.
+    // Made on first use with the panel, placed hidden at the right screen edge; freed with the
+    // panel by Services.
     static TGroupWindowMgr *instance();
+    ~TGroupWindowMgr() override;
 
     // Logout: the panel forgets its teams and parks beyond the right screen edge, still shown.
     void reset();

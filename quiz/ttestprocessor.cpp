@@ -10,7 +10,6 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
-#include "quiz/answerstatistics.h"
 #include "quiz/resultuploadline.h"
 #include "quiz/studentanswerinfo.h"
 #include "quiz/tchoiceresultwindow.h"
@@ -31,14 +30,10 @@ namespace {
 
 const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-int nextQuestionId(int qid)
-{
-    return qid >= R2208Comunicator::kMaxQid ? 1 : qid + 1;
-}
-
 } // namespace
 
-TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
+TTestProcessor::TTestProcessor(QObject *parent)
+    : QObject(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
 {
     mStartWindow = new TTestStartWindow(nullptr);
     connect(mStartWindow, &QObject::destroyed, this, &TTestProcessor::onTestDestroyed);
@@ -163,13 +158,11 @@ void TTestProcessor::onTestDestroyed()
     if (mEnded)
         return;
     mEnded = true;
-    mRunning = false;
     // Whether or not a question runs, the station stops collecting; but a question that another
     // feature started since is not this window's to end.
-    if (questionStillOurs())
-        R2208Comunicator::instance()->endQuestion();
-    else
+    if (!mFlow.questionStillOurs())
         qInfo() << "TTestProcessor: the station runs another question, no end command";
+    mFlow.close();
     Q_EMIT exit_test();
     deleteTeams();
     deleteLater();
@@ -177,47 +170,32 @@ void TTestProcessor::onTestDestroyed()
 
 // ---- The question ---------------------------------------------------------------------------------
 
-bool TTestProcessor::questionStillOurs() const
-{
-    return mQuestionId == 0 || R2208Comunicator::instance()->currentQid() == nextQuestionId(mQuestionId);
-}
-
 void TTestProcessor::onTestStart(int type)
 {
     QPointer<TTestProcessor> self(this);
-    R2208Comunicator *station = R2208Comunicator::instance();
     const auto refuse = [this, self](const QString &text) {
         AutoTimeoutMessageBox::information(mStartWindow, QStringLiteral("提示"), text, QMessageBox::Ok);
         if (self && mStartWindow)
             mStartWindow->resetToIdle();
     };
-    const int state = station->connectState();
-    if (state == BaseDevice::Connecting) {
+    // The start frame goes out before anything changes on screen: a frame that did not go out
+    // started no question, and the last result stays as it was.
+    switch (mFlow.start(type, QDateTime::currentDateTime())) {
+    case QuickQuestionFlow::Start::Connecting:
         refuse(QStringLiteral("数据基站连接中，请稍候"));
         return;
-    }
-    if (state != BaseDevice::Connected) {
+    case QuickQuestionFlow::Start::Disconnected:
         refuse(QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
         return;
-    }
-    if (type < 1 || type > 3) {
+    case QuickQuestionFlow::Start::UnknownType:
         qWarning().noquote() << QStringLiteral("TTestProcessor: unknown question type ") +
                                     QString::number(type);
         if (mStartWindow)
             mStartWindow->resetToIdle();
         return;
+    case QuickQuestionFlow::Start::Started:
+        break;
     }
-
-    // The start frame goes out before anything changes on screen: a frame that did not go out
-    // started no question, and the last result stays as it was.
-    const int qid = station->currentQid();
-    const bool sent = type == 1 ? station->startSingleChoice()
-                                : (type == 2 ? station->startMultipleChoice() : station->startJudge());
-    if (!sent) {
-        refuse(QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
-        return;
-    }
-    mQuestionId = qid;
     mAwaitingFinish = false;
     mPointsGiven = false;
     mUploadId = 0;
@@ -228,12 +206,8 @@ void TTestProcessor::onTestStart(int type)
         mResultWindow->closeAll();
         mResultWindow = nullptr;
     }
-    mStartTime = QDateTime::currentDateTime();
-    mQuestionType = type;
-    mAnswers.clear();
 
     TResultWindow *window = createResultWindow(type);
-    mRunning = true;
     adoptResultWindow(window);
     placeUnderStartWindow(window);
     window->show();
@@ -244,50 +218,31 @@ void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
 {
     qInfo().noquote() << QStringLiteral("onAnswerOne: ") + sid + QStringLiteral(" answ: ") + answ +
                              QStringLiteral(" time: ") + QString::number(time);
-    if (!mRunning)
+    switch (mFlow.take(sid, answ, time)) {
+    case QuickQuestionFlow::Intake::NotRunning:
+    case QuickQuestionFlow::Intake::UnknownCard:
         return;
-    if (!questionStillOurs()) {
+    case QuickQuestionFlow::Intake::AnotherQuestion:
         // Another feature started a question of its own: this answer is that question's, and so
         // is every later one. Ours ends here as after the end press, without an end command.
         qInfo() << "TTestProcessor: another question started, the intake stops";
-        mRunning = false;
         mAwaitingFinish = false;
         showCollectedAnswers();
         if (mStartWindow)
             mStartWindow->resetToIdle();
         return;
-    }
-    // Cards are kept upper-case in the roster; a station may report them in lower case.
-    const int student = StudentData::instance()->sidByMac(sid.toUpper());
-    if (student == -1)
+    case QuickQuestionFlow::Intake::Taken:
+        if (mResultWindow)
+            mResultWindow->setAnsweredCount(mFlow.answers().size());
         return;
-    if (mQuestionType == 2)
-        answ = AnswerStatistics::normalizedMultipleAnswer(answ);
-    for (int i = 0; i < mAnswers.size(); ++i) {
-        if (mAnswers.at(i).sid == student) {
-            mAnswers.removeAt(i);
-            break;
-        }
     }
-    AnswerEntry entry;
-    entry.sid = student;
-    entry.sidText = sid;
-    entry.status = 0;
-    entry.answerTime = time;
-    entry.answer = answ;
-    mAnswers.append(entry);
-    if (mResultWindow)
-        mResultWindow->setAnsweredCount(mAnswers.size());
 }
 
 void TTestProcessor::onTestStop()
 {
-    bool sent = false;
-    if (questionStillOurs())
-        sent = R2208Comunicator::instance()->endQuestion();
-    else
+    if (!mFlow.questionStillOurs())
         qInfo() << "TTestProcessor: the station runs another question, no end command";
-    mRunning = false;
+    const bool sent = mFlow.stop();
     showCollectedAnswers();
     // The finish report only follows an end command that went out; without one the start button
     // would wait for ever.
@@ -299,16 +254,16 @@ void TTestProcessor::onTestStop()
 void TTestProcessor::showCollectedAnswers()
 {
     if (mResultWindow) {
-        mResultWindow->setAnswers(mAnswers);
+        mResultWindow->setAnswers(mFlow.answers());
         mResultWindow->showResultView();
         return;
     }
     // The teacher closed the window while the question ran: a fresh one shows the answers.
-    TResultWindow *window = createResultWindow(mQuestionType);
+    TResultWindow *window = createResultWindow(mFlow.type());
     if (!window)
         return;
     adoptResultWindow(window);
-    window->setAnswers(mAnswers);
+    window->setAnswers(mFlow.answers());
     window->showResultView();
     placeUnderStartWindow(window);
     window->show();
@@ -316,8 +271,7 @@ void TTestProcessor::showCollectedAnswers()
 
 void TTestProcessor::onQaFinish(int code, QString error)
 {
-    const bool wasRunning = mRunning;
-    mRunning = false;
+    const bool wasRunning = mFlow.finish();
     mAwaitingFinish = false;
     // A finish before the end press ends the question as that press would (the end command is
     // not needed): otherwise its answers would never be shown or uploaded.
@@ -346,7 +300,7 @@ void TTestProcessor::onConnectStateChanged(int state)
 
 void TTestProcessor::uploadAnswer(QString rightAnswer)
 {
-    if (mAnswers.isEmpty())
+    if (mFlow.answers().isEmpty())
         return;
     mUploadWindow = mResultWindow;
     // The window hides its button once this returns: a failure met meanwhile (no login, or a
@@ -380,7 +334,7 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
     TeamScoreBoard::callClearCurrentScores();
     QStringList rightSids;
     QStringList names;
-    for (const AnswerEntry &entry : qAsConst(mAnswers)) {
+    for (const AnswerEntry &entry : mFlow.answers()) {
         if (entry.answer != rightAnswer)
             continue;
         TeamScoreBoard::callAddScore(entry.sid, 1);
@@ -402,7 +356,7 @@ void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
 {
     PlatMgr *cloud = PlatMgr::instance();
     ResultUploadLine *line = ResultUploadLine::instance();
-    const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);
+    const QByteArray json = StudentAnswerInfo::toJson(mFlow.startTime(), mFlow.answers(), rightAnswer);
     qInfo().noquote() << QString::fromUtf8(json);
 
     // The answers go through the upload line, stored before they are first sent: a failure, an
@@ -421,9 +375,9 @@ void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
         entry = line->pending().at(index);
     } else {
         entry.route = ResultUploadLine::QuickQuestion;
-        entry.questionId = mQuestionId;
+        entry.questionId = mFlow.questionId();
         entry.course = cloud->current_course();
-        entry.uploadTime = mStartTime.toString(kStartTimeFormat);
+        entry.uploadTime = mFlow.startTime().toString(kStartTimeFormat);
         bool numeric = false;
         const int groupId = ClassContext::instance()->classId.toInt(&numeric);
         entry.groupId = numeric ? groupId : 0;

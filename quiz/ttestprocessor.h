@@ -4,8 +4,8 @@
 #include "cloud/badgeres.h"
 #include "cloud/teaminfo.h"
 #include "quiz/answerentry.h"
+#include "quiz/quickquestionflow.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +16,8 @@ class TResultWindow;
 class TTestStartWindow;
 
 // The quick question ("课堂答题"): a controller without a window of its own. It owns the start
-// window and the current result window, starts and ends the question through the station, keeps
-// each student's latest answer, uploads the answers with the right answer the teacher picked
+// window and the current result window and shows in them the question that its QuickQuestionFlow
+// starts, collects and ends at the station, uploads the answers with the right answer the teacher picked
 // through the result upload line (which keeps them until the platform has taken them),
 // gives the right answerers' teams their points and may award them the school's badge. Made for
 // every use without parent; it deletes itself when its start window closes.
@@ -38,11 +38,12 @@ public:
 
     TTestStartWindow *startWindow() const { return mStartWindow; }
     TResultWindow *resultWindow() const { return mResultWindow; }
-    QList<AnswerEntry> answers() const { return mAnswers; }
-    bool isRunning() const { return mRunning; }
-    int questionType() const { return mQuestionType; }
+    const QuickQuestionFlow &flow() const { return mFlow; }
+    QList<AnswerEntry> answers() const { return mFlow.answers(); }
+    bool isRunning() const { return mFlow.isRunning(); }
+    int questionType() const { return mFlow.type(); }
     // The id that the start frame of the current or last question carried; 0 before any start.
-    int questionId() const { return mQuestionId; }
+    int questionId() const { return mFlow.questionId(); }
     Badge rewardBadge() const { return mRewardBadge; }
     BadgeRes rewardReason() const { return mRewardReason; }
     QList<TeamInfo *> teams() const { return mTeams; }
@@ -73,9 +74,6 @@ private:
     void placeUnderStartWindow(TResultWindow *window);
     // The question has ended on this side: no more answers; the window shows what came.
     void showCollectedAnswers();
-    // Whether the station's current question is still the one this processor started: another
-    // feature may have started one since.
-    bool questionStillOurs() const;
     void uploadAndReward(const QString &rightAnswer);
     void sendAnswerUpload(const QString &rightAnswer);
     void reofferUpload();
@@ -85,15 +83,11 @@ private:
 
     QPointer<TTestStartWindow> mStartWindow;
     QPointer<TResultWindow> mResultWindow;
-    QDateTime mStartTime;
-    int mQuestionType = 0;
-    QList<AnswerEntry> mAnswers;
+    QuickQuestionFlow mFlow;
     QList<TeamInfo *> mTeams;
     Badge mRewardBadge;
     BadgeRes mRewardReason;
-    bool mRunning = false;
 
-    int mQuestionId = 0;
     // From the end press until the station's finish report: the start button waits for it.
     bool mAwaitingFinish = false;
     bool mTeamPointsPending = false;

@@ -72,6 +72,8 @@ public:
     FloatWindow *floatWindow() const { return mFloatWindow; }
     Updater *updater() const { return mUpdater; }
     MsgProcessor *msgProcessor() const { return mMsgProcessor; }
+    // The phone command server; it lives on a thread of its own.
+    MsgServer *msgServer() const { return mMsgServer; }
     QSystemTrayIcon *trayIcon() const { return mTrayIcon; }
     // The last port the command server announced; the pairing window carries it.
     int httpPort() const { return mHttpPort; }

@@ -13,8 +13,6 @@ namespace {
 
 using PhoneParams = QMap<QString, QString>;
 
-MsgServer *g_msgServer = nullptr;
-
 // The phone sends a "/" inside a value as "%2F" escaped once more; the kit's decoding leaves the
 // "%2F", and the routes turn it back.
 const QLatin1String kEscapedSlash("%2F");
@@ -54,20 +52,12 @@ MsgServer::MsgServer(QObject *parent)
     : QObject(parent), mFirstPort(HttpRouter::kFirstPort), mLastPort(HttpRouter::kLastPort)
 {
     connect(this, &MsgServer::start_signal, this, &MsgServer::start);
-    g_msgServer = this;
 }
 
 MsgServer::~MsgServer()
 {
     // The router's handlers emit on this object: they finish before it goes.
     mRouter.reset();
-    if (g_msgServer == this)
-        g_msgServer = nullptr;
-}
-
-MsgServer *MsgServer::instance()
-{
-    return g_msgServer;
 }
 
 void MsgServer::setListenAddress(const QHostAddress &address)

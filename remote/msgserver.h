@@ -26,9 +26,6 @@ public:
     // Waits for the handlers that run: none emits on a server that is gone.
     ~MsgServer() override;
 
-    // The server created last, null once it is gone.
-    static MsgServer *instance();
-
     // The address listened on: every local address unless set. Tests listen on loopback.
     void setListenAddress(const QHostAddress &address);
     // The ports tried in turn, 8792 to 9000 unless set.

@@ -271,7 +271,8 @@ void ClassRoom::openNameEditor(SeatGroup *group)
     const int strip = scaledInt(50);
     const QRect inset(group->x + 2, group->y + group->height - strip + 2, group->width - 4, strip - 4);
     editor->setGeometry(contentTransform().mapRect(inset));
-    editor->setProperty("group", QVariant::fromValue(static_cast<void *>(group)));
+    mNameEditor = editor;
+    mEditedGroup = group;
     editor->setText(group->name);
     editor->show();
     editor->setFocus();
@@ -279,20 +280,20 @@ void ClassRoom::openNameEditor(SeatGroup *group)
 
 void ClassRoom::commitNameEdit()
 {
-    auto *editor = findChild<QLineEdit *>(QLatin1String(kNameEditorName), Qt::FindDirectChildrenOnly);
-    if (!editor)
+    if (!mNameEditor)
         return;
-    auto *group = static_cast<SeatGroup *>(editor->property("group").value<void *>());
-    if (mGroups.contains(group))
-        group->name = editor->text();
+    if (mGroups.contains(mEditedGroup))
+        mEditedGroup->name = mNameEditor->text();
     dropNameEditor();
 }
 
 void ClassRoom::dropNameEditor()
 {
-    auto *editor = findChild<QLineEdit *>(QLatin1String(kNameEditorName), Qt::FindDirectChildrenOnly);
+    QLineEdit *editor = mNameEditor;
     if (!editor)
         return;
+    mNameEditor = nullptr;
+    mEditedGroup = nullptr;
     // Deleted once back in the event loop; renamed and hidden now so that it is neither found
     // nor committed a second time before then.
     editor->setObjectName(QString());

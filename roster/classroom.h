@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QTransform>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 
 struct SeatDesk;
 struct SeatGroup;
+class QLineEdit;
 
 // The editable seat map of the whole class: every team a framed block of desks with its name
 // in a strip at the bottom. Dragging a desk onto another exchanges their students, dragging a
@@ -32,6 +34,8 @@ public:
     QList<SeatGroup *> seatGroups() const;
     // Writes an open name editor's text into its block and removes the editor.
     void commitNameEdit();
+    // The block whose name the open editor edits; null without one.
+    const SeatGroup *editedGroup() const { return mNameEditor.isNull() ? nullptr : mEditedGroup; }
 
     // The blocks shown (framed form), for reading; the map owns them.
     const QList<SeatGroup *> &groups() const { return mGroups; }
@@ -69,4 +73,7 @@ private:
     int mContentWidth = 0;
     int mContentHeight = 0;
     mutable double mScale = 1.0;
+    // The open name editor and the block whose name it edits.
+    QPointer<QLineEdit> mNameEditor;
+    SeatGroup *mEditedGroup = nullptr;
 };

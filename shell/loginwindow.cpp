@@ -322,7 +322,7 @@ void LoginWindow::on_btnLogin_clicked()
 
     const QString account = mForm.editUserName->text().trimmed();
     const QString password = mForm.editPassword->text();
-    mPlatMgr->setProperty("login_sid", QString());
+    mPlatMgr->setAgentAccount(QString());
 
     if (!mAgentLogin) {
         if (account.isEmpty()) {
@@ -357,7 +357,7 @@ void LoginWindow::on_btnLogin_clicked()
         return;
     }
     // The status strip shows the agent's own photo by this id.
-    mPlatMgr->setProperty("login_sid", account);
+    mPlatMgr->setAgentAccount(account);
     sendLogin(account + QLatin1Char('_') + classId, password);
 }
 

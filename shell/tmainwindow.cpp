@@ -7,7 +7,6 @@
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
-#include "foundation/globals.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/progressdialog.h"
@@ -139,9 +138,8 @@ TMainWindow::TMainWindow(QWidget *parent)
     background->setGeometry(0, 0, scaledInt(100), total);
     setFixedSize(scaledInt(100), total);
 
-    if (g_session)
-        connect(g_session, qOverload<QString>(&Session::student_list_updated), this,
-                &TMainWindow::onStudentInfo);
+    connect(Session::instance(), qOverload<QString>(&Session::student_list_updated), this,
+            &TMainWindow::onStudentInfo);
 
     mStation = R2208Comunicator::instance();
     connect(mStation, &R2208Comunicator::connect_state_changed, this, &TMainWindow::onConnectStateChanged);

@@ -7,7 +7,6 @@
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
-#include "foundation/globals.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -567,7 +566,7 @@ void TMainWindow::onTerminalInfo(QString info)
     mTerminalId = pairs.value(QStringLiteral("id"));
     if (!mTerminalId.isEmpty())
         PlatMgr::instance()->get_terminal_groupid(mTerminalId);
-    g_stationBtName = pairs.value(QStringLiteral("bt_name"));
+    mStation->setStationBtName(pairs.value(QStringLiteral("bt_name")));
 }
 
 void TMainWindow::onGetTerminalGroupId(int code, QString msg, int groupId)

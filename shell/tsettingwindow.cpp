@@ -4,7 +4,6 @@
 #include "foundation/appdir.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
-#include "foundation/globals.h"
 #include "foundation/ilabel.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
@@ -171,15 +170,16 @@ void TSettingWindow::connectForm()
 void TSettingWindow::setupStation()
 {
     const QString type = StationConfig::deviceType();
-    const QString savedName = g_stationBtName.isEmpty() ? StationConfig::deviceName() : g_stationBtName;
+    R2208Comunicator *station = R2208Comunicator::instance();
+    const QString reportedName = station->stationBtName();
+    const QString savedName = reportedName.isEmpty() ? StationConfig::deviceName() : reportedName;
     if (type == kTypeNet) {
         ui.radioNet->setChecked(true);
         ui.btnSelect2208->setEnabled(false);
-        if (!g_stationBtName.isEmpty()) {
-            ui.labelR2208Name->setText(g_stationBtName);
+        if (!reportedName.isEmpty()) {
+            ui.labelR2208Name->setText(reportedName);
         } else {
             ui.labelR2208Name->setText(kAwaitingName);
-            R2208Comunicator *station = R2208Comunicator::instance();
             if (station->connectState() == 2)
                 station->requestTerminalInfo();
             else

@@ -256,7 +256,7 @@ void TStatusWindow::onAgentLogin(bool isAgent)
     QString picture = teacher.portraitUrl;
     if (picture.isEmpty() && isAgent) {
         // The agent typed a student's account: that student's photo stands for them.
-        const int sid = platform->property("login_sid").toInt();
+        const int sid = platform->agentAccount().toInt();
         for (const Student &student : qAsConst(StudentData::instance()->students)) {
             if (student.sid == sid) {
                 picture = student.imgUrl;

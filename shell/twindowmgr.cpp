@@ -1,7 +1,8 @@
 #include "shell/twindowmgr.h"
 
+#include "foundation/services.h"
+
 TWindowMgr *TWindowMgr::instance()
 {
-    static TWindowMgr *mgr = new TWindowMgr;
-    return mgr;
+    return Services::instanceOf<TWindowMgr>([] { return new TWindowMgr; });
 }

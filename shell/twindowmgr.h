@@ -8,7 +8,7 @@ class TWindowMgr : public QObject
 {
     Q_OBJECT
 public:
-    // Created on first use, kept to the end of the run.
+    // Made on first use, freed by Services.
     static TWindowMgr *instance();
 
 Q_SIGNALS:

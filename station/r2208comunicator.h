@@ -55,6 +55,10 @@ public:
     // question can tell from it whether another question has started since.
     int currentQid() const { return mQid; }
 
+    // The station's Bluetooth name from its last terminal information, "" until one named it.
+    QString stationBtName() const { return mStationBtName; }
+    void setStationBtName(const QString &name) { mStationBtName = name; }
+
 public Q_SLOTS:
     void on_RecvData(const QByteArray &data);
 
@@ -89,4 +93,5 @@ private:
     int mQid = 1;
     ReportFramer mFramer;
     QString mDeviceType;
+    QString mStationBtName;
 };

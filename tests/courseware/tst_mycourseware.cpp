@@ -9,8 +9,6 @@
 #include "courseware/mycourseware.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
-#include "foundation/globals.h"
-#include "foundation/session.h"
 #include "messageboxwatcher.h"
 #include "platform/shellopen.h"
 #include "sampleschool.h"
@@ -172,7 +170,6 @@ void TestMyCourseWare::initTestCase()
     mPlatform = std::make_unique<FakePlatform>();
     QVERIFY(mPlatform->listen());
     mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
-    g_session = new Session;
     PlatMgr *mgr = PlatMgr::instance();
     mgr->setReplyTimeout(10s);
     mgr->setCourseWareStallTimeout(10s);
@@ -186,8 +183,6 @@ void TestMyCourseWare::cleanupTestCase()
     ShellOpen::setStarter(nullptr);
     FeatureRegistry::instance()->provide<CoursewareBrowser>(nullptr);
     CourseWare::setFileOpener(nullptr);
-    delete g_session;
-    g_session = nullptr;
 }
 
 void TestMyCourseWare::init()

@@ -80,6 +80,23 @@ private Q_SLOTS:
         QCOMPARE(g_events, (QStringList{"make 3", "free 3 at shutdown"}));
     }
 
+    // A service costly to build is owned without being made: freed in its place of the order
+    // when something made it meanwhile, left alone when nothing did.
+    void ownedWhenMadeOnFirstUse()
+    {
+        {
+            Services services;
+            services.own<Service<5>>();
+            services.ownWhenMade<Service<6>>();
+            services.ownWhenMade<Service<7>>();
+            services.own<Service<8>>();
+            QCOMPARE(g_events, (QStringList{"make 5", "make 8"}));
+            Service<6>::instance();
+        }
+        QCOMPARE(g_events, (QStringList{"make 5", "make 8", "make 6", "free 8 at shutdown", "free 6 at shutdown",
+                                        "free 5 at shutdown"}));
+    }
+
     // A service asked for after its own shutdown is a fault in the order: it is logged (and a
     // fresh one made, rather than a freed one handed out).
     void useAfterShutdownIsLogged()

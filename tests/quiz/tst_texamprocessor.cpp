@@ -4,6 +4,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/progressdialog.h"
 #include "foundation/services.h"
+#include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
 #include "quiz/examquestionlistbase.h"
@@ -462,6 +463,32 @@ private Q_SLOTS:
         mProcessor->onExit();
         QCOMPARE(mViewerCalls.last(), QStringLiteral("close %1").arg(f));
         QTRY_COMPARE(ends(), sent - 4 + 1);
+    }
+
+    // A station may report a card address in lower case (the roster keeps them upper-cased): the
+    // answer still counts for the student who holds the card, a second one replaces it, and an
+    // unknown card in lower case is still unknown.
+    void lowerCaseCardReachesItsStudent()
+    {
+        platform().setBody(FakePlatform::Platform, kHistory, historyBody({}));
+        QVERIFY(choosePaper(0));
+        verifyFirstQuestionStarts(mProcessor->controlWindow()->operateButton(), mProcessor->questionList());
+        const QString card = FakeStation::cardId(2);
+        QVERIFY(card != card.toLower());
+        const int sid = StudentData::instance()->sidByMac(card);
+        QVERIFY(sid > 0);
+
+        cardAnswers(0, 2, QStringLiteral("B"), card.toLower());
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 1);
+        QCOMPARE(mProcessor->currentAnswers().answers.first().sid, sid);
+        QCOMPARE(mProcessor->currentAnswers().answers.first().answer, QStringLiteral("B"));
+        cardAnswers(0, 2, QStringLiteral("C"), card);
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.first().answer, QStringLiteral("C"));
+        QCOMPARE(mProcessor->currentAnswers().answers.size(), 1);
+        cardAnswers(0, 0, QStringLiteral("A"), QStringLiteral("ffffffff"));
+        QTRY_VERIFY(logged(QStringLiteral("not found sid by ctrlId: ffffffff")));
+        QCOMPARE(mProcessor->currentAnswers().answers.size(), 1);
+        QVERIFY(!logged(QStringLiteral("not found sid by ctrlId: ") + card.toLower()));
     }
 
     // 3 of 5 answered under record 5001: Yes goes on at the first unanswered question under the

@@ -535,14 +535,15 @@ private Q_SLOTS:
             if (!mHub)
                 mHub = makeHub();
             const quint16 port = quint16(mHub->httpPort());
-            QVERIFY(MsgServer::instance());
+            const QPointer<MsgServer> server = mHub->msgServer();
+            QVERIFY(server);
             RawHttpClient idle;
             QVERIFY(idle.connectTo(port));
             idle.send("GET /heartbeat?type=act");
             for (int i = 0; i < 5; ++i)
                 QVERIFY(!exchange(get("/heartbeat?type=active")).isEmpty());
             mHub.reset();
-            QVERIFY(!MsgServer::instance());
+            QVERIFY(!server);
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, port);
             QVERIFY(!probe.waitForConnected(2000));

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -87,6 +88,7 @@ class TestMsgServer : public QObject
     std::unique_ptr<TestEnv> mEnv;
     QTemporaryDir mOutside;
     std::unique_ptr<MsgServer> mServer;
+    QPointer<MsgServer> mServerWatch;
     std::unique_ptr<SignalRecorder> mRecorder;
     quint16 mPort = 0;
 
@@ -114,7 +116,8 @@ private Q_SLOTS:
                             data() + QStringLiteral("/files/link.pptx")));
 
         mServer = std::make_unique<MsgServer>();
-        QCOMPARE(MsgServer::instance(), mServer.get());
+        mServerWatch = mServer.get();
+        QVERIFY(mServerWatch);
         mRecorder = std::make_unique<SignalRecorder>(mServer.get());
         mPort = startOnLoopback(*mServer);
         QVERIFY(mPort != 0);
@@ -127,7 +130,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         mServer.reset();
-        QCOMPARE(MsgServer::instance(), nullptr);
+        QVERIFY(!mServerWatch);
         mRecorder.reset();
         mEnv.reset();
     }
@@ -561,6 +564,7 @@ private Q_SLOTS:
             }
         } running;
         MsgServer *server = running.server;
+        const QPointer<MsgServer> watch = server;
         SignalRecorder recorder(server);
         server->setListenAddress(QHostAddress::LocalHost);
         server->setPortRange(first, quint16(first + 20));
@@ -598,7 +602,7 @@ private Q_SLOTS:
                 running.server = nullptr;
             },
             Qt::BlockingQueuedConnection);
-        QCOMPARE(MsgServer::instance(), nullptr);
+        QVERIFY(!watch);
     }
 
     void signalsInDeclarationOrder()

@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(first->text(), QStringLiteral("第1组"));
         QCOMPARE(first->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(first->property("group").value<void *>(), static_cast<void *>(map.groups().at(0)));
+        QCOMPARE(map.editedGroup(), map.groups().at(0));
         // The editor covers the strip, 2 pixels in from its frame, at the scale the map is drawn.
         const QRect expected =
             QRect(map.mapFromContent(QPoint(2, 188)), map.mapFromContent(QPoint(288, 233)));

@@ -61,7 +61,7 @@ struct LoginTest
         settings->setLoginTimeUseSelect(0);
         settings->setLoginTimeUseMy(50);
         ClassContext::instance()->reset();
-        PlatMgr::instance()->setProperty("login_sid", QVariant());
+        PlatMgr::instance()->setAgentAccount(QString());
     }
 
     // The sample teacher's login object with the given schools, staff id and business ids.

@@ -1,15 +1,13 @@
 #pragma once
 
 // The teacher panel's tests' common ground, as a base of the test object: the login test's fake
-// platform and data directory, a session, and a fake station on loopback that the scripted
+// platform and data directory, and a fake station on loopback that the scripted
 // Bluetooth stack reaches at one address. Make mTest in initTestCase, then call startStation().
 
 #include "logintest.h"
 
 #include "fakestation.h"
-#include "foundation/globals.h"
 #include "foundation/scale.h"
-#include "foundation/session.h"
 #include "platform/bluetoothstack.h"
 #include "scriptedbluetoothstack.h"
 #include "station/r2208comunicator.h"
@@ -32,10 +30,9 @@ protected:
     int screenH() const { return settings()->usableScreenHeight(); }
     R2208Comunicator *link() const { return R2208Comunicator::instance(); }
 
-    // A session, and the fake station listening where the Bluetooth stack finds `address`.
+    // The fake station listening where the Bluetooth stack finds `address`.
     void startStation(const char *address)
     {
-        g_session = new Session;
         mStation = std::make_unique<FakeStation>();
         QVERIFY(mStation->listen());
         mStack = std::make_shared<ScriptedBluetoothStack>();
@@ -45,8 +42,6 @@ protected:
 
     static void endSession()
     {
-        delete g_session;
-        g_session = nullptr;
         BluetoothStack::setSystem(nullptr);
     }
 

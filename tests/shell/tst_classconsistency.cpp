@@ -5,7 +5,6 @@
 #include "panelrig.h"
 
 #include "fakestation.h"
-#include "foundation/globals.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "foundation/session.h"
@@ -106,7 +105,7 @@ private Q_SLOTS:
         TMainWindow::setConnectDelay(1h);
         mFetcherStarts.clear();
         FeatureRegistry::instance()->provide<ClassBoard>(std::make_unique<FetcherRecorder>(&mFetcherStarts));
-        g_stationBtName.clear();
+        R2208Comunicator::instance()->setStationBtName(QString());
     }
 
     void cleanup()
@@ -129,12 +128,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panel.stationGroupId(), 101, 20000);
         QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
         QCOMPARE(panel.terminalId(), QStringLiteral("R2208-0001"));
-        QCOMPARE(g_stationBtName, QStringLiteral("R2208"));
+        QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("R2208"));
 
         mTest->platform.clearRequests();
         QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_terminal_groupid_result);
         panel.onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
-        QCOMPARE(g_stationBtName, QStringLiteral("BS-1"));
+        QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-1"));
         QCOMPARE(panel.terminalId(), QStringLiteral("T1"));
         QVERIFY(reply.wait(20000));
         const auto asked = requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm"));
@@ -152,7 +151,7 @@ private Q_SLOTS:
 
         mTest->platform.clearRequests();
         panel.onTerminalInfo(QStringLiteral("bt_name=BS-3"));
-        QCOMPARE(g_stationBtName, QStringLiteral("BS-3"));
+        QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-3"));
         QVERIFY(panel.terminalId().isEmpty());
         QTest::qWait(200);
         QVERIFY(requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm")).isEmpty());

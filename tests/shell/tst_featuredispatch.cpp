@@ -5,7 +5,6 @@
 #include "panelrig.h"
 
 #include "fakestation.h"
-#include "foundation/globals.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/session.h"

@@ -293,7 +293,7 @@ void TestLoginLoading::loadings()
     const QJsonObject credentials =
         QJsonDocument::fromJson(aesDecrypt(login.value(QStringLiteral("userex"))).toUtf8()).object();
     QCOMPARE(credentials.value(QLatin1String("userName")).toString(), loginName);
-    QCOMPARE(PlatMgr::instance()->property("login_sid").toString(),
+    QCOMPARE(PlatMgr::instance()->agentAccount(),
              agent ? QString::fromLatin1(kAgent) : QString());
 
     // The class in use, and the school of the session.

@@ -201,7 +201,7 @@ void TestLoginWindow::agentRefusals()
     QCOMPARE(mBoxes->last().message, text);
     QTest::qWait(200);
     QCOMPARE(mTest->platform.count(FakePlatform::Platform, kAuthen), 0);
-    QCOMPARE(PlatMgr::instance()->property("login_sid").toString(), QString());
+    QCOMPARE(PlatMgr::instance()->agentAccount(), QString());
     QVERIFY(part(&window, "btnLogin")->isEnabled());
 }
 

@@ -6,7 +6,6 @@
 #include "fakedevice.h"
 #include "fakestation.h"
 #include "foundation/datadir.h"
-#include "foundation/globals.h"
 #include "foundation/ilabel.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
@@ -151,7 +150,7 @@ void TestSettingWindow::init()
     QTRY_VERIFY(!mStation->isConnected());
     mStation->clearRecords();
     mBuilt.clear();
-    g_stationBtName.clear();
+    R2208Comunicator::instance()->setStationBtName(QString());
     mBoxes->clear();
     mLog->clear();
 }
@@ -223,7 +222,7 @@ void TestSettingWindow::stationTypeRadios()
         QTRY_VERIFY(mStation->isConnected());
     }
     // With a reported name at hand the panel asks nothing of the station at start.
-    g_stationBtName = QStringLiteral("R2208-OLD");
+    R2208Comunicator::instance()->setStationBtName(QStringLiteral("R2208-OLD"));
     TSettingWindow *panel = openPanel();
     const int connections = mStation->connectionCount();
     mBuilt.clear();
@@ -300,7 +299,7 @@ void TestSettingWindow::stationShownAtStart()
 
     writeIni(conf(), QStringLiteral("device/type"), type);
     writeIni(conf(), QStringLiteral("device/name"), QStringLiteral("R2208-SAVED"));
-    g_stationBtName = reportedName;
+    R2208Comunicator::instance()->setStationBtName(reportedName);
     const int connections = mStation->connectionCount();
     TSettingWindow *panel = openPanel();
     QVERIFY(panel->findChild<QRadioButton *>(checkedRadio)->isChecked());

@@ -296,7 +296,7 @@ private Q_SLOTS:
         typed.empName = QStringLiteral("乙");
         typed.imgUrl = url(QStringLiteral("student.png"));
         StudentData::instance()->setStudents({other, typed});
-        PlatMgr::instance()->setProperty("login_sid", QStringLiteral("101002"));
+        PlatMgr::instance()->setAgentAccount(QStringLiteral("101002"));
         login(QStringLiteral("agent_t"));
         mStrip->setLoginStatus(QString(), QString());
         const QColor defaultCentre = centreOf(part("avatar"));

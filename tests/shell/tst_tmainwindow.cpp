@@ -7,7 +7,6 @@
 #include "fakestation.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
-#include "foundation/globals.h"
 #include "foundation/ilabel.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
@@ -541,17 +540,17 @@ private Q_SLOTS:
                                                  {9002, QStringLiteral("孙六"), QString(), QString()}})));
         QVERIFY(writeFile(bad, "{ not json"));
 
-        Q_EMIT g_session->student_list_updated(bad);
+        Q_EMIT Session::instance()->student_list_updated(bad);
         QCOMPARE(StudentData::instance()->students.size(), 1);
         QVERIFY(panel.rosterWindow());
         QCOMPARE(dropped, 0);
 
-        Q_EMIT g_session->student_list_updated(good);
+        Q_EMIT Session::instance()->student_list_updated(good);
         QCOMPARE(StudentData::instance()->students.size(), 2);
         QVERIFY(!panel.rosterWindow());
         QCOMPARE(dropped, 1);
 
-        Q_EMIT g_session->student_list_updated(bad);
+        Q_EMIT Session::instance()->student_list_updated(bad);
         QCOMPARE(StudentData::instance()->students.size(), 2);
         FeatureRegistry::instance()->provide<PanelRoster>(nullptr);
     }

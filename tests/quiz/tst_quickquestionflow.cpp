@@ -1,0 +1,164 @@
+// The quick question's run without its windows: the flow object against the wired station link
+// on loopback and the sample class's roster.
+#include "quickquestionrig.h"
+
+#include "quiz/quickquestionflow.h"
+
+namespace {
+
+using Start = QuickQuestionFlow::Start;
+using Intake = QuickQuestionFlow::Intake;
+
+QString answersText(const QList<AnswerEntry> &answers)
+{
+    QStringList out;
+    for (const AnswerEntry &a : answers)
+        out << QStringLiteral("%1=%2").arg(a.sid).arg(a.answer);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestQuickQuestionFlow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QuickQuestionRig> mRig;
+
+    R2208Comunicator &link() { return *R2208Comunicator::instance(); }
+    FakeStation &station() { return mRig->station; }
+    static int sidOf(int card) { return StudentData::instance()->sidByMac(FakeStation::cardId(card)); }
+
+    // The commands the station has received since the last clear, once `count` have come.
+    QList<QByteArray> heard(int count)
+    {
+        if (!QTest::qWaitFor([&] { return station().commands().size() >= count; }, 10000))
+            return {};
+        return station().commands();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mRig = std::make_unique<QuickQuestionRig>();
+        QVERIFY(StudentData::instance()->students.size() >= 5);
+        station().setFinishOnEnd(false);
+    }
+    void cleanupTestCase() { mRig.reset(); }
+    void init()
+    {
+        QTRY_COMPARE(link().connectState(), 2);
+        station().clearRecords();
+    }
+
+    // Started, the answers of a run: each student's latest counts once, whatever the card's
+    // letter case; unknown cards count for nobody; after the end press nothing more is taken.
+    void startTakeStop()
+    {
+        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QVERIFY(flow.questionStillOurs());
+        const int qid = link().currentQid();
+        const QDateTime at(QDate(2024, 3, 5), QTime(10, 1, 2));
+        QCOMPARE(flow.start(1, at), Start::Started);
+        QVERIFY(flow.isRunning());
+        QCOMPARE(flow.questionId(), qid);
+        QCOMPARE(flow.type(), 1);
+        QCOMPARE(flow.startTime(), at);
+        QCOMPARE(heard(1), (QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=0").arg(qid).toUtf8()}));
+
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
+        QCOMPARE(flow.take(FakeStation::cardId(1).toLower(), QStringLiteral("B"), 1200), Intake::Taken);
+        QCOMPARE(flow.take(QStringLiteral("ffffffff"), QStringLiteral("C"), 1300), Intake::UnknownCard);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("D"), 1500), Intake::Taken);
+        QCOMPARE(answersText(flow.answers()), QStringLiteral("%1=B %2=D").arg(sidOf(1)).arg(sidOf(0)));
+        QCOMPARE(flow.answers().first().sidText, FakeStation::cardId(1).toLower());
+        QCOMPARE(flow.answers().last().answerTime, 1500);
+
+        QVERIFY(flow.stop());
+        QVERIFY(!flow.isRunning());
+        QCOMPARE(heard(2).last(), QByteArray("action:qa_end"));
+        QCOMPARE(flow.take(FakeStation::cardId(2), QStringLiteral("A"), 2000), Intake::NotRunning);
+        QVERIFY(!flow.finish());
+        QCOMPARE(flow.answers().size(), 2);
+
+        // The next question starts with no answers; its finish report stops the intake.
+        const int next = link().currentQid();
+        QCOMPARE(flow.start(2, at), Start::Started);
+        QCOMPARE(flow.questionId(), next);
+        QVERIFY(flow.answers().isEmpty());
+        QCOMPARE(flow.take(FakeStation::cardId(3), QStringLiteral("dca"), 700), Intake::Taken);
+        QCOMPARE(flow.answers().first().answer, QStringLiteral("ACD"));
+        QVERIFY(flow.finish());
+        QCOMPARE(flow.take(FakeStation::cardId(4), QStringLiteral("A"), 800), Intake::NotRunning);
+        QCOMPARE(heard(3).last(), QStringLiteral("action:qa_start;data:qid=%1&type=3").arg(next).toUtf8());
+    }
+
+    void unknownTypeStartsNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("none") << 0;
+        QTest::newRow("past true or false") << 4;
+        QTest::newRow("negative") << -1;
+    }
+    void unknownTypeStartsNothing()
+    {
+        QFETCH(int, type);
+        QuickQuestionFlow flow(link(), *StudentData::instance());
+        const int qid = link().currentQid();
+        QCOMPARE(flow.start(type, QDateTime()), Start::UnknownType);
+        QVERIFY(!flow.isRunning());
+        QCOMPARE(flow.questionId(), 0);
+        QCOMPARE(link().currentQid(), qid);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 1), Intake::NotRunning);
+        QTest::qWait(100);
+        QVERIFY(station().commands().isEmpty());
+    }
+
+    // Another feature starts a question of its own: the next answer is that question's and
+    // stops this intake, and neither the end press nor the close sends an end for it.
+    void anotherQuestionEndsTheIntake()
+    {
+        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QCOMPARE(flow.start(3, QDateTime()), Start::Started);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("Y"), 1), Intake::Taken);
+        QVERIFY(link().startSingleChoice());
+        QVERIFY(!flow.questionStillOurs());
+        QCOMPARE(flow.take(FakeStation::cardId(1), QStringLiteral("A"), 2), Intake::AnotherQuestion);
+        QVERIFY(!flow.isRunning());
+        QCOMPARE(flow.answers().size(), 1);
+        QVERIFY(!flow.stop());
+        flow.close();
+        QCOMPARE(heard(2).size(), 2);
+        QTest::qWait(200);
+        QCOMPARE(station().commands().count("action:qa_end"), 0);
+        // The other feature ends its own question.
+        QVERIFY(link().endQuestion());
+        QCOMPARE(heard(3).last(), QByteArray("action:qa_end"));
+    }
+
+    // Closing a run whose question is still the station's ends it there, running or not.
+    void closeEndsOurQuestion()
+    {
+        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QCOMPARE(flow.start(1, QDateTime()), Start::Started);
+        flow.close();
+        QVERIFY(!flow.isRunning());
+        QCOMPARE(heard(2).last(), QByteArray("action:qa_end"));
+    }
+
+    // Without a link nothing starts.
+    void noLinkNoStart()
+    {
+        link().disconnectDevice();
+        QTRY_VERIFY(link().connectState() != 2);
+        QuickQuestionFlow flow(link(), *StudentData::instance());
+        const Start started = flow.start(1, QDateTime());
+        QVERIFY(started == Start::Disconnected || started == Start::Connecting);
+        QVERIFY(!flow.isRunning());
+        QVERIFY(link().connectDevice(station().mac()));
+        QTRY_COMPARE_WITH_TIMEOUT(link().connectState(), 2, 10000);
+        QTRY_VERIFY(station().isConnected());
+    }
+};
+
+QTEST_MAIN(TestQuickQuestionFlow)
+#include "tst_quickquestionflow.moc"
