@@ -3,10 +3,9 @@
 #include "cloud/badgestore.h"
 #include "cloud/classdatastore.h"
 #include "cloud/coursewarestore.h"
-#include "cloud/examstore.h"
+#include "cloud/examapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platformcookiejar.h"
-#include "cloud/questionbankstore.h"
 #include "cloud/teacherinfo.h"
 #include "cloud/timetablestore.h"
 #include "foundation/httpaccessmanager.h"
@@ -68,11 +67,11 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), mClassData(std::make_unique<ClassDataStore>()),
+    : QObject(parent), PlatformArea(*this), mClassData(std::make_unique<ClassDataStore>()),
       mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
       mCourseWare(std::make_unique<CourseWareStore>()), mClock([] { return QDateTime::currentDateTime(); }),
       mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
-      mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
+      mExamApi(std::make_unique<ExamApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
@@ -160,50 +159,6 @@ void PlatMgr::OnRequestFinished(QNetworkReply *reply)
 
 // ---- Building and sending -----------------------------------------------------------------------
 
-QString PlatMgr::url(Base base, const QString &path, const PlatformParams &query) const
-{
-    QString text;
-    switch (base) {
-    case Base::Platform:
-        text = mBaseUrl;
-        break;
-    case Base::CmdClient:
-        text = mCmdClientBaseUrl;
-        break;
-    case Base::Cmd:
-        text = cmdBaseUrl();
-        break;
-    }
-    text += path;
-    if (!query.isEmpty())
-        text += QLatin1Char('?') + QString::fromLatin1(encodeParams(query));
-    return text;
-}
-
-QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplySlot slot)
-{
-    if (!slot)
-        return sendGet(url, ReplyHandler());
-    return sendGet(url, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
-}
-
-QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplyHandler handler)
-{
-    return sendRequest(QUrl(url, QUrl::TolerantMode), false, QByteArray(), std::move(handler), 0);
-}
-
-QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplySlot slot)
-{
-    if (!slot)
-        return sendPost(url, form, ReplyHandler());
-    return sendPost(url, form, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
-}
-
-QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplyHandler handler)
-{
-    return sendRequest(QUrl(url, QUrl::TolerantMode), true, form, std::move(handler), 0);
-}
-
 QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
                                     int redirects)
 {
@@ -265,12 +220,6 @@ void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
 
 // ---- The reply convention -----------------------------------------------------------------------
 
-bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, ResultSignal result, Reply *reply)
-{
-    return takeReply(
-        guard, rules, [this, result](int code, const QString &msg) { (this->*result)(code, msg); }, reply);
-}
-
 PlatMgr::Transfer PlatMgr::checkTransfer(QReplyTimeout *guard, const QString &name)
 {
     const QString prefix = (name.isEmpty() ? QStringLiteral("reply") : name) + QLatin1Char(' ');
@@ -301,7 +250,8 @@ PlatMgr::Transfer PlatMgr::checkTransfer(QReplyTimeout *guard, const QString &na
     return status >= 400 ? Transfer::HttpError : Transfer::Broken;
 }
 
-bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply)
+bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result,
+                              Reply *reply)
 {
     if (guard->isTimeout()) {
         if (rules.timeoutIsResult)
@@ -403,7 +353,7 @@ void PlatMgr::openLoginWindow()
 void PlatMgr::clearDataAtLogin()
 {
     mTimetable->clear();
-    mExams->clear();
+    mExamApi->clearAtLogin();
     mBadges->clear();
 }
 
@@ -412,7 +362,6 @@ void PlatMgr::clearDataAtLogout()
     mTimetable->clear();
     mPets->clear();
     mClassData->clear();
-    mExams->clear();
-    mQuestionBank->clear();
+    mExamApi->clearAtLogout();
     mBadges->clear();
 }

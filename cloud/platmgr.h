@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/platformapi.h"
+#include "cloud/platformarea.h"
 #include "cloud/replycode.h"
 #include "foundation/downloadtask.h"
 
@@ -56,12 +57,12 @@ struct UserTextbook;
 
 class CourseWare;
 
+class ExamApi;
+
 class BadgeStore;
 class ClassDataStore;
 class CourseWareStore;
-class ExamStore;
 class PetStore;
-class QuestionBankStore;
 class TimetableStore;
 
 class QNetworkAccessManager;
@@ -85,13 +86,17 @@ class QXmlStreamAttributes;
 // The request families live in their own source files (platmgr_<family>.cpp); this header keeps
 // them in the same groups. Every reply runs through takeReply(), which holds the steps all
 // families share.
-class PlatMgr : public QObject
+class PlatMgr : public QObject, public PlatformArea
 {
     Q_OBJECT
 public:
     static PlatMgr *instance();
     explicit PlatMgr(QObject *parent = nullptr);
     ~PlatMgr() override;
+
+    // ---- The request families, each with its requests, results and data ----------------------
+
+    ExamApi *exams() const { return mExamApi.get(); }
 
     // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
 
@@ -497,51 +502,9 @@ public:
 private:
     // ---- Requests and replies (platmgr.cpp) -----------------------------------------------------
     //
-    // A request method builds its URL with url() (or a form with encodeParams()) and sends it with
-    // sendGet()/sendPost(), naming its reply slot. The slot passes the guard to takeReply() with
-    // its ReplyRules and result signal (or a lambda for signals with more values) and, when that
-    // returns true, reads the payload from Reply::object. A reply that needs values of its request
-    // besides the body (the class asked for, the students) is sent with a handler that captures
-    // them and passes them on to the slot.
+    // The request families send and take their replies through PlatformArea, which runs these.
+    friend class PlatformArea;
 
-    enum class Base { Platform, CmdClient, Cmd };
-    using ReplySlot = void (PlatMgr::*)(QReplyTimeout *guard);
-    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
-    using ResultSignal = void (PlatMgr::*)(int code, QString msg);
-    using ResultFn = std::function<void(int code, const QString &msg)>;
-
-    // How one request's reply departs from the shared steps.
-    struct ReplyRules
-    {
-        // Names the request in log lines: "<name> parse json error: ...".
-        QString name;
-        bool checkSession = true;
-        // A non-empty body that is not JSON gives (-1, "数据错误") instead of (1, "数据格式错误").
-        bool unreadableIsDataError = false;
-        // False: a time-out is only logged ("<name> timeout"), no result.
-        bool timeoutIsResult = true;
-        // True: every code comes back to the caller, which reads it itself.
-        bool anyCode = false;
-        // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
-        // means something else.
-        int emptyBodyCode = ReplyCode::Failed;
-    };
-    struct Reply
-    {
-        int code = ReplyCode::BadReply;
-        QString msg;
-        QJsonObject object;
-        QByteArray body;
-    };
-
-    // base + path, then the query: "?" and the percent-encoded pairs.
-    QString url(Base base, const QString &path, const PlatformParams &query = {}) const;
-    // Sends through the current network manager behind a reply guard; `slot` or `handler` (either
-    // may be null) runs with the guard when the reply has finished.
-    QReplyTimeout *sendGet(const QString &url, ReplySlot slot);
-    QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
-    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplySlot slot);
-    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
     // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
     // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
     QReplyTimeout *sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
@@ -560,11 +523,8 @@ private:
     static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
     // Runs a finished reply's handler, telling answerOfEndedSession() whose answer it is.
     void runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler);
-    // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
-    // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
-    // `result` (or, for an invalid session, through the session handling).
-    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
-    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, ResultSignal result, Reply *reply);
+    // The shared reply steps behind PlatformArea::takeReply().
+    bool takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
 
     QNetworkAccessManager *newManager();
     void retireManager(QNetworkAccessManager *manager);
@@ -631,75 +591,5 @@ private:
 
     const std::unique_ptr<TimetableStore> mTimetable;
 
-    // ==== Exam papers, answer uploads and the question bank ======================================
-    // (platmgr_exams.cpp, platmgr_uploads.cpp, platmgr_questionbank.cpp)
-public:
-    // Exam papers: the teacher's papers, one paper with its questions, a class's earlier answerings.
-    void get_exam_list();
-    void get_exam_detail(int examId);
-    void get_exam_his_detail(int examId, int groupId);
-    QList<ExamPaperSummary> examList() const;
-    ExamPaper examDetail() const;
-    QList<ExamRecord> examRecords() const;
-
-    // Uploads of the answers of one question. examRecordId 0 or less: the first question of a new
-    // answering; lastRecordData 1 for the paper's last question, else 0.
-    void save_student_answer(int questionId, const QString &studentAnswerInfo, const QString &course,
-                             const QString &uploadTime, const QString &rightAnswer, int groupId,
-                             int teacherId, int calTeamBonusPoint, int lesson);
-    void upload_exam_answer(int groupId, int examId, int examRecordId, int questionId,
-                            const QList<StudentAnswer> &answers, int lastRecordData);
-    void upload_tiku_exam_answer(int groupId, int examId, int examRecordId, int questionId,
-                                 const QList<StudentAnswer> &answers, int lastRecordData);
-
-    // Question bank. A negative filter of get_tiku_exam_list is left out; 0 is a real value.
-    void get_tiku_basicinfo();
-    void get_tiku_textbooks(int subjectId, int levelId);
-    void get_tiku_exam_list(int page, int pageSize, int type, int subjectId, int levelId, int textbookId,
-                            int unitId, int tagId);
-    void get_tiku_exam_detail(int examId);
-    void get_tiku_exam_his_detail(int examId, int groupId);
-    QList<TikuOption> tikuSubjects() const;
-    QList<TikuOption> tikuLevels() const;
-    QList<TikuOption> tikuTags() const;
-    UserTextbook userTextbook() const;
-    QList<TikuTextbook> tikuTextbooks() const;
-    QList<TikuExam> tikuExams() const;
-    QList<ExamRecord> tikuExamRecords() const;
-
-Q_SIGNALS:
-    void get_exam_list_result(int code, QString msg);
-    void get_exam_detail_result(int code, QString msg);
-    void get_exam_his_detail_result(int code, QString msg);
-    void save_student_answer_result(int code, QString msg);
-    // examRecordId: the platform's id of the answering on success, -1 on every failure.
-    void upload_exam_answer_result(int code, QString msg, int examRecordId);
-    void upload_tiku_exam_answer_result(int code, QString msg, int examRecordId);
-    void get_tiku_basicinfo_result(int code, QString msg);
-    void get_tiku_textbooks_result(int code, QString msg);
-    void get_tiku_exam_list_result(int code, QString msg);
-    void get_tiku_exam_detail_result(int code, QString msg);
-    void get_tiku_exam_his_detail_result(int code, QString msg);
-
-private:
-    void onGetExamListFinished(QReplyTimeout *guard);
-    void onGetExamDetailFinished(QReplyTimeout *guard);
-    void onGetExamHisDetailFinished(QReplyTimeout *guard);
-
-    void uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
-                       const QList<StudentAnswer> &answers, int lastRecordData);
-    void onSaveStudentAnswerFinished(QReplyTimeout *guard);
-    void onUploadExamAnswerFinished(QReplyTimeout *guard);
-    void onUploadTikuExamAnswer(QReplyTimeout *guard);
-    void takeUploadReply(QReplyTimeout *guard, void (PlatMgr::*result)(int, QString, int));
-
-    void onGetTikuBasicInfo(QReplyTimeout *guard);
-    void onGetTikuTextbooks(QReplyTimeout *guard);
-    void onGetTikuExamList(QReplyTimeout *guard);
-    void onGetTikuExamDetail(QReplyTimeout *guard);
-    void onGetTikuExamHisDetail(QReplyTimeout *guard);
-
-    const std::unique_ptr<ExamStore> mExams;
-    const std::unique_ptr<QuestionBankStore> mQuestionBank;
-    // ==== End of exam papers, answer uploads and the question bank ===============================
+    const std::unique_ptr<ExamApi> mExamApi;
 };

@@ -10,6 +10,7 @@
 
 #include "fuzzkit.h"
 
+#include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/studentdata.h"
@@ -70,9 +71,11 @@ struct Rig
 };
 
 // Sends the request and waits for its answer: true when the signal came.
-template <typename Signal, typename Ask> bool answered(PlatMgr *mgr, Signal signal, Ask ask)
+// `sender`: the client or one of its request families.
+template <typename Sender, typename Signal, typename Ask>
+bool answered(Sender *sender, Signal signal, Ask ask)
 {
-    QSignalSpy spy(mgr, signal);
+    QSignalSpy spy(sender, signal);
     ask();
     return !spy.isEmpty() || spy.wait(6000);
 }
@@ -104,13 +107,23 @@ const QList<Record> &records()
              return true;
          }},
         {FakePlatform::Platform, "/exam/exam.htm",
-         [](P *m) { return answered(m, &P::get_exam_detail_result, [m] { m->get_exam_detail(301); }); }},
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_exam_detail_result,
+                             [m] { m->exams()->get_exam_detail(301); });
+         }},
         {FakePlatform::Platform, "/exam/his/detail.htm",
-         [](P *m) { return answered(m, &P::get_exam_his_detail_result, [m] { m->get_exam_his_detail(301, 101); }); }},
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_exam_his_detail_result,
+                             [m] { m->exams()->get_exam_his_detail(301, 101); });
+         }},
         {FakePlatform::Platform, "/teacherbadge/detaillist.htm",
-         [](P *m) { return answered(m, &P::get_badge_detail_list_result, [m] { m->get_badge_detail_list(0, 0); }); }},
+         [](P *m) {
+             return answered(m, &P::get_badge_detail_list_result, [m] { m->get_badge_detail_list(0, 0); });
+         }},
         {FakePlatform::Platform, "/badge/parentbadge/detaillist.htm",
-         [](P *m) { return answered(m, &P::get_parent_badge_list_result, [m] { m->get_parent_badge_list(0, 0); }); }},
+         [](P *m) {
+             return answered(m, &P::get_parent_badge_list_result, [m] { m->get_parent_badge_list(0, 0); });
+         }},
         {FakePlatform::Platform, "/teacherbadge/batch/list.htm",
          [](P *m) {
              return answered(m, &P::get_badge_batch_list_result, [m] { m->get_badge_batch_list(QStringLiteral("b1")); });

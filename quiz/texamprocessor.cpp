@@ -1,5 +1,6 @@
 #include "quiz/texamprocessor.h"
 
+#include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
@@ -41,9 +42,9 @@ void normalisePaperAnswers(ExamPaper &paper)
 TExamProcessor::TExamProcessor(QObject *parent) : ClassTestCore(parent)
 {
     PlatMgr *platform = PlatMgr::instance();
-    connect(platform, &PlatMgr::get_exam_list_result, this, &TExamProcessor::onGetExamList);
-    connect(platform, &PlatMgr::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
-    connect(platform, &PlatMgr::get_exam_his_detail_result, this, &TExamProcessor::onGetExamHisDetail);
+    connect(ExamApi::instance(), &ExamApi::get_exam_list_result, this, &TExamProcessor::onGetExamList);
+    connect(ExamApi::instance(), &ExamApi::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
+    connect(ExamApi::instance(), &ExamApi::get_exam_his_detail_result, this, &TExamProcessor::onGetExamHisDetail);
     connect(platform, qOverload<QString, int>(&PlatMgr::file_download_finished), this,
             &TExamProcessor::onFileDownloadFinished);
 }
@@ -86,7 +87,7 @@ void TExamProcessor::showPaperList(int y)
     }
     mPaperList->move(Settings::instance()->screenWidth() - scaledInt(100) - mPaperList->width(), y);
     mPaperList->show();
-    PlatMgr::instance()->get_exam_list();
+    ExamApi::instance()->get_exam_list();
 }
 
 void TExamProcessor::hideAll()
@@ -114,7 +115,7 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
                                         QMessageBox::Ok);
         return;
     }
-    const QList<ExamPaperSummary> papers = PlatMgr::instance()->examList();
+    const QList<ExamPaperSummary> papers = ExamApi::instance()->examList();
     mPaperList->setPapers(papers);
     if (papers.isEmpty())
         AutoTimeoutMessageBox::information(mPaperList, QStringLiteral("提示"), QStringLiteral("无测验试卷"),
@@ -125,7 +126,7 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
 
 void TExamProcessor::onPaperSelected(int index)
 {
-    const QList<ExamPaperSummary> papers = PlatMgr::instance()->examList();
+    const QList<ExamPaperSummary> papers = ExamApi::instance()->examList();
     if (index < 0 || index >= papers.size())
         return;
     // A paper chosen while a test is open ends that test first, as its close icon would.
@@ -133,7 +134,7 @@ void TExamProcessor::onPaperSelected(int index)
     mSelectedPaperIndex = index;
     mSelectedExamId = papers.at(index).id;
     mLoading = true;
-    PlatMgr::instance()->get_exam_detail(mSelectedExamId);
+    ExamApi::instance()->get_exam_detail(mSelectedExamId);
     closeProgressDialog();
     mProgressDialog = new ProgressDialog(mPaperList, Qt::FramelessWindowHint);
     mProgressDialog->setModal(true);
@@ -160,7 +161,7 @@ void TExamProcessor::failLoading(const QString &text)
 
 void TExamProcessor::requestHistory()
 {
-    PlatMgr::instance()->get_exam_his_detail(mSelectedExamId, classGroupId());
+    ExamApi::instance()->get_exam_his_detail(mSelectedExamId, classGroupId());
 }
 
 void TExamProcessor::onGetExamDetail(int code, const QString &msg)
@@ -173,7 +174,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         failLoading(QStringLiteral("获取测验试卷详情失败:\n") + msg);
         return;
     }
-    mLoadingPaper = PlatMgr::instance()->examDetail();
+    mLoadingPaper = ExamApi::instance()->examDetail();
     if (mLoadingPaper.coursewareUrl.isEmpty() || mLoadingPaper.questions.isEmpty()) {
         failLoading(QString::fromUtf8(kPaperFailedText));
         return;
@@ -226,7 +227,7 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
     mLoading = false;
     mPaper = mLoadingPaper;
     normalisePaperAnswers(mPaper);
-    const QList<ExamRecord> records = PlatMgr::instance()->examRecords();
+    const QList<ExamRecord> records = ExamApi::instance()->examRecords();
     if (code == 0 && !records.isEmpty()) {
         mRecord = records.first();
         for (ExamRecordQuestion &recorded : mRecord.questions) {

@@ -6,6 +6,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeres.h"
 #include "cloud/classgroup.h"
+#include "cloud/examapi.h"
 #include "cloud/exampaper.h"
 #include "cloud/studentanswer.h"
 #include "foundation/datadir.h"
@@ -154,17 +155,17 @@ TestPlatMgrFaults::Outcome TestPlatMgrFaults::run(const QString &family)
         take(spy);
         out.stored = QFile::exists(path);
     } else if (family == QLatin1String("exam detail")) {
-        QSignalSpy spy(mgr, &PlatMgr::get_exam_detail_result);
-        mgr->get_exam_detail(301);
+        QSignalSpy spy(mgr->exams(), &ExamApi::get_exam_detail_result);
+        mgr->exams()->get_exam_detail(301);
         take(spy);
-        out.stored = !mgr->examDetail().name.isEmpty();
+        out.stored = !mgr->exams()->examDetail().name.isEmpty();
     } else if (family == QLatin1String("answer upload")) {
         StudentAnswer a;
         a.sid = 101001;
         a.answer = QStringLiteral("A");
         a.answerTime = 3000;
-        QSignalSpy spy(mgr, &PlatMgr::upload_exam_answer_result);
-        mgr->upload_exam_answer(101, 301, 0, 30101, {a}, 0);
+        QSignalSpy spy(mgr->exams(), &ExamApi::upload_exam_answer_result);
+        mgr->exams()->upload_exam_answer(101, 301, 0, 30101, {a}, 0);
         if (take(spy))
             out.stored = spy.first().at(2).toInt() > 0;
     } else if (family == QLatin1String("badge issue")) {
