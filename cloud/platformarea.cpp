@@ -39,3 +39,8 @@ bool PlatformArea::takeReply(QReplyTimeout *guard, const ReplyRules &rules, cons
 {
     return mClient.takeSharedReply(guard, rules, result, reply);
 }
+
+QDateTime PlatformArea::clock() const
+{
+    return mClient.mClock();
+}

@@ -4,6 +4,7 @@
 #include "cloud/replycode.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -93,6 +94,9 @@ protected:
                          ResultFn([api, result](int code, const QString &msg) { (api->*result)(code, msg); }),
                          reply);
     }
+
+    // The client's clock (PlatMgr::setClock()).
+    QDateTime clock() const;
 
     PlatMgr &mClient;
 

@@ -1,6 +1,6 @@
 #include "cloud/platmgr.h"
 
-#include "cloud/badgestore.h"
+#include "cloud/badgeapi.h"
 #include "cloud/classdatastore.h"
 #include "cloud/coursewarestore.h"
 #include "cloud/examapi.h"
@@ -68,9 +68,9 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 
 PlatMgr::PlatMgr(QObject *parent)
     : QObject(parent), PlatformArea(*this), mClassData(std::make_unique<ClassDataStore>()),
-      mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
-      mCourseWare(std::make_unique<CourseWareStore>()), mClock([] { return QDateTime::currentDateTime(); }),
-      mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
+      mPets(std::make_unique<PetStore>()), mCourseWare(std::make_unique<CourseWareStore>()),
+      mClock([] { return QDateTime::currentDateTime(); }), mTeacherInfo(std::make_unique<TeacherInfo>()),
+      mTimetable(std::make_unique<TimetableStore>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
       mExamApi(std::make_unique<ExamApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
@@ -354,7 +354,7 @@ void PlatMgr::clearDataAtLogin()
 {
     mTimetable->clear();
     mExamApi->clearAtLogin();
-    mBadges->clear();
+    mBadgeApi->clear();
 }
 
 void PlatMgr::clearDataAtLogout()
@@ -363,5 +363,5 @@ void PlatMgr::clearDataAtLogout()
     mPets->clear();
     mClassData->clear();
     mExamApi->clearAtLogout();
-    mBadges->clear();
+    mBadgeApi->clear();
 }

@@ -57,9 +57,9 @@ struct UserTextbook;
 
 class CourseWare;
 
+class BadgeApi;
 class ExamApi;
 
-class BadgeStore;
 class ClassDataStore;
 class CourseWareStore;
 class PetStore;
@@ -96,6 +96,7 @@ public:
 
     // ---- The request families, each with its requests, results and data ----------------------
 
+    BadgeApi *badges() const { return mBadgeApi.get(); }
     ExamApi *exams() const { return mExamApi.get(); }
 
     // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
@@ -238,7 +239,6 @@ Q_SIGNALS:
     void file_download_finished(QString path, int code);
     void file_download_finished(QString path, int code, QString tag);
     void file_download_state(int leftCount);
-    void badge_image_download_result(bool done);
     void pet_zip_dlnd_progress(qlonglong size, qlonglong totalSize);
     void get_group_list_result(int code, QString msg);
     void query_class_info_result(int code, QString msg, int schoolId);
@@ -285,108 +285,6 @@ private:
     std::chrono::milliseconds mDownloadStallTimeout{60000};
     const std::unique_ptr<ClassDataStore> mClassData;
     // ==== End of class data ====================================================================
-    // ==== Badges: badge list, quota and pictures, issue and undo, used badges, counts and ranks,
-    //      history and audit (platmgr_badges.cpp, platmgr_badgeissue.cpp, platmgr_usedbadges.cpp,
-    //      platmgr_badgecounts.cpp, platmgr_badgehistory.cpp) ====================================
-public:
-    // The school's badges for a class (its group id), and the class's quota.
-    void get_badge_list(const QString &groupIds);
-    void get_badge_limit(const QString &groupId);
-    // Queues the picture of every badge of the list into the data directory's "badge" folder.
-    void download_badge_images();
-    // The picture address of the first badge with that id, "" when there is none.
-    QString badge_img_url(int badgeId) const;
-    // The school's words for the two badge kinds, "表扬" and "待改进" by default.
-    void badge_aliases(QString &praise, QString &improve) const;
-    QList<Badge> badgeList() const;
-    BadgeLimit badgeLimit() const;
-
-    // Awards a badge for one reason to the students (ids joined with ","), perhaps also counting
-    // for their teams; teamIds "" for students alone.
-    void badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
-                     int calTeamBonusPoint, int lesson, int count, const QString &teamIds);
-    // Takes back the latest award of the badge to each of the students.
-    void undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint, int lesson);
-    // Takes back the awards with these issue ids, or every award of a batch.
-    void badge_undo(const QList<int> &issueIds);
-    void badge_undo_batch(const QString &batchNumber);
-
-    // The teacher's frequently used badges, stored on the platform per school.
-    void get_used_badge(int schoolId);
-    void update_used_badge(const QByteArray &json);
-    // Puts the pair first and uploads the whole list; refused while the stored list is not loaded.
-    void add_used_badge(const Badge &badge, const BadgeRes &res);
-    // The list, matched against the badge list (pictures and point limits) once both are loaded.
-    QList<UsedBadge> used_badges();
-
-    // The class totals of every student (with the pet points), a count filtered by badge kind,
-    // badge or issuer, and the weekly progress ranking.
-    void get_badge_count(const QString &groupId);
-    void get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId);
-    void get_progress_rank(const QString &groupId, int badgeId);
-    QList<StudentBadgeCount> badgeCounts() const;
-    QList<StudentBadgeCount> badgeCounts1() const;
-    QList<ProgressRank> progressRanks() const;
-
-    // The term's awards page by page: the teacher's (agentMode 0 all, 1 through an agent, 2 in
-    // person, sent as "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's;
-    // flagId: the last row's id for the next page, -1 for the first.
-    void get_badge_detail_list(int agentMode, int flagId);
-    void get_parent_badge_list(int mode, int flagId);
-    void get_badge_batch_list(const QString &batchNumber);
-    // Changes points and remark of awards, of a batch, of one award.
-    void badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark);
-    void badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark);
-    void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
-    // Approves (status 0) or rejects (status 4) an award the parents gave.
-    void parent_badge_issue_audit(int issueId, int status);
-    QList<BadgeDetail> badgeDetails() const;
-    QList<BadgeDetail> parentBadgeDetails() const;
-    QList<BadgeDetail> batchBadgeDetails() const;
-    // The first day of the history: the term's begin, else the half-year's begin counted from
-    // `today` (2 February or 1 September).
-    static QString historyBeginDate(const QString &termBegin, const QDate &today);
-
-Q_SIGNALS:
-    void get_badge_list_result(int code, QString msg);
-    void get_badge_limit_result(int code, QString msg);
-    void badge_issue_result(int code, QString msg);
-    void undo_latest_badge_issue_result(int code, QString msg);
-    void badge_undo_result(int code, QString msg);
-    void get_used_badge_result(int code, QString msg);
-    void update_used_badge_result(int code, QString msg);
-    void get_badge_count_result(int code, QString msg);
-    void get_badge_count_result1(int code, QString msg);
-    void get_progress_rank_result(int code, QString msg);
-    void get_badge_detail_list_result(int code, QString msg);
-    void get_parent_badge_list_result(int code, QString msg);
-    void get_badge_batch_list_result(int code, QString msg);
-    void badge_issue_audit_result(int code, QString msg);
-    void parent_badge_issue_audit_result(int code, QString msg);
-
-private:
-    void onGetBadgeListRequestFinished(QReplyTimeout *guard);
-    void onGetBadgeLimitRequestFinished(QReplyTimeout *guard);
-    void onBadgeIssueFinished(QReplyTimeout *guard);
-    void onUndoLatestBadgeIssueFinished(QReplyTimeout *guard);
-    void onBadgeUndoFinished(QReplyTimeout *guard);
-    void onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId);
-    void onUpdateUsedBadgeFinished(QReplyTimeout *guard);
-    void onGetBadgeCountFinished(QReplyTimeout *guard);
-    void onGetBadgeCountFinished1(QReplyTimeout *guard);
-    void onGetProgressRankFinished(QReplyTimeout *guard);
-    void onGetBadgeDetailListFinished(QReplyTimeout *guard);
-    void onGetParentBadgeListFinished(QReplyTimeout *guard);
-    void onGetBadgeBatchListFinished(QReplyTimeout *guard);
-    void onBadgeIssueAuditFinished(QReplyTimeout *guard);
-    void onParentBadgeIssueAuditFinished(QReplyTimeout *guard);
-    // The shared steps of the three history lists into `rows`.
-    void takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
-                          BadgeDetail (*parse)(const QJsonObject &), void (PlatMgr::*result)(int, QString));
-    void sendAudit(const PlatformParams &form);
-
-    const std::unique_ptr<BadgeStore> mBadges;
-    // ==== End of badges ========================================================================
 
     // ==== Pets and courseware (platmgr_pets.cpp, platmgr_courseware.cpp) ========================
 public:
@@ -504,6 +402,8 @@ private:
     //
     // The request families send and take their replies through PlatformArea, which runs these.
     friend class PlatformArea;
+    // The badge counts carry the students' pet points.
+    friend class BadgeApi;
 
     // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
     // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
@@ -591,5 +491,6 @@ private:
 
     const std::unique_ptr<TimetableStore> mTimetable;
 
+    const std::unique_ptr<BadgeApi> mBadgeApi;
     const std::unique_ptr<ExamApi> mExamApi;
 };

@@ -1,6 +1,7 @@
 // Download queue: platform files (badge and pet pictures, the pet archive, exam material) fetched
 // one after another. Each file is written to its path + "_tmp" and moved to its path only when
 // complete, so a half-loaded file never stands under its name.
+#include "cloud/badgeapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/platmgr.h"
 
@@ -41,7 +42,7 @@ void PlatMgr::startNextDownload()
         }
         Q_EMIT file_download_finished(task.path, 0);
         if (task.tag == QLatin1String(kBadgeImageEndTag))
-            Q_EMIT badge_image_download_result(true);
+            Q_EMIT mBadgeApi->badge_image_download_result(true);
         Q_EMIT file_download_state(mDownloadQueue.size());
     }
 }
@@ -95,7 +96,7 @@ void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadT
     Q_EMIT file_download_finished(target, code);
     Q_EMIT file_download_finished(target, code, tag);
     if (tag == QLatin1String(kBadgeImageEndTag)) {
-        Q_EMIT badge_image_download_result(true);
+        Q_EMIT mBadgeApi->badge_image_download_result(true);
     } else if (tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         unpackPetArchive(target);
         return;

@@ -1,5 +1,6 @@
 #include "quiz/ttestprocessor.h"
 
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
@@ -57,7 +58,7 @@ TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
     connect(ResultUploadLine::instance(), &ResultUploadLine::entry_result, this,
             &TTestProcessor::onUploadResult);
     connect(cloud, &PlatMgr::get_team_compete_result, this, &TTestProcessor::onGetTeamCompeteResult);
-    connect(cloud, &PlatMgr::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
+    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
     const QString classId = ClassContext::instance()->classId;
@@ -78,7 +79,7 @@ TTestProcessor::~TTestProcessor()
 
 void TTestProcessor::chooseReward()
 {
-    const QList<Badge> badges = PlatMgr::instance()->badgeList();
+    const QList<Badge> badges = BadgeApi::instance()->badgeList();
     for (const Badge &badge : badges) {
         for (const BadgeRes &res : badge.res) {
             if (res.questionEnable == 1) {
@@ -504,8 +505,8 @@ void TTestProcessor::offerBadge(const QStringList &sids, const QStringList &name
         mAwardSentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
     mAwardPending = true;
     // The answers already counted for the teams.
-    cloud->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0, cloud->current_lesson(),
-                       1, QString());
+    BadgeApi::instance()->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0,
+                                      cloud->current_lesson(), 1, QString());
 }
 
 void TTestProcessor::onBadgeIssueResult(int code, QString msg)

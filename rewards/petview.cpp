@@ -1,6 +1,7 @@
 #include "rewards/petview.h"
 
 #include "cloud/adoptedpet.h"
+#include "cloud/badgeapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/petlevelupdate.h"
@@ -129,7 +130,7 @@ void PetView::setVisible(bool visible)
     if (visible) {
         startAnimation();
         if (!mBadgeCountConnection)
-            mBadgeCountConnection = connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
+            mBadgeCountConnection = connect(BadgeApi::instance(), &BadgeApi::get_badge_count_result, this,
                                             &PetView::onGetBadgeCountResult);
     } else {
         stopAnimation();
@@ -652,7 +653,7 @@ void PetView::onUpdatePetLevelResult(int code, const QString &msg, const QString
         openFinishedView();
     if (needUpdateBonusPoint) {
         qDebug() << "needUpdateBonusPoint";
-        PlatMgr::instance()->get_badge_count(ClassContext::instance()->classId);
+        BadgeApi::instance()->get_badge_count(ClassContext::instance()->classId);
         return;
     }
     hideProgressUnlessAnimating();

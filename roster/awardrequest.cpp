@@ -1,6 +1,7 @@
 #include "roster/awardrequest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
@@ -11,7 +12,7 @@ void AwardRequest::send(const QString &studentIds, const Badge &badge, const Bad
 {
     mAward.send(studentIds, badge.id, count, sentence);
     PlatMgr *mgr = PlatMgr::instance();
-    mgr->badge_issue(studentIds, badge, res, 0, mgr->current_lesson(), count, QString());
+    BadgeApi::instance()->badge_issue(studentIds, badge, res, 0, mgr->current_lesson(), count, QString());
 
     closeBusyDialog();
     auto *dialog = new ProgressDialog(mWindow, Qt::FramelessWindowHint);

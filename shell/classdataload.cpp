@@ -99,7 +99,7 @@ void ClassDataLoad::requestStudentList(const QString &classId)
 void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
 {
     sent(BadgeList);
-    mPlatform->get_badge_list(classId);
+    mPlatform->badges()->get_badge_list(classId);
     sent(Teams);
     mPlatform->get_team(classId, groupType);
     sent(TeamSeat);
@@ -107,7 +107,7 @@ void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
     sent(Timetable);
     mPlatform->get_class_timetable(classId, today());
     sent(BadgeCount);
-    mPlatform->get_badge_count(classId);
+    mPlatform->badges()->get_badge_count(classId);
     sent(R4412);
     mPlatform->r4412_query(classId);
 }
@@ -120,7 +120,7 @@ void ClassDataLoad::requestUsedBadges()
         return;
     }
     sent(UsedBadges);
-    mPlatform->get_used_badge(schoolId);
+    mPlatform->badges()->get_used_badge(schoolId);
 }
 
 void ClassDataLoad::onStudentList(int code, const QString &path, bool changed)
@@ -146,7 +146,7 @@ void ClassDataLoad::onBadgeList(int code, const QString &msg)
     }
     complete(BadgeList);
     sent(BadgeImages);
-    mPlatform->download_badge_images();
+    mPlatform->badges()->download_badge_images();
 }
 
 void ClassDataLoad::onBadgeImages(bool ok)

@@ -1,5 +1,6 @@
 // The cloud client's download queue against a loopback file server: order, files already there,
 // forced updates, temporary files, failures, a stalled server, redirects and a large archive.
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "httptestserver.h"
 #include "testenv.h"
@@ -308,7 +309,7 @@ private Q_SLOTS:
         mServer->route("GET", "/b/last.png", r);
         if (how == "there")
             write(target("last.png"), "img");
-        QSignalSpy batch(mMgr.get(), &PlatMgr::badge_image_download_result);
+        QSignalSpy batch(mMgr->badges(), &BadgeApi::badge_image_download_result);
         QSignalSpy other(mMgr.get(), kFinished2);
         mMgr->download_file(url("/b/first.png"), target("first.png"), "badge_image");
         mMgr->download_file(url("/b/last.png"), target("last.png"), "badge_image_end");

@@ -4,6 +4,7 @@
 #include "cloudtest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
 #include "cloud/classgroup.h"
 #include "cloud/examapi.h"
@@ -171,8 +172,8 @@ TestPlatMgrFaults::Outcome TestPlatMgrFaults::run(const QString &family)
     } else if (family == QLatin1String("badge issue")) {
         Badge badge;
         badge.id = 2;
-        QSignalSpy spy(mgr, &PlatMgr::badge_issue_result);
-        mgr->badge_issue(QStringLiteral("101001"), badge, BadgeRes(), 1, 1, 1, QString());
+        QSignalSpy spy(mgr->badges(), &BadgeApi::badge_issue_result);
+        mgr->badges()->badge_issue(QStringLiteral("101001"), badge, BadgeRes(), 1, 1, 1, QString());
         take(spy);
         out.stored = out.code == ReplyCode::Success;
     } else {
@@ -279,8 +280,8 @@ void TestPlatMgrFaults::sessionCookieStaysWithThePlatform()
                                    r.headers.append({"Location", location});
                                    return r;
                                });
-        QSignalSpy spy(mMgr.get(), &PlatMgr::badge_issue_audit_result);
-        mMgr->badge_issue_audit({41, 42}, 3, QStringLiteral("好"));
+        QSignalSpy spy(mMgr->badges(), &BadgeApi::badge_issue_audit_result);
+        mMgr->badges()->badge_issue_audit({41, 42}, 3, QStringLiteral("好"));
         QVERIFY(spy.wait(10000));
         QCOMPARE(spy.first().at(0).toInt(), 0);
         const HttpTestServer::Request repeated = mOther->requests().last();

@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
 #include "cloud/platmgr.h"
 
@@ -292,8 +293,8 @@ void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
             result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_group_list_result);
             mMgr->get_group_list(9);
         } else {
-            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::badge_issue_result);
-            mMgr->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
+            result = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::badge_issue_result);
+            mMgr->badges()->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
         }
     };
 
@@ -302,7 +303,7 @@ void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
     const auto mark = [&] { marks.append(mMgr->answerOfEndedSession()); };
     connect(mMgr.get(), &PlatMgr::get_class_timetable_result, this, mark);
     connect(mMgr.get(), &PlatMgr::get_group_list_result, this, mark);
-    connect(mMgr.get(), &PlatMgr::badge_issue_result, this, mark);
+    connect(mMgr->badges(), &BadgeApi::badge_issue_result, this, mark);
 
     QVERIFY(CloudTest::login(*mMgr));
     QTRY_VERIFY(!mMgr->termBegin().isEmpty());

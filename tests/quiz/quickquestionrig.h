@@ -6,6 +6,7 @@
 // teams and badges loaded. Create it in initTestCase, before anything asks the data directory.
 
 #include "badgeword.h"
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teammember.h"
@@ -135,7 +136,8 @@ public:
                         mgr->get_class_timetable(QStringLiteral("101"), now().toString("yyyy-MM-dd"));
                     }) &&
                load(&PlatMgr::get_team_result, [mgr] { mgr->get_team(QStringLiteral("101"), 0); }) &&
-               load(&PlatMgr::get_badge_list_result, [mgr] { mgr->get_badge_list(QStringLiteral("101")); });
+               load(&BadgeApi::get_badge_list_result,
+                    [mgr] { mgr->badges()->get_badge_list(QStringLiteral("101")); });
     }
 
     template <class Signal, class Request> static bool load(Signal signal, Request request)

@@ -4,6 +4,7 @@
 #include "quickquestionrig.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
 #include "quiz/quizfeatures.h"
@@ -409,8 +410,8 @@ private Q_SLOTS:
             mRig->platform.setBody(FakePlatform::Platform, QStringLiteral("/badge/list.htm"),
                                    list.replace("{base}", mRig->platform.baseUrl().toUtf8()));
         }
-        QVERIFY(QuickQuestionRig::load(&PlatMgr::get_badge_list_result,
-                                       [] { PlatMgr::instance()->get_badge_list(QStringLiteral("101")); }));
+        QVERIFY(QuickQuestionRig::load(&BadgeApi::get_badge_list_result,
+                                       [] { BadgeApi::instance()->get_badge_list(QStringLiteral("101")); }));
         if (!issueReply.isEmpty())
             mRig->platform.setBody(FakePlatform::Platform, kIssue, issueReply);
 
@@ -485,8 +486,8 @@ private Q_SLOTS:
     {
         open();
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        Q_EMIT PlatMgr::instance()->badge_issue_result(0, QString());
-        Q_EMIT PlatMgr::instance()->badge_issue_result(3001, QStringLiteral("x"));
+        Q_EMIT BadgeApi::instance()->badge_issue_result(0, QString());
+        Q_EMIT BadgeApi::instance()->badge_issue_result(3001, QStringLiteral("x"));
         QTest::qWait(100);
         QCOMPARE(speech.size(), 0);
         QCOMPARE(mBoxes->count(), 0);

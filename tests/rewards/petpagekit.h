@@ -4,6 +4,7 @@
 // its pet school (base 5; levels need 10, 20, 30), the class's roster, the students' points and
 // pets served as the platform would send them, and a page built inside a host window.
 #include "cloud/adoptedpet.h"
+#include "cloud/badgeapi.h"
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
@@ -101,8 +102,8 @@ public:
             FakePlatform::Platform, kBadgeCountPath,
             QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}})
                 .toJson(QJsonDocument::Compact));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
-        PlatMgr::instance()->get_badge_count(QStringLiteral("101"));
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
+        BadgeApi::instance()->get_badge_count(QStringLiteral("101"));
         [&] { QVERIFY(result.wait(10000)); }();
         [&] { QCOMPARE(result.first().at(0).toInt(), 0); }();
     }

@@ -3,6 +3,8 @@
 // while it is open.
 #include "pickertestkit.h"
 
+#include "cloud/badgeapi.h"
+
 #include "foundation/datadir.h"
 #include "foundation/roundtitlebar.h"
 #include "rewards/usedbadgeitem.h"
@@ -407,7 +409,7 @@ private Q_SLOTS:
         for (int i = standard.size() - 1; i >= 0 && other.size() < keep; --i)
             other.append(standard.at(i));
         QVERIFY(mFix->loadBadges(other));
-        QCOMPARE(PlatMgr::instance()->badgeList().size(), keep);
+        QCOMPARE(BadgeApi::instance()->badgeList().size(), keep);
 
         QHash<QString, int> reasons;
         for (const QJsonValue &b : standard)

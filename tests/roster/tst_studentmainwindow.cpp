@@ -5,6 +5,7 @@
 #include "rostercloud.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/pixmapcache.h"
@@ -230,8 +231,8 @@ class TestStudentMainWindow : public QObject
         BadgeRes reason;
         reason.id = 21;
         reason.bonuspoint = 2;
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
-        PlatMgr::instance()->badge_issue(QStringLiteral("101001"), badge, reason, 1, -1, 1, QString());
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        BadgeApi::instance()->badge_issue(QStringLiteral("101001"), badge, reason, 1, -1, 1, QString());
         return result.wait(15000);
     }
 
@@ -441,9 +442,9 @@ private Q_SLOTS:
         RosterFeatures::install(*FeatureRegistry::instance());
         Settings::instance()->setOnlyBadge(onlyBadge);
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy counts(mgr, &PlatMgr::get_badge_count_result);
+        QSignalSpy counts(mgr->badges(), &BadgeApi::get_badge_count_result);
         QSignalSpy teams(mgr, &PlatMgr::get_team_compete_result);
-        QSignalSpy quota(mgr, &PlatMgr::get_badge_limit_result);
+        QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
         QPointer<StudentMainWindow> w = openRoster();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // A request still under way at the logout would come back refused and log out again.

@@ -1,6 +1,7 @@
 // Needs a real X server (run under xvfb-run): the roster window of a class of forty as the window
 // system shows it, in badge mode (also selecting, and maximised) and as the election's picker,
 // saved as build artefacts.
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
     {
         QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
         StudentMainWindow window(0, QString(), {}, &button);
-        QSignalSpy counts(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
+        QSignalSpy counts(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
         window.move(window.homePosition());
         window.show();
         QVERIFY(counts.wait(15000));

@@ -3,6 +3,8 @@
 // answer is in, and the answers that must change nothing.
 #include "logintest.h"
 
+#include "cloud/badgeapi.h"
+
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -387,7 +389,7 @@ void TestClassSelectWindow::failingAnswers()
     auto *busy = window->findChild<ProgressBar *>(QStringLiteral("progressBar"));
     if (path.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
-        Q_EMIT PlatMgr::instance()->badge_image_download_result(false);
+        Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
     }
 
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
@@ -419,12 +421,12 @@ void TestClassSelectWindow::answersThatChangeNothing()
     PlatMgr *mgr = PlatMgr::instance();
     const auto everyAnswer = [mgr](int code) {
         Q_EMIT mgr->get_student_list_result(code, QStringLiteral("x"), true);
-        Q_EMIT mgr->get_badge_list_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->badge_image_download_result(code == 0);
+        Q_EMIT mgr->badges()->get_badge_list_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->badges()->badge_image_download_result(code == 0);
         Q_EMIT mgr->get_team_result(code, QStringLiteral("x"));
         Q_EMIT mgr->get_class_timetable_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_used_badge_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_badge_count_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->badges()->get_used_badge_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->badges()->get_badge_count_result(code, QStringLiteral("x"));
         Q_EMIT mgr->get_team_compete_result(code, QStringLiteral("x"));
         Q_EMIT mgr->r4412_query_result(code, QStringLiteral("x"), 1);
         Q_EMIT mgr->get_team_seat_result(code, QStringLiteral("x"));
@@ -445,7 +447,7 @@ void TestClassSelectWindow::answersThatChangeNothing()
     Settings::instance()->setSchoolId(9);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(window->taskMask(), TClassSelectWindow::kAllTasks & ~0x10, 20000);
-    Q_EMIT mgr->get_badge_list_result(1010, QStringLiteral("x"));
+    Q_EMIT mgr->badges()->get_badge_list_result(1010, QStringLiteral("x"));
     Q_EMIT mgr->get_team_seat_result(1010, QStringLiteral("x"));
     QCOMPARE(mBoxes->count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);

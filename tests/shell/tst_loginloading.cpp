@@ -2,6 +2,8 @@
 // session, the requests that load the class's data in the order they are sent, the task mask, and
 // the close that comes only once every request has answered; failures, refusals and late answers.
 #include "badgeword.h"
+
+#include "cloud/badgeapi.h"
 #include "logintest.h"
 
 #include "foundation/aes.h"
@@ -52,14 +54,14 @@ public:
         };
         connect(p, &PlatMgr::get_group_list_result, this, answer);
         connect(p, &PlatMgr::get_student_list_result, this, answer);
-        connect(p, &PlatMgr::get_badge_list_result, this, answer);
-        connect(p, &PlatMgr::badge_image_download_result, this, answer);
+        connect(p->badges(), &BadgeApi::get_badge_list_result, this, answer);
+        connect(p->badges(), &BadgeApi::badge_image_download_result, this, answer);
         connect(p, &PlatMgr::get_team_result, this, answer);
         connect(p, &PlatMgr::get_teacher_id_result, this, answer);
         connect(p, &PlatMgr::get_class_timetable_result, this, answer);
-        connect(p, &PlatMgr::get_used_badge_result, this, answer);
+        connect(p->badges(), &BadgeApi::get_used_badge_result, this, answer);
         connect(p, &PlatMgr::get_team_compete_result, this, answer);
-        connect(p, &PlatMgr::get_badge_count_result, this, answer);
+        connect(p->badges(), &BadgeApi::get_badge_count_result, this, answer);
         connect(p, &PlatMgr::r4412_query_result, this, answer);
         connect(p, &PlatMgr::get_team_seat_result, this, answer);
         connect(p, &PlatMgr::get_school_config_result, this, answer);
@@ -496,8 +498,8 @@ void TestLoginLoading::failingBadgePictures()
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
-    QSignalSpy picturesDone(PlatMgr::instance(), &PlatMgr::badge_image_download_result);
-    Q_EMIT PlatMgr::instance()->badge_image_download_result(false);
+    QSignalSpy picturesDone(BadgeApi::instance(), &BadgeApi::badge_image_download_result);
+    Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
     QVERIFY(mBoxes->waitForBoxes(1));
     QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
     QCOMPARE(mBoxes->last().message, QStringLiteral("下载数据时发生错误"));
@@ -563,7 +565,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
-    QSignalSpy countAnswers(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
+    QSignalSpy countAnswers(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
