@@ -156,15 +156,15 @@ void LoginWindow::takeConfiguredClass(const QString &rosterPath)
 
     const int groupType = context->groupType();
     const QString day = ClassDataLoad::today();
-    mPlatMgr->get_badge_list(mClassId);
+    mPlatMgr->badges()->get_badge_list(mClassId);
     mPlatMgr->get_team(mClassId, groupType);
     mPlatMgr->get_team_seat(mClassId, groupType);
     mPlatMgr->get_class_timetable(mClassId, day);
-    mPlatMgr->get_badge_count(mClassId);
+    mPlatMgr->badges()->get_badge_count(mClassId);
     mPlatMgr->r4412_query(mClassId);
     mPlatMgr->get_school_config(mClassId);
     mPlatMgr->get_teacher_id();
-    mPlatMgr->get_used_badge(schoolId);
+    mPlatMgr->badges()->get_used_badge(schoolId);
     mPlatMgr->get_pet_config(schoolId);
 
     // The answers come after the window has gone: the cloud client keeps what they carry.

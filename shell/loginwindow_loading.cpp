@@ -78,10 +78,10 @@ void LoginWindow::startAgentLoading()
     mLoad.sent(ClassDataLoad::PetConfig);
     mPlatMgr->get_pet_config(mClassId.toInt());
     mLoad.sent(ClassDataLoad::BadgeList);
-    mPlatMgr->get_badge_list(mClassId);
+    mPlatMgr->badges()->get_badge_list(mClassId);
     mLoad.requestUsedBadges();
     mLoad.sent(ClassDataLoad::BadgeCount);
-    mPlatMgr->get_badge_count(mClassId);
+    mPlatMgr->badges()->get_badge_count(mClassId);
 }
 
 void LoginWindow::startTeacherLoading()
