@@ -3,6 +3,7 @@
 #include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/petapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
@@ -49,7 +50,7 @@ void BadgeApi::onGetBadgeCountFinished(QReplyTimeout *guard)
         qDebug().noquote().nospace() << "sid: " << c.sid << " name: " << c.empName
                                      << " availablePetPoints: " << c.availablePetPoints;
         mBadges->badgeCounts.append(c);
-        mClient.mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
+        mClient.pets()->mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
     }
     std::stable_sort(mBadges->badgeCounts.begin(), mBadges->badgeCounts.end(),
                      [](const StudentBadgeCount &a, const StudentBadgeCount &b) {

@@ -2,8 +2,9 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdatastore.h"
-#include "cloud/coursewarestore.h"
+#include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platformcookiejar.h"
 #include "cloud/teacherinfo.h"
@@ -68,10 +69,10 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 
 PlatMgr::PlatMgr(QObject *parent)
     : QObject(parent), PlatformArea(*this), mClassData(std::make_unique<ClassDataStore>()),
-      mPets(std::make_unique<PetStore>()), mCourseWare(std::make_unique<CourseWareStore>()),
       mClock([] { return QDateTime::currentDateTime(); }), mTeacherInfo(std::make_unique<TeacherInfo>()),
       mTimetable(std::make_unique<TimetableStore>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
-      mExamApi(std::make_unique<ExamApi>(*this))
+      mExamApi(std::make_unique<ExamApi>(*this)), mPetApi(std::make_unique<PetApi>(*this)),
+      mCourseWareApi(std::make_unique<CourseWareApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
@@ -360,7 +361,7 @@ void PlatMgr::clearDataAtLogin()
 void PlatMgr::clearDataAtLogout()
 {
     mTimetable->clear();
-    mPets->clear();
+    mPetApi->mPets->clear();
     mClassData->clear();
     mExamApi->clearAtLogout();
     mBadgeApi->clear();

@@ -28,7 +28,6 @@ class FileDownload;
 // The records the requests take and the accessors hand out are only named here; a caller includes
 // the record headers it uses. The data lives in one store per request family (cloud/*store.h),
 // which only the client's own sources include.
-struct AdoptedPet;
 struct Badge;
 struct BadgeDetail;
 struct BadgeLimit;
@@ -37,9 +36,6 @@ struct ClassGroup;
 struct ExamPaper;
 struct ExamPaperSummary;
 struct ExamRecord;
-struct PetConfig;
-class PetData;
-struct PetLevelUpdate;
 struct ProgressRank;
 struct SeatGroup;
 struct StudentAnswer;
@@ -55,14 +51,12 @@ struct TimetableLesson;
 struct UsedBadge;
 struct UserTextbook;
 
-class CourseWare;
-
 class BadgeApi;
+class CourseWareApi;
 class ExamApi;
+class PetApi;
 
 class ClassDataStore;
-class CourseWareStore;
-class PetStore;
 class TimetableStore;
 
 class QNetworkAccessManager;
@@ -97,7 +91,9 @@ public:
     // ---- The request families, each with its requests, results and data ----------------------
 
     BadgeApi *badges() const { return mBadgeApi.get(); }
+    CourseWareApi *courseware() const { return mCourseWareApi.get(); }
     ExamApi *exams() const { return mExamApi.get(); }
+    PetApi *pets() const { return mPetApi.get(); }
 
     // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
 
@@ -124,7 +120,6 @@ public:
     TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
-    CourseWare *courseWare();
 
     // How long a request may take before its reply is aborted as a time-out (30 s).
     void setReplyTimeout(std::chrono::milliseconds timeout) { mReplyTimeout = timeout; }
@@ -239,7 +234,6 @@ Q_SIGNALS:
     void file_download_finished(QString path, int code);
     void file_download_finished(QString path, int code, QString tag);
     void file_download_state(int leftCount);
-    void pet_zip_dlnd_progress(qlonglong size, qlonglong totalSize);
     void get_group_list_result(int code, QString msg);
     void query_class_info_result(int code, QString msg, int schoolId);
     void get_terminal_groupid_result(int code, QString msg, int groupId);
@@ -286,83 +280,6 @@ private:
     const std::unique_ptr<ClassDataStore> mClassData;
     // ==== End of class data ====================================================================
 
-    // ==== Pets and courseware (platmgr_pets.cpp, platmgr_courseware.cpp) ========================
-public:
-    // The school's pet settings, the pet catalogue and its pictures, the students' pets.
-    void get_pet_config(int classGroupId);
-    void get_pet_list();
-    // The student's available pet points, 0 when the badge counts named none.
-    int student_pet_points(int sid) const;
-    void get_pet_adopt_list(int classId);
-    // Pairs the i-th student with the i-th pet.
-    void adopt_pet(const QStringList &sids, const QStringList &petIds);
-    void change_pet(int sid, int adoptId, int newPetId);
-    void update_pet_level(const QList<PetLevelUpdate> &updates);
-    void get_pet_history(int sid);
-    // The school's pet settings (all 0 until the platform sent them).
-    const PetConfig &petConfig() const;
-    // The current catalogue; PetMgr::petData reads it.
-    const QMap<int, PetData *> &petsById() const;
-    // One record per student of the class last asked for; PetMgr::adoptedPet reads it.
-    const QMap<int, AdoptedPet *> &adoptedPets() const;
-
-    // The teacher's courseware: the tree under courseWare(), its files mirrored in the teacher's
-    // folder of the data directory.
-    void get_my_courseware();
-    // How long the courseware list or a courseware file may receive nothing before it is given up
-    // (60 s); a transfer that keeps moving is never cut.
-    void setCourseWareStallTimeout(std::chrono::milliseconds stall) { mCourseWareStallTimeout = stall; }
-    // The pause before a courseware file that failed is tried again (5 s).
-    void setCourseWareRetryDelay(std::chrono::milliseconds delay) { mCourseWareRetryDelay = delay; }
-
-public Q_SLOTS:
-    // Deletes every file of the teacher's courseware folder that the tree does not list.
-    void cleanup_courseware_files();
-
-Q_SIGNALS:
-    void get_pet_config_result(int code, QString msg);
-    void get_pet_list_result(int code, QString msg, bool downloadPetZip, int dlndCount);
-    void get_pet_adopt_list_result(int code, QString msg, int classId);
-    void adopt_pet_result(int code, QString msg, QStringList sidList);
-    void change_pet_result(int code, QString msg, int sid);
-    void update_pet_level_result(int code, QString msg, QStringList adoptIdList);
-    void get_pet_history_result(int code, QString msg, int sid, QStringList petIdList);
-    void finished_parse_courseware();
-    void error_parse_courseware();
-
-private:
-    void onGetPetConfigFinished(QReplyTimeout *guard);
-    void onGetPetListFinished(QReplyTimeout *guard);
-    void onGetPetAdoptListFinished(QReplyTimeout *guard, int classId);
-    void onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids);
-    void onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId);
-    void onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids);
-    void onGetPetHistoryFinished(QReplyTimeout *guard, int sid);
-
-    void requestCourseWareList(const QUrl &listUrl, int redirects);
-    void onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects);
-    void parse_courseware(const QByteArray &xml);
-    void readCourseWareUser(const QString &userName);
-    void readCourseWareFile(const QXmlStreamAttributes &attributes);
-    void enqueueCourseWare(CourseWare *node);
-    void startCourseWareDownload();
-    void startNextCourseWareDownload();
-    // The queue's first node when `download` is its running download, else null.
-    CourseWare *currentCourseWare(const FileDownload *download) const;
-    void OnFinishedCourseWare(const FileDownload *download);
-
-    const std::unique_ptr<PetStore> mPets;
-
-    const std::unique_ptr<CourseWareStore> mCourseWare;
-    // Files of the tree waiting for their download; the first is the download under way.
-    QList<CourseWare *> mCourseWareQueue;
-    // Failed at their last try: they wait for the retry pause when they come first again.
-    QSet<CourseWare *> mCourseWareFailed;
-    bool mCourseWareRetryPending = false;
-    std::chrono::milliseconds mCourseWareStallTimeout{60000};
-    std::chrono::milliseconds mCourseWareRetryDelay{5000};
-    // ==== End of pets and courseware ============================================================
-
 public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
     // Use-time and class-out timers.
@@ -402,8 +319,9 @@ private:
     //
     // The request families send and take their replies through PlatformArea, which runs these.
     friend class PlatformArea;
-    // The badge counts carry the students' pet points.
-    friend class BadgeApi;
+    // The courseware list and files are fetched through the client's manager, without the reply
+    // steps of the JSON requests.
+    friend class CourseWareApi;
 
     // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
     // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
@@ -493,4 +411,6 @@ private:
 
     const std::unique_ptr<BadgeApi> mBadgeApi;
     const std::unique_ptr<ExamApi> mExamApi;
+    const std::unique_ptr<PetApi> mPetApi;
+    const std::unique_ptr<CourseWareApi> mCourseWareApi;
 };

@@ -2,6 +2,7 @@
 // one after another. Each file is written to its path + "_tmp" and moved to its path only when
 // complete, so a half-loaded file never stands under its name.
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/platmgr.h"
 
@@ -59,7 +60,7 @@ void PlatMgr::startDownload(const DownloadTask &task)
     download->setKeepPartialOnFailure(true);
     if (task.tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         connect(download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
-            Q_EMIT pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
+            Q_EMIT mPetApi->pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
         });
     }
     connect(download, &FileDownload::finished, this, [this, download, task] {

@@ -11,7 +11,9 @@
 #include "fuzzkit.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/studentdata.h"
@@ -133,14 +135,19 @@ const QList<Record> &records()
                              [m] { m->badges()->get_badge_batch_list(QStringLiteral("b1")); });
          }},
         {FakePlatform::Platform, "/school/pet/list.htm",
-         [](P *m) { return answered(m, &P::get_pet_list_result, [m] { m->get_pet_list(); }); }},
+         [](P *m) {
+             return answered(m->pets(), &PetApi::get_pet_list_result, [m] { m->pets()->get_pet_list(); });
+         }},
         {FakePlatform::Platform, "/school/pet/config.htm",
-         [](P *m) { return answered(m, &P::get_pet_config_result, [m] { m->get_pet_config(101); }); }},
+         [](P *m) {
+             return answered(m->pets(), &PetApi::get_pet_config_result,
+                             [m] { m->pets()->get_pet_config(101); });
+         }},
         {FakePlatform::Platform, "/courseware.htm",
          [](P *m) {
-             QSignalSpy finished(m, &P::finished_parse_courseware);
-             QSignalSpy failed(m, &P::error_parse_courseware);
-             m->get_my_courseware();
+             QSignalSpy finished(m->courseware(), &CourseWareApi::finished_parse_courseware);
+             QSignalSpy failed(m->courseware(), &CourseWareApi::error_parse_courseware);
+             m->courseware()->get_my_courseware();
              return QTest::qWaitFor([&] { return !finished.isEmpty() || !failed.isEmpty(); }, 6000);
          }},
         {FakePlatform::Platform, "/user/data.htm",

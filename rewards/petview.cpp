@@ -2,6 +2,7 @@
 
 #include "cloud/adoptedpet.h"
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/petlevelupdate.h"
@@ -53,7 +54,7 @@ const QString kPageOrangeGradient =
 
 int adoptionBase()
 {
-    return PlatMgr::instance()->petConfig().adoptRule.score;
+    return PetApi::instance()->petConfig().adoptRule.score;
 }
 
 } // namespace
@@ -63,12 +64,12 @@ PetView::PetView(QWidget *parent)
       mSpacing(scaledInt(kPageCardSpacing))
 {
     PlatMgr *client = PlatMgr::instance();
-    connect(client, &PlatMgr::adopt_pet_result, this, &PetView::onAdoptPetResult);
-    connect(client, &PlatMgr::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
-    connect(client, &PlatMgr::change_pet_result, this, &PetView::onChangePetResult);
-    connect(client, &PlatMgr::get_pet_list_result, this, &PetView::onGetPetListResult);
-    connect(client, &PlatMgr::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
-    connect(client, &PlatMgr::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
+    connect(PetApi::instance(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
+    connect(PetApi::instance(), &PetApi::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
+    connect(PetApi::instance(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
+    connect(PetApi::instance(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
+    connect(PetApi::instance(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
+    connect(PetApi::instance(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
     connect(client, &PlatMgr::file_download_state, this, &PetView::onFileDownloadState);
 
     mAdoptMapper = new QSignalMapper(this);
@@ -213,7 +214,7 @@ void PetView::refreshPetData()
     mDownloadCount = 0;
     mLoadingBar->setValue(5);
     mLoadingPanel->show();
-    PlatMgr::instance()->get_pet_list();
+    PetApi::instance()->get_pet_list();
 }
 
 void PetView::requestAdoptList()
@@ -221,7 +222,7 @@ void PetView::requestAdoptList()
     // Only the load that is running asks; a download of another window that ends later must not.
     if (!mLoading)
         return;
-    PlatMgr::instance()->get_pet_adopt_list(ClassContext::instance()->classId.toInt());
+    PetApi::instance()->get_pet_adopt_list(ClassContext::instance()->classId.toInt());
 }
 
 void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount)
@@ -337,7 +338,7 @@ void PetView::initUI()
         bean.sid = student.sid;
         bean.name = student.empName;
         bean.sex = student.sex;
-        bean.petPoints = PlatMgr::instance()->student_pet_points(student.sid);
+        bean.petPoints = PetApi::instance()->student_pet_points(student.sid);
         const AdoptedPet *record = PetPageRules::petRecord(student.sid);
         if (record)
             qDebug() << "stPetData level:  " << record->level;
@@ -375,7 +376,7 @@ void PetView::initUI()
         startAnimation();
     if (!updates.isEmpty()) {
         mProgressDialog->show();
-        PlatMgr::instance()->update_pet_level(updates);
+        PetApi::instance()->update_pet_level(updates);
     }
 }
 
@@ -430,7 +431,7 @@ void PetView::refreshCards()
     QList<PetBean> levelUps;
     for (PetItem *card : qAsConst(mItems)) {
         PetBean bean = card->petBean();
-        const int points = PlatMgr::instance()->student_pet_points(bean.sid);
+        const int points = PetApi::instance()->student_pet_points(bean.sid);
         if (points == bean.petPoints)
             continue;
         qDebug().nospace() << "pet bonusPoint changed sid: " << bean.sid << " bonusPoint: " << points;
@@ -447,7 +448,7 @@ void PetView::refreshCards()
         return;
     }
     openLevelUp(levelUps);
-    PlatMgr::instance()->update_pet_level(updates);
+    PetApi::instance()->update_pet_level(updates);
 }
 
 void PetView::openLevelUp(const QList<PetBean> &beans)
@@ -536,7 +537,7 @@ void PetView::adopt(int sid)
     const AdoptedPet *record = PetPageRules::petRecord(sid);
     const bool growing = record && record->growStatus == 0;
     // A growing pet is being replaced: that costs nothing.
-    if (!growing && PlatMgr::instance()->student_pet_points(sid) < adoptionBase()) {
+    if (!growing && PetApi::instance()->student_pet_points(sid) < adoptionBase()) {
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
             QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
@@ -561,12 +562,12 @@ void PetView::onPetSelectToAdopt(PetData *pd)
     if (record && record->growStatus == 0) {
         qDebug() << "change pet sid: " << mCurrentSid;
         mProgressDialog->show();
-        PlatMgr::instance()->change_pet(mCurrentSid, record->adoptId, pd->id);
+        PetApi::instance()->change_pet(mCurrentSid, record->adoptId, pd->id);
         return;
     }
     qDebug() << (record ? "growStatus" : "new pet");
     mProgressDialog->show();
-    PlatMgr::instance()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
+    PetApi::instance()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
 }
 
 void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
@@ -591,7 +592,7 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         int level = 1;
         int costScore = adoptionBase();
         PetBean bean = card->petBean();
-        bean.petPoints = PlatMgr::instance()->student_pet_points(sid);
+        bean.petPoints = PetApi::instance()->student_pet_points(sid);
         PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
         bean.growStatus = 0;
         bean.growCompleteCount = record->growCompleteCount;
@@ -606,7 +607,7 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         mProgressDialog->hide();
         return;
     }
-    PlatMgr::instance()->update_pet_level(updates);
+    PetApi::instance()->update_pet_level(updates);
 }
 
 void PetView::onChangePetResult(int code, const QString &msg, int sid)

@@ -1,5 +1,6 @@
 #include "roster/roundbottombar.h"
 
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
@@ -110,7 +111,7 @@ void RoundBottomBar::buildToolBar()
         addToolButton(QStringLiteral("修改座次表"), QStringLiteral(":/timages/ic_seat_modify.png"),
                       QStringLiteral("btnModifySeat"));
     connect(mBtnModifySeat, &QToolButton::clicked, this, &RoundBottomBar::modify_seat_clicked);
-    if (PlatMgr::instance()->petConfig().enablePet != 0) {
+    if (PetApi::instance()->petConfig().enablePet != 0) {
         mBtnPet = addToolButton(mState.petText, mState.petIcon, QStringLiteral("btnPet"));
         connect(mBtnPet, &QToolButton::clicked, this, &RoundBottomBar::switchToPetView);
         mBtnPetRule =

@@ -1,6 +1,7 @@
 #include "roster/studentmainwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -139,7 +140,7 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
                 &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
         // A school with pets opens the roster on the pet page.
-        if (mgr->petConfig().enablePet != 0)
+        if (PetApi::instance()->petConfig().enablePet != 0)
             bottomBar()->switchToPetView();
         updateBadgeData();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 
 #include <QHash>
@@ -118,7 +119,8 @@ public:
                          &Window::onGetBadgeCountResult);
         QObject::connect(platform, &PlatMgr::r4412_query_result, window, &Window::onR4412QueryResult);
         QObject::connect(platform, &PlatMgr::get_team_seat_result, window, &Window::onGetTeamSeatResult);
-        QObject::connect(platform, &PlatMgr::get_pet_config_result, window, &Window::onGetPetConfigResult);
+        QObject::connect(platform->pets(), &PetApi::get_pet_config_result, window,
+                         &Window::onGetPetConfigResult);
     }
 
     // The answers of the requests above. A roster answer that failed says so; one that changed

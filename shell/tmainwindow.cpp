@@ -1,5 +1,7 @@
 #include "shell/tmainwindow.h"
 
+#include "cloud/coursewareapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/apprandom.h"
@@ -205,7 +207,7 @@ TMainWindow::TMainWindow(QWidget *parent)
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
     connect(platform, &PlatMgr::query_class_info_result, this, &TMainWindow::onGetClassInfo);
     connect(platform, &PlatMgr::get_team_result, this, &TMainWindow::onGetTeamResult);
-    connect(platform, &PlatMgr::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
+    connect(PetApi::instance(), &PetApi::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
@@ -482,7 +484,7 @@ bool TMainWindow::close_courseware_window(bool cleanUp)
         mCoursewareWindow = nullptr;
     }
     if (cleanUp)
-        PlatMgr::instance()->cleanup_courseware_files();
+        CourseWareApi::instance()->cleanup_courseware_files();
     return wasOpen;
 }
 
@@ -593,7 +595,7 @@ void TMainWindow::onGetAppMenu(int code, QString path)
     if (code != 0)
         return;
     mAliasMap->load(path);
-    if (PlatMgr::instance()->petConfig().enablePet != 0)
+    if (PetApi::instance()->petConfig().enablePet != 0)
         setBadgeCaption(QString::fromUtf8(kPetCaption));
     else
         setBadgeCaption(mAliasMap->alias(QString::fromUtf8(kBadgeWord)));
@@ -602,7 +604,7 @@ void TMainWindow::onGetAppMenu(int code, QString path)
 void TMainWindow::onGetPetConfigResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    if (code == 0 && PlatMgr::instance()->petConfig().enablePet != 0)
+    if (code == 0 && PetApi::instance()->petConfig().enablePet != 0)
         setBadgeCaption(QString::fromUtf8(kPetCaption));
 }
 

@@ -3,6 +3,7 @@
 // checkFeature); and the checks of class and station after a login or a class change.
 #include "shell/tmainwindow.h"
 
+#include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -348,12 +349,16 @@ void TMainWindow::openCourseware()
     }
     qInfo() << "已经登陆，下载数据。";
     // Only the panel's own receivers are replaced: other windows may wait for the same tree.
-    PlatMgr *platform = PlatMgr::instance();
-    disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
-    connect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    connect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
-    platform->get_my_courseware();
+    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+               &TMainWindow::onStartCoursewareWindow);
+    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+               &TMainWindow::onCoursewareWindowError);
+    connect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+            &TMainWindow::onStartCoursewareWindow);
+    connect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+            &TMainWindow::onCoursewareWindowError);
+    courseWareApi->get_my_courseware();
 }
 
 void TMainWindow::openPaperExam()
@@ -447,9 +452,11 @@ void TMainWindow::toggleTools()
 
 void TMainWindow::onStartCoursewareWindow()
 {
-    PlatMgr *platform = PlatMgr::instance();
-    disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
+    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+               &TMainWindow::onStartCoursewareWindow);
+    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+               &TMainWindow::onCoursewareWindowError);
     close_courseware_window();
     auto *browser = featureInterface<CoursewareBrowser>();
     if (!browser) {
@@ -468,9 +475,11 @@ void TMainWindow::onStartCoursewareWindow()
 void TMainWindow::onCoursewareWindowError()
 {
     qInfo() << "get courseware from platform error!";
-    PlatMgr *platform = PlatMgr::instance();
-    disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
+    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+               &TMainWindow::onStartCoursewareWindow);
+    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+               &TMainWindow::onCoursewareWindowError);
     AutoTimeoutMessageBox::information(this, dispatchTip(), QStringLiteral("未上传课件"));
 }
 

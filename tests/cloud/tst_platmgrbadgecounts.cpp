@@ -96,9 +96,9 @@ void TestPlatMgrBadgeCounts::classTotals()
     QCOMPARE(rows.at(2).badgeCount, 12);
     QCOMPARE(rows.at(2).sortCount, 12);
     QCOMPARE(rows.at(2).negativepoints, -5);
-    QCOMPARE(mMgr->student_pet_points(101001), 6);
-    QCOMPARE(mMgr->student_pet_points(101003), 20);
-    QCOMPARE(mMgr->student_pet_points(101004), 0);
+    QCOMPARE(mMgr->pets()->student_pet_points(101001), 6);
+    QCOMPARE(mMgr->pets()->student_pet_points(101003), 20);
+    QCOMPARE(mMgr->pets()->student_pet_points(101004), 0);
 }
 
 void TestPlatMgrBadgeCounts::classTotalsKeepEveryRow()
@@ -111,14 +111,14 @@ void TestPlatMgrBadgeCounts::classTotalsKeepEveryRow()
     QCOMPARE(mMgr->badges()->badgeCounts().size(), 2);
     QCOMPARE(mMgr->badges()->badgeCounts().first().positiveBadgeCount, 2);
     // The later row wins; students the reply left out keep their points.
-    QCOMPARE(mMgr->student_pet_points(101001), 4);
-    QCOMPARE(mMgr->student_pet_points(101003), 20);
+    QCOMPARE(mMgr->pets()->student_pet_points(101001), 4);
+    QCOMPARE(mMgr->pets()->student_pet_points(101003), 20);
 
     // A failure empties the table but never the pet points.
     platform().setCode(FakePlatform::Platform, kCount, 3, QStringLiteral("忙"));
     QCOMPARE(classTotalsResult(), QList<QVariant>({3, QStringLiteral("忙")}));
     QVERIFY(mMgr->badges()->badgeCounts().isEmpty());
-    QCOMPARE(mMgr->student_pet_points(101003), 20);
+    QCOMPARE(mMgr->pets()->student_pet_points(101003), 20);
 }
 
 void TestPlatMgrBadgeCounts::filteredQuery_data()
@@ -164,7 +164,7 @@ void TestPlatMgrBadgeCounts::filteredCounts()
     QCOMPARE(rows.first().availablePetPoints, 0);
     // The filtered counts leave the class totals and the pet points alone.
     QVERIFY(mMgr->badges()->badgeCounts().isEmpty());
-    QCOMPARE(mMgr->student_pet_points(101001), 0);
+    QCOMPARE(mMgr->pets()->student_pet_points(101001), 0);
 }
 
 void TestPlatMgrBadgeCounts::progressRank_data()

@@ -1,6 +1,7 @@
 // The cloud client's download queue against a loopback file server: order, files already there,
 // forced updates, temporary files, failures, a stalled server, redirects and a large archive.
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "httptestserver.h"
 #include "testenv.h"
@@ -341,7 +342,7 @@ private Q_SLOTS:
         pieces.pieceDelayMs = 100;
         mServer->route("GET", "/pet/petZip.zip", pieces);
         const QString zipPath = mEnv->dataFile(QStringLiteral("pet/petZip.zip"));
-        QSignalSpy progress(mMgr.get(), &PlatMgr::pet_zip_dlnd_progress);
+        QSignalSpy progress(mMgr->pets(), &PetApi::pet_zip_dlnd_progress);
         QSignalSpy done3(mMgr.get(), kFinished3);
         QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
         mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");

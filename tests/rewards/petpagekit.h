@@ -5,6 +5,7 @@
 // pets served as the platform would send them, and a page built inside a host window.
 #include "cloud/adoptedpet.h"
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
@@ -83,8 +84,8 @@ public:
         StudentData::instance()->setStudents(students);
         ClassContext::instance()->classId = QStringLiteral("101");
         ClassContext::instance()->className = QStringLiteral("三年级一班");
-        QSignalSpy config(PlatMgr::instance(), &PlatMgr::get_pet_config_result);
-        PlatMgr::instance()->get_pet_config(101);
+        QSignalSpy config(PetApi::instance(), &PetApi::get_pet_config_result);
+        PetApi::instance()->get_pet_config(101);
         [&] { QVERIFY(config.wait(10000)); }();
     }
 

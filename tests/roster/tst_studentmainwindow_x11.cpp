@@ -2,6 +2,7 @@
 // system shows it, in badge mode (also selecting, and maximised) and as the election's picker,
 // saved as build artefacts.
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
@@ -55,8 +56,8 @@ private Q_SLOTS:
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
         QVERIFY(logInSampleTeacher(mgr));
-        QSignalSpy pets(mgr, &PlatMgr::get_pet_config_result);
-        mgr->get_pet_config(101);
+        QSignalSpy pets(mgr->pets(), &PetApi::get_pet_config_result);
+        mgr->pets()->get_pet_config(101);
         QVERIFY(pets.wait(15000));
 
         QList<Student> students;

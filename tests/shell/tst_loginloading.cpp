@@ -4,6 +4,7 @@
 #include "badgeword.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "logintest.h"
 
 #include "foundation/aes.h"
@@ -65,7 +66,7 @@ public:
         connect(p, &PlatMgr::r4412_query_result, this, answer);
         connect(p, &PlatMgr::get_team_seat_result, this, answer);
         connect(p, &PlatMgr::get_school_config_result, this, answer);
-        connect(p, &PlatMgr::get_pet_config_result, this, answer);
+        connect(p->pets(), &PetApi::get_pet_config_result, this, answer);
         connect(p, &PlatMgr::agent_login, this,
                 [this](bool agent) { mRecord->events.append(QStringLiteral("agent_login:%1").arg(agent)); });
     }

@@ -4,6 +4,8 @@
 // the class board, updates and the restart after a new data directory.
 #include "panelrig.h"
 
+#include "cloud/petapi.h"
+
 #include "fakestation.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
@@ -386,8 +388,8 @@ private Q_SLOTS:
         // The school keeps pets: the tile becomes the pet garden, after either answer.
         mTest->platform.routeFixture(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                                      QStringLiteral("petconfig.json"), false);
-        QSignalSpy pets(PlatMgr::instance(), &PlatMgr::get_pet_config_result);
-        PlatMgr::instance()->get_pet_config(101);
+        QSignalSpy pets(PetApi::instance(), &PetApi::get_pet_config_result);
+        PetApi::instance()->get_pet_config(101);
         QVERIFY(pets.wait(20000));
         QCOMPARE(pets.first().at(0).toInt(), 0);
         QCOMPARE(title->text(), QStringLiteral("萌宠乐园"));
