@@ -109,7 +109,7 @@ void CourseWareApi::onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int r
     // An error page is not the list, whatever it holds, and a list cut off on its way could still
     // read as a shorter list.
     const QByteArray body = guard->readAll();
-    if (PlatMgr::checkTransfer(guard, QStringLiteral("courseware list")) != PlatMgr::Transfer::Whole) {
+    if (checkTransfer(guard, QStringLiteral("courseware list")) != Transfer::Whole) {
         Q_EMIT error_parse_courseware();
         return;
     }

@@ -81,6 +81,16 @@ protected:
         return sendPost(url, form, handlerOf(slot));
     }
 
+    // How the transfer of a finished reply ended, settled before anything of its body is used.
+    enum class Transfer {
+        Whole,     // a 2xx answer whose body arrived complete
+        Broken,    // no answer or part of one: a network error, a cut-off or oversized body,
+                   // a redirect not followed
+        HttpError, // the server answered with an error status
+    };
+    // Reads the guard's state after its body has been read (logs what went wrong under `name`).
+    static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
+
     // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
     // `result` (or, for an invalid session, through the session handling).

@@ -221,36 +221,6 @@ void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
 
 // ---- The reply convention -----------------------------------------------------------------------
 
-PlatMgr::Transfer PlatMgr::checkTransfer(QReplyTimeout *guard, const QString &name)
-{
-    const QString prefix = (name.isEmpty() ? QStringLiteral("reply") : name) + QLatin1Char(' ');
-    const QVariant statusAttribute = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
-    const QNetworkReply::NetworkError error = guard->error();
-    // The network layer reports an HTTP error status as an error of its own; below 200 are the
-    // errors of the connection itself.
-    const bool statusError =
-        statusAttribute.isValid() && status >= 400 && (error == QNetworkReply::NoError || int(error) >= 200);
-    if (guard->isTooLarge())
-        return Transfer::Broken;
-    if (error != QNetworkReply::NoError && !statusError) {
-        qWarning().noquote().nospace() << prefix << "failed: " << guard->reply()->errorString();
-        return Transfer::Broken;
-    }
-    if (guard->isIncomplete()) {
-        qWarning().noquote().nospace()
-            << prefix << "failed, cut off: fewer than the "
-            << guard->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong()
-            << " bytes announced";
-        return Transfer::Broken;
-    }
-    if (!statusAttribute.isValid() || (status >= 200 && status < 300))
-        return Transfer::Whole;
-    qWarning().noquote().nospace() << prefix << "failed, HTTP status " << status;
-    // A redirect that was not followed is no answer at all.
-    return status >= 400 ? Transfer::HttpError : Transfer::Broken;
-}
-
 bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result,
                               Reply *reply)
 {

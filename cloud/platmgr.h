@@ -330,15 +330,6 @@ private:
     // Where a finished reply redirects to, when that is to be followed; empty otherwise.
     static QUrl redirectTarget(QReplyTimeout *guard, int redirects);
 
-    // How the transfer of a finished reply ended, settled before anything of its body is used.
-    enum class Transfer {
-        Whole,     // a 2xx answer whose body arrived complete
-        Broken,    // no answer or part of one: a network error, a cut-off or oversized body,
-                   // a redirect not followed
-        HttpError, // the server answered with an error status
-    };
-    // Reads the guard's state after its body has been read (logs what went wrong under `name`).
-    static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
     // Runs a finished reply's handler, telling answerOfEndedSession() whose answer it is.
     void runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler);
     // The shared reply steps behind PlatformArea::takeReply().
