@@ -3,7 +3,7 @@
 #include "activities/toplistitem.h"
 #include "activities/toplistranking.h"
 #include "cloud/badgeapi.h"
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/iwidget.h"
@@ -368,10 +368,10 @@ void TopListWindow::onGetBadgeCountResult(int code, QString msg)
     const bool teams = mBoard == 2;
     QVBoxLayout *rows = teams ? clearBoard(kTopListAreas[2], kTopListLayouts[2])
                               : clearBoard(kTopListAreas[0], kTopListLayouts[0]);
-    PlatMgr *mgr = PlatMgr::instance();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
     QList<StudentBadgeCount> records = BadgeApi::instance()->badgeCounts1();
     if (teams) {
-        records = TopListRanking::teamTallies(mgr->current_team_data(), records);
+        records = TopListRanking::teamTallies(classDataApi->current_team_data(), records);
         qInfo() << "teamCountList count: " << records.size();
     } else {
         qInfo() << "badge count: " << records.size();

@@ -1,10 +1,9 @@
 // Badges: the school's badge list for a class, the class's quota and the badge pictures.
 #include "cloud/badgeapi.h"
 
-#include "cloud/platmgr.h"
-
 #include "cloud/badgestore.h"
-#include "cloud/classdatastore.h"
+#include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
 
@@ -132,8 +131,8 @@ void BadgeApi::download_badge_images()
 
 void BadgeApi::badge_aliases(QString &praise, QString &improve) const
 {
-    const QString positive = mClient.positiveBadgeAlias();
-    const QString negative = mClient.negativeBadgeAlias();
+    const QString positive = mClient.classes()->positiveBadgeAlias();
+    const QString negative = mClient.classes()->negativeBadgeAlias();
     praise = positive.isEmpty() ? QStringLiteral("表扬") : positive;
     improve = negative.isEmpty() ? QStringLiteral("待改进") : negative;
 }

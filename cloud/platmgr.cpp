@@ -1,6 +1,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/classdatastore.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
@@ -68,9 +69,9 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), PlatformArea(*this), mClassData(std::make_unique<ClassDataStore>()),
-      mClock([] { return QDateTime::currentDateTime(); }), mTeacherInfo(std::make_unique<TeacherInfo>()),
-      mTimetable(std::make_unique<TimetableStore>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
+    : QObject(parent), PlatformArea(*this), mClock([] { return QDateTime::currentDateTime(); }),
+      mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
+      mBadgeApi(std::make_unique<BadgeApi>(*this)), mClassDataApi(std::make_unique<ClassDataApi>(*this)),
       mExamApi(std::make_unique<ExamApi>(*this)), mPetApi(std::make_unique<PetApi>(*this)),
       mCourseWareApi(std::make_unique<CourseWareApi>(*this))
 {
@@ -332,7 +333,7 @@ void PlatMgr::clearDataAtLogout()
 {
     mTimetable->clear();
     mPetApi->mPets->clear();
-    mClassData->clear();
+    mClassDataApi->mClassData->clear();
     mExamApi->clearAtLogout();
     mBadgeApi->clear();
 }

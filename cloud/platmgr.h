@@ -52,11 +52,11 @@ struct UsedBadge;
 struct UserTextbook;
 
 class BadgeApi;
+class ClassDataApi;
 class CourseWareApi;
 class ExamApi;
 class PetApi;
 
-class ClassDataStore;
 class TimetableStore;
 
 class QNetworkAccessManager;
@@ -91,6 +91,7 @@ public:
     // ---- The request families, each with its requests, results and data ----------------------
 
     BadgeApi *badges() const { return mBadgeApi.get(); }
+    ClassDataApi *classes() const { return mClassDataApi.get(); }
     CourseWareApi *courseware() const { return mCourseWareApi.get(); }
     ExamApi *exams() const { return mExamApi.get(); }
     PetApi *pets() const { return mPetApi.get(); }
@@ -170,11 +171,9 @@ public:
 
     void get_app_menu(int classId);
 
-    // ==== Class data: download queue, classes, students, teams and seats, school configuration,
-    //      team scores (platmgr_download.cpp, platmgr_classes.cpp, platmgr_students.cpp,
-    //      platmgr_teams.cpp, platmgr_teamscores.cpp, platmgr_appmenu.cpp) =====================
+    // ==== Download queue (platmgr_download.cpp) =================================================
 public:
-    // Download queue: files fetched one after another, each written to its path + "_tmp" and
+    // Files fetched one after another, each written to its path + "_tmp" and
     // moved to its path when complete.
     void download_file(const QString &url, const QString &path, const QString &tag);
     // Queues a task without starting the queue: families that queue many files at once start it
@@ -187,67 +186,10 @@ public:
     // A download that receives no byte for this long is given up as failed (60 s).
     void setDownloadStallTimeout(std::chrono::milliseconds timeout) { mDownloadStallTimeout = timeout; }
 
-    // Classes of the teacher's group tree.
-    void get_group_list(int parent);
-    void group_ids(QStringList &out);
-    void group_names(QStringList &out) const;
-    QList<ClassGroup> classGroups() const;
-    bool is_head_teacher(const QString &classId) const;
-    void query_class_info(const QString &classId);
-    void get_terminal_groupid(const QString &terminalId);
-    void group_assign(int assignGroupId, const QStringList &terminalIds);
-    void r4412_query(const QString &groupIds);
-
-    // The roster file "<data>/Info/students/<class id>.txt".
-    void get_student_list(const QString &classId, int source, int classOrSocietyId);
-    static QString studentListPath(const QString &classId);
-
-    // Teams and seat charts per class and team kind (0 public, 1 and 4 the teacher's own).
-    void get_team(const QString &classId, int kind);
-    void save_team(const QString &classId, int kind, const Team &team);
-    void delete_team(const QStringList &teamIds, int kind);
-    void get_team_seat(const QString &classId, int kind);
-    void upload_team_seat(const QString &classId, int kind, const QByteArray &layout);
-    QList<Team> team_data(const QString &classId, int kind, bool *found = nullptr) const;
-    QList<Team> current_team_data() const;
-    // The stored chart, empty unless it still fits the stored teams of the same class and kind.
-    // The blocks stay owned by the client and valid until the chart is replaced or the teacher
-    // logs out; callers copy them.
-    QList<SeatGroup *> team_seat_data(const QString &classId, int kind, bool *found = nullptr) const;
-    QList<SeatGroup *> current_team_seat_data() const;
-    // "<data>/seat/seat_<class id>_<kind>.config"; empty when the class id would lead out of the
-    // seat folder.
-    static QString teamSeatFilePath(const QString &classId, int kind);
-
-    // The school's own words for praise and needs-improvement badges; empty: the default words.
-    void get_school_config(const QString &classId);
-    QString positiveBadgeAlias() const;
-    QString negativeBadgeAlias() const;
-
-    // Team points of a class's day and lesson, and the upload of a finished group competition.
-    void get_team_compete(const QString &classId, QString lesson, const QString &day);
-    void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
-                                    const QString &day, QString totalTime, QList<TeamInfo *> teams);
-    QList<TeamCompeteResult> team_compete_results() const;
-
 Q_SIGNALS:
     void file_download_finished(QString path, int code);
     void file_download_finished(QString path, int code, QString tag);
     void file_download_state(int leftCount);
-    void get_group_list_result(int code, QString msg);
-    void query_class_info_result(int code, QString msg, int schoolId);
-    void get_terminal_groupid_result(int code, QString msg, int groupId);
-    void group_assign_result(int code, QString msg);
-    void r4412_query_result(int code, QString msg, int result);
-    void get_student_list_result(int code, QString path, bool changed);
-    void get_team_result(int code, QString msg);
-    void save_team_result(int code, QString msg);
-    void delete_team_result(int code, QString msg);
-    void get_team_seat_result(int code, QString msg);
-    void upload_team_seat_result(int code, QString msg);
-    void get_school_config_result(int code, QString msg);
-    void get_team_compete_result(int code, QString msg);
-    void upload_team_compete_scores_result(int code, QString msg, int taskId);
 
 private:
     void startDownload(const DownloadTask &task);
@@ -255,30 +197,13 @@ private:
     // Unpacks the pet archive on a thread of its own; the queue goes on once it is done.
     void unpackPetArchive(const QString &zipPath);
     void waitForUnzip();
-    void onGetGroupListFinished(QReplyTimeout *guard);
-    void parseGroupList(const QByteArray &body);
-    void collectClassGroups(const QJsonObject &node);
-    void onGetClassInfoFinished(QReplyTimeout *guard);
-    void onGetTerminalGroupIdFinished(QReplyTimeout *guard);
-    void onAssignGroupFinished(QReplyTimeout *guard);
-    void onQueryR5530Finished(QReplyTimeout *guard);
-    void onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId);
-    void onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind);
-    void onSaveTeamFinished(QReplyTimeout *guard);
-    void onDeleteTeamFinished(QReplyTimeout *guard);
-    void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
-    void onUploadTeamSeatFinished(QReplyTimeout *guard);
-    void onGetSchoolConfigFinished(QReplyTimeout *guard);
-    void onTeamResultRequestFinished(QReplyTimeout *guard);
-    void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
 
     QList<DownloadTask> mDownloadQueue;
     bool mDownloading = false;
     // The thread unpacking the pet archive, while it runs.
     QPointer<QThread> mUnzipThread;
     std::chrono::milliseconds mDownloadStallTimeout{60000};
-    const std::unique_ptr<ClassDataStore> mClassData;
-    // ==== End of class data ====================================================================
+    // ==== End of download queue ================================================================
 
 public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
@@ -322,6 +247,8 @@ private:
     // The courseware list and files are fetched through the client's manager, without the reply
     // steps of the JSON requests.
     friend class CourseWareApi;
+    // The class requests read the teacher's record of the login.
+    friend class ClassDataApi;
 
     // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
     // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
@@ -401,6 +328,7 @@ private:
     const std::unique_ptr<TimetableStore> mTimetable;
 
     const std::unique_ptr<BadgeApi> mBadgeApi;
+    const std::unique_ptr<ClassDataApi> mClassDataApi;
     const std::unique_ptr<ExamApi> mExamApi;
     const std::unique_ptr<PetApi> mPetApi;
     const std::unique_ptr<CourseWareApi> mCourseWareApi;

@@ -11,6 +11,7 @@
 #include "fuzzkit.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
 #include "cloud/petapi.h"
@@ -95,12 +96,15 @@ const QList<Record> &records()
     using P = PlatMgr;
     static const QList<Record> all = {
         {FakePlatform::Platform, "/group/list.htm",
-         [](P *m) { return answered(m, &P::get_group_list_result, [m] { m->get_group_list(0); }); }},
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::get_group_list_result,
+                             [m] { m->classes()->get_group_list(0); });
+         }},
         {FakePlatform::Platform, "/student/list.htm",
          [](P *m) {
              QString path;
-             QSignalSpy spy(m, &P::get_student_list_result);
-             m->get_student_list(QStringLiteral("101"), 0, 0);
+             QSignalSpy spy(m->classes(), &ClassDataApi::get_student_list_result);
+             m->classes()->get_student_list(QStringLiteral("101"), 0, 0);
              if (spy.isEmpty() && !spy.wait(6000))
                  return false;
              if (spy.first().at(0).toInt() == 0) {
@@ -152,7 +156,8 @@ const QList<Record> &records()
          }},
         {FakePlatform::Platform, "/user/data.htm",
          [](P *m) {
-             return answered(m, &P::get_team_seat_result, [m] { m->get_team_seat(QStringLiteral("101"), 0); });
+             return answered(m->classes(), &ClassDataApi::get_team_seat_result,
+                             [m] { m->classes()->get_team_seat(QStringLiteral("101"), 0); });
          }},
     };
     return all;

@@ -1,6 +1,7 @@
 #include "quiz/ttestprocessor.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
@@ -57,7 +58,8 @@ TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
     PlatMgr *cloud = PlatMgr::instance();
     connect(ResultUploadLine::instance(), &ResultUploadLine::entry_result, this,
             &TTestProcessor::onUploadResult);
-    connect(cloud, &PlatMgr::get_team_compete_result, this, &TTestProcessor::onGetTeamCompeteResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
+            &TTestProcessor::onGetTeamCompeteResult);
     connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
@@ -67,7 +69,7 @@ TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
     mTeamPointsPending = true;
-    cloud->get_team_compete(classId, QString::number(lesson), today);
+    ClassDataApi::instance()->get_team_compete(classId, QString::number(lesson), today);
 
     chooseReward();
 }
@@ -545,12 +547,12 @@ void TTestProcessor::onGetTeamCompeteResult(int code, QString)
 
 void TTestProcessor::showGroupWindow()
 {
-    PlatMgr *cloud = PlatMgr::instance();
-    const QList<Team> current = cloud->current_team_data();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const QList<Team> current = classDataApi->current_team_data();
     if (current.isEmpty())
         return;
     deleteTeams();
-    const QList<TeamCompeteResult> points = cloud->team_compete_results();
+    const QList<TeamCompeteResult> points = classDataApi->team_compete_results();
     if (!points.isEmpty()) {
         for (const TeamBonus &bonus : points.first().teams) {
             const bool known = std::any_of(current.cbegin(), current.cend(),

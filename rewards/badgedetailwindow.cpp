@@ -4,6 +4,7 @@
 #include "rewards/badgedetailwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -404,7 +405,7 @@ void BadgeDetailWindow::onBackClicked()
         const QString classId = ClassContext::instance()->classId;
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         BadgeApi::instance()->get_badge_count(classId);
-        mgr->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
+        ClassDataApi::instance()->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
         BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
     }
     Q_EMIT back(mModified);

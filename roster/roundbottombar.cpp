@@ -1,5 +1,6 @@
 #include "roster/roundbottombar.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
@@ -102,7 +103,7 @@ void RoundBottomBar::buildToolBar()
     mBtnSwitchType = addToolButton(mState.typeText, mState.typeIcon, QStringLiteral("btnSwitchType"));
     connect(mBtnSwitchType, &QToolButton::clicked, this, &RoundBottomBar::onSwitchType);
     // With a seat chart stored for the class, its teams are reached through the chart.
-    if (!PlatMgr::instance()->current_team_seat_data().isEmpty())
+    if (!ClassDataApi::instance()->current_team_seat_data().isEmpty())
         mBtnSwitchType->hide();
     mBtnSwitchView = addToolButton(mState.viewText, QStringLiteral(":/timages/ic_switch_view_type.png"),
                                    QStringLiteral("btnSwitchView"));

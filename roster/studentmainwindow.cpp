@@ -1,6 +1,7 @@
 #include "roster/studentmainwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
@@ -550,7 +551,7 @@ void StudentMainWindow::updateBadgeData()
     const QString classId = ClassContext::instance()->classId;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     BadgeApi::instance()->get_badge_count(classId);
-    mgr->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
+    ClassDataApi::instance()->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
     BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
 }
 

@@ -2,6 +2,7 @@
 // request. What follows the platform's answer is in loginwindow_loading.cpp.
 #include "shell/loginwindow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
@@ -147,9 +148,10 @@ void LoginWindow::connectPlatform()
 {
     PlatMgr *p = mPlatMgr;
     connect(p, &PlatMgr::login_result, this, &LoginWindow::onLoginResult);
-    connect(p, &PlatMgr::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
+    connect(p->classes(), &ClassDataApi::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
     connect(p, &PlatMgr::get_teacher_id_result, this, &LoginWindow::onGetTeacherIdResult);
-    connect(p, &PlatMgr::get_school_config_result, this, &LoginWindow::onGetSchoolConfigResult);
+    connect(p->classes(), &ClassDataApi::get_school_config_result, this,
+            &LoginWindow::onGetSchoolConfigResult);
     ClassDataLoad::connectAnswers(p, this);
     connect(p, &PlatMgr::create_key_result, this, &LoginWindow::onCreateKeyResult);
     connect(p, &PlatMgr::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);

@@ -1,5 +1,6 @@
 #include "shell/tmainwindow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
@@ -202,11 +203,14 @@ TMainWindow::TMainWindow(QWidget *parent)
     connect(platform, &PlatMgr::get_app_menu_result, this, &TMainWindow::onGetAppMenu);
     connect(platform, &PlatMgr::logout_platform, this, &TMainWindow::onLogout);
     connect(platform, &PlatMgr::login_result, this, &TMainWindow::onLoginResult);
-    connect(platform, &PlatMgr::get_terminal_groupid_result, this, &TMainWindow::onGetTerminalGroupId);
-    connect(platform, &PlatMgr::group_assign_result, this, &TMainWindow::onGroupAssignResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result, this,
+            &TMainWindow::onGetTerminalGroupId);
+    connect(ClassDataApi::instance(), &ClassDataApi::group_assign_result, this,
+            &TMainWindow::onGroupAssignResult);
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
-    connect(platform, &PlatMgr::query_class_info_result, this, &TMainWindow::onGetClassInfo);
-    connect(platform, &PlatMgr::get_team_result, this, &TMainWindow::onGetTeamResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::query_class_info_result, this,
+            &TMainWindow::onGetClassInfo);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this, &TMainWindow::onGetTeamResult);
     connect(PetApi::instance(), &PetApi::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
 
     mHideTimer = new QTimer(this);
@@ -227,7 +231,7 @@ TMainWindow::TMainWindow(QWidget *parent)
 
     const QString groupId = settings->groupId();
     if (settings->schoolId() < 1 && !groupId.isEmpty())
-        platform->query_class_info(groupId);
+        ClassDataApi::instance()->query_class_info(groupId);
 
     if (auto *board = featureInterface<ClassBoard>())
         mBoardFetcher = board->createFetcher(*this);

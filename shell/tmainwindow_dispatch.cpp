@@ -3,6 +3,7 @@
 // checkFeature); and the checks of class and station after a login or a class change.
 #include "shell/tmainwindow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
@@ -517,7 +518,7 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
         return;
     PlatMgr *platform = PlatMgr::instance();
     QStringList ids;
-    platform->group_ids(ids);
+    ClassDataApi::instance()->group_ids(ids);
     qInfo().noquote() << QStringLiteral("groupIds: ") + ids.join(QLatin1Char(','));
     for (const QString &id : qAsConst(ids)) {
         if (groupNumber(id) == classId)
@@ -544,7 +545,7 @@ void TMainWindow::onBoxFinished(int result)
         return;
     qInfo() << "Yes";
     // The class configured now, which the teacher may have changed while the question waited.
-    PlatMgr::instance()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
+    ClassDataApi::instance()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId)
@@ -565,7 +566,7 @@ void TMainWindow::onChangeClass(QString name, QString groupId)
             .arg(mStationClassName, name),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        PlatMgr::instance()->group_assign(newId, {mTerminalId});
+        ClassDataApi::instance()->group_assign(newId, {mTerminalId});
 }
 
 void TMainWindow::onTerminalInfo(QString info)
@@ -575,7 +576,7 @@ void TMainWindow::onTerminalInfo(QString info)
     parseKeyValuePairs(info, pairs);
     mTerminalId = pairs.value(QStringLiteral("id"));
     if (!mTerminalId.isEmpty())
-        PlatMgr::instance()->get_terminal_groupid(mTerminalId);
+        ClassDataApi::instance()->get_terminal_groupid(mTerminalId);
     g_stationBtName = pairs.value(QStringLiteral("bt_name"));
 }
 

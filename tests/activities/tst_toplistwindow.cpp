@@ -7,6 +7,7 @@
 #include "activities/toplistwindow.h"
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/iwidget.h"
 #include "foundation/progressbar.h"
@@ -218,8 +219,8 @@ private Q_SLOTS:
         BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
         QVERIFY(list.wait(15000));
         QCOMPARE(BadgeApi::instance()->badgeList().size(), 4);
-        QSignalSpy teams(PlatMgr::instance(), &PlatMgr::get_team_result);
-        PlatMgr::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
+        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
 
         platform.route(

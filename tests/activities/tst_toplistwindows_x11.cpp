@@ -5,6 +5,7 @@
 #include "activities/toplistwindow.h"
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "screenshots.h"
 
 #include <QApplication>
@@ -64,8 +65,8 @@ private Q_SLOTS:
         QSignalSpy list(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
         BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
         QVERIFY(list.wait(15000));
-        QSignalSpy teams(PlatMgr::instance(), &PlatMgr::get_team_result);
-        PlatMgr::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
+        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
 
         // Twelve students with a tie for third, so that two rows wear the bronze medal.

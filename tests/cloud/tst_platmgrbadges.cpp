@@ -5,6 +5,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/badgelimit.h"
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
@@ -248,8 +249,8 @@ void TestPlatMgrBadges::badgeAliases()
     QCOMPARE(improve, QStringLiteral("待改进"));
 
     // The sample school calls praise "点赞".
-    QSignalSpy config(mMgr.get(), &PlatMgr::get_school_config_result);
-    mMgr->get_school_config(QStringLiteral("101"));
+    QSignalSpy config(mMgr->classes(), &ClassDataApi::get_school_config_result);
+    mMgr->classes()->get_school_config(QStringLiteral("101"));
     QVERIFY(config.wait(3000));
     mMgr->badges()->badge_aliases(praise, improve);
     QCOMPARE(praise, QStringLiteral("点赞"));

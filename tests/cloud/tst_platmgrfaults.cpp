@@ -6,6 +6,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
 #include "cloud/examapi.h"
 #include "cloud/exampaper.h"
@@ -144,15 +145,15 @@ TestPlatMgrFaults::Outcome TestPlatMgrFaults::run(const QString &family)
         return true;
     };
     if (family == QLatin1String("class list")) {
-        QSignalSpy spy(mgr, &PlatMgr::get_group_list_result);
-        mgr->get_group_list(0);
+        QSignalSpy spy(mgr->classes(), &ClassDataApi::get_group_list_result);
+        mgr->classes()->get_group_list(0);
         take(spy);
-        out.stored = !mgr->classGroups().isEmpty();
+        out.stored = !mgr->classes()->classGroups().isEmpty();
     } else if (family == QLatin1String("student list")) {
-        const QString path = PlatMgr::studentListPath(QStringLiteral("101"));
+        const QString path = ClassDataApi::studentListPath(QStringLiteral("101"));
         QFile::remove(path);
-        QSignalSpy spy(mgr, &PlatMgr::get_student_list_result);
-        mgr->get_student_list(QStringLiteral("101"), 0, 0);
+        QSignalSpy spy(mgr->classes(), &ClassDataApi::get_student_list_result);
+        mgr->classes()->get_student_list(QStringLiteral("101"), 0, 0);
         take(spy);
         out.stored = QFile::exists(path);
     } else if (family == QLatin1String("exam detail")) {

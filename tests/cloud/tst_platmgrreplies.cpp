@@ -5,6 +5,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 
 #include <QJsonObject>
@@ -290,8 +291,8 @@ void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
             result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_class_timetable_result);
             mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
         } else if (groups) {
-            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_group_list_result);
-            mMgr->get_group_list(9);
+            result = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::get_group_list_result);
+            mMgr->classes()->get_group_list(9);
         } else {
             result = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::badge_issue_result);
             mMgr->badges()->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
@@ -302,7 +303,7 @@ void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
     QList<bool> marks;
     const auto mark = [&] { marks.append(mMgr->answerOfEndedSession()); };
     connect(mMgr.get(), &PlatMgr::get_class_timetable_result, this, mark);
-    connect(mMgr.get(), &PlatMgr::get_group_list_result, this, mark);
+    connect(mMgr->classes(), &ClassDataApi::get_group_list_result, this, mark);
     connect(mMgr->badges(), &BadgeApi::badge_issue_result, this, mark);
 
     QVERIFY(CloudTest::login(*mMgr));

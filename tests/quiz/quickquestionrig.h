@@ -7,6 +7,7 @@
 
 #include "badgeword.h"
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teammember.h"
@@ -57,7 +58,7 @@ public:
             TeamScoreBoard::clearCurrentScores = [this] { calls << QStringLiteral("clear"); };
             TeamScoreBoard::addScore = [this](int sid, int delta) {
                 calls << QStringLiteral("add %1 %2").arg(sid).arg(delta);
-                for (const Team &team : PlatMgr::instance()->current_team_data()) {
+                for (const Team &team : ClassDataApi::instance()->current_team_data()) {
                     for (const TeamMember &m : team.members) {
                         if (m.sid == sid && totals.contains(team.id)) {
                             totals[team.id] += delta;
@@ -135,7 +136,8 @@ public:
                     [mgr] {
                         mgr->get_class_timetable(QStringLiteral("101"), now().toString("yyyy-MM-dd"));
                     }) &&
-               load(&PlatMgr::get_team_result, [mgr] { mgr->get_team(QStringLiteral("101"), 0); }) &&
+               load(&ClassDataApi::get_team_result,
+                    [mgr] { mgr->classes()->get_team(QStringLiteral("101"), 0); }) &&
                load(&BadgeApi::get_badge_list_result,
                     [mgr] { mgr->badges()->get_badge_list(QStringLiteral("101")); });
     }

@@ -5,6 +5,7 @@
 
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
 #include "quiz/quizfeatures.h"
@@ -701,8 +702,8 @@ private Q_SLOTS:
     void classSwitchWaitsForItsRoster()
     {
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy classes(mgr, &PlatMgr::get_group_list_result);
-        mgr->get_group_list(9);
+        QSignalSpy classes(mgr->classes(), &ClassDataApi::get_group_list_result);
+        mgr->classes()->get_group_list(9);
         QVERIFY(classes.wait(20000));
         Settings::instance()->setClassInfo(QString(), QString());
         const QString kStudents = QStringLiteral("/student/list.htm");
@@ -721,7 +722,7 @@ private Q_SLOTS:
             }
             QTest::mouseClick(choice->classItems().at(row)->findChild<QLabel *>(QStringLiteral("text")),
                               Qt::LeftButton);
-            QSignalSpy roster(mgr, &PlatMgr::get_student_list_result);
+            QSignalSpy roster(mgr->classes(), &ClassDataApi::get_student_list_result);
             QTest::mouseClick(choice->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
             roster.wait(20000);
             return QPointer<TClassSelectWindow>(choice);

@@ -4,6 +4,7 @@
 #include "pickertestkit.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 
 #include "foundation/datadir.h"
 #include "foundation/roundtitlebar.h"
@@ -117,8 +118,8 @@ private Q_SLOTS:
                                           QJsonObject{{QStringLiteral("positiveBadgeAlias"), praise},
                                                       {QStringLiteral("negativeBadgeAlias"), improve}}}}}})
                 .toJson());
-        QSignalSpy config(PlatMgr::instance(), &PlatMgr::get_school_config_result);
-        PlatMgr::instance()->get_school_config(QStringLiteral("101"));
+        QSignalSpy config(ClassDataApi::instance(), &ClassDataApi::get_school_config_result);
+        ClassDataApi::instance()->get_school_config(QStringLiteral("101"));
         QVERIFY(config.wait(15000));
         QCOMPARE(config.first().first().toInt(), 0);
 

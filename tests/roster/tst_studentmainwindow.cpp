@@ -7,6 +7,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/classdataapi.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/roundtitlebar.h"
@@ -443,7 +444,7 @@ private Q_SLOTS:
         Settings::instance()->setOnlyBadge(onlyBadge);
         PlatMgr *mgr = PlatMgr::instance();
         QSignalSpy counts(mgr->badges(), &BadgeApi::get_badge_count_result);
-        QSignalSpy teams(mgr, &PlatMgr::get_team_compete_result);
+        QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_compete_result);
         QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
         QPointer<StudentMainWindow> w = openRoster();
         QVERIFY(QTest::qWaitForWindowExposed(w));

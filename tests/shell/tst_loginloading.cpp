@@ -4,6 +4,7 @@
 #include "badgeword.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/petapi.h"
 #include "logintest.h"
 
@@ -53,19 +54,19 @@ public:
             if (!mWindow->isVisible())
                 mRecord->openAtEveryAnswer = false;
         };
-        connect(p, &PlatMgr::get_group_list_result, this, answer);
-        connect(p, &PlatMgr::get_student_list_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_group_list_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_student_list_result, this, answer);
         connect(p->badges(), &BadgeApi::get_badge_list_result, this, answer);
         connect(p->badges(), &BadgeApi::badge_image_download_result, this, answer);
-        connect(p, &PlatMgr::get_team_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_team_result, this, answer);
         connect(p, &PlatMgr::get_teacher_id_result, this, answer);
         connect(p, &PlatMgr::get_class_timetable_result, this, answer);
         connect(p->badges(), &BadgeApi::get_used_badge_result, this, answer);
-        connect(p, &PlatMgr::get_team_compete_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_team_compete_result, this, answer);
         connect(p->badges(), &BadgeApi::get_badge_count_result, this, answer);
-        connect(p, &PlatMgr::r4412_query_result, this, answer);
-        connect(p, &PlatMgr::get_team_seat_result, this, answer);
-        connect(p, &PlatMgr::get_school_config_result, this, answer);
+        connect(p->classes(), &ClassDataApi::r4412_query_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_team_seat_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_school_config_result, this, answer);
         connect(p->pets(), &PetApi::get_pet_config_result, this, answer);
         connect(p, &PlatMgr::agent_login, this,
                 [this](bool agent) { mRecord->events.append(QStringLiteral("agent_login:%1").arg(agent)); });
@@ -609,7 +610,7 @@ void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
-    QSignalSpy studentAnswers(PlatMgr::instance(), &PlatMgr::get_student_list_result);
+    QSignalSpy studentAnswers(ClassDataApi::instance(), &ClassDataApi::get_student_list_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
@@ -655,7 +656,7 @@ void TestLoginLoading::lateSessionInvalidOfAFailedAttempt()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
-    QSignalSpy teamAnswers(PlatMgr::instance(), &PlatMgr::get_team_result);
+    QSignalSpy teamAnswers(ClassDataApi::instance(), &ClassDataApi::get_team_result);
     QSignalSpy invalid(PlatMgr::instance(), &PlatMgr::session_invalid);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));

@@ -544,7 +544,7 @@ void TestLoginWindow::sessionInvalidOpensLoginWindow()
     PlatMgr *mgr = PlatMgr::instance();
     QVERIFY(logInSampleTeacher(mgr, 20000));
     mTest->platform.setSessionInvalid(FakePlatform::Platform, QStringLiteral("/group/list.htm"));
-    mgr->get_group_list(9);
+    mgr->classes()->get_group_list(9);
 
     QTRY_VERIFY_WITH_TIMEOUT(visibleLoginWindow(), 20000);
     LoginWindow *window = visibleLoginWindow();
