@@ -3,6 +3,7 @@
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
@@ -237,8 +238,8 @@ void TGroupCompete::onGetTeamResult(int code, QString msg)
         mTeamGrid->addWidget(button, i / 2, i % 2);
     }
     mPointsRequestPending = true;
-    ClassDataApi::instance()->get_team_compete(mGroupId, QString::number(mPlatMgr->current_lesson()),
-                                               competeToday());
+    ClassDataApi::instance()->get_team_compete(
+        mGroupId, QString::number(LessonApi::instance()->current_lesson()), competeToday());
 }
 
 void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
@@ -477,8 +478,9 @@ void TGroupCompete::uploadScores(int reason)
     mUploadReason = reason;
     mUploads.append(upload);
     ClassDataApi::instance()->upload_team_compete_scores(
-        mGroupId, QString::number(mPlatMgr->current_lesson()), mPlatMgr->current_course(), competeToday(),
-        QString::number(mTotalSeconds), mScoring.records());
+        mGroupId, QString::number(LessonApi::instance()->current_lesson()),
+        LessonApi::instance()->current_course(), competeToday(), QString::number(mTotalSeconds),
+        mScoring.records());
 }
 
 void TGroupCompete::onUploadTeamCompeteScoresResult(int code, QString msg, int taskId)

@@ -2,6 +2,7 @@
 // exam paper or from the question bank.
 #include "cloud/examapi.h"
 
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/studentanswer.h"
 #include "foundation/qreplytimeout.h"
@@ -76,7 +77,7 @@ void ExamApi::uploadAnswers(bool questionBank, int groupId, int examId, int exam
     // The first question of a new answering has no record yet; the platform makes one.
     if (examRecordId > 0)
         params.append({QStringLiteral("examRecordId"), QString::number(examRecordId)});
-    params.append({QStringLiteral("lesson"), QString::number(mClient.current_lesson())});
+    params.append({QStringLiteral("lesson"), QString::number(mClient.timetable()->current_lesson())});
     if (!questionBank)
         params.append({QStringLiteral("calTeamBonusPoint"), QStringLiteral("1")});
     for (const StudentAnswer &a : answers) {

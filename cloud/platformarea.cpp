@@ -5,7 +5,10 @@
 
 #include <QDebug>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
+
+#include <limits>
 
 QString PlatformArea::url(Base base, const QString &path, const PlatformParams &query) const
 {
@@ -76,4 +79,17 @@ bool PlatformArea::takeReply(QReplyTimeout *guard, const ReplyRules &rules, cons
 QDateTime PlatformArea::clock() const
 {
     return mClient.mClock();
+}
+
+int PlatformArea::intervalMs(qint64 seconds)
+{
+    return int(qBound<qint64>(1000, seconds * 1000, std::numeric_limits<int>::max()));
+}
+
+QTimer *PlatformArea::newTimer(QObject *parent, const char *name, int intervalMs)
+{
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(intervalMs);
+    return timer;
 }

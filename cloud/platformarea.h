@@ -11,6 +11,8 @@
 #include <functional>
 
 class PlatMgr;
+class QObject;
+class QTimer;
 class QReplyTimeout;
 
 // What every request family of the cloud client shares: building a request's URL, sending it
@@ -105,8 +107,13 @@ protected:
                          reply);
     }
 
-    // The client's clock (PlatMgr::setClock()).
+    // The client's clock (PlatMgr::setClock()) and its time of day.
     QDateTime clock() const;
+    QTime now() const { return clock().time(); }
+    // A timer interval of `seconds`, at least one second.
+    static int intervalMs(qint64 seconds);
+    // A timer of `parent`'s named for the tests that look for it.
+    static QTimer *newTimer(QObject *parent, const char *name, int intervalMs);
 
     PlatMgr &mClient;
 

@@ -5,11 +5,11 @@
 #include "cloud/classdatastore.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platformcookiejar.h"
 #include "cloud/teacherinfo.h"
-#include "cloud/timetablestore.h"
 #include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
@@ -25,8 +25,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QWidget>
-
-#include <limits>
 
 namespace {
 
@@ -47,14 +45,6 @@ std::function<QWidget *()> &loginWindowFactory()
     return factory;
 }
 
-QTimer *newTimer(QObject *parent, const char *name, int intervalMs)
-{
-    auto *timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(intervalMs);
-    return timer;
-}
-
 } // namespace
 
 PlatMgr *PlatMgr::instance()
@@ -70,10 +60,10 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 
 PlatMgr::PlatMgr(QObject *parent)
     : QObject(parent), PlatformArea(*this), mClock([] { return QDateTime::currentDateTime(); }),
-      mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
-      mBadgeApi(std::make_unique<BadgeApi>(*this)), mClassDataApi(std::make_unique<ClassDataApi>(*this)),
-      mExamApi(std::make_unique<ExamApi>(*this)), mPetApi(std::make_unique<PetApi>(*this)),
-      mCourseWareApi(std::make_unique<CourseWareApi>(*this))
+      mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
+      mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
+      mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
+      mLessonApi(std::make_unique<LessonApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
@@ -83,10 +73,6 @@ PlatMgr::PlatMgr(QObject *parent)
 
     mKeepSessionTimer = newTimer(this, "keepSessionTimer", 300000);
     connect(mKeepSessionTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForKeepSession);
-    mUseTimeTimer = newTimer(this, "useTimeTimer", 5000);
-    connect(mUseTimeTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForLogin);
-    mClassOutTimer = newTimer(this, "classOutTimer", 60000);
-    connect(mClassOutTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForClassOut);
 }
 
 PlatMgr::~PlatMgr()
@@ -108,16 +94,6 @@ QList<QNetworkCookie> PlatMgr::cookies_for_url(const QUrl &url) const
 void PlatMgr::setClock(std::function<QDateTime()> clock)
 {
     mClock = std::move(clock);
-}
-
-QTime PlatMgr::now() const
-{
-    return mClock().time();
-}
-
-int PlatMgr::intervalMs(qint64 seconds)
-{
-    return int(qBound<qint64>(1000, seconds * 1000, std::numeric_limits<int>::max()));
 }
 
 // ---- Network managers ---------------------------------------------------------------------------
@@ -324,14 +300,14 @@ void PlatMgr::openLoginWindow()
 // Each store forgets in clear() what must not outlive a teacher's session.
 void PlatMgr::clearDataAtLogin()
 {
-    mTimetable->clear();
+    mLessonApi->clear();
     mExamApi->clearAtLogin();
     mBadgeApi->clear();
 }
 
 void PlatMgr::clearDataAtLogout()
 {
-    mTimetable->clear();
+    mLessonApi->clear();
     mPetApi->mPets->clear();
     mClassDataApi->mClassData->clear();
     mExamApi->clearAtLogout();

@@ -23,7 +23,6 @@
 #include <functional>
 #include <memory>
 
-class ClassOutTipDialog;
 class FileDownload;
 // The records the requests take and the accessors hand out are only named here; a caller includes
 // the record headers it uses. The data lives in one store per request family (cloud/*store.h),
@@ -47,7 +46,6 @@ struct TeamInfo;
 struct TikuExam;
 struct TikuOption;
 struct TikuTextbook;
-struct TimetableLesson;
 struct UsedBadge;
 struct UserTextbook;
 
@@ -55,9 +53,8 @@ class BadgeApi;
 class ClassDataApi;
 class CourseWareApi;
 class ExamApi;
+class LessonApi;
 class PetApi;
-
-class TimetableStore;
 
 class QNetworkAccessManager;
 class QPixmap;
@@ -77,9 +74,10 @@ class QXmlStreamAttributes;
 // that has ended: their -2 ends nothing and is passed on as well (unless the login window of an
 // invalid session is open, which consumes every -2).
 //
-// The request families live in their own source files (platmgr_<family>.cpp); this header keeps
-// them in the same groups. Every reply runs through takeReply(), which holds the steps all
-// families share.
+// The request families are classes of their own (ExamApi, BadgeApi, PetApi, CourseWareApi,
+// ClassDataApi, LessonApi), which the client makes and owns and hands out by accessor; what stays
+// here is the session, the download queue, the app menu and the request and reply steps all
+// families share (PlatformArea).
 class PlatMgr : public QObject, public PlatformArea
 {
     Q_OBJECT
@@ -94,6 +92,7 @@ public:
     ClassDataApi *classes() const { return mClassDataApi.get(); }
     CourseWareApi *courseware() const { return mCourseWareApi.get(); }
     ExamApi *exams() const { return mExamApi.get(); }
+    LessonApi *timetable() const { return mLessonApi.get(); }
     PetApi *pets() const { return mPetApi.get(); }
 
     // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
@@ -150,23 +149,6 @@ public:
     // The heartbeat's period (300 s).
     void setKeepSessionInterval(int ms);
 
-    // ---- Use-time and class-out timers ---------------------------------------------------------
-
-    // Seconds of use before the class-over tip; 0 or less: no limit. Takes effect at the next login.
-    void setClassOutTime(int seconds);
-    // How long after the teacher stops using the program the class board is asked for (5 s).
-    void setClassOutDelay(int ms) { mClassOutDelayMs = ms; }
-
-    // ---- Timetable -----------------------------------------------------------------------------
-
-    void get_class_timetable(const QString &classId, const QString &date);
-    int secs_to_lesson_end() const;
-    int current_lesson() const;
-    QString current_course() const;
-    QString current_lesson_teacher() const;
-    QList<TimetableLesson> lessons() const;
-    bool inLesson() const;
-
     // ---- App menu ------------------------------------------------------------------------------
 
     void get_app_menu(int classId);
@@ -207,12 +189,6 @@ private:
 
 public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
-    // Use-time and class-out timers.
-    void onTimeoutForLogin();
-    void onResume();
-    void onStop();
-    void onTimeoutForClassOut();
-    void resetTimerForClassOut(int role);
     void onTimeoutForKeepSession();
 
 Q_SIGNALS:
@@ -220,7 +196,6 @@ Q_SIGNALS:
     void session_invalid();
     void logout_platform();
     void agent_login(bool isAgent);
-    void class_out();
     // Login and session.
     void login_result(int code, QString msg);
     void heartbeat_result(int code, QString msg);
@@ -228,8 +203,6 @@ Q_SIGNALS:
     void get_qrcode_result(int code, QString msg);
     void scan_key_result(int code, QString msg);
     void get_teacher_id_result(int code, QString msg);
-    // Timetable.
-    void get_class_timetable_result(int code, QString msg);
     // App menu.
     void get_app_menu_result(int code, QString msg);
 
@@ -268,9 +241,6 @@ private:
     void clearDataAtLogin();
     void clearDataAtLogout();
     void openLoginWindow();
-    QTime now() const;
-    // A timer interval of `seconds`, at least one second.
-    static int intervalMs(qint64 seconds);
 
     // ---- Login and session (platmgr_login.cpp) --------------------------------------------------
 
@@ -284,10 +254,6 @@ private:
     void onScanKeyFinished(QReplyTimeout *guard);
     void onGetTeacherIdFinished(QReplyTimeout *guard);
     void onHeartBeatRequestFinished(QReplyTimeout *guard);
-
-    // ---- Timetable (platmgr_timetable.cpp) ------------------------------------------------------
-
-    void onGetClassTimetableFinished(QReplyTimeout *guard);
 
     // ---- App menu (platmgr_appmenu.cpp) ---------------------------------------------------------
 
@@ -319,17 +285,11 @@ private:
     QPointer<QWidget> mSessionLoginWindow;
 
     QTimer *mKeepSessionTimer = nullptr;
-    QTimer *mUseTimeTimer = nullptr;
-    QTimer *mClassOutTimer = nullptr;
-    int mUseTime = 3000;
-    int mClassOutDelayMs = 5000;
-    QPointer<ClassOutTipDialog> mClassOutTip;
-
-    const std::unique_ptr<TimetableStore> mTimetable;
 
     const std::unique_ptr<BadgeApi> mBadgeApi;
     const std::unique_ptr<ClassDataApi> mClassDataApi;
     const std::unique_ptr<ExamApi> mExamApi;
     const std::unique_ptr<PetApi> mPetApi;
     const std::unique_ptr<CourseWareApi> mCourseWareApi;
+    const std::unique_ptr<LessonApi> mLessonApi;
 };

@@ -2,6 +2,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
@@ -64,7 +65,7 @@ TTestProcessor::TTestProcessor(QObject *parent) : QObject(parent)
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
     const QString classId = ClassContext::instance()->classId;
-    const int lesson = cloud->current_lesson();
+    const int lesson = LessonApi::instance()->current_lesson();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
@@ -425,13 +426,13 @@ void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
     } else {
         entry.route = ResultUploadLine::QuickQuestion;
         entry.questionId = mQuestionId;
-        entry.course = cloud->current_course();
+        entry.course = LessonApi::instance()->current_course();
         entry.uploadTime = mStartTime.toString(kStartTimeFormat);
         bool numeric = false;
         const int groupId = ClassContext::instance()->classId.toInt(&numeric);
         entry.groupId = numeric ? groupId : 0;
         entry.teacherSid = cloud->teacherSid();
-        entry.lesson = cloud->current_lesson();
+        entry.lesson = LessonApi::instance()->current_lesson();
     }
     const bool changed = entry.rightAnswer != rightAnswer;
     entry.answerInfo = QString::fromUtf8(json);
@@ -501,14 +502,14 @@ void TTestProcessor::offerBadge(const QStringList &sids, const QStringList &name
     const int answer = box.exec();
     if (!self || answer != QMessageBox::Yes)
         return;
-    PlatMgr *cloud = PlatMgr::instance();
+    LessonApi *lessonApi = LessonApi::instance();
     mAwardSentence.clear();
     if (Settings::instance()->playBadgeAudio() && mRewardReason.bonuspoint > 0)
         mAwardSentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
     mAwardPending = true;
     // The answers already counted for the teams.
     BadgeApi::instance()->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0,
-                                      cloud->current_lesson(), 1, QString());
+                                      lessonApi->current_lesson(), 1, QString());
 }
 
 void TTestProcessor::onBadgeIssueResult(int code, QString msg)

@@ -5,6 +5,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -401,11 +402,12 @@ void BadgeDetailWindow::onBackClicked()
         return;
     }
     if (mModified) {
-        PlatMgr *mgr = PlatMgr::instance();
+        LessonApi *lessonApi = LessonApi::instance();
         const QString classId = ClassContext::instance()->classId;
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         BadgeApi::instance()->get_badge_count(classId);
-        ClassDataApi::instance()->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
+        ClassDataApi::instance()->get_team_compete(classId, QString::number(lessonApi->current_lesson()),
+                                                   today);
         BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
     }
     Q_EMIT back(mModified);

@@ -2,6 +2,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
@@ -409,8 +410,8 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
                                     MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
               : QString();
     mAward.send(sids, badge.id, badgeCount, sentence);
-    PlatMgr *mgr = PlatMgr::instance();
-    BadgeApi::instance()->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount,
+    LessonApi *lessonApi = LessonApi::instance();
+    BadgeApi::instance()->badge_issue(sids, badge, res, 1, lessonApi->current_lesson(), badgeCount,
                                       to.teamIds.join(QLatin1Char(',')));
 }
 
@@ -484,9 +485,9 @@ void StudentMainWindow::sendUndo()
     dialog->setText(QStringLiteral("正在撤销勋章"));
     dialog->show();
     mUndoDialog = dialog;
-    PlatMgr *mgr = PlatMgr::instance();
+    LessonApi *lessonApi = LessonApi::instance();
     BadgeApi::instance()->undo_latest_badge_issue(mAward.undoSids(), mAward.undoBadgeId(), 1,
-                                                  mgr->current_lesson());
+                                                  lessonApi->current_lesson());
 }
 
 void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
@@ -547,11 +548,11 @@ void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
 
 void StudentMainWindow::updateBadgeData()
 {
-    PlatMgr *mgr = PlatMgr::instance();
+    LessonApi *lessonApi = LessonApi::instance();
     const QString classId = ClassContext::instance()->classId;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     BadgeApi::instance()->get_badge_count(classId);
-    ClassDataApi::instance()->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
+    ClassDataApi::instance()->get_team_compete(classId, QString::number(lessonApi->current_lesson()), today);
     BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
 }
 

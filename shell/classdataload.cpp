@@ -105,7 +105,7 @@ void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
     sent(TeamSeat);
     mPlatform->classes()->get_team_seat(classId, groupType);
     sent(Timetable);
-    mPlatform->get_class_timetable(classId, today());
+    mPlatform->timetable()->get_class_timetable(classId, today());
     sent(BadgeCount);
     mPlatform->badges()->get_badge_count(classId);
     sent(R4412);
@@ -179,7 +179,8 @@ void ClassDataLoad::onTimetable(int code, const QString &classId)
     complete(Timetable);
     qInfo() << "get_team_compete_scores";
     sent(TeamCompete);
-    mPlatform->classes()->get_team_compete(classId, QString::number(mPlatform->current_lesson()), today());
+    mPlatform->classes()->get_team_compete(classId, QString::number(mPlatform->timetable()->current_lesson()),
+                                           today());
 }
 
 void ClassDataLoad::onR4412(int code, int result)

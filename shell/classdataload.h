@@ -2,6 +2,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 
@@ -111,7 +112,7 @@ public:
                          &Window::onBadgeImageDownloadResult);
         QObject::connect(platform->classes(), &ClassDataApi::get_team_result, window,
                          &Window::onGetTeamResult);
-        QObject::connect(platform, &PlatMgr::get_class_timetable_result, window,
+        QObject::connect(platform->timetable(), &LessonApi::get_class_timetable_result, window,
                          &Window::onClassTimetableResult);
         QObject::connect(platform->badges(), &BadgeApi::get_used_badge_result, window,
                          &Window::onGetUsedBadgeResult);

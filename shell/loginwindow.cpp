@@ -121,7 +121,7 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
     }
 
     if (!mConfigMode)
-        mPlatMgr->setClassOutTime(mPlatMgr->secs_to_lesson_end());
+        mPlatMgr->timetable()->setClassOutTime(mPlatMgr->timetable()->secs_to_lesson_end());
 
     if (mConfigMode && mReuseSession)
         fillSchoolList(true);
@@ -208,7 +208,7 @@ void LoginWindow::fillDefaultAccount()
         if (!mUsedAccounts.isEmpty())
             mForm.editUserName->setText(mUsedAccounts.first().name);
     } else {
-        mForm.editUserName->setText(mPlatMgr->current_lesson_teacher());
+        mForm.editUserName->setText(mPlatMgr->timetable()->current_lesson_teacher());
     }
 }
 
@@ -301,7 +301,7 @@ int LoginWindow::classOutSeconds() const
     case 2:
         return -1;
     default:
-        return mPlatMgr->secs_to_lesson_end();
+        return mPlatMgr->timetable()->secs_to_lesson_end();
     }
 }
 
@@ -320,7 +320,7 @@ void LoginWindow::on_btnLogin_clicked()
     if (!mForm.btnLogin->isEnabled())
         return;
     // Even a login stopped below keeps the use-time choice for the next one.
-    mPlatMgr->setClassOutTime(classOutSeconds());
+    mPlatMgr->timetable()->setClassOutTime(classOutSeconds());
 
     const QString account = mForm.editUserName->text().trimmed();
     const QString password = mForm.editPassword->text();

@@ -159,7 +159,7 @@ void LoginWindow::takeConfiguredClass(const QString &rosterPath)
     mPlatMgr->badges()->get_badge_list(mClassId);
     mPlatMgr->classes()->get_team(mClassId, groupType);
     mPlatMgr->classes()->get_team_seat(mClassId, groupType);
-    mPlatMgr->get_class_timetable(mClassId, day);
+    mPlatMgr->timetable()->get_class_timetable(mClassId, day);
     mPlatMgr->badges()->get_badge_count(mClassId);
     mPlatMgr->classes()->r4412_query(mClassId);
     mPlatMgr->classes()->get_school_config(mClassId);

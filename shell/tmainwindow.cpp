@@ -2,6 +2,7 @@
 
 #include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
@@ -237,10 +238,11 @@ TMainWindow::TMainWindow(QWidget *parent)
         mBoardFetcher = board->createFetcher(*this);
     else
         qInfo() << "class board not available";
-    connect(platform, &PlatMgr::class_out, this, &TMainWindow::showOrvix);
+    connect(LessonApi::instance(), &LessonApi::class_out, this, &TMainWindow::showOrvix);
 
     if (!groupId.isEmpty()) {
-        platform->get_class_timetable(groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
+        LessonApi::instance()->get_class_timetable(
+            groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
         startBoardFetcher(groupId);
     }
 }

@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/examapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/studentanswer.h"
 
@@ -181,8 +182,8 @@ void TestPlatMgrUploads::examUploadBody()
 void TestPlatMgrUploads::lessonUnderWay()
 {
     mNow.setTime(QTime(8, 55));
-    QSignalSpy timetable(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
+    QSignalSpy timetable(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
     QVERIFY(timetable.wait(3000));
     QCOMPARE(timetable.first().at(0).toInt(), 0);
 

@@ -8,6 +8,7 @@
 #include "badgeword.h"
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teammember.h"
@@ -105,7 +106,7 @@ public:
 
         QVERIFY(chooseSampleClass());
         QVERIFY(loadClassData());
-        QCOMPARE(mgr->current_lesson(), 3);
+        QCOMPARE(mgr->timetable()->current_lesson(), 3);
         // The school calls its badge "红星".
         QVERIFY(useBadgeWord(env.dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
         board.install();
@@ -132,9 +133,10 @@ public:
     bool loadClassData()
     {
         PlatMgr *mgr = PlatMgr::instance();
-        return load(&PlatMgr::get_class_timetable_result,
+        return load(&LessonApi::get_class_timetable_result,
                     [mgr] {
-                        mgr->get_class_timetable(QStringLiteral("101"), now().toString("yyyy-MM-dd"));
+                        mgr->timetable()->get_class_timetable(QStringLiteral("101"),
+                                                              now().toString("yyyy-MM-dd"));
                     }) &&
                load(&ClassDataApi::get_team_result,
                     [mgr] { mgr->classes()->get_team(QStringLiteral("101"), 0); }) &&

@@ -6,6 +6,7 @@
 // deleteWindows() in cleanup.
 
 #include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
@@ -107,7 +108,7 @@ protected:
         QCOMPARE(r.form.value("count"), QString::number(count));
         QCOMPARE(r.form.value("bonuspoint"), QString::number(points));
         QCOMPARE(r.form.value("calTeamBonusPoint"), QStringLiteral("0"));
-        QCOMPARE(r.form.value("lesson"), QString::number(PlatMgr::instance()->current_lesson()));
+        QCOMPARE(r.form.value("lesson"), QString::number(LessonApi::instance()->current_lesson()));
         QVERIFY(!r.form.contains("teamIds"));
     }
 

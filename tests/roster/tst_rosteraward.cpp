@@ -7,6 +7,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/lessonapi.h"
 #include "foundation/progressdialog.h"
 #include "foundation/textspeaker.h"
 #include "logcapture.h"
@@ -328,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(r.form.value("resId"), QStringLiteral("21"));
         QCOMPARE(r.form.value("bonuspoint"), QString::number(points));
         QCOMPARE(r.form.value("calTeamBonusPoint"), QStringLiteral("1"));
-        QCOMPARE(r.form.value("lesson"), QString::number(PlatMgr::instance()->current_lesson()));
+        QCOMPARE(r.form.value("lesson"), QString::number(LessonApi::instance()->current_lesson()));
         QCOMPARE(r.form.value("way"), QStringLiteral("7"));
         QCOMPARE(r.form.value("teamIds"), teamIds);
 
@@ -508,7 +509,7 @@ private Q_SLOTS:
         }
         // A class test's award, say.
         BadgeApi::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(13), reason(1), 0,
-                                          PlatMgr::instance()->current_lesson(), 1, QString());
+                                          LessonApi::instance()->current_lesson(), 1, QString());
         QTRY_COMPARE_WITH_TIMEOUT(result.count(), droppedAward ? 2 : 1, 15000);
         QTest::qWait(200);
         QVERIFY(!undoButton(w)->isEnabled());

@@ -8,6 +8,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/roundtitlebar.h"
@@ -207,7 +208,7 @@ class TestStudentMainWindow : public QObject
         return {QStringLiteral("counts?groupId=101&type=6"),
                 QStringLiteral("teams?groupId=101&day=%1&lesson=%2")
                     .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
-                    .arg(PlatMgr::instance()->current_lesson()),
+                    .arg(LessonApi::instance()->current_lesson()),
                 QStringLiteral("quota?groupId=9")};
     }
     static QStringList sorted(QStringList list)

@@ -425,7 +425,7 @@ void TestClassSelectWindow::answersThatChangeNothing()
         Q_EMIT mgr->badges()->get_badge_list_result(code, QStringLiteral("x"));
         Q_EMIT mgr->badges()->badge_image_download_result(code == 0);
         Q_EMIT mgr->classes()->get_team_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_class_timetable_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->timetable()->get_class_timetable_result(code, QStringLiteral("x"));
         Q_EMIT mgr->badges()->get_used_badge_result(code, QStringLiteral("x"));
         Q_EMIT mgr->badges()->get_badge_count_result(code, QStringLiteral("x"));
         Q_EMIT mgr->classes()->get_team_compete_result(code, QStringLiteral("x"));

@@ -5,6 +5,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "logintest.h"
 
@@ -60,7 +61,7 @@ public:
         connect(p->badges(), &BadgeApi::badge_image_download_result, this, answer);
         connect(p->classes(), &ClassDataApi::get_team_result, this, answer);
         connect(p, &PlatMgr::get_teacher_id_result, this, answer);
-        connect(p, &PlatMgr::get_class_timetable_result, this, answer);
+        connect(p->timetable(), &LessonApi::get_class_timetable_result, this, answer);
         connect(p->badges(), &BadgeApi::get_used_badge_result, this, answer);
         connect(p->classes(), &ClassDataApi::get_team_compete_result, this, answer);
         connect(p->badges(), &BadgeApi::get_badge_count_result, this, answer);

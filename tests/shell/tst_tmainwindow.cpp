@@ -4,6 +4,7 @@
 // the class board, updates and the restart after a new data directory.
 #include "panelrig.h"
 
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 
 #include "fakestation.h"
@@ -675,7 +676,7 @@ private Q_SLOTS:
         settings()->setDisplayOrvix(display);
         ClassContext::instance()->running = running;
         TMainWindow panel;
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         ClassContext::instance()->running = false;
         QCOMPARE(mHooks.boardDisplays, shown);
         QCOMPARE(mHooks.boardWindowsMade, shown);
@@ -683,13 +684,13 @@ private Q_SLOTS:
             return;
         QPointer<QWidget> board = panel.boardWindow();
         QVERIFY(board && board->isVisible());
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 1);
         QCOMPARE(mHooks.boardDisplays, 2);
         board->close();
         QTRY_VERIFY(!board);
         QVERIFY(!panel.boardWindow());
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 2);
     }
 
@@ -700,7 +701,7 @@ private Q_SLOTS:
         FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
         TMainWindow panel;
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QVERIFY(log.contains(QStringLiteral("team scores not available")));
         QVERIFY(log.contains(QStringLiteral("class board not available")));
         QVERIFY(!panel.boardFetcher());
