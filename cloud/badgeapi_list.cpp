@@ -3,6 +3,7 @@
 
 #include "cloud/badgestore.h"
 #include "cloud/classdataapi.h"
+#include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
@@ -121,12 +122,12 @@ void BadgeApi::download_badge_images()
     }
     tasks.last().tag = QStringLiteral("badge_image_end");
     for (const DownloadTask &task : qAsConst(tasks))
-        mClient.enqueueDownload(task);
+        mClient.downloads()->enqueueDownload(task);
     // A download under way starts the next task when it ends. Starting one beside it could fetch
     // the same picture twice at once into one temporary file (a second list while the first is
     // still loading), so the queue is only started here when it is idle.
-    if (!mClient.isDownloading())
-        mClient.startNextDownload();
+    if (!mClient.downloads()->isDownloading())
+        mClient.downloads()->startNextDownload();
 }
 
 void BadgeApi::badge_aliases(QString &praise, QString &improve) const

@@ -3,6 +3,7 @@
 #include "cloud/petapi.h"
 
 #include "cloud/adoptedpet.h"
+#include "cloud/downloadapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petdata.h"
 #include "cloud/petimages.h"
@@ -116,11 +117,11 @@ void PetApi::onGetPetListFinished(QReplyTimeout *guard)
         adopted->pet = mPets->petsById.value(adopted->petId);
 
     for (const DownloadTask &task : qAsConst(catalogue.downloads))
-        mClient.enqueueDownload(task);
-    const int dlndCount = mClient.queuedDownloads();
+        mClient.downloads()->enqueueDownload(task);
+    const int dlndCount = mClient.downloads()->queuedDownloads();
     qInfo().noquote().nospace() << "dlndCount: " << dlndCount;
-    if (!mClient.isDownloading())
-        mClient.startNextDownload();
+    if (!mClient.downloads()->isDownloading())
+        mClient.downloads()->startNextDownload();
     Q_EMIT get_pet_list_result(ReplyCode::Success, QString(), catalogue.downloadPetZip, dlndCount);
 }
 

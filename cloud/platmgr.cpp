@@ -4,6 +4,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/classdatastore.h"
 #include "cloud/coursewareapi.h"
+#include "cloud/downloadapi.h"
 #include "cloud/examapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
@@ -63,7 +64,7 @@ PlatMgr::PlatMgr(QObject *parent)
       mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
       mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
       mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
-      mLessonApi(std::make_unique<LessonApi>(*this))
+      mLessonApi(std::make_unique<LessonApi>(*this)), mDownloadApi(std::make_unique<DownloadApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
@@ -75,11 +76,8 @@ PlatMgr::PlatMgr(QObject *parent)
     connect(mKeepSessionTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForKeepSession);
 }
 
-PlatMgr::~PlatMgr()
-{
-    // An archive still being unpacked writes into the data directory: let it end first.
-    waitForUnzip();
-}
+// The download family, destroyed first, lets a pet archive being unpacked end.
+PlatMgr::~PlatMgr() = default;
 
 QString PlatMgr::cmdBaseUrl() const
 {

@@ -3,7 +3,6 @@
 #include "cloud/platformapi.h"
 #include "cloud/platformarea.h"
 #include "cloud/replycode.h"
-#include "foundation/downloadtask.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -52,6 +51,7 @@ struct UserTextbook;
 class BadgeApi;
 class ClassDataApi;
 class CourseWareApi;
+class DownloadApi;
 class ExamApi;
 class LessonApi;
 class PetApi;
@@ -59,7 +59,6 @@ class PetApi;
 class QNetworkAccessManager;
 class QPixmap;
 class QReplyTimeout;
-class QThread;
 class QTimer;
 class QWidget;
 class QXmlStreamAttributes;
@@ -75,8 +74,8 @@ class QXmlStreamAttributes;
 // invalid session is open, which consumes every -2).
 //
 // The request families are classes of their own (ExamApi, BadgeApi, PetApi, CourseWareApi,
-// ClassDataApi, LessonApi), which the client makes and owns and hands out by accessor; what stays
-// here is the session, the download queue, the app menu and the request and reply steps all
+// ClassDataApi, LessonApi, DownloadApi), which the client makes and owns and hands out by
+// accessor; what stays here is the session, the app menu and the request and reply steps all
 // families share (PlatformArea).
 class PlatMgr : public QObject, public PlatformArea
 {
@@ -91,6 +90,7 @@ public:
     BadgeApi *badges() const { return mBadgeApi.get(); }
     ClassDataApi *classes() const { return mClassDataApi.get(); }
     CourseWareApi *courseware() const { return mCourseWareApi.get(); }
+    DownloadApi *downloads() const { return mDownloadApi.get(); }
     ExamApi *exams() const { return mExamApi.get(); }
     LessonApi *timetable() const { return mLessonApi.get(); }
     PetApi *pets() const { return mPetApi.get(); }
@@ -153,40 +153,6 @@ public:
 
     void get_app_menu(int classId);
 
-    // ==== Download queue (platmgr_download.cpp) =================================================
-public:
-    // Files fetched one after another, each written to its path + "_tmp" and
-    // moved to its path when complete.
-    void download_file(const QString &url, const QString &path, const QString &tag);
-    // Queues a task without starting the queue: families that queue many files at once start it
-    // afterwards with startNextDownload().
-    void enqueueDownload(const DownloadTask &task) { mDownloadQueue.append(task); }
-    // Serves the queue from its head (whether or not a download runs).
-    void startNextDownload();
-    bool isDownloading() const { return mDownloading; }
-    int queuedDownloads() const { return mDownloadQueue.size(); }
-    // A download that receives no byte for this long is given up as failed (60 s).
-    void setDownloadStallTimeout(std::chrono::milliseconds timeout) { mDownloadStallTimeout = timeout; }
-
-Q_SIGNALS:
-    void file_download_finished(QString path, int code);
-    void file_download_finished(QString path, int code, QString tag);
-    void file_download_state(int leftCount);
-
-private:
-    void startDownload(const DownloadTask &task);
-    void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
-    // Unpacks the pet archive on a thread of its own; the queue goes on once it is done.
-    void unpackPetArchive(const QString &zipPath);
-    void waitForUnzip();
-
-    QList<DownloadTask> mDownloadQueue;
-    bool mDownloading = false;
-    // The thread unpacking the pet archive, while it runs.
-    QPointer<QThread> mUnzipThread;
-    std::chrono::milliseconds mDownloadStallTimeout{60000};
-    // ==== End of download queue ================================================================
-
 public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
     void onTimeoutForKeepSession();
@@ -217,9 +183,10 @@ private:
     //
     // The request families send and take their replies through PlatformArea, which runs these.
     friend class PlatformArea;
-    // The courseware list and files are fetched through the client's manager, without the reply
-    // steps of the JSON requests.
+    // The courseware list and files and the queued downloads are fetched through the client's
+    // manager, without the reply steps of the JSON requests.
     friend class CourseWareApi;
+    friend class DownloadApi;
     // The class requests read the teacher's record of the login.
     friend class ClassDataApi;
 
@@ -292,4 +259,5 @@ private:
     const std::unique_ptr<PetApi> mPetApi;
     const std::unique_ptr<CourseWareApi> mCourseWareApi;
     const std::unique_ptr<LessonApi> mLessonApi;
+    const std::unique_ptr<DownloadApi> mDownloadApi;
 };

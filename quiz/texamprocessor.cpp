@@ -1,5 +1,6 @@
 #include "quiz/texamprocessor.h"
 
+#include "cloud/downloadapi.h"
 #include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -41,11 +42,11 @@ void normalisePaperAnswers(ExamPaper &paper)
 
 TExamProcessor::TExamProcessor(QObject *parent) : ClassTestCore(parent)
 {
-    PlatMgr *platform = PlatMgr::instance();
+    DownloadApi *downloadApi = DownloadApi::instance();
     connect(ExamApi::instance(), &ExamApi::get_exam_list_result, this, &TExamProcessor::onGetExamList);
     connect(ExamApi::instance(), &ExamApi::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
     connect(ExamApi::instance(), &ExamApi::get_exam_his_detail_result, this, &TExamProcessor::onGetExamHisDetail);
-    connect(platform, qOverload<QString, int>(&PlatMgr::file_download_finished), this,
+    connect(downloadApi, qOverload<QString, int>(&DownloadApi::file_download_finished), this,
             &TExamProcessor::onFileDownloadFinished);
 }
 
@@ -205,7 +206,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         requestHistory();
         return;
     }
-    PlatMgr::instance()->download_file(mLoadingPaper.coursewareUrl, path, QStringLiteral("file"));
+    DownloadApi::instance()->download_file(mLoadingPaper.coursewareUrl, path, QStringLiteral("file"));
 }
 
 void TExamProcessor::onFileDownloadFinished(const QString &path, int code)

@@ -2,6 +2,7 @@
 
 #include "cloud/adoptedpet.h"
 #include "cloud/badgeapi.h"
+#include "cloud/downloadapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
@@ -63,14 +64,14 @@ PetView::PetView(QWidget *parent)
     : QWidget(parent), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
       mSpacing(scaledInt(kPageCardSpacing))
 {
-    PlatMgr *client = PlatMgr::instance();
+    DownloadApi *downloadApi = DownloadApi::instance();
     connect(PetApi::instance(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
     connect(PetApi::instance(), &PetApi::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
     connect(PetApi::instance(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
     connect(PetApi::instance(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
     connect(PetApi::instance(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
     connect(PetApi::instance(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
-    connect(client, &PlatMgr::file_download_state, this, &PetView::onFileDownloadState);
+    connect(downloadApi, &DownloadApi::file_download_state, this, &PetView::onFileDownloadState);
 
     mAdoptMapper = new QSignalMapper(this);
     connect(mAdoptMapper, &QSignalMapper::mappedInt, this, &PetView::onStudentAdoptPetMapped);

@@ -6,6 +6,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/badgelimit.h"
 #include "cloud/classdataapi.h"
+#include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
@@ -318,7 +319,8 @@ void TestPlatMgrBadges::badgeImagesSharedFile()
             [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
 
     QSignalSpy done(mMgr->badges(), &BadgeApi::badge_image_download_result);
-    QSignalSpy finished(mMgr.get(), qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
+    QSignalSpy finished(mMgr->downloads(),
+                        qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
     mMgr->badges()->download_badge_images();
     QVERIFY(done.wait(3000));
     QTest::qWait(50);

@@ -8,6 +8,7 @@
 #include "cloud/badgeres.h"
 #include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
+#include "cloud/downloadapi.h"
 #include "cloud/examapi.h"
 #include "cloud/exampaper.h"
 #include "cloud/studentanswer.h"
@@ -179,9 +180,11 @@ TestPlatMgrFaults::Outcome TestPlatMgrFaults::run(const QString &family)
         out.stored = out.code == ReplyCode::Success;
     } else {
         const QString target = DataDir::instance()->path + QStringLiteral("/faults%1/badge.png").arg(mCase);
-        QSignalSpy spy(mgr, qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
-        mgr->download_file(mCloud->platform.url(FakePlatform::Platform, faultTarget(family).path), target,
-                           QStringLiteral("badge_image"));
+        QSignalSpy spy(mgr->downloads(),
+                       qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
+        mgr->downloads()->download_file(
+            mCloud->platform.url(FakePlatform::Platform, faultTarget(family).path), target,
+            QStringLiteral("badge_image"));
         if (spy.wait(10000))
             out.code = spy.first().at(1).toInt();
         out.stored = QFile::exists(target);
@@ -294,8 +297,9 @@ void TestPlatMgrFaults::sessionCookieStaysWithThePlatform()
             mCloud->platform.setRedirect(FakePlatform::Platform, badgePath, url);
             url = mCloud->platform.url(FakePlatform::Platform, badgePath);
         }
-        QSignalSpy spy(mMgr.get(), qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
-        mMgr->download_file(url, target, QStringLiteral("badge_image"));
+        QSignalSpy spy(mMgr->downloads(),
+                       qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
+        mMgr->downloads()->download_file(url, target, QStringLiteral("badge_image"));
         QVERIFY(spy.wait(10000));
         QCOMPARE(spy.first().at(1).toInt(), 0);
         QFile file(target);

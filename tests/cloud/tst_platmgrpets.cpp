@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/adoptedpet.h"
+#include "cloud/downloadapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petconfig.h"
@@ -136,7 +137,7 @@ QList<QVariant> TestPlatMgrPets::fetchCatalogue()
 
 bool TestPlatMgrPets::downloadsSettle()
 {
-    QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
+    QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
     const auto idle = [&state] { return !state.isEmpty() && state.last().at(0).toInt() == 0; };
     for (int i = 0; i < 100 && !idle(); ++i)
         state.wait(50);
