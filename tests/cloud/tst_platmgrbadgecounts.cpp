@@ -52,7 +52,7 @@ private:
     // Sends and waits for the result; (code, msg) or nothing.
     template <typename Signal> QList<QVariant> run(Signal signal, const std::function<void()> &send)
     {
-        return CloudTest::firstAnswer(*mMgr, signal, send);
+        return CloudTest::firstAnswer(*mMgr->badges(), signal, send);
     }
     QList<QVariant> classTotalsResult()
     {

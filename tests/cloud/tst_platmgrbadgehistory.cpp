@@ -59,7 +59,7 @@ private:
     void login(bool withTerm);
     template <typename Signal> QList<QVariant> run(Signal signal, const std::function<void()> &send)
     {
-        return CloudTest::firstAnswer(*mMgr, signal, send);
+        return CloudTest::firstAnswer(*mMgr->badges(), signal, send);
     }
 
     std::unique_ptr<CloudTest> mCloud;

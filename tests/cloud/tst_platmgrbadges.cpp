@@ -24,10 +24,12 @@ namespace {
 using Results = QList<QList<QVariant>>;
 using Pairs = QList<QPair<QString, QString>>;
 
-// Runs `send` and gathers what `signal` emits until the reply has been handled.
-template <typename Signal> Results results(PlatMgr *mgr, Signal signal, const std::function<void()> &send)
+// Runs `send` and gathers what `signal` of `sender` (the client or one of its request families)
+// emits until the reply has been handled.
+template <typename Sender, typename Signal>
+Results results(Sender *sender, Signal signal, const std::function<void()> &send)
 {
-    QSignalSpy spy(mgr, signal);
+    QSignalSpy spy(sender, signal);
     send();
     spy.wait(3000);
     // Several results of one reply come together; give a stray second reply no chance to hide.

@@ -50,7 +50,7 @@ class TestPlatMgrClasses : public QObject
     // The result of a request made by `send`, or nothing within a few seconds.
     template <typename Signal> QList<QVariant> result(Signal signal, const std::function<void()> &send)
     {
-        QSignalSpy spy(mMgr.get(), signal);
+        QSignalSpy spy(mMgr->classes(), signal);
         send();
         return spy.wait(3000) || !spy.isEmpty() ? spy.first() : QList<QVariant>();
     }

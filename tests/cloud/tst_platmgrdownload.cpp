@@ -97,8 +97,8 @@ private Q_SLOTS:
         mServer->route("GET", "/f/1", file("one"));
         mServer->route("GET", "/f/3", file("three"));
         write(target("2"), "two, kept");
-        QSignalSpy done2(mMgr.get(), kFinished2);
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done2(mMgr->downloads(), kFinished2);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
 
         mMgr->downloads()->download_file(url("/f/1"), target("1"), "a");
@@ -133,8 +133,8 @@ private Q_SLOTS:
     void fileAlreadyThereIsReportedAtOnce()
     {
         write(target("x"), "here");
-        QSignalSpy done2(mMgr.get(), kFinished2);
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done2(mMgr->downloads(), kFinished2);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
         mMgr->downloads()->download_file(url("/never"), target("x"), "t");
         // During the call, before any event is handled.
@@ -164,7 +164,7 @@ private Q_SLOTS:
             r.status = 500;
         mServer->route("GET", "/f/new", r);
         write(target("pic.png"), "old");
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         // The families queue forced tasks in bulk and then start the queue.
         mMgr->downloads()->enqueueDownload(DownloadTask(url("/f/new"), target("pic.png"), "force", true));
         QCOMPARE(mMgr->downloads()->queuedDownloads(), 1);
@@ -209,7 +209,7 @@ private Q_SLOTS:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             badUrl = QStringLiteral("http://127.0.0.1:%1/f/bad").arg(probe.serverPort());
         }
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         mMgr->downloads()->download_file(badUrl, target("bad"), "bad");
         mMgr->downloads()->download_file(url("/f/good"), target("good"), "good");
         QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 2, 5000);
@@ -233,7 +233,7 @@ private Q_SLOTS:
             return r;
         });
         mMgr->downloads()->setDownloadStallTimeout(1000ms);
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         for (int i = 0; i < 3; ++i)
             mMgr->downloads()->download_file(url("/f/slow"), target(QString::number(i)), "s");
         QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 3, 5000);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         mServer->route("GET", "/f/a", file("content"));
         // A folder where the temporary file should go: no byte can be written.
         QVERIFY(QDir().mkpath(target("a") + "_tmp"));
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         mMgr->downloads()->download_file(url("/f/a"), target("a"), "t");
         QVERIFY(done3.wait(3000));
         QCOMPARE(done3.first().at(1).toInt(), 1);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         for (int i = 0; i < hops; ++i)
             mServer->redirect(QStringLiteral("/r/%1").arg(i), QStringLiteral("/r/%1").arg(i + 1).toLatin1());
         mServer->route("GET", QStringLiteral("/r/%1").arg(hops), file("landed"));
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         mMgr->downloads()->download_file(url("/r/0"), target("r"), "r");
         QVERIFY(done3.wait(3000));
         QCOMPARE(done3.first().at(1).toInt(), code);
@@ -284,7 +284,7 @@ private Q_SLOTS:
             mServer->redirect(QStringLiteral("/c/%1").arg(i), QStringLiteral("/c/%1").arg(i + 1).toLatin1());
         mServer->route("GET", "/c/50", file("never"));
         mServer->route("GET", "/after", file("after"));
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         mMgr->downloads()->download_file(url("/c/0"), target("c"), "c");
         mMgr->downloads()->download_file(url("/after"), target("after"), "a");
         QTRY_COMPARE(done3.size(), 2);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         if (how == "there")
             write(target("last.png"), "img");
         QSignalSpy batch(mMgr->badges(), &BadgeApi::badge_image_download_result);
-        QSignalSpy other(mMgr.get(), kFinished2);
+        QSignalSpy other(mMgr->downloads(), kFinished2);
         mMgr->downloads()->download_file(url("/b/first.png"), target("first.png"), "badge_image");
         mMgr->downloads()->download_file(url("/b/last.png"), target("last.png"), "badge_image_end");
         QTRY_COMPARE(other.size(), 2);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         mServer->route("GET", "/pet/petZip.zip", pieces);
         const QString zipPath = mEnv->dataFile(QStringLiteral("pet/petZip.zip"));
         QSignalSpy progress(mMgr->pets(), &PetApi::pet_zip_dlnd_progress);
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
         mMgr->downloads()->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
         QVERIFY(done3.wait(10000));
@@ -389,7 +389,7 @@ private Q_SLOTS:
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(5);
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-        connect(mMgr.get(), kFinished3, this, [&](const QString &, int, const QString &tag) {
+        connect(mMgr->downloads(), kFinished3, this, [&](const QString &, int, const QString &tag) {
             if (tag == QLatin1String("pet_zip"))
                 ticksAtArchive = ticks;
         });
@@ -397,7 +397,7 @@ private Q_SLOTS:
             if (ticksAtState < 0)
                 ticksAtState = ticks;
         });
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         timer.start();
         mMgr->downloads()->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
         mMgr->downloads()->enqueueDownload(
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QDir(images).removeRecursively();
         QFile::remove(zipPath);
 
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
         mMgr->downloads()->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
         mMgr->downloads()->download_file(url("/after"), target("after"), "after");

@@ -81,7 +81,7 @@ class TestPlatMgrTeams : public QObject
 
     template <typename Signal> QList<QVariant> result(Signal signal, const std::function<void()> &send)
     {
-        QSignalSpy spy(mMgr.get(), signal);
+        QSignalSpy spy(mMgr->classes(), signal);
         send();
         return spy.wait(3000) ? spy.first() : QList<QVariant>();
     }

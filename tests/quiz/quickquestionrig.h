@@ -144,9 +144,11 @@ public:
                     [mgr] { mgr->badges()->get_badge_list(QStringLiteral("101")); });
     }
 
-    template <class Signal, class Request> static bool load(Signal signal, Request request)
+    // `signal` of the program's cloud client or of one of its request families.
+    template <class Family, class... Args, class Request>
+    static bool load(void (Family::*signal)(Args...), Request request)
     {
-        QSignalSpy result(PlatMgr::instance(), signal);
+        QSignalSpy result(Family::instance(), signal);
         request();
         return result.wait(20000) && result.first().at(0).toInt() == 0;
     }
