@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/progressrank.h"
 #include "cloud/studentbadgecount.h"
