@@ -4,7 +4,6 @@
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
-#include "cloud/platmgr.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -68,7 +67,7 @@ void competeWarning(QWidget *parent, const QString &text)
 
 } // namespace
 
-TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent), mPlatMgr(PlatMgr::instance())
+TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
