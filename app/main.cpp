@@ -176,7 +176,8 @@ int main(int argc, char **argv)
         Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
         services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
         services.own<PetMgr>();
-        QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, g_session, &Session::onGetSutdentList);
+        QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, g_session,
+                         &Session::onGetSutdentList);
 
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);

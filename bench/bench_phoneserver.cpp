@@ -15,13 +15,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -226,7 +226,8 @@ int main(int argc, char **argv)
     router.setListenAddress(QHostAddress::LocalHost);
     // As the phone's heartbeat: the handler reads its parameter and hands it to the GUI thread
     // as a queued call, the reply is the echo.
-    router.addGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &, QMap<QString, QString> &params) {
+    router.addGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &,
+                                                        QMap<QString, QString> &params) {
         QMetaObject::invokeMethod(
             qApp, [type = params.value(QStringLiteral("type"))]() { Q_UNUSED(type) }, Qt::QueuedConnection);
     });
@@ -239,8 +240,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const quint16 port = router.serverPort();
-    std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, 50 keep-alive connections, %d s per run\n",
-                seconds);
+    std::printf(
+        "GET /heartbeat?type=1 over loopback, wrk 2 threads, 50 keep-alive connections, %d s per run\n",
+        seconds);
     const WrkFigures ours = runWrk(port, 50, seconds, 2);
     const WrkFigures nginx = runNginx(seconds);
     print("phone server", ours);

@@ -45,7 +45,8 @@ TExamProcessor::TExamProcessor(QObject *parent) : ClassTestCore(parent)
     DownloadApi *downloadApi = DownloadApi::instance();
     connect(ExamApi::instance(), &ExamApi::get_exam_list_result, this, &TExamProcessor::onGetExamList);
     connect(ExamApi::instance(), &ExamApi::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
-    connect(ExamApi::instance(), &ExamApi::get_exam_his_detail_result, this, &TExamProcessor::onGetExamHisDetail);
+    connect(ExamApi::instance(), &ExamApi::get_exam_his_detail_result, this,
+            &TExamProcessor::onGetExamHisDetail);
     connect(downloadApi, qOverload<QString, int>(&DownloadApi::file_download_finished), this,
             &TExamProcessor::onFileDownloadFinished);
 }

@@ -3,11 +3,11 @@
 // rosters that would make the distinct draw loop, and the teacher panel's opener.
 #include "../roster/rostercloud.h"
 
-#include "cloud/classdataapi.h"
 #include "activities/activitiesfeatures.h"
 #include "activities/randomselector.h"
 #include "activities/rollcalldraw.h"
 #include "badgeword.h"
+#include "cloud/classdataapi.h"
 #include "foundation/apprandom.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
