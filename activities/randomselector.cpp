@@ -2,7 +2,7 @@
 
 #include "activities/pickedstudentgrid.h"
 #include "activities/rollcalldraw.h"
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "foundation/elidedlabel.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
@@ -255,7 +255,7 @@ void RandomSelector::startTeamRoll()
     mPickedTeams.clear();
     mTimer->start();
     mTickCount = 0;
-    mTickLimit = PlatMgr::instance()->current_team_data().size() + 1;
+    mTickLimit = ClassDataApi::instance()->current_team_data().size() + 1;
 }
 
 void RandomSelector::onReselectStudent()
@@ -287,7 +287,7 @@ void RandomSelector::onTimerout()
 
 void RandomSelector::teamTick()
 {
-    const QList<Team> teams = PlatMgr::instance()->current_team_data();
+    const QList<Team> teams = ClassDataApi::instance()->current_team_data();
     if (teams.isEmpty()) {
         mTimer->stop();
         return;

@@ -2,7 +2,8 @@
 
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -67,7 +68,7 @@ void competeWarning(QWidget *parent, const QString &text)
 
 } // namespace
 
-TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent), mPlatMgr(PlatMgr::instance())
+TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -79,9 +80,10 @@ TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent), mPlatMgr(PlatMg
 
     buildLayout();
 
-    connect(mPlatMgr, &PlatMgr::get_team_result, this, &TGroupCompete::onGetTeamResult);
-    connect(mPlatMgr, &PlatMgr::get_team_compete_result, this, &TGroupCompete::onGetTeamCompeteResult);
-    connect(mPlatMgr, &PlatMgr::upload_team_compete_scores_result, this,
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this, &TGroupCompete::onGetTeamResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
+            &TGroupCompete::onGetTeamCompeteResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result, this,
             &TGroupCompete::onUploadTeamCompeteScoresResult);
     R2208Comunicator *station = R2208Comunicator::instance();
     connect(station, &R2208Comunicator::answer_one, this, &TGroupCompete::onAnswerOne);
@@ -91,7 +93,7 @@ TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent), mPlatMgr(PlatMg
     mGroupId = context->classId;
     qInfo().noquote() << "TGroupCompete:mGroupId:" << mGroupId;
     mTeamRequestPending = true;
-    mPlatMgr->get_team(mGroupId, context->groupType());
+    ClassDataApi::instance()->get_team(mGroupId, context->groupType());
 }
 
 TGroupOperate *TGroupCompete::operatePopup() const
@@ -224,7 +226,7 @@ void TGroupCompete::onGetTeamResult(int code, QString msg)
         competeWarning(this, QStringLiteral("获取小组数据失败:") + msg);
         return;
     }
-    mScoring.setTeams(mPlatMgr->current_team_data());
+    mScoring.setTeams(ClassDataApi::instance()->current_team_data());
     const QList<Team> &teams = mScoring.teams();
     if (teams.isEmpty()) {
         competeWarning(this, QStringLiteral("该班级暂时没有分组信息！"));
@@ -236,7 +238,8 @@ void TGroupCompete::onGetTeamResult(int code, QString msg)
         mTeamGrid->addWidget(button, i / 2, i % 2);
     }
     mPointsRequestPending = true;
-    mPlatMgr->get_team_compete(mGroupId, QString::number(mPlatMgr->current_lesson()), competeToday());
+    ClassDataApi::instance()->get_team_compete(
+        mGroupId, QString::number(LessonApi::instance()->current_lesson()), competeToday());
 }
 
 void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
@@ -251,7 +254,7 @@ void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
         competeWarning(this, QStringLiteral("获取小组积分失败:") + msg);
         return;
     }
-    mScoring.rebuildRecords(mPlatMgr->team_compete_results());
+    mScoring.rebuildRecords(ClassDataApi::instance()->team_compete_results());
     TGroupWindowMgr::instance()->setData(mScoring.records());
     TGroupWindowMgr::instance()->Expand();
 }
@@ -473,9 +476,10 @@ void TGroupCompete::uploadScores(int reason)
     upload.reason = reason;
     mUploadReason = reason;
     mUploads.append(upload);
-    mPlatMgr->upload_team_compete_scores(mGroupId, QString::number(mPlatMgr->current_lesson()),
-                                         mPlatMgr->current_course(), competeToday(),
-                                         QString::number(mTotalSeconds), mScoring.records());
+    ClassDataApi::instance()->upload_team_compete_scores(
+        mGroupId, QString::number(LessonApi::instance()->current_lesson()),
+        LessonApi::instance()->current_course(), competeToday(), QString::number(mTotalSeconds),
+        mScoring.records());
 }
 
 void TGroupCompete::onUploadTeamCompeteScoresResult(int code, QString msg, int taskId)

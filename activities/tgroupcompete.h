@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class ILabel;
-class PlatMgr;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -100,7 +99,6 @@ private:
     QPushButton *mBuzzerButton = nullptr;
     QLabel *mClockLabel = nullptr;
     QTimer *mClockTimer = nullptr;
-    PlatMgr *mPlatMgr = nullptr;
     QString mGroupId;
     int mSeconds = 0;
     int mTotalSeconds = 0;

@@ -1,6 +1,6 @@
 #include "activities/tgroupoperate.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -58,7 +58,7 @@ TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnable
 
     QString praiseWord;
     QString improveWord;
-    PlatMgr::instance()->badge_aliases(praiseWord, improveWord);
+    BadgeApi::instance()->badge_aliases(praiseWord, improveWord);
 
     setOperateText(addLabel(QStringLiteral("improveWord"), 14, 90, 40, 40), improveWord, kOperateTextStyle,
                    wordRoom);

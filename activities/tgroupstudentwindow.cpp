@@ -1,6 +1,6 @@
 #include "activities/tgroupstudentwindow.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mymenu.h"
@@ -44,7 +44,7 @@ TGroupStudentWindow::TGroupStudentWindow(QList<Student> students, int mode, QWid
     // Nothing refers to a member window once it is closed.
     setAttribute(Qt::WA_DeleteOnClose);
     buildLayout();
-    connect(PlatMgr::instance(), &PlatMgr::badge_issue_result, this,
+    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this,
             &TGroupStudentWindow::onBadgeIssueResult);
 
     resize(scaledInt(kMemberPanelWidth) + 20, scaledInt(kMemberPanelHeight) + 20);

@@ -5,7 +5,7 @@
 #include "activities/screenboard.h"
 #include "activities/timerwindow.h"
 #include "activities/votewindow.h"
-#include "cloud/platmgr.h"
+#include "cloud/lessonapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -156,7 +156,7 @@ void ToolsWindow::startStationTool(int tool)
         openToolWindow(new ElectWindow(nullptr));
         return;
     case LockCardTool:
-        if (!station->lockCard(PlatMgr::instance()->secs_to_lesson_end()))
+        if (!station->lockCard(LessonApi::instance()->secs_to_lesson_end()))
             qWarning() << "tools: the card lock was not sent";
         close();
         return;

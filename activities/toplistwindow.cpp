@@ -2,7 +2,8 @@
 
 #include "activities/toplistitem.h"
 #include "activities/toplistranking.h"
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/iwidget.h"
@@ -72,9 +73,9 @@ TopListWindow::TopListWindow(int board, int height, QWidget *parent) : QWidget(p
     setFixedSize(scaledInt(520) + scaledInt(20), height + scaledInt(20));
     buildPanel(height);
 
-    PlatMgr *mgr = PlatMgr::instance();
-    connect(mgr, &PlatMgr::get_badge_count_result1, this, &TopListWindow::onGetBadgeCountResult);
-    connect(mgr, &PlatMgr::get_progress_rank_result, this, &TopListWindow::onGetProgressRankResult);
+    BadgeApi *badgeApi = BadgeApi::instance();
+    connect(badgeApi, &BadgeApi::get_badge_count_result1, this, &TopListWindow::onGetBadgeCountResult);
+    connect(badgeApi, &BadgeApi::get_progress_rank_result, this, &TopListWindow::onGetProgressRankResult);
 
     mBoard = board;
     if (board == 1)
@@ -293,7 +294,7 @@ void TopListWindow::switchBoard()
     user->setEnabled(!progress);
     date->setEnabled(!progress);
 
-    const QList<Badge> badges = PlatMgr::instance()->badgeList();
+    const QList<Badge> badges = BadgeApi::instance()->badgeList();
     type->clear();
     type->addItem(QStringLiteral("全部"));
     if (progress) {
@@ -302,7 +303,7 @@ void TopListWindow::switchBoard()
     } else {
         QString praise;
         QString improve;
-        PlatMgr::instance()->badge_aliases(praise, improve);
+        BadgeApi::instance()->badge_aliases(praise, improve);
         type->addItem(praise);
         type->addItem(improve);
         for (const Badge &badge : badges)
@@ -324,16 +325,16 @@ void TopListWindow::refreshBoard()
     loading->show();
     loading->start();
 
-    PlatMgr *mgr = PlatMgr::instance();
+    BadgeApi *badgeApi = BadgeApi::instance();
     const QString classId = ClassContext::instance()->classId;
-    const QList<Badge> badges = mgr->badgeList();
+    const QList<Badge> badges = badgeApi->badgeList();
     if (mBoard == 1) {
-        mgr->get_progress_rank(classId, TopListRanking::progressBadgeId(typeIndex, badges));
+        badgeApi->get_progress_rank(classId, TopListRanking::progressBadgeId(typeIndex, badges));
         return;
     }
     const TopListRanking::BadgeCountQuery query =
         TopListRanking::badgeCountQuery(userIndex, dateIndex, typeIndex, badges);
-    mgr->get_badge_count1(classId, query.type, query.role, query.badge);
+    badgeApi->get_badge_count1(classId, query.type, query.role, query.badge);
 }
 
 bool TopListWindow::takeResult(int code)
@@ -367,17 +368,17 @@ void TopListWindow::onGetBadgeCountResult(int code, QString msg)
     const bool teams = mBoard == 2;
     QVBoxLayout *rows = teams ? clearBoard(kTopListAreas[2], kTopListLayouts[2])
                               : clearBoard(kTopListAreas[0], kTopListLayouts[0]);
-    PlatMgr *mgr = PlatMgr::instance();
-    QList<StudentBadgeCount> records = mgr->badgeCounts1();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    QList<StudentBadgeCount> records = BadgeApi::instance()->badgeCounts1();
     if (teams) {
-        records = TopListRanking::teamTallies(mgr->current_team_data(), records);
+        records = TopListRanking::teamTallies(classDataApi->current_team_data(), records);
         qInfo() << "teamCountList count: " << records.size();
     } else {
         qInfo() << "badge count: " << records.size();
     }
     // The filter shown now decides the order, not the one of the request.
     const int typeIndex = combo("comboxType")->currentIndex();
-    const bool reversed = TopListRanking::reversedRanking(typeIndex, mgr->badgeList());
+    const bool reversed = TopListRanking::reversedRanking(typeIndex, BadgeApi::instance()->badgeList());
     TopListRanking::sortBadgeCounts(records, reversed);
     QList<int> keys;
     for (const StudentBadgeCount &record : records)
@@ -393,7 +394,7 @@ void TopListWindow::onGetProgressRankResult(int code, QString msg)
     if (!takeResult(code))
         return;
     QVBoxLayout *rows = clearBoard(kTopListAreas[1], kTopListLayouts[1]);
-    QList<ProgressRank> records = PlatMgr::instance()->progressRanks();
+    QList<ProgressRank> records = BadgeApi::instance()->progressRanks();
     qInfo() << "progress rank count: " << records.size();
     TopListRanking::sortProgress(records);
     QList<int> keys;

@@ -1,4 +1,5 @@
 #include "activities/activitiesfeatures.h"
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "common/termination.h"
 #include "courseware/coursewarefeatures.h"
@@ -181,7 +182,8 @@ int main(int argc, char **argv)
         Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
         services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
         services.own<PetMgr>();
-        QObject::connect(platMgr, &PlatMgr::get_student_list_result, session, &Session::onGetSutdentList);
+        QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, session,
+                         &Session::onGetSutdentList);
 
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);

@@ -22,13 +22,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 

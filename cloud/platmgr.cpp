@@ -1,14 +1,16 @@
 #include "cloud/platmgr.h"
 
-#include "cloud/badgestore.h"
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "cloud/classdatastore.h"
-#include "cloud/coursewarestore.h"
-#include "cloud/examstore.h"
+#include "cloud/coursewareapi.h"
+#include "cloud/downloadapi.h"
+#include "cloud/examapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platformcookiejar.h"
-#include "cloud/questionbankstore.h"
 #include "cloud/teacherinfo.h"
-#include "cloud/timetablestore.h"
 #include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
@@ -24,8 +26,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QWidget>
-
-#include <limits>
 
 namespace {
 
@@ -46,14 +46,6 @@ std::function<QWidget *()> &loginWindowFactory()
     return factory;
 }
 
-QTimer *newTimer(QObject *parent, const char *name, int intervalMs)
-{
-    auto *timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(intervalMs);
-    return timer;
-}
-
 } // namespace
 
 PlatMgr *PlatMgr::instance()
@@ -68,11 +60,11 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), mClassData(std::make_unique<ClassDataStore>()),
-      mBadges(std::make_unique<BadgeStore>()), mPets(std::make_unique<PetStore>()),
-      mCourseWare(std::make_unique<CourseWareStore>()), mClock([] { return QDateTime::currentDateTime(); }),
-      mTeacherInfo(std::make_unique<TeacherInfo>()), mTimetable(std::make_unique<TimetableStore>()),
-      mExams(std::make_unique<ExamStore>()), mQuestionBank(std::make_unique<QuestionBankStore>())
+    : QObject(parent), PlatformArea(*this), mClock([] { return QDateTime::currentDateTime(); }),
+      mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
+      mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
+      mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
+      mLessonApi(std::make_unique<LessonApi>(*this)), mDownloadApi(std::make_unique<DownloadApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
@@ -82,17 +74,10 @@ PlatMgr::PlatMgr(QObject *parent)
 
     mKeepSessionTimer = newTimer(this, "keepSessionTimer", 300000);
     connect(mKeepSessionTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForKeepSession);
-    mUseTimeTimer = newTimer(this, "useTimeTimer", 5000);
-    connect(mUseTimeTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForLogin);
-    mClassOutTimer = newTimer(this, "classOutTimer", 60000);
-    connect(mClassOutTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForClassOut);
 }
 
-PlatMgr::~PlatMgr()
-{
-    // An archive still being unpacked writes into the data directory: let it end first.
-    waitForUnzip();
-}
+// The download family, destroyed first, lets a pet archive being unpacked end.
+PlatMgr::~PlatMgr() = default;
 
 QString PlatMgr::cmdBaseUrl() const
 {
@@ -107,16 +92,6 @@ QList<QNetworkCookie> PlatMgr::cookies_for_url(const QUrl &url) const
 void PlatMgr::setClock(std::function<QDateTime()> clock)
 {
     mClock = std::move(clock);
-}
-
-QTime PlatMgr::now() const
-{
-    return mClock().time();
-}
-
-int PlatMgr::intervalMs(qint64 seconds)
-{
-    return int(qBound<qint64>(1000, seconds * 1000, std::numeric_limits<int>::max()));
 }
 
 // ---- Network managers ---------------------------------------------------------------------------
@@ -159,50 +134,6 @@ void PlatMgr::OnRequestFinished(QNetworkReply *reply)
 }
 
 // ---- Building and sending -----------------------------------------------------------------------
-
-QString PlatMgr::url(Base base, const QString &path, const PlatformParams &query) const
-{
-    QString text;
-    switch (base) {
-    case Base::Platform:
-        text = mBaseUrl;
-        break;
-    case Base::CmdClient:
-        text = mCmdClientBaseUrl;
-        break;
-    case Base::Cmd:
-        text = cmdBaseUrl();
-        break;
-    }
-    text += path;
-    if (!query.isEmpty())
-        text += QLatin1Char('?') + QString::fromLatin1(encodeParams(query));
-    return text;
-}
-
-QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplySlot slot)
-{
-    if (!slot)
-        return sendGet(url, ReplyHandler());
-    return sendGet(url, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
-}
-
-QReplyTimeout *PlatMgr::sendGet(const QString &url, ReplyHandler handler)
-{
-    return sendRequest(QUrl(url, QUrl::TolerantMode), false, QByteArray(), std::move(handler), 0);
-}
-
-QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplySlot slot)
-{
-    if (!slot)
-        return sendPost(url, form, ReplyHandler());
-    return sendPost(url, form, [this, slot](QReplyTimeout *guard) { (this->*slot)(guard); });
-}
-
-QReplyTimeout *PlatMgr::sendPost(const QString &url, const QByteArray &form, ReplyHandler handler)
-{
-    return sendRequest(QUrl(url, QUrl::TolerantMode), true, form, std::move(handler), 0);
-}
 
 QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
                                     int redirects)
@@ -265,43 +196,8 @@ void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
 
 // ---- The reply convention -----------------------------------------------------------------------
 
-bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, ResultSignal result, Reply *reply)
-{
-    return takeReply(
-        guard, rules, [this, result](int code, const QString &msg) { (this->*result)(code, msg); }, reply);
-}
-
-PlatMgr::Transfer PlatMgr::checkTransfer(QReplyTimeout *guard, const QString &name)
-{
-    const QString prefix = (name.isEmpty() ? QStringLiteral("reply") : name) + QLatin1Char(' ');
-    const QVariant statusAttribute = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
-    const QNetworkReply::NetworkError error = guard->error();
-    // The network layer reports an HTTP error status as an error of its own; below 200 are the
-    // errors of the connection itself.
-    const bool statusError =
-        statusAttribute.isValid() && status >= 400 && (error == QNetworkReply::NoError || int(error) >= 200);
-    if (guard->isTooLarge())
-        return Transfer::Broken;
-    if (error != QNetworkReply::NoError && !statusError) {
-        qWarning().noquote().nospace() << prefix << "failed: " << guard->reply()->errorString();
-        return Transfer::Broken;
-    }
-    if (guard->isIncomplete()) {
-        qWarning().noquote().nospace()
-            << prefix << "failed, cut off: fewer than the "
-            << guard->reply()->header(QNetworkRequest::ContentLengthHeader).toLongLong()
-            << " bytes announced";
-        return Transfer::Broken;
-    }
-    if (!statusAttribute.isValid() || (status >= 200 && status < 300))
-        return Transfer::Whole;
-    qWarning().noquote().nospace() << prefix << "failed, HTTP status " << status;
-    // A redirect that was not followed is no answer at all.
-    return status >= 400 ? Transfer::HttpError : Transfer::Broken;
-}
-
-bool PlatMgr::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply)
+bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result,
+                              Reply *reply)
 {
     if (guard->isTimeout()) {
         if (rules.timeoutIsResult)
@@ -402,17 +298,16 @@ void PlatMgr::openLoginWindow()
 // Each store forgets in clear() what must not outlive a teacher's session.
 void PlatMgr::clearDataAtLogin()
 {
-    mTimetable->clear();
-    mExams->clear();
-    mBadges->clear();
+    mLessonApi->clear();
+    mExamApi->clearAtLogin();
+    mBadgeApi->clear();
 }
 
 void PlatMgr::clearDataAtLogout()
 {
-    mTimetable->clear();
-    mPets->clear();
-    mClassData->clear();
-    mExams->clear();
-    mQuestionBank->clear();
-    mBadges->clear();
+    mLessonApi->clear();
+    mPetApi->mPets->clear();
+    mClassDataApi->mClassData->clear();
+    mExamApi->clearAtLogout();
+    mBadgeApi->clear();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cloud/platformapi.h"
+#include "cloud/platformarea.h"
 #include "cloud/replycode.h"
-#include "foundation/downloadtask.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,12 +22,10 @@
 #include <functional>
 #include <memory>
 
-class ClassOutTipDialog;
 class FileDownload;
 // The records the requests take and the accessors hand out are only named here; a caller includes
 // the record headers it uses. The data lives in one store per request family (cloud/*store.h),
 // which only the client's own sources include.
-struct AdoptedPet;
 struct Badge;
 struct BadgeDetail;
 struct BadgeLimit;
@@ -36,9 +34,6 @@ struct ClassGroup;
 struct ExamPaper;
 struct ExamPaperSummary;
 struct ExamRecord;
-struct PetConfig;
-class PetData;
-struct PetLevelUpdate;
 struct ProgressRank;
 struct SeatGroup;
 struct StudentAnswer;
@@ -50,24 +45,20 @@ struct TeamInfo;
 struct TikuExam;
 struct TikuOption;
 struct TikuTextbook;
-struct TimetableLesson;
 struct UsedBadge;
 struct UserTextbook;
 
-class CourseWare;
-
-class BadgeStore;
-class ClassDataStore;
-class CourseWareStore;
-class ExamStore;
-class PetStore;
-class QuestionBankStore;
-class TimetableStore;
+class BadgeApi;
+class ClassDataApi;
+class CourseWareApi;
+class DownloadApi;
+class ExamApi;
+class LessonApi;
+class PetApi;
 
 class QNetworkAccessManager;
 class QPixmap;
 class QReplyTimeout;
-class QThread;
 class QTimer;
 class QWidget;
 class QXmlStreamAttributes;
@@ -82,16 +73,27 @@ class QXmlStreamAttributes;
 // that has ended: their -2 ends nothing and is passed on as well (unless the login window of an
 // invalid session is open, which consumes every -2).
 //
-// The request families live in their own source files (platmgr_<family>.cpp); this header keeps
-// them in the same groups. Every reply runs through takeReply(), which holds the steps all
-// families share.
-class PlatMgr : public QObject
+// The request families are classes of their own (ExamApi, BadgeApi, PetApi, CourseWareApi,
+// ClassDataApi, LessonApi, DownloadApi), which the client makes and owns and hands out by
+// accessor; what stays here is the session, the app menu and the request and reply steps all
+// families share (PlatformArea).
+class PlatMgr : public QObject, public PlatformArea
 {
     Q_OBJECT
 public:
     static PlatMgr *instance();
     explicit PlatMgr(QObject *parent = nullptr);
     ~PlatMgr() override;
+
+    // ---- The request families, each with its requests, results and data ----------------------
+
+    BadgeApi *badges() const { return mBadgeApi.get(); }
+    ClassDataApi *classes() const { return mClassDataApi.get(); }
+    CourseWareApi *courseware() const { return mCourseWareApi.get(); }
+    DownloadApi *downloads() const { return mDownloadApi.get(); }
+    ExamApi *exams() const { return mExamApi.get(); }
+    LessonApi *timetable() const { return mLessonApi.get(); }
+    PetApi *pets() const { return mPetApi.get(); }
 
     // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
 
@@ -118,7 +120,6 @@ public:
     TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
-    CourseWare *courseWare();
 
     // How long a request may take before its reply is aborted as a time-out (30 s).
     void setReplyTimeout(std::chrono::milliseconds timeout) { mReplyTimeout = timeout; }
@@ -152,326 +153,12 @@ public:
     // The heartbeat's period (300 s).
     void setKeepSessionInterval(int ms);
 
-    // ---- Use-time and class-out timers ---------------------------------------------------------
-
-    // Seconds of use before the class-over tip; 0 or less: no limit. Takes effect at the next login.
-    void setClassOutTime(int seconds);
-    // How long after the teacher stops using the program the class board is asked for (5 s).
-    void setClassOutDelay(int ms) { mClassOutDelayMs = ms; }
-
-    // ---- Timetable -----------------------------------------------------------------------------
-
-    void get_class_timetable(const QString &classId, const QString &date);
-    int secs_to_lesson_end() const;
-    int current_lesson() const;
-    QString current_course() const;
-    QString current_lesson_teacher() const;
-    QList<TimetableLesson> lessons() const;
-    bool inLesson() const;
-
     // ---- App menu ------------------------------------------------------------------------------
 
     void get_app_menu(int classId);
 
-    // ==== Class data: download queue, classes, students, teams and seats, school configuration,
-    //      team scores (platmgr_download.cpp, platmgr_classes.cpp, platmgr_students.cpp,
-    //      platmgr_teams.cpp, platmgr_teamscores.cpp, platmgr_appmenu.cpp) =====================
-public:
-    // Download queue: files fetched one after another, each written to its path + "_tmp" and
-    // moved to its path when complete.
-    void download_file(const QString &url, const QString &path, const QString &tag);
-    // Queues a task without starting the queue: families that queue many files at once start it
-    // afterwards with startNextDownload().
-    void enqueueDownload(const DownloadTask &task) { mDownloadQueue.append(task); }
-    // Serves the queue from its head (whether or not a download runs).
-    void startNextDownload();
-    bool isDownloading() const { return mDownloading; }
-    int queuedDownloads() const { return mDownloadQueue.size(); }
-    // A download that receives no byte for this long is given up as failed (60 s).
-    void setDownloadStallTimeout(std::chrono::milliseconds timeout) { mDownloadStallTimeout = timeout; }
-
-    // Classes of the teacher's group tree.
-    void get_group_list(int parent);
-    void group_ids(QStringList &out);
-    void group_names(QStringList &out) const;
-    QList<ClassGroup> classGroups() const;
-    bool is_head_teacher(const QString &classId) const;
-    void query_class_info(const QString &classId);
-    void get_terminal_groupid(const QString &terminalId);
-    void group_assign(int assignGroupId, const QStringList &terminalIds);
-    void r4412_query(const QString &groupIds);
-
-    // The roster file "<data>/Info/students/<class id>.txt".
-    void get_student_list(const QString &classId, int source, int classOrSocietyId);
-    static QString studentListPath(const QString &classId);
-
-    // Teams and seat charts per class and team kind (0 public, 1 and 4 the teacher's own).
-    void get_team(const QString &classId, int kind);
-    void save_team(const QString &classId, int kind, const Team &team);
-    void delete_team(const QStringList &teamIds, int kind);
-    void get_team_seat(const QString &classId, int kind);
-    void upload_team_seat(const QString &classId, int kind, const QByteArray &layout);
-    QList<Team> team_data(const QString &classId, int kind, bool *found = nullptr) const;
-    QList<Team> current_team_data() const;
-    // The stored chart, empty unless it still fits the stored teams of the same class and kind.
-    // The blocks stay owned by the client and valid until the chart is replaced or the teacher
-    // logs out; callers copy them.
-    QList<SeatGroup *> team_seat_data(const QString &classId, int kind, bool *found = nullptr) const;
-    QList<SeatGroup *> current_team_seat_data() const;
-    // "<data>/seat/seat_<class id>_<kind>.config"; empty when the class id would lead out of the
-    // seat folder.
-    static QString teamSeatFilePath(const QString &classId, int kind);
-
-    // The school's own words for praise and needs-improvement badges; empty: the default words.
-    void get_school_config(const QString &classId);
-    QString positiveBadgeAlias() const;
-    QString negativeBadgeAlias() const;
-
-    // Team points of a class's day and lesson, and the upload of a finished group competition.
-    void get_team_compete(const QString &classId, QString lesson, const QString &day);
-    void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
-                                    const QString &day, QString totalTime, QList<TeamInfo *> teams);
-    QList<TeamCompeteResult> team_compete_results() const;
-
-Q_SIGNALS:
-    void file_download_finished(QString path, int code);
-    void file_download_finished(QString path, int code, QString tag);
-    void file_download_state(int leftCount);
-    void badge_image_download_result(bool done);
-    void pet_zip_dlnd_progress(qlonglong size, qlonglong totalSize);
-    void get_group_list_result(int code, QString msg);
-    void query_class_info_result(int code, QString msg, int schoolId);
-    void get_terminal_groupid_result(int code, QString msg, int groupId);
-    void group_assign_result(int code, QString msg);
-    void r4412_query_result(int code, QString msg, int result);
-    void get_student_list_result(int code, QString path, bool changed);
-    void get_team_result(int code, QString msg);
-    void save_team_result(int code, QString msg);
-    void delete_team_result(int code, QString msg);
-    void get_team_seat_result(int code, QString msg);
-    void upload_team_seat_result(int code, QString msg);
-    void get_school_config_result(int code, QString msg);
-    void get_team_compete_result(int code, QString msg);
-    void upload_team_compete_scores_result(int code, QString msg, int taskId);
-
-private:
-    void startDownload(const DownloadTask &task);
-    void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
-    // Unpacks the pet archive on a thread of its own; the queue goes on once it is done.
-    void unpackPetArchive(const QString &zipPath);
-    void waitForUnzip();
-    void onGetGroupListFinished(QReplyTimeout *guard);
-    void parseGroupList(const QByteArray &body);
-    void collectClassGroups(const QJsonObject &node);
-    void onGetClassInfoFinished(QReplyTimeout *guard);
-    void onGetTerminalGroupIdFinished(QReplyTimeout *guard);
-    void onAssignGroupFinished(QReplyTimeout *guard);
-    void onQueryR5530Finished(QReplyTimeout *guard);
-    void onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId);
-    void onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind);
-    void onSaveTeamFinished(QReplyTimeout *guard);
-    void onDeleteTeamFinished(QReplyTimeout *guard);
-    void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
-    void onUploadTeamSeatFinished(QReplyTimeout *guard);
-    void onGetSchoolConfigFinished(QReplyTimeout *guard);
-    void onTeamResultRequestFinished(QReplyTimeout *guard);
-    void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
-
-    QList<DownloadTask> mDownloadQueue;
-    bool mDownloading = false;
-    // The thread unpacking the pet archive, while it runs.
-    QPointer<QThread> mUnzipThread;
-    std::chrono::milliseconds mDownloadStallTimeout{60000};
-    const std::unique_ptr<ClassDataStore> mClassData;
-    // ==== End of class data ====================================================================
-    // ==== Badges: badge list, quota and pictures, issue and undo, used badges, counts and ranks,
-    //      history and audit (platmgr_badges.cpp, platmgr_badgeissue.cpp, platmgr_usedbadges.cpp,
-    //      platmgr_badgecounts.cpp, platmgr_badgehistory.cpp) ====================================
-public:
-    // The school's badges for a class (its group id), and the class's quota.
-    void get_badge_list(const QString &groupIds);
-    void get_badge_limit(const QString &groupId);
-    // Queues the picture of every badge of the list into the data directory's "badge" folder.
-    void download_badge_images();
-    // The picture address of the first badge with that id, "" when there is none.
-    QString badge_img_url(int badgeId) const;
-    // The school's words for the two badge kinds, "表扬" and "待改进" by default.
-    void badge_aliases(QString &praise, QString &improve) const;
-    QList<Badge> badgeList() const;
-    BadgeLimit badgeLimit() const;
-
-    // Awards a badge for one reason to the students (ids joined with ","), perhaps also counting
-    // for their teams; teamIds "" for students alone.
-    void badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
-                     int calTeamBonusPoint, int lesson, int count, const QString &teamIds);
-    // Takes back the latest award of the badge to each of the students.
-    void undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint, int lesson);
-    // Takes back the awards with these issue ids, or every award of a batch.
-    void badge_undo(const QList<int> &issueIds);
-    void badge_undo_batch(const QString &batchNumber);
-
-    // The teacher's frequently used badges, stored on the platform per school.
-    void get_used_badge(int schoolId);
-    void update_used_badge(const QByteArray &json);
-    // Puts the pair first and uploads the whole list; refused while the stored list is not loaded.
-    void add_used_badge(const Badge &badge, const BadgeRes &res);
-    // The list, matched against the badge list (pictures and point limits) once both are loaded.
-    QList<UsedBadge> used_badges();
-
-    // The class totals of every student (with the pet points), a count filtered by badge kind,
-    // badge or issuer, and the weekly progress ranking.
-    void get_badge_count(const QString &groupId);
-    void get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId);
-    void get_progress_rank(const QString &groupId, int badgeId);
-    QList<StudentBadgeCount> badgeCounts() const;
-    QList<StudentBadgeCount> badgeCounts1() const;
-    QList<ProgressRank> progressRanks() const;
-
-    // The term's awards page by page: the teacher's (agentMode 0 all, 1 through an agent, 2 in
-    // person, sent as "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's;
-    // flagId: the last row's id for the next page, -1 for the first.
-    void get_badge_detail_list(int agentMode, int flagId);
-    void get_parent_badge_list(int mode, int flagId);
-    void get_badge_batch_list(const QString &batchNumber);
-    // Changes points and remark of awards, of a batch, of one award.
-    void badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark);
-    void badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark);
-    void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
-    // Approves (status 0) or rejects (status 4) an award the parents gave.
-    void parent_badge_issue_audit(int issueId, int status);
-    QList<BadgeDetail> badgeDetails() const;
-    QList<BadgeDetail> parentBadgeDetails() const;
-    QList<BadgeDetail> batchBadgeDetails() const;
-    // The first day of the history: the term's begin, else the half-year's begin counted from
-    // `today` (2 February or 1 September).
-    static QString historyBeginDate(const QString &termBegin, const QDate &today);
-
-Q_SIGNALS:
-    void get_badge_list_result(int code, QString msg);
-    void get_badge_limit_result(int code, QString msg);
-    void badge_issue_result(int code, QString msg);
-    void undo_latest_badge_issue_result(int code, QString msg);
-    void badge_undo_result(int code, QString msg);
-    void get_used_badge_result(int code, QString msg);
-    void update_used_badge_result(int code, QString msg);
-    void get_badge_count_result(int code, QString msg);
-    void get_badge_count_result1(int code, QString msg);
-    void get_progress_rank_result(int code, QString msg);
-    void get_badge_detail_list_result(int code, QString msg);
-    void get_parent_badge_list_result(int code, QString msg);
-    void get_badge_batch_list_result(int code, QString msg);
-    void badge_issue_audit_result(int code, QString msg);
-    void parent_badge_issue_audit_result(int code, QString msg);
-
-private:
-    void onGetBadgeListRequestFinished(QReplyTimeout *guard);
-    void onGetBadgeLimitRequestFinished(QReplyTimeout *guard);
-    void onBadgeIssueFinished(QReplyTimeout *guard);
-    void onUndoLatestBadgeIssueFinished(QReplyTimeout *guard);
-    void onBadgeUndoFinished(QReplyTimeout *guard);
-    void onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId);
-    void onUpdateUsedBadgeFinished(QReplyTimeout *guard);
-    void onGetBadgeCountFinished(QReplyTimeout *guard);
-    void onGetBadgeCountFinished1(QReplyTimeout *guard);
-    void onGetProgressRankFinished(QReplyTimeout *guard);
-    void onGetBadgeDetailListFinished(QReplyTimeout *guard);
-    void onGetParentBadgeListFinished(QReplyTimeout *guard);
-    void onGetBadgeBatchListFinished(QReplyTimeout *guard);
-    void onBadgeIssueAuditFinished(QReplyTimeout *guard);
-    void onParentBadgeIssueAuditFinished(QReplyTimeout *guard);
-    // The shared steps of the three history lists into `rows`.
-    void takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
-                          BadgeDetail (*parse)(const QJsonObject &), void (PlatMgr::*result)(int, QString));
-    void sendAudit(const PlatformParams &form);
-
-    const std::unique_ptr<BadgeStore> mBadges;
-    // ==== End of badges ========================================================================
-
-    // ==== Pets and courseware (platmgr_pets.cpp, platmgr_courseware.cpp) ========================
-public:
-    // The school's pet settings, the pet catalogue and its pictures, the students' pets.
-    void get_pet_config(int classGroupId);
-    void get_pet_list();
-    // The student's available pet points, 0 when the badge counts named none.
-    int student_pet_points(int sid) const;
-    void get_pet_adopt_list(int classId);
-    // Pairs the i-th student with the i-th pet.
-    void adopt_pet(const QStringList &sids, const QStringList &petIds);
-    void change_pet(int sid, int adoptId, int newPetId);
-    void update_pet_level(const QList<PetLevelUpdate> &updates);
-    void get_pet_history(int sid);
-    // The school's pet settings (all 0 until the platform sent them).
-    const PetConfig &petConfig() const;
-    // The current catalogue; PetMgr::petData reads it.
-    const QMap<int, PetData *> &petsById() const;
-    // One record per student of the class last asked for; PetMgr::adoptedPet reads it.
-    const QMap<int, AdoptedPet *> &adoptedPets() const;
-
-    // The teacher's courseware: the tree under courseWare(), its files mirrored in the teacher's
-    // folder of the data directory.
-    void get_my_courseware();
-    // How long the courseware list or a courseware file may receive nothing before it is given up
-    // (60 s); a transfer that keeps moving is never cut.
-    void setCourseWareStallTimeout(std::chrono::milliseconds stall) { mCourseWareStallTimeout = stall; }
-    // The pause before a courseware file that failed is tried again (5 s).
-    void setCourseWareRetryDelay(std::chrono::milliseconds delay) { mCourseWareRetryDelay = delay; }
-
-public Q_SLOTS:
-    // Deletes every file of the teacher's courseware folder that the tree does not list.
-    void cleanup_courseware_files();
-
-Q_SIGNALS:
-    void get_pet_config_result(int code, QString msg);
-    void get_pet_list_result(int code, QString msg, bool downloadPetZip, int dlndCount);
-    void get_pet_adopt_list_result(int code, QString msg, int classId);
-    void adopt_pet_result(int code, QString msg, QStringList sidList);
-    void change_pet_result(int code, QString msg, int sid);
-    void update_pet_level_result(int code, QString msg, QStringList adoptIdList);
-    void get_pet_history_result(int code, QString msg, int sid, QStringList petIdList);
-    void finished_parse_courseware();
-    void error_parse_courseware();
-
-private:
-    void onGetPetConfigFinished(QReplyTimeout *guard);
-    void onGetPetListFinished(QReplyTimeout *guard);
-    void onGetPetAdoptListFinished(QReplyTimeout *guard, int classId);
-    void onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids);
-    void onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId);
-    void onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids);
-    void onGetPetHistoryFinished(QReplyTimeout *guard, int sid);
-
-    void requestCourseWareList(const QUrl &listUrl, int redirects);
-    void onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects);
-    void parse_courseware(const QByteArray &xml);
-    void readCourseWareUser(const QString &userName);
-    void readCourseWareFile(const QXmlStreamAttributes &attributes);
-    void enqueueCourseWare(CourseWare *node);
-    void startCourseWareDownload();
-    void startNextCourseWareDownload();
-    // The queue's first node when `download` is its running download, else null.
-    CourseWare *currentCourseWare(const FileDownload *download) const;
-    void OnFinishedCourseWare(const FileDownload *download);
-
-    const std::unique_ptr<PetStore> mPets;
-
-    const std::unique_ptr<CourseWareStore> mCourseWare;
-    // Files of the tree waiting for their download; the first is the download under way.
-    QList<CourseWare *> mCourseWareQueue;
-    // Failed at their last try: they wait for the retry pause when they come first again.
-    QSet<CourseWare *> mCourseWareFailed;
-    bool mCourseWareRetryPending = false;
-    std::chrono::milliseconds mCourseWareStallTimeout{60000};
-    std::chrono::milliseconds mCourseWareRetryDelay{5000};
-    // ==== End of pets and courseware ============================================================
-
 public Q_SLOTS:
     void OnRequestFinished(QNetworkReply *reply);
-    // Use-time and class-out timers.
-    void onTimeoutForLogin();
-    void onResume();
-    void onStop();
-    void onTimeoutForClassOut();
-    void resetTimerForClassOut(int role);
     void onTimeoutForKeepSession();
 
 Q_SIGNALS:
@@ -479,7 +166,6 @@ Q_SIGNALS:
     void session_invalid();
     void logout_platform();
     void agent_login(bool isAgent);
-    void class_out();
     // Login and session.
     void login_result(int code, QString msg);
     void heartbeat_result(int code, QString msg);
@@ -487,8 +173,6 @@ Q_SIGNALS:
     void get_qrcode_result(int code, QString msg);
     void scan_key_result(int code, QString msg);
     void get_teacher_id_result(int code, QString msg);
-    // Timetable.
-    void get_class_timetable_result(int code, QString msg);
     // App menu.
     void get_app_menu_result(int code, QString msg);
 
@@ -501,51 +185,15 @@ public:
 private:
     // ---- Requests and replies (platmgr.cpp) -----------------------------------------------------
     //
-    // A request method builds its URL with url() (or a form with encodeParams()) and sends it with
-    // sendGet()/sendPost(), naming its reply slot. The slot passes the guard to takeReply() with
-    // its ReplyRules and result signal (or a lambda for signals with more values) and, when that
-    // returns true, reads the payload from Reply::object. A reply that needs values of its request
-    // besides the body (the class asked for, the students) is sent with a handler that captures
-    // them and passes them on to the slot.
+    // The request families send and take their replies through PlatformArea, which runs these.
+    friend class PlatformArea;
+    // The courseware list and files and the queued downloads are fetched through the client's
+    // manager, without the reply steps of the JSON requests.
+    friend class CourseWareApi;
+    friend class DownloadApi;
+    // The class requests read the teacher's record of the login.
+    friend class ClassDataApi;
 
-    enum class Base { Platform, CmdClient, Cmd };
-    using ReplySlot = void (PlatMgr::*)(QReplyTimeout *guard);
-    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
-    using ResultSignal = void (PlatMgr::*)(int code, QString msg);
-    using ResultFn = std::function<void(int code, const QString &msg)>;
-
-    // How one request's reply departs from the shared steps.
-    struct ReplyRules
-    {
-        // Names the request in log lines: "<name> parse json error: ...".
-        QString name;
-        bool checkSession = true;
-        // A non-empty body that is not JSON gives (-1, "数据错误") instead of (1, "数据格式错误").
-        bool unreadableIsDataError = false;
-        // False: a time-out is only logged ("<name> timeout"), no result.
-        bool timeoutIsResult = true;
-        // True: every code comes back to the caller, which reads it itself.
-        bool anyCode = false;
-        // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
-        // means something else.
-        int emptyBodyCode = ReplyCode::Failed;
-    };
-    struct Reply
-    {
-        int code = ReplyCode::BadReply;
-        QString msg;
-        QJsonObject object;
-        QByteArray body;
-    };
-
-    // base + path, then the query: "?" and the percent-encoded pairs.
-    QString url(Base base, const QString &path, const PlatformParams &query = {}) const;
-    // Sends through the current network manager behind a reply guard; `slot` or `handler` (either
-    // may be null) runs with the guard when the reply has finished.
-    QReplyTimeout *sendGet(const QString &url, ReplySlot slot);
-    QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
-    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplySlot slot);
-    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
     // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
     // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
     QReplyTimeout *sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
@@ -553,22 +201,10 @@ private:
     // Where a finished reply redirects to, when that is to be followed; empty otherwise.
     static QUrl redirectTarget(QReplyTimeout *guard, int redirects);
 
-    // How the transfer of a finished reply ended, settled before anything of its body is used.
-    enum class Transfer {
-        Whole,     // a 2xx answer whose body arrived complete
-        Broken,    // no answer or part of one: a network error, a cut-off or oversized body,
-                   // a redirect not followed
-        HttpError, // the server answered with an error status
-    };
-    // Reads the guard's state after its body has been read (logs what went wrong under `name`).
-    static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
     // Runs a finished reply's handler, telling answerOfEndedSession() whose answer it is.
     void runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler);
-    // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
-    // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
-    // `result` (or, for an invalid session, through the session handling).
-    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
-    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, ResultSignal result, Reply *reply);
+    // The shared reply steps behind PlatformArea::takeReply().
+    bool takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
 
     QNetworkAccessManager *newManager();
     void retireManager(QNetworkAccessManager *manager);
@@ -576,9 +212,6 @@ private:
     void clearDataAtLogin();
     void clearDataAtLogout();
     void openLoginWindow();
-    QTime now() const;
-    // A timer interval of `seconds`, at least one second.
-    static int intervalMs(qint64 seconds);
 
     // ---- Login and session (platmgr_login.cpp) --------------------------------------------------
 
@@ -592,10 +225,6 @@ private:
     void onScanKeyFinished(QReplyTimeout *guard);
     void onGetTeacherIdFinished(QReplyTimeout *guard);
     void onHeartBeatRequestFinished(QReplyTimeout *guard);
-
-    // ---- Timetable (platmgr_timetable.cpp) ------------------------------------------------------
-
-    void onGetClassTimetableFinished(QReplyTimeout *guard);
 
     // ---- App menu (platmgr_appmenu.cpp) ---------------------------------------------------------
 
@@ -628,83 +257,12 @@ private:
     QPointer<QWidget> mSessionLoginWindow;
 
     QTimer *mKeepSessionTimer = nullptr;
-    QTimer *mUseTimeTimer = nullptr;
-    QTimer *mClassOutTimer = nullptr;
-    int mUseTime = 3000;
-    int mClassOutDelayMs = 5000;
-    QPointer<ClassOutTipDialog> mClassOutTip;
 
-    const std::unique_ptr<TimetableStore> mTimetable;
-
-    // ==== Exam papers, answer uploads and the question bank ======================================
-    // (platmgr_exams.cpp, platmgr_uploads.cpp, platmgr_questionbank.cpp)
-public:
-    // Exam papers: the teacher's papers, one paper with its questions, a class's earlier answerings.
-    void get_exam_list();
-    void get_exam_detail(int examId);
-    void get_exam_his_detail(int examId, int groupId);
-    QList<ExamPaperSummary> examList() const;
-    ExamPaper examDetail() const;
-    QList<ExamRecord> examRecords() const;
-
-    // Uploads of the answers of one question. examRecordId 0 or less: the first question of a new
-    // answering; lastRecordData 1 for the paper's last question, else 0.
-    void save_student_answer(int questionId, const QString &studentAnswerInfo, const QString &course,
-                             const QString &uploadTime, const QString &rightAnswer, int groupId,
-                             int teacherId, int calTeamBonusPoint, int lesson);
-    void upload_exam_answer(int groupId, int examId, int examRecordId, int questionId,
-                            const QList<StudentAnswer> &answers, int lastRecordData);
-    void upload_tiku_exam_answer(int groupId, int examId, int examRecordId, int questionId,
-                                 const QList<StudentAnswer> &answers, int lastRecordData);
-
-    // Question bank. A negative filter of get_tiku_exam_list is left out; 0 is a real value.
-    void get_tiku_basicinfo();
-    void get_tiku_textbooks(int subjectId, int levelId);
-    void get_tiku_exam_list(int page, int pageSize, int type, int subjectId, int levelId, int textbookId,
-                            int unitId, int tagId);
-    void get_tiku_exam_detail(int examId);
-    void get_tiku_exam_his_detail(int examId, int groupId);
-    QList<TikuOption> tikuSubjects() const;
-    QList<TikuOption> tikuLevels() const;
-    QList<TikuOption> tikuTags() const;
-    UserTextbook userTextbook() const;
-    QList<TikuTextbook> tikuTextbooks() const;
-    QList<TikuExam> tikuExams() const;
-    QList<ExamRecord> tikuExamRecords() const;
-
-Q_SIGNALS:
-    void get_exam_list_result(int code, QString msg);
-    void get_exam_detail_result(int code, QString msg);
-    void get_exam_his_detail_result(int code, QString msg);
-    void save_student_answer_result(int code, QString msg);
-    // examRecordId: the platform's id of the answering on success, -1 on every failure.
-    void upload_exam_answer_result(int code, QString msg, int examRecordId);
-    void upload_tiku_exam_answer_result(int code, QString msg, int examRecordId);
-    void get_tiku_basicinfo_result(int code, QString msg);
-    void get_tiku_textbooks_result(int code, QString msg);
-    void get_tiku_exam_list_result(int code, QString msg);
-    void get_tiku_exam_detail_result(int code, QString msg);
-    void get_tiku_exam_his_detail_result(int code, QString msg);
-
-private:
-    void onGetExamListFinished(QReplyTimeout *guard);
-    void onGetExamDetailFinished(QReplyTimeout *guard);
-    void onGetExamHisDetailFinished(QReplyTimeout *guard);
-
-    void uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
-                       const QList<StudentAnswer> &answers, int lastRecordData);
-    void onSaveStudentAnswerFinished(QReplyTimeout *guard);
-    void onUploadExamAnswerFinished(QReplyTimeout *guard);
-    void onUploadTikuExamAnswer(QReplyTimeout *guard);
-    void takeUploadReply(QReplyTimeout *guard, void (PlatMgr::*result)(int, QString, int));
-
-    void onGetTikuBasicInfo(QReplyTimeout *guard);
-    void onGetTikuTextbooks(QReplyTimeout *guard);
-    void onGetTikuExamList(QReplyTimeout *guard);
-    void onGetTikuExamDetail(QReplyTimeout *guard);
-    void onGetTikuExamHisDetail(QReplyTimeout *guard);
-
-    const std::unique_ptr<ExamStore> mExams;
-    const std::unique_ptr<QuestionBankStore> mQuestionBank;
-    // ==== End of exam papers, answer uploads and the question bank ===============================
+    const std::unique_ptr<BadgeApi> mBadgeApi;
+    const std::unique_ptr<ClassDataApi> mClassDataApi;
+    const std::unique_ptr<ExamApi> mExamApi;
+    const std::unique_ptr<PetApi> mPetApi;
+    const std::unique_ptr<CourseWareApi> mCourseWareApi;
+    const std::unique_ptr<LessonApi> mLessonApi;
+    const std::unique_ptr<DownloadApi> mDownloadApi;
 };

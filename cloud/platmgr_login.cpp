@@ -2,6 +2,7 @@
 // term range, the heartbeat and the logout.
 #include "cloud/platmgr.h"
 
+#include "cloud/lessonapi.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
 #include "foundation/qreplytimeout.h"
@@ -102,7 +103,7 @@ void PlatMgr::leaveSession()
 {
     mLoggedIn = false;
     mKeepSessionTimer->stop();
-    mUseTimeTimer->stop();
+    mLessonApi->stopUseTime();
 }
 
 void PlatMgr::applyLoginData(const QJsonObject &object)
@@ -121,10 +122,7 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
 
     mKeepSessionTimer->stop();
     mKeepSessionTimer->start();
-    qInfo().noquote().nospace() << "start timer for login: " << mUseTime;
-    mUseTimeTimer->stop();
-    if (mUseTime > 0)
-        mUseTimeTimer->start(intervalMs(mUseTime));
+    mLessonApi->startUseTime();
 
     Q_EMIT login_result(ReplyCode::Success, QString());
     // A receiver of the result may have ended the session at once (an agent without authority):
@@ -302,7 +300,7 @@ void PlatMgr::logout()
     mAgentLogin = false;
     clearDataAtLogout();
     mKeepSessionTimer->stop();
-    mUseTimeTimer->stop();
+    mLessonApi->stopUseTime();
 
     const QString u = url(Base::Platform, QStringLiteral("/logout.htm"));
     qInfo().noquote() << u;

@@ -2,7 +2,7 @@
 
 #include "cloud/classouttipdialog.h"
 #include "cloud/courseware.h"
-#include "cloud/platmgr.h"
+#include "cloud/lessonapi.h"
 #include "courseware/boardfiles.h"
 #include "courseware/coursewarerun.h"
 #include "courseware/displaywindow.h"
@@ -20,8 +20,8 @@ namespace {
 QWidget *createClassBoardWindow(TMainWindow *panel, QObject *fetcher)
 {
     auto *board = new DisplayWindow;
-    QObject::connect(board, &DisplayWindow::next_display, PlatMgr::instance(),
-                     &PlatMgr::resetTimerForClassOut);
+    QObject::connect(board, &DisplayWindow::next_display, LessonApi::instance(),
+                     &LessonApi::resetTimerForClassOut);
     QObject::connect(board, &QObject::destroyed, panel, &TMainWindow::onOrvixWinDestroyed);
     if (auto *client = qobject_cast<OrvixPlatMgr *>(fetcher))
         QObject::connect(client, &OrvixPlatMgr::orvix_updated, board, &DisplayWindow::updateData);

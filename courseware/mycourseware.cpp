@@ -1,7 +1,7 @@
 #include "courseware/mycourseware.h"
 
 #include "cloud/courseware.h"
-#include "cloud/platmgr.h"
+#include "cloud/coursewareapi.h"
 #include "courseware/coursewareicons.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -24,8 +24,7 @@ constexpr int kInactivityMs = 10000;
 } // namespace
 
 MyCourseWare::MyCourseWare(QWidget *parent)
-    : QDialog(parent), mPlatMgr(PlatMgr::instance()), mWidth(scaledInt(442)), mHeight(scaledInt(578)),
-      mInactivityTimer(new QTimer(this))
+    : QDialog(parent), mWidth(scaledInt(442)), mHeight(scaledInt(578)), mInactivityTimer(new QTimer(this))
 {
     qInfo() << "MyCourseWare()";
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -48,7 +47,7 @@ MyCourseWare::MyCourseWare(QWidget *parent)
     mTree->setExpandsOnDoubleClick(false);
 
     auto *top = new QTreeWidgetItem(mTree);
-    fill(mPlatMgr->courseWare(), top);
+    fill(CourseWareApi::instance()->courseWare(), top);
     mTree->expandItem(top);
 
     const Settings *settings = Settings::instance();

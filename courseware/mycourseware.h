@@ -6,7 +6,6 @@
 #include <QPointer>
 
 class CourseWare;
-class PlatMgr;
 class QLabel;
 class QTimer;
 class QTreeWidget;
@@ -48,7 +47,6 @@ private:
     QLabel *mUpHint = nullptr;
     QTreeWidget *mTree = nullptr;
     QLabel *mDownHint = nullptr;
-    PlatMgr *mPlatMgr = nullptr;
     int mWidth = 0;
     int mHeight = 0;
     QTimer *mInactivityTimer = nullptr;

@@ -10,6 +10,11 @@
 
 #include "fuzzkit.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/coursewareapi.h"
+#include "cloud/examapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/studentdata.h"
@@ -70,9 +75,11 @@ struct Rig
 };
 
 // Sends the request and waits for its answer: true when the signal came.
-template <typename Signal, typename Ask> bool answered(PlatMgr *mgr, Signal signal, Ask ask)
+// `sender`: the client or one of its request families.
+template <typename Sender, typename Signal, typename Ask>
+bool answered(Sender *sender, Signal signal, Ask ask)
 {
-    QSignalSpy spy(mgr, signal);
+    QSignalSpy spy(sender, signal);
     ask();
     return !spy.isEmpty() || spy.wait(6000);
 }
@@ -89,12 +96,15 @@ const QList<Record> &records()
     using P = PlatMgr;
     static const QList<Record> all = {
         {FakePlatform::Platform, "/group/list.htm",
-         [](P *m) { return answered(m, &P::get_group_list_result, [m] { m->get_group_list(0); }); }},
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::get_group_list_result,
+                             [m] { m->classes()->get_group_list(0); });
+         }},
         {FakePlatform::Platform, "/student/list.htm",
          [](P *m) {
              QString path;
-             QSignalSpy spy(m, &P::get_student_list_result);
-             m->get_student_list(QStringLiteral("101"), 0, 0);
+             QSignalSpy spy(m->classes(), &ClassDataApi::get_student_list_result);
+             m->classes()->get_student_list(QStringLiteral("101"), 0, 0);
              if (spy.isEmpty() && !spy.wait(6000))
                  return false;
              if (spy.first().at(0).toInt() == 0) {
@@ -104,31 +114,50 @@ const QList<Record> &records()
              return true;
          }},
         {FakePlatform::Platform, "/exam/exam.htm",
-         [](P *m) { return answered(m, &P::get_exam_detail_result, [m] { m->get_exam_detail(301); }); }},
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_exam_detail_result,
+                             [m] { m->exams()->get_exam_detail(301); });
+         }},
         {FakePlatform::Platform, "/exam/his/detail.htm",
-         [](P *m) { return answered(m, &P::get_exam_his_detail_result, [m] { m->get_exam_his_detail(301, 101); }); }},
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_exam_his_detail_result,
+                             [m] { m->exams()->get_exam_his_detail(301, 101); });
+         }},
         {FakePlatform::Platform, "/teacherbadge/detaillist.htm",
-         [](P *m) { return answered(m, &P::get_badge_detail_list_result, [m] { m->get_badge_detail_list(0, 0); }); }},
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_badge_detail_list_result,
+                             [m] { m->badges()->get_badge_detail_list(0, 0); });
+         }},
         {FakePlatform::Platform, "/badge/parentbadge/detaillist.htm",
-         [](P *m) { return answered(m, &P::get_parent_badge_list_result, [m] { m->get_parent_badge_list(0, 0); }); }},
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_parent_badge_list_result,
+                             [m] { m->badges()->get_parent_badge_list(0, 0); });
+         }},
         {FakePlatform::Platform, "/teacherbadge/batch/list.htm",
          [](P *m) {
-             return answered(m, &P::get_badge_batch_list_result, [m] { m->get_badge_batch_list(QStringLiteral("b1")); });
+             return answered(m->badges(), &BadgeApi::get_badge_batch_list_result,
+                             [m] { m->badges()->get_badge_batch_list(QStringLiteral("b1")); });
          }},
         {FakePlatform::Platform, "/school/pet/list.htm",
-         [](P *m) { return answered(m, &P::get_pet_list_result, [m] { m->get_pet_list(); }); }},
+         [](P *m) {
+             return answered(m->pets(), &PetApi::get_pet_list_result, [m] { m->pets()->get_pet_list(); });
+         }},
         {FakePlatform::Platform, "/school/pet/config.htm",
-         [](P *m) { return answered(m, &P::get_pet_config_result, [m] { m->get_pet_config(101); }); }},
+         [](P *m) {
+             return answered(m->pets(), &PetApi::get_pet_config_result,
+                             [m] { m->pets()->get_pet_config(101); });
+         }},
         {FakePlatform::Platform, "/courseware.htm",
          [](P *m) {
-             QSignalSpy finished(m, &P::finished_parse_courseware);
-             QSignalSpy failed(m, &P::error_parse_courseware);
-             m->get_my_courseware();
+             QSignalSpy finished(m->courseware(), &CourseWareApi::finished_parse_courseware);
+             QSignalSpy failed(m->courseware(), &CourseWareApi::error_parse_courseware);
+             m->courseware()->get_my_courseware();
              return QTest::qWaitFor([&] { return !finished.isEmpty() || !failed.isEmpty(); }, 6000);
          }},
         {FakePlatform::Platform, "/user/data.htm",
          [](P *m) {
-             return answered(m, &P::get_team_seat_result, [m] { m->get_team_seat(QStringLiteral("101"), 0); });
+             return answered(m->classes(), &ClassDataApi::get_team_seat_result,
+                             [m] { m->classes()->get_team_seat(QStringLiteral("101"), 0); });
          }},
     };
     return all;

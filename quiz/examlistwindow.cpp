@@ -1,7 +1,7 @@
 #include "quiz/examlistwindow.h"
 
+#include "cloud/examapi.h"
 #include "cloud/examrecord.h"
-#include "cloud/platmgr.h"
 #include "cloud/tikuexam.h"
 #include "cloud/tikuoption.h"
 #include "cloud/tikutextbook.h"
@@ -74,7 +74,7 @@ QString examListComboStyle()
 // The paper with the id in the cloud client's kept list; id 0 and no questions when it is gone.
 TikuExam keptTikuExam(int id)
 {
-    const QList<TikuExam> exams = PlatMgr::instance()->tikuExams();
+    const QList<TikuExam> exams = ExamApi::instance()->tikuExams();
     for (const TikuExam &exam : exams) {
         if (exam.id == id)
             return exam;
@@ -122,12 +122,12 @@ ExamListWindow::ExamListWindow(QWidget *parent) : ShadowWindow(parent)
     mProgressDialog->setCancelButtonVisible(false);
     mProgressDialog->setModal(true);
 
-    PlatMgr *platMgr = PlatMgr::instance();
-    connect(platMgr, &PlatMgr::get_tiku_basicinfo_result, this, &ExamListWindow::onGetBasicInfoResult);
-    connect(platMgr, &PlatMgr::get_tiku_textbooks_result, this, &ExamListWindow::onGetTextbooksResult);
-    connect(platMgr, &PlatMgr::get_tiku_exam_list_result, this, &ExamListWindow::onGetExamListResult);
-    connect(platMgr, &PlatMgr::get_tiku_exam_detail_result, this, &ExamListWindow::onGetExamDetailResult);
-    connect(platMgr, &PlatMgr::get_tiku_exam_his_detail_result, this,
+    ExamApi *examApi = ExamApi::instance();
+    connect(examApi, &ExamApi::get_tiku_basicinfo_result, this, &ExamListWindow::onGetBasicInfoResult);
+    connect(examApi, &ExamApi::get_tiku_textbooks_result, this, &ExamListWindow::onGetTextbooksResult);
+    connect(examApi, &ExamApi::get_tiku_exam_list_result, this, &ExamListWindow::onGetExamListResult);
+    connect(examApi, &ExamApi::get_tiku_exam_detail_result, this, &ExamListWindow::onGetExamDetailResult);
+    connect(examApi, &ExamApi::get_tiku_exam_his_detail_result, this,
             &ExamListWindow::onGetExamHisDetailResult);
     connect(mSubjectCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ExamListWindow::onSubjectIndexChanged);
@@ -140,15 +140,15 @@ ExamListWindow::ExamListWindow(QWidget *parent) : ShadowWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 
     // The cloud client keeps the filter lists of an earlier opening.
-    if (platMgr->tikuSubjects().isEmpty()) {
+    if (examApi->tikuSubjects().isEmpty()) {
         requestSent();
-        platMgr->get_tiku_basicinfo();
+        examApi->get_tiku_basicinfo();
     } else {
         fillFilterCombo(FilterCombo::Subject);
     }
-    if (!platMgr->tikuLevels().isEmpty())
+    if (!examApi->tikuLevels().isEmpty())
         fillFilterCombo(FilterCombo::Level);
-    if (!platMgr->tikuTags().isEmpty())
+    if (!examApi->tikuTags().isEmpty())
         fillFilterCombo(FilterCombo::Tag);
 }
 
@@ -273,13 +273,13 @@ ExamProcessor *ExamListWindow::runningExam()
 
 void ExamListWindow::fillFilterCombo(FilterCombo which)
 {
-    PlatMgr *platMgr = PlatMgr::instance();
+    ExamApi *examApi = ExamApi::instance();
     QComboBox *combo = which == FilterCombo::Subject ? mSubjectCombo
                        : which == FilterCombo::Level ? mLevelCombo
                                                      : mTagCombo;
-    const QList<TikuOption> options = which == FilterCombo::Subject ? platMgr->tikuSubjects()
-                                      : which == FilterCombo::Level ? platMgr->tikuLevels()
-                                                                    : platMgr->tikuTags();
+    const QList<TikuOption> options = which == FilterCombo::Subject ? examApi->tikuSubjects()
+                                      : which == FilterCombo::Level ? examApi->tikuLevels()
+                                                                    : examApi->tikuTags();
     combo->clear();
     combo->addItem(QStringLiteral("全部"));
     for (const TikuOption &option : options)
@@ -295,13 +295,13 @@ void ExamListWindow::fillFilterCombo(FilterCombo which)
                 combo->setCurrentText(fromClass);
         }
         if (combo->currentIndex() < 1)
-            combo->setCurrentText(platMgr->userTextbook().level);
+            combo->setCurrentText(examApi->userTextbook().level);
     } else if (which == FilterCombo::Subject) {
         qInfo().noquote().nospace() << "select default subject: " << settings->subject();
         combo->setCurrentText(settings->subject());
         if (combo->currentIndex() < 1) {
-            qInfo().noquote().nospace() << "select userTextbook: " << platMgr->userTextbook().subject;
-            combo->setCurrentText(platMgr->userTextbook().subject);
+            qInfo().noquote().nospace() << "select userTextbook: " << examApi->userTextbook().subject;
+            combo->setCurrentText(examApi->userTextbook().subject);
         }
     }
 }
@@ -342,14 +342,14 @@ void ExamListWindow::onSubjectIndexChanged(int)
         mTextbookCombo->clear();
         return;
     }
-    const QList<TikuOption> subjects = PlatMgr::instance()->tikuSubjects();
-    const QList<TikuOption> levels = PlatMgr::instance()->tikuLevels();
+    const QList<TikuOption> subjects = ExamApi::instance()->tikuSubjects();
+    const QList<TikuOption> levels = ExamApi::instance()->tikuLevels();
     const int subject = mSubjectCombo->currentIndex() - 1;
     const int level = mLevelCombo->currentIndex() - 1;
     if (subject >= subjects.size() || level >= levels.size())
         return;
     requestSent();
-    PlatMgr::instance()->get_tiku_textbooks(subjects.at(subject).id, levels.at(level).id);
+    ExamApi::instance()->get_tiku_textbooks(subjects.at(subject).id, levels.at(level).id);
 }
 
 void ExamListWindow::onLevelIndexChanged(int index)
@@ -365,17 +365,17 @@ void ExamListWindow::onGetTextbooksResult(int code, const QString &msg)
         return;
     }
     mTextbookCombo->clear();
-    const QList<TikuTextbook> textbooks = PlatMgr::instance()->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = ExamApi::instance()->tikuTextbooks();
     // The first textbook added runs the query; the user's own textbook is chosen after it.
     for (const TikuTextbook &textbook : textbooks)
         mTextbookCombo->addItem(textbook.name);
-    mTextbookCombo->setCurrentText(PlatMgr::instance()->userTextbook().name);
+    mTextbookCombo->setCurrentText(ExamApi::instance()->userTextbook().name);
 }
 
 void ExamListWindow::onTextbookIndexChanged(int index)
 {
     qInfo().noquote().nospace() << "onTextbookIndexChanged:   " << index;
-    const QList<TikuTextbook> textbooks = PlatMgr::instance()->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = ExamApi::instance()->tikuTextbooks();
     if (index < 0 || index >= textbooks.size())
         return;
     const TikuTextbook &textbook = textbooks.at(index);
@@ -390,18 +390,18 @@ void ExamListWindow::onTextbookIndexChanged(int index)
 
 void ExamListWindow::onBtnQueryClicked()
 {
-    PlatMgr *platMgr = PlatMgr::instance();
+    ExamApi *examApi = ExamApi::instance();
     const auto optionId = [](const QComboBox *combo, const QList<TikuOption> &options) {
         const int at = combo->currentIndex() - 1;
         return at >= 0 && at < options.size() ? options.at(at).id : -1;
     };
     const int type = mTypeCombo->currentIndex() + 1;
-    const int subjectId = optionId(mSubjectCombo, platMgr->tikuSubjects());
-    const int levelId = optionId(mLevelCombo, platMgr->tikuLevels());
-    const int tagId = optionId(mTagCombo, platMgr->tikuTags());
+    const int subjectId = optionId(mSubjectCombo, examApi->tikuSubjects());
+    const int levelId = optionId(mLevelCombo, examApi->tikuLevels());
+    const int tagId = optionId(mTagCombo, examApi->tikuTags());
     int textbookId = -1;
     int unitId = -1;
-    const QList<TikuTextbook> textbooks = platMgr->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = examApi->tikuTextbooks();
     const int textbook = mTextbookCombo->currentIndex();
     if (textbook >= 0 && textbook < textbooks.size()) {
         textbookId = textbooks.at(textbook).id;
@@ -413,7 +413,7 @@ void ExamListWindow::onBtnQueryClicked()
         Settings::instance()->setLevelAndSubject(mLevelCombo->currentText(), mSubjectCombo->currentText());
     requestSent();
     // The first page of at most 100 papers: the list has no paging.
-    platMgr->get_tiku_exam_list(1, 100, type, subjectId, levelId, textbookId, unitId, tagId);
+    examApi->get_tiku_exam_list(1, 100, type, subjectId, levelId, textbookId, unitId, tagId);
 }
 
 void ExamListWindow::onGetExamListResult(int code, const QString &msg)
@@ -423,7 +423,7 @@ void ExamListWindow::onGetExamListResult(int code, const QString &msg)
         showWarning(QStringLiteral("查询试卷列表失败，") + msg);
         return;
     }
-    mModel->setExams(PlatMgr::instance()->tikuExams());
+    mModel->setExams(ExamApi::instance()->tikuExams());
 }
 
 void ExamListWindow::onTableViewClicked(const QModelIndex &index)
@@ -467,9 +467,9 @@ void ExamListWindow::startExam(const QModelIndex &index)
     mStartPending = true;
     requestSent();
     if (exam.questions.isEmpty())
-        PlatMgr::instance()->get_tiku_exam_detail(id);
+        ExamApi::instance()->get_tiku_exam_detail(id);
     else
-        PlatMgr::instance()->get_tiku_exam_his_detail(id, ClassContext::instance()->classId.toInt());
+        ExamApi::instance()->get_tiku_exam_his_detail(id, ClassContext::instance()->classId.toInt());
 }
 
 void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
@@ -488,7 +488,7 @@ void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
         return;
     }
     requestSent();
-    PlatMgr::instance()->get_tiku_exam_his_detail(mSelectedExamId, ClassContext::instance()->classId.toInt());
+    ExamApi::instance()->get_tiku_exam_his_detail(mSelectedExamId, ClassContext::instance()->classId.toInt());
 }
 
 void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
@@ -505,7 +505,7 @@ void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
         showWarning(QStringLiteral("启动测验失败，该试卷中无题目"));
         return;
     }
-    const QList<ExamRecord> records = PlatMgr::instance()->tikuExamRecords();
+    const QList<ExamRecord> records = ExamApi::instance()->tikuExamRecords();
     ExamRecord record;
     if (!records.isEmpty())
         record = records.first();

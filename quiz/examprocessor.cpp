@@ -1,6 +1,6 @@
 #include "quiz/examprocessor.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/examapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/exambadgewindows.h"
@@ -49,7 +49,7 @@ ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QOb
     mExamId = mExam.id;
     qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(mRecord.examRecordId);
 
-    connect(PlatMgr::instance(), &PlatMgr::get_tiku_exam_his_detail_result, this,
+    connect(ExamApi::instance(), &ExamApi::get_tiku_exam_his_detail_result, this,
             &ExamProcessor::onGetExamHisDetail);
 }
 

@@ -1,5 +1,6 @@
 #include "quiz/resultuploadline.h"
 
+#include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -85,11 +86,11 @@ ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
     mOpenSendTimer.setSingleShot(true);
     connect(&mOpenSendTimer, &QTimer::timeout, this, &ResultUploadLine::sendHead);
 
-    connect(platform, &PlatMgr::upload_exam_answer_result, this,
+    connect(platform->exams(), &ExamApi::upload_exam_answer_result, this,
             [this](int code, const QString &msg, int id) { onResult(Paper, code, msg, id); });
-    connect(platform, &PlatMgr::upload_tiku_exam_answer_result, this,
+    connect(platform->exams(), &ExamApi::upload_tiku_exam_answer_result, this,
             [this](int code, const QString &msg, int id) { onResult(QuestionBank, code, msg, id); });
-    connect(platform, &PlatMgr::save_student_answer_result, this,
+    connect(platform->exams(), &ExamApi::save_student_answer_result, this,
             [this](int code, const QString &msg) { onResult(QuickQuestion, code, msg, -1); });
     // A logout comes first in both cases; an invalid session logs out and then says so.
     connect(platform, &PlatMgr::logout_platform, this, &ResultUploadLine::onSessionEnded);
@@ -241,16 +242,17 @@ void ResultUploadLine::sendHead()
                                 << " questionId: " << e.questionId << " examRecordId: " << id;
     switch (e.route) {
     case QuickQuestion:
-        mPlatform->save_student_answer(e.questionId, e.answerInfo, e.course, e.uploadTime, e.rightAnswer,
-                                       e.groupId, e.teacherSid > 0 ? e.teacherSid : mPlatform->teacherSid(),
-                                       1, e.lesson);
+        mPlatform->exams()->save_student_answer(
+            e.questionId, e.answerInfo, e.course, e.uploadTime, e.rightAnswer, e.groupId,
+            e.teacherSid > 0 ? e.teacherSid : mPlatform->teacherSid(), 1, e.lesson);
         break;
     case QuestionBank:
-        mPlatform->upload_tiku_exam_answer(e.groupId, e.examId, id, e.questionId, e.answers,
-                                           e.lastRecordData);
+        mPlatform->exams()->upload_tiku_exam_answer(e.groupId, e.examId, id, e.questionId, e.answers,
+                                                    e.lastRecordData);
         break;
     case Paper:
-        mPlatform->upload_exam_answer(e.groupId, e.examId, id, e.questionId, e.answers, e.lastRecordData);
+        mPlatform->exams()->upload_exam_answer(e.groupId, e.examId, id, e.questionId, e.answers,
+                                               e.lastRecordData);
         break;
     }
 }

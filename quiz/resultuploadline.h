@@ -67,9 +67,9 @@ class ResultUploadLine : public QObject
 public:
     // Which upload of the cloud client an entry goes through.
     enum Route {
-        Paper,         // PlatMgr::upload_exam_answer, "/exam/answer.htm"
-        QuestionBank,  // PlatMgr::upload_tiku_exam_answer, "/tiku/exam/answer.htm"
-        QuickQuestion, // PlatMgr::save_student_answer, "/student/answer/save.htm"
+        Paper,         // ExamApi::upload_exam_answer, "/exam/answer.htm"
+        QuestionBank,  // ExamApi::upload_tiku_exam_answer, "/tiku/exam/answer.htm"
+        QuickQuestion, // ExamApi::save_student_answer, "/student/answer/save.htm"
     };
 
     // One upload: a class test's question of one answering, or a quick question's result.

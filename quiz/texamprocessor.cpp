@@ -1,5 +1,7 @@
 #include "quiz/texamprocessor.h"
 
+#include "cloud/downloadapi.h"
+#include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
@@ -40,11 +42,12 @@ void normalisePaperAnswers(ExamPaper &paper)
 
 TExamProcessor::TExamProcessor(QObject *parent) : ClassTestCore(parent)
 {
-    PlatMgr *platform = PlatMgr::instance();
-    connect(platform, &PlatMgr::get_exam_list_result, this, &TExamProcessor::onGetExamList);
-    connect(platform, &PlatMgr::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
-    connect(platform, &PlatMgr::get_exam_his_detail_result, this, &TExamProcessor::onGetExamHisDetail);
-    connect(platform, qOverload<QString, int>(&PlatMgr::file_download_finished), this,
+    DownloadApi *downloadApi = DownloadApi::instance();
+    connect(ExamApi::instance(), &ExamApi::get_exam_list_result, this, &TExamProcessor::onGetExamList);
+    connect(ExamApi::instance(), &ExamApi::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
+    connect(ExamApi::instance(), &ExamApi::get_exam_his_detail_result, this,
+            &TExamProcessor::onGetExamHisDetail);
+    connect(downloadApi, qOverload<QString, int>(&DownloadApi::file_download_finished), this,
             &TExamProcessor::onFileDownloadFinished);
 }
 
@@ -86,7 +89,7 @@ void TExamProcessor::showPaperList(int y)
     }
     mPaperList->move(Settings::instance()->screenWidth() - scaledInt(100) - mPaperList->width(), y);
     mPaperList->show();
-    PlatMgr::instance()->get_exam_list();
+    ExamApi::instance()->get_exam_list();
 }
 
 void TExamProcessor::hideAll()
@@ -114,7 +117,7 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
                                         QMessageBox::Ok);
         return;
     }
-    const QList<ExamPaperSummary> papers = PlatMgr::instance()->examList();
+    const QList<ExamPaperSummary> papers = ExamApi::instance()->examList();
     mPaperList->setPapers(papers);
     if (papers.isEmpty())
         AutoTimeoutMessageBox::information(mPaperList, QStringLiteral("提示"), QStringLiteral("无测验试卷"),
@@ -125,7 +128,7 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
 
 void TExamProcessor::onPaperSelected(int index)
 {
-    const QList<ExamPaperSummary> papers = PlatMgr::instance()->examList();
+    const QList<ExamPaperSummary> papers = ExamApi::instance()->examList();
     if (index < 0 || index >= papers.size())
         return;
     // A paper chosen while a test is open ends that test first, as its close icon would.
@@ -133,7 +136,7 @@ void TExamProcessor::onPaperSelected(int index)
     mSelectedPaperIndex = index;
     mSelectedExamId = papers.at(index).id;
     mLoading = true;
-    PlatMgr::instance()->get_exam_detail(mSelectedExamId);
+    ExamApi::instance()->get_exam_detail(mSelectedExamId);
     closeProgressDialog();
     mProgressDialog = new ProgressDialog(mPaperList, Qt::FramelessWindowHint);
     mProgressDialog->setModal(true);
@@ -160,7 +163,7 @@ void TExamProcessor::failLoading(const QString &text)
 
 void TExamProcessor::requestHistory()
 {
-    PlatMgr::instance()->get_exam_his_detail(mSelectedExamId, classGroupId());
+    ExamApi::instance()->get_exam_his_detail(mSelectedExamId, classGroupId());
 }
 
 void TExamProcessor::onGetExamDetail(int code, const QString &msg)
@@ -173,7 +176,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         failLoading(QStringLiteral("获取测验试卷详情失败:\n") + msg);
         return;
     }
-    mLoadingPaper = PlatMgr::instance()->examDetail();
+    mLoadingPaper = ExamApi::instance()->examDetail();
     if (mLoadingPaper.coursewareUrl.isEmpty() || mLoadingPaper.questions.isEmpty()) {
         failLoading(QString::fromUtf8(kPaperFailedText));
         return;
@@ -204,7 +207,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         requestHistory();
         return;
     }
-    PlatMgr::instance()->download_file(mLoadingPaper.coursewareUrl, path, QStringLiteral("file"));
+    DownloadApi::instance()->download_file(mLoadingPaper.coursewareUrl, path, QStringLiteral("file"));
 }
 
 void TExamProcessor::onFileDownloadFinished(const QString &path, int code)
@@ -226,7 +229,7 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
     mLoading = false;
     mPaper = mLoadingPaper;
     normalisePaperAnswers(mPaper);
-    const QList<ExamRecord> records = PlatMgr::instance()->examRecords();
+    const QList<ExamRecord> records = ExamApi::instance()->examRecords();
     if (code == 0 && !records.isEmpty()) {
         mRecord = records.first();
         for (ExamRecordQuestion &recorded : mRecord.questions) {

@@ -1,6 +1,6 @@
 #include "quiz/tgroupresultwindow2.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "cloud/team.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
@@ -147,7 +147,7 @@ void TGroupResultWindow2::commitScores(const QString &mode)
 
 void TGroupResultWindow2::addScore(int sid, int delta)
 {
-    const QList<Team> classTeams = PlatMgr::instance()->current_team_data();
+    const QList<Team> classTeams = ClassDataApi::instance()->current_team_data();
     for (const Team &classTeam : classTeams) {
         for (const TeamMember &member : classTeam.members) {
             if (member.sid != sid)

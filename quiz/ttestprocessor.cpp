@@ -1,5 +1,8 @@
 #include "quiz/ttestprocessor.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
@@ -51,17 +54,18 @@ TTestProcessor::TTestProcessor(QObject *parent)
     PlatMgr *cloud = PlatMgr::instance();
     connect(ResultUploadLine::instance(), &ResultUploadLine::entry_result, this,
             &TTestProcessor::onUploadResult);
-    connect(cloud, &PlatMgr::get_team_compete_result, this, &TTestProcessor::onGetTeamCompeteResult);
-    connect(cloud, &PlatMgr::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
+            &TTestProcessor::onGetTeamCompeteResult);
+    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
     const QString classId = ClassContext::instance()->classId;
-    const int lesson = cloud->current_lesson();
+    const int lesson = LessonApi::instance()->current_lesson();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
     mTeamPointsPending = true;
-    cloud->get_team_compete(classId, QString::number(lesson), today);
+    ClassDataApi::instance()->get_team_compete(classId, QString::number(lesson), today);
 
     chooseReward();
 }
@@ -73,7 +77,7 @@ TTestProcessor::~TTestProcessor()
 
 void TTestProcessor::chooseReward()
 {
-    const QList<Badge> badges = PlatMgr::instance()->badgeList();
+    const QList<Badge> badges = BadgeApi::instance()->badgeList();
     for (const Badge &badge : badges) {
         for (const BadgeRes &res : badge.res) {
             if (res.questionEnable == 1) {
@@ -376,13 +380,13 @@ void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
     } else {
         entry.route = ResultUploadLine::QuickQuestion;
         entry.questionId = mFlow.questionId();
-        entry.course = cloud->current_course();
+        entry.course = LessonApi::instance()->current_course();
         entry.uploadTime = mFlow.startTime().toString(kStartTimeFormat);
         bool numeric = false;
         const int groupId = ClassContext::instance()->classId.toInt(&numeric);
         entry.groupId = numeric ? groupId : 0;
         entry.teacherSid = cloud->teacherSid();
-        entry.lesson = cloud->current_lesson();
+        entry.lesson = LessonApi::instance()->current_lesson();
     }
     const bool changed = entry.rightAnswer != rightAnswer;
     entry.answerInfo = QString::fromUtf8(json);
@@ -452,14 +456,14 @@ void TTestProcessor::offerBadge(const QStringList &sids, const QStringList &name
     const int answer = box.exec();
     if (!self || answer != QMessageBox::Yes)
         return;
-    PlatMgr *cloud = PlatMgr::instance();
+    LessonApi *lessonApi = LessonApi::instance();
     mAwardSentence.clear();
     if (Settings::instance()->playBadgeAudio() && mRewardReason.bonuspoint > 0)
         mAwardSentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
     mAwardPending = true;
     // The answers already counted for the teams.
-    cloud->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0, cloud->current_lesson(),
-                       1, QString());
+    BadgeApi::instance()->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0,
+                                      lessonApi->current_lesson(), 1, QString());
 }
 
 void TTestProcessor::onBadgeIssueResult(int code, QString msg)
@@ -498,12 +502,12 @@ void TTestProcessor::onGetTeamCompeteResult(int code, QString)
 
 void TTestProcessor::showGroupWindow()
 {
-    PlatMgr *cloud = PlatMgr::instance();
-    const QList<Team> current = cloud->current_team_data();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const QList<Team> current = classDataApi->current_team_data();
     if (current.isEmpty())
         return;
     deleteTeams();
-    const QList<TeamCompeteResult> points = cloud->team_compete_results();
+    const QList<TeamCompeteResult> points = classDataApi->team_compete_results();
     if (!points.isEmpty()) {
         for (const TeamBonus &bonus : points.first().teams) {
             const bool known = std::any_of(current.cbegin(), current.cend(),

@@ -1,6 +1,6 @@
 #include "rewards/badgedetailmodifywidget.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "foundation/scale.h"
 
 #include <QDebug>
@@ -18,7 +18,7 @@ constexpr int kModifyDefaultBound = 20;
 
 BadgeDetailModifyWidget::BadgeDetailModifyWidget(const QString &remark, int bonuspoint, int resId,
                                                  QWidget *parent)
-    : MaskWidget(parent), mChoice(pointRange(bonuspoint, resId, PlatMgr::instance()->badgeList()))
+    : MaskWidget(parent), mChoice(pointRange(bonuspoint, resId, BadgeApi::instance()->badgeList()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     qInfo().noquote().nospace() << "modify badge detail, resId: " << resId << " points: " << bonuspoint

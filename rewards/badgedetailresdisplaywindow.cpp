@@ -1,6 +1,6 @@
 #include "rewards/badgedetailresdisplaywindow.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/downloadapi.h"
 #include "courseware/imagewidget.h"
 #include "foundation/datadir.h"
 #include "foundation/progressdialog.h"
@@ -31,8 +31,8 @@ BadgeDetailResDisplayWindow::BadgeDetailResDisplayWindow(const QList<BadgeDetail
                                                          QWidget *parent)
     : ShadowWindow(parent), mResources(resources)
 {
-    connect(PlatMgr::instance(), qOverload<QString, int, QString>(&PlatMgr::file_download_finished), this,
-            &BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished);
+    connect(DownloadApi::instance(), qOverload<QString, int, QString>(&DownloadApi::file_download_finished),
+            this, &BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *bar = new RoundTitleBar(mPanel);
@@ -112,7 +112,7 @@ QString BadgeDetailResDisplayWindow::defaultBigPicture()
 
 void BadgeDetailResDisplayWindow::requestDownload(const QString &url, const QString &path)
 {
-    PlatMgr::instance()->download_file(url, path, QLatin1String(kDownloadTag));
+    DownloadApi::instance()->download_file(url, path, QLatin1String(kDownloadTag));
 }
 
 void BadgeDetailResDisplayWindow::showResource(int index)

@@ -1,6 +1,6 @@
 #include "rewards/badgedetailselector.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/scale.h"
 
@@ -84,7 +84,7 @@ void BadgeDetailSelector::refreshPoints()
 
 void BadgeDetailSelector::updateSaveButton()
 {
-    const bool saved = BadgeChoice::isSaved(PlatMgr::instance()->used_badges(), mBadge.id, mRes.id,
+    const bool saved = BadgeChoice::isSaved(BadgeApi::instance()->used_badges(), mBadge.id, mRes.id,
                                             mChoice.points(), remark());
     mSaveUsed->setVisible(!saved);
 }
@@ -131,14 +131,14 @@ void BadgeDetailSelector::onSaveUsedClicked()
     // saved.
     bool refused = false;
     QString refusal;
-    const QMetaObject::Connection watch = connect(PlatMgr::instance(), &PlatMgr::update_used_badge_result,
+    const QMetaObject::Connection watch = connect(BadgeApi::instance(), &BadgeApi::update_used_badge_result,
                                                   this, [&refused, &refusal](int code, const QString &msg) {
                                                       if (code != 0) {
                                                           refused = true;
                                                           refusal = msg;
                                                       }
                                                   });
-    PlatMgr::instance()->add_used_badge(mBadge, mRes);
+    BadgeApi::instance()->add_used_badge(mBadge, mRes);
     disconnect(watch);
 
     // Anything may happen while a modal box runs, the picker closing this step included.

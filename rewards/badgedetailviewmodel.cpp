@@ -1,6 +1,6 @@
 #include "rewards/badgedetailviewmodel.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/downloadapi.h"
 #include "foundation/datadir.h"
 #include "foundation/menualiasmap.h"
 
@@ -15,8 +15,8 @@ BadgeDetailViewModel::BadgeDetailViewModel(QObject *parent) : MyViewModel(parent
              << MenuAliasMap::instance()->alias(QStringLiteral("小红花")) << QStringLiteral("个数")
              << QStringLiteral("评语") << QStringLiteral("图片和视频") << QStringLiteral("颁发时间")
              << QStringLiteral("状态") << QStringLiteral("操作") << QString() << QString();
-    connect(PlatMgr::instance(), qOverload<QString, int, QString>(&PlatMgr::file_download_finished), this,
-            &BadgeDetailViewModel::onBadgeDetailResDownloadFinished);
+    connect(DownloadApi::instance(), qOverload<QString, int, QString>(&DownloadApi::file_download_finished),
+            this, &BadgeDetailViewModel::onBadgeDetailResDownloadFinished);
 }
 
 QVariant BadgeDetailViewModel::headerData(int column)
@@ -69,7 +69,7 @@ QString BadgeDetailViewModel::mediaPath(const BadgeDetail &row)
     // An award without a picture address has nothing to fetch; its cell shows the default.
     if (!url.isEmpty() && !QFileInfo::exists(path) && !mRequested.contains(path)) {
         mRequested.insert(path);
-        PlatMgr::instance()->download_file(url, path, kImageTag);
+        DownloadApi::instance()->download_file(url, path, kImageTag);
     }
     return path;
 }

@@ -3,6 +3,9 @@
 // (open a batch, modify, undo, approve, reject) is in badgedetailwindow_rows.cpp.
 #include "rewards/badgedetailwindow.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -73,15 +76,16 @@ BadgeDetailWindow::BadgeDetailWindow(int width, int height, QWidget *parent) : S
     buildUi(width, height);
 
     PlatMgr *mgr = PlatMgr::instance();
-    connect(mgr, &PlatMgr::get_badge_detail_list_result, this,
+    connect(BadgeApi::instance(), &BadgeApi::get_badge_detail_list_result, this,
             &BadgeDetailWindow::onGetBadgeDetailListFinished);
-    connect(mgr, &PlatMgr::get_parent_badge_list_result, this,
+    connect(BadgeApi::instance(), &BadgeApi::get_parent_badge_list_result, this,
             &BadgeDetailWindow::onGetParentBadgeListFinished);
-    connect(mgr, &PlatMgr::badge_issue_audit_result, this, &BadgeDetailWindow::onBadgeIssueAuditResult);
-    connect(mgr, &PlatMgr::parent_badge_issue_audit_result, this,
+    connect(BadgeApi::instance(), &BadgeApi::badge_issue_audit_result, this,
+            &BadgeDetailWindow::onBadgeIssueAuditResult);
+    connect(BadgeApi::instance(), &BadgeApi::parent_badge_issue_audit_result, this,
             &BadgeDetailWindow::onParentBadgeIssueAuditResult);
-    connect(mgr, &PlatMgr::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
-    connect(mgr, &PlatMgr::get_badge_batch_list_result, this,
+    connect(BadgeApi::instance(), &BadgeApi::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
+    connect(BadgeApi::instance(), &BadgeApi::get_badge_batch_list_result, this,
             &BadgeDetailWindow::onGetBadgeBatchListFinished);
     connect(mgr, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
 
@@ -105,9 +109,9 @@ void BadgeDetailWindow::requestKind(int kind, int flagId)
         return;
     const HistoryKind &k = kHistoryKinds[kind];
     if (k.parents)
-        PlatMgr::instance()->get_parent_badge_list(k.mode, flagId);
+        BadgeApi::instance()->get_parent_badge_list(k.mode, flagId);
     else
-        PlatMgr::instance()->get_badge_detail_list(k.mode, flagId);
+        BadgeApi::instance()->get_badge_detail_list(k.mode, flagId);
 }
 
 QString BadgeDetailWindow::kindText(int kind)
@@ -345,13 +349,13 @@ void BadgeDetailWindow::takePage(int code, const QList<BadgeDetail> &page)
 void BadgeDetailWindow::onGetBadgeDetailListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
-    takePage(code, PlatMgr::instance()->badgeDetails());
+    takePage(code, BadgeApi::instance()->badgeDetails());
 }
 
 void BadgeDetailWindow::onGetParentBadgeListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
-    takePage(code, PlatMgr::instance()->parentBadgeDetails());
+    takePage(code, BadgeApi::instance()->parentBadgeDetails());
 }
 
 void BadgeDetailWindow::onScrollUpdate()
@@ -398,12 +402,13 @@ void BadgeDetailWindow::onBackClicked()
         return;
     }
     if (mModified) {
-        PlatMgr *mgr = PlatMgr::instance();
+        LessonApi *lessonApi = LessonApi::instance();
         const QString classId = ClassContext::instance()->classId;
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        mgr->get_badge_count(classId);
-        mgr->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
-        mgr->get_badge_limit(QString::number(Settings::instance()->schoolId()));
+        BadgeApi::instance()->get_badge_count(classId);
+        ClassDataApi::instance()->get_team_compete(classId, QString::number(lessonApi->current_lesson()),
+                                                   today);
+        BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
     }
     Q_EMIT back(mModified);
     close();

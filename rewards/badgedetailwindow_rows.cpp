@@ -2,7 +2,7 @@
 // and buttons, and modify, undo and the parents' audit with their results.
 #include "rewards/badgedetailwindow.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/mytableview.h"
@@ -103,7 +103,7 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
     switch (code) {
     case BadgeDetail::Details:
         showWaitDialog();
-        PlatMgr::instance()->get_badge_batch_list(row.batchNumber);
+        BadgeApi::instance()->get_badge_batch_list(row.batchNumber);
         break;
     case BadgeDetail::Modify:
         mApplyToChecked = false;
@@ -115,11 +115,11 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
         break;
     case BadgeDetail::Approve:
         showWaitDialog();
-        PlatMgr::instance()->parent_badge_issue_audit(row.id, kParentAuditApprove);
+        BadgeApi::instance()->parent_badge_issue_audit(row.id, kParentAuditApprove);
         break;
     case BadgeDetail::Reject:
         showWaitDialog();
-        PlatMgr::instance()->parent_badge_issue_audit(row.id, kParentAuditReject);
+        BadgeApi::instance()->parent_badge_issue_audit(row.id, kParentAuditReject);
         break;
     default:
         break;
@@ -208,7 +208,7 @@ void BadgeDetailWindow::onGetBadgeBatchListFinished(int code, QString msg)
         return;
     mTable->setColumnVisible(BadgeDetailViewModel::CheckColumn, true);
     QList<BadgeDetail *> rows;
-    for (const BadgeDetail &record : PlatMgr::instance()->batchBadgeDetails()) {
+    for (const BadgeDetail &record : BadgeApi::instance()->batchBadgeDetails()) {
         auto *row = new BadgeDetail(record);
         row->badgeImagePath = batch->badgeImagePath;
         rows << row;
@@ -263,16 +263,16 @@ void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
 {
     mNewPoints = bonuspoint;
     mNewRemark = remark;
-    PlatMgr *mgr = PlatMgr::instance();
+    BadgeApi *badgeApi = BadgeApi::instance();
     if (isBatchView() && mApplyToChecked) {
         const QList<int> ids = checkedIds();
         if (ids.isEmpty())
             return;
         showWaitDialog();
         if (ids.size() == 1)
-            mgr->badge_issue_audit_one(ids.first(), bonuspoint, remark);
+            badgeApi->badge_issue_audit_one(ids.first(), bonuspoint, remark);
         else
-            mgr->badge_issue_audit(ids, bonuspoint, remark);
+            badgeApi->badge_issue_audit(ids, bonuspoint, remark);
         return;
     }
     const BadgeDetail *row = currentRow();
@@ -280,9 +280,9 @@ void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
         return;
     showWaitDialog();
     if (row->mergedCount < 2)
-        mgr->badge_issue_audit_one(row->id, bonuspoint, remark);
+        badgeApi->badge_issue_audit_one(row->id, bonuspoint, remark);
     else
-        mgr->badge_issue_audit_batch(row->batchNumber, bonuspoint, remark);
+        badgeApi->badge_issue_audit_batch(row->batchNumber, bonuspoint, remark);
 }
 
 void BadgeDetailWindow::onBadgeIssueAuditResult(int code, QString msg)
@@ -315,13 +315,13 @@ void BadgeDetailWindow::onBadgeCancelConfirm(bool confirmed)
 {
     if (!confirmed)
         return;
-    PlatMgr *mgr = PlatMgr::instance();
+    BadgeApi *badgeApi = BadgeApi::instance();
     if (isBatchView() && mApplyToChecked) {
         const QList<int> ids = checkedIds();
         if (ids.isEmpty())
             return;
         showWaitDialog();
-        mgr->badge_undo(ids);
+        badgeApi->badge_undo(ids);
         return;
     }
     const BadgeDetail *row = currentRow();
@@ -329,9 +329,9 @@ void BadgeDetailWindow::onBadgeCancelConfirm(bool confirmed)
         return;
     showWaitDialog();
     if (row->mergedCount < 2)
-        mgr->badge_undo({row->id});
+        badgeApi->badge_undo({row->id});
     else
-        mgr->badge_undo_batch(row->batchNumber);
+        badgeApi->badge_undo_batch(row->batchNumber);
 }
 
 void BadgeDetailWindow::onBadgeUndoResult(int code, QString msg)

@@ -1,7 +1,7 @@
 #include "rewards/badgelimitwidget.h"
 
+#include "cloud/badgeapi.h"
 #include "cloud/badgelimit.h"
-#include "cloud/platmgr.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 
@@ -25,7 +25,7 @@ BadgeLimitWidget::BadgeLimitWidget(int width, int height, QWidget *parent) : Mas
     setObjectName(QStringLiteral("badgeLimitWidget"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString word = MenuAliasMap::instance()->alias(QStringLiteral("小红花"));
-    const BadgeLimit limit = PlatMgr::instance()->badgeLimit();
+    const BadgeLimit limit = BadgeApi::instance()->badgeLimit();
 
     mContent->resize(width / 2, height / 2);
     auto *panel = new QWidget(mContent);

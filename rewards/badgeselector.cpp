@@ -1,6 +1,6 @@
 #include "rewards/badgeselector.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
 #include "foundation/pixmapcache.h"
@@ -138,7 +138,7 @@ void BadgeSelector::buildPages()
 {
     mContent->resize(scaledInt(kPickerWidth), scaledInt(kPickerHeight));
     // A copy, so that a reload of the client's list cannot move a tile onto another badge.
-    mBadges = PlatMgr::instance()->badgeList();
+    mBadges = BadgeApi::instance()->badgeList();
 
     auto *bar = new RoundTitleBar(mContent);
     bar->setObjectName(QStringLiteral("title_bar"));
@@ -151,7 +151,7 @@ void BadgeSelector::buildPages()
 
     QString praise;
     QString improve;
-    PlatMgr::instance()->badge_aliases(praise, improve);
+    BadgeApi::instance()->badge_aliases(praise, improve);
     const QString radius = QString::number(scaledInt(20));
     mUsedTab =
         addTab(QStringLiteral("btnUsed"), QStringLiteral("常用"), 135, 18,
@@ -216,14 +216,14 @@ void BadgeSelector::updateUsedBadge()
     }
 
     // A copy like the badge list's: the tiles' indexes refer to it until the next rebuild.
-    mUsedBadges = PlatMgr::instance()->used_badges();
+    mUsedBadges = BadgeApi::instance()->used_badges();
     mUsedMapper = new QSignalMapper(this);
     connect(mUsedMapper, &QSignalMapper::mappedInt, this, &BadgeSelector::onUsedBadgeIssueClicked);
     for (int i = 0; i < mUsedBadges.size(); ++i) {
         const UsedBadge &used = mUsedBadges.at(i);
         // The picture of the badge as the badge list has it now, not as it was saved.
         auto *item = new UsedBadgeItem(used.resTitle, used.resBonusPoint,
-                                       pickerBadgePicture(PlatMgr::instance()->badge_img_url(used.badgeId)));
+                                       pickerBadgePicture(BadgeApi::instance()->badge_img_url(used.badgeId)));
         item->setAttribute(Qt::WA_DeleteOnClose);
         mUsedItems.append(item);
         mUsedMapper->setMapping(item, i);
@@ -269,7 +269,7 @@ bool BadgeSelector::checkAndUpdateUsedBadgeData(int badgeId, const BadgeRes &res
 {
     qInfo().noquote().nospace() << "checkAndUpdateUsedBadgeData badge id: " << badgeId
                                 << " res_id: " << res.id << " res_title: " << res.title;
-    return BadgeChoice::isSaved(PlatMgr::instance()->used_badges(), badgeId, res.id, res.bonuspoint,
+    return BadgeChoice::isSaved(BadgeApi::instance()->used_badges(), badgeId, res.id, res.bonuspoint,
                                 res.remark);
 }
 

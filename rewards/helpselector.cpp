@@ -1,6 +1,6 @@
 #include "rewards/helpselector.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/petapi.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -81,7 +81,7 @@ void HelpSelector::buildPetHelp()
     bean.growStatus = 0;
     bean.petPoints = 0;
     // The catalogue is keyed by id: its first entry is the lowest id.
-    const QMap<int, PetData *> &pets = PlatMgr::instance()->petsById();
+    const QMap<int, PetData *> &pets = PetApi::instance()->petsById();
     bean.pet = pets.isEmpty() ? nullptr : pets.first();
     auto *card = new PetItem(bean, panel);
     card->setObjectName(QStringLiteral("samplePetItem"));

@@ -1,8 +1,8 @@
 #include "rewards/petitem.h"
 
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
-#include "cloud/platmgr.h"
 #include "foundation/elidedlabel.h"
 #include "foundation/ilabel.h"
 #include "foundation/iwidget.h"
@@ -231,7 +231,7 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
     const int previousCurScore = mBean.curScore;
     mBean = bean;
 
-    const PetConfig &config = PlatMgr::instance()->petConfig();
+    const PetConfig &config = PetApi::instance()->petConfig();
     const bool illnessOn = config.enableIllness != 0;
     const bool replaceOn = config.enableReplace != 0;
     const bool healthChanged = illnessOn && ((previousCurScore < 0) != (bean.curScore < 0));

@@ -1,10 +1,10 @@
 #include "rewards/petmgr.h"
 
 #include "cloud/growrule.h"
+#include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petconfig.h"
 #include "cloud/petimages.h"
-#include "cloud/platmgr.h"
 #include "foundation/services.h"
 
 #include <QDebug>
@@ -16,13 +16,13 @@ PetMgr *PetMgr::instance()
 
 void PetMgr::calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const
 {
-    calculateLevel(PlatMgr::instance()->petConfig().growRules, bonusPoint, level, costScore, curScore,
+    calculateLevel(PetApi::instance()->petConfig().growRules, bonusPoint, level, costScore, curScore,
                    maxScore);
 }
 
 int PetMgr::maxLevel() const
 {
-    return maxLevel(PlatMgr::instance()->petConfig().growRules);
+    return maxLevel(PetApi::instance()->petConfig().growRules);
 }
 
 void PetMgr::calculateLevel(const QList<GrowRule> &rules, int bonusPoint, int &level, int &costScore,
@@ -70,12 +70,12 @@ void PetMgr::loadData()
 
 PetData *PetMgr::petData(int petId) const
 {
-    return PlatMgr::instance()->petsById().value(petId, nullptr);
+    return PetApi::instance()->petsById().value(petId, nullptr);
 }
 
 AdoptedPet *PetMgr::adoptedPet(int sid) const
 {
-    return PlatMgr::instance()->adoptedPets().value(sid, nullptr);
+    return PetApi::instance()->adoptedPets().value(sid, nullptr);
 }
 
 void PetMgr::setPetTypes(const QMap<int, PetType *> &petTypes)

@@ -10,7 +10,7 @@ class PetData;
 struct PetType;
 
 // The pet feature's helper: the arithmetic of a pet's growth, where the pet pictures live on disk,
-// and the look-ups into the pet data that the cloud client (PlatMgr::instance()) keeps. One per
+// and the look-ups into the pet data that the cloud client (PetApi::instance()) keeps. One per
 // process, reached through instance(); GUI thread only.
 //
 // A pet's growth state is four numbers: its level (1 for a new pet up to maxLevel() for a fully
@@ -23,7 +23,7 @@ public:
     static PetMgr *instance();
 
     // Brings a pet's growth state up to date with the student's available points under the
-    // school's growth rules (PlatMgr::petConfig()). level and costScore are the stored values and
+    // school's growth rules (PetApi::petConfig()). level and costScore are the stored values and
     // come back raised by every level the points pay for; curScore and maxScore are only written.
     // A level never goes down: fewer points only lower curScore.
     void calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const;

@@ -1,8 +1,8 @@
 #include "rewards/petruleview.h"
 
 #include "cloud/growrule.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
-#include "cloud/platmgr.h"
 #include "foundation/iwidget.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
@@ -201,7 +201,7 @@ QWidget *PetRuleView::buildLevelTable()
     }
     column->addLayout(header);
 
-    const PetConfig &config = PlatMgr::instance()->petConfig();
+    const PetConfig &config = PetApi::instance()->petConfig();
     const QList<LevelRow> rows =
         levelRows(config.adoptRule, config.growRules, PetMgr::instance()->maxLevel());
     for (const LevelRow &row : rows) {

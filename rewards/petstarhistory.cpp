@@ -1,7 +1,7 @@
 #include "rewards/petstarhistory.h"
 
+#include "cloud/petapi.h"
 #include "cloud/petdata.h"
-#include "cloud/platmgr.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
@@ -26,9 +26,9 @@ PetStarHistory::PetStarHistory(int sid, QWidget *parent) : MaskWidget(parent), m
 {
     setAttribute(Qt::WA_DeleteOnClose);
     mContent->setFixedSize(scaledInt(1140), scaledInt(720));
-    PlatMgr *client = PlatMgr::instance();
-    connect(client, &PlatMgr::get_pet_history_result, this, &PetStarHistory::onGetPetHistoryResult);
-    client->get_pet_history(sid);
+    PetApi *petApi = PetApi::instance();
+    connect(petApi, &PetApi::get_pet_history_result, this, &PetStarHistory::onGetPetHistoryResult);
+    petApi->get_pet_history(sid);
 }
 
 void PetStarHistory::onGetPetHistoryResult(int code, QString msg, int sid, const QStringList &petIdList)
@@ -37,7 +37,7 @@ void PetStarHistory::onGetPetHistoryResult(int code, QString msg, int sid, const
     if (sid != mSid)
         return;
     // One request, one page: a later reply for the same student builds nothing more.
-    disconnect(PlatMgr::instance(), &PlatMgr::get_pet_history_result, this,
+    disconnect(PetApi::instance(), &PetApi::get_pet_history_result, this,
                &PetStarHistory::onGetPetHistoryResult);
     if (code != 0) {
         qDebug().noquote().nospace() << "get pet history failed: " << code << " " << msg;

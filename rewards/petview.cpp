@@ -1,6 +1,9 @@
 #include "rewards/petview.h"
 
 #include "cloud/adoptedpet.h"
+#include "cloud/badgeapi.h"
+#include "cloud/downloadapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/petlevelupdate.h"
@@ -52,7 +55,7 @@ const QString kPageOrangeGradient =
 
 int adoptionBase()
 {
-    return PlatMgr::instance()->petConfig().adoptRule.score;
+    return PetApi::instance()->petConfig().adoptRule.score;
 }
 
 } // namespace
@@ -61,14 +64,14 @@ PetView::PetView(QWidget *parent)
     : QWidget(parent), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
       mSpacing(scaledInt(kPageCardSpacing))
 {
-    PlatMgr *client = PlatMgr::instance();
-    connect(client, &PlatMgr::adopt_pet_result, this, &PetView::onAdoptPetResult);
-    connect(client, &PlatMgr::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
-    connect(client, &PlatMgr::change_pet_result, this, &PetView::onChangePetResult);
-    connect(client, &PlatMgr::get_pet_list_result, this, &PetView::onGetPetListResult);
-    connect(client, &PlatMgr::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
-    connect(client, &PlatMgr::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
-    connect(client, &PlatMgr::file_download_state, this, &PetView::onFileDownloadState);
+    DownloadApi *downloadApi = DownloadApi::instance();
+    connect(PetApi::instance(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
+    connect(PetApi::instance(), &PetApi::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
+    connect(PetApi::instance(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
+    connect(PetApi::instance(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
+    connect(PetApi::instance(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
+    connect(PetApi::instance(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
+    connect(downloadApi, &DownloadApi::file_download_state, this, &PetView::onFileDownloadState);
 
     mAdoptMapper = new QSignalMapper(this);
     connect(mAdoptMapper, &QSignalMapper::mappedInt, this, &PetView::onStudentAdoptPetMapped);
@@ -129,7 +132,7 @@ void PetView::setVisible(bool visible)
     if (visible) {
         startAnimation();
         if (!mBadgeCountConnection)
-            mBadgeCountConnection = connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
+            mBadgeCountConnection = connect(BadgeApi::instance(), &BadgeApi::get_badge_count_result, this,
                                             &PetView::onGetBadgeCountResult);
     } else {
         stopAnimation();
@@ -212,7 +215,7 @@ void PetView::refreshPetData()
     mDownloadCount = 0;
     mLoadingBar->setValue(5);
     mLoadingPanel->show();
-    PlatMgr::instance()->get_pet_list();
+    PetApi::instance()->get_pet_list();
 }
 
 void PetView::requestAdoptList()
@@ -220,7 +223,7 @@ void PetView::requestAdoptList()
     // Only the load that is running asks; a download of another window that ends later must not.
     if (!mLoading)
         return;
-    PlatMgr::instance()->get_pet_adopt_list(ClassContext::instance()->classId.toInt());
+    PetApi::instance()->get_pet_adopt_list(ClassContext::instance()->classId.toInt());
 }
 
 void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount)
@@ -336,7 +339,7 @@ void PetView::initUI()
         bean.sid = student.sid;
         bean.name = student.empName;
         bean.sex = student.sex;
-        bean.petPoints = PlatMgr::instance()->student_pet_points(student.sid);
+        bean.petPoints = PetApi::instance()->student_pet_points(student.sid);
         const AdoptedPet *record = PetPageRules::petRecord(student.sid);
         if (record)
             qDebug() << "stPetData level:  " << record->level;
@@ -374,7 +377,7 @@ void PetView::initUI()
         startAnimation();
     if (!updates.isEmpty()) {
         mProgressDialog->show();
-        PlatMgr::instance()->update_pet_level(updates);
+        PetApi::instance()->update_pet_level(updates);
     }
 }
 
@@ -429,7 +432,7 @@ void PetView::refreshCards()
     QList<PetBean> levelUps;
     for (PetItem *card : qAsConst(mItems)) {
         PetBean bean = card->petBean();
-        const int points = PlatMgr::instance()->student_pet_points(bean.sid);
+        const int points = PetApi::instance()->student_pet_points(bean.sid);
         if (points == bean.petPoints)
             continue;
         qDebug().nospace() << "pet bonusPoint changed sid: " << bean.sid << " bonusPoint: " << points;
@@ -446,7 +449,7 @@ void PetView::refreshCards()
         return;
     }
     openLevelUp(levelUps);
-    PlatMgr::instance()->update_pet_level(updates);
+    PetApi::instance()->update_pet_level(updates);
 }
 
 void PetView::openLevelUp(const QList<PetBean> &beans)
@@ -535,7 +538,7 @@ void PetView::adopt(int sid)
     const AdoptedPet *record = PetPageRules::petRecord(sid);
     const bool growing = record && record->growStatus == 0;
     // A growing pet is being replaced: that costs nothing.
-    if (!growing && PlatMgr::instance()->student_pet_points(sid) < adoptionBase()) {
+    if (!growing && PetApi::instance()->student_pet_points(sid) < adoptionBase()) {
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
             QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
@@ -560,12 +563,12 @@ void PetView::onPetSelectToAdopt(PetData *pd)
     if (record && record->growStatus == 0) {
         qDebug() << "change pet sid: " << mCurrentSid;
         mProgressDialog->show();
-        PlatMgr::instance()->change_pet(mCurrentSid, record->adoptId, pd->id);
+        PetApi::instance()->change_pet(mCurrentSid, record->adoptId, pd->id);
         return;
     }
     qDebug() << (record ? "growStatus" : "new pet");
     mProgressDialog->show();
-    PlatMgr::instance()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
+    PetApi::instance()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
 }
 
 void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
@@ -590,7 +593,7 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         int level = 1;
         int costScore = adoptionBase();
         PetBean bean = card->petBean();
-        bean.petPoints = PlatMgr::instance()->student_pet_points(sid);
+        bean.petPoints = PetApi::instance()->student_pet_points(sid);
         PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
         bean.growStatus = 0;
         bean.growCompleteCount = record->growCompleteCount;
@@ -605,7 +608,7 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         mProgressDialog->hide();
         return;
     }
-    PlatMgr::instance()->update_pet_level(updates);
+    PetApi::instance()->update_pet_level(updates);
 }
 
 void PetView::onChangePetResult(int code, const QString &msg, int sid)
@@ -652,7 +655,7 @@ void PetView::onUpdatePetLevelResult(int code, const QString &msg, const QString
         openFinishedView();
     if (needUpdateBonusPoint) {
         qDebug() << "needUpdateBonusPoint";
-        PlatMgr::instance()->get_badge_count(ClassContext::instance()->classId);
+        BadgeApi::instance()->get_badge_count(ClassContext::instance()->classId);
         return;
     }
     hideProgressUnlessAnimating();

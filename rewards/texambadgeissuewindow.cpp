@@ -1,5 +1,6 @@
 #include "rewards/texambadgeissuewindow.h"
 
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
@@ -99,7 +100,8 @@ TExamBadgeIssueWindow::TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQual
     buildLayout();
 
     PlatMgr *mgr = PlatMgr::instance();
-    connect(mgr, &PlatMgr::badge_issue_result, this, &TExamBadgeIssueWindow::onBadgeIssueResult);
+    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this,
+            &TExamBadgeIssueWindow::onBadgeIssueResult);
     connect(mgr, &PlatMgr::logout_platform, this, &TExamBadgeIssueWindow::onLogout);
 }
 

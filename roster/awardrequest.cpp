@@ -1,7 +1,8 @@
 #include "roster/awardrequest.h"
 
 #include "cloud/badge.h"
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
 #include "foundation/textspeaker.h"
@@ -10,8 +11,9 @@ void AwardRequest::send(const QString &studentIds, const Badge &badge, const Bad
                         const QString &sentence)
 {
     mAward.send(studentIds, badge.id, count, sentence);
-    PlatMgr *mgr = PlatMgr::instance();
-    mgr->badge_issue(studentIds, badge, res, 0, mgr->current_lesson(), count, QString());
+    LessonApi *lessonApi = LessonApi::instance();
+    BadgeApi::instance()->badge_issue(studentIds, badge, res, 0, lessonApi->current_lesson(), count,
+                                      QString());
 
     closeBusyDialog();
     auto *dialog = new ProgressDialog(mWindow, Qt::FramelessWindowHint);

@@ -1,7 +1,7 @@
 #include "roster/groupselector.h"
 
 #include "cloud/badge.h"
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/maskwidget.h"
@@ -35,9 +35,9 @@ GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
     mMapper = new QSignalMapper(this);
     connect(mMapper, &QSignalMapper::mappedInt, this, &GroupSelector::onTeamMapped);
 
-    PlatMgr *mgr = PlatMgr::instance();
-    const QList<Team> teams = mgr->current_team_data();
-    const QList<TeamCompeteResult> results = mgr->team_compete_results();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const QList<Team> teams = classDataApi->current_team_data();
+    const QList<TeamCompeteResult> results = classDataApi->team_compete_results();
     if (teams.isEmpty()) {
         auto *empty = new QLabel(mContent);
         empty->setObjectName(QStringLiteral("noTeamLabel"));
@@ -66,7 +66,8 @@ GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
         mContent->setFixedSize(x + scaledInt(30), scaledInt(60) + tallest);
     }
 
-    connect(mgr, &PlatMgr::get_team_compete_result, this, &GroupSelector::onGetTeamCompeteResult);
+    connect(classDataApi, &ClassDataApi::get_team_compete_result, this,
+            &GroupSelector::onGetTeamCompeteResult);
 }
 
 void GroupSelector::resizeEvent(QResizeEvent *)
@@ -97,7 +98,7 @@ void GroupSelector::selectAll(bool on)
 
 void GroupSelector::emitSelectedTeams()
 {
-    const QList<Team> teams = PlatMgr::instance()->current_team_data();
+    const QList<Team> teams = ClassDataApi::instance()->current_team_data();
     QList<Team> chosen;
     const QList<int> selected = mSelection.selected();
     for (int p : selected) {
@@ -110,7 +111,7 @@ void GroupSelector::emitSelectedTeams()
 
 void GroupSelector::onWillBadgeToTeams(const QList<Team> &teams)
 {
-    const QList<Team> current = PlatMgr::instance()->current_team_data();
+    const QList<Team> current = ClassDataApi::instance()->current_team_data();
     QList<int> positions;
     for (int c = 0; c < current.size(); ++c) {
         for (const Team &team : teams) {
@@ -135,7 +136,7 @@ void GroupSelector::onTeamMapped(int index)
     }
 
     mSelection.setSelected({index});
-    const QList<Team> teams = PlatMgr::instance()->current_team_data();
+    const QList<Team> teams = ClassDataApi::instance()->current_team_data();
     if (index >= teams.size())
         return;
     // The picker covers the roster's whole content, not just the team row.
@@ -193,9 +194,9 @@ void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
     // A failed refresh keeps the points shown so far.
     if (code != 0)
         return;
-    PlatMgr *mgr = PlatMgr::instance();
-    const QList<Team> teams = mgr->current_team_data();
-    const QList<TeamCompeteResult> results = mgr->team_compete_results();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const QList<Team> teams = classDataApi->current_team_data();
+    const QList<TeamCompeteResult> results = classDataApi->team_compete_results();
     for (int c = 0; c < teams.size() && c < mItems.size(); ++c) {
         if (auto *score = mItems.at(c)->findChild<QLabel *>(QStringLiteral("teamScore")))
             score->setText(GroupItem::scoreText(teamBonusPoint(results, teams.at(c).id)));

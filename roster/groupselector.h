@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/classdataapi.h"
 #include "cloud/team.h"
 #include "foundation/cardselection.h"
 
@@ -23,7 +24,7 @@ class TouchScrollArea;
 // team score panel of the quizzes gets the totals.
 //
 // Cards are built once and referred to by position: position p stands for the team at index p
-// of PlatMgr::current_team_data(), which is read again whenever positions turn into teams.
+// of ClassDataApi::current_team_data(), which is read again whenever positions turn into teams.
 class GroupSelector : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "roster/roundbottombar.h"
 
+#include "cloud/classdataapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
@@ -101,7 +103,7 @@ void RoundBottomBar::buildToolBar()
     mBtnSwitchType = addToolButton(mState.typeText, mState.typeIcon, QStringLiteral("btnSwitchType"));
     connect(mBtnSwitchType, &QToolButton::clicked, this, &RoundBottomBar::onSwitchType);
     // With a seat chart stored for the class, its teams are reached through the chart.
-    if (!PlatMgr::instance()->current_team_seat_data().isEmpty())
+    if (!ClassDataApi::instance()->current_team_seat_data().isEmpty())
         mBtnSwitchType->hide();
     mBtnSwitchView = addToolButton(mState.viewText, QStringLiteral(":/timages/ic_switch_view_type.png"),
                                    QStringLiteral("btnSwitchView"));
@@ -110,7 +112,7 @@ void RoundBottomBar::buildToolBar()
         addToolButton(QStringLiteral("修改座次表"), QStringLiteral(":/timages/ic_seat_modify.png"),
                       QStringLiteral("btnModifySeat"));
     connect(mBtnModifySeat, &QToolButton::clicked, this, &RoundBottomBar::modify_seat_clicked);
-    if (PlatMgr::instance()->petConfig().enablePet != 0) {
+    if (PetApi::instance()->petConfig().enablePet != 0) {
         mBtnPet = addToolButton(mState.petText, mState.petIcon, QStringLiteral("btnPet"));
         connect(mBtnPet, &QToolButton::clicked, this, &RoundBottomBar::switchToPetView);
         mBtnPetRule =

@@ -2,6 +2,7 @@
 // in seatmanagerwindow_submit.cpp.
 #include "roster/seatmanagerwindow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "foundation/progressdialog.h"
@@ -89,10 +90,14 @@ SeatManagerWindow::SeatManagerWindow(QWidget *parent) : ShadowWindow(parent)
     buildUi();
 
     PlatMgr *mgr = PlatMgr::instance();
-    connect(mgr, &PlatMgr::upload_team_seat_result, this, &SeatManagerWindow::onUploadTeamSeatResult);
-    connect(mgr, &PlatMgr::save_team_result, this, &SeatManagerWindow::onSaveTeamResult);
-    connect(mgr, &PlatMgr::delete_team_result, this, &SeatManagerWindow::onDeleteTeamResult);
-    connect(mgr, &PlatMgr::get_team_result, this, &SeatManagerWindow::onGetTeamResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::upload_team_seat_result, this,
+            &SeatManagerWindow::onUploadTeamSeatResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::save_team_result, this,
+            &SeatManagerWindow::onSaveTeamResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::delete_team_result, this,
+            &SeatManagerWindow::onDeleteTeamResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this,
+            &SeatManagerWindow::onGetTeamResult);
     connect(mgr, &PlatMgr::logout_platform, this, &SeatManagerWindow::onLogout);
 }
 
@@ -220,12 +225,12 @@ void SeatManagerWindow::init(int operation, const QString &classGroupId, int tea
                                  << teamType;
     setStep(0);
 
-    PlatMgr *mgr = PlatMgr::instance();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
     if (operation == Import)
-        mTeamCountPage->setCurrentTeamCount(mgr->team_data(classGroupId, teamType).size());
+        mTeamCountPage->setCurrentTeamCount(classDataApi->team_data(classGroupId, teamType).size());
     if (operation == Modify) {
         freeWorkingTeams();
-        for (const SeatGroup *group : mgr->team_seat_data(classGroupId, teamType))
+        for (const SeatGroup *group : classDataApi->team_seat_data(classGroupId, teamType))
             mWorkingTeams.append(copySeatGroup(group));
         mTeamCount = mWorkingTeams.size();
         mTeamEditPage->setSeatGroups(mWorkingTeams, true);
@@ -332,7 +337,7 @@ void SeatManagerWindow::nextFromTeamCount()
     mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mTeamCount));
     if (mOperation == Import) {
         int largest = 1;
-        for (const Team &team : PlatMgr::instance()->team_data(mClassGroupId, mTeamType))
+        for (const Team &team : ClassDataApi::instance()->team_data(mClassGroupId, mTeamType))
             largest = std::max(largest, int(team.members.size()));
         mMemberCountPage->setMemberCount(largest);
     }
@@ -354,7 +359,7 @@ void SeatManagerWindow::buildWorkingTeams()
         freeWorkingTeams();
     }
     const QList<Team> stored =
-        mOperation == Import ? PlatMgr::instance()->team_data(mClassGroupId, mTeamType) : QList<Team>();
+        mOperation == Import ? ClassDataApi::instance()->team_data(mClassGroupId, mTeamType) : QList<Team>();
 
     QList<int> seated;
     for (int i = 0; i < mTeamCount; ++i) {

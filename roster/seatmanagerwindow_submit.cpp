@@ -3,7 +3,7 @@
 // goes out only after the previous reply succeeded.
 #include "roster/seatmanagerwindow.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "cloud/seatlayout.h"
 #include "foundation/progressdialog.h"
 #include "roster/seatteamsync.h"
@@ -39,7 +39,7 @@ void SeatManagerWindow::submit()
         // A chain that failed may have stored teams that the cached list does not know yet;
         // without them the chart's new teams would be stored a second time.
         if (mPending != Pending::Refresh)
-            PlatMgr::instance()->get_team(mClassGroupId, mTeamType);
+            ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
         mPending = Pending::RefreshThenSubmit;
         return;
     }
@@ -48,14 +48,14 @@ void SeatManagerWindow::submit()
 
 void SeatManagerWindow::sendSubmission()
 {
-    const QStringList deleteIds =
-        SeatTeamSync::teamsToDelete(PlatMgr::instance()->team_data(mClassGroupId, mTeamType), mSubmitList);
+    const QStringList deleteIds = SeatTeamSync::teamsToDelete(
+        ClassDataApi::instance()->team_data(mClassGroupId, mTeamType), mSubmitList);
     if (deleteIds.isEmpty()) {
         mSaveIndex = 0;
         saveTeam(0);
     } else {
         mPending = Pending::Delete;
-        PlatMgr::instance()->delete_team(deleteIds, mTeamType);
+        ClassDataApi::instance()->delete_team(deleteIds, mTeamType);
     }
 }
 
@@ -64,7 +64,8 @@ void SeatManagerWindow::saveTeam(int index)
     if (index < 0 || index >= mSubmitList.size())
         return;
     mPending = Pending::Save;
-    PlatMgr::instance()->save_team(mClassGroupId, mTeamType, SeatTeamSync::teamRecord(mSubmitList.at(index)));
+    ClassDataApi::instance()->save_team(mClassGroupId, mTeamType,
+                                        SeatTeamSync::teamRecord(mSubmitList.at(index)));
 }
 
 void SeatManagerWindow::onDeleteTeamResult(int code, QString msg)
@@ -95,7 +96,7 @@ void SeatManagerWindow::onSaveTeamResult(int code, QString msg)
         return;
     }
     mPending = Pending::TeamList;
-    PlatMgr::instance()->get_team(mClassGroupId, mTeamType);
+    ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
 }
 
 void SeatManagerWindow::failChain(int code, const QString &title, const QString &text)
@@ -110,7 +111,7 @@ void SeatManagerWindow::failChain(int code, const QString &title, const QString 
     }
     // Read the list now, so that a retry deletes what this chain already stored.
     mPending = Pending::Refresh;
-    PlatMgr::instance()->get_team(mClassGroupId, mTeamType);
+    ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
     QMessageBox::critical(this, title, text);
 }
 
@@ -145,7 +146,7 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
         close();
         return;
     }
-    const QList<Team> stored = PlatMgr::instance()->team_data(mClassGroupId, mTeamType);
+    const QList<Team> stored = ClassDataApi::instance()->team_data(mClassGroupId, mTeamType);
     if (stored.size() != mSubmitList.size()) {
         closeProgress();
         QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("小组数据错误"));
@@ -156,12 +157,12 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
     qDebug().noquote() << QString::fromUtf8(document);
     writeSeatFile(document);
     mPending = Pending::Upload;
-    PlatMgr::instance()->upload_team_seat(mClassGroupId, mTeamType, document);
+    ClassDataApi::instance()->upload_team_seat(mClassGroupId, mTeamType, document);
 }
 
 void SeatManagerWindow::writeSeatFile(const QByteArray &document) const
 {
-    const QString path = PlatMgr::teamSeatFilePath(mClassGroupId, mTeamType);
+    const QString path = ClassDataApi::teamSeatFilePath(mClassGroupId, mTeamType);
     if (path.isEmpty()) {
         qWarning().noquote() << QStringLiteral("SeatManagerWindow: no seat file for class ") + mClassGroupId;
         return;

@@ -1,5 +1,9 @@
 #include "roster/studentmainwindow.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -134,11 +138,11 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
     if (mMode == 0) {
         PlatMgr *mgr = PlatMgr::instance();
         connectAwardResults();
-        connect(mgr, &PlatMgr::undo_latest_badge_issue_result, this,
+        connect(BadgeApi::instance(), &BadgeApi::undo_latest_badge_issue_result, this,
                 &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
         // A school with pets opens the roster on the pet page.
-        if (mgr->petConfig().enablePet != 0)
+        if (PetApi::instance()->petConfig().enablePet != 0)
             bottomBar()->switchToPetView();
         updateBadgeData();
     }
@@ -198,7 +202,7 @@ void StudentMainWindow::connectAwardResults()
     // Restoring a roster that is already up must not make every result arrive twice.
     if (mAwardResultConnection)
         return;
-    mAwardResultConnection = connect(PlatMgr::instance(), &PlatMgr::badge_issue_result, this,
+    mAwardResultConnection = connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this,
                                      &StudentMainWindow::onBadgeIssueResult);
 }
 
@@ -406,9 +410,9 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
                                     MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
               : QString();
     mAward.send(sids, badge.id, badgeCount, sentence);
-    PlatMgr *mgr = PlatMgr::instance();
-    mgr->badge_issue(sids, badge, res, 1, mgr->current_lesson(), badgeCount,
-                     to.teamIds.join(QLatin1Char(',')));
+    LessonApi *lessonApi = LessonApi::instance();
+    BadgeApi::instance()->badge_issue(sids, badge, res, 1, lessonApi->current_lesson(), badgeCount,
+                                      to.teamIds.join(QLatin1Char(',')));
 }
 
 void StudentMainWindow::showAcceptedAward()
@@ -481,8 +485,9 @@ void StudentMainWindow::sendUndo()
     dialog->setText(QStringLiteral("正在撤销勋章"));
     dialog->show();
     mUndoDialog = dialog;
-    PlatMgr *mgr = PlatMgr::instance();
-    mgr->undo_latest_badge_issue(mAward.undoSids(), mAward.undoBadgeId(), 1, mgr->current_lesson());
+    LessonApi *lessonApi = LessonApi::instance();
+    BadgeApi::instance()->undo_latest_badge_issue(mAward.undoSids(), mAward.undoBadgeId(), 1,
+                                                  lessonApi->current_lesson());
 }
 
 void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
@@ -543,12 +548,12 @@ void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
 
 void StudentMainWindow::updateBadgeData()
 {
-    PlatMgr *mgr = PlatMgr::instance();
+    LessonApi *lessonApi = LessonApi::instance();
     const QString classId = ClassContext::instance()->classId;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    mgr->get_badge_count(classId);
-    mgr->get_team_compete(classId, QString::number(mgr->current_lesson()), today);
-    mgr->get_badge_limit(QString::number(Settings::instance()->schoolId()));
+    BadgeApi::instance()->get_badge_count(classId);
+    ClassDataApi::instance()->get_team_compete(classId, QString::number(lessonApi->current_lesson()), today);
+    BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
 }
 
 void StudentMainWindow::updateStudentImage(QString url)

@@ -3,7 +3,7 @@
 // title bar open.
 #include "roster/studentmainwindow.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "cloud/seatgroup.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -109,7 +109,7 @@ void StudentMainWindow::onTypeSwitched(int type)
         mPetWidget->hide();
     // The left title stays as it is: leaving the pets for the teams keeps it hidden.
     if (type != 0) {
-        titleBar()->setCenterText(teamsLabel(PlatMgr::instance()->current_team_data().size()));
+        titleBar()->setCenterText(teamsLabel(ClassDataApi::instance()->current_team_data().size()));
         mStudentSelector->hide();
         mGroupSelector->show();
         mTeamSelector->hide();
@@ -156,15 +156,16 @@ void StudentMainWindow::showSeatChart()
 {
     const QString classId = ClassContext::instance()->classId;
     const int teamType = ClassContext::instance()->groupType();
-    PlatMgr *mgr = PlatMgr::instance();
-    const bool teamsStored = !mgr->team_data(classId, teamType).isEmpty();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const bool teamsStored = !classDataApi->team_data(classId, teamType).isEmpty();
     // The blocks stay the client's; the view copies them.
-    const QList<SeatGroup *> chart = mgr->team_seat_data(classId, teamType);
+    const QList<SeatGroup *> chart = classDataApi->team_seat_data(classId, teamType);
 
     RoundTitleBar *title = titleBar();
     title->setCenterText(teamsLabel(chart.size()));
     title->setTitleVisible(true);
-    const bool lockedPublic = teamType == ClassContext::PublicGroup && !mgr->is_head_teacher(classId);
+    const bool lockedPublic =
+        teamType == ClassContext::PublicGroup && !classDataApi->is_head_teacher(classId);
     if (lockedPublic)
         bottomBar()->hideModifySeat();
     if (chart.isEmpty()) {
@@ -177,7 +178,7 @@ void StudentMainWindow::showSeatChart()
         }
     }
     // The answer may have taken a while: the stored chart is read again rather than kept.
-    mTeamSelector->setTeamSeatList(mgr->team_seat_data(classId, teamType));
+    mTeamSelector->setTeamSeatList(classDataApi->team_seat_data(classId, teamType));
     mTeamSelector->show();
     mStudentSelector->hide();
     mGroupSelector->hide();
@@ -388,7 +389,7 @@ void StudentMainWindow::onModifySeatClicked()
 {
     const QString classId = ClassContext::instance()->classId;
     const int teamType = ClassContext::instance()->groupType();
-    if (teamType != ClassContext::PublicGroup || PlatMgr::instance()->is_head_teacher(classId)) {
+    if (teamType != ClassContext::PublicGroup || ClassDataApi::instance()->is_head_teacher(classId)) {
         openSeatWizard(SeatManagerWindow::Modify, classId, teamType);
         onCloseClicked();
         return;

@@ -1,7 +1,7 @@
 #include "roster/studentselector.h"
 
 #include "cloud/badge.h"
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 #include "cloud/studentbadgecount.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -81,7 +81,7 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
     // Cards are made from the roster as it stands now; positions refer to this list from here on.
     const QList<Student> roster = StudentData::instance()->students;
     QHash<int, StudentBadgeCount> counts;
-    for (const StudentBadgeCount &c : PlatMgr::instance()->badgeCounts()) {
+    for (const StudentBadgeCount &c : BadgeApi::instance()->badgeCounts()) {
         if (!counts.contains(c.sid))
             counts.insert(c.sid, c);
     }
@@ -119,7 +119,7 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
     // The initials come in plain string order: the empty one ("#"), then digits, then letters.
     mFilter->build(mSelection.initials());
 
-    connect(PlatMgr::instance(), &PlatMgr::get_badge_count_result, this,
+    connect(BadgeApi::instance(), &BadgeApi::get_badge_count_result, this,
             &StudentSelector::onGetBadgeCountResult);
 }
 
@@ -358,7 +358,7 @@ void StudentSelector::onGetBadgeCountResult(int code, const QString &msg)
         if (!firstPosition.contains(roster.at(p).sid))
             firstPosition.insert(roster.at(p).sid, p);
     }
-    for (const StudentBadgeCount &c : PlatMgr::instance()->badgeCounts()) {
+    for (const StudentBadgeCount &c : BadgeApi::instance()->badgeCounts()) {
         const int p = firstPosition.value(c.sid, -1);
         if (p >= 0 && p < mItems.size())
             mItems.at(p)->setBonusPoints(c.badgeCount, c.bonusPoints);

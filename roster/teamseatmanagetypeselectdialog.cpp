@@ -1,5 +1,6 @@
 #include "roster/teamseatmanagetypeselectdialog.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "cloud/team.h"
@@ -55,9 +56,11 @@ TeamSeatManageTypeSelectDialog::TeamSeatManageTypeSelectDialog(QWidget *parent)
 
     setWindowTitle(QStringLiteral("小组管理&座次表"));
     PlatMgr *mgr = PlatMgr::instance();
-    connect(mgr, &PlatMgr::get_team_result, this, &TeamSeatManageTypeSelectDialog::onGetTeamResult);
-    connect(mgr, &PlatMgr::get_team_seat_result, this, &TeamSeatManageTypeSelectDialog::onGetTeamSeatResult);
-    connect(mgr, &PlatMgr::upload_team_seat_result, this,
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this,
+            &TeamSeatManageTypeSelectDialog::onGetTeamResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_seat_result, this,
+            &TeamSeatManageTypeSelectDialog::onGetTeamSeatResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::upload_team_seat_result, this,
             &TeamSeatManageTypeSelectDialog::onUploadTeamSeatResult);
     connect(mgr, &PlatMgr::logout_platform, this, &QWidget::close);
     checkRequestData();
@@ -92,13 +95,14 @@ void TeamSeatManageTypeSelectDialog::checkRequestData()
     }
     for (const TypeEntry &entry : kTypes) {
         bool found = false;
-        const QList<SeatGroup *> groups = mgr->team_seat_data(classId, entry.type, &found);
+        const QList<SeatGroup *> groups =
+            ClassDataApi::instance()->team_seat_data(classId, entry.type, &found);
         if (found) {
             typeButton(entry.type)->setText(QString::fromUtf8(entry.countText).arg(groups.size()));
         } else {
             mPendingRequests += 2;
-            mgr->get_team(classId, entry.type);
-            mgr->get_team_seat(classId, entry.type);
+            ClassDataApi::instance()->get_team(classId, entry.type);
+            ClassDataApi::instance()->get_team_seat(classId, entry.type);
         }
     }
     if (mPendingRequests > 0) {
@@ -151,7 +155,7 @@ void TeamSeatManageTypeSelectDialog::updateButtonTexts()
 {
     const QString classId = ClassContext::instance()->classId;
     for (const TypeEntry &entry : kTypes) {
-        const int count = PlatMgr::instance()->team_seat_data(classId, entry.type).size();
+        const int count = ClassDataApi::instance()->team_seat_data(classId, entry.type).size();
         typeButton(entry.type)->setText(QString::fromUtf8(entry.countText).arg(count));
     }
 }
@@ -186,7 +190,7 @@ void TeamSeatManageTypeSelectDialog::on_btnDefaultTeam_clicked()
 {
     if (!mayChooseType())
         return;
-    if (!PlatMgr::instance()->is_head_teacher(ClassContext::instance()->classId)) {
+    if (!ClassDataApi::instance()->is_head_teacher(ClassContext::instance()->classId)) {
         AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
                                        QStringLiteral("您不是本班班主任，无权修改公共小组"), QMessageBox::Ok);
         return;
@@ -208,9 +212,9 @@ void TeamSeatManageTypeSelectDialog::on_btnMyTeam2_clicked()
 
 void TeamSeatManageTypeSelectDialog::openOperateDialog()
 {
-    PlatMgr *mgr = PlatMgr::instance();
-    const bool hasTeams = !mgr->team_data(mClassId, mTeamType).isEmpty();
-    const bool hasChart = !mgr->team_seat_data(mClassId, mTeamType).isEmpty();
+    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const bool hasTeams = !classDataApi->team_data(mClassId, mTeamType).isEmpty();
+    const bool hasChart = !classDataApi->team_seat_data(mClassId, mTeamType).isEmpty();
     qInfo().noquote() << QStringLiteral("team seat manage: %1 of class %2, teams %3, chart %4")
                              .arg(mTypeName, mClassId)
                              .arg(hasTeams)

@@ -1,6 +1,6 @@
 #include "roster/teamselector.h"
 
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 #include "cloud/seatlayout.h"
 #include "cloud/teamcompeteresult.h"
 #include "foundation/pixmapcache.h"
@@ -33,7 +33,7 @@ QRect teamSelectorStripRect(const SeatGroup *g)
 
 TeamSelector::TeamSelector(QWidget *parent) : QWidget(parent)
 {
-    connect(PlatMgr::instance(), &PlatMgr::get_team_compete_result, this,
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
             &TeamSelector::onGetTeamCompeteResult);
 }
 
@@ -95,7 +95,7 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
     mContentWidth += scaledInt(3);
     mContentHeight += scaledInt(70);
 
-    const QList<TeamCompeteResult> results = PlatMgr::instance()->team_compete_results();
+    const QList<TeamCompeteResult> results = ClassDataApi::instance()->team_compete_results();
     for (SeatGroup *g : qAsConst(mGroups)) {
         int points = 0;
         if (teamPoints(results, g->teamId, &points))
@@ -113,7 +113,7 @@ void TeamSelector::setEmptyText(const QString &text)
 void TeamSelector::onGetTeamCompeteResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    const QList<TeamCompeteResult> results = PlatMgr::instance()->team_compete_results();
+    const QList<TeamCompeteResult> results = ClassDataApi::instance()->team_compete_results();
     // A failed or empty answer leaves the points shown as they were.
     if (code != 0 || results.isEmpty())
         return;

@@ -93,23 +93,23 @@ QString ClassDataLoad::today()
 void ClassDataLoad::requestStudentList(const QString &classId)
 {
     sent(StudentList);
-    mPlatform->get_student_list(classId, 0, 0);
+    mPlatform->classes()->get_student_list(classId, 0, 0);
 }
 
 void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
 {
     sent(BadgeList);
-    mPlatform->get_badge_list(classId);
+    mPlatform->badges()->get_badge_list(classId);
     sent(Teams);
-    mPlatform->get_team(classId, groupType);
+    mPlatform->classes()->get_team(classId, groupType);
     sent(TeamSeat);
-    mPlatform->get_team_seat(classId, groupType);
+    mPlatform->classes()->get_team_seat(classId, groupType);
     sent(Timetable);
-    mPlatform->get_class_timetable(classId, today());
+    mPlatform->timetable()->get_class_timetable(classId, today());
     sent(BadgeCount);
-    mPlatform->get_badge_count(classId);
+    mPlatform->badges()->get_badge_count(classId);
     sent(R4412);
-    mPlatform->r4412_query(classId);
+    mPlatform->classes()->r4412_query(classId);
 }
 
 void ClassDataLoad::requestUsedBadges()
@@ -120,7 +120,7 @@ void ClassDataLoad::requestUsedBadges()
         return;
     }
     sent(UsedBadges);
-    mPlatform->get_used_badge(schoolId);
+    mPlatform->badges()->get_used_badge(schoolId);
 }
 
 void ClassDataLoad::onStudentList(int code, const QString &path, bool changed)
@@ -146,7 +146,7 @@ void ClassDataLoad::onBadgeList(int code, const QString &msg)
     }
     complete(BadgeList);
     sent(BadgeImages);
-    mPlatform->download_badge_images();
+    mPlatform->badges()->download_badge_images();
 }
 
 void ClassDataLoad::onBadgeImages(bool ok)
@@ -179,7 +179,8 @@ void ClassDataLoad::onTimetable(int code, const QString &classId)
     complete(Timetable);
     qInfo() << "get_team_compete_scores";
     sent(TeamCompete);
-    mPlatform->get_team_compete(classId, QString::number(mPlatform->current_lesson()), today());
+    mPlatform->classes()->get_team_compete(classId, QString::number(mPlatform->timetable()->current_lesson()),
+                                           today());
 }
 
 void ClassDataLoad::onR4412(int code, int result)

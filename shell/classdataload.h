@@ -1,5 +1,9 @@
 #pragma once
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 
 #include <QHash>
@@ -100,21 +104,28 @@ public:
     // slots of the same names (each slot passes its answer to the handler below).
     template <class Window> static void connectAnswers(PlatMgr *platform, Window *window)
     {
-        QObject::connect(platform, &PlatMgr::get_student_list_result, window,
+        QObject::connect(platform->classes(), &ClassDataApi::get_student_list_result, window,
                          &Window::onGetStudentListResult);
-        QObject::connect(platform, &PlatMgr::get_badge_list_result, window, &Window::onGetBadgeListResult);
-        QObject::connect(platform, &PlatMgr::badge_image_download_result, window,
+        QObject::connect(platform->badges(), &BadgeApi::get_badge_list_result, window,
+                         &Window::onGetBadgeListResult);
+        QObject::connect(platform->badges(), &BadgeApi::badge_image_download_result, window,
                          &Window::onBadgeImageDownloadResult);
-        QObject::connect(platform, &PlatMgr::get_team_result, window, &Window::onGetTeamResult);
-        QObject::connect(platform, &PlatMgr::get_class_timetable_result, window,
+        QObject::connect(platform->classes(), &ClassDataApi::get_team_result, window,
+                         &Window::onGetTeamResult);
+        QObject::connect(platform->timetable(), &LessonApi::get_class_timetable_result, window,
                          &Window::onClassTimetableResult);
-        QObject::connect(platform, &PlatMgr::get_used_badge_result, window, &Window::onGetUsedBadgeResult);
-        QObject::connect(platform, &PlatMgr::get_team_compete_result, window,
+        QObject::connect(platform->badges(), &BadgeApi::get_used_badge_result, window,
+                         &Window::onGetUsedBadgeResult);
+        QObject::connect(platform->classes(), &ClassDataApi::get_team_compete_result, window,
                          &Window::onGetTeamCompeteResult);
-        QObject::connect(platform, &PlatMgr::get_badge_count_result, window, &Window::onGetBadgeCountResult);
-        QObject::connect(platform, &PlatMgr::r4412_query_result, window, &Window::onR4412QueryResult);
-        QObject::connect(platform, &PlatMgr::get_team_seat_result, window, &Window::onGetTeamSeatResult);
-        QObject::connect(platform, &PlatMgr::get_pet_config_result, window, &Window::onGetPetConfigResult);
+        QObject::connect(platform->badges(), &BadgeApi::get_badge_count_result, window,
+                         &Window::onGetBadgeCountResult);
+        QObject::connect(platform->classes(), &ClassDataApi::r4412_query_result, window,
+                         &Window::onR4412QueryResult);
+        QObject::connect(platform->classes(), &ClassDataApi::get_team_seat_result, window,
+                         &Window::onGetTeamSeatResult);
+        QObject::connect(platform->pets(), &PetApi::get_pet_config_result, window,
+                         &Window::onGetPetConfigResult);
     }
 
     // The answers of the requests above. A roster answer that failed says so; one that changed

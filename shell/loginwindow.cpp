@@ -2,6 +2,7 @@
 // request. What follows the platform's answer is in loginwindow_loading.cpp.
 #include "shell/loginwindow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
@@ -120,7 +121,7 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
     }
 
     if (!mConfigMode)
-        mPlatMgr->setClassOutTime(mPlatMgr->secs_to_lesson_end());
+        mPlatMgr->timetable()->setClassOutTime(mPlatMgr->timetable()->secs_to_lesson_end());
 
     if (mConfigMode && mReuseSession)
         fillSchoolList(true);
@@ -147,9 +148,10 @@ void LoginWindow::connectPlatform()
 {
     PlatMgr *p = mPlatMgr;
     connect(p, &PlatMgr::login_result, this, &LoginWindow::onLoginResult);
-    connect(p, &PlatMgr::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
+    connect(p->classes(), &ClassDataApi::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
     connect(p, &PlatMgr::get_teacher_id_result, this, &LoginWindow::onGetTeacherIdResult);
-    connect(p, &PlatMgr::get_school_config_result, this, &LoginWindow::onGetSchoolConfigResult);
+    connect(p->classes(), &ClassDataApi::get_school_config_result, this,
+            &LoginWindow::onGetSchoolConfigResult);
     ClassDataLoad::connectAnswers(p, this);
     connect(p, &PlatMgr::create_key_result, this, &LoginWindow::onCreateKeyResult);
     connect(p, &PlatMgr::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
@@ -206,7 +208,7 @@ void LoginWindow::fillDefaultAccount()
         if (!mUsedAccounts.isEmpty())
             mForm.editUserName->setText(mUsedAccounts.first().name);
     } else {
-        mForm.editUserName->setText(mPlatMgr->current_lesson_teacher());
+        mForm.editUserName->setText(mPlatMgr->timetable()->current_lesson_teacher());
     }
 }
 
@@ -299,7 +301,7 @@ int LoginWindow::classOutSeconds() const
     case 2:
         return -1;
     default:
-        return mPlatMgr->secs_to_lesson_end();
+        return mPlatMgr->timetable()->secs_to_lesson_end();
     }
 }
 
@@ -318,7 +320,7 @@ void LoginWindow::on_btnLogin_clicked()
     if (!mForm.btnLogin->isEnabled())
         return;
     // Even a login stopped below keeps the use-time choice for the next one.
-    mPlatMgr->setClassOutTime(classOutSeconds());
+    mPlatMgr->timetable()->setClassOutTime(classOutSeconds());
 
     const QString account = mForm.editUserName->text().trimmed();
     const QString password = mForm.editPassword->text();

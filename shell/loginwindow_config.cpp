@@ -64,7 +64,7 @@ void LoginWindow::on_schoolBox_currentIndexChanged(int index)
     // No other school and no confirm until this school's classes are in: the cloud client keeps
     // only the last class list, whichever school it belongs to.
     setBusy(true);
-    mPlatMgr->get_group_list(mConfigSchoolIds.at(index).toInt());
+    mPlatMgr->classes()->get_group_list(mConfigSchoolIds.at(index).toInt());
 }
 
 void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
@@ -83,7 +83,7 @@ void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
         return;
     }
     QStringList names;
-    mPlatMgr->group_names(names);
+    mPlatMgr->classes()->group_names(names);
     mConfigClassIds = ids;
     mForm.classBox->clear();
     mForm.classBox->addItem(QStringLiteral("请选择班级"));
@@ -156,16 +156,16 @@ void LoginWindow::takeConfiguredClass(const QString &rosterPath)
 
     const int groupType = context->groupType();
     const QString day = ClassDataLoad::today();
-    mPlatMgr->get_badge_list(mClassId);
-    mPlatMgr->get_team(mClassId, groupType);
-    mPlatMgr->get_team_seat(mClassId, groupType);
-    mPlatMgr->get_class_timetable(mClassId, day);
-    mPlatMgr->get_badge_count(mClassId);
-    mPlatMgr->r4412_query(mClassId);
-    mPlatMgr->get_school_config(mClassId);
+    mPlatMgr->badges()->get_badge_list(mClassId);
+    mPlatMgr->classes()->get_team(mClassId, groupType);
+    mPlatMgr->classes()->get_team_seat(mClassId, groupType);
+    mPlatMgr->timetable()->get_class_timetable(mClassId, day);
+    mPlatMgr->badges()->get_badge_count(mClassId);
+    mPlatMgr->classes()->r4412_query(mClassId);
+    mPlatMgr->classes()->get_school_config(mClassId);
     mPlatMgr->get_teacher_id();
-    mPlatMgr->get_used_badge(schoolId);
-    mPlatMgr->get_pet_config(schoolId);
+    mPlatMgr->badges()->get_used_badge(schoolId);
+    mPlatMgr->pets()->get_pet_config(schoolId);
 
     // The answers come after the window has gone: the cloud client keeps what they carry.
     close();

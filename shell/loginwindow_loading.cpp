@@ -76,12 +76,12 @@ void LoginWindow::startAgentLoading()
     }
     mLoad.skip(0x1d73);
     mLoad.sent(ClassDataLoad::PetConfig);
-    mPlatMgr->get_pet_config(mClassId.toInt());
+    mPlatMgr->pets()->get_pet_config(mClassId.toInt());
     mLoad.sent(ClassDataLoad::BadgeList);
-    mPlatMgr->get_badge_list(mClassId);
+    mPlatMgr->badges()->get_badge_list(mClassId);
     mLoad.requestUsedBadges();
     mLoad.sent(ClassDataLoad::BadgeCount);
-    mPlatMgr->get_badge_count(mClassId);
+    mPlatMgr->badges()->get_badge_count(mClassId);
 }
 
 void LoginWindow::startTeacherLoading()
@@ -89,14 +89,14 @@ void LoginWindow::startTeacherLoading()
     if (!chooseSchool())
         return;
     mLoad.sent(ClassDataLoad::GroupList);
-    mPlatMgr->get_group_list(mSchoolId);
+    mPlatMgr->classes()->get_group_list(mSchoolId);
     mLoad.sent(ClassDataLoad::PetConfig);
-    mPlatMgr->get_pet_config(mSchoolId);
+    mPlatMgr->pets()->get_pet_config(mSchoolId);
 
     if (!mClassId.isEmpty()) {
         mLoad.requestClassRecords(mClassId, ClassContext::instance()->groupType());
         mLoad.sent(ClassDataLoad::SchoolConfig);
-        mPlatMgr->get_school_config(mClassId);
+        mPlatMgr->classes()->get_school_config(mClassId);
     } else {
         // No class: nothing of a class to load.
         mLoad.skip(0x1f5c);
@@ -201,7 +201,7 @@ bool LoginWindow::groupIdsOf(int code, const QString &msg, QStringList &ids)
         failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
         return false;
     }
-    mPlatMgr->group_ids(ids);
+    mPlatMgr->classes()->group_ids(ids);
     return true;
 }
 

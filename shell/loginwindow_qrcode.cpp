@@ -124,7 +124,7 @@ void LoginWindow::onScanKeyResult(int code, QString msg)
     switch (code) {
     case 1:
         qInfo() << "qrcode confirmed";
-        mPlatMgr->setClassOutTime(classOutSeconds());
+        mPlatMgr->timetable()->setClassOutTime(classOutSeconds());
         mQrShown = false;
         mQrStep = QrStep::Confirmed;
         Settings::instance()->setLastLoginType(1);

@@ -1,5 +1,6 @@
 #include "shell/tclassselectwindow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -129,7 +130,7 @@ QList<ClassGroup> TClassSelectWindow::offeredClasses()
         own.eduCatalog = kRegularClassStage;
         out.append(own);
     }
-    const QList<ClassGroup> teachers = PlatMgr::instance()->classGroups();
+    const QList<ClassGroup> teachers = ClassDataApi::instance()->classGroups();
     for (const ClassGroup &group : teachers) {
         // The configured class is offered once, as the first row; the teacher's list knows its
         // stage better than the assumption of a regular class.
@@ -234,7 +235,7 @@ void TClassSelectWindow::switchToChosenClass()
     mLoad.requestClassRecords(mClassId, context->groupType());
     mLoad.requestUsedBadges();
     // The school settings are kept by the cloud client; nothing here waits for them.
-    mPlatMgr->get_school_config(mClassId);
+    mPlatMgr->classes()->get_school_config(mClassId);
 }
 
 // ---- Answers ------------------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "shell/tmainwindow.h"
 
+#include "cloud/classdataapi.h"
+#include "cloud/coursewareapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/apprandom.h"
@@ -198,12 +202,15 @@ TMainWindow::TMainWindow(QWidget *parent)
     connect(platform, &PlatMgr::get_app_menu_result, this, &TMainWindow::onGetAppMenu);
     connect(platform, &PlatMgr::logout_platform, this, &TMainWindow::onLogout);
     connect(platform, &PlatMgr::login_result, this, &TMainWindow::onLoginResult);
-    connect(platform, &PlatMgr::get_terminal_groupid_result, this, &TMainWindow::onGetTerminalGroupId);
-    connect(platform, &PlatMgr::group_assign_result, this, &TMainWindow::onGroupAssignResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result, this,
+            &TMainWindow::onGetTerminalGroupId);
+    connect(ClassDataApi::instance(), &ClassDataApi::group_assign_result, this,
+            &TMainWindow::onGroupAssignResult);
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
-    connect(platform, &PlatMgr::query_class_info_result, this, &TMainWindow::onGetClassInfo);
-    connect(platform, &PlatMgr::get_team_result, this, &TMainWindow::onGetTeamResult);
-    connect(platform, &PlatMgr::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
+    connect(ClassDataApi::instance(), &ClassDataApi::query_class_info_result, this,
+            &TMainWindow::onGetClassInfo);
+    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this, &TMainWindow::onGetTeamResult);
+    connect(PetApi::instance(), &PetApi::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
@@ -223,16 +230,17 @@ TMainWindow::TMainWindow(QWidget *parent)
 
     const QString groupId = settings->groupId();
     if (settings->schoolId() < 1 && !groupId.isEmpty())
-        platform->query_class_info(groupId);
+        ClassDataApi::instance()->query_class_info(groupId);
 
     if (auto *board = featureInterface<ClassBoard>())
         mBoardFetcher = board->createFetcher(*this);
     else
         qInfo() << "class board not available";
-    connect(platform, &PlatMgr::class_out, this, &TMainWindow::showOrvix);
+    connect(LessonApi::instance(), &LessonApi::class_out, this, &TMainWindow::showOrvix);
 
     if (!groupId.isEmpty()) {
-        platform->get_class_timetable(groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
+        LessonApi::instance()->get_class_timetable(
+            groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
         startBoardFetcher(groupId);
     }
 }
@@ -480,7 +488,7 @@ bool TMainWindow::close_courseware_window(bool cleanUp)
         mCoursewareWindow = nullptr;
     }
     if (cleanUp)
-        PlatMgr::instance()->cleanup_courseware_files();
+        CourseWareApi::instance()->cleanup_courseware_files();
     return wasOpen;
 }
 
@@ -591,7 +599,7 @@ void TMainWindow::onGetAppMenu(int code, QString path)
     if (code != 0)
         return;
     mAliasMap->load(path);
-    if (PlatMgr::instance()->petConfig().enablePet != 0)
+    if (PetApi::instance()->petConfig().enablePet != 0)
         setBadgeCaption(QString::fromUtf8(kPetCaption));
     else
         setBadgeCaption(mAliasMap->alias(QString::fromUtf8(kBadgeWord)));
@@ -600,7 +608,7 @@ void TMainWindow::onGetAppMenu(int code, QString path)
 void TMainWindow::onGetPetConfigResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    if (code == 0 && PlatMgr::instance()->petConfig().enablePet != 0)
+    if (code == 0 && PetApi::instance()->petConfig().enablePet != 0)
         setBadgeCaption(QString::fromUtf8(kPetCaption));
 }
 

@@ -3,6 +3,8 @@
 // checkFeature); and the checks of class and station after a login or a class change.
 #include "shell/tmainwindow.h"
 
+#include "cloud/classdataapi.h"
+#include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -347,12 +349,16 @@ void TMainWindow::openCourseware()
     }
     qInfo() << "已经登陆，下载数据。";
     // Only the panel's own receivers are replaced: other windows may wait for the same tree.
-    PlatMgr *platform = PlatMgr::instance();
-    disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
-    connect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    connect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
-    platform->get_my_courseware();
+    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+               &TMainWindow::onStartCoursewareWindow);
+    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+               &TMainWindow::onCoursewareWindowError);
+    connect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+            &TMainWindow::onStartCoursewareWindow);
+    connect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+            &TMainWindow::onCoursewareWindowError);
+    courseWareApi->get_my_courseware();
 }
 
 void TMainWindow::openPaperExam()
@@ -446,9 +452,11 @@ void TMainWindow::toggleTools()
 
 void TMainWindow::onStartCoursewareWindow()
 {
-    PlatMgr *platform = PlatMgr::instance();
-    disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
+    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+               &TMainWindow::onStartCoursewareWindow);
+    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+               &TMainWindow::onCoursewareWindowError);
     close_courseware_window();
     auto *browser = featureInterface<CoursewareBrowser>();
     if (!browser) {
@@ -467,9 +475,11 @@ void TMainWindow::onStartCoursewareWindow()
 void TMainWindow::onCoursewareWindowError()
 {
     qInfo() << "get courseware from platform error!";
-    PlatMgr *platform = PlatMgr::instance();
-    disconnect(platform, &PlatMgr::finished_parse_courseware, this, &TMainWindow::onStartCoursewareWindow);
-    disconnect(platform, &PlatMgr::error_parse_courseware, this, &TMainWindow::onCoursewareWindowError);
+    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
+               &TMainWindow::onStartCoursewareWindow);
+    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
+               &TMainWindow::onCoursewareWindowError);
     AutoTimeoutMessageBox::information(this, dispatchTip(), QStringLiteral("未上传课件"));
 }
 
@@ -507,7 +517,7 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
         return;
     PlatMgr *platform = PlatMgr::instance();
     QStringList ids;
-    platform->group_ids(ids);
+    ClassDataApi::instance()->group_ids(ids);
     qInfo().noquote() << QStringLiteral("groupIds: ") + ids.join(QLatin1Char(','));
     for (const QString &id : qAsConst(ids)) {
         if (groupNumber(id) == classId)
@@ -534,7 +544,7 @@ void TMainWindow::onBoxFinished(int result)
         return;
     qInfo() << "Yes";
     // The class configured now, which the teacher may have changed while the question waited.
-    PlatMgr::instance()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
+    ClassDataApi::instance()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId)
@@ -555,7 +565,7 @@ void TMainWindow::onChangeClass(QString name, QString groupId)
             .arg(mStationClassName, name),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        PlatMgr::instance()->group_assign(newId, {mTerminalId});
+        ClassDataApi::instance()->group_assign(newId, {mTerminalId});
 }
 
 void TMainWindow::onTerminalInfo(QString info)
@@ -565,7 +575,7 @@ void TMainWindow::onTerminalInfo(QString info)
     parseKeyValuePairs(info, pairs);
     mTerminalId = pairs.value(QStringLiteral("id"));
     if (!mTerminalId.isEmpty())
-        PlatMgr::instance()->get_terminal_groupid(mTerminalId);
+        ClassDataApi::instance()->get_terminal_groupid(mTerminalId);
     mStation->setStationBtName(pairs.value(QStringLiteral("bt_name")));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/tstatuswindow.h"
 
+#include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -98,7 +99,7 @@ TStatusWindow::TStatusWindow(QWidget *parent)
 
     PlatMgr *platform = PlatMgr::instance();
     connect(platform, &PlatMgr::agent_login, this, &TStatusWindow::onAgentLogin);
-    connect(platform, qOverload<QString, int>(&PlatMgr::file_download_finished), this,
+    connect(DownloadApi::instance(), qOverload<QString, int>(&DownloadApi::file_download_finished), this,
             &TStatusWindow::onFileDownloadFinished);
 
     mBlinkTimer = new QTimer(this);
@@ -236,7 +237,7 @@ void TStatusWindow::setLoginStatus(QString loginName, QString picturePath)
         return;
     }
     mAvatarPath = avatarPathFor(picturePath);
-    PlatMgr::instance()->download_file(picturePath, mAvatarPath, QStringLiteral("teacher_head"));
+    DownloadApi::instance()->download_file(picturePath, mAvatarPath, QStringLiteral("teacher_head"));
 }
 
 void TStatusWindow::onFileDownloadFinished(QString path, int code)

@@ -8,6 +8,7 @@
 #include "activities/tgroupcompete.h"
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
+#include "cloud/classdataapi.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/ilabel.h"
@@ -103,7 +104,7 @@ class TestTGroupCompete : public QObject
     {
         mQid = R2208Comunicator::instance()->currentQid();
         const int saves = mRig->platform.count(FakePlatform::Platform, kSave);
-        QSignalSpy uploaded(PlatMgr::instance(), &PlatMgr::upload_team_compete_scores_result);
+        QSignalSpy uploaded(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result);
         const bool changed = w->scoring().changed();
         mRig->station.clearRecords();
         (buzzer ? w->buzzerButton() : w->taskButton())->click();
@@ -475,7 +476,7 @@ private Q_SLOTS:
         Q_EMIT w->operatePopup()->onPraiseSignal(); // 1 pending for team 1
         w->operatePopup()->close();
         mRig->platform.setDelay(FakePlatform::Platform, kSave, 4000);
-        QSignalSpy uploaded(PlatMgr::instance(), &PlatMgr::upload_team_compete_scores_result);
+        QSignalSpy uploaded(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result);
         mQid = R2208Comunicator::instance()->currentQid();
         mRig->station.clearRecords();
         w->buzzerButton()->click();
@@ -580,13 +581,14 @@ private Q_SLOTS:
 
         mRig->platform.setBody(FakePlatform::Platform, kTeamPoints,
                                R"({"code":0,"datas":[{"teams":[{"id":301,"bonusPoint":40}]}]})");
-        QSignalSpy points(PlatMgr::instance(), &PlatMgr::get_team_compete_result);
-        PlatMgr::instance()->get_team_compete(QStringLiteral("101"), QStringLiteral("3"), QStringLiteral("2024-03-05"));
+        QSignalSpy points(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result);
+        ClassDataApi::instance()->get_team_compete(QStringLiteral("101"), QStringLiteral("3"),
+                                                   QStringLiteral("2024-03-05"));
         QVERIFY(points.wait(15000));
-        QSignalSpy teams(PlatMgr::instance(), &PlatMgr::get_team_result);
-        PlatMgr::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
+        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
-        Q_EMIT PlatMgr::instance()->upload_team_compete_scores_result(0, QString(), 1);
+        Q_EMIT ClassDataApi::instance()->upload_team_compete_scores_result(0, QString(), 1);
 
         QCOMPARE(w->teamButtons().size(), 4);
         QCOMPARE(field(w, &TeamInfo::totalScore), (QList<int>{1, 0, 0, 0}));

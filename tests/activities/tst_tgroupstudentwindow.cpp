@@ -3,7 +3,9 @@
 // what the window does with the platform's answer: closes and speaks on success, stays with the
 // reason on a refusal, shows a notice before the success, and ignores answers it did not ask for.
 #include "../roster/badgeawardrig.h"
+
 #include "activities/tgroupstudentwindow.h"
+#include "cloud/badgeapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -246,7 +248,7 @@ private Q_SLOTS:
         mCloud->platform().setDelay(FakePlatform::Platform, kIssue, 300);
 
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
         BadgeSelector *picker = chooseBadge(w, 2, 3);
         QVERIFY(picker);
         QCOMPARE(picker->title(), QStringLiteral("颁发给 刘佳怡、周欣怡、黄可馨"));
@@ -347,7 +349,7 @@ private Q_SLOTS:
         QPointer<TGroupStudentWindow> alive = w;
         MessageBoxWatcher watcher;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
         if (ownRefusalFirst) {
             mCloud->platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
             QVERIFY(chooseBadge(w, 2, 1));

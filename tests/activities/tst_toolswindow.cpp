@@ -10,6 +10,7 @@
 #include "activities/toolswindow.h"
 #include "activities/votewindow.h"
 #include "activitystation.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "fakeaudio.h"
 #include "fakeplatform.h"
@@ -404,11 +405,11 @@ private Q_SLOTS:
             R"({"code":0,"msg":"","datas":{"timetables":[{"week":1,"courses":[)"
             R"({"id":"201","lesson":3,"course":"数学","userName":"wangli","classTime":"09:10-09:50"},)"
             R"({"id":"202","lesson":4,"course":"英语","userName":"wangli","classTime":"10:00-10:40"}]}]}})");
-        QSignalSpy loaded(platform, &PlatMgr::get_class_timetable_result);
-        platform->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
+        QSignalSpy loaded(platform->timetable(), &LessonApi::get_class_timetable_result);
+        platform->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
         QVERIFY(loaded.wait(10000));
         QCOMPARE(loaded.first().at(0).toInt(), 0);
-        QCOMPARE(platform->secs_to_lesson_end(), 1500);
+        QCOMPARE(platform->timetable()->secs_to_lesson_end(), 1500);
 
         StudentData::instance()->r4412School = true;
         if (connectFirst)

@@ -4,6 +4,8 @@
 #include "activities/toplistitem.h"
 #include "activities/toplistwindow.h"
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "screenshots.h"
 
 #include <QApplication>
@@ -33,8 +35,8 @@ class TestTopListWindowsX11 : public QObject
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         // As the roster passes it: its own design height less 20, kept on the screen.
         const int height = qMin(scaledInt(800), screen.height() - scaledInt(40)) - 20;
-        QSignalSpy badge(PlatMgr::instance(), &PlatMgr::get_badge_count_result1);
-        QSignalSpy progress(PlatMgr::instance(), &PlatMgr::get_progress_rank_result);
+        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
+        QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
         QPointer<TopListWindow> w = new TopListWindow(board, height, nullptr);
         w->move(screen.x() + 20, screen.y() + 10);
         w->show();
@@ -60,11 +62,11 @@ private Q_SLOTS:
         mCloud = std::make_unique<RosterCloud>();
         initScaleRates();
         QVERIFY(mCloud->login(false));
-        QSignalSpy list(PlatMgr::instance(), &PlatMgr::get_badge_list_result);
-        PlatMgr::instance()->get_badge_list(QStringLiteral("101"));
+        QSignalSpy list(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
+        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
         QVERIFY(list.wait(15000));
-        QSignalSpy teams(PlatMgr::instance(), &PlatMgr::get_team_result);
-        PlatMgr::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
+        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
 
         // Twelve students with a tie for third, so that two rows wear the bronze medal.

@@ -61,11 +61,12 @@ struct CloudTest
         return true;
     }
 
-    // Sends a request and returns the first answer of `signal`, or nothing within 3 s.
-    template <typename Signal, typename Request>
-    static QList<QVariant> firstAnswer(PlatMgr &mgr, Signal signal, Request request)
+    // Sends a request and returns the first answer of `signal` (of the client or one of its
+    // request families), or nothing within 3 s.
+    template <typename Sender, typename Signal, typename Request>
+    static QList<QVariant> firstAnswer(Sender &sender, Signal signal, Request request)
     {
-        QSignalSpy spy(&mgr, signal);
+        QSignalSpy spy(&sender, signal);
         request();
         return spy.wait(3000) ? spy.first() : QList<QVariant>();
     }

@@ -1,5 +1,6 @@
 // The badge records as the platform's replies and the stored used-badge text give them.
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgedetail.h"
 #include "cloud/badgelimit.h"
 #include "cloud/platmgr.h"
@@ -370,7 +371,7 @@ void TestBadgeRecords::historyBeginDate()
     QFETCH(QString, termBegin);
     QFETCH(QDate, today);
     QFETCH(QString, begin);
-    QCOMPARE(PlatMgr::historyBeginDate(termBegin, today), begin);
+    QCOMPARE(BadgeApi::historyBeginDate(termBegin, today), begin);
 }
 
 QTEST_GUILESS_MAIN(TestBadgeRecords)

@@ -2,6 +2,8 @@
 // counts and the weekly progress ranking, with their filters as they go over the wire.
 #include "cloudtest.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/progressrank.h"
 #include "cloud/studentbadgecount.h"
@@ -51,12 +53,12 @@ private:
     // Sends and waits for the result; (code, msg) or nothing.
     template <typename Signal> QList<QVariant> run(Signal signal, const std::function<void()> &send)
     {
-        return CloudTest::firstAnswer(*mMgr, signal, send);
+        return CloudTest::firstAnswer(*mMgr->badges(), signal, send);
     }
     QList<QVariant> classTotalsResult()
     {
-        return run(&PlatMgr::get_badge_count_result,
-                   [this] { mMgr->get_badge_count(QStringLiteral("101")); });
+        return run(&BadgeApi::get_badge_count_result,
+                   [this] { mMgr->badges()->get_badge_count(QStringLiteral("101")); });
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -89,15 +91,15 @@ void TestPlatMgrBadgeCounts::classTotals()
     QCOMPARE(platform().last(FakePlatform::Platform, kCount).rawQuery, QByteArray("groupId=101&type=6"));
 
     // Most praise first, whatever the totals.
-    const QList<StudentBadgeCount> rows = mMgr->badgeCounts();
+    const QList<StudentBadgeCount> rows = mMgr->badges()->badgeCounts();
     QCOMPARE(names(rows), QStringList({QStringLiteral("周欣怡"), QStringLiteral("刘佳怡"),
                                        QStringLiteral("黄可馨"), QStringLiteral("马一诺")}));
     QCOMPARE(rows.at(2).badgeCount, 12);
     QCOMPARE(rows.at(2).sortCount, 12);
     QCOMPARE(rows.at(2).negativepoints, -5);
-    QCOMPARE(mMgr->student_pet_points(101001), 6);
-    QCOMPARE(mMgr->student_pet_points(101003), 20);
-    QCOMPARE(mMgr->student_pet_points(101004), 0);
+    QCOMPARE(mMgr->pets()->student_pet_points(101001), 6);
+    QCOMPARE(mMgr->pets()->student_pet_points(101003), 20);
+    QCOMPARE(mMgr->pets()->student_pet_points(101004), 0);
 }
 
 void TestPlatMgrBadgeCounts::classTotalsKeepEveryRow()
@@ -107,17 +109,17 @@ void TestPlatMgrBadgeCounts::classTotalsKeepEveryRow()
         {"sid":101001,"empName":"刘佳怡","positiveBadgeCount":1,"availablePetPoints":3},
         {"sid":101001,"empName":"刘佳怡","positiveBadgeCount":2,"availablePetPoints":4}]})");
     QCOMPARE(classTotalsResult().value(0).toInt(), 0);
-    QCOMPARE(mMgr->badgeCounts().size(), 2);
-    QCOMPARE(mMgr->badgeCounts().first().positiveBadgeCount, 2);
+    QCOMPARE(mMgr->badges()->badgeCounts().size(), 2);
+    QCOMPARE(mMgr->badges()->badgeCounts().first().positiveBadgeCount, 2);
     // The later row wins; students the reply left out keep their points.
-    QCOMPARE(mMgr->student_pet_points(101001), 4);
-    QCOMPARE(mMgr->student_pet_points(101003), 20);
+    QCOMPARE(mMgr->pets()->student_pet_points(101001), 4);
+    QCOMPARE(mMgr->pets()->student_pet_points(101003), 20);
 
     // A failure empties the table but never the pet points.
     platform().setCode(FakePlatform::Platform, kCount, 3, QStringLiteral("忙"));
     QCOMPARE(classTotalsResult(), QList<QVariant>({3, QStringLiteral("忙")}));
-    QVERIFY(mMgr->badgeCounts().isEmpty());
-    QCOMPARE(mMgr->student_pet_points(101003), 20);
+    QVERIFY(mMgr->badges()->badgeCounts().isEmpty());
+    QCOMPARE(mMgr->pets()->student_pet_points(101003), 20);
 }
 
 void TestPlatMgrBadgeCounts::filteredQuery_data()
@@ -144,8 +146,8 @@ void TestPlatMgrBadgeCounts::filteredQuery()
     QFETCH(int, badgeId);
     QFETCH(QByteArray, query);
 
-    const QList<QVariant> r = run(&PlatMgr::get_badge_count_result1, [&] {
-        mMgr->get_badge_count1(QStringLiteral("101"), type, issueRole, badgeId);
+    const QList<QVariant> r = run(&BadgeApi::get_badge_count_result1, [&] {
+        mMgr->badges()->get_badge_count1(QStringLiteral("101"), type, issueRole, badgeId);
     });
     QCOMPARE(r, QList<QVariant>({0, QString()}));
     QCOMPARE(platform().last(FakePlatform::Platform, kCount).rawQuery, query);
@@ -153,17 +155,17 @@ void TestPlatMgrBadgeCounts::filteredQuery()
 
 void TestPlatMgrBadgeCounts::filteredCounts()
 {
-    run(&PlatMgr::get_badge_count_result1,
-        [this] { mMgr->get_badge_count1(QStringLiteral("101"), 2, 0, 0); });
-    const QList<StudentBadgeCount> rows = mMgr->badgeCounts1();
+    run(&BadgeApi::get_badge_count_result1,
+        [this] { mMgr->badges()->get_badge_count1(QStringLiteral("101"), 2, 0, 0); });
+    const QList<StudentBadgeCount> rows = mMgr->badges()->badgeCounts1();
     QCOMPARE(names(rows),
              QStringList({QStringLiteral("黄可馨"), QStringLiteral("刘佳怡"), QStringLiteral("周欣怡")}));
     QCOMPARE(rows.first().sortCount, 4);
     QCOMPARE(rows.first().sortPoints, 9);
     QCOMPARE(rows.first().availablePetPoints, 0);
     // The filtered counts leave the class totals and the pet points alone.
-    QVERIFY(mMgr->badgeCounts().isEmpty());
-    QCOMPARE(mMgr->student_pet_points(101001), 0);
+    QVERIFY(mMgr->badges()->badgeCounts().isEmpty());
+    QCOMPARE(mMgr->pets()->student_pet_points(101001), 0);
 }
 
 void TestPlatMgrBadgeCounts::progressRank_data()
@@ -181,12 +183,12 @@ void TestPlatMgrBadgeCounts::progressRank()
     QFETCH(int, badgeId);
     QFETCH(QByteArray, query);
 
-    const QList<QVariant> r = run(&PlatMgr::get_progress_rank_result,
-                                  [&] { mMgr->get_progress_rank(QStringLiteral("101"), badgeId); });
+    const QList<QVariant> r = run(&BadgeApi::get_progress_rank_result,
+                                  [&] { mMgr->badges()->get_progress_rank(QStringLiteral("101"), badgeId); });
     QCOMPARE(r, QList<QVariant>({0, QString()}));
     QCOMPARE(platform().last(FakePlatform::Platform, kWeek).rawQuery, query);
     // The platform's order, though its ranks are 1, 3, 2.
-    const QList<ProgressRank> ranks = mMgr->progressRanks();
+    const QList<ProgressRank> ranks = mMgr->badges()->progressRanks();
     QCOMPARE(ranks.size(), 3);
     QCOMPARE(ranks.at(0).ranking, 1);
     QCOMPARE(ranks.at(1).ranking, 3);
@@ -223,15 +225,15 @@ void TestPlatMgrBadgeCounts::failures()
         if (table == QLatin1String("totals"))
             return classTotalsResult();
         if (table == QLatin1String("filtered"))
-            return run(&PlatMgr::get_badge_count_result1,
-                       [this] { mMgr->get_badge_count1(QStringLiteral("101"), 2, 0, 0); });
-        return run(&PlatMgr::get_progress_rank_result,
-                   [this] { mMgr->get_progress_rank(QStringLiteral("101"), 0); });
+            return run(&BadgeApi::get_badge_count_result1,
+                       [this] { mMgr->badges()->get_badge_count1(QStringLiteral("101"), 2, 0, 0); });
+        return run(&BadgeApi::get_progress_rank_result,
+                   [this] { mMgr->badges()->get_progress_rank(QStringLiteral("101"), 0); });
     };
     const auto rows = [&] {
-        return table == QLatin1String("totals")     ? mMgr->badgeCounts().size()
-               : table == QLatin1String("filtered") ? mMgr->badgeCounts1().size()
-                                                    : mMgr->progressRanks().size();
+        return table == QLatin1String("totals")     ? mMgr->badges()->badgeCounts().size()
+               : table == QLatin1String("filtered") ? mMgr->badges()->badgeCounts1().size()
+                                                    : mMgr->badges()->progressRanks().size();
     };
     QCOMPARE(fetch().value(0).toInt(), 0);
     const QString path = table == QLatin1String("progress") ? kWeek : kCount;

@@ -3,7 +3,10 @@
 #include "cloudtest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgelimit.h"
+#include "cloud/classdataapi.h"
+#include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
@@ -21,10 +24,12 @@ namespace {
 using Results = QList<QList<QVariant>>;
 using Pairs = QList<QPair<QString, QString>>;
 
-// Runs `send` and gathers what `signal` emits until the reply has been handled.
-template <typename Signal> Results results(PlatMgr *mgr, Signal signal, const std::function<void()> &send)
+// Runs `send` and gathers what `signal` of `sender` (the client or one of its request families)
+// emits until the reply has been handled.
+template <typename Sender, typename Signal>
+Results results(Sender *sender, Signal signal, const std::function<void()> &send)
 {
-    QSignalSpy spy(mgr, signal);
+    QSignalSpy spy(sender, signal);
     send();
     spy.wait(3000);
     // Several results of one reply come together; give a stray second reply no chance to hide.
@@ -105,8 +110,8 @@ void TestPlatMgrBadges::cleanup()
 
 void TestPlatMgrBadges::badgeList()
 {
-    const Results r = results(mMgr.get(), &PlatMgr::get_badge_list_result,
-                              [this] { mMgr->get_badge_list(QStringLiteral("101")); });
+    const Results r = results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+                              [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
     QCOMPARE(r, Results({result(0, QString())}));
     const FakePlatform::Request request =
         platform().last(FakePlatform::Platform, QStringLiteral("/badge/list.htm"));
@@ -114,7 +119,7 @@ void TestPlatMgrBadges::badgeList()
     QCOMPARE(request.body, QByteArray("page=1&pageSize=999&groupIds=101"));
 
     // The badge without reasons is left out; the others keep the reply's order.
-    const QList<Badge> list = mMgr->badgeList();
+    const QList<Badge> list = mMgr->badges()->badgeList();
     QCOMPARE(list.size(), 4);
     QCOMPARE(list.at(0).name, QStringLiteral("认真听讲"));
     QCOMPARE(list.at(3).id, 4);
@@ -154,9 +159,9 @@ void TestPlatMgrBadges::badgeListFailures()
     QFETCH(QString, msg);
     QFETCH(int, listAfter);
 
-    results(mMgr.get(), &PlatMgr::get_badge_list_result,
-            [this] { mMgr->get_badge_list(QStringLiteral("101")); });
-    QCOMPARE(mMgr->badgeList().size(), 4);
+    results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+            [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
+    QCOMPARE(mMgr->badges()->badgeList().size(), 4);
 
     const QString path = QStringLiteral("/badge/list.htm");
     if (delay < 0)
@@ -164,10 +169,10 @@ void TestPlatMgrBadges::badgeListFailures()
     platform().setDelay(FakePlatform::Platform, path, delay);
     if (!body.isNull())
         platform().setBody(FakePlatform::Platform, path, body);
-    const Results r = results(mMgr.get(), &PlatMgr::get_badge_list_result,
-                              [this] { mMgr->get_badge_list(QStringLiteral("101")); });
+    const Results r = results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+                              [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
     QCOMPARE(r, Results({result(code, msg)}));
-    QCOMPARE(mMgr->badgeList().size(), listAfter);
+    QCOMPARE(mMgr->badges()->badgeList().size(), listAfter);
 }
 
 void TestPlatMgrBadges::badgeImageUrl()
@@ -177,12 +182,12 @@ void TestPlatMgrBadges::badgeImageUrl()
                             {"id":7,"imgUrl":"http://h/a.png","res":[{"id":1}]},
                             {"id":7,"imgUrl":"http://h/b.png","res":[{"id":2}]},
                             {"id":8,"imgUrl":"http://h/c.png","res":[]}]})");
-    results(mMgr.get(), &PlatMgr::get_badge_list_result,
-            [this] { mMgr->get_badge_list(QStringLiteral("101")); });
-    QCOMPARE(mMgr->badge_img_url(7), QStringLiteral("http://h/a.png"));
+    results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+            [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
+    QCOMPARE(mMgr->badges()->badge_img_url(7), QStringLiteral("http://h/a.png"));
     // Left out of the list for want of reasons, so unknown.
-    QCOMPARE(mMgr->badge_img_url(8), QString());
-    QCOMPARE(mMgr->badge_img_url(9), QString());
+    QCOMPARE(mMgr->badges()->badge_img_url(8), QString());
+    QCOMPARE(mMgr->badges()->badge_img_url(9), QString());
 }
 
 void TestPlatMgrBadges::badgeLimit_data()
@@ -212,12 +217,12 @@ void TestPlatMgrBadges::badgeLimit()
 
     if (!body.isNull())
         platform().setBody(FakePlatform::Platform, QStringLiteral("/badgeissue/limit.htm"), body);
-    const Results r = results(mMgr.get(), &PlatMgr::get_badge_limit_result,
-                              [this] { mMgr->get_badge_limit(QStringLiteral("101")); });
+    const Results r = results(mMgr->badges(), &BadgeApi::get_badge_limit_result,
+                              [this] { mMgr->badges()->get_badge_limit(QStringLiteral("101")); });
     QCOMPARE(r, Results({result(code, msg)}));
     QCOMPARE(platform().last(FakePlatform::Platform, QStringLiteral("/badgeissue/limit.htm")).rawQuery,
              QByteArray("groupId=101"));
-    const BadgeLimit l = mMgr->badgeLimit();
+    const BadgeLimit l = mMgr->badges()->badgeLimit();
     QCOMPARE(QList<int>({l.monthMaxNum, l.issueMonthNum, l.weekMaxNum, l.issueWeekNum, l.dayMaxNegativeNum,
                          l.issueDayNegativeNum}),
              limit);
@@ -225,32 +230,32 @@ void TestPlatMgrBadges::badgeLimit()
 
 void TestPlatMgrBadges::badgeLimitTimeout()
 {
-    results(mMgr.get(), &PlatMgr::get_badge_limit_result,
-            [this] { mMgr->get_badge_limit(QStringLiteral("101")); });
-    QCOMPARE(mMgr->badgeLimit().monthMaxNum, 200);
+    results(mMgr->badges(), &BadgeApi::get_badge_limit_result,
+            [this] { mMgr->badges()->get_badge_limit(QStringLiteral("101")); });
+    QCOMPARE(mMgr->badges()->badgeLimit().monthMaxNum, 200);
     // A new request forgets the old quota at once; a late reply brings nothing.
     mMgr->setReplyTimeout(300ms);
     platform().setDelay(FakePlatform::Platform, QStringLiteral("/badgeissue/limit.htm"), -1);
-    const Results r = results(mMgr.get(), &PlatMgr::get_badge_limit_result,
-                              [this] { mMgr->get_badge_limit(QStringLiteral("102")); });
+    const Results r = results(mMgr->badges(), &BadgeApi::get_badge_limit_result,
+                              [this] { mMgr->badges()->get_badge_limit(QStringLiteral("102")); });
     QCOMPARE(r, Results({result(2, QStringLiteral("网络超时"))}));
-    QCOMPARE(mMgr->badgeLimit().monthMaxNum, -1);
-    QCOMPARE(mMgr->badgeLimit().issueMonthNum, 0);
+    QCOMPARE(mMgr->badges()->badgeLimit().monthMaxNum, -1);
+    QCOMPARE(mMgr->badges()->badgeLimit().issueMonthNum, 0);
 }
 
 void TestPlatMgrBadges::badgeAliases()
 {
     QString praise = QStringLiteral("x");
     QString improve = QStringLiteral("y");
-    mMgr->badge_aliases(praise, improve);
+    mMgr->badges()->badge_aliases(praise, improve);
     QCOMPARE(praise, QStringLiteral("表扬"));
     QCOMPARE(improve, QStringLiteral("待改进"));
 
     // The sample school calls praise "点赞".
-    QSignalSpy config(mMgr.get(), &PlatMgr::get_school_config_result);
-    mMgr->get_school_config(QStringLiteral("101"));
+    QSignalSpy config(mMgr->classes(), &ClassDataApi::get_school_config_result);
+    mMgr->classes()->get_school_config(QStringLiteral("101"));
     QVERIFY(config.wait(3000));
-    mMgr->badge_aliases(praise, improve);
+    mMgr->badges()->badge_aliases(praise, improve);
     QCOMPARE(praise, QStringLiteral("点赞"));
     QCOMPARE(improve, QStringLiteral("待改进"));
 }
@@ -269,11 +274,11 @@ QString badgeFolder()
 void TestPlatMgrBadges::badgeImages()
 {
     QDir(badgeFolder()).removeRecursively();
-    results(mMgr.get(), &PlatMgr::get_badge_list_result,
-            [this] { mMgr->get_badge_list(QStringLiteral("101")); });
+    results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+            [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
 
-    QSignalSpy done(mMgr.get(), &PlatMgr::badge_image_download_result);
-    mMgr->download_badge_images();
+    QSignalSpy done(mMgr->badges(), &BadgeApi::badge_image_download_result);
+    mMgr->badges()->download_badge_images();
     QVERIFY(done.wait(3000));
     QTest::qWait(50);
     QCOMPARE(done.count(), 1);
@@ -293,8 +298,8 @@ void TestPlatMgrBadges::badgeImages()
 
     // Pictures already there are not fetched again, and the run ends at once.
     platform().clearRequests();
-    QSignalSpy again(mMgr.get(), &PlatMgr::badge_image_download_result);
-    mMgr->download_badge_images();
+    QSignalSpy again(mMgr->badges(), &BadgeApi::badge_image_download_result);
+    mMgr->badges()->download_badge_images();
     QCOMPARE(again.count(), 1);
     QTest::qWait(50);
     QCOMPARE(platform().requests().size(), 0);
@@ -312,12 +317,13 @@ void TestPlatMgrBadges::badgeImagesSharedFile()
                             {"id":4,"imgUrl":"%1/upload/badge/missing.png","res":[{"id":4}]}]})")
                            .arg(base)
                            .toUtf8());
-    results(mMgr.get(), &PlatMgr::get_badge_list_result,
-            [this] { mMgr->get_badge_list(QStringLiteral("101")); });
+    results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+            [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
 
-    QSignalSpy done(mMgr.get(), &PlatMgr::badge_image_download_result);
-    QSignalSpy finished(mMgr.get(), qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
-    mMgr->download_badge_images();
+    QSignalSpy done(mMgr->badges(), &BadgeApi::badge_image_download_result);
+    QSignalSpy finished(mMgr->downloads(),
+                        qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
+    mMgr->badges()->download_badge_images();
     QVERIFY(done.wait(3000));
     QTest::qWait(50);
     // The end comes once, after the last picture, which failed.
@@ -333,8 +339,8 @@ void TestPlatMgrBadges::badgeImagesSharedFile()
 void TestPlatMgrBadges::badgeImagesEmptyList()
 {
     QDir(badgeFolder()).removeRecursively();
-    QSignalSpy done(mMgr.get(), &PlatMgr::badge_image_download_result);
-    mMgr->download_badge_images();
+    QSignalSpy done(mMgr->badges(), &BadgeApi::badge_image_download_result);
+    mMgr->badges()->download_badge_images();
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.first().first().toBool(), true);
     QVERIFY(!QFileInfo::exists(badgeFolder()));
@@ -343,16 +349,16 @@ void TestPlatMgrBadges::badgeImagesEmptyList()
 void TestPlatMgrBadges::badgeImagesWaitForRunningDownload()
 {
     QDir(badgeFolder()).removeRecursively();
-    results(mMgr.get(), &PlatMgr::get_badge_list_result,
-            [this] { mMgr->get_badge_list(QStringLiteral("101")); });
+    results(mMgr->badges(), &BadgeApi::get_badge_list_result,
+            [this] { mMgr->badges()->get_badge_list(QStringLiteral("101")); });
     const QString slow = QStringLiteral("/upload/badge/praise_listen.png");
     platform().setDelay(FakePlatform::Platform, slow, 200);
 
     // The first list's pictures are loading when a second list asks for the same pictures.
-    QSignalSpy done(mMgr.get(), &PlatMgr::badge_image_download_result);
-    mMgr->download_badge_images();
+    QSignalSpy done(mMgr->badges(), &BadgeApi::badge_image_download_result);
+    mMgr->badges()->download_badge_images();
     QTRY_COMPARE(platform().count(FakePlatform::Platform, slow), 1);
-    mMgr->download_badge_images();
+    mMgr->badges()->download_badge_images();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 3000);
     QTest::qWait(50);
     // One download at a time: every picture was fetched once, and whole.
@@ -417,8 +423,8 @@ void TestPlatMgrBadges::issueBody()
     res.title = title;
     res.remark = remark;
     res.bonuspoint = 3;
-    const Results r = results(mMgr.get(), &PlatMgr::badge_issue_result, [&] {
-        mMgr->badge_issue(students, badge, res, calTeam, lesson, count, teams);
+    const Results r = results(mMgr->badges(), &BadgeApi::badge_issue_result, [&] {
+        mMgr->badges()->badge_issue(students, badge, res, calTeam, lesson, count, teams);
     });
     QCOMPARE(r, Results({result(0, QStringLiteral("颁发成功"))}));
 
@@ -464,8 +470,8 @@ void TestPlatMgrBadges::issueReply()
     QFETCH(Results, expected);
 
     platform().setBody(FakePlatform::Platform, QStringLiteral("/badge/issue.htm"), body);
-    const Results r = results(mMgr.get(), &PlatMgr::badge_issue_result, [this] {
-        mMgr->badge_issue(QStringLiteral("101001"), Badge(), BadgeRes(), 1, 1, 1, QString());
+    const Results r = results(mMgr->badges(), &BadgeApi::badge_issue_result, [this] {
+        mMgr->badges()->badge_issue(QStringLiteral("101001"), Badge(), BadgeRes(), 1, 1, 1, QString());
     });
     QCOMPARE(r, expected);
 }
@@ -495,8 +501,8 @@ void TestPlatMgrBadges::undoLatestBody()
 
     platform().setBody(FakePlatform::Platform, QStringLiteral("/badge/undo.htm"),
                        R"({"code":0,"msg":"已撤销"})");
-    const Results r = results(mMgr.get(), &PlatMgr::undo_latest_badge_issue_result,
-                              [&] { mMgr->undo_latest_badge_issue(students, 4, 1, 2); });
+    const Results r = results(mMgr->badges(), &BadgeApi::undo_latest_badge_issue_result,
+                              [&] { mMgr->badges()->undo_latest_badge_issue(students, 4, 1, 2); });
     // The platform's text comes back with the success.
     QCOMPARE(r, Results({result(0, QStringLiteral("已撤销"))}));
     const FakePlatform::Request request =
@@ -528,7 +534,8 @@ void TestPlatMgrBadges::undoByIssueIds()
 
     platform().setBody(FakePlatform::Platform, QStringLiteral("/badge/undo.htm"),
                        R"({"code":0,"msg":"已撤销"})");
-    const Results r = results(mMgr.get(), &PlatMgr::badge_undo_result, [&] { mMgr->badge_undo(ids); });
+    const Results r =
+        results(mMgr->badges(), &BadgeApi::badge_undo_result, [&] { mMgr->badges()->badge_undo(ids); });
     QCOMPARE(r, Results({result(0, QString())}));
     const FakePlatform::Request request =
         platform().last(FakePlatform::Platform, QStringLiteral("/badge/undo.htm"));
@@ -538,8 +545,8 @@ void TestPlatMgrBadges::undoByIssueIds()
 
 void TestPlatMgrBadges::undoBatch()
 {
-    const Results r = results(mMgr.get(), &PlatMgr::badge_undo_result,
-                              [this] { mMgr->badge_undo_batch(QStringLiteral("B2024&1")); });
+    const Results r = results(mMgr->badges(), &BadgeApi::badge_undo_result,
+                              [this] { mMgr->badges()->badge_undo_batch(QStringLiteral("B2024&1")); });
     QCOMPARE(r, Results({result(0, QString())}));
     const FakePlatform::Request request =
         platform().last(FakePlatform::Platform, QStringLiteral("/badge/undo.htm"));
@@ -572,20 +579,20 @@ void TestPlatMgrBadges::invalidSession()
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
     std::unique_ptr<QSignalSpy> spy;
     if (request == QLatin1String("issue")) {
-        spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::badge_issue_result);
-        mMgr->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
+        spy = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::badge_issue_result);
+        mMgr->badges()->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
     } else if (request == QLatin1String("undo")) {
-        spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::badge_undo_result);
-        mMgr->badge_undo({1});
+        spy = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::badge_undo_result);
+        mMgr->badges()->badge_undo({1});
     } else if (request == QLatin1String("batch")) {
-        spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::badge_undo_result);
-        mMgr->badge_undo_batch(QStringLiteral("B1"));
+        spy = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::badge_undo_result);
+        mMgr->badges()->badge_undo_batch(QStringLiteral("B1"));
     } else if (request == QLatin1String("list")) {
-        spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_badge_list_result);
-        mMgr->get_badge_list(QStringLiteral("101"));
+        spy = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::get_badge_list_result);
+        mMgr->badges()->get_badge_list(QStringLiteral("101"));
     } else {
-        spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::undo_latest_badge_issue_result);
-        mMgr->undo_latest_badge_issue(QStringLiteral("1"), 2, 1, 1);
+        spy = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::undo_latest_badge_issue_result);
+        mMgr->badges()->undo_latest_badge_issue(QStringLiteral("1"), 2, 1, 1);
     }
     QTRY_VERIFY(loggedOut.count() + spy->count() > 0);
     QTest::qWait(20);

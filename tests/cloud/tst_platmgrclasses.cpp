@@ -2,6 +2,7 @@
 // configuration, against the fake platform.
 #include "cloudtest.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
 #include "cloud/platmgr.h"
 #include "foundation/session.h"
@@ -49,7 +50,7 @@ class TestPlatMgrClasses : public QObject
     // The result of a request made by `send`, or nothing within a few seconds.
     template <typename Signal> QList<QVariant> result(Signal signal, const std::function<void()> &send)
     {
-        QSignalSpy spy(mMgr.get(), signal);
+        QSignalSpy spy(mMgr->classes(), signal);
         send();
         return spy.wait(3000) || !spy.isEmpty() ? spy.first() : QList<QVariant>();
     }
@@ -100,9 +101,9 @@ private Q_SLOTS:
         if (!body.isEmpty())
             platform().setBody(P, "/group/list.htm", body);
         const QList<QVariant> r =
-            result(&PlatMgr::get_group_list_result, [this] { mMgr->get_group_list(0); });
+            result(&ClassDataApi::get_group_list_result, [this] { mMgr->classes()->get_group_list(0); });
         QCOMPARE(r, (QList<QVariant>{0, QString()}));
-        QCOMPARE(names(mMgr->classGroups()), classes);
+        QCOMPARE(names(mMgr->classes()->classGroups()), classes);
     }
 
     void groupListFailures_data()
@@ -125,30 +126,32 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, delay);
         QFETCH(bool, kept);
-        QCOMPARE(
-            result(&PlatMgr::get_group_list_result, [this] { mMgr->get_group_list(0); }).value(0).toInt(), 0);
-        QCOMPARE(mMgr->classGroups().size(), 2);
+        QCOMPARE(result(&ClassDataApi::get_group_list_result, [this] { mMgr->classes()->get_group_list(0); })
+                     .value(0)
+                     .toInt(),
+                 0);
+        QCOMPARE(mMgr->classes()->classGroups().size(), 2);
         if (!body.isNull())
             platform().setBody(P, "/group/list.htm", body);
         if (delay < 0)
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/group/list.htm", delay);
-        QSignalSpy spy(mMgr.get(), &PlatMgr::get_group_list_result);
-        mMgr->get_group_list(0);
+        QSignalSpy spy(mMgr->classes(), &ClassDataApi::get_group_list_result);
+        mMgr->classes()->get_group_list(0);
         QVERIFY(spy.wait(3000));
         QTest::qWait(20);
         QCOMPARE(spy.size(), 1);
         QTEST(spy.first().at(0).toInt(), "code");
         QTEST(spy.first().at(1).toString(), "msg");
-        QCOMPARE(mMgr->classGroups().size(), kept ? 2 : 0);
+        QCOMPARE(mMgr->classes()->classGroups().size(), kept ? 2 : 0);
     }
 
     void groupListChecksTheSession()
     {
         platform().setSessionInvalid(P, "/group/list.htm");
-        QSignalSpy result(mMgr.get(), &PlatMgr::get_group_list_result);
+        QSignalSpy result(mMgr->classes(), &ClassDataApi::get_group_list_result);
         QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
-        mMgr->get_group_list(0);
+        mMgr->classes()->get_group_list(0);
         QVERIFY(invalid.wait(3000));
         QTest::qWait(50);
         QCOMPARE(result.size(), 0);
@@ -167,31 +170,32 @@ private Q_SLOTS:
     void groupListQuery()
     {
         QFETCH(int, parent);
-        result(&PlatMgr::get_group_list_result, [this, parent] { mMgr->get_group_list(parent); });
+        result(&ClassDataApi::get_group_list_result,
+               [this, parent] { mMgr->classes()->get_group_list(parent); });
         QTEST(platform().last(P, "/group/list.htm").rawQuery, "query");
     }
 
     void idsAndNamesOfTheClasses()
     {
-        result(&PlatMgr::get_group_list_result, [this] { mMgr->get_group_list(0); });
+        result(&ClassDataApi::get_group_list_result, [this] { mMgr->classes()->get_group_list(0); });
         QStringList ids{"77"};
-        mMgr->group_ids(ids);
+        mMgr->classes()->group_ids(ids);
         QCOMPARE(ids, QStringList({"77", "101", "102"}));
         QStringList names{"x"};
-        mMgr->group_names(names);
+        mMgr->classes()->group_names(names);
         QCOMPARE(names, QStringList({"x", "三年级一班", "三年级二班"}));
     }
 
     void headTeacher()
     {
         PlatMgr fresh;
-        QVERIFY(!fresh.is_head_teacher("101"));
-        QVERIFY(mMgr->is_head_teacher("101"));
-        QVERIFY(!mMgr->is_head_teacher("102"));
-        QVERIFY(!mMgr->is_head_teacher(" 101"));
+        QVERIFY(!fresh.classes()->is_head_teacher("101"));
+        QVERIFY(mMgr->classes()->is_head_teacher("101"));
+        QVERIFY(!mMgr->classes()->is_head_teacher("102"));
+        QVERIFY(!mMgr->classes()->is_head_teacher(" 101"));
         // It answers for the last teacher until the next login.
         mMgr->logout();
-        QVERIFY(mMgr->is_head_teacher("101"));
+        QVERIFY(mMgr->classes()->is_head_teacher("101"));
     }
 
     void classQueries_data()
@@ -245,23 +249,27 @@ private Q_SLOTS:
         QList<QVariant> r;
         if (which == "info") {
             fault(C, "/classinfo/query.htm");
-            r = result(&PlatMgr::query_class_info_result, [this] { mMgr->query_class_info("101"); });
+            r = result(&ClassDataApi::query_class_info_result,
+                       [this] { mMgr->classes()->query_class_info("101"); });
             QCOMPARE(platform().last(C, "/classinfo/query.htm").query.value("groupId"),
                      QStringLiteral("101"));
         } else if (which == "terminal") {
             fault(C, "/getgroup.htm");
-            r = result(&PlatMgr::get_terminal_groupid_result,
-                       [this] { mMgr->get_terminal_groupid("R2208-0001"); });
+            r = result(&ClassDataApi::get_terminal_groupid_result,
+                       [this] { mMgr->classes()->get_terminal_groupid("R2208-0001"); });
             QCOMPARE(platform().last(C, "/getgroup.htm").query.value("terminalId"),
                      QStringLiteral("R2208-0001"));
         } else if (which == "r4412") {
             fault(P, "/schoolinform/groups4412.htm");
-            r = result(&PlatMgr::r4412_query_result, [this] { mMgr->r4412_query("101,102"); });
+            r = result(&ClassDataApi::r4412_query_result,
+                       [this] { mMgr->classes()->r4412_query("101,102"); });
             QCOMPARE(platform().last(P, "/schoolinform/groups4412.htm").query.value("groupIds"),
                      QStringLiteral("101,102"));
         } else {
             fault(P, "/group/assign.htm");
-            r = result(&PlatMgr::group_assign_result, [this] { mMgr->group_assign(102, {"T1", "T2"}); });
+            r = result(&ClassDataApi::group_assign_result, [this] {
+                mMgr->classes()->group_assign(102, {"T1", "T2"});
+            });
             const FakePlatform::Request sent = platform().last(P, "/group/assign.htm");
             QCOMPARE(sent.query.value("assignGroupId"), QStringLiteral("102"));
             QCOMPARE(sent.query.value("terminalIds"), QStringLiteral("T1,T2"));
@@ -273,8 +281,9 @@ private Q_SLOTS:
 
     void assignedStationReportsItsClass()
     {
-        result(&PlatMgr::group_assign_result, [this] { mMgr->group_assign(102, {"T9"}); });
-        QCOMPARE(result(&PlatMgr::get_terminal_groupid_result, [this] { mMgr->get_terminal_groupid("T9"); }),
+        result(&ClassDataApi::group_assign_result, [this] { mMgr->classes()->group_assign(102, {"T9"}); });
+        QCOMPARE(result(&ClassDataApi::get_terminal_groupid_result,
+                        [this] { mMgr->classes()->get_terminal_groupid("T9"); }),
                  (QList<QVariant>{0, "三年级二班", 102}));
     }
 
@@ -306,22 +315,24 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QList<QVariant>, expected);
-        QCOMPARE(result(&PlatMgr::get_school_config_result, [this] { mMgr->get_school_config("101"); }),
+        QCOMPARE(result(&ClassDataApi::get_school_config_result,
+                        [this] { mMgr->classes()->get_school_config("101"); }),
                  (QList<QVariant>{0, ""}));
         if (!body.isNull())
             platform().setBody(P, "/school/config.htm", body);
-        QCOMPARE(result(&PlatMgr::get_school_config_result, [this] { mMgr->get_school_config("101"); }),
+        QCOMPARE(result(&ClassDataApi::get_school_config_result,
+                        [this] { mMgr->classes()->get_school_config("101"); }),
                  expected);
         QCOMPARE(platform().last(P, "/school/config.htm").query.value("groupId"), QStringLiteral("101"));
-        QTEST(mMgr->positiveBadgeAlias(), "positive");
-        QTEST(mMgr->negativeBadgeAlias(), "negative");
+        QTEST(mMgr->classes()->positiveBadgeAlias(), "positive");
+        QTEST(mMgr->classes()->negativeBadgeAlias(), "negative");
     }
 
     void studentListIsStoredAndItsChangeTold()
     {
         QFile::remove(studentFile("101"));
-        QList<QVariant> r =
-            result(&PlatMgr::get_student_list_result, [this] { mMgr->get_student_list("101", 0, 0); });
+        QList<QVariant> r = result(&ClassDataApi::get_student_list_result,
+                                   [this] { mMgr->classes()->get_student_list("101", 0, 0); });
         QCOMPARE(r, (QList<QVariant>{0, studentFile("101"), true}));
         // Stored byte for byte as the platform sent it.
         QCOMPARE(readFile(studentFile("101")), FakePlatform::fixture("students_101.json"));
@@ -340,15 +351,16 @@ private Q_SLOTS:
 
         const QDateTime stamp = QFileInfo(studentFile("101")).lastModified();
         QTest::qWait(20);
-        r = result(&PlatMgr::get_student_list_result, [this] { mMgr->get_student_list("101", 0, 0); });
+        r = result(&ClassDataApi::get_student_list_result,
+                   [this] { mMgr->classes()->get_student_list("101", 0, 0); });
         QCOMPARE(r, (QList<QVariant>{0, studentFile("101"), false}));
         QCOMPARE(QFileInfo(studentFile("101")).lastModified(), stamp);
     }
 
     void classOfAnotherTeacherIsNotFetched()
     {
-        QSignalSpy spy(mMgr.get(), &PlatMgr::get_student_list_result);
-        mMgr->get_student_list("999", 0, 0);
+        QSignalSpy spy(mMgr->classes(), &ClassDataApi::get_student_list_result);
+        mMgr->classes()->get_student_list("999", 0, 0);
         // Answered during the call.
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.first(), (QList<QVariant>{0, studentFile("999"), false}));
@@ -359,21 +371,21 @@ private Q_SLOTS:
     void classListedByTheGroupTreeIsFetched()
     {
         platform().setBody(P, "/group/list.htm", R"([{"id":103,"showName":"三年级三班","eduCatalog":13}])");
-        QSignalSpy spy(mMgr.get(), &PlatMgr::get_student_list_result);
-        mMgr->get_student_list("103", 0, 0);
+        QSignalSpy spy(mMgr->classes(), &ClassDataApi::get_student_list_result);
+        mMgr->classes()->get_student_list("103", 0, 0);
         QCOMPARE(spy.size(), 1);
-        result(&PlatMgr::get_group_list_result, [this] { mMgr->get_group_list(0); });
+        result(&ClassDataApi::get_group_list_result, [this] { mMgr->classes()->get_group_list(0); });
         QStringList ids;
-        mMgr->group_ids(ids);
+        mMgr->classes()->group_ids(ids);
         spy.clear();
-        mMgr->get_student_list("103", 0, 0);
+        mMgr->classes()->get_student_list("103", 0, 0);
         QVERIFY(spy.wait(3000));
         QCOMPARE(platform().count(P, "/student/list.htm"), 1);
         // Logout forgets the listed classes.
         mMgr->logout();
         QVERIFY(CloudTest::login(*mMgr));
         spy.clear();
-        mMgr->get_student_list("103", 0, 0);
+        mMgr->classes()->get_student_list("103", 0, 0);
         QCOMPARE(spy.size(), 1);
     }
 
@@ -408,8 +420,8 @@ private Q_SLOTS:
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/student/list.htm", delay);
         QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
-        const QList<QVariant> r =
-            result(&PlatMgr::get_student_list_result, [this] { mMgr->get_student_list("102", 0, 0); });
+        const QList<QVariant> r = result(&ClassDataApi::get_student_list_result,
+                                         [this] { mMgr->classes()->get_student_list("102", 0, 0); });
         QCOMPARE(r.size(), 3);
         QTEST(r.at(0).toInt(), "code");
         QTEST(r.at(1).toString(), "msg");
@@ -426,8 +438,8 @@ private Q_SLOTS:
         platform().addAccount("noclass", "pw", teacher);
         QVERIFY(CloudTest::login(*mMgr, "noclass", "pw"));
         platform().clearRequests();
-        const QList<QVariant> r =
-            result(&PlatMgr::get_student_list_result, [this] { mMgr->get_student_list("", 3, 44); });
+        const QList<QVariant> r = result(&ClassDataApi::get_student_list_result,
+                                         [this] { mMgr->classes()->get_student_list("", 3, 44); });
         QCOMPARE(r, (QList<QVariant>{0, studentFile("0"), true}));
         const FakePlatform::Request sent = platform().last(P, "/student/list.htm");
         QCOMPARE(sent.value("source"), QStringLiteral("3"));
@@ -439,11 +451,11 @@ private Q_SLOTS:
     {
         Session session;
         // Start-up connects the process-wide client to the session in the same way.
-        QObject::connect(PlatMgr::instance(), &PlatMgr::get_student_list_result, &session,
+        QObject::connect(ClassDataApi::instance(), &ClassDataApi::get_student_list_result, &session,
                          &Session::onGetSutdentList);
         QSignalSpy withPath(&session, qOverload<QString>(&Session::student_list_updated));
         QSignalSpy plain(&session, qOverload<>(&Session::student_list_updated));
-        PlatMgr::instance()->get_student_list("999", 0, 0);
+        ClassDataApi::instance()->get_student_list("999", 0, 0);
         QCOMPARE(withPath.size(), 1);
         QCOMPARE(withPath.first().at(0).toString(), studentFile("999"));
         QCOMPARE(plain.size(), 1);

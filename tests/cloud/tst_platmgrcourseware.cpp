@@ -3,8 +3,9 @@
 // the clean-up.
 #include "cloudtest.h"
 
-#include "cloud/platmgr.h"
 #include "cloud/courseware.h"
+#include "cloud/coursewareapi.h"
+#include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
 #include "testenv.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
     void cleanupBeforeAnyList();
 
 private:
-    CourseWare *root() { return mMgr->courseWare(); }
+    CourseWare *root() { return mMgr->courseware()->courseWare(); }
     QList<CourseWare *> files()
     {
         QList<CourseWare *> list;
@@ -147,8 +148,8 @@ void TestPlatMgrCourseWare::init()
     mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
     QDir(DataDir::instance()->filesPath()).removeRecursively();
     mMgr = CloudTest::newClient();
-    mMgr->setCourseWareRetryDelay(50ms);
-    mMgr->setCourseWareStallTimeout(5s);
+    mMgr->courseware()->setCourseWareRetryDelay(50ms);
+    mMgr->courseware()->setCourseWareStallTimeout(5s);
     QVERIFY(CloudTest::login(*mMgr));
     mPlatform->clearRequests();
 }
@@ -162,9 +163,9 @@ void TestPlatMgrCourseWare::cleanup()
 
 QString TestPlatMgrCourseWare::fetchList()
 {
-    QSignalSpy finished(mMgr.get(), &PlatMgr::finished_parse_courseware);
-    QSignalSpy error(mMgr.get(), &PlatMgr::error_parse_courseware);
-    mMgr->get_my_courseware();
+    QSignalSpy finished(mMgr->courseware(), &CourseWareApi::finished_parse_courseware);
+    QSignalSpy error(mMgr->courseware(), &CourseWareApi::error_parse_courseware);
+    mMgr->courseware()->get_my_courseware();
     for (int i = 0; i < 60 && finished.isEmpty() && error.isEmpty(); ++i)
         QTest::qWait(50);
     if (finished.size() + error.size() != 1)
@@ -286,7 +287,7 @@ void TestPlatMgrCourseWare::listRedirects()
     mPlatform->setRedirect(FakePlatform::Platform, kListPath, mPlatform->url(FakePlatform::Platform, one));
     // A relative target is taken relative to the URL that answered.
     mPlatform->setRedirect(FakePlatform::Platform, one, QStringLiteral("two"));
-    QSignalSpy finished(mMgr.get(), &PlatMgr::finished_parse_courseware);
+    QSignalSpy finished(mMgr->courseware(), &CourseWareApi::finished_parse_courseware);
     QCOMPARE(fetchList(), QStringLiteral("finished"));
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
@@ -309,7 +310,7 @@ void TestPlatMgrCourseWare::notFoundLeavesTheQueue()
     mPlatform->setStatus(FakePlatform::Platform, QStringLiteral("/courseware/file/2"), 404);
     // Items are given to the nodes as soon as the tree exists, the way the browser shows it.
     std::vector<std::unique_ptr<QTreeWidgetItem>> items;
-    connect(mMgr.get(), &PlatMgr::finished_parse_courseware, this, [this, &items] {
+    connect(mMgr->courseware(), &CourseWareApi::finished_parse_courseware, this, [this, &items] {
         for (CourseWare *f : files()) {
             items.push_back(std::make_unique<QTreeWidgetItem>());
             f->mTreeItem = items.back().get();
@@ -377,7 +378,7 @@ void TestPlatMgrCourseWare::redirectedDownload()
     QVERIFY(!QFileInfo::exists(mFolder + QStringLiteral("/春.pptx.dlq")));
 
     // A file redirected again and again is given up after five redirects (and tried later).
-    mMgr->setCourseWareRetryDelay(10s);
+    mMgr->courseware()->setCourseWareRetryDelay(10s);
     redirectChain(QStringLiteral("/courseware/hop"), 7);
     mPlatform->setRedirect(FakePlatform::Platform, QStringLiteral("/courseware/file/1"),
                            mPlatform->url(FakePlatform::Platform, QStringLiteral("/courseware/hop1")));
@@ -401,7 +402,7 @@ void TestPlatMgrCourseWare::stalledDownload()
     stalled.body = FakePlatform::courseWareFile(1, 2048);
     stalled.stallAfterBytes = 100;
     files.route("GET", QStringLiteral("/big.pptx"), stalled);
-    mMgr->setCourseWareStallTimeout(300ms);
+    mMgr->courseware()->setCourseWareStallTimeout(300ms);
     serveList(
         QStringLiteral(
             "<courseware username=\"wangli\"><file dir=\"/\" name=\"big.pptx\" size=\"2048\" url=\"%1\"/>"
@@ -505,7 +506,7 @@ void TestPlatMgrCourseWare::cleanupRemovesOnlyUnlistedFiles()
     writeFile(files + QStringLiteral("/beside.txt"), "beside the folder");
     QVERIFY(QFile::link(files + QStringLiteral("/beside.txt"), mFolder + QStringLiteral("/link.txt")));
 
-    mMgr->cleanup_courseware_files();
+    mMgr->courseware()->cleanup_courseware_files();
     QStringList left = QDir(mFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     left.sort();
     QStringList expected{QStringLiteral("sub"), QStringLiteral("加法 练习.pdf"), QStringLiteral("夏.docx"),
@@ -524,7 +525,7 @@ void TestPlatMgrCourseWare::cleanupBeforeAnyList()
     writeFile(elsewhere.filePath(QStringLiteral("precious.txt")), "keep");
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    mMgr->cleanup_courseware_files();
+    mMgr->courseware()->cleanup_courseware_files();
     QDir::setCurrent(cwd);
     QCOMPARE(readFile(elsewhere.filePath(QStringLiteral("precious.txt"))), QByteArray("keep"));
 }

@@ -1,5 +1,8 @@
 // The cloud client's download queue against a loopback file server: order, files already there,
 // forced updates, temporary files, failures, a stalled server, redirects and a large archive.
+#include "cloud/badgeapi.h"
+#include "cloud/downloadapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "httptestserver.h"
 #include "testenv.h"
@@ -54,8 +57,8 @@ QByteArray noise(int size, uint seed)
 
 using Finished2 = void (PlatMgr::*)(QString, int);
 using Finished3 = void (PlatMgr::*)(QString, int, QString);
-const Finished2 kFinished2 = &PlatMgr::file_download_finished;
-const Finished3 kFinished3 = &PlatMgr::file_download_finished;
+const Finished2 kFinished2 = &DownloadApi::file_download_finished;
+const Finished3 kFinished3 = &DownloadApi::file_download_finished;
 
 } // namespace
 
@@ -79,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(mServer->listen());
         mMgr = std::make_unique<PlatMgr>();
         // Long enough for a loaded machine; the case that waits for a stall shortens it.
-        mMgr->setDownloadStallTimeout(5s);
+        mMgr->downloads()->setDownloadStallTimeout(5s);
         // Each case downloads into a folder of its own, made by the queue itself.
         mDir = mEnv->dataFile(QStringLiteral("dl%1/sub").arg(++mCase));
     }
@@ -94,15 +97,15 @@ private Q_SLOTS:
         mServer->route("GET", "/f/1", file("one"));
         mServer->route("GET", "/f/3", file("three"));
         write(target("2"), "two, kept");
-        QSignalSpy done2(mMgr.get(), kFinished2);
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
+        QSignalSpy done2(mMgr->downloads(), kFinished2);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
 
-        mMgr->download_file(url("/f/1"), target("1"), "a");
-        QVERIFY(mMgr->isDownloading());
-        mMgr->download_file(url("/f/2"), target("2"), "b");
-        mMgr->download_file(url("/f/3"), target("3"), "c");
-        QCOMPARE(mMgr->queuedDownloads(), 2);
+        mMgr->downloads()->download_file(url("/f/1"), target("1"), "a");
+        QVERIFY(mMgr->downloads()->isDownloading());
+        mMgr->downloads()->download_file(url("/f/2"), target("2"), "b");
+        mMgr->downloads()->download_file(url("/f/3"), target("3"), "c");
+        QCOMPARE(mMgr->downloads()->queuedDownloads(), 2);
         QTRY_COMPARE(state.size(), 3);
 
         QCOMPARE(done2.size(), 3);
@@ -124,16 +127,16 @@ private Q_SLOTS:
         QCOMPARE(read(target("2")), QByteArray("two, kept"));
         QCOMPARE(read(target("3")), QByteArray("three"));
         QVERIFY(!QFile::exists(target("1") + "_tmp"));
-        QVERIFY(!mMgr->isDownloading());
+        QVERIFY(!mMgr->downloads()->isDownloading());
     }
 
     void fileAlreadyThereIsReportedAtOnce()
     {
         write(target("x"), "here");
-        QSignalSpy done2(mMgr.get(), kFinished2);
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
-        mMgr->download_file(url("/never"), target("x"), "t");
+        QSignalSpy done2(mMgr->downloads(), kFinished2);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
+        mMgr->downloads()->download_file(url("/never"), target("x"), "t");
         // During the call, before any event is handled.
         QCOMPARE(done2.size(), 1);
         QCOMPARE(done2.first(), (QList<QVariant>{target("x"), 0}));
@@ -161,12 +164,12 @@ private Q_SLOTS:
             r.status = 500;
         mServer->route("GET", "/f/new", r);
         write(target("pic.png"), "old");
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         // The families queue forced tasks in bulk and then start the queue.
-        mMgr->enqueueDownload(DownloadTask(url("/f/new"), target("pic.png"), "force", true));
-        QCOMPARE(mMgr->queuedDownloads(), 1);
-        QVERIFY(!mMgr->isDownloading());
-        mMgr->startNextDownload();
+        mMgr->downloads()->enqueueDownload(DownloadTask(url("/f/new"), target("pic.png"), "force", true));
+        QCOMPARE(mMgr->downloads()->queuedDownloads(), 1);
+        QVERIFY(!mMgr->downloads()->isDownloading());
+        mMgr->downloads()->startNextDownload();
         // While the new file is on its way the old one still stands.
         QCOMPARE(read(target("pic.png")), QByteArray("old"));
         QVERIFY(done3.wait(3000));
@@ -195,7 +198,7 @@ private Q_SLOTS:
         else if (fault == "stall")
             r.stallAfterBytes = 1000;
         if (fault == "stall")
-            mMgr->setDownloadStallTimeout(300ms);
+            mMgr->downloads()->setDownloadStallTimeout(300ms);
         else if (fault == "302")
             r.status = 302;
         mServer->route("GET", "/f/bad", r);
@@ -206,9 +209,9 @@ private Q_SLOTS:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             badUrl = QStringLiteral("http://127.0.0.1:%1/f/bad").arg(probe.serverPort());
         }
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        mMgr->download_file(badUrl, target("bad"), "bad");
-        mMgr->download_file(url("/f/good"), target("good"), "good");
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        mMgr->downloads()->download_file(badUrl, target("bad"), "bad");
+        mMgr->downloads()->download_file(url("/f/good"), target("good"), "good");
         QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 2, 5000);
         QCOMPARE(done3.at(0), (QList<QVariant>{target("bad"), 1, "bad"}));
         QCOMPARE(done3.at(1), (QList<QVariant>{target("good"), 0, "good"}));
@@ -229,10 +232,10 @@ private Q_SLOTS:
             r.delayMs = 200;
             return r;
         });
-        mMgr->setDownloadStallTimeout(1000ms);
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        mMgr->downloads()->setDownloadStallTimeout(1000ms);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         for (int i = 0; i < 3; ++i)
-            mMgr->download_file(url("/f/slow"), target(QString::number(i)), "s");
+            mMgr->downloads()->download_file(url("/f/slow"), target(QString::number(i)), "s");
         QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 3, 5000);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(done3.at(i).at(1).toInt(), 0);
@@ -243,8 +246,8 @@ private Q_SLOTS:
         mServer->route("GET", "/f/a", file("content"));
         // A folder where the temporary file should go: no byte can be written.
         QVERIFY(QDir().mkpath(target("a") + "_tmp"));
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        mMgr->download_file(url("/f/a"), target("a"), "t");
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        mMgr->downloads()->download_file(url("/f/a"), target("a"), "t");
         QVERIFY(done3.wait(3000));
         QCOMPARE(done3.first().at(1).toInt(), 1);
         QVERIFY(!QFile::exists(target("a")));
@@ -265,8 +268,8 @@ private Q_SLOTS:
         for (int i = 0; i < hops; ++i)
             mServer->redirect(QStringLiteral("/r/%1").arg(i), QStringLiteral("/r/%1").arg(i + 1).toLatin1());
         mServer->route("GET", QStringLiteral("/r/%1").arg(hops), file("landed"));
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        mMgr->download_file(url("/r/0"), target("r"), "r");
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        mMgr->downloads()->download_file(url("/r/0"), target("r"), "r");
         QVERIFY(done3.wait(3000));
         QCOMPARE(done3.first().at(1).toInt(), code);
         QCOMPARE(read(target("r")), code == 0 ? QByteArray("landed") : QByteArray("<missing>"));
@@ -281,9 +284,9 @@ private Q_SLOTS:
             mServer->redirect(QStringLiteral("/c/%1").arg(i), QStringLiteral("/c/%1").arg(i + 1).toLatin1());
         mServer->route("GET", "/c/50", file("never"));
         mServer->route("GET", "/after", file("after"));
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        mMgr->download_file(url("/c/0"), target("c"), "c");
-        mMgr->download_file(url("/after"), target("after"), "a");
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        mMgr->downloads()->download_file(url("/c/0"), target("c"), "c");
+        mMgr->downloads()->download_file(url("/after"), target("after"), "a");
         QTRY_COMPARE(done3.size(), 2);
         QCOMPARE(done3.at(0).at(1).toInt(), 1);
         QCOMPARE(done3.at(1).at(1).toInt(), 0);
@@ -308,10 +311,10 @@ private Q_SLOTS:
         mServer->route("GET", "/b/last.png", r);
         if (how == "there")
             write(target("last.png"), "img");
-        QSignalSpy batch(mMgr.get(), &PlatMgr::badge_image_download_result);
-        QSignalSpy other(mMgr.get(), kFinished2);
-        mMgr->download_file(url("/b/first.png"), target("first.png"), "badge_image");
-        mMgr->download_file(url("/b/last.png"), target("last.png"), "badge_image_end");
+        QSignalSpy batch(mMgr->badges(), &BadgeApi::badge_image_download_result);
+        QSignalSpy other(mMgr->downloads(), kFinished2);
+        mMgr->downloads()->download_file(url("/b/first.png"), target("first.png"), "badge_image");
+        mMgr->downloads()->download_file(url("/b/last.png"), target("last.png"), "badge_image_end");
         QTRY_COMPARE(other.size(), 2);
         QCOMPARE(batch.size(), 1);
         QCOMPARE(batch.first().at(0).toBool(), true);
@@ -340,10 +343,10 @@ private Q_SLOTS:
         pieces.pieceDelayMs = 100;
         mServer->route("GET", "/pet/petZip.zip", pieces);
         const QString zipPath = mEnv->dataFile(QStringLiteral("pet/petZip.zip"));
-        QSignalSpy progress(mMgr.get(), &PlatMgr::pet_zip_dlnd_progress);
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
-        mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
+        QSignalSpy progress(mMgr->pets(), &PetApi::pet_zip_dlnd_progress);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
+        mMgr->downloads()->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
         QVERIFY(done3.wait(10000));
         QCOMPARE(done3.first(), (QList<QVariant>{zipPath, 0, "pet_zip"}));
         // The queue reports its state once the archive is unpacked.
@@ -386,18 +389,19 @@ private Q_SLOTS:
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(5);
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-        connect(mMgr.get(), kFinished3, this, [&](const QString &, int, const QString &tag) {
+        connect(mMgr->downloads(), kFinished3, this, [&](const QString &, int, const QString &tag) {
             if (tag == QLatin1String("pet_zip"))
                 ticksAtArchive = ticks;
         });
-        connect(mMgr.get(), &PlatMgr::file_download_state, this, [&] {
+        connect(mMgr->downloads(), &DownloadApi::file_download_state, this, [&] {
             if (ticksAtState < 0)
                 ticksAtState = ticks;
         });
-        QSignalSpy done3(mMgr.get(), kFinished3);
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
         timer.start();
-        mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
-        mMgr->enqueueDownload(DownloadTask(url("/pet/cat.png"), images + "/cat.png", "pet_image", true));
+        mMgr->downloads()->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
+        mMgr->downloads()->enqueueDownload(
+            DownloadTask(url("/pet/cat.png"), images + "/cat.png", "pet_image", true));
 
         QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 2, 20000);
         QCOMPARE(done3.at(0).at(1).toInt(), 0);
@@ -424,10 +428,10 @@ private Q_SLOTS:
         QDir(images).removeRecursively();
         QFile::remove(zipPath);
 
-        QSignalSpy done3(mMgr.get(), kFinished3);
-        QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
-        mMgr->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
-        mMgr->download_file(url("/after"), target("after"), "after");
+        QSignalSpy done3(mMgr->downloads(), kFinished3);
+        QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
+        mMgr->downloads()->download_file(url("/pet/petZip.zip"), zipPath, "pet_zip");
+        mMgr->downloads()->download_file(url("/after"), target("after"), "after");
         QTRY_COMPARE_WITH_TIMEOUT(done3.size(), 2, 10000);
         QCOMPARE(done3.at(0), (QList<QVariant>{zipPath, 0, "pet_zip"}));
         QCOMPARE(state.first().at(0).toInt(), 1);

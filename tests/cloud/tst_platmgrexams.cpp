@@ -2,6 +2,7 @@
 // failures, the session check (or its absence), and what a login and a logout forget.
 #include "cloudtest.h"
 
+#include "cloud/examapi.h"
 #include "cloud/exampaper.h"
 #include "cloud/exampapersummary.h"
 #include "cloud/examrecord.h"
@@ -47,19 +48,19 @@ private Q_SLOTS:
 private:
     QList<QVariant> fetchList()
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_exam_list_result,
-                                      [this] { mMgr->get_exam_list(); });
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_exam_list_result,
+                                      [this] { mMgr->exams()->get_exam_list(); });
     }
     QList<QVariant> fetchDetail(int id)
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_exam_detail_result,
-                                      [this, id] { mMgr->get_exam_detail(id); });
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_exam_detail_result,
+                                      [this, id] { mMgr->exams()->get_exam_detail(id); });
     }
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_exam_his_detail_result, [this, examId, groupId] {
-            mMgr->get_exam_his_detail(examId, groupId);
-        });
+        return CloudTest::firstAnswer(
+            *mMgr->exams(), &ExamApi::get_exam_his_detail_result,
+            [this, examId, groupId] { mMgr->exams()->get_exam_his_detail(examId, groupId); });
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -97,7 +98,7 @@ void TestPlatMgrExams::paperList()
     QCOMPARE(r.method, QByteArray("GET"));
     QVERIFY(r.rawQuery.isEmpty());
 
-    const QList<ExamPaperSummary> list = mMgr->examList();
+    const QList<ExamPaperSummary> list = mMgr->exams()->examList();
     QCOMPARE(list.size(), 3);
     QCOMPARE(list.at(0).id, 301);
     QCOMPARE(list.at(0).name, QStringLiteral("第三单元 分数的初步认识"));
@@ -136,7 +137,7 @@ void TestPlatMgrExams::paperListFailures()
     QFETCH(QList<QVariant>, expected);
     QFETCH(int, kept);
     QCOMPARE(fetchList(), result(0, QString()));
-    QCOMPARE(mMgr->examList().size(), 3);
+    QCOMPARE(mMgr->exams()->examList().size(), 3);
 
     if (delay != 0)
         mMgr->setReplyTimeout(300ms);
@@ -144,10 +145,10 @@ void TestPlatMgrExams::paperListFailures()
     if (!body.isNull())
         mCloud->platform.setBody(FakePlatform::Platform, kList, body);
     QCOMPARE(fetchList(), expected);
-    QCOMPARE(mMgr->examList().size(), kept);
+    QCOMPARE(mMgr->exams()->examList().size(), kept);
     // The odd elements carry nothing the strict reading accepts.
     if (delay == 0) {
-        for (const ExamPaperSummary &s : mMgr->examList()) {
+        for (const ExamPaperSummary &s : mMgr->exams()->examList()) {
             QCOMPARE(s.id, 0);
             QCOMPARE(s.name, QString());
         }
@@ -159,7 +160,7 @@ void TestPlatMgrExams::paperDetail()
     QCOMPARE(fetchDetail(301), result(0, QString()));
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, kDetail).rawQuery, QByteArray("id=301"));
 
-    const ExamPaper p = mMgr->examDetail();
+    const ExamPaper p = mMgr->exams()->examDetail();
     QCOMPARE(p.id, 301);
     QCOMPARE(p.name, QStringLiteral("第三单元 分数的初步认识"));
     QCOMPARE(p.questionCount, 5);
@@ -195,7 +196,7 @@ void TestPlatMgrExams::paperDetail()
 void TestPlatMgrExams::paperDetailFromQuestionBank()
 {
     QCOMPARE(fetchDetail(302), result(0, QString()));
-    const ExamPaper p = mMgr->examDetail();
+    const ExamPaper p = mMgr->exams()->examDetail();
     QCOMPARE(p.resourceType, 2);
     QCOMPARE(p.coursewareUrl, QStringLiteral("http://127.0.0.1/tiku/exam/page.htm?examId=8002"));
     QCOMPARE(p.questions.size(), 3);
@@ -238,7 +239,7 @@ void TestPlatMgrExams::paperDetailFailureKeepsPaper()
     if (!body.isNull())
         mCloud->platform.setBody(FakePlatform::Platform, kDetail, body);
     QCOMPARE(fetchDetail(examId), expected);
-    const ExamPaper p = mMgr->examDetail();
+    const ExamPaper p = mMgr->exams()->examDetail();
     QCOMPARE(p.id, 301);
     QCOMPARE(p.name, QStringLiteral("第三单元 分数的初步认识"));
     QCOMPARE(p.startPage, 2);
@@ -251,7 +252,7 @@ void TestPlatMgrExams::records()
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, kHistory).rawQuery,
              QByteArray("examId=301&groupId=101"));
 
-    const QList<ExamRecord> records = mMgr->examRecords();
+    const QList<ExamRecord> records = mMgr->exams()->examRecords();
     QCOMPARE(records.size(), 1);
     const ExamRecord &r = records.first();
     QCOMPARE(r.groupId, 101);
@@ -273,10 +274,10 @@ void TestPlatMgrExams::records()
 
     // Another class, another paper: the list is replaced, not added to.
     QCOMPARE(fetchRecords(301, 102), result(0, QString()));
-    QCOMPARE(mMgr->examRecords().size(), 1);
-    QCOMPARE(mMgr->examRecords().first().examRecordId, 5002);
+    QCOMPARE(mMgr->exams()->examRecords().size(), 1);
+    QCOMPARE(mMgr->exams()->examRecords().first().examRecordId, 5002);
     QCOMPARE(fetchRecords(303, 101), result(0, QString()));
-    QVERIFY(mMgr->examRecords().isEmpty());
+    QVERIFY(mMgr->exams()->examRecords().isEmpty());
 }
 
 // The records are gone from the moment they are asked for; no failure brings them back, and -2
@@ -301,7 +302,7 @@ void TestPlatMgrExams::recordFailures()
     QFETCH(int, delay);
     QFETCH(QList<QVariant>, expected);
     QCOMPARE(fetchRecords(301, 101), result(0, QString()));
-    QCOMPARE(mMgr->examRecords().size(), 1);
+    QCOMPARE(mMgr->exams()->examRecords().size(), 1);
 
     if (delay != 0)
         mMgr->setReplyTimeout(300ms);
@@ -309,12 +310,12 @@ void TestPlatMgrExams::recordFailures()
     if (!body.isNull())
         mCloud->platform.setBody(FakePlatform::Platform, kHistory, body);
     QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_exam_his_detail_result);
-    mMgr->get_exam_his_detail(301, 101);
-    QVERIFY(mMgr->examRecords().isEmpty());
+    QSignalSpy spy(mMgr->exams(), &ExamApi::get_exam_his_detail_result);
+    mMgr->exams()->get_exam_his_detail(301, 101);
+    QVERIFY(mMgr->exams()->examRecords().isEmpty());
     QVERIFY(spy.wait(3000));
     QCOMPARE(spy.first(), expected);
-    QVERIFY(mMgr->examRecords().isEmpty());
+    QVERIFY(mMgr->exams()->examRecords().isEmpty());
     QCOMPARE(loggedOut.count(), 0);
     QVERIFY(mMgr->loggedIn());
 }
@@ -333,12 +334,12 @@ void TestPlatMgrExams::sessionInvalid()
     mCloud->platform.expireSessions();
     QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
-    QSignalSpy list(mMgr.get(), &PlatMgr::get_exam_list_result);
-    QSignalSpy detail(mMgr.get(), &PlatMgr::get_exam_detail_result);
+    QSignalSpy list(mMgr->exams(), &ExamApi::get_exam_list_result);
+    QSignalSpy detail(mMgr->exams(), &ExamApi::get_exam_detail_result);
     if (path == kList)
-        mMgr->get_exam_list();
+        mMgr->exams()->get_exam_list();
     else
-        mMgr->get_exam_detail(301);
+        mMgr->exams()->get_exam_detail(301);
     QVERIFY(invalid.wait(3000));
     QCOMPARE(loggedOut.count(), 1);
     QVERIFY(!mMgr->loggedIn());
@@ -353,10 +354,10 @@ void TestPlatMgrExams::loginAndLogoutForget()
     QCOMPARE(fetchDetail(301), result(0, QString()));
 
     mMgr->logout();
-    QVERIFY(mMgr->examList().isEmpty());
-    QVERIFY(mMgr->examRecords().isEmpty());
+    QVERIFY(mMgr->exams()->examList().isEmpty());
+    QVERIFY(mMgr->exams()->examRecords().isEmpty());
     // The paper itself stays until the next detail replaces it.
-    QCOMPARE(mMgr->examDetail().questions.size(), 5);
+    QCOMPARE(mMgr->exams()->examDetail().questions.size(), 5);
 
     // A login after a session that ended without a logout (a failed login) forgets them too.
     QVERIFY(CloudTest::login(*mMgr));
@@ -366,10 +367,10 @@ void TestPlatMgrExams::loginAndLogoutForget()
     mMgr->login(QStringLiteral("wangli"), QStringLiteral("wrong"));
     QVERIFY(failed.wait(3000));
     QVERIFY(!mMgr->loggedIn());
-    QCOMPARE(mMgr->examList().size(), 3);
+    QCOMPARE(mMgr->exams()->examList().size(), 3);
     QVERIFY(CloudTest::login(*mMgr));
-    QVERIFY(mMgr->examList().isEmpty());
-    QVERIFY(mMgr->examRecords().isEmpty());
+    QVERIFY(mMgr->exams()->examList().isEmpty());
+    QVERIFY(mMgr->exams()->examRecords().isEmpty());
 }
 
 QTEST_MAIN(TestPlatMgrExams)

@@ -4,8 +4,12 @@
 #include "cloudtest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
+#include "cloud/downloadapi.h"
+#include "cloud/examapi.h"
 #include "cloud/exampaper.h"
 #include "cloud/studentanswer.h"
 #include "foundation/datadir.h"
@@ -142,43 +146,45 @@ TestPlatMgrFaults::Outcome TestPlatMgrFaults::run(const QString &family)
         return true;
     };
     if (family == QLatin1String("class list")) {
-        QSignalSpy spy(mgr, &PlatMgr::get_group_list_result);
-        mgr->get_group_list(0);
+        QSignalSpy spy(mgr->classes(), &ClassDataApi::get_group_list_result);
+        mgr->classes()->get_group_list(0);
         take(spy);
-        out.stored = !mgr->classGroups().isEmpty();
+        out.stored = !mgr->classes()->classGroups().isEmpty();
     } else if (family == QLatin1String("student list")) {
-        const QString path = PlatMgr::studentListPath(QStringLiteral("101"));
+        const QString path = ClassDataApi::studentListPath(QStringLiteral("101"));
         QFile::remove(path);
-        QSignalSpy spy(mgr, &PlatMgr::get_student_list_result);
-        mgr->get_student_list(QStringLiteral("101"), 0, 0);
+        QSignalSpy spy(mgr->classes(), &ClassDataApi::get_student_list_result);
+        mgr->classes()->get_student_list(QStringLiteral("101"), 0, 0);
         take(spy);
         out.stored = QFile::exists(path);
     } else if (family == QLatin1String("exam detail")) {
-        QSignalSpy spy(mgr, &PlatMgr::get_exam_detail_result);
-        mgr->get_exam_detail(301);
+        QSignalSpy spy(mgr->exams(), &ExamApi::get_exam_detail_result);
+        mgr->exams()->get_exam_detail(301);
         take(spy);
-        out.stored = !mgr->examDetail().name.isEmpty();
+        out.stored = !mgr->exams()->examDetail().name.isEmpty();
     } else if (family == QLatin1String("answer upload")) {
         StudentAnswer a;
         a.sid = 101001;
         a.answer = QStringLiteral("A");
         a.answerTime = 3000;
-        QSignalSpy spy(mgr, &PlatMgr::upload_exam_answer_result);
-        mgr->upload_exam_answer(101, 301, 0, 30101, {a}, 0);
+        QSignalSpy spy(mgr->exams(), &ExamApi::upload_exam_answer_result);
+        mgr->exams()->upload_exam_answer(101, 301, 0, 30101, {a}, 0);
         if (take(spy))
             out.stored = spy.first().at(2).toInt() > 0;
     } else if (family == QLatin1String("badge issue")) {
         Badge badge;
         badge.id = 2;
-        QSignalSpy spy(mgr, &PlatMgr::badge_issue_result);
-        mgr->badge_issue(QStringLiteral("101001"), badge, BadgeRes(), 1, 1, 1, QString());
+        QSignalSpy spy(mgr->badges(), &BadgeApi::badge_issue_result);
+        mgr->badges()->badge_issue(QStringLiteral("101001"), badge, BadgeRes(), 1, 1, 1, QString());
         take(spy);
         out.stored = out.code == ReplyCode::Success;
     } else {
         const QString target = DataDir::instance()->path + QStringLiteral("/faults%1/badge.png").arg(mCase);
-        QSignalSpy spy(mgr, qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
-        mgr->download_file(mCloud->platform.url(FakePlatform::Platform, faultTarget(family).path), target,
-                           QStringLiteral("badge_image"));
+        QSignalSpy spy(mgr->downloads(),
+                       qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
+        mgr->downloads()->download_file(
+            mCloud->platform.url(FakePlatform::Platform, faultTarget(family).path), target,
+            QStringLiteral("badge_image"));
         if (spy.wait(10000))
             out.code = spy.first().at(1).toInt();
         out.stored = QFile::exists(target);
@@ -278,8 +284,8 @@ void TestPlatMgrFaults::sessionCookieStaysWithThePlatform()
                                    r.headers.append({"Location", location});
                                    return r;
                                });
-        QSignalSpy spy(mMgr.get(), &PlatMgr::badge_issue_audit_result);
-        mMgr->badge_issue_audit({41, 42}, 3, QStringLiteral("好"));
+        QSignalSpy spy(mMgr->badges(), &BadgeApi::badge_issue_audit_result);
+        mMgr->badges()->badge_issue_audit({41, 42}, 3, QStringLiteral("好"));
         QVERIFY(spy.wait(10000));
         QCOMPARE(spy.first().at(0).toInt(), 0);
         const HttpTestServer::Request repeated = mOther->requests().last();
@@ -291,8 +297,9 @@ void TestPlatMgrFaults::sessionCookieStaysWithThePlatform()
             mCloud->platform.setRedirect(FakePlatform::Platform, badgePath, url);
             url = mCloud->platform.url(FakePlatform::Platform, badgePath);
         }
-        QSignalSpy spy(mMgr.get(), qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
-        mMgr->download_file(url, target, QStringLiteral("badge_image"));
+        QSignalSpy spy(mMgr->downloads(),
+                       qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
+        mMgr->downloads()->download_file(url, target, QStringLiteral("badge_image"));
         QVERIFY(spy.wait(10000));
         QCOMPARE(spy.first().at(1).toInt(), 0);
         QFile file(target);

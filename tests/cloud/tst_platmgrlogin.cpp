@@ -347,7 +347,7 @@ void TestPlatMgrLogin::logout()
     QCOMPARE(mMgr->login_user_id(), -1);
     QVERIFY(!timer("keepSessionTimer")->isActive());
     QVERIFY(!timer("useTimeTimer")->isActive());
-    QCOMPARE(mMgr->current_lesson(), -1);
+    QCOMPARE(mMgr->timetable()->current_lesson(), -1);
     // The teacher's ids are kept until the next login.
     QCOMPARE(mMgr->teacherSid(), 2001);
     QCOMPARE(mMgr->teacherUserId(), 1001);

@@ -3,6 +3,8 @@
 #include "cloudtest.h"
 
 #include "cloud/adoptedpet.h"
+#include "cloud/downloadapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
@@ -128,14 +130,14 @@ void TestPlatMgrPets::serveCatalogue(const QJsonObject &catalogue)
 
 QList<QVariant> TestPlatMgrPets::fetchCatalogue()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_list_result);
-    mMgr->get_pet_list();
+    QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_list_result);
+    mMgr->pets()->get_pet_list();
     return spy.wait() ? spy.first() : QList<QVariant>();
 }
 
 bool TestPlatMgrPets::downloadsSettle()
 {
-    QSignalSpy state(mMgr.get(), &PlatMgr::file_download_state);
+    QSignalSpy state(mMgr->downloads(), &DownloadApi::file_download_state);
     const auto idle = [&state] { return !state.isEmpty() && state.last().at(0).toInt() == 0; };
     for (int i = 0; i < 100 && !idle(); ++i)
         state.wait(50);
@@ -146,8 +148,8 @@ bool TestPlatMgrPets::downloadsSettle()
 
 QList<QVariant> TestPlatMgrPets::classPetsOf(int classId)
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_adopt_list_result);
-    mMgr->get_pet_adopt_list(classId);
+    QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_adopt_list_result);
+    mMgr->pets()->get_pet_adopt_list(classId);
     return spy.wait() ? spy.first() : QList<QVariant>();
 }
 
@@ -155,14 +157,14 @@ QList<QVariant> TestPlatMgrPets::classPetsOf(int classId)
 
 void TestPlatMgrPets::config()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_config_result);
-    mMgr->get_pet_config(101);
+    QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_config_result);
+    mMgr->pets()->get_pet_config(101);
     QVERIFY(spy.wait());
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString()}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm")).rawQuery,
              QByteArray("groupId=101"));
 
-    const PetConfig &c = mMgr->petConfig();
+    const PetConfig &c = mMgr->pets()->petConfig();
     QCOMPARE((QList<int>{c.enablePet, c.enableReplace, c.enableIllness, c.enableHunger, c.hungerThreshold,
                          c.hungerExceptHoliday}),
              (QList<int>{1, 1, 1, 0, 3, 1}));
@@ -194,18 +196,18 @@ void TestPlatMgrPets::configFailures()
     QFETCH(QByteArray, body);
     QFETCH(int, code);
     QFETCH(QString, msg);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_config_result);
-    mMgr->get_pet_config(101);
+    QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_config_result);
+    mMgr->pets()->get_pet_config(101);
     QVERIFY(spy.wait());
     if (delay < 0)
         mMgr->setReplyTimeout(300ms);
     mPlatform->setDelay(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"), delay);
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"), body);
-    mMgr->get_pet_config(101);
+    mMgr->pets()->get_pet_config(101);
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(1), (QList<QVariant>{code, msg}));
-    QCOMPARE(mMgr->petConfig().enablePet, 1);
-    QCOMPARE(mMgr->petConfig().growRules.size(), 3);
+    QCOMPARE(mMgr->pets()->petConfig().enablePet, 1);
+    QCOMPARE(mMgr->pets()->petConfig().growRules.size(), 3);
     QVERIFY(mMgr->loggedIn());
 }
 
@@ -215,7 +217,7 @@ void TestPlatMgrPets::configFailures()
 // where the pet helper looks, and the single pictures queued behind it need no request.
 void TestPlatMgrPets::catalogueFirstRun()
 {
-    QSignalSpy progress(mMgr.get(), &PlatMgr::pet_zip_dlnd_progress);
+    QSignalSpy progress(mMgr->pets(), &PetApi::pet_zip_dlnd_progress);
     const QList<QVariant> result = fetchCatalogue();
     // Archive, egg and five pictures of each of three pets.
     QCOMPARE(result, (QList<QVariant>{0, QString(), true, 17}));
@@ -234,7 +236,7 @@ void TestPlatMgrPets::catalogueFirstRun()
         QVERIFY2(!r.path.startsWith(QLatin1String("/pet/image/")), qPrintable(r.path));
 
     QCOMPARE(readFile(PetMgr::eggImagePath()), FakePlatform::petPicture(QStringLiteral("egg")));
-    const PetData *dragon = mMgr->petsById().value(11);
+    const PetData *dragon = mMgr->pets()->petsById().value(11);
     QVERIFY(dragon);
     QCOMPARE(dragon->name, QStringLiteral("小火龙"));
     QCOMPARE(readFile(PetMgr::petImagePath(dragon, QStringLiteral("3"))), FakePlatform::petPicture("11_3"));
@@ -250,7 +252,7 @@ void TestPlatMgrPets::catalogueFirstRun()
     QCOMPARE(types.at(0)->typeName, QStringLiteral("龙"));
     QCOMPARE(types.at(0)->pets.size(), 2);
     QCOMPARE(types.at(1)->type, 2);
-    QCOMPARE(types.at(1)->pets.first(), mMgr->petsById().value(21));
+    QCOMPARE(types.at(1)->pets.first(), mMgr->pets()->petsById().value(21));
 }
 
 void TestPlatMgrPets::catalogueAgainFetchesNothing()
@@ -269,9 +271,9 @@ void TestPlatMgrPets::catalogueUpdateReplacesOnlyWhatChanged()
 {
     fetchCatalogue();
     QVERIFY(downloadsSettle());
-    const PetData *dragon = mMgr->petsById().value(11);
+    const PetData *dragon = mMgr->pets()->petsById().value(11);
     const QString picture11 = PetMgr::petImagePath(dragon, QStringLiteral("1"));
-    const QString picture12 = PetMgr::petImagePath(mMgr->petsById().value(12), QStringLiteral("1"));
+    const QString picture12 = PetMgr::petImagePath(mMgr->pets()->petsById().value(12), QStringLiteral("1"));
     writeFile(picture11, "stored 11");
     writeFile(picture12, "stored 12");
 
@@ -345,8 +347,8 @@ void TestPlatMgrPets::hostilePetName()
     const QStringList before = filesUnder(mEnv->dataDir());
     QCOMPARE(fetchCatalogue(), (QList<QVariant>{0, QString(), false, 16}));
     QVERIFY(downloadsSettle());
-    QVERIFY(!mMgr->petsById().contains(66));
-    QCOMPARE(mMgr->petsById().size(), 3);
+    QVERIFY(!mMgr->pets()->petsById().contains(66));
+    QCOMPARE(mMgr->pets()->petsById().size(), 3);
     QCOMPARE(mPlatform->count(FakePlatform::Platform, QStringLiteral("/pet/image/11_1.png")), 1);
     // Only the catalogue and the pictures under the picture folder are new.
     QStringList added = filesUnder(mEnv->dataDir());
@@ -383,7 +385,7 @@ void TestPlatMgrPets::catalogueFailures()
     fetchCatalogue();
     QVERIFY(downloadsSettle());
     const QByteArray stored = readFile(PetCatalogue::listPath());
-    PetData *dragon = mMgr->petsById().value(11);
+    PetData *dragon = mMgr->pets()->petsById().value(11);
 
     if (delay < 0)
         mMgr->setReplyTimeout(300ms);
@@ -391,7 +393,7 @@ void TestPlatMgrPets::catalogueFailures()
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/list.htm"), body);
     QCOMPARE(fetchCatalogue(), (QList<QVariant>{code, msg, false, 0}));
     QCOMPARE(readFile(PetCatalogue::listPath()), stored);
-    QCOMPARE(mMgr->petsById().value(11), dragon);
+    QCOMPARE(mMgr->pets()->petsById().value(11), dragon);
     QCOMPARE(PetMgr::instance()->petTypes().size(), 2);
     QVERIFY(mMgr->loggedIn());
 }
@@ -405,25 +407,25 @@ void TestPlatMgrPets::classPets()
     QCOMPARE(
         mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm")).rawQuery,
         QByteArray("classId=101"));
-    QCOMPARE(mMgr->adoptedPets().size(), 40);
+    QCOMPARE(mMgr->pets()->adoptedPets().size(), 40);
 
-    const AdoptedPet *growing = mMgr->adoptedPets().value(101001);
+    const AdoptedPet *growing = mMgr->pets()->adoptedPets().value(101001);
     QCOMPARE((QList<int>{growing->sid, growing->adoptId, growing->petId, growing->level, growing->costScore,
                          growing->growStatus, growing->growCompleteCount}),
              (QList<int>{101001, 8001, 11, 2, 15, 0, 0}));
-    QCOMPARE(growing->pet, mMgr->petsById().value(11));
-    const AdoptedPet *raised = mMgr->adoptedPets().value(101002);
+    QCOMPARE(growing->pet, mMgr->pets()->petsById().value(11));
+    const AdoptedPet *raised = mMgr->pets()->adoptedPets().value(101002);
     QCOMPARE((QList<int>{raised->level, raised->growStatus, raised->growCompleteCount}),
              (QList<int>{4, 1, 2}));
     // A student who never adopted: a record with nothing in it.
-    const AdoptedPet *none = mMgr->adoptedPets().value(101003);
+    const AdoptedPet *none = mMgr->pets()->adoptedPets().value(101003);
     QCOMPARE((QList<int>{none->adoptId, none->level, none->petId}), (QList<int>{0, 0, 0}));
     QVERIFY(!none->pet);
 
     // Another class replaces the records.
     QCOMPARE(classPetsOf(102), (QList<QVariant>{0, QString(), 102}));
-    QVERIFY(!mMgr->adoptedPets().contains(101001));
-    QCOMPARE(mMgr->adoptedPets().size(), 40);
+    QVERIFY(!mMgr->pets()->adoptedPets().contains(101001));
+    QCOMPARE(mMgr->pets()->adoptedPets().size(), 40);
 }
 
 // One student who raised a pet before and one who never had one adopt in one request.
@@ -431,10 +433,10 @@ void TestPlatMgrPets::adoption()
 {
     fetchCatalogue();
     classPetsOf(101);
-    AdoptedPet *raised = mMgr->adoptedPets().value(101002);
+    AdoptedPet *raised = mMgr->pets()->adoptedPets().value(101002);
 
-    QSignalSpy spy(mMgr.get(), &PlatMgr::adopt_pet_result);
-    mMgr->adopt_pet({"101002", "101003"}, {"12", "21"});
+    QSignalSpy spy(mMgr->pets(), &PetApi::adopt_pet_result);
+    mMgr->pets()->adopt_pet({"101002", "101003"}, {"12", "21"});
     QVERIFY(spy.wait());
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), QStringList{"101002", "101003"}}));
     const FakePlatform::Request r =
@@ -444,42 +446,42 @@ void TestPlatMgrPets::adoption()
     QCOMPARE(r.rawQuery, QByteArray("sid=101002%2C101003&petId=12%2C21"));
 
     // The same record, restarted at level 1; the points spent and the count of raised pets stay.
-    QCOMPARE(mMgr->adoptedPets().value(101002), raised);
+    QCOMPARE(mMgr->pets()->adoptedPets().value(101002), raised);
     QCOMPARE((QList<int>{raised->petId, raised->adoptId, raised->level, raised->growStatus, raised->costScore,
                          raised->growCompleteCount}),
              (QList<int>{12, mPlatform->petRecords().value(101002).adoptId, 1, 0, 65, 2}));
-    QCOMPARE(raised->pet, mMgr->petsById().value(12));
-    const AdoptedPet *fresh = mMgr->adoptedPets().value(101003);
+    QCOMPARE(raised->pet, mMgr->pets()->petsById().value(12));
+    const AdoptedPet *fresh = mMgr->pets()->adoptedPets().value(101003);
     QCOMPARE((QList<int>{fresh->sid, fresh->petId, fresh->level, fresh->growStatus, fresh->costScore}),
              (QList<int>{101003, 21, 1, 0, 0}));
     QCOMPARE(fresh->adoptId, mPlatform->petRecords().value(101003).adoptId);
 
     // A student the class list did not have gets a record of its own.
-    mMgr->adopt_pet({"555"}, {"11"});
+    mMgr->pets()->adopt_pet({"555"}, {"11"});
     QVERIFY(spy.wait());
-    QVERIFY(mMgr->adoptedPets().contains(555));
+    QVERIFY(mMgr->pets()->adoptedPets().contains(555));
 }
 
 void TestPlatMgrPets::exchange()
 {
     fetchCatalogue();
     classPetsOf(101);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::change_pet_result);
-    mMgr->change_pet(101001, 8001, 21);
+    QSignalSpy spy(mMgr->pets(), &PetApi::change_pet_result);
+    mMgr->pets()->change_pet(101001, 8001, 21);
     QVERIFY(spy.wait());
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), 101001}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/replace.htm")).rawQuery,
              QByteArray("adoptId=8001&newPetId=21"));
-    const AdoptedPet *changed = mMgr->adoptedPets().value(101001);
+    const AdoptedPet *changed = mMgr->pets()->adoptedPets().value(101001);
     QCOMPARE((QList<int>{changed->petId, changed->adoptId, changed->level, changed->costScore}),
              (QList<int>{21, 8001, 2, 15}));
-    QCOMPARE(changed->pet, mMgr->petsById().value(21));
+    QCOMPARE(changed->pet, mMgr->pets()->petsById().value(21));
 
     // A student without a record: success, and nothing is made up.
-    mMgr->change_pet(999, 8001, 12);
+    mMgr->pets()->change_pet(999, 8001, 12);
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(1), (QList<QVariant>{0, QString(), 999}));
-    QVERIFY(!mMgr->adoptedPets().contains(999));
+    QVERIFY(!mMgr->pets()->adoptedPets().contains(999));
     QCOMPARE(changed->petId, 21);
 }
 
@@ -487,39 +489,39 @@ void TestPlatMgrPets::levelUpload()
 {
     fetchCatalogue();
     classPetsOf(101);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::update_pet_level_result);
+    QSignalSpy spy(mMgr->pets(), &PetApi::update_pet_level_result);
     // 101001 reaches the last level; 101002's pet was raised already and is raised again.
-    mMgr->update_pet_level({{101001, 8001, 4, 65}, {101002, 8002, 4, 95}});
+    mMgr->pets()->update_pet_level({{101001, 8001, 4, 65}, {101002, 8002, 4, 95}});
     QVERIFY(spy.wait());
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), QStringList{"101001", "101002"}}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/update/level.htm")).rawQuery,
              QByteArray("adoptId=8001&level=4&costScore=65&adoptId=8002&level=4&costScore=95"));
-    const AdoptedPet *first = mMgr->adoptedPets().value(101001);
+    const AdoptedPet *first = mMgr->pets()->adoptedPets().value(101001);
     QCOMPARE((QList<int>{first->level, first->costScore, first->growStatus, first->growCompleteCount}),
              (QList<int>{4, 65, 1, 1}));
-    const AdoptedPet *second = mMgr->adoptedPets().value(101002);
+    const AdoptedPet *second = mMgr->pets()->adoptedPets().value(101002);
     QCOMPARE((QList<int>{second->costScore, second->growStatus, second->growCompleteCount}),
              (QList<int>{95, 1, 3}));
 
     // An adoption nobody holds changes nothing and still succeeds.
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/update/level.htm"),
                        R"({"code":0,"datas":[{"adoptId":4242,"level":3,"costScore":35,"growStatus":0}]})");
-    mMgr->update_pet_level({{101005, 4242, 3, 35}});
+    mMgr->pets()->update_pet_level({{101005, 4242, 3, 35}});
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(1), (QList<QVariant>{0, QString(), QStringList{"101005"}}));
-    QCOMPARE(mMgr->adoptedPets().value(101001)->level, 4);
-    QCOMPARE(mMgr->adoptedPets().value(101005)->level, 0);
+    QCOMPARE(mMgr->pets()->adoptedPets().value(101001)->level, 4);
+    QCOMPARE(mMgr->pets()->adoptedPets().value(101005)->level, 0);
 }
 
 void TestPlatMgrPets::history()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_history_result);
-    mMgr->get_pet_history(101002);
+    QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_history_result);
+    mMgr->pets()->get_pet_history(101002);
     QVERIFY(spy.wait());
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), 101002, QStringList{"12", "21"}}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/adopt/list.htm")).rawQuery,
              QByteArray("sid=101002&growStatus=1"));
-    mMgr->get_pet_history(101003);
+    mMgr->pets()->get_pet_history(101003);
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(1), (QList<QVariant>{0, QString(), 101003, QStringList()}));
 }
@@ -560,7 +562,7 @@ void TestPlatMgrPets::studentFailures()
     QFETCH(QString, msg);
     QFETCH(QVariant, context);
     classPetsOf(101);
-    AdoptedPet *record = mMgr->adoptedPets().value(101001);
+    AdoptedPet *record = mMgr->pets()->adoptedPets().value(101001);
     const QList<int> before{record->petId, record->adoptId, record->level, record->costScore,
                             record->growStatus};
 
@@ -576,37 +578,37 @@ void TestPlatMgrPets::studentFailures()
         result = classPetsOf(101);
     } else if (request == QLatin1String("adoption")) {
         fail(QStringLiteral("/school/pet/adopt.htm"));
-        QSignalSpy spy(mMgr.get(), &PlatMgr::adopt_pet_result);
-        mMgr->adopt_pet({"101001"}, {"12"});
+        QSignalSpy spy(mMgr->pets(), &PetApi::adopt_pet_result);
+        mMgr->pets()->adopt_pet({"101001"}, {"12"});
         QVERIFY(spy.wait());
         result = spy.first();
     } else if (request == QLatin1String("exchange")) {
         fail(QStringLiteral("/school/pet/replace.htm"));
-        QSignalSpy spy(mMgr.get(), &PlatMgr::change_pet_result);
-        mMgr->change_pet(101001, 8001, 12);
+        QSignalSpy spy(mMgr->pets(), &PetApi::change_pet_result);
+        mMgr->pets()->change_pet(101001, 8001, 12);
         QVERIFY(spy.wait());
         result = spy.first();
     } else if (request == QLatin1String("levels")) {
         fail(QStringLiteral("/school/pet/update/level.htm"));
-        QSignalSpy spy(mMgr.get(), &PlatMgr::update_pet_level_result);
-        mMgr->update_pet_level({{101001, 8001, 3, 35}});
+        QSignalSpy spy(mMgr->pets(), &PetApi::update_pet_level_result);
+        mMgr->pets()->update_pet_level({{101001, 8001, 3, 35}});
         QVERIFY(spy.wait());
         result = spy.first();
     } else {
         fail(QStringLiteral("/school/pet/adopt/list.htm"));
-        QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_history_result);
-        mMgr->get_pet_history(101002);
+        QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_history_result);
+        mMgr->pets()->get_pet_history(101002);
         QVERIFY(spy.wait());
         result = spy.first();
         QCOMPARE(result.value(3).toStringList(), QStringList());
         result = result.mid(0, 3);
     }
     QCOMPARE(result, (QList<QVariant>{code, msg, context}));
-    QCOMPARE(mMgr->adoptedPets().value(101001), record);
+    QCOMPARE(mMgr->pets()->adoptedPets().value(101001), record);
     QCOMPARE(
         (QList<int>{record->petId, record->adoptId, record->level, record->costScore, record->growStatus}),
         before);
-    QCOMPARE(mMgr->adoptedPets().size(), 40);
+    QCOMPARE(mMgr->pets()->adoptedPets().size(), 40);
     QVERIFY(mMgr->loggedIn());
 }
 
@@ -615,13 +617,13 @@ void TestPlatMgrPets::catalogueRelinksRecords()
 {
     fetchCatalogue();
     classPetsOf(101);
-    AdoptedPet *record = mMgr->adoptedPets().value(101001);
+    AdoptedPet *record = mMgr->pets()->adoptedPets().value(101001);
     PetData *before = record->pet;
     QVERIFY(before);
 
     fetchCatalogue();
     QVERIFY(record->pet);
-    QCOMPARE(record->pet, mMgr->petsById().value(11));
+    QCOMPARE(record->pet, mMgr->pets()->petsById().value(11));
     // The later catalogue fills the same record in place (it used to make a new one and leak the
     // old), so a pointer kept from the earlier catalogue still reads a live pet.
     QCOMPARE(record->pet, before);
@@ -639,14 +641,14 @@ void TestPlatMgrPets::catalogueRelinksRecords()
 
 void TestPlatMgrPets::logoutSwitchesPetsOff()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_pet_config_result);
-    mMgr->get_pet_config(101);
+    QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_config_result);
+    mMgr->pets()->get_pet_config(101);
     QVERIFY(spy.wait());
-    QCOMPARE(mMgr->petConfig().enablePet, 1);
+    QCOMPARE(mMgr->pets()->petConfig().enablePet, 1);
     mMgr->logout();
-    QCOMPARE(mMgr->petConfig().enablePet, 0);
-    QCOMPARE(mMgr->petConfig().enableReplace, 1);
-    QCOMPARE(mMgr->petConfig().adoptRule.score, 5);
+    QCOMPARE(mMgr->pets()->petConfig().enablePet, 0);
+    QCOMPARE(mMgr->pets()->petConfig().enableReplace, 1);
+    QCOMPARE(mMgr->pets()->petConfig().adoptRule.score, 5);
 }
 
 // The pet helper answers from the program's one cloud client.
@@ -657,17 +659,17 @@ void TestPlatMgrPets::petMgrReadsTheClient()
     QVERIFY(!PetMgr::instance()->petData(11));
     QVERIFY(!PetMgr::instance()->adoptedPet(101001));
 
-    QSignalSpy list(client, &PlatMgr::get_pet_list_result);
-    client->get_pet_list();
+    QSignalSpy list(client->pets(), &PetApi::get_pet_list_result);
+    client->pets()->get_pet_list();
     QVERIFY(list.wait());
-    QSignalSpy pets(client, &PlatMgr::get_pet_adopt_list_result);
-    client->get_pet_adopt_list(101);
+    QSignalSpy pets(client->pets(), &PetApi::get_pet_adopt_list_result);
+    client->pets()->get_pet_adopt_list(101);
     QVERIFY(pets.wait());
 
-    QCOMPARE(PetMgr::instance()->petData(11), client->petsById().value(11));
+    QCOMPARE(PetMgr::instance()->petData(11), client->pets()->petsById().value(11));
     QVERIFY(PetMgr::instance()->petData(11));
     QVERIFY(!PetMgr::instance()->petData(99));
-    QCOMPARE(PetMgr::instance()->adoptedPet(101001), client->adoptedPets().value(101001));
+    QCOMPARE(PetMgr::instance()->adoptedPet(101001), client->pets()->adoptedPets().value(101001));
     QCOMPARE(PetMgr::instance()->adoptedPet(101001)->pet, PetMgr::instance()->petData(11));
     QVERIFY(!PetMgr::instance()->adoptedPet(7));
     client->logout();

@@ -2,6 +2,7 @@
 // keeps, the questions attached to listed exams, and the records.
 #include "cloudtest.h"
 
+#include "cloud/examapi.h"
 #include "cloud/examrecord.h"
 #include "cloud/platmgr.h"
 #include "cloud/tikuexam.h"
@@ -77,29 +78,30 @@ private:
     QList<QVariant> fetchExams(int page = 1, int pageSize = 20, int type = -1, int subjectId = -1,
                                int levelId = -1, int textbookId = -1, int unitId = -1, int tagId = -1)
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_exam_list_result, [=] {
-            mMgr->get_tiku_exam_list(page, pageSize, type, subjectId, levelId, textbookId, unitId, tagId);
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_list_result, [=] {
+            mMgr->exams()->get_tiku_exam_list(page, pageSize, type, subjectId, levelId, textbookId, unitId,
+                                              tagId);
         });
     }
     QList<QVariant> fetchDetail(int examId)
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_exam_detail_result,
-                                      [=] { mMgr->get_tiku_exam_detail(examId); });
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_detail_result,
+                                      [=] { mMgr->exams()->get_tiku_exam_detail(examId); });
     }
     QList<QVariant> fetchBasicInfo()
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_basicinfo_result,
-                                      [=] { mMgr->get_tiku_basicinfo(); });
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_basicinfo_result,
+                                      [=] { mMgr->exams()->get_tiku_basicinfo(); });
     }
     QList<QVariant> fetchTextbooks(int subjectId, int levelId)
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_textbooks_result,
-                                      [=] { mMgr->get_tiku_textbooks(subjectId, levelId); });
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_textbooks_result,
+                                      [=] { mMgr->exams()->get_tiku_textbooks(subjectId, levelId); });
     }
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
-        return CloudTest::firstAnswer(*mMgr, &PlatMgr::get_tiku_exam_his_detail_result,
-                                      [=] { mMgr->get_tiku_exam_his_detail(examId, groupId); });
+        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result,
+                                      [=] { mMgr->exams()->get_tiku_exam_his_detail(examId, groupId); });
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -175,13 +177,13 @@ void TestPlatMgrQuestionBank::examListFilters()
         return;
     }
     QCOMPARE(result, ok());
-    QCOMPARE(ids(mMgr->tikuExams()), exams);
+    QCOMPARE(ids(mMgr->exams()->tikuExams()), exams);
 }
 
 void TestPlatMgrQuestionBank::examListFields()
 {
     QCOMPARE(fetchExams(), ok());
-    const TikuExam e = mMgr->tikuExams().at(1);
+    const TikuExam e = mMgr->exams()->tikuExams().at(1);
     QCOMPARE(e.id, 8002);
     QCOMPARE(e.title, QStringLiteral("口算乘法练习"));
     QCOMPARE(e.subject, QStringLiteral("数学"));
@@ -204,16 +206,16 @@ void TestPlatMgrQuestionBank::basicInfo()
 {
     QCOMPARE(fetchBasicInfo(), ok());
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, kBasicInfo).method, QByteArray("GET"));
-    const QList<TikuOption> subjects = mMgr->tikuSubjects();
+    const QList<TikuOption> subjects = mMgr->exams()->tikuSubjects();
     QCOMPARE(subjects.size(), 3);
     QCOMPARE(subjects.at(1).id, 2);
     QCOMPARE(subjects.at(1).name, QStringLiteral("数学"));
-    QCOMPARE(mMgr->tikuLevels().size(), 2);
-    QCOMPARE(mMgr->tikuLevels().at(0).name, QStringLiteral("小学"));
-    QCOMPARE(mMgr->tikuTags().size(), 3);
-    QCOMPARE(mMgr->tikuTags().at(2).id, 13);
-    QCOMPARE(mMgr->tikuTags().at(2).name, QStringLiteral("期末"));
-    const UserTextbook t = mMgr->userTextbook();
+    QCOMPARE(mMgr->exams()->tikuLevels().size(), 2);
+    QCOMPARE(mMgr->exams()->tikuLevels().at(0).name, QStringLiteral("小学"));
+    QCOMPARE(mMgr->exams()->tikuTags().size(), 3);
+    QCOMPARE(mMgr->exams()->tikuTags().at(2).id, 13);
+    QCOMPARE(mMgr->exams()->tikuTags().at(2).name, QStringLiteral("期末"));
+    const UserTextbook t = mMgr->exams()->userTextbook();
     QCOMPARE(t.gradeId, 3);
     QCOMPARE(t.subjectId, 2);
     QCOMPARE(t.textbookId, 21);
@@ -230,10 +232,10 @@ void TestPlatMgrQuestionBank::basicInfoWithoutTextbook()
         FakePlatform::Platform, kBasicInfo,
         R"({"code":0,"datas":{"subjects":[{"id":1,"subject":"语文"}],"levels":{},"tags":7}})");
     QCOMPARE(fetchBasicInfo(), ok());
-    QCOMPARE(mMgr->tikuSubjects().size(), 1);
-    QVERIFY(mMgr->tikuLevels().isEmpty());
-    QVERIFY(mMgr->tikuTags().isEmpty());
-    const UserTextbook t = mMgr->userTextbook();
+    QCOMPARE(mMgr->exams()->tikuSubjects().size(), 1);
+    QVERIFY(mMgr->exams()->tikuLevels().isEmpty());
+    QVERIFY(mMgr->exams()->tikuTags().isEmpty());
+    const UserTextbook t = mMgr->exams()->userTextbook();
     QCOMPARE(t.textbookId, 0);
     QCOMPARE(t.subjectId, 0);
     QCOMPARE(t.name, QString());
@@ -244,7 +246,7 @@ void TestPlatMgrQuestionBank::textbooks()
     QCOMPARE(fetchTextbooks(2, 1), ok());
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, kTextbooks).rawQuery,
              QByteArray("subjectId=2&levelId=1"));
-    const QList<TikuTextbook> books = mMgr->tikuTextbooks();
+    const QList<TikuTextbook> books = mMgr->exams()->tikuTextbooks();
     QCOMPARE(books.size(), 2);
     QCOMPARE(books.at(0).id, 21);
     QCOMPARE(books.at(0).name, QStringLiteral("三年级上册（人教版）"));
@@ -267,10 +269,10 @@ void TestPlatMgrQuestionBank::textbooksOddReplies()
 {
     QFETCH(QByteArray, body);
     QCOMPARE(fetchTextbooks(2, 1), ok());
-    QCOMPARE(mMgr->tikuTextbooks().size(), 2);
+    QCOMPARE(mMgr->exams()->tikuTextbooks().size(), 2);
     mCloud->platform.setBody(FakePlatform::Platform, kTextbooks, body);
     QCOMPARE(fetchTextbooks(2, 1), ok());
-    QVERIFY(mMgr->tikuTextbooks().isEmpty());
+    QVERIFY(mMgr->exams()->tikuTextbooks().isEmpty());
 }
 
 void TestPlatMgrQuestionBank::examDetail()
@@ -279,7 +281,7 @@ void TestPlatMgrQuestionBank::examDetail()
     QCOMPARE(fetchDetail(8001), ok());
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, kExamDetail).rawQuery, QByteArray("examId=8001"));
 
-    const QList<TikuExam> exams = mMgr->tikuExams();
+    const QList<TikuExam> exams = mMgr->exams()->tikuExams();
     const QList<TikuQuestion> questions = exams.at(0).questions;
     QCOMPARE(questions.size(), 3);
     QCOMPARE(questions.at(0).questionId, 880101);
@@ -302,19 +304,19 @@ void TestPlatMgrQuestionBank::examDetail()
 void TestPlatMgrQuestionBank::examDetailOfUnlistedExam()
 {
     QCOMPARE(fetchExams(1, 20, -1, 3), ok());
-    QCOMPARE(ids(mMgr->tikuExams()), QList<int>{8004});
+    QCOMPARE(ids(mMgr->exams()->tikuExams()), QList<int>{8004});
     QCOMPARE(fetchDetail(8002), ok());
-    QVERIFY(mMgr->tikuExams().at(0).questions.isEmpty());
+    QVERIFY(mMgr->exams()->tikuExams().at(0).questions.isEmpty());
 }
 
 void TestPlatMgrQuestionBank::newListDropsQuestions()
 {
     QCOMPARE(fetchExams(), ok());
     QCOMPARE(fetchDetail(8002), ok());
-    QCOMPARE(mMgr->tikuExams().at(1).questions.size(), 3);
-    QCOMPARE(mMgr->tikuExams().at(1).questions.at(1).rightAnswer, QStringLiteral("Y"));
+    QCOMPARE(mMgr->exams()->tikuExams().at(1).questions.size(), 3);
+    QCOMPARE(mMgr->exams()->tikuExams().at(1).questions.at(1).rightAnswer, QStringLiteral("Y"));
     QCOMPARE(fetchExams(), ok());
-    QVERIFY(mMgr->tikuExams().at(1).questions.isEmpty());
+    QVERIFY(mMgr->exams()->tikuExams().at(1).questions.isEmpty());
 }
 
 void TestPlatMgrQuestionBank::records()
@@ -322,7 +324,7 @@ void TestPlatMgrQuestionBank::records()
     QCOMPARE(fetchRecords(8001, 101), ok());
     QCOMPARE(mCloud->platform.last(FakePlatform::Platform, kHistory).rawQuery,
              QByteArray("examId=8001&groupId=101"));
-    const QList<ExamRecord> records = mMgr->tikuExamRecords();
+    const QList<ExamRecord> records = mMgr->exams()->tikuExamRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).examRecordId, 6001);
     const QList<StudentAnswer> answers = records.at(0).questions.at(0).answers;
@@ -333,17 +335,17 @@ void TestPlatMgrQuestionBank::records()
     QCOMPARE(answers.at(1).answerTime, 8200);
 
     QCOMPARE(fetchRecords(8001, 102), ok());
-    QVERIFY(mMgr->tikuExamRecords().isEmpty());
+    QVERIFY(mMgr->exams()->tikuExamRecords().isEmpty());
 }
 
 // Each request empties the list when it is sent and each reply adds to it.
 void TestPlatMgrQuestionBank::recordsOfTwoRequests()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_tiku_exam_his_detail_result);
-    mMgr->get_tiku_exam_his_detail(8001, 101);
-    mMgr->get_tiku_exam_his_detail(8001, 101);
+    QSignalSpy spy(mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result);
+    mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
+    mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
-    QCOMPARE(mMgr->tikuExamRecords().size(), 2);
+    QCOMPARE(mMgr->exams()->tikuExamRecords().size(), 2);
 }
 
 // A failed reply changes nothing, whatever request it answers.
@@ -392,11 +394,11 @@ void TestPlatMgrQuestionBank::failuresKeepData()
         result = fetchDetail(8001);
     QCOMPARE(result, expected);
 
-    QCOMPARE(mMgr->tikuSubjects().size(), 3);
-    QCOMPARE(mMgr->userTextbook().textbookId, 21);
-    QCOMPARE(mMgr->tikuTextbooks().size(), 2);
-    QCOMPARE(mMgr->tikuExams().size(), 4);
-    QCOMPARE(mMgr->tikuExams().at(0).questions.size(), 3);
+    QCOMPARE(mMgr->exams()->tikuSubjects().size(), 3);
+    QCOMPARE(mMgr->exams()->userTextbook().textbookId, 21);
+    QCOMPARE(mMgr->exams()->tikuTextbooks().size(), 2);
+    QCOMPARE(mMgr->exams()->tikuExams().size(), 4);
+    QCOMPARE(mMgr->exams()->tikuExams().at(0).questions.size(), 3);
 }
 
 void TestPlatMgrQuestionBank::sessionInvalid_data()
@@ -413,22 +415,22 @@ void TestPlatMgrQuestionBank::sessionInvalid()
     mCloud->platform.expireSessions();
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
     QList<QSignalSpy *> results{
-        new QSignalSpy(mMgr.get(), &PlatMgr::get_tiku_basicinfo_result),
-        new QSignalSpy(mMgr.get(), &PlatMgr::get_tiku_textbooks_result),
-        new QSignalSpy(mMgr.get(), &PlatMgr::get_tiku_exam_list_result),
-        new QSignalSpy(mMgr.get(), &PlatMgr::get_tiku_exam_detail_result),
-        new QSignalSpy(mMgr.get(), &PlatMgr::get_tiku_exam_his_detail_result),
+        new QSignalSpy(mMgr->exams(), &ExamApi::get_tiku_basicinfo_result),
+        new QSignalSpy(mMgr->exams(), &ExamApi::get_tiku_textbooks_result),
+        new QSignalSpy(mMgr->exams(), &ExamApi::get_tiku_exam_list_result),
+        new QSignalSpy(mMgr->exams(), &ExamApi::get_tiku_exam_detail_result),
+        new QSignalSpy(mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result),
     };
     if (path == kBasicInfo)
-        mMgr->get_tiku_basicinfo();
+        mMgr->exams()->get_tiku_basicinfo();
     else if (path == kTextbooks)
-        mMgr->get_tiku_textbooks(2, 1);
+        mMgr->exams()->get_tiku_textbooks(2, 1);
     else if (path == kExamList)
-        mMgr->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
+        mMgr->exams()->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
     else if (path == kExamDetail)
-        mMgr->get_tiku_exam_detail(8001);
+        mMgr->exams()->get_tiku_exam_detail(8001);
     else
-        mMgr->get_tiku_exam_his_detail(8001, 101);
+        mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
     QVERIFY(invalid.wait(3000));
     QVERIFY(!mMgr->loggedIn());
     QTest::qWait(50);
@@ -447,14 +449,14 @@ void TestPlatMgrQuestionBank::logoutForgets()
     QCOMPARE(fetchRecords(8001, 101), ok());
 
     mMgr->logout();
-    QVERIFY(mMgr->tikuSubjects().isEmpty());
-    QVERIFY(mMgr->tikuLevels().isEmpty());
-    QVERIFY(mMgr->tikuTags().isEmpty());
-    QVERIFY(mMgr->tikuTextbooks().isEmpty());
-    QVERIFY(mMgr->tikuExams().isEmpty());
-    QVERIFY(mMgr->tikuExamRecords().isEmpty());
+    QVERIFY(mMgr->exams()->tikuSubjects().isEmpty());
+    QVERIFY(mMgr->exams()->tikuLevels().isEmpty());
+    QVERIFY(mMgr->exams()->tikuTags().isEmpty());
+    QVERIFY(mMgr->exams()->tikuTextbooks().isEmpty());
+    QVERIFY(mMgr->exams()->tikuExams().isEmpty());
+    QVERIFY(mMgr->exams()->tikuExamRecords().isEmpty());
     // The teacher's chosen textbook stays as the next starting filter.
-    QCOMPARE(mMgr->userTextbook().textbookId, 21);
+    QCOMPARE(mMgr->exams()->userTextbook().textbookId, 21);
 }
 
 QTEST_MAIN(TestPlatMgrQuestionBank)

@@ -3,7 +3,10 @@
 #include "cloudtest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 
 #include <QJsonObject>
@@ -83,8 +86,8 @@ QList<QVariant> TestPlatMgrReplies::run(const QString &which, int ms)
         mMgr->get_teacher_id();
         return spy.wait(ms) ? spy.first() : QList<QVariant>();
     }
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     return spy.wait(ms) ? spy.first() : QList<QVariant>();
 }
 
@@ -208,8 +211,8 @@ void TestPlatMgrReplies::sessionInvalidOnCheckingRequest()
     });
     mCloud->platform.setSessionInvalid(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"));
 
-    QSignalSpy result(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+    QSignalSpy result(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     QTRY_COMPARE(order, QStringList({QStringLiteral("logout"), QStringLiteral("session_invalid")}));
     QTest::qWait(100);
     QCOMPARE(result.count(), 0);
@@ -257,7 +260,7 @@ void TestPlatMgrReplies::sessionInvalidWithoutLoginWindow()
     mCloud->platform.setSessionInvalid(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"));
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
     QTest::ignoreMessage(QtWarningMsg, "session invalid, but no login window to show");
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     QVERIFY(invalid.wait());
     installLoginWindows();
 }
@@ -286,23 +289,23 @@ void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
     std::unique_ptr<QSignalSpy> result;
     const auto send = [&] {
         if (timetable) {
-            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_class_timetable_result);
-            mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+            result = std::make_unique<QSignalSpy>(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+            mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
         } else if (groups) {
-            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_group_list_result);
-            mMgr->get_group_list(9);
+            result = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::get_group_list_result);
+            mMgr->classes()->get_group_list(9);
         } else {
-            result = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::badge_issue_result);
-            mMgr->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
+            result = std::make_unique<QSignalSpy>(mMgr->badges(), &BadgeApi::badge_issue_result);
+            mMgr->badges()->badge_issue(QStringLiteral("1"), Badge(), BadgeRes(), 0, 1, 1, QString());
         }
     };
 
     // Whether each answer, as its result went out, was marked as an ended session's.
     QList<bool> marks;
     const auto mark = [&] { marks.append(mMgr->answerOfEndedSession()); };
-    connect(mMgr.get(), &PlatMgr::get_class_timetable_result, this, mark);
-    connect(mMgr.get(), &PlatMgr::get_group_list_result, this, mark);
-    connect(mMgr.get(), &PlatMgr::badge_issue_result, this, mark);
+    connect(mMgr->timetable(), &LessonApi::get_class_timetable_result, this, mark);
+    connect(mMgr->classes(), &ClassDataApi::get_group_list_result, this, mark);
+    connect(mMgr->badges(), &BadgeApi::badge_issue_result, this, mark);
 
     QVERIFY(CloudTest::login(*mMgr));
     QTRY_VERIFY(!mMgr->termBegin().isEmpty());
@@ -427,9 +430,9 @@ void TestPlatMgrReplies::logoutDropsCookies()
 
 void TestPlatMgrReplies::valuesArePercentEncoded()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_class_timetable_result);
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
     const QString classId = QStringLiteral("1&x=2+3 %中");
-    mMgr->get_class_timetable(classId, QStringLiteral("2024-03-05"));
+    mMgr->timetable()->get_class_timetable(classId, QStringLiteral("2024-03-05"));
     QVERIFY(spy.wait());
     // The fake checked the signature over the body as sent.
     QCOMPARE(spy.first().at(0).toInt(), 0);

@@ -2,13 +2,14 @@
 // stored lists, the local copy of the public chart, the session check, and logout.
 #include "cloudtest.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
-#include "foundation/classcontext.h"
-#include "foundation/datadir.h"
+#include "cloud/seatlayout.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
-#include "cloud/seatlayout.h"
+#include "foundation/classcontext.h"
+#include "foundation/datadir.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,22 +81,23 @@ class TestPlatMgrTeams : public QObject
 
     template <typename Signal> QList<QVariant> result(Signal signal, const std::function<void()> &send)
     {
-        QSignalSpy spy(mMgr.get(), signal);
+        QSignalSpy spy(mMgr->classes(), signal);
         send();
         return spy.wait(3000) ? spy.first() : QList<QVariant>();
     }
     QList<QVariant> fetchTeams(const QString &classId, int kind)
     {
-        return result(&PlatMgr::get_team_result, [=] { mMgr->get_team(classId, kind); });
+        return result(&ClassDataApi::get_team_result, [=] { mMgr->classes()->get_team(classId, kind); });
     }
     QList<QVariant> fetchSeats(const QString &classId, int kind)
     {
-        return result(&PlatMgr::get_team_seat_result, [=] { mMgr->get_team_seat(classId, kind); });
+        return result(&ClassDataApi::get_team_seat_result,
+                      [=] { mMgr->classes()->get_team_seat(classId, kind); });
     }
     QList<QVariant> upload(const QString &classId, int kind, const QByteArray &layout)
     {
-        return result(&PlatMgr::upload_team_seat_result,
-                      [=] { mMgr->upload_team_seat(classId, kind, layout); });
+        return result(&ClassDataApi::upload_team_seat_result,
+                      [=] { mMgr->classes()->upload_team_seat(classId, kind, layout); });
     }
 
 private Q_SLOTS:
@@ -126,7 +128,7 @@ private Q_SLOTS:
     void teamsAreFetchedAndKeptPerClassAndKind()
     {
         bool found = true;
-        QVERIFY(mMgr->team_data("101", 0, &found).isEmpty());
+        QVERIFY(mMgr->classes()->team_data("101", 0, &found).isEmpty());
         QVERIFY(!found);
 
         QCOMPARE(fetchTeams("101", 0), (QList<QVariant>{0, ""}));
@@ -134,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.pairs(), (Pairs{{"groupId", "101"}, {"type", "0"}}));
 
-        const QList<Team> teams = mMgr->team_data("101", 0, &found);
+        const QList<Team> teams = mMgr->classes()->team_data("101", 0, &found);
         QVERIFY(found);
         QCOMPARE(ids(teams), (QList<int>{301, 302, 303, 304}));
         QCOMPARE(teams.first().name, QStringLiteral("第一组"));
@@ -146,15 +148,15 @@ private Q_SLOTS:
 
         // A kind with no teams is stored as an empty list.
         QCOMPARE(fetchTeams("101", 4), (QList<QVariant>{0, ""}));
-        QVERIFY(mMgr->team_data("101", 4, &found).isEmpty());
+        QVERIFY(mMgr->classes()->team_data("101", 4, &found).isEmpty());
         QVERIFY(found);
 
         // The current class and kind come from the class context.
         ClassContext::instance()->classId = "101";
         ClassContext::instance()->setGroupType(ClassContext::PublicGroup);
-        QCOMPARE(ids(mMgr->current_team_data()), (QList<int>{301, 302, 303, 304}));
+        QCOMPARE(ids(mMgr->classes()->current_team_data()), (QList<int>{301, 302, 303, 304}));
         ClassContext::instance()->setGroupType(ClassContext::MyGroup1);
-        QVERIFY(mMgr->current_team_data().isEmpty());
+        QVERIFY(mMgr->classes()->current_team_data().isEmpty());
         ClassContext::instance()->reset();
     }
 
@@ -181,7 +183,7 @@ private Q_SLOTS:
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/class/student/team.htm", delay);
         QCOMPARE(fetchTeams("101", 0), expected);
-        QCOMPARE(mMgr->team_data("101", 0).size(), 4);
+        QCOMPARE(mMgr->classes()->team_data("101", 0).size(), 4);
     }
 
     void teamsAreSavedDeletedAndReadBack()
@@ -189,8 +191,9 @@ private Q_SLOTS:
         // A new team of the teacher's own first set: no id, no name.
         Team fresh;
         fresh.members = {member(101011, 1), member(101012, 0)};
-        QCOMPARE(result(&PlatMgr::save_team_result, [&] { mMgr->save_team("101", 1, fresh); }),
-                 (QList<QVariant>{0, ""}));
+        QCOMPARE(
+            result(&ClassDataApi::save_team_result, [&] { mMgr->classes()->save_team("101", 1, fresh); }),
+            (QList<QVariant>{0, ""}));
         QCOMPARE(platform().last(P, "/class/student/teamsave.htm").pairs(), (Pairs{{"groupId", "101"},
                                                                                    {"type", "1"},
                                                                                    {"teacherUserId", "1001"},
@@ -199,9 +202,9 @@ private Q_SLOTS:
                                                                                    {"sid", "101012"},
                                                                                    {"role", "0"}}));
         // The stored teams change only when fetched again.
-        QVERIFY(mMgr->team_data("101", 1).isEmpty());
+        QVERIFY(mMgr->classes()->team_data("101", 1).isEmpty());
         fetchTeams("101", 1);
-        const QList<Team> mine = mMgr->team_data("101", 1);
+        const QList<Team> mine = mMgr->classes()->team_data("101", 1);
         QCOMPARE(mine.size(), 1);
         QVERIFY(mine.first().id > 0);
         QCOMPARE(mine.first().members.first().sid, 101011);
@@ -216,8 +219,9 @@ private Q_SLOTS:
         renamed.id = 302;
         renamed.name = QStringLiteral("火箭队 & 1=1");
         renamed.members = {member(101011, 1)};
-        QCOMPARE(result(&PlatMgr::save_team_result, [&] { mMgr->save_team("101", 0, renamed); }),
-                 (QList<QVariant>{0, ""}));
+        QCOMPARE(
+            result(&ClassDataApi::save_team_result, [&] { mMgr->classes()->save_team("101", 0, renamed); }),
+            (QList<QVariant>{0, ""}));
         QCOMPARE(platform().last(P, "/class/student/teamsave.htm").pairs(),
                  (Pairs{{"groupId", "101"},
                         {"type", "0"},
@@ -226,22 +230,22 @@ private Q_SLOTS:
                         {"sid", "101011"},
                         {"role", "1"}}));
 
-        QCOMPARE(result(&PlatMgr::delete_team_result,
+        QCOMPARE(result(&ClassDataApi::delete_team_result,
                         [&] {
-                            mMgr->delete_team({"301", "303"}, 0);
+                            mMgr->classes()->delete_team({"301", "303"}, 0);
                         }),
                  (QList<QVariant>{0, ""}));
         QCOMPARE(platform().last(P, "/class/student/teamdel.htm").pairs(),
                  (Pairs{{"ids", "301,303"}, {"type", "0"}}));
         fetchTeams("101", 0);
-        const QList<Team> left = mMgr->team_data("101", 0);
+        const QList<Team> left = mMgr->classes()->team_data("101", 0);
         QCOMPARE(ids(left), (QList<int>{302, 304}));
         QCOMPARE(left.first().name, QStringLiteral("火箭队 & 1=1"));
         QCOMPARE(left.first().members.size(), 1);
 
         // The second set of the teacher's teams also carries the teacher.
-        QSignalSpy saved(mMgr.get(), &PlatMgr::save_team_result);
-        mMgr->save_team("101", 4, fresh);
+        QSignalSpy saved(mMgr->classes(), &ClassDataApi::save_team_result);
+        mMgr->classes()->save_team("101", 4, fresh);
         QVERIFY(saved.wait(3000));
         QCOMPARE(platform().last(P, "/class/student/teamsave.htm").value("teacherUserId"),
                  QStringLiteral("1001"));
@@ -270,26 +274,27 @@ private Q_SLOTS:
         QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
         std::unique_ptr<QSignalSpy> spy;
         if (request == "get_team") {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_team_result);
-            mMgr->get_team("101", 0);
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::get_team_result);
+            mMgr->classes()->get_team("101", 0);
         } else if (request == "get_team_seat") {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_team_seat_result);
-            mMgr->get_team_seat("101", 0);
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::get_team_seat_result);
+            mMgr->classes()->get_team_seat("101", 0);
         } else if (request == "get_team_compete") {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::get_team_compete_result);
-            mMgr->get_team_compete("101", "1", "2024-03-05");
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::get_team_compete_result);
+            mMgr->classes()->get_team_compete("101", "1", "2024-03-05");
         } else if (request == "upload_team_compete_scores") {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::upload_team_compete_scores_result);
-            mMgr->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "60", {});
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(),
+                                               &ClassDataApi::upload_team_compete_scores_result);
+            mMgr->classes()->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "60", {});
         } else if (request == "save_team") {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::save_team_result);
-            mMgr->save_team("101", 0, Team());
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::save_team_result);
+            mMgr->classes()->save_team("101", 0, Team());
         } else if (request == "delete_team") {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::delete_team_result);
-            mMgr->delete_team({"1"}, 0);
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::delete_team_result);
+            mMgr->classes()->delete_team({"1"}, 0);
         } else {
-            spy = std::make_unique<QSignalSpy>(mMgr.get(), &PlatMgr::upload_team_seat_result);
-            mMgr->upload_team_seat("101", 0, chart({1}));
+            spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::upload_team_seat_result);
+            mMgr->classes()->upload_team_seat("101", 0, chart({1}));
         }
         QTRY_VERIFY(invalid.size() + spy->size() > 0);
         QTest::qWait(50);
@@ -310,11 +315,12 @@ private Q_SLOTS:
     {
         fetchTeams("101", 0);
         const QByteArray layout = chart({301, 302, 303, 304});
-        QSignalSpy spy(mMgr.get(), &PlatMgr::upload_team_seat_result);
-        mMgr->upload_team_seat("101", 0, layout);
+        QSignalSpy spy(mMgr->classes(), &ClassDataApi::upload_team_seat_result);
+        mMgr->classes()->upload_team_seat("101", 0, layout);
         // Shown before the platform has answered.
         bool found = false;
-        QCOMPARE(teamIds(mMgr->team_seat_data("101", 0, &found)), (QList<int>{301, 302, 303, 304}));
+        QCOMPARE(teamIds(mMgr->classes()->team_seat_data("101", 0, &found)),
+                 (QList<int>{301, 302, 303, 304}));
         QVERIFY(found);
         QVERIFY(spy.wait(3000));
         QCOMPARE(spy.first(), (QList<QVariant>{0, ""}));
@@ -331,7 +337,7 @@ private Q_SLOTS:
         // A failed upload still leaves the new chart shown.
         platform().setCode(P, "/user/data.htm", 9, "满了");
         QCOMPARE(upload("101", 0, chart({304, 303, 302, 301})), (QList<QVariant>{9, "满了"}));
-        QCOMPARE(teamIds(mMgr->team_seat_data("101", 0)), (QList<int>{304, 303, 302, 301}));
+        QCOMPARE(teamIds(mMgr->classes()->team_seat_data("101", 0)), (QList<int>{304, 303, 302, 301}));
     }
 
     void chartRoundTripsThroughThePlatform()
@@ -343,15 +349,15 @@ private Q_SLOTS:
         // Another computer of the same teacher reads it back.
         PlatMgr other;
         QVERIFY(CloudTest::login(other));
-        QSignalSpy teams(&other, &PlatMgr::get_team_result);
-        other.get_team("101", 0);
+        QSignalSpy teams(other.classes(), &ClassDataApi::get_team_result);
+        other.classes()->get_team("101", 0);
         QVERIFY(teams.wait(3000));
-        QSignalSpy seats(&other, &PlatMgr::get_team_seat_result);
-        other.get_team_seat("101", 0);
+        QSignalSpy seats(other.classes(), &ClassDataApi::get_team_seat_result);
+        other.classes()->get_team_seat("101", 0);
         QVERIFY(seats.wait(3000));
         QCOMPARE(seats.first(), (QList<QVariant>{0, ""}));
         QCOMPARE(platform().last(P, "/user/data.htm").query.value("key"), QStringLiteral("seat_101_0"));
-        const QList<SeatGroup *> groups = other.team_seat_data("101", 0);
+        const QList<SeatGroup *> groups = other.classes()->team_seat_data("101", 0);
         QCOMPARE(teamIds(groups), (QList<int>{301, 302, 303, 304}));
         // Rescaled to this screen exactly as a fresh parse of the same text.
         const QList<SeatGroup *> expected = parseSeatLayout(layout);
@@ -378,11 +384,11 @@ private Q_SLOTS:
         fetchTeams("101", 0);
         upload("101", 0, chart(blocks));
         bool found = false;
-        QCOMPARE(mMgr->team_seat_data("101", 0, &found).size(), shown ? blocks.size() : 0);
+        QCOMPARE(mMgr->classes()->team_seat_data("101", 0, &found).size(), shown ? blocks.size() : 0);
         QVERIFY(found);
         ClassContext::instance()->classId = "101";
         ClassContext::instance()->setGroupType(ClassContext::PublicGroup);
-        QCOMPARE(mMgr->current_team_seat_data().size(), shown ? blocks.size() : 0);
+        QCOMPARE(mMgr->classes()->current_team_seat_data().size(), shown ? blocks.size() : 0);
         ClassContext::instance()->reset();
     }
 
@@ -426,7 +432,7 @@ private Q_SLOTS:
         fakeTeams(blocks);
         fetchTeams(classId, kind);
         bool found = false;
-        QCOMPARE(mMgr->team_seat_data(classId, kind, &found).size(), blocks);
+        QCOMPARE(mMgr->classes()->team_seat_data(classId, kind, &found).size(), blocks);
         QVERIFY(found);
         QCOMPARE(readFile(file), fileAfter);
     }
@@ -454,7 +460,7 @@ private Q_SLOTS:
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/user/data.htm", delay);
         QCOMPARE(fetchSeats("101", 0), expected);
-        QCOMPARE(mMgr->team_seat_data("101", 0).size(), 4);
+        QCOMPARE(mMgr->classes()->team_seat_data("101", 0).size(), 4);
     }
 
     void classIdThatLeadsOutOfTheSeatFolderIsRefused()
@@ -469,28 +475,29 @@ private Q_SLOTS:
         // Had the file been read, its block would fit this one team and show.
         fakeTeams(1);
         fetchTeams("/../../evil", 0);
-        QCOMPARE(mMgr->team_seat_data("/../../evil", 0).size(), 0);
-        QVERIFY(PlatMgr::teamSeatFilePath("/../../evil", 0).isEmpty());
-        QCOMPARE(PlatMgr::teamSeatFilePath("101", 0), seatFile("seat_101_0"));
+        QCOMPARE(mMgr->classes()->team_seat_data("/../../evil", 0).size(), 0);
+        QVERIFY(ClassDataApi::teamSeatFilePath("/../../evil", 0).isEmpty());
+        QCOMPARE(ClassDataApi::teamSeatFilePath("101", 0), seatFile("seat_101_0"));
     }
 
     void logoutForgetsTeamsChartsAndPoints()
     {
         fetchTeams("101", 0);
         upload("101", 0, chart({301, 302, 303, 304}));
-        result(&PlatMgr::upload_team_compete_scores_result,
-               [this] { mMgr->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "60", {}); });
-        result(&PlatMgr::get_team_compete_result,
-               [this] { mMgr->get_team_compete("101", "1", "2024-03-05"); });
-        QCOMPARE(mMgr->team_compete_results().size(), 1);
+        result(&ClassDataApi::upload_team_compete_scores_result, [this] {
+            mMgr->classes()->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "60", {});
+        });
+        result(&ClassDataApi::get_team_compete_result,
+               [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-05"); });
+        QCOMPARE(mMgr->classes()->team_compete_results().size(), 1);
 
         mMgr->logout();
         bool found = true;
-        QVERIFY(mMgr->team_data("101", 0, &found).isEmpty());
+        QVERIFY(mMgr->classes()->team_data("101", 0, &found).isEmpty());
         QVERIFY(!found);
-        QVERIFY(mMgr->team_seat_data("101", 0, &found).isEmpty());
+        QVERIFY(mMgr->classes()->team_seat_data("101", 0, &found).isEmpty());
         QVERIFY(!found);
-        QVERIFY(mMgr->team_compete_results().isEmpty());
+        QVERIFY(mMgr->classes()->team_compete_results().isEmpty());
     }
 
     void teamPointsKind_data()
@@ -511,8 +518,8 @@ private Q_SLOTS:
         QFETCH(QString, teamType);
         ClassContext::instance()->eduCatalog = stage;
         ClassContext::instance()->setGroupType(groupType);
-        result(&PlatMgr::get_team_compete_result,
-               [this] { mMgr->get_team_compete("101", "3", "2024-03-05"); });
+        result(&ClassDataApi::get_team_compete_result,
+               [this] { mMgr->classes()->get_team_compete("101", "3", "2024-03-05"); });
         ClassContext::instance()->reset();
         ClassContext::instance()->eduCatalog = ClassContext::DefaultEduCatalog;
         QCOMPARE(platform().last(P, "/class/student/team/bonuspointlist.htm").pairs(),
@@ -535,8 +542,8 @@ private Q_SLOTS:
             records[i].competeScore = 5 - 2 * i;
         }
         const QList<TeamInfo *> list{&records[0], &records[1], &records[2]};
-        const QList<QVariant> r = result(&PlatMgr::upload_team_compete_scores_result, [&] {
-            mMgr->upload_team_compete_scores("101", "2", "语文", "2024-03-05", "185", list);
+        const QList<QVariant> r = result(&ClassDataApi::upload_team_compete_scores_result, [&] {
+            mMgr->classes()->upload_team_compete_scores("101", "2", "语文", "2024-03-05", "185", list);
         });
         QCOMPARE(r.value(0).toInt(), 0);
         QVERIFY(r.value(2).toInt() > 0);
@@ -560,10 +567,10 @@ private Q_SLOTS:
                                                                                      {"totalTeam", "3"},
                                                                                      {"finishTeam", "3"}}));
 
-        QCOMPARE(result(&PlatMgr::get_team_compete_result,
-                        [this] { mMgr->get_team_compete("101", "2", "2024-03-05"); }),
+        QCOMPARE(result(&ClassDataApi::get_team_compete_result,
+                        [this] { mMgr->classes()->get_team_compete("101", "2", "2024-03-05"); }),
                  (QList<QVariant>{0, ""}));
-        const QList<TeamCompeteResult> points = mMgr->team_compete_results();
+        const QList<TeamCompeteResult> points = mMgr->classes()->team_compete_results();
         QCOMPARE(points.size(), 1);
         QCOMPARE(points.first().groupId, 101);
         QCOMPARE(points.first().day, QStringLiteral("2024-03-05"));
@@ -577,8 +584,9 @@ private Q_SLOTS:
 
     void emptyCompetitionUpload()
     {
-        result(&PlatMgr::upload_team_compete_scores_result,
-               [this] { mMgr->upload_team_compete_scores("101", "-1", "", "2024-03-05", "0", {}); });
+        result(&ClassDataApi::upload_team_compete_scores_result, [this] {
+            mMgr->classes()->upload_team_compete_scores("101", "-1", "", "2024-03-05", "0", {});
+        });
         QCOMPARE(platform().last(P, "/class/student/match/save.htm").pairs(), (Pairs{{"groupId", "101"},
                                                                                      {"lesson", "-1"},
                                                                                      {"course", ""},
@@ -608,20 +616,21 @@ private Q_SLOTS:
         QFETCH(int, delay);
         QFETCH(QList<QVariant>, expected);
         QFETCH(int, kept);
-        result(&PlatMgr::upload_team_compete_scores_result,
-               [this] { mMgr->upload_team_compete_scores("101", "1", "数学", "2024-03-06", "1", {}); });
-        result(&PlatMgr::get_team_compete_result,
-               [this] { mMgr->get_team_compete("101", "1", "2024-03-06"); });
-        QCOMPARE(mMgr->team_compete_results().size(), 1);
+        result(&ClassDataApi::upload_team_compete_scores_result, [this] {
+            mMgr->classes()->upload_team_compete_scores("101", "1", "数学", "2024-03-06", "1", {});
+        });
+        result(&ClassDataApi::get_team_compete_result,
+               [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-06"); });
+        QCOMPARE(mMgr->classes()->team_compete_results().size(), 1);
         if (!body.isNull())
             platform().setBody(P, "/class/student/team/bonuspointlist.htm", body);
         if (delay < 0)
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/class/student/team/bonuspointlist.htm", delay);
-        QCOMPARE(result(&PlatMgr::get_team_compete_result,
-                        [this] { mMgr->get_team_compete("101", "1", "2024-03-06"); }),
+        QCOMPARE(result(&ClassDataApi::get_team_compete_result,
+                        [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-06"); }),
                  expected);
-        QCOMPARE(mMgr->team_compete_results().size(), kept);
+        QCOMPARE(mMgr->classes()->team_compete_results().size(), kept);
     }
 
     void uploadFailures_data()
@@ -646,10 +655,12 @@ private Q_SLOTS:
         if (delay < 0)
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/class/student/match/save.htm", delay);
-        QCOMPARE(
-            result(&PlatMgr::upload_team_compete_scores_result,
-                   [this] { mMgr->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "9", {}); }),
-            expected);
+        QCOMPARE(result(&ClassDataApi::upload_team_compete_scores_result,
+                        [this] {
+                            mMgr->classes()->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "9",
+                                                                        {});
+                        }),
+                 expected);
     }
 
 private:

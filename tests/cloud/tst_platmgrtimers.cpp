@@ -2,6 +2,7 @@
 #include "cloudtest.h"
 
 #include "cloud/classouttipdialog.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/settings.h"
 
@@ -40,7 +41,13 @@ private Q_SLOTS:
     void resetTimerForClassOut();
 
 private:
-    QTimer *timer(const char *name) const { return mMgr->findChild<QTimer *>(QLatin1String(name)); }
+    // The heartbeat's timer is the client's, the lesson timers its timetable family's.
+    QTimer *timer(const char *name) const
+    {
+        if (auto *t = mMgr->findChild<QTimer *>(QLatin1String(name)))
+            return t;
+        return mMgr->timetable()->findChild<QTimer *>(QLatin1String(name));
+    }
     static QList<ClassOutTipDialog *> tips();
     void loadTimetable();
 
@@ -83,8 +90,8 @@ QList<ClassOutTipDialog *> TestPlatMgrTimers::tips()
 
 void TestPlatMgrTimers::loadTimetable()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
     QVERIFY(spy.wait());
     QCOMPARE(spy.first().at(0).toInt(), 0);
 }
@@ -103,7 +110,7 @@ void TestPlatMgrTimers::useTimeLimit()
     QFETCH(int, seconds);
     QFETCH(int, interval);
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("setClassOutTime: %1").arg(seconds)));
-    mMgr->setClassOutTime(seconds);
+    mMgr->timetable()->setClassOutTime(seconds);
     QVERIFY(CloudTest::login(*mMgr));
     QCOMPARE(timer("useTimeTimer")->isActive(), interval > 0);
     if (interval > 0)
@@ -112,7 +119,7 @@ void TestPlatMgrTimers::useTimeLimit()
 
 void TestPlatMgrTimers::oneTipAtATime()
 {
-    mMgr->setClassOutTime(1);
+    mMgr->timetable()->setClassOutTime(1);
     QVERIFY(CloudTest::login(*mMgr));
     QTRY_COMPARE_WITH_TIMEOUT(tips().size(), 1, 3000);
     QVERIFY(tips().first()->isVisible());
@@ -140,12 +147,12 @@ void TestPlatMgrTimers::resume()
     QFETCH(bool, inLesson);
     mNow.setTime(QTime(7, 0));
     loadTimetable();
-    QVERIFY(!mMgr->inLesson());
+    QVERIFY(!mMgr->timetable()->inLesson());
     QVERIFY(CloudTest::login(*mMgr));
     mNow.setTime(time);
     const int beats = mCloud->platform.count(FakePlatform::Platform, QStringLiteral("/session.htm"));
 
-    mMgr->onTimeoutForLogin();
+    mMgr->timetable()->onTimeoutForLogin();
     QCOMPARE(tips().size(), 1);
     QPointer<ClassOutTipDialog> tip = tips().first();
     tip->findChild<QPushButton *>(QStringLiteral("btnResume"))->click();
@@ -153,21 +160,21 @@ void TestPlatMgrTimers::resume()
 
     QVERIFY(timer("useTimeTimer")->isActive());
     QCOMPARE(timer("useTimeTimer")->interval(), interval);
-    QCOMPARE(mMgr->inLesson(), inLesson);
+    QCOMPARE(mMgr->timetable()->inLesson(), inLesson);
     QVERIFY(mMgr->loggedIn());
     QTRY_COMPARE(mCloud->platform.count(FakePlatform::Platform, QStringLiteral("/session.htm")), beats + 1);
 }
 
 void TestPlatMgrTimers::stopLogsOutThenClassOut()
 {
-    mMgr->setClassOutDelay(300);
+    mMgr->timetable()->setClassOutDelay(300);
     QVERIFY(CloudTest::login(*mMgr));
     QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
-    QSignalSpy classOut(mMgr.get(), &PlatMgr::class_out);
+    QSignalSpy classOut(mMgr->timetable(), &LessonApi::class_out);
     QElapsedTimer clock;
     qint64 classOutAt = -1;
-    connect(mMgr.get(), &PlatMgr::class_out, this, [&] { classOutAt = clock.elapsed(); });
-    mMgr->onTimeoutForLogin();
+    connect(mMgr->timetable(), &LessonApi::class_out, this, [&] { classOutAt = clock.elapsed(); });
+    mMgr->timetable()->onTimeoutForLogin();
     clock.start();
     tips().first()->findChild<QPushButton *>(QStringLiteral("btnStop"))->click();
     QCOMPARE(loggedOut.count(), 1);
@@ -273,8 +280,8 @@ void TestPlatMgrTimers::classOutCheck()
     if (loggedIn)
         QVERIFY(CloudTest::login(*mMgr));
     mNow.setTime(time);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::class_out);
-    mMgr->onTimeoutForClassOut();
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::class_out);
+    mMgr->timetable()->onTimeoutForClassOut();
     QCOMPARE(spy.count(), classOut ? 1 : 0);
 }
 
@@ -284,9 +291,9 @@ void TestPlatMgrTimers::classOutRepeats()
     // time; with a short one the board is asked for on every period while nobody logs in.
     mNow.setTime(QTime(18, 0));
     loadTimetable();
-    mMgr->setClassOutTime(1);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::class_out);
-    mMgr->resetTimerForClassOut(1);
+    mMgr->timetable()->setClassOutTime(1);
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::class_out);
+    mMgr->timetable()->resetTimerForClassOut(1);
     QCOMPARE(timer("classOutTimer")->interval(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3500);
 }
@@ -316,9 +323,9 @@ void TestPlatMgrTimers::resetTimerForClassOut()
     QFETCH(int, interval);
     if (timetable)
         loadTimetable();
-    mMgr->setClassOutTime(useTime);
+    mMgr->timetable()->setClassOutTime(useTime);
     mNow.setTime(time);
-    mMgr->resetTimerForClassOut(role);
+    mMgr->timetable()->resetTimerForClassOut(role);
     QVERIFY(timer("classOutTimer")->isActive());
     QCOMPARE(timer("classOutTimer")->interval(), interval);
 }

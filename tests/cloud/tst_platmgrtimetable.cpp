@@ -1,6 +1,7 @@
 // The timetable request and the lesson accessors at chosen times of day.
 #include "cloudtest.h"
 
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/timetable.h"
 
@@ -30,7 +31,10 @@ private Q_SLOTS:
 
 private:
     QList<QVariant> fetch(const QString &classId = QStringLiteral("101"));
-    QTimer *classOutTimer() const { return mMgr->findChild<QTimer *>(QStringLiteral("classOutTimer")); }
+    QTimer *classOutTimer() const
+    {
+        return mMgr->timetable()->findChild<QTimer *>(QStringLiteral("classOutTimer"));
+    }
 
     std::unique_ptr<CloudTest> mCloud;
     std::unique_ptr<PlatMgr> mMgr;
@@ -59,8 +63,8 @@ void TestPlatMgrTimetable::cleanup()
 
 QList<QVariant> TestPlatMgrTimetable::fetch(const QString &classId)
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(classId, mNow.date().toString(QStringLiteral("yyyy-MM-dd")));
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(classId, mNow.date().toString(QStringLiteral("yyyy-MM-dd")));
     return spy.wait(3000) ? spy.first() : QList<QVariant>();
 }
 
@@ -132,12 +136,12 @@ void TestPlatMgrTimetable::lessonsAtTimes()
     QFETCH(bool, inLesson);
     mNow.setTime(time);
     QCOMPARE(fetch(), QList<QVariant>({0, QString()}));
-    QCOMPARE(mMgr->lessons().size(), 8);
-    QCOMPARE(mMgr->inLesson(), inLesson);
-    QCOMPARE(mMgr->current_lesson(), lesson);
-    QCOMPARE(mMgr->current_course(), course);
-    QCOMPARE(mMgr->current_lesson_teacher(), teacher);
-    QCOMPARE(mMgr->secs_to_lesson_end(), secsToEnd);
+    QCOMPARE(mMgr->timetable()->lessons().size(), 8);
+    QCOMPARE(mMgr->timetable()->inLesson(), inLesson);
+    QCOMPARE(mMgr->timetable()->current_lesson(), lesson);
+    QCOMPARE(mMgr->timetable()->current_course(), course);
+    QCOMPARE(mMgr->timetable()->current_lesson_teacher(), teacher);
+    QCOMPARE(mMgr->timetable()->secs_to_lesson_end(), secsToEnd);
     QVERIFY(classOutTimer()->isActive());
     QCOMPARE(classOutTimer()->interval(), 60000);
 }
@@ -148,10 +152,10 @@ void TestPlatMgrTimetable::noLessonsToday()
                              R"({"code":0,"datas":{"timetables":[
         {"week":2,"courses":[{"id":1,"lesson":1,"course":"语文","userName":"wangli","classTime":"08:00-08:40"}]}]}})");
     QCOMPARE(fetch(), QList<QVariant>({0, QString()}));
-    QVERIFY(mMgr->lessons().isEmpty());
-    QCOMPARE(mMgr->current_lesson(), -1);
-    QCOMPARE(mMgr->current_lesson_teacher(), QString());
-    QCOMPARE(mMgr->secs_to_lesson_end(), 3000);
+    QVERIFY(mMgr->timetable()->lessons().isEmpty());
+    QCOMPARE(mMgr->timetable()->current_lesson(), -1);
+    QCOMPARE(mMgr->timetable()->current_lesson_teacher(), QString());
+    QCOMPARE(mMgr->timetable()->secs_to_lesson_end(), 3000);
     QVERIFY(classOutTimer()->isActive());
 }
 
@@ -171,25 +175,25 @@ void TestPlatMgrTimetable::failureLeavesNoLessons()
     QFETCH(QByteArray, body);
     QFETCH(int, code);
     QCOMPARE(fetch(), QList<QVariant>({0, QString()}));
-    QCOMPARE(mMgr->lessons().size(), 8);
+    QCOMPARE(mMgr->timetable()->lessons().size(), 8);
 
     mCloud->platform.setDelay(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"), delay);
     if (delay < 0)
         mMgr->setReplyTimeout(300ms);
     if (!body.isNull())
         mCloud->platform.setBody(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"), body);
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
+    QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
     // While the request is pending there are no lessons and no class-out checks.
-    QVERIFY(mMgr->lessons().isEmpty());
+    QVERIFY(mMgr->timetable()->lessons().isEmpty());
     QVERIFY(!classOutTimer()->isActive());
-    QCOMPARE(mMgr->current_lesson(), -1);
+    QCOMPARE(mMgr->timetable()->current_lesson(), -1);
     QVERIFY(spy.wait());
     QCOMPARE(spy.first().at(0).toInt(), code);
-    QVERIFY(mMgr->lessons().isEmpty());
+    QVERIFY(mMgr->timetable()->lessons().isEmpty());
     QVERIFY(!classOutTimer()->isActive());
-    QCOMPARE(mMgr->current_course(), QString());
-    QCOMPARE(mMgr->secs_to_lesson_end(), 3000);
+    QCOMPARE(mMgr->timetable()->current_course(), QString());
+    QCOMPARE(mMgr->timetable()->secs_to_lesson_end(), 3000);
 }
 
 QTEST_GUILESS_MAIN(TestPlatMgrTimetable)

@@ -2,6 +2,8 @@
 // way and in its order, and the results with their record ids.
 #include "cloudtest.h"
 
+#include "cloud/examapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/studentanswer.h"
 
@@ -92,12 +94,13 @@ QList<QVariant> TestPlatMgrUploads::upload(bool questionBank, int groupId, int e
                                            int questionId, const QList<StudentAnswer> &answers,
                                            int lastRecordData)
 {
-    QSignalSpy spy(mMgr.get(), questionBank ? &PlatMgr::upload_tiku_exam_answer_result
-                                            : &PlatMgr::upload_exam_answer_result);
+    QSignalSpy spy(mMgr->exams(), questionBank ? &ExamApi::upload_tiku_exam_answer_result
+                                               : &ExamApi::upload_exam_answer_result);
     if (questionBank)
-        mMgr->upload_tiku_exam_answer(groupId, examId, examRecordId, questionId, answers, lastRecordData);
+        mMgr->exams()->upload_tiku_exam_answer(groupId, examId, examRecordId, questionId, answers,
+                                               lastRecordData);
     else
-        mMgr->upload_exam_answer(groupId, examId, examRecordId, questionId, answers, lastRecordData);
+        mMgr->exams()->upload_exam_answer(groupId, examId, examRecordId, questionId, answers, lastRecordData);
     return spy.wait(3000) ? spy.first() : QList<QVariant>();
 }
 
@@ -179,8 +182,8 @@ void TestPlatMgrUploads::examUploadBody()
 void TestPlatMgrUploads::lessonUnderWay()
 {
     mNow.setTime(QTime(8, 55));
-    QSignalSpy timetable(mMgr.get(), &PlatMgr::get_class_timetable_result);
-    mMgr->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
+    QSignalSpy timetable(mMgr->timetable(), &LessonApi::get_class_timetable_result);
+    mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
     QVERIFY(timetable.wait(3000));
     QCOMPARE(timetable.first().at(0).toInt(), 0);
 
@@ -265,17 +268,17 @@ void TestPlatMgrUploads::sessionInvalid()
     QFETCH(int, which);
     mCloud->platform.expireSessions();
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
-    QSignalSpy paper(mMgr.get(), &PlatMgr::upload_exam_answer_result);
-    QSignalSpy bank(mMgr.get(), &PlatMgr::upload_tiku_exam_answer_result);
-    QSignalSpy quick(mMgr.get(), &PlatMgr::save_student_answer_result);
+    QSignalSpy paper(mMgr->exams(), &ExamApi::upload_exam_answer_result);
+    QSignalSpy bank(mMgr->exams(), &ExamApi::upload_tiku_exam_answer_result);
+    QSignalSpy quick(mMgr->exams(), &ExamApi::save_student_answer_result);
     const QList<StudentAnswer> one{answer(101001, QStringLiteral("A"), 1000)};
     if (which == 0)
-        mMgr->upload_exam_answer(101, 301, 57, 30101, one, 0);
+        mMgr->exams()->upload_exam_answer(101, 301, 57, 30101, one, 0);
     else if (which == 1)
-        mMgr->upload_tiku_exam_answer(101, 8001, 57, 880101, one, 0);
+        mMgr->exams()->upload_tiku_exam_answer(101, 8001, 57, 880101, one, 0);
     else
-        mMgr->save_student_answer(1, QStringLiteral("{}"), QString(), QString(), QStringLiteral("A"), 101,
-                                  2001, 0, -1);
+        mMgr->exams()->save_student_answer(1, QStringLiteral("{}"), QString(), QString(), QStringLiteral("A"),
+                                           101, 2001, 0, -1);
     QVERIFY(invalid.wait(3000));
     QVERIFY(!mMgr->loggedIn());
     QTest::qWait(50);
@@ -288,9 +291,10 @@ void TestPlatMgrUploads::quickQuestionBody()
     const QString info =
         QStringLiteral(R"({"answers":[{"sid":101001,"answer":"A","time":3200,"name":"刘佳怡"},)"
                        R"({"sid":101002,"answer":"B&C=D+E%20","time":4100}],"note":"a \"quoted\" line\n"})");
-    QSignalSpy spy(mMgr.get(), &PlatMgr::save_student_answer_result);
-    mMgr->save_student_answer(17, info, QStringLiteral("数学"), QStringLiteral("2024-03-04 08:55:10"),
-                              QStringLiteral("AC"), 101, 2001, 1, 2);
+    QSignalSpy spy(mMgr->exams(), &ExamApi::save_student_answer_result);
+    mMgr->exams()->save_student_answer(17, info, QStringLiteral("数学"),
+                                       QStringLiteral("2024-03-04 08:55:10"), QStringLiteral("AC"), 101, 2001,
+                                       1, 2);
     QVERIFY(spy.wait(3000));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString()}));
 
@@ -316,8 +320,9 @@ void TestPlatMgrUploads::quickQuestionBody()
 void TestPlatMgrUploads::quickQuestionFailure()
 {
     mCloud->platform.setCode(FakePlatform::CmdClient, kSave, 1002, QStringLiteral("参数错误"));
-    QSignalSpy spy(mMgr.get(), &PlatMgr::save_student_answer_result);
-    mMgr->save_student_answer(17, QStringLiteral("{}"), QString(), QString(), QString(), 101, 2001, 0, -1);
+    QSignalSpy spy(mMgr->exams(), &ExamApi::save_student_answer_result);
+    mMgr->exams()->save_student_answer(17, QStringLiteral("{}"), QString(), QString(), QString(), 101, 2001,
+                                       0, -1);
     QVERIFY(spy.wait(3000));
     QCOMPARE(spy.first(), (QList<QVariant>{1002, QStringLiteral("参数错误")}));
 }

@@ -3,6 +3,7 @@
 #include "cloudtest.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/usedbadge.h"
 #include "foundation/settings.h"
@@ -108,26 +109,26 @@ void TestPlatMgrUsedBadges::cleanup()
 
 bool TestPlatMgrUsedBadges::loadBadgeList()
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_badge_list_result);
-    mMgr->get_badge_list(QStringLiteral("101"));
+    QSignalSpy spy(mMgr->badges(), &BadgeApi::get_badge_list_result);
+    mMgr->badges()->get_badge_list(QStringLiteral("101"));
     return spy.wait(3000) && spy.first().first().toInt() == 0;
 }
 
 int TestPlatMgrUsedBadges::loadUsedBadges(int schoolId)
 {
-    QSignalSpy spy(mMgr.get(), &PlatMgr::get_used_badge_result);
-    mMgr->get_used_badge(schoolId);
+    QSignalSpy spy(mMgr->badges(), &BadgeApi::get_used_badge_result);
+    mMgr->badges()->get_used_badge(schoolId);
     return spy.wait(3000) ? spy.first().first().toInt() : -100;
 }
 
 QList<QList<QVariant>> TestPlatMgrUsedBadges::add(const QString &title, const QString &remark)
 {
-    const Badge badge = mMgr->badgeList().value(1);
+    const Badge badge = mMgr->badges()->badgeList().value(1);
     BadgeRes res = badge.res.value(0);
     res.title = title;
     res.remark = remark;
-    QSignalSpy spy(mMgr.get(), &PlatMgr::update_used_badge_result);
-    mMgr->add_used_badge(badge, res);
+    QSignalSpy spy(mMgr->badges(), &BadgeApi::update_used_badge_result);
+    mMgr->badges()->add_used_badge(badge, res);
     if (spy.isEmpty())
         spy.wait(3000);
     return spy;
@@ -157,7 +158,7 @@ void TestPlatMgrUsedBadges::load()
     const FakePlatform::Request request = platform().last(FakePlatform::Platform, kUserData);
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.rawQuery, QByteArray("key=badge12"));
-    const QList<UsedBadge> list = mMgr->used_badges();
+    const QList<UsedBadge> list = mMgr->badges()->used_badges();
     QCOMPARE(::titles(list), titles);
     if (!list.isEmpty()) {
         QCOMPARE(list.first().badgeId, 1);
@@ -194,7 +195,7 @@ void TestPlatMgrUsedBadges::loadFailure()
     if (!body.isNull())
         platform().setBody(FakePlatform::Platform, kUserData, body);
     QCOMPARE(loadUsedBadges(), code);
-    QCOMPARE(mMgr->used_badges().size(), kept);
+    QCOMPARE(mMgr->badges()->used_badges().size(), kept);
 }
 
 void TestPlatMgrUsedBadges::mergeWithBadgeList()
@@ -210,7 +211,7 @@ void TestPlatMgrUsedBadges::mergeWithBadgeList()
     QVERIFY(loadBadgeList());
     QCOMPARE(loadUsedBadges(), 0);
 
-    const QList<UsedBadge> list = mMgr->used_badges();
+    const QList<UsedBadge> list = mMgr->badges()->used_badges();
     QCOMPARE(list.size(), 1);
     const UsedBadge &u = list.first();
     QCOMPARE(u.badgeId, 2);
@@ -219,14 +220,14 @@ void TestPlatMgrUsedBadges::mergeWithBadgeList()
     QCOMPARE(u.imgUrl, QStringLiteral("http://h/b/2.png"));
     QCOMPARE(u.minBonuspoint, 1);
     QCOMPARE(u.maxBonuspoint, 10);
-    QCOMPARE(mMgr->used_badges().size(), 1);
+    QCOMPARE(mMgr->badges()->used_badges().size(), 1);
 
     // Once merged, a new badge list changes nothing until the used badges are loaded again.
     platform().clearFaults();
     QVERIFY(loadBadgeList());
-    QCOMPARE(mMgr->used_badges().size(), 1);
+    QCOMPARE(mMgr->badges()->used_badges().size(), 1);
     QCOMPARE(loadUsedBadges(), 0);
-    QCOMPARE(titles(mMgr->used_badges()),
+    QCOMPARE(titles(mMgr->badges()->used_badges()),
              QStringList({QStringLiteral("积极思考"), QStringLiteral("积极发言")}));
 }
 
@@ -234,19 +235,19 @@ void TestPlatMgrUsedBadges::usedBadgesBeforeBadgeList()
 {
     QCOMPARE(loadUsedBadges(), 0);
     // Nothing can be matched yet, but nothing stored is forgotten for that.
-    QVERIFY(mMgr->used_badges().isEmpty());
-    QVERIFY(mMgr->used_badges().isEmpty());
+    QVERIFY(mMgr->badges()->used_badges().isEmpty());
+    QVERIFY(mMgr->badges()->used_badges().isEmpty());
 
     // A failed badge list does not count as one.
     platform().setCode(FakePlatform::Platform, QStringLiteral("/badge/list.htm"), 3, QStringLiteral("忙"));
-    QSignalSpy list(mMgr.get(), &PlatMgr::get_badge_list_result);
-    mMgr->get_badge_list(QStringLiteral("101"));
+    QSignalSpy list(mMgr->badges(), &BadgeApi::get_badge_list_result);
+    mMgr->badges()->get_badge_list(QStringLiteral("101"));
     QVERIFY(list.wait(3000));
-    QVERIFY(mMgr->used_badges().isEmpty());
+    QVERIFY(mMgr->badges()->used_badges().isEmpty());
 
     platform().clearFaults();
     QVERIFY(loadBadgeList());
-    const QList<UsedBadge> merged = mMgr->used_badges();
+    const QList<UsedBadge> merged = mMgr->badges()->used_badges();
     QCOMPARE(titles(merged), QStringList({QStringLiteral("积极思考"), QStringLiteral("积极发言")}));
     QCOMPARE(merged.first().imgUrl, platform().baseUrl() + QStringLiteral("/upload/badge/praise_listen.png"));
     QCOMPARE(merged.first().maxBonuspoint, 999);
@@ -255,14 +256,14 @@ void TestPlatMgrUsedBadges::usedBadgesBeforeBadgeList()
 void TestPlatMgrUsedBadges::addBeforeBadgeListKeepsStoredPairs()
 {
     QCOMPARE(loadUsedBadges(), 0);
-    QVERIFY(mMgr->used_badges().isEmpty());
+    QVERIFY(mMgr->badges()->used_badges().isEmpty());
     Badge badge;
     badge.id = 3;
     BadgeRes res;
     res.id = 31;
     res.title = QStringLiteral("乐于助人");
-    QSignalSpy spy(mMgr.get(), &PlatMgr::update_used_badge_result);
-    mMgr->add_used_badge(badge, res);
+    QSignalSpy spy(mMgr->badges(), &BadgeApi::update_used_badge_result);
+    mMgr->badges()->add_used_badge(badge, res);
     QVERIFY(spy.wait(3000));
     QCOMPARE(spy.first().first().toInt(), 0);
     const QJsonArray uploaded = QJsonDocument::fromJson(platform().userData(kKey).toUtf8()).array();
@@ -277,7 +278,7 @@ void TestPlatMgrUsedBadges::addUploadsWholeList()
 {
     QVERIFY(loadBadgeList());
     QCOMPARE(loadUsedBadges(), 0);
-    QCOMPARE(mMgr->used_badges().size(), 2);
+    QCOMPARE(mMgr->badges()->used_badges().size(), 2);
 
     const QString title = QStringLiteral("\"发言\" & 提问=加分 100%+");
     QCOMPARE(add(title, QStringLiteral("好")), QList<QList<QVariant>>({{0, QString()}}));
@@ -293,7 +294,7 @@ void TestPlatMgrUsedBadges::addUploadsWholeList()
     // The platform keeps the text exactly, and the next load reads the same three pairs.
     QCOMPARE(platform().userData(kKey), json);
     QCOMPARE(loadUsedBadges(), 0);
-    const QList<UsedBadge> list = mMgr->used_badges();
+    const QList<UsedBadge> list = mMgr->badges()->used_badges();
     QCOMPARE(titles(list), QStringList({title, QStringLiteral("积极思考"), QStringLiteral("积极发言")}));
     QCOMPARE(list.first().maxBonuspoint, 10);
 }
@@ -303,7 +304,7 @@ void TestPlatMgrUsedBadges::addKeepsAtMostHundred()
     platform().setUserData(kKey, stored(100));
     QVERIFY(loadBadgeList());
     QCOMPARE(loadUsedBadges(), 0);
-    QCOMPARE(mMgr->used_badges().size(), 100);
+    QCOMPARE(mMgr->badges()->used_badges().size(), 100);
 
     QCOMPARE(add().size(), 1);
     const QJsonArray uploaded = QJsonDocument::fromJson(platform().userData(kKey).toUtf8()).array();
@@ -312,7 +313,7 @@ void TestPlatMgrUsedBadges::addKeepsAtMostHundred()
              QStringLiteral("积极发言"));
     QCOMPARE(uploaded.last().toObject().value(QLatin1String("resTitle")).toString(),
              QStringLiteral("第98条"));
-    QCOMPARE(mMgr->used_badges().size(), 100);
+    QCOMPARE(mMgr->badges()->used_badges().size(), 100);
 }
 
 void TestPlatMgrUsedBadges::addSamePairTwice()
@@ -322,7 +323,7 @@ void TestPlatMgrUsedBadges::addSamePairTwice()
     add();
     add();
     QCOMPARE(
-        titles(mMgr->used_badges()).mid(0, 3),
+        titles(mMgr->badges()->used_badges()).mid(0, 3),
         QStringList({QStringLiteral("积极发言"), QStringLiteral("积极发言"), QStringLiteral("积极思考")}));
     QCOMPARE(QJsonDocument::fromJson(platform().userData(kKey).toUtf8()).array().size(), 4);
 }
@@ -346,7 +347,7 @@ void TestPlatMgrUsedBadges::neverUploadsAListNotLoaded()
     QVERIFY(loadBadgeList());
     if (situation == QLatin1String("under way")) {
         platform().setDelay(FakePlatform::Platform, kUserData, 150);
-        mMgr->get_used_badge(12);
+        mMgr->badges()->get_used_badge(12);
     } else if (situation == QLatin1String("failed")) {
         platform().setCode(FakePlatform::Platform, kUserData, 3, QStringLiteral("忙"));
         QCOMPARE(loadUsedBadges(), 3);
@@ -375,7 +376,7 @@ void TestPlatMgrUsedBadges::neverUploadsAListNotLoaded()
 
     if (situation == QLatin1String("under way")) {
         // Once the list has arrived, the same addition goes through and keeps the stored pairs.
-        QTRY_COMPARE(mMgr->used_badges().size(), 2);
+        QTRY_COMPARE(mMgr->badges()->used_badges().size(), 2);
         QCOMPARE(add().value(0).value(0).toInt(), 0);
         QCOMPARE(QJsonDocument::fromJson(platform().userData(kKey).toUtf8()).array().size(), 3);
     }
@@ -387,7 +388,7 @@ void TestPlatMgrUsedBadges::failedUploadKeepsTheAddition()
     QCOMPARE(loadUsedBadges(), 0);
     platform().setBody(FakePlatform::Platform, kUserData, R"({"code":3,"msg":"保存失败"})");
     QCOMPARE(add(), QList<QList<QVariant>>({{3, QStringLiteral("保存失败")}}));
-    QCOMPARE(mMgr->used_badges().size(), 3);
+    QCOMPARE(mMgr->badges()->used_badges().size(), 3);
 
     // The next addition sends the whole list again, the first one included.
     platform().clearFaults();

@@ -1,4 +1,5 @@
 #include "boardfixture.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "courseware/coursewarefeatures.h"
 #include "courseware/displaywindow.h"
@@ -470,7 +471,7 @@ private Q_SLOTS:
         TMainWindow panel;
         auto *client = qobject_cast<OrvixPlatMgr *>(panel.boardFetcher());
         QVERIFY(client);
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QPointer<DisplayWindow> board = qobject_cast<DisplayWindow *>(panel.boardWindow());
         QVERIFY(board);
         QVERIFY(!board->parentWidget());

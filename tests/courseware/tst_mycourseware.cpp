@@ -2,6 +2,7 @@
 // files in a real teacher folder, clicks through the tree and the desktop's opener replaced by a
 // recorder.
 #include "cloud/courseware.h"
+#include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "courseware/coursewarefeatures.h"
 #include "courseware/coursewareicons.h"
@@ -172,8 +173,8 @@ void TestMyCourseWare::initTestCase()
     mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
     PlatMgr *mgr = PlatMgr::instance();
     mgr->setReplyTimeout(10s);
-    mgr->setCourseWareStallTimeout(10s);
-    mgr->setCourseWareRetryDelay(1h);
+    mgr->courseware()->setCourseWareStallTimeout(10s);
+    mgr->courseware()->setCourseWareRetryDelay(1h);
     QVERIFY(logInSampleTeacher(mgr));
     CoursewareFeatures::install(*FeatureRegistry::instance());
 }
@@ -236,8 +237,8 @@ bool TestMyCourseWare::serveList(const QString &user, const QList<ListFile> &fil
     document += "</courseware>\n";
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/courseware.htm"),
                        document + FakePlatform::courseWareTrailer());
-    QSignalSpy finished(PlatMgr::instance(), &PlatMgr::finished_parse_courseware);
-    PlatMgr::instance()->get_my_courseware();
+    QSignalSpy finished(CourseWareApi::instance(), &CourseWareApi::finished_parse_courseware);
+    CourseWareApi::instance()->get_my_courseware();
     return finished.wait(15000);
 }
 
@@ -310,7 +311,7 @@ void TestMyCourseWare::laterChanges()
     QCOMPARE(pictureOf(two->icon(0)), QStringLiteral("excel"));
     delete first;
     QList<CourseWare *> nodes;
-    collectNodes(PlatMgr::instance()->courseWare(), nodes);
+    collectNodes(CourseWareApi::instance()->courseWare(), nodes);
     for (CourseWare *node : qAsConst(nodes))
         QVERIFY2(node->mTreeItem && node->mTreeItem->treeWidget() == second.treeWidget(),
                  qPrintable(node->mName));
@@ -521,7 +522,7 @@ void TestMyCourseWare::closingLetsGoOfTheNodes()
                        {"/f", "slow.mp3", QByteArray(20, 's'), Served::Slow}},
                       1500));
     QList<CourseWare *> shown;
-    collectNodes(PlatMgr::instance()->courseWare(), shown);
+    collectNodes(CourseWareApi::instance()->courseWare(), shown);
     QPointer<MyCourseWare> browser = new MyCourseWare;
     browser->show();
     for (CourseWare *node : qAsConst(shown))
@@ -532,7 +533,7 @@ void TestMyCourseWare::closingLetsGoOfTheNodes()
     QTRY_VERIFY(browser.isNull());
 
     QList<CourseWare *> nodes;
-    collectNodes(PlatMgr::instance()->courseWare(), nodes);
+    collectNodes(CourseWareApi::instance()->courseWare(), nodes);
     for (CourseWare *node : qAsConst(nodes) + shown)
         QVERIFY2(!node->mTreeItem, qPrintable(node->mName));
     // The download ends with no window: it touches no item.

@@ -1,6 +1,7 @@
 // The courseware browser on a real X screen with the sample teacher's list: two files already
 // here, one downloading and one waiting. The screen is kept among the build's artefacts, named
 // after the screen's size.
+#include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "courseware/mycourseware.h"
 #include "fakeplatform.h"
@@ -51,8 +52,8 @@ private Q_SLOTS:
         PlatMgr *mgr = PlatMgr::instance();
         mgr->setReplyTimeout(10s);
         QVERIFY(logInSampleTeacher(mgr));
-        QSignalSpy parsed(mgr, &PlatMgr::finished_parse_courseware);
-        mgr->get_my_courseware();
+        QSignalSpy parsed(mgr->courseware(), &CourseWareApi::finished_parse_courseware);
+        mgr->courseware()->get_my_courseware();
         QVERIFY(parsed.wait(15000));
 
         auto *browser = new MyCourseWare;

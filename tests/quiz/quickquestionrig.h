@@ -6,6 +6,9 @@
 // teams and badges loaded. Create it in initTestCase, before anything asks the data directory.
 
 #include "badgeword.h"
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teammember.h"
@@ -56,7 +59,7 @@ public:
             TeamScoreBoard::clearCurrentScores = [this] { calls << QStringLiteral("clear"); };
             TeamScoreBoard::addScore = [this](int sid, int delta) {
                 calls << QStringLiteral("add %1 %2").arg(sid).arg(delta);
-                for (const Team &team : PlatMgr::instance()->current_team_data()) {
+                for (const Team &team : ClassDataApi::instance()->current_team_data()) {
                     for (const TeamMember &m : team.members) {
                         if (m.sid == sid && totals.contains(team.id)) {
                             totals[team.id] += delta;
@@ -103,7 +106,7 @@ public:
 
         QVERIFY(chooseSampleClass());
         QVERIFY(loadClassData());
-        QCOMPARE(mgr->current_lesson(), 3);
+        QCOMPARE(mgr->timetable()->current_lesson(), 3);
         // The school calls its badge "红星".
         QVERIFY(useBadgeWord(env.dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
         board.install();
@@ -130,17 +133,22 @@ public:
     bool loadClassData()
     {
         PlatMgr *mgr = PlatMgr::instance();
-        return load(&PlatMgr::get_class_timetable_result,
+        return load(&LessonApi::get_class_timetable_result,
                     [mgr] {
-                        mgr->get_class_timetable(QStringLiteral("101"), now().toString("yyyy-MM-dd"));
+                        mgr->timetable()->get_class_timetable(QStringLiteral("101"),
+                                                              now().toString("yyyy-MM-dd"));
                     }) &&
-               load(&PlatMgr::get_team_result, [mgr] { mgr->get_team(QStringLiteral("101"), 0); }) &&
-               load(&PlatMgr::get_badge_list_result, [mgr] { mgr->get_badge_list(QStringLiteral("101")); });
+               load(&ClassDataApi::get_team_result,
+                    [mgr] { mgr->classes()->get_team(QStringLiteral("101"), 0); }) &&
+               load(&BadgeApi::get_badge_list_result,
+                    [mgr] { mgr->badges()->get_badge_list(QStringLiteral("101")); });
     }
 
-    template <class Signal, class Request> static bool load(Signal signal, Request request)
+    // `signal` of the program's cloud client or of one of its request families.
+    template <class Family, class... Args, class Request>
+    static bool load(void (Family::*signal)(Args...), Request request)
     {
-        QSignalSpy result(PlatMgr::instance(), signal);
+        QSignalSpy result(Family::instance(), signal);
         request();
         return result.wait(20000) && result.first().at(0).toInt() == 0;
     }

@@ -1,6 +1,8 @@
 // Needs a real X server (run under xvfb-run): the paper preview shows the fake platform's pages
 // in the web engine. Screenshots of the paper list and a preview are kept as build artefacts.
 #include "../roster/rostercloud.h"
+
+#include "cloud/examapi.h"
 #include "logcapture.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
@@ -124,8 +126,8 @@ private Q_SLOTS:
                 return reply;
             },
             true);
-        QSignalSpy basicInfo(PlatMgr::instance(), &PlatMgr::get_tiku_basicinfo_result);
-        PlatMgr::instance()->get_tiku_basicinfo();
+        QSignalSpy basicInfo(ExamApi::instance(), &ExamApi::get_tiku_basicinfo_result);
+        ExamApi::instance()->get_tiku_basicinfo();
         QVERIFY(basicInfo.wait(15000));
         QCOMPARE(
             PlatMgr::instance()->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001))).size(), 2);

@@ -1,4 +1,6 @@
 #include "classtestrig.h"
+
+#include "cloud/examapi.h"
 #include "fakestation.h"
 #include "foundation/services.h"
 #include "logcapture.h"
@@ -86,22 +88,22 @@ private Q_SLOTS:
         // The paper and the record as the paper list hands them over.
         kPaperUrl = mCloud->platform().baseUrl() + QStringLiteral("/tiku/exam/page.htm?examId=8001");
         PlatMgr *platMgr = PlatMgr::instance();
-        QSignalSpy listed(platMgr, &PlatMgr::get_tiku_exam_list_result);
-        platMgr->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
+        QSignalSpy listed(platMgr->exams(), &ExamApi::get_tiku_exam_list_result);
+        platMgr->exams()->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
         QVERIFY(listed.wait(15000));
-        QSignalSpy detailed(platMgr, &PlatMgr::get_tiku_exam_detail_result);
-        platMgr->get_tiku_exam_detail(8001);
+        QSignalSpy detailed(platMgr->exams(), &ExamApi::get_tiku_exam_detail_result);
+        platMgr->exams()->get_tiku_exam_detail(8001);
         QVERIFY(detailed.wait(15000));
-        for (const TikuExam &exam : platMgr->tikuExams()) {
+        for (const TikuExam &exam : platMgr->exams()->tikuExams()) {
             if (exam.id == 8001)
                 mExam = exam;
         }
         QCOMPARE(mExam.questions.size(), 3);
-        QSignalSpy history(platMgr, &PlatMgr::get_tiku_exam_his_detail_result);
-        platMgr->get_tiku_exam_his_detail(8001, 101);
+        QSignalSpy history(platMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result);
+        platMgr->exams()->get_tiku_exam_his_detail(8001, 101);
         QVERIFY(history.wait(15000));
-        QCOMPARE(platMgr->tikuExamRecords().size(), 1);
-        mRecord = platMgr->tikuExamRecords().first();
+        QCOMPARE(platMgr->exams()->tikuExamRecords().size(), 1);
+        mRecord = platMgr->exams()->tikuExamRecords().first();
         QCOMPARE(mRecord.examRecordId, 6001);
 
         recordViewerCalls();
@@ -195,8 +197,8 @@ private Q_SLOTS:
 
         const QList<TikuQuestion> questionsBefore = mProcessor->exam().questions;
         platform().clearRequests();
-        QSignalSpy history(PlatMgr::instance(), &PlatMgr::get_tiku_exam_his_detail_result);
-        PlatMgr::instance()->get_tiku_exam_his_detail(8002, 101);
+        QSignalSpy history(ExamApi::instance(), &ExamApi::get_tiku_exam_his_detail_result);
+        ExamApi::instance()->get_tiku_exam_his_detail(8002, 101);
         QVERIFY(history.wait(15000));
         QVERIFY(logged(QStringLiteral("onGetExamHisDetail code: ")));
         QCOMPARE(mProcessor->controlWindow(), control);

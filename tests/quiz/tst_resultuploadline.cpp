@@ -8,6 +8,7 @@
 #include "sampleschool.h"
 #include "testenv.h"
 
+#include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
 #include "cloud/studentanswer.h"
@@ -339,7 +340,7 @@ void TestResultUploadLine::sessionEndsInFlight()
     mLine->setRetryInterval(100ms);
     mPlatform->expireSessions();
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
-    QSignalSpy platformResults(mMgr.get(), &PlatMgr::upload_tiku_exam_answer_result);
+    QSignalSpy platformResults(mMgr->exams(), &ExamApi::upload_tiku_exam_answer_result);
     QSignalSpy results(mLine.get(), &ResultUploadLine::upload_result);
     const int answering = mLine->openAnswering(-1);
 

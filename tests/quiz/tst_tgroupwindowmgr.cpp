@@ -3,6 +3,7 @@
 // competition and the roster.
 #include "../roster/rostercloud.h"
 #include "../roster/teamfixture.h"
+#include "cloud/classdataapi.h"
 #include "cloud/teaminfo.h"
 #include "foundation/ilabel.h"
 #include "quiz/basketwidget.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
         // 甲组 11: 101001..101005; 乙组 12: 101006, 999001, 101007; 丙组 13: 999002, 999003.
         QVERIFY(TeamFixture::loadTeams(mCloud->platform(), TeamFixture::threeTeams()));
-        QCOMPARE(PlatMgr::instance()->current_team_data().size(), 3);
+        QCOMPARE(ClassDataApi::instance()->current_team_data().size(), 3);
         QuizFeatures::install(*FeatureRegistry::instance());
     }
 

@@ -4,6 +4,8 @@
 #include "quickquestionrig.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
 #include "quiz/quizfeatures.h"
@@ -409,8 +411,8 @@ private Q_SLOTS:
             mRig->platform.setBody(FakePlatform::Platform, QStringLiteral("/badge/list.htm"),
                                    list.replace("{base}", mRig->platform.baseUrl().toUtf8()));
         }
-        QVERIFY(QuickQuestionRig::load(&PlatMgr::get_badge_list_result,
-                                       [] { PlatMgr::instance()->get_badge_list(QStringLiteral("101")); }));
+        QVERIFY(QuickQuestionRig::load(&BadgeApi::get_badge_list_result,
+                                       [] { BadgeApi::instance()->get_badge_list(QStringLiteral("101")); }));
         if (!issueReply.isEmpty())
             mRig->platform.setBody(FakePlatform::Platform, kIssue, issueReply);
 
@@ -485,8 +487,8 @@ private Q_SLOTS:
     {
         open();
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        Q_EMIT PlatMgr::instance()->badge_issue_result(0, QString());
-        Q_EMIT PlatMgr::instance()->badge_issue_result(3001, QStringLiteral("x"));
+        Q_EMIT BadgeApi::instance()->badge_issue_result(0, QString());
+        Q_EMIT BadgeApi::instance()->badge_issue_result(3001, QStringLiteral("x"));
         QTest::qWait(100);
         QCOMPARE(speech.size(), 0);
         QCOMPARE(mBoxes->count(), 0);
@@ -700,8 +702,8 @@ private Q_SLOTS:
     void classSwitchWaitsForItsRoster()
     {
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy classes(mgr, &PlatMgr::get_group_list_result);
-        mgr->get_group_list(9);
+        QSignalSpy classes(mgr->classes(), &ClassDataApi::get_group_list_result);
+        mgr->classes()->get_group_list(9);
         QVERIFY(classes.wait(20000));
         Settings::instance()->setClassInfo(QString(), QString());
         const QString kStudents = QStringLiteral("/student/list.htm");
@@ -720,7 +722,7 @@ private Q_SLOTS:
             }
             QTest::mouseClick(choice->classItems().at(row)->findChild<QLabel *>(QStringLiteral("text")),
                               Qt::LeftButton);
-            QSignalSpy roster(mgr, &PlatMgr::get_student_list_result);
+            QSignalSpy roster(mgr->classes(), &ClassDataApi::get_student_list_result);
             QTest::mouseClick(choice->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
             roster.wait(20000);
             return QPointer<TClassSelectWindow>(choice);

@@ -4,6 +4,7 @@
 // loopback with a logged-in client (PlatMgr::instance()), a badge list and a frequently used
 // list served by the fake, and the screen height the pop-ups measure against.
 
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/settings.h"
@@ -116,8 +117,8 @@ public:
                                                    {QStringLiteral("msg"), QString()},
                                                    {QStringLiteral("datas"), badges}})
                              .toJson(QJsonDocument::Compact));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_list_result);
-        PlatMgr::instance()->get_badge_list(QStringLiteral("101"));
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
+        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
         return result.wait(15000) && result.first().at(0).toInt() == 0;
     }
     bool loadStandardBadges() { return loadBadges(badgefixture::standardBadges(platform.baseUrl())); }
@@ -127,8 +128,8 @@ public:
     {
         platform.setUserData(userDataKey(),
                              QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_used_badge_result);
-        PlatMgr::instance()->get_used_badge(kSchool);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_used_badge_result);
+        BadgeApi::instance()->get_used_badge(kSchool);
         return result.wait(15000) && result.first().at(0).toInt() == 0;
     }
 
@@ -136,8 +137,8 @@ public:
     bool failUsedLoad()
     {
         platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1, QStringLiteral("失败"));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_used_badge_result);
-        PlatMgr::instance()->get_used_badge(kSchool);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_used_badge_result);
+        BadgeApi::instance()->get_used_badge(kSchool);
         const bool failed = result.wait(15000) && result.first().at(0).toInt() != 0;
         platform.clearFaults();
         return failed;

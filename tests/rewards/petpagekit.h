@@ -4,6 +4,8 @@
 // its pet school (base 5; levels need 10, 20, 30), the class's roster, the students' points and
 // pets served as the platform would send them, and a page built inside a host window.
 #include "cloud/adoptedpet.h"
+#include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
@@ -82,8 +84,8 @@ public:
         StudentData::instance()->setStudents(students);
         ClassContext::instance()->classId = QStringLiteral("101");
         ClassContext::instance()->className = QStringLiteral("三年级一班");
-        QSignalSpy config(PlatMgr::instance(), &PlatMgr::get_pet_config_result);
-        PlatMgr::instance()->get_pet_config(101);
+        QSignalSpy config(PetApi::instance(), &PetApi::get_pet_config_result);
+        PetApi::instance()->get_pet_config(101);
         [&] { QVERIFY(config.wait(10000)); }();
     }
 
@@ -101,8 +103,8 @@ public:
             FakePlatform::Platform, kBadgeCountPath,
             QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}})
                 .toJson(QJsonDocument::Compact));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
-        PlatMgr::instance()->get_badge_count(QStringLiteral("101"));
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
+        BadgeApi::instance()->get_badge_count(QStringLiteral("101"));
         [&] { QVERIFY(result.wait(10000)); }();
         [&] { QCOMPARE(result.first().at(0).toInt(), 0); }();
     }

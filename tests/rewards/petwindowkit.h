@@ -3,6 +3,7 @@
 // What the tests of the pet windows share: a data directory, the fake platform on loopback with
 // the sample teacher logged in, catalogues and growth tables served to the real cloud client, and
 // pictures drawn where the pet folders expect them.
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/platmgr.h"
@@ -98,8 +99,8 @@ public:
         const QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}};
         mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/list.htm"),
                            QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_pet_list_result);
-        PlatMgr::instance()->get_pet_list();
+        QSignalSpy result(PetApi::instance(), &PetApi::get_pet_list_result);
+        PetApi::instance()->get_pet_list();
         QVERIFY(result.wait(10000));
         QCOMPARE(result.first().at(0).toInt(), 0);
     }
@@ -122,11 +123,11 @@ public:
         const QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}};
         mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                            QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_pet_config_result);
-        PlatMgr::instance()->get_pet_config(101);
+        QSignalSpy result(PetApi::instance(), &PetApi::get_pet_config_result);
+        PetApi::instance()->get_pet_config(101);
         QVERIFY(result.wait(10000));
         QCOMPARE(result.first().at(0).toInt(), 0);
-        QCOMPARE(PlatMgr::instance()->petConfig().growRules.size(), scores.size());
+        QCOMPARE(PetApi::instance()->petConfig().growRules.size(), scores.size());
     }
 
 private:

@@ -1,6 +1,7 @@
 // The badge resource viewer against the fake platform serving the award's files; the system
 // temporary folder, where the viewer caches them, is a folder of the test's own.
 #include "cloud/badgedetailmedia.h"
+#include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 #include "common/mpvplayer.h"
 #include "courseware/imagewidget.h"
@@ -308,8 +309,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(pngOf(Qt::black));
         }
-        Q_EMIT PlatMgr::instance()->file_download_finished(file, 0, QStringLiteral("pet_image"));
-        Q_EMIT PlatMgr::instance()->file_download_finished(file, 1, QStringLiteral("pet_image"));
+        Q_EMIT DownloadApi::instance()->file_download_finished(file, 0, QStringLiteral("pet_image"));
+        Q_EMIT DownloadApi::instance()->file_download_finished(file, 1, QStringLiteral("pet_image"));
         QCoreApplication::processEvents();
         QVERIFY(noticeShown(window));
         QCOMPARE(middleOf(window->imageWidget()->pixmap()), bigDefault);
@@ -357,7 +358,7 @@ private Q_SLOTS:
         // Another of the viewer's files arriving does not start the video over.
         QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 800, kWaitMs);
         const qint64 before = player->position();
-        Q_EMIT PlatMgr::instance()->file_download_finished(
+        Q_EMIT DownloadApi::instance()->file_download_finished(
             BadgeDetailResDisplayWindow::thumbnailFile(clip), 0,
             QString::fromLatin1(BadgeDetailResDisplayWindow::kDownloadTag));
         settle();

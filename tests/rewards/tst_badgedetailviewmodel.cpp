@@ -6,6 +6,7 @@
 #include "badgehistorykit.h"
 #include "badgeword.h"
 
+#include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/menualiasmap.h"
@@ -317,16 +318,16 @@ private Q_SLOTS:
         PaintCounter paints;
         view->viewport()->installEventFilter(&paints);
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
-        QSignalSpy finished(PlatMgr::instance(),
-                            qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
+        QSignalSpy finished(DownloadApi::instance(),
+                            qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
 
         for (int i = 0; i < 20; ++i) {
             view->viewport()->repaint();
             QCOMPARE(model.data(MyModelIndex(i % 2, 5, &model), Qt::DisplayRole).toString(), path);
         }
         // One download running, none waiting behind it.
-        QVERIFY(PlatMgr::instance()->isDownloading());
-        QCOMPARE(PlatMgr::instance()->queuedDownloads(), 0);
+        QVERIFY(DownloadApi::instance()->isDownloading());
+        QCOMPARE(DownloadApi::instance()->queuedDownloads(), 0);
         const int before = paints.paints;
         int code = -1;
         QVERIFY(waitForDownload(finished, path, &code));
@@ -375,8 +376,8 @@ private Q_SLOTS:
             BadgeDetailDelegate delegate;
             const std::unique_ptr<MyTableView> view = showTable(&model, &delegate);
             QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-            QSignalSpy finished(PlatMgr::instance(),
-                                qOverload<QString, int, QString>(&PlatMgr::file_download_finished));
+            QSignalSpy finished(DownloadApi::instance(),
+                                qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
             QSignalSpy updated(&model, &MyViewModel::dataUpdated);
             view->viewport()->repaint();
             int code = -1;
@@ -445,8 +446,8 @@ private Q_SLOTS:
         model.mRows = {&record};
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
         QSignalSpy changed(&model, &MyViewModel::dataChanged);
-        Q_EMIT PlatMgr::instance()->file_download_finished(mFix->env.dataFile(QStringLiteral("x.png")), code,
-                                                           tag);
+        Q_EMIT DownloadApi::instance()->file_download_finished(mFix->env.dataFile(QStringLiteral("x.png")),
+                                                               code, tag);
         QCOMPARE(updated.count(), updates);
         QCOMPARE(changed.count(), 0);
     }

@@ -2,6 +2,8 @@
 // the batch view, the parents' audit, failures, and the ways out (back, minimise, close, logout).
 #include "badgewindowkit.h"
 
+#include "cloud/lessonapi.h"
+
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
@@ -609,7 +611,7 @@ private Q_SLOTS:
                      {});
         checkRequest(platform().last(FakePlatform::Platform, paths.at(1)),
                      {QStringLiteral("groupId=101"), QStringLiteral("day=") + today,
-                      QStringLiteral("lesson=") + QString::number(PlatMgr::instance()->current_lesson())},
+                      QStringLiteral("lesson=") + QString::number(LessonApi::instance()->current_lesson())},
                      {});
         checkRequest(platform().last(FakePlatform::Platform, paths.at(2)),
                      {QStringLiteral("groupId=") + QString::number(BadgeFixture::kSchool)}, {});

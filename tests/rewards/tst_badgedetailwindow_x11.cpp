@@ -2,7 +2,9 @@
 // at the roster's size for the screen, with the main list and with a batch opened. The pictures
 // are kept as build artefacts.
 #include "badgehistorykit.h"
+
 #include "badgewindowkit.h"
+#include "cloud/badgeapi.h"
 
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
@@ -50,7 +52,7 @@ private Q_SLOTS:
         initScaleRates();
         QVERIFY(mFix->login());
         QVERIFY(mFix->loadStandardBadges());
-        PlatMgr::instance()->download_badge_images();
+        BadgeApi::instance()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
         for (const char *file :
              {"praise_listen.png", "praise_speak.png", "praise_help.png", "improve_homework.png"})

@@ -2,7 +2,9 @@
 // states as the window system shows it, its pictures fetched from the fake platform, and the undo
 // confirmation and the modify dialog laid over it. The pictures are kept as build artefacts.
 #include "badgefixture.h"
+
 #include "badgehistorykit.h"
+#include "cloud/badgeapi.h"
 
 #include "foundation/datadir.h"
 #include "foundation/mytableview.h"
@@ -116,7 +118,7 @@ private Q_SLOTS:
         initScaleRates();
         QVERIFY(mFix->login());
         QVERIFY(mFix->loadStandardBadges());
-        PlatMgr::instance()->download_badge_images();
+        BadgeApi::instance()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
         for (const char *file : {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                  "improve_homework.png", "improve_talk.png"})

@@ -3,6 +3,9 @@
 // while it is open.
 #include "pickertestkit.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+
 #include "foundation/datadir.h"
 #include "foundation/roundtitlebar.h"
 #include "rewards/usedbadgeitem.h"
@@ -115,8 +118,8 @@ private Q_SLOTS:
                                           QJsonObject{{QStringLiteral("positiveBadgeAlias"), praise},
                                                       {QStringLiteral("negativeBadgeAlias"), improve}}}}}})
                 .toJson());
-        QSignalSpy config(PlatMgr::instance(), &PlatMgr::get_school_config_result);
-        PlatMgr::instance()->get_school_config(QStringLiteral("101"));
+        QSignalSpy config(ClassDataApi::instance(), &ClassDataApi::get_school_config_result);
+        ClassDataApi::instance()->get_school_config(QStringLiteral("101"));
         QVERIFY(config.wait(15000));
         QCOMPARE(config.first().first().toInt(), 0);
 
@@ -407,7 +410,7 @@ private Q_SLOTS:
         for (int i = standard.size() - 1; i >= 0 && other.size() < keep; --i)
             other.append(standard.at(i));
         QVERIFY(mFix->loadBadges(other));
-        QCOMPARE(PlatMgr::instance()->badgeList().size(), keep);
+        QCOMPARE(BadgeApi::instance()->badgeList().size(), keep);
 
         QHash<QString, int> reasons;
         for (const QJsonValue &b : standard)

@@ -3,6 +3,8 @@
 // Both pictures are kept as build artefacts.
 #include "badgefixture.h"
 
+#include "cloud/badgeapi.h"
+
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
 #include "foundation/scale.h"
@@ -71,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(mFix->login());
         QVERIFY(mFix->loadStandardBadges());
         QVERIFY(mFix->loadUsed(badgefixture::pointsStored()));
-        PlatMgr::instance()->download_badge_images();
+        BadgeApi::instance()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
         for (const char *file : {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                  "improve_homework.png", "improve_talk.png"})

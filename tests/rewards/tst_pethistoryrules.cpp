@@ -2,6 +2,7 @@
 // the real cloud client), and the rules sheet with the school's level table and badge word.
 #include "badgeword.h"
 #include "cloud/growrule.h"
+#include "cloud/petapi.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         mFixture->platform()->setPetHistory(kSid, ids(petIds));
         mFixture->platform()->clearRequests();
-        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_pet_history_result);
+        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> page = openHistory(kSid);
         QVERIFY(waitForReply(reply));
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
             platform->setBody(FakePlatform::Platform, path, "{\"code\":0,\"datas\":[{\"petId\":1");
         else
             platform->setBody(FakePlatform::Platform, path, "<html>busy</html>");
-        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_pet_history_result);
+        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> page = openHistory(kSid);
         QVERIFY(waitForReply(reply));
         QVERIFY(reply.first().at(0).toInt() != 0);
@@ -195,7 +196,7 @@ private Q_SLOTS:
     void historyOfAnotherStudent()
     {
         mFixture->platform()->setPetHistory(kSid, ids({101}));
-        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_pet_history_result);
+        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> page = openHistory(kSid);
         page->onGetPetHistoryResult(0, QString(), 101002, ids({101, 102, 103}));
         QVERIFY(!page->content()->layout());
@@ -203,8 +204,8 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("labelCount"))->text(),
                  QStringLiteral("获得的萌宠徽章(共1个)"));
         // A later reply for the same student changes nothing.
-        QSignalSpy again(PlatMgr::instance(), &PlatMgr::get_pet_history_result);
-        PlatMgr::instance()->get_pet_history(kSid);
+        QSignalSpy again(PetApi::instance(), &PetApi::get_pet_history_result);
+        PetApi::instance()->get_pet_history(kSid);
         QVERIFY(again.wait(10000));
         QCOMPARE(page->findChildren<PetAdoptItem *>().size(), 1);
         page->findChild<QToolButton *>(QStringLiteral("btnClose"))->click();

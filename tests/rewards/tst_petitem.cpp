@@ -1,15 +1,16 @@
 // The pet card: what it shows for each state of a student's pet under the school's pet settings
 // (served by the fake platform to the real cloud client), when its picture is rebuilt, and what
 // its clicks report.
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/ilabel.h"
 #include "logcapture.h"
 #include "mouseinput.h"
 #include "rewards/animatedimagewidget.h"
-#include "foundation/elidedlabel.h"
 #include "rewards/petitem.h"
 #include "rewards/petmgr.h"
 #include "sampleschool.h"
@@ -131,12 +132,12 @@ void TestPetItem::setSwitches(int illness, int replace)
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                        QJsonDocument(reply).toJson(QJsonDocument::Compact));
     PlatMgr *client = PlatMgr::instance();
-    QSignalSpy result(client, &PlatMgr::get_pet_config_result);
-    client->get_pet_config(101);
+    QSignalSpy result(client->pets(), &PetApi::get_pet_config_result);
+    client->pets()->get_pet_config(101);
     QVERIFY(result.wait(10000));
     QCOMPARE(result.first().at(0).toInt(), 0);
-    QCOMPARE(client->petConfig().enableIllness, illness);
-    QCOMPARE(client->petConfig().enableReplace, replace);
+    QCOMPARE(client->pets()->petConfig().enableIllness, illness);
+    QCOMPARE(client->pets()->petConfig().enableReplace, replace);
     mIllness = illness;
     mReplace = replace;
 }

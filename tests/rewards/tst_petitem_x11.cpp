@@ -1,5 +1,6 @@
 // Needs a real X server (run under xvfb-run): one pet card in each state as the window system
 // shows it, kept as a build artefact.
+#include "cloud/petapi.h"
 #include "cloud/petdata.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
@@ -74,8 +75,8 @@ class TestPetItemX11 : public QObject
         reply.insert(QStringLiteral("data"), data);
         mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                            QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_pet_config_result);
-        PlatMgr::instance()->get_pet_config(101);
+        QSignalSpy result(PetApi::instance(), &PetApi::get_pet_config_result);
+        PetApi::instance()->get_pet_config(101);
         QVERIFY(result.wait(10000));
     }
 

@@ -1,4 +1,5 @@
 #include "cloud/growrule.h"
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
 #include "cloud/pettype.h"
@@ -142,8 +143,8 @@ private Q_SLOTS:
         mgr->calculateLevel(40, level, costScore, curScore, maxScore);
         QCOMPARE((QList<int>{level, costScore, curScore, maxScore}), (QList<int>{1, 5, 35, 0}));
 
-        QSignalSpy config(client, &PlatMgr::get_pet_config_result);
-        client->get_pet_config(101);
+        QSignalSpy config(client->pets(), &PetApi::get_pet_config_result);
+        client->pets()->get_pet_config(101);
         QVERIFY(config.wait(10000));
         QCOMPARE(config.first().at(0).toInt(), 0);
         QCOMPARE(mgr->maxLevel(), 4);

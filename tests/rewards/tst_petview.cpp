@@ -2,6 +2,7 @@
 // the first load and its bar, the grid's catch-up with the students' points, level-ups, adoption
 // and replacement with their failures, fully raised pets, the badge counts followed only on show,
 // and the filters and the selection.
+#include "cloud/downloadapi.h"
 #include "cloud/petdata.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/progressdialog.h"
@@ -161,8 +162,8 @@ private Q_SLOTS:
 
         // Another window's download ends: the page must not go on with its load.
         const int adoptLists = requests(kAdoptListPath);
-        QSignalSpy state(PlatMgr::instance(), &PlatMgr::file_download_state);
-        PlatMgr::instance()->download_file(
+        QSignalSpy state(DownloadApi::instance(), &DownloadApi::file_download_state);
+        DownloadApi::instance()->download_file(
             platform()->url(FakePlatform::Platform, QStringLiteral("/pet/image/egg.png")),
             mFixture->env()->dataFile(QStringLiteral("other/%1.png").arg(path.size())), QString());
         QVERIFY(!state.isEmpty() || state.wait(10000));

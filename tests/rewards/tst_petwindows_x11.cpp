@@ -2,6 +2,8 @@
 // overlays, the history and the rules sheet as the window system shows them on the screen the
 // test runs on, each kept as a build artefact.
 #include "foundation/scale.h"
+
+#include "cloud/petapi.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
 #include "rewards/petadoptselector.h"
@@ -149,7 +151,7 @@ private Q_SLOTS:
         mFixture->platform()->setPetHistory(
             101001, {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"),
                      QStringLiteral("15"), QStringLiteral("21"), QStringLiteral("999")});
-        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_pet_history_result);
+        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> view = new PetStarHistory(101001, mPage.get());
         view->setGeometry(0, 0, mPage->width(), mPage->height());
         view->show();

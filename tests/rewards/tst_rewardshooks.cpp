@@ -2,6 +2,8 @@
 // over the roster's panel, titled for the recipients, and its choice sent as the roster's award.
 #include "../roster/rostercloud.h"
 
+#include "cloud/badgeapi.h"
+
 #include "foundation/mymenu.h"
 #include "foundation/roundtitlebar.h"
 #include "quiz/exambadgewindows.h"
@@ -66,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(picker->title(), title);
 
         mCloud->platform().clearRequests();
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
         Badge badge;
         badge.id = 11;
         BadgeRes res;

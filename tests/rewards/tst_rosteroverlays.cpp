@@ -2,6 +2,8 @@
 // heard it from the fake platform, the school's badge word, and both help samples, each closed by
 // its title bar or a click outside.
 #include "badgeword.h"
+
+#include "cloud/badgeapi.h"
 #include "petwindowkit.h"
 
 #include "foundation/menualiasmap.h"
@@ -110,8 +112,8 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         mFixture->platform()->setBody(FakePlatform::Platform, kLimitPath, reply);
         QVERIFY(useBadgeWord(mFixture->env()->dataFile(QStringLiteral("alias.txt")), alias));
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_limit_result);
-        PlatMgr::instance()->get_badge_limit(QStringLiteral("9"));
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_limit_result);
+        BadgeApi::instance()->get_badge_limit(QStringLiteral("9"));
         QVERIFY(result.wait(10000));
 
         QPointer<BadgeLimitWidget> quota = new BadgeLimitWidget(1360, 800, panel());

@@ -4,6 +4,7 @@
 #include "../roster/teamfixture.h"
 #include "../roster/teamseatdialogfixture.h"
 
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
@@ -69,8 +70,8 @@ private Q_SLOTS:
         PlatMgr *mgr = PlatMgr::instance();
         QVERIFY(logInSampleTeacher(mgr));
         QVERIFY(chooseSampleClass());
-        QSignalSpy limit(mgr, &PlatMgr::get_badge_limit_result);
-        mgr->get_badge_limit(QStringLiteral("9"));
+        QSignalSpy limit(mgr->badges(), &BadgeApi::get_badge_limit_result);
+        mgr->badges()->get_badge_limit(QStringLiteral("9"));
         QVERIFY(limit.wait(15000));
         Settings::instance()->setSchoolId(9);
         RewardsFeatures::install(*FeatureRegistry::instance());
@@ -132,7 +133,7 @@ private Q_SLOTS:
     {
         StudentMainWindow window(0, QString(), {}, nullptr);
         window.move(window.homePosition());
-        QSignalSpy limit(PlatMgr::instance(), &PlatMgr::get_badge_limit_result);
+        QSignalSpy limit(BadgeApi::instance(), &BadgeApi::get_badge_limit_result);
         window.show();
         QVERIFY(limit.wait(15000));
         window.onViewLimitClicked();

@@ -4,6 +4,8 @@
 // a refusal (and sends again on a retry), shows a notice before the success, ignores answers it
 // did not ask for, and goes when the session ends.
 #include "../roster/badgeawardrig.h"
+
+#include "cloud/badgeapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -300,7 +302,7 @@ private Q_SLOTS:
         choose(w, false, 1);
         mCloud->platform().setDelay(FakePlatform::Platform, kIssue, 300);
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
         QVERIFY(award(w, 3, 2));
 
         QVERIFY(w->awardPending());
@@ -410,7 +412,7 @@ private Q_SLOTS:
         QPointer<TExamBadgeIssueWindow> alive = w;
         MessageBoxWatcher watcher;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
         answerOthersAwards(reason(2), result);
         QTest::qWait(200);
 

@@ -5,6 +5,8 @@
 // opened, deleted after it. Call setUpAwardRig() in initTestCase, resetAwardRig() in init and
 // deleteWindows() in cleanup.
 
+#include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
@@ -106,7 +108,7 @@ protected:
         QCOMPARE(r.form.value("count"), QString::number(count));
         QCOMPARE(r.form.value("bonuspoint"), QString::number(points));
         QCOMPARE(r.form.value("calTeamBonusPoint"), QStringLiteral("0"));
-        QCOMPARE(r.form.value("lesson"), QString::number(PlatMgr::instance()->current_lesson()));
+        QCOMPARE(r.form.value("lesson"), QString::number(LessonApi::instance()->current_lesson()));
         QVERIFY(!r.form.contains("teamIds"));
     }
 
@@ -133,13 +135,13 @@ protected:
     // Another window's awards, each answered by the platform: a success, then a refusal.
     void answerOthersAwards(const BadgeRes &reason, QSignalSpy &result)
     {
-        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
-                                         QString());
+        BadgeApi::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
+                                          QString());
         QVERIFY(result.wait(15000));
         mCloud->platform().setCode(FakePlatform::Platform, QStringLiteral("/badge/issue.htm"), 5,
                                    QStringLiteral("本周额度已用完"));
-        PlatMgr::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
-                                         QString());
+        BadgeApi::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
+                                          QString());
         QVERIFY(result.wait(15000));
     }
 };

@@ -3,6 +3,7 @@
 // The roster windows against the fake platform: a 1920 × 1080 screen, the sample school's class
 // 101 (forty students) chosen, and a teacher, or an agent acting for one, logged in.
 
+#include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
@@ -80,11 +81,12 @@ public:
             mPlatform->setBody(FakePlatform::Platform, path,
                                R"({"code":0,"msg":"","data":{"enablePet":0,"growRule":[]}})");
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy result(mgr, &PlatMgr::get_pet_config_result);
-        mgr->get_pet_config(101);
+        QSignalSpy result(mgr->pets(), &PetApi::get_pet_config_result);
+        mgr->pets()->get_pet_config(101);
         const bool answered = result.wait(15000);
         mPlatform->clearFaults();
-        return answered && result.first().at(0).toInt() == 0 && (mgr->petConfig().enablePet != 0) == enabled;
+        return answered && result.first().at(0).toInt() == 0 &&
+               (mgr->pets()->petConfig().enablePet != 0) == enabled;
     }
 
     // The requests to the path, in the order the platform received them.

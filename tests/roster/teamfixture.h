@@ -3,6 +3,7 @@
 // Teams of the sample class 101 for the team view, loaded into the cloud client through the fake
 // platform, and team points served as the platform would report them.
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 
@@ -54,8 +55,8 @@ inline bool loadTeams(FakePlatform &platform, const QByteArray &body)
 {
     platform.setBody(FakePlatform::Platform, kTeamPath, body);
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy result(mgr, &PlatMgr::get_team_result);
-    mgr->get_team(QStringLiteral("101"), 0);
+    QSignalSpy result(mgr->classes(), &ClassDataApi::get_team_result);
+    mgr->classes()->get_team(QStringLiteral("101"), 0);
     return result.wait(15000) && result.first().at(0).toInt() == 0;
 }
 
@@ -66,8 +67,9 @@ inline int loadPoints(FakePlatform &platform, const QByteArray &body)
     if (!body.isEmpty())
         platform.setBody(FakePlatform::Platform, kPointsPath, body);
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy result(mgr, &PlatMgr::get_team_compete_result);
-    mgr->get_team_compete(QStringLiteral("101"), QStringLiteral("3"), QStringLiteral("2026-12-14"));
+    QSignalSpy result(mgr->classes(), &ClassDataApi::get_team_compete_result);
+    mgr->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("3"),
+                                     QStringLiteral("2026-12-14"));
     return result.wait(15000) ? result.first().at(0).toInt() : -100;
 }
 

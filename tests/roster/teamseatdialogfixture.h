@@ -4,6 +4,7 @@
 // them as it would from the real one: team ids <kind>0<n> per class, each team's block in the
 // chart carrying that id, students taken from the seat-chart fixture's roster.
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "roster/teamseatmanageoperateselectdialog.h"
@@ -53,10 +54,10 @@ inline void storeOnPlatform(FakePlatform &platform, const QString &classId, int 
 inline bool fetch(const QString &classId, int kind)
 {
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy teams(mgr, &PlatMgr::get_team_result);
-    QSignalSpy seats(mgr, &PlatMgr::get_team_seat_result);
-    mgr->get_team(classId, kind);
-    mgr->get_team_seat(classId, kind);
+    QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_result);
+    QSignalSpy seats(mgr->classes(), &ClassDataApi::get_team_seat_result);
+    mgr->classes()->get_team(classId, kind);
+    mgr->classes()->get_team_seat(classId, kind);
     return (teams.count() > 0 || teams.wait(15000)) && (seats.count() > 0 || seats.wait(15000)) &&
            teams.first().at(0).toInt() == 0 && seats.first().at(0).toInt() == 0;
 }

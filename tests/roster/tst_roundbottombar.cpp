@@ -2,6 +2,8 @@
 // they send, the refusals, and what the buttons show afterwards; the award button's texts; the
 // selection strip; the buttons that depend on the class's seat chart and the school's pets.
 #include "badgeword.h"
+
+#include "cloud/classdataapi.h"
 #include "rostercloud.h"
 #include "rosterseams.h"
 
@@ -110,14 +112,14 @@ class TestRoundBottomBar : public QObject
     {
         PlatMgr *mgr = PlatMgr::instance();
         // The public chart's local copy would stand in for a chart the platform no longer has.
-        QFile::remove(PlatMgr::teamSeatFilePath(QStringLiteral("101"), 0));
+        QFile::remove(ClassDataApi::teamSeatFilePath(QStringLiteral("101"), 0));
         for (int kind : {0, 1}) {
             mCloud->platform().setUserData(QStringLiteral("seat_101_%1").arg(kind),
                                            kind == chartKind ? QString::fromUtf8(sampleChart()) : QString());
-            QSignalSpy teams(mgr, &PlatMgr::get_team_result);
-            mgr->get_team(QStringLiteral("101"), kind);
-            QSignalSpy seats(mgr, &PlatMgr::get_team_seat_result);
-            mgr->get_team_seat(QStringLiteral("101"), kind);
+            QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_result);
+            mgr->classes()->get_team(QStringLiteral("101"), kind);
+            QSignalSpy seats(mgr->classes(), &ClassDataApi::get_team_seat_result);
+            mgr->classes()->get_team_seat(QStringLiteral("101"), kind);
             if (!teams.wait(15000) || (seats.isEmpty() && !seats.wait(15000)))
                 return false;
         }
@@ -424,7 +426,7 @@ private Q_SLOTS:
         QFETCH(bool, typeButtonShown);
         QVERIFY(mCloud->login(false));
         QVERIFY(storeChart(chartKind));
-        QCOMPARE(PlatMgr::instance()->current_team_seat_data().isEmpty(), chartKind != 0);
+        QCOMPARE(ClassDataApi::instance()->current_team_seat_data().isEmpty(), chartKind != 0);
 
         RoundBottomBar bar(0);
         QCOMPARE(bar.findChild<QWidget *>(QStringLiteral("btnSwitchType"))->isVisibleTo(&bar),

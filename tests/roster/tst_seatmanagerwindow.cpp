@@ -1,5 +1,6 @@
 // The seat-chart wizard against the fake platform: its steps and their checks, the three
 // operations, the submission chain with its failures, and a retry after a failed save.
+#include "cloud/classdataapi.h"
 #include "cloud/seatlayout.h"
 #include "foundation/maskwidget.h"
 #include "foundation/progressdialog.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
         const FakePlatform::Request upload = platform().last(FakePlatform::Platform, kUserData);
         QCOMPARE(upload.value(QStringLiteral("key")), QStringLiteral("seat_1203_1"));
 
-        const QString path = PlatMgr::teamSeatFilePath(QStringLiteral("1203"), 1);
+        const QString path = ClassDataApi::teamSeatFilePath(QStringLiteral("1203"), 1);
         QVERIFY(path.startsWith(mCloud->env().dataDir()));
         QVERIFY(path.endsWith(QLatin1String("/seat/seat_1203_1.config")));
         QFile file(path);
@@ -245,7 +246,7 @@ private Q_SLOTS:
         // The chart carries the ids the platform gave the new teams.
         const QList<SeatGroup *> chart = parseSeatLayout(written);
         QCOMPARE(chart.size(), 2);
-        const QList<Team> stored = PlatMgr::instance()->team_data(QStringLiteral("1203"), 1);
+        const QList<Team> stored = ClassDataApi::instance()->team_data(QStringLiteral("1203"), 1);
         QCOMPARE(chart.at(0)->teamId, stored.at(0).id);
         QCOMPARE(chart.at(1)->teamId, stored.at(1).id);
         QVERIFY(stored.at(0).id > 0);
@@ -262,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(storeTeam(cls, 0, QStringLiteral("红队"), seven, 500002));
         QVERIFY(storeTeam(cls, 0, QStringLiteral("蓝队"), {500008, 500009}, 500008));
         QVERIFY(readTeams(cls, 0));
-        const QList<Team> stored = PlatMgr::instance()->team_data(cls, 0);
+        const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
 
         SeatManagerWindow w;
         w.init(SeatManagerWindow::Import, cls, 0);
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(storeTeam(cls, 0, QStringLiteral("甲"), {500001, 500002}, 500001));
         QVERIFY(storeTeam(cls, 0, QStringLiteral("乙"), {500003, 500004}, 500003));
         QVERIFY(readTeams(cls, 0));
-        const QList<Team> stored = PlatMgr::instance()->team_data(cls, 0);
+        const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
         QList<SeatGroup *> chart;
         for (int t = 0; t < 2; ++t) {
             auto *g = new SeatGroup;
@@ -336,8 +337,8 @@ private Q_SLOTS:
         const QByteArray document = seatLayoutToJson(chart);
         for (SeatGroup *g : chart)
             freeSeatGroup(g);
-        PlatMgr::instance()->upload_team_seat(cls, 0, document);
-        QVERIFY(PlatMgr::instance()->team_seat_data(cls, 0).size() == 2);
+        ClassDataApi::instance()->upload_team_seat(cls, 0, document);
+        QVERIFY(ClassDataApi::instance()->team_seat_data(cls, 0).size() == 2);
 
         MessageBoxWatcher boxes;
         QPointer<SeatManagerWindow> w = new SeatManagerWindow;
@@ -379,7 +380,7 @@ private Q_SLOTS:
             QVERIFY(!saves.at(1).form.contains(QStringLiteral("teamId")));
         }
         QCOMPARE(saves.at(0).values(QStringLiteral("sid")).first(), QString::number(first.first()));
-        QCOMPARE(PlatMgr::instance()->team_data(cls, 0).size(), 2);
+        QCOMPARE(ClassDataApi::instance()->team_data(cls, 0).size(), 2);
     }
 
     // The stored teams a chart deletes, and the ids saved teams take back.
@@ -621,7 +622,7 @@ private Q_SLOTS:
         // A stored team the new chart drops, so that the chain starts with a delete.
         QVERIFY(storeTeam(cls, 0, QStringLiteral("旧组"), {500001}, 500001));
         QVERIFY(readTeams(cls, 0));
-        const QString file = PlatMgr::teamSeatFilePath(cls, 0);
+        const QString file = ClassDataApi::teamSeatFilePath(cls, 0);
         QFile::remove(file);
 
         MessageBoxWatcher boxes;
@@ -672,7 +673,7 @@ private Q_SLOTS:
         platform().clearRequests();
         int saveReplies = 0;
         const QMetaObject::Connection failSecond =
-            connect(PlatMgr::instance(), &PlatMgr::save_team_result, this, [this, &saveReplies] {
+            connect(ClassDataApi::instance(), &ClassDataApi::save_team_result, this, [this, &saveReplies] {
                 if (++saveReplies == 1)
                     platform().setCode(FakePlatform::Platform, kTeamSave, 1021, QStringLiteral("故障"));
             });
@@ -684,9 +685,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(platform().count(FakePlatform::Platform, kTeamList), 1, 15000);
         // The failed chain stored the first team (the fake also keeps the one whose reply it
         // replaced); the list read after the failure knows them.
-        QTRY_VERIFY(!PlatMgr::instance()->team_data(cls, 0).isEmpty());
+        QTRY_VERIFY(!ClassDataApi::instance()->team_data(cls, 0).isEmpty());
         QStringList storedIds;
-        for (const Team &t : PlatMgr::instance()->team_data(cls, 0))
+        for (const Team &t : ClassDataApi::instance()->team_data(cls, 0))
             storedIds.append(QString::number(t.id));
 
         platform().clearFaults();
@@ -696,7 +697,7 @@ private Q_SLOTS:
         QCOMPARE(platform().last(FakePlatform::Platform, kTeamDel).value(QStringLiteral("ids")),
                  storedIds.join(QLatin1Char(',')));
         QVERIFY(readTeams(cls, 0));
-        const QList<Team> stored = PlatMgr::instance()->team_data(cls, 0);
+        const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).name, QStringLiteral("1组"));
         QCOMPARE(stored.at(1).name, QStringLiteral("2组"));

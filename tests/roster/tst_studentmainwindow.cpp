@@ -5,7 +5,10 @@
 #include "rostercloud.h"
 
 #include "cloud/badge.h"
+#include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/roundtitlebar.h"
@@ -205,7 +208,7 @@ class TestStudentMainWindow : public QObject
         return {QStringLiteral("counts?groupId=101&type=6"),
                 QStringLiteral("teams?groupId=101&day=%1&lesson=%2")
                     .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
-                    .arg(PlatMgr::instance()->current_lesson()),
+                    .arg(LessonApi::instance()->current_lesson()),
                 QStringLiteral("quota?groupId=9")};
     }
     static QStringList sorted(QStringList list)
@@ -230,8 +233,8 @@ class TestStudentMainWindow : public QObject
         BadgeRes reason;
         reason.id = 21;
         reason.bonuspoint = 2;
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::badge_issue_result);
-        PlatMgr::instance()->badge_issue(QStringLiteral("101001"), badge, reason, 1, -1, 1, QString());
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        BadgeApi::instance()->badge_issue(QStringLiteral("101001"), badge, reason, 1, -1, 1, QString());
         return result.wait(15000);
     }
 
@@ -441,9 +444,9 @@ private Q_SLOTS:
         RosterFeatures::install(*FeatureRegistry::instance());
         Settings::instance()->setOnlyBadge(onlyBadge);
         PlatMgr *mgr = PlatMgr::instance();
-        QSignalSpy counts(mgr, &PlatMgr::get_badge_count_result);
-        QSignalSpy teams(mgr, &PlatMgr::get_team_compete_result);
-        QSignalSpy quota(mgr, &PlatMgr::get_badge_limit_result);
+        QSignalSpy counts(mgr->badges(), &BadgeApi::get_badge_count_result);
+        QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_compete_result);
+        QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
         QPointer<StudentMainWindow> w = openRoster();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // A request still under way at the logout would come back refused and log out again.

@@ -1,6 +1,8 @@
 // Needs a real X server (run under xvfb-run): the roster window of a class of forty as the window
 // system shows it, in badge mode (also selecting, and maximised) and as the election's picker,
 // saved as build artefacts.
+#include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
@@ -54,8 +56,8 @@ private Q_SLOTS:
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
         QVERIFY(logInSampleTeacher(mgr));
-        QSignalSpy pets(mgr, &PlatMgr::get_pet_config_result);
-        mgr->get_pet_config(101);
+        QSignalSpy pets(mgr->pets(), &PetApi::get_pet_config_result);
+        mgr->pets()->get_pet_config(101);
         QVERIFY(pets.wait(15000));
 
         QList<Student> students;
@@ -85,7 +87,7 @@ private Q_SLOTS:
     {
         QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
         StudentMainWindow window(0, QString(), {}, &button);
-        QSignalSpy counts(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
+        QSignalSpy counts(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
         window.move(window.homePosition());
         window.show();
         QVERIFY(counts.wait(15000));

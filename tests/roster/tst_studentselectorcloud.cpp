@@ -1,5 +1,6 @@
 // The selector against the fake platform: points from the class's badge counts, and a photo
 // reloaded once the photo downloader has stored it.
+#include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
 #include "foundation/pixmapcache.h"
@@ -53,8 +54,8 @@ class TestStudentSelectorCloud : public QObject
 
     int refreshCounts()
     {
-        QSignalSpy result(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
-        PlatMgr::instance()->get_badge_count(QStringLiteral("101"));
+        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
+        BadgeApi::instance()->get_badge_count(QStringLiteral("101"));
         return result.wait(15000) ? result.first().at(0).toInt() : -100;
     }
 

@@ -2,6 +2,8 @@
 // platform: counts from the cloud client or fetched for them, the rights checks, where each
 // choice leads, the login they ask for, and a logout closing them.
 #include "foundation/progressdialog.h"
+
+#include "cloud/classdataapi.h"
 #include "messageboxwatcher.h"
 #include "roster/rosterfeatures.h"
 #include "roster/seatmanagerwindow.h"
@@ -156,8 +158,8 @@ private Q_SLOTS:
         QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog;
         QList<bool> busyAfterAnswer;
         auto record = [&] { busyAfterAnswer.append(dialog->progressDialog()->isVisible()); };
-        connect(PlatMgr::instance(), &PlatMgr::get_team_result, dialog.data(), record);
-        connect(PlatMgr::instance(), &PlatMgr::get_team_seat_result, dialog.data(), record);
+        connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, dialog.data(), record);
+        connect(ClassDataApi::instance(), &ClassDataApi::get_team_seat_result, dialog.data(), record);
         dialog->show();
         QCOMPARE(dialog->pendingRequests(), 6);
         QTRY_VERIFY(dialog->progressDialog()->isVisible());
@@ -209,8 +211,8 @@ private Q_SLOTS:
         for (int n = 1; n <= 3; ++n)
             chart.append(SeatChartFixture::block(teamId(cls, 1, n), QStringLiteral("第%1组").arg(n), 300 * n,
                                                  200, {n * 1000 + 1}, n * 1000 + 1));
-        QSignalSpy uploaded(PlatMgr::instance(), &PlatMgr::upload_team_seat_result);
-        PlatMgr::instance()->upload_team_seat(cls, 1, seatLayoutToJson(chart));
+        QSignalSpy uploaded(ClassDataApi::instance(), &ClassDataApi::upload_team_seat_result);
+        ClassDataApi::instance()->upload_team_seat(cls, 1, seatLayoutToJson(chart));
         for (SeatGroup *g : chart)
             freeSeatGroup(g);
         QVERIFY(uploaded.wait(15000));

@@ -4,6 +4,7 @@
 // stored on the platform through the real client, and the steps driven through the wizard's
 // own buttons and its pages' slots.
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/seatgroup.h"
 #include "cloud/team.h"
@@ -43,8 +44,8 @@ inline bool storeTeam(const QString &classId, int type, const QString &name, con
     for (int sid : sids)
         team.members.append(TeamMember{sid, QStringLiteral("生%1").arg(sid % 1000), sid == leader ? 1 : 0});
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy result(mgr, &PlatMgr::save_team_result);
-    mgr->save_team(classId, type, team);
+    QSignalSpy result(mgr->classes(), &ClassDataApi::save_team_result);
+    mgr->classes()->save_team(classId, type, team);
     return result.wait(15000) && result.first().at(0).toInt() == 0;
 }
 
@@ -52,8 +53,8 @@ inline bool storeTeam(const QString &classId, int type, const QString &name, con
 inline bool readTeams(const QString &classId, int type)
 {
     PlatMgr *mgr = PlatMgr::instance();
-    QSignalSpy result(mgr, &PlatMgr::get_team_result);
-    mgr->get_team(classId, type);
+    QSignalSpy result(mgr->classes(), &ClassDataApi::get_team_result);
+    mgr->classes()->get_team(classId, type);
     return result.wait(15000) && result.first().at(0).toInt() == 0;
 }
 

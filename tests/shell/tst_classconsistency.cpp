@@ -4,6 +4,8 @@
 // choice, and the result of that move.
 #include "panelrig.h"
 
+#include "cloud/classdataapi.h"
+
 #include "fakestation.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
@@ -64,8 +66,8 @@ class TestClassConsistency : public QObject, public PanelRig
         if (!logInSampleTeacher(PlatMgr::instance(), 20000))
             return false;
         // The teacher's classes, as the class choice of a login loads them.
-        QSignalSpy groups(PlatMgr::instance(), &PlatMgr::get_group_list_result);
-        PlatMgr::instance()->get_group_list(9);
+        QSignalSpy groups(ClassDataApi::instance(), &ClassDataApi::get_group_list_result);
+        ClassDataApi::instance()->get_group_list(9);
         return groups.wait(20000) && groups.last().at(0).toInt() == 0;
     }
     QList<FakePlatform::Request> requestsTo(FakePlatform::Base base, const QString &path) const
@@ -80,7 +82,7 @@ class TestClassConsistency : public QObject, public PanelRig
     // The panel knows the station as terminal `terminal` of the class `groupId`.
     void knowStation(TMainWindow &panel, const QString &terminal, int groupId, const QString &name)
     {
-        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_terminal_groupid_result);
+        QSignalSpy reply(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result);
         panel.onTerminalInfo(QStringLiteral("id=") + terminal);
         QVERIFY(reply.wait(20000));
         panel.onGetTerminalGroupId(0, name, groupId);
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("R2208"));
 
         mTest->platform.clearRequests();
-        QSignalSpy reply(PlatMgr::instance(), &PlatMgr::get_terminal_groupid_result);
+        QSignalSpy reply(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result);
         panel.onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-1"));
         QCOMPARE(panel.terminalId(), QStringLiteral("T1"));

@@ -3,6 +3,9 @@
 // answer is in, and the answers that must change nothing.
 #include "logintest.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -109,13 +112,13 @@ void TestClassSelectWindow::loadClasses(int school, const QByteArray &body)
     QVERIFY(logInSampleTeacher(mgr, 20000));
     if (!body.isNull())
         mTest->platform.setBody(FakePlatform::Platform, QStringLiteral("/group/list.htm"), body);
-    QSignalSpy classes(mgr, &PlatMgr::get_group_list_result);
-    mgr->get_group_list(school);
+    QSignalSpy classes(mgr->classes(), &ClassDataApi::get_group_list_result);
+    mgr->classes()->get_group_list(school);
     QVERIFY(classes.wait(20000));
     QCOMPARE(classes.first().at(0).toInt(), 0);
     // The teacher's classes count as the teacher's for the roster request, as after a login.
     QStringList ids;
-    mgr->group_ids(ids);
+    mgr->classes()->group_ids(ids);
     QTest::qWait(100);
     mTest->platform.clearFaults();
     mTest->platform.clearRequests();
@@ -387,7 +390,7 @@ void TestClassSelectWindow::failingAnswers()
     auto *busy = window->findChild<ProgressBar *>(QStringLiteral("progressBar"));
     if (path.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
-        Q_EMIT PlatMgr::instance()->badge_image_download_result(false);
+        Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
     }
 
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
@@ -418,16 +421,16 @@ void TestClassSelectWindow::answersThatChangeNothing()
     QPointer<TClassSelectWindow> window = openWindow();
     PlatMgr *mgr = PlatMgr::instance();
     const auto everyAnswer = [mgr](int code) {
-        Q_EMIT mgr->get_student_list_result(code, QStringLiteral("x"), true);
-        Q_EMIT mgr->get_badge_list_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->badge_image_download_result(code == 0);
-        Q_EMIT mgr->get_team_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_class_timetable_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_used_badge_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_badge_count_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->get_team_compete_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->r4412_query_result(code, QStringLiteral("x"), 1);
-        Q_EMIT mgr->get_team_seat_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->classes()->get_student_list_result(code, QStringLiteral("x"), true);
+        Q_EMIT mgr->badges()->get_badge_list_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->badges()->badge_image_download_result(code == 0);
+        Q_EMIT mgr->classes()->get_team_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->timetable()->get_class_timetable_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->badges()->get_used_badge_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->badges()->get_badge_count_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->classes()->get_team_compete_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->classes()->r4412_query_result(code, QStringLiteral("x"), 1);
+        Q_EMIT mgr->classes()->get_team_seat_result(code, QStringLiteral("x"));
     };
     everyAnswer(0);
     everyAnswer(1010);
@@ -445,8 +448,8 @@ void TestClassSelectWindow::answersThatChangeNothing()
     Settings::instance()->setSchoolId(9);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(window->taskMask(), TClassSelectWindow::kAllTasks & ~0x10, 20000);
-    Q_EMIT mgr->get_badge_list_result(1010, QStringLiteral("x"));
-    Q_EMIT mgr->get_team_seat_result(1010, QStringLiteral("x"));
+    Q_EMIT mgr->badges()->get_badge_list_result(1010, QStringLiteral("x"));
+    Q_EMIT mgr->classes()->get_team_seat_result(1010, QStringLiteral("x"));
     QCOMPARE(mBoxes->count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QCOMPARE(mBoxes->count(), 0);

@@ -4,6 +4,8 @@
 // toggle, the tools menu, the roll call, settings and quit.
 #include "panelrig.h"
 
+#include "cloud/coursewareapi.h"
+
 #include "fakestation.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -639,8 +641,10 @@ private Q_SLOTS:
         TMainWindow panel;
         int foreign = 0;
         QObject other;
-        connect(PlatMgr::instance(), &PlatMgr::finished_parse_courseware, &other, [&foreign] { ++foreign; });
-        connect(PlatMgr::instance(), &PlatMgr::error_parse_courseware, &other, [&foreign] { ++foreign; });
+        connect(CourseWareApi::instance(), &CourseWareApi::finished_parse_courseware, &other,
+                [&foreign] { ++foreign; });
+        connect(CourseWareApi::instance(), &CourseWareApi::error_parse_courseware, &other,
+                [&foreign] { ++foreign; });
 
         LogCapture log;
         panel.openFeature(2);

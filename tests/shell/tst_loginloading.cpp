@@ -2,6 +2,11 @@
 // session, the requests that load the class's data in the order they are sent, the task mask, and
 // the close that comes only once every request has answered; failures, refusals and late answers.
 #include "badgeword.h"
+
+#include "cloud/badgeapi.h"
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/petapi.h"
 #include "logintest.h"
 
 #include "foundation/aes.h"
@@ -50,20 +55,20 @@ public:
             if (!mWindow->isVisible())
                 mRecord->openAtEveryAnswer = false;
         };
-        connect(p, &PlatMgr::get_group_list_result, this, answer);
-        connect(p, &PlatMgr::get_student_list_result, this, answer);
-        connect(p, &PlatMgr::get_badge_list_result, this, answer);
-        connect(p, &PlatMgr::badge_image_download_result, this, answer);
-        connect(p, &PlatMgr::get_team_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_group_list_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_student_list_result, this, answer);
+        connect(p->badges(), &BadgeApi::get_badge_list_result, this, answer);
+        connect(p->badges(), &BadgeApi::badge_image_download_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_team_result, this, answer);
         connect(p, &PlatMgr::get_teacher_id_result, this, answer);
-        connect(p, &PlatMgr::get_class_timetable_result, this, answer);
-        connect(p, &PlatMgr::get_used_badge_result, this, answer);
-        connect(p, &PlatMgr::get_team_compete_result, this, answer);
-        connect(p, &PlatMgr::get_badge_count_result, this, answer);
-        connect(p, &PlatMgr::r4412_query_result, this, answer);
-        connect(p, &PlatMgr::get_team_seat_result, this, answer);
-        connect(p, &PlatMgr::get_school_config_result, this, answer);
-        connect(p, &PlatMgr::get_pet_config_result, this, answer);
+        connect(p->timetable(), &LessonApi::get_class_timetable_result, this, answer);
+        connect(p->badges(), &BadgeApi::get_used_badge_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_team_compete_result, this, answer);
+        connect(p->badges(), &BadgeApi::get_badge_count_result, this, answer);
+        connect(p->classes(), &ClassDataApi::r4412_query_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_team_seat_result, this, answer);
+        connect(p->classes(), &ClassDataApi::get_school_config_result, this, answer);
+        connect(p->pets(), &PetApi::get_pet_config_result, this, answer);
         connect(p, &PlatMgr::agent_login, this,
                 [this](bool agent) { mRecord->events.append(QStringLiteral("agent_login:%1").arg(agent)); });
     }
@@ -496,8 +501,8 @@ void TestLoginLoading::failingBadgePictures()
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
-    QSignalSpy picturesDone(PlatMgr::instance(), &PlatMgr::badge_image_download_result);
-    Q_EMIT PlatMgr::instance()->badge_image_download_result(false);
+    QSignalSpy picturesDone(BadgeApi::instance(), &BadgeApi::badge_image_download_result);
+    Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
     QVERIFY(mBoxes->waitForBoxes(1));
     QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
     QCOMPARE(mBoxes->last().message, QStringLiteral("下载数据时发生错误"));
@@ -563,7 +568,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
-    QSignalSpy countAnswers(PlatMgr::instance(), &PlatMgr::get_badge_count_result);
+    QSignalSpy countAnswers(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
@@ -606,7 +611,7 @@ void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
-    QSignalSpy studentAnswers(PlatMgr::instance(), &PlatMgr::get_student_list_result);
+    QSignalSpy studentAnswers(ClassDataApi::instance(), &ClassDataApi::get_student_list_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
@@ -652,7 +657,7 @@ void TestLoginLoading::lateSessionInvalidOfAFailedAttempt()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
-    QSignalSpy teamAnswers(PlatMgr::instance(), &PlatMgr::get_team_result);
+    QSignalSpy teamAnswers(ClassDataApi::instance(), &ClassDataApi::get_team_result);
     QSignalSpy invalid(PlatMgr::instance(), &PlatMgr::session_invalid);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));

@@ -3,6 +3,8 @@
 // window the cloud client opens when the session is gone.
 #include "logintest.h"
 
+#include "cloud/lessonapi.h"
+
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
 #include "sampleschool.h"
@@ -99,11 +101,11 @@ void TestLoginWindow::cleanup()
 // The sample class's timetable: at 10:00 the third lesson (wangli's) runs until 10:30.
 void TestLoginWindow::loadTimetable()
 {
-    QSignalSpy loaded(PlatMgr::instance(), &PlatMgr::get_class_timetable_result);
-    PlatMgr::instance()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+    QSignalSpy loaded(LessonApi::instance(), &LessonApi::get_class_timetable_result);
+    LessonApi::instance()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().at(0).toInt(), 0);
-    QCOMPARE(PlatMgr::instance()->secs_to_lesson_end(), 1800);
+    QCOMPARE(LessonApi::instance()->secs_to_lesson_end(), 1800);
 }
 
 QString TestLoginWindow::lastClassOutLine() const
@@ -544,7 +546,7 @@ void TestLoginWindow::sessionInvalidOpensLoginWindow()
     PlatMgr *mgr = PlatMgr::instance();
     QVERIFY(logInSampleTeacher(mgr, 20000));
     mTest->platform.setSessionInvalid(FakePlatform::Platform, QStringLiteral("/group/list.htm"));
-    mgr->get_group_list(9);
+    mgr->classes()->get_group_list(9);
 
     QTRY_VERIFY_WITH_TIMEOUT(visibleLoginWindow(), 20000);
     LoginWindow *window = visibleLoginWindow();

@@ -4,6 +4,8 @@
 // pictures are kept as build artefacts for a person to look at.
 #include "logintest.h"
 
+#include "cloud/classdataapi.h"
+
 #include "foundation/scale.h"
 #include "shell/authorizerselectdialog.h"
 #include "shell/loginwindow.h"
@@ -237,8 +239,8 @@ void TestLoginWindowX11::classSelectWindow()
 
     setScaleRates(96, screenWidth);
     logInWithSchools();
-    QSignalSpy classes(PlatMgr::instance(), &PlatMgr::get_group_list_result);
-    PlatMgr::instance()->get_group_list(10);
+    QSignalSpy classes(ClassDataApi::instance(), &ClassDataApi::get_group_list_result);
+    ClassDataApi::instance()->get_group_list(10);
     QVERIFY(classes.wait(20000));
     ClassContext::instance()->classId = QStringLiteral("212");
     ClassContext::instance()->setGroupType(ClassContext::PublicGroup);

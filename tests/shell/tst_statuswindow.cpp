@@ -3,6 +3,8 @@
 // log out, log in, choose the class and connect the station, and the station icon's blinking.
 #include "logintest.h"
 
+#include "cloud/downloadapi.h"
+
 #include "fakestation.h"
 #include "foundation/clock.h"
 #include "foundation/ilabel.h"
@@ -225,7 +227,8 @@ private Q_SLOTS:
         // The first teacher's picture comes late: the second teacher's must stay.
         servePicture(QStringLiteral("old.png"), Qt::red, 800);
         servePicture(QStringLiteral("new.png"), Qt::green);
-        QSignalSpy finished(PlatMgr::instance(), qOverload<QString, int>(&PlatMgr::file_download_finished));
+        QSignalSpy finished(DownloadApi::instance(),
+                            qOverload<QString, int>(&DownloadApi::file_download_finished));
         mStrip->setLoginStatus(QStringLiteral("王丽"), url(QStringLiteral("old.png")));
         mStrip->setLoginStatus(QStringLiteral("赵强"), url(QStringLiteral("new.png")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 15000);
@@ -255,7 +258,8 @@ private Q_SLOTS:
                                   r.body = "not a picture";
                                   return r;
                               });
-        QSignalSpy finished(PlatMgr::instance(), qOverload<QString, int>(&PlatMgr::file_download_finished));
+        QSignalSpy finished(DownloadApi::instance(),
+                            qOverload<QString, int>(&DownloadApi::file_download_finished));
         mStrip->setLoginStatus(QStringLiteral("王丽"), url(QStringLiteral("missing.png")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QVERIFY(finished.first().at(1).toInt() != 0);
@@ -301,7 +305,8 @@ private Q_SLOTS:
         mStrip->setLoginStatus(QString(), QString());
         const QColor defaultCentre = centreOf(part("avatar"));
 
-        QSignalSpy finished(PlatMgr::instance(), qOverload<QString, int>(&PlatMgr::file_download_finished));
+        QSignalSpy finished(DownloadApi::instance(),
+                            qOverload<QString, int>(&DownloadApi::file_download_finished));
         PlatMgr::instance()->set_agent_login(agent);
         QCOMPARE(part("name")->text(), QStringLiteral("王丽"));
         if (!shown.isValid()) {

@@ -4,6 +4,9 @@
 // the class board, updates and the restart after a new data directory.
 #include "panelrig.h"
 
+#include "cloud/lessonapi.h"
+#include "cloud/petapi.h"
+
 #include "fakestation.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
@@ -385,8 +388,8 @@ private Q_SLOTS:
         // The school keeps pets: the tile becomes the pet garden, after either answer.
         mTest->platform.routeFixture(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                                      QStringLiteral("petconfig.json"), false);
-        QSignalSpy pets(PlatMgr::instance(), &PlatMgr::get_pet_config_result);
-        PlatMgr::instance()->get_pet_config(101);
+        QSignalSpy pets(PetApi::instance(), &PetApi::get_pet_config_result);
+        PetApi::instance()->get_pet_config(101);
         QVERIFY(pets.wait(20000));
         QCOMPARE(pets.first().at(0).toInt(), 0);
         QCOMPARE(title->text(), QStringLiteral("萌宠乐园"));
@@ -672,7 +675,7 @@ private Q_SLOTS:
         settings()->setDisplayOrvix(display);
         ClassContext::instance()->running = running;
         TMainWindow panel;
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         ClassContext::instance()->running = false;
         QCOMPARE(mHooks.boardDisplays, shown);
         QCOMPARE(mHooks.boardWindowsMade, shown);
@@ -680,13 +683,13 @@ private Q_SLOTS:
             return;
         QPointer<QWidget> board = panel.boardWindow();
         QVERIFY(board && board->isVisible());
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 1);
         QCOMPARE(mHooks.boardDisplays, 2);
         board->close();
         QTRY_VERIFY(!board);
         QVERIFY(!panel.boardWindow());
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 2);
     }
 
@@ -697,7 +700,7 @@ private Q_SLOTS:
         FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
         TMainWindow panel;
-        Q_EMIT PlatMgr::instance()->class_out();
+        Q_EMIT LessonApi::instance()->class_out();
         QVERIFY(log.contains(QStringLiteral("team scores not available")));
         QVERIFY(log.contains(QStringLiteral("class board not available")));
         QVERIFY(!panel.boardFetcher());

@@ -1,44 +1,70 @@
 // Exam papers: the teacher's papers, one paper with its questions, and the answers a class gave to
 // a paper in earlier lessons.
-#include "cloud/platmgr.h"
+#include "cloud/examapi.h"
 
 #include "cloud/examstore.h"
+#include "cloud/platmgr.h"
+#include "cloud/questionbankstore.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
-QList<ExamPaperSummary> PlatMgr::examList() const
+ExamApi *ExamApi::instance()
+{
+    return PlatMgr::instance()->exams();
+}
+
+ExamApi::ExamApi(PlatMgr &client)
+    : PlatformArea(client), mExams(std::make_unique<ExamStore>()),
+      mQuestionBank(std::make_unique<QuestionBankStore>())
+{
+}
+
+ExamApi::~ExamApi() = default;
+
+void ExamApi::clearAtLogin()
+{
+    mExams->clear();
+}
+
+void ExamApi::clearAtLogout()
+{
+    mExams->clear();
+    mQuestionBank->clear();
+}
+
+const QList<ExamPaperSummary> &ExamApi::examList() const
 {
     return mExams->examList;
 }
 
-ExamPaper PlatMgr::examDetail() const
+const ExamPaper &ExamApi::examDetail() const
 {
     return mExams->examPaper;
 }
 
-QList<ExamRecord> PlatMgr::examRecords() const
+const QList<ExamRecord> &ExamApi::examRecords() const
 {
     return mExams->examRecords;
 }
 
 // ---- Paper list ---------------------------------------------------------------------------------
 
-void PlatMgr::get_exam_list()
+void ExamApi::get_exam_list()
 {
     const QString u = url(Base::Platform, QStringLiteral("/exam/list.htm"));
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetExamListFinished);
+    sendGet(u, &ExamApi::onGetExamListFinished);
 }
 
-void PlatMgr::onGetExamListFinished(QReplyTimeout *guard)
+void ExamApi::onGetExamListFinished(QReplyTimeout *guard)
 {
     // A list that was read, whatever it held, replaces the previous one; a time-out keeps it.
     if (!guard->isTimeout())
         mExams->examList.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("exam list")}, &PlatMgr::get_exam_list_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("exam list")}, &ExamApi::get_exam_list_result, &reply))
         return;
     const QJsonArray exams =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("exams")).toArray();
@@ -53,20 +79,20 @@ void PlatMgr::onGetExamListFinished(QReplyTimeout *guard)
 
 // ---- Paper detail -------------------------------------------------------------------------------
 
-void PlatMgr::get_exam_detail(int examId)
+void ExamApi::get_exam_detail(int examId)
 {
     const QString u = url(Base::Platform, QStringLiteral("/exam/exam.htm"),
                           {{QStringLiteral("id"), QString::number(examId)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetExamDetailFinished);
+    sendGet(u, &ExamApi::onGetExamDetailFinished);
 }
 
-void PlatMgr::onGetExamDetailFinished(QReplyTimeout *guard)
+void ExamApi::onGetExamDetailFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mExams->examPaper.questions.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("exam detail")}, &PlatMgr::get_exam_detail_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("exam detail")}, &ExamApi::get_exam_detail_result, &reply))
         return;
     const QJsonObject exam =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("exam")).toObject();
@@ -86,17 +112,17 @@ void PlatMgr::onGetExamDetailFinished(QReplyTimeout *guard)
 
 // ---- Earlier answerings -------------------------------------------------------------------------
 
-void PlatMgr::get_exam_his_detail(int examId, int groupId)
+void ExamApi::get_exam_his_detail(int examId, int groupId)
 {
     mExams->examRecords.clear();
     const QString u = url(Base::Platform, QStringLiteral("/exam/his/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)},
                            {QStringLiteral("groupId"), QString::number(groupId)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetExamHisDetailFinished);
+    sendGet(u, &ExamApi::onGetExamHisDetailFinished);
 }
 
-void PlatMgr::onGetExamHisDetailFinished(QReplyTimeout *guard)
+void ExamApi::onGetExamHisDetailFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mExams->examRecords.clear();
@@ -104,7 +130,7 @@ void PlatMgr::onGetExamHisDetailFinished(QReplyTimeout *guard)
     // A -2 here goes back to the caller like any other failure; it does not end the session.
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::get_exam_his_detail_result, &reply))
+    if (!takeReply(guard, rules, &ExamApi::get_exam_his_detail_result, &reply))
         return;
     qDebug().noquote().nospace() << "code: " << reply.code;
     const QJsonArray records =

@@ -1,13 +1,15 @@
 // Pets: the school's pet settings, the pet catalogue with its pictures, and the students' pets
 // (adoption, exchange, levels, finished pets).
-#include "cloud/platmgr.h"
+#include "cloud/petapi.h"
 
 #include "cloud/adoptedpet.h"
+#include "cloud/downloadapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/petdata.h"
 #include "cloud/petimages.h"
 #include "cloud/petlevelupdate.h"
 #include "cloud/petstore.h"
+#include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -28,47 +30,56 @@ QStringList decimalTexts(const QList<int> &numbers)
 
 } // namespace
 
-const PetConfig &PlatMgr::petConfig() const
+PetApi *PetApi::instance()
+{
+    return PlatMgr::instance()->pets();
+}
+
+PetApi::PetApi(PlatMgr &client) : PlatformArea(client), mPets(std::make_unique<PetStore>()) {}
+
+PetApi::~PetApi() = default;
+
+const PetConfig &PetApi::petConfig() const
 {
     return mPets->config;
 }
 
-const QMap<int, PetData *> &PlatMgr::petsById() const
+const QMap<int, PetData *> &PetApi::petsById() const
 {
     return mPets->petsById;
 }
 
-const QMap<int, AdoptedPet *> &PlatMgr::adoptedPets() const
+const QMap<int, AdoptedPet *> &PetApi::adoptedPets() const
 {
     return mPets->adoptedPets;
 }
 
 // ---- Settings and catalogue ---------------------------------------------------------------------
 
-void PlatMgr::get_pet_config(int classGroupId)
+void PetApi::get_pet_config(int classGroupId)
 {
     sendGet(url(Base::Platform, QStringLiteral("/school/pet/config.htm"),
                 {{QStringLiteral("groupId"), QString::number(classGroupId)}}),
-            &PlatMgr::onGetPetConfigFinished);
+            &PetApi::onGetPetConfigFinished);
 }
 
-void PlatMgr::onGetPetConfigFinished(QReplyTimeout *guard)
+void PetApi::onGetPetConfigFinished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("pet config")};
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::get_pet_config_result, &reply))
+    if (!takeReply(guard, rules, &PetApi::get_pet_config_result, &reply))
         return;
     mPets->config.update(reply.object.value(QLatin1String("data")).toObject());
     Q_EMIT get_pet_config_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::get_pet_list()
+void PetApi::get_pet_list()
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/list.htm")), &PlatMgr::onGetPetListFinished);
+    sendGet(url(Base::Platform, QStringLiteral("/school/pet/list.htm")), &PetApi::onGetPetListFinished);
 }
 
-void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
+void PetApi::onGetPetListFinished(QReplyTimeout *guard)
 {
     qInfo() << "onGetPetListFinished";
     if (!guard->isTimeout())
@@ -106,29 +117,29 @@ void PlatMgr::onGetPetListFinished(QReplyTimeout *guard)
         adopted->pet = mPets->petsById.value(adopted->petId);
 
     for (const DownloadTask &task : qAsConst(catalogue.downloads))
-        enqueueDownload(task);
-    const int dlndCount = queuedDownloads();
+        mClient.downloads()->enqueueDownload(task);
+    const int dlndCount = mClient.downloads()->queuedDownloads();
     qInfo().noquote().nospace() << "dlndCount: " << dlndCount;
-    if (!isDownloading())
-        startNextDownload();
+    if (!mClient.downloads()->isDownloading())
+        mClient.downloads()->startNextDownload();
     Q_EMIT get_pet_list_result(ReplyCode::Success, QString(), catalogue.downloadPetZip, dlndCount);
 }
 
-int PlatMgr::student_pet_points(int sid) const
+int PetApi::student_pet_points(int sid) const
 {
     return mPets->petPointsBySid.value(sid, 0);
 }
 
 // ---- The students' pets -------------------------------------------------------------------------
 
-void PlatMgr::get_pet_adopt_list(int classId)
+void PetApi::get_pet_adopt_list(int classId)
 {
     sendGet(url(Base::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm"),
                 {{QStringLiteral("classId"), QString::number(classId)}}),
             [this, classId](QReplyTimeout *guard) { onGetPetAdoptListFinished(guard, classId); });
 }
 
-void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
+void PetApi::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
 {
     ReplyRules rules{QStringLiteral("pet adopt list result")};
     rules.checkSession = false;
@@ -165,7 +176,7 @@ void PlatMgr::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
     Q_EMIT get_pet_adopt_list_result(ReplyCode::Success, QString(), classId);
 }
 
-void PlatMgr::adopt_pet(const QStringList &sids, const QStringList &petIds)
+void PetApi::adopt_pet(const QStringList &sids, const QStringList &petIds)
 {
     sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
                 {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
@@ -173,7 +184,7 @@ void PlatMgr::adopt_pet(const QStringList &sids, const QStringList &petIds)
             [this, sids](QReplyTimeout *guard) { onAdoptPetFinished(guard, sids); });
 }
 
-void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
+void PetApi::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
 {
     ReplyRules rules{QStringLiteral("adopt pet")};
     rules.checkSession = false;
@@ -209,7 +220,7 @@ void PlatMgr::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
     Q_EMIT adopt_pet_result(ReplyCode::Success, QString(), sids);
 }
 
-void PlatMgr::change_pet(int sid, int adoptId, int newPetId)
+void PetApi::change_pet(int sid, int adoptId, int newPetId)
 {
     sendGet(url(Base::Platform, QStringLiteral("/school/pet/replace.htm"),
                 {{QStringLiteral("adoptId"), QString::number(adoptId)},
@@ -217,7 +228,7 @@ void PlatMgr::change_pet(int sid, int adoptId, int newPetId)
             [this, sid, newPetId](QReplyTimeout *guard) { onChangePetFinished(guard, sid, newPetId); });
 }
 
-void PlatMgr::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
+void PetApi::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
 {
     ReplyRules rules{QStringLiteral("change pet")};
     rules.checkSession = false;
@@ -236,7 +247,7 @@ void PlatMgr::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
     Q_EMIT change_pet_result(ReplyCode::Success, QString(), sid);
 }
 
-void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
+void PetApi::update_pet_level(const QList<PetLevelUpdate> &updates)
 {
     PlatformParams query;
     QList<int> sids;
@@ -251,7 +262,7 @@ void PlatMgr::update_pet_level(const QList<PetLevelUpdate> &updates)
             [this, sidTexts](QReplyTimeout *guard) { onUpdatePetLevelFinished(guard, sidTexts); });
 }
 
-void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids)
+void PetApi::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << replyExcerpt(guard->peekAll());
@@ -288,7 +299,7 @@ void PlatMgr::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &
     Q_EMIT update_pet_level_result(ReplyCode::Success, QString(), sids);
 }
 
-void PlatMgr::get_pet_history(int sid)
+void PetApi::get_pet_history(int sid)
 {
     sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
                 {{QStringLiteral("sid"), QString::number(sid)},
@@ -296,7 +307,7 @@ void PlatMgr::get_pet_history(int sid)
             [this, sid](QReplyTimeout *guard) { onGetPetHistoryFinished(guard, sid); });
 }
 
-void PlatMgr::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
+void PetApi::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
 {
     ReplyRules rules{QStringLiteral("student pet adopt list result")};
     rules.checkSession = false;

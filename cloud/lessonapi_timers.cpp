@@ -1,21 +1,55 @@
 // Use-time and class-out timers: the class-over tip after the teacher's use time, and the class
 // board between lessons while nobody is logged in.
-#include "cloud/platmgr.h"
+#include "cloud/lessonapi.h"
 
 #include "cloud/classouttipdialog.h"
+#include "cloud/platmgr.h"
 #include "cloud/timetable.h"
 #include "cloud/timetablestore.h"
 
 #include <QDebug>
 #include <QTimer>
 
-void PlatMgr::setClassOutTime(int seconds)
+LessonApi *LessonApi::instance()
+{
+    return PlatMgr::instance()->timetable();
+}
+
+LessonApi::LessonApi(PlatMgr &client) : PlatformArea(client), mTimetable(std::make_unique<TimetableStore>())
+{
+    mUseTimeTimer = newTimer(this, "useTimeTimer", 5000);
+    connect(mUseTimeTimer, &QTimer::timeout, this, &LessonApi::onTimeoutForLogin);
+    mClassOutTimer = newTimer(this, "classOutTimer", 60000);
+    connect(mClassOutTimer, &QTimer::timeout, this, &LessonApi::onTimeoutForClassOut);
+}
+
+LessonApi::~LessonApi() = default;
+
+void LessonApi::startUseTime()
+{
+    qInfo().noquote().nospace() << "start timer for login: " << mUseTime;
+    mUseTimeTimer->stop();
+    if (mUseTime > 0)
+        mUseTimeTimer->start(intervalMs(mUseTime));
+}
+
+void LessonApi::stopUseTime()
+{
+    mUseTimeTimer->stop();
+}
+
+void LessonApi::clear()
+{
+    mTimetable->clear();
+}
+
+void LessonApi::setClassOutTime(int seconds)
 {
     qInfo().noquote().nospace() << "setClassOutTime: " << seconds;
     mUseTime = seconds;
 }
 
-void PlatMgr::onTimeoutForLogin()
+void LessonApi::onTimeoutForLogin()
 {
     // The timer keeps running while the tip is up; one tip at a time is enough.
     if (mClassOutTip) {
@@ -23,15 +57,15 @@ void PlatMgr::onTimeoutForLogin()
         return;
     }
     auto *tip = new ClassOutTipDialog;
-    connect(tip, &ClassOutTipDialog::resume, this, &PlatMgr::onResume);
-    connect(tip, &ClassOutTipDialog::stop, this, &PlatMgr::onStop);
+    connect(tip, &ClassOutTipDialog::resume, this, &LessonApi::onResume);
+    connect(tip, &ClassOutTipDialog::stop, this, &LessonApi::onStop);
     mClassOutTip = tip;
     tip->show();
 }
 
-void PlatMgr::onResume()
+void LessonApi::onResume()
 {
-    heartbeat();
+    mClient.heartbeat();
     const QTime time = now();
     const TimetableLesson *lesson = Timetable::lessonAt(mTimetable->lessons, time);
     if (!lesson) {
@@ -46,16 +80,16 @@ void PlatMgr::onResume()
     mUseTimeTimer->start(intervalMs(secs_to_lesson_end()));
 }
 
-void PlatMgr::onStop()
+void LessonApi::onStop()
 {
-    logout();
+    mClient.logout();
     QTimer::singleShot(mClassOutDelayMs, this, [this] { Q_EMIT class_out(); });
 }
 
-void PlatMgr::onTimeoutForClassOut()
+void LessonApi::onTimeoutForClassOut()
 {
     qInfo() << "onTimeoutForClassOut";
-    if (mLoggedIn)
+    if (mClient.loggedIn())
         return;
     if (mTimetable->lessons.isEmpty()) {
         qInfo() << "time table is empty";
@@ -69,7 +103,7 @@ void PlatMgr::onTimeoutForClassOut()
     Q_EMIT class_out();
 }
 
-void PlatMgr::resetTimerForClassOut(int role)
+void LessonApi::resetTimerForClassOut(int role)
 {
     qInfo().noquote().nospace() << "role: " << role;
     if (role == 0) {

@@ -1,6 +1,6 @@
 // Team competition scores: the points a class's teams won in a day's lesson, and the upload of a
 // finished group competition.
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
 #include "cloud/teaminfo.h"
@@ -25,12 +25,12 @@ QString teamTypeValue(const ClassContext *context)
 
 } // namespace
 
-QList<TeamCompeteResult> PlatMgr::team_compete_results() const
+const QList<TeamCompeteResult> &ClassDataApi::team_compete_results() const
 {
     return mClassData->teamCompeteResults;
 }
 
-void PlatMgr::get_team_compete(const QString &classId, QString lesson, const QString &day)
+void ClassDataApi::get_team_compete(const QString &classId, QString lesson, const QString &day)
 {
     const ClassContext *context = ClassContext::instance();
     qDebug().noquote().nospace() << classId << "  lesson" << lesson << " day: " << day;
@@ -43,15 +43,15 @@ void PlatMgr::get_team_compete(const QString &classId, QString lesson, const QSt
     qDebug().nospace() << "eduCatalog: " << context->eduCatalog;
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onTeamResultRequestFinished);
+    sendPost(u, body, &ClassDataApi::onTeamResultRequestFinished);
 }
 
-void PlatMgr::onTeamResultRequestFinished(QReplyTimeout *guard)
+void ClassDataApi::onTeamResultRequestFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mClassData->teamCompeteResults.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("team")}, &PlatMgr::get_team_compete_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_compete_result, &reply))
         return;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
@@ -59,8 +59,8 @@ void PlatMgr::onTeamResultRequestFinished(QReplyTimeout *guard)
     Q_EMIT get_team_compete_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::upload_team_compete_scores(const QString &classId, QString lesson, QString course,
-                                         const QString &day, QString totalTime, QList<TeamInfo *> teams)
+void ClassDataApi::upload_team_compete_scores(const QString &classId, QString lesson, QString course,
+                                              const QString &day, QString totalTime, QList<TeamInfo *> teams)
 {
     PlatformParams form{{QStringLiteral("groupId"), classId},
                         {QStringLiteral("lesson"), lesson},
@@ -79,10 +79,10 @@ void PlatMgr::upload_team_compete_scores(const QString &classId, QString lesson,
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onUploadTeamCompeteScoresFinished);
+    sendPost(u, body, &ClassDataApi::onUploadTeamCompeteScoresFinished);
 }
 
-void PlatMgr::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
+void ClassDataApi::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("upload team compete scores")};
     Reply reply;

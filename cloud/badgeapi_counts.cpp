@@ -1,9 +1,11 @@
 // Badge counts: the class totals of every student (with the pet points), the leaderboards'
 // filtered counts and the weekly progress ranking.
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/petapi.h"
 #include "cloud/petstore.h"
+#include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -11,44 +13,44 @@
 
 #include <algorithm>
 
-QList<StudentBadgeCount> PlatMgr::badgeCounts() const
+const QList<StudentBadgeCount> &BadgeApi::badgeCounts() const
 {
     return mBadges->badgeCounts;
 }
 
-QList<StudentBadgeCount> PlatMgr::badgeCounts1() const
+const QList<StudentBadgeCount> &BadgeApi::badgeCounts1() const
 {
     return mBadges->badgeCounts1;
 }
 
-QList<ProgressRank> PlatMgr::progressRanks() const
+const QList<ProgressRank> &BadgeApi::progressRanks() const
 {
     return mBadges->progressRanks;
 }
 
-void PlatMgr::get_badge_count(const QString &groupId)
+void BadgeApi::get_badge_count(const QString &groupId)
 {
     qInfo() << "get_badge_count";
     const QString u =
         url(Base::Platform, QStringLiteral("/student/badgecount.htm"),
             {{QStringLiteral("groupId"), groupId}, {QStringLiteral("type"), QStringLiteral("6")}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetBadgeCountFinished);
+    sendGet(u, &BadgeApi::onGetBadgeCountFinished);
 }
 
-void PlatMgr::onGetBadgeCountFinished(QReplyTimeout *guard)
+void BadgeApi::onGetBadgeCountFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->badgeCounts.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge count")}, &PlatMgr::get_badge_count_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge count")}, &BadgeApi::get_badge_count_result, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const StudentBadgeCount c = StudentBadgeCount::fromClassTotals(value.toObject());
         qDebug().noquote().nospace() << "sid: " << c.sid << " name: " << c.empName
                                      << " availablePetPoints: " << c.availablePetPoints;
         mBadges->badgeCounts.append(c);
-        mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
+        mClient.pets()->mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
     }
     std::stable_sort(mBadges->badgeCounts.begin(), mBadges->badgeCounts.end(),
                      [](const StudentBadgeCount &a, const StudentBadgeCount &b) {
@@ -57,14 +59,14 @@ void PlatMgr::onGetBadgeCountFinished(QReplyTimeout *guard)
     Q_EMIT get_badge_count_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId)
+void BadgeApi::get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId)
 {
     qInfo() << "get_badge_count1";
     PlatformParams query{{QStringLiteral("groupId"), groupId},
                          {QStringLiteral("type"), QString::number(type)}};
     // Issuer: the acting teacher's own awards, or an issuer role as the platform numbers them.
     if (issueRole < 0)
-        query.append({QStringLiteral("teacherUserId"), QString::number(mTeacherUserId)});
+        query.append({QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())});
     else if (issueRole > 0)
         query.append({QStringLiteral("issueRole"), QString::number(issueRole)});
     // Badge: one badge of the list, or one of the two kinds.
@@ -76,15 +78,15 @@ void PlatMgr::get_badge_count1(const QString &groupId, int type, int issueRole, 
         query.append({QStringLiteral("prop"), QStringLiteral("1")});
     const QString u = url(Base::Platform, QStringLiteral("/student/badgecount.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetBadgeCountFinished1);
+    sendGet(u, &BadgeApi::onGetBadgeCountFinished1);
 }
 
-void PlatMgr::onGetBadgeCountFinished1(QReplyTimeout *guard)
+void BadgeApi::onGetBadgeCountFinished1(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->badgeCounts1.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge count")}, &PlatMgr::get_badge_count_result1, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge count")}, &BadgeApi::get_badge_count_result1, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const StudentBadgeCount c = StudentBadgeCount::fromFiltered(value.toObject());
@@ -97,22 +99,22 @@ void PlatMgr::onGetBadgeCountFinished1(QReplyTimeout *guard)
     Q_EMIT get_badge_count_result1(ReplyCode::Success, QString());
 }
 
-void PlatMgr::get_progress_rank(const QString &groupId, int badgeId)
+void BadgeApi::get_progress_rank(const QString &groupId, int badgeId)
 {
     PlatformParams query{{QStringLiteral("groupId"), groupId}};
     if (badgeId > 0)
         query.append({QStringLiteral("badgeId"), QString::number(badgeId)});
     const QString u = url(Base::Platform, QStringLiteral("/student/badge/weekcount.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetProgressRankFinished);
+    sendGet(u, &BadgeApi::onGetProgressRankFinished);
 }
 
-void PlatMgr::onGetProgressRankFinished(QReplyTimeout *guard)
+void BadgeApi::onGetProgressRankFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->progressRanks.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("progress rank")}, &PlatMgr::get_progress_rank_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("progress rank")}, &BadgeApi::get_progress_rank_result, &reply))
         return;
     // The platform's order stands, even where "ranking" is not ascending.
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {

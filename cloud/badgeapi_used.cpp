@@ -1,6 +1,6 @@
 // Used badges: the badge and reason pairs the teacher keeps at hand in the badge picker, stored
 // on the platform as user data under "badge" + the school id.
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
 #include "foundation/qreplytimeout.h"
@@ -21,7 +21,7 @@ QString userDataKey(int schoolId)
 
 } // namespace
 
-void PlatMgr::get_used_badge(int schoolId)
+void BadgeApi::get_used_badge(int schoolId)
 {
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
                           {{QStringLiteral("key"), userDataKey(schoolId)}});
@@ -29,7 +29,7 @@ void PlatMgr::get_used_badge(int schoolId)
     sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
 }
 
-void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
+void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
 {
     if (!guard->isTimeout()) {
         qDebug().noquote() << QStringLiteral("UsedBadge:") + replyExcerpt(guard->peekAll());
@@ -39,7 +39,7 @@ void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
         mBadges->usedBadgesSchool = -1;
     }
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("used badge")}, &PlatMgr::get_used_badge_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("used badge")}, &BadgeApi::get_used_badge_result, &reply))
         return;
     const QString stored =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("data")).toString();
@@ -55,25 +55,25 @@ void PlatMgr::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
     Q_EMIT get_used_badge_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::update_used_badge(const QByteArray &json)
+void BadgeApi::update_used_badge(const QByteArray &json)
 {
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"));
     const QByteArray body =
         encodeParams({{QStringLiteral("key"), userDataKey(Settings::instance()->schoolId())},
                       {QStringLiteral("data"), QString::fromUtf8(json)}});
     qDebug().noquote() << u;
-    sendPost(u, body, &PlatMgr::onUpdateUsedBadgeFinished);
+    sendPost(u, body, &BadgeApi::onUpdateUsedBadgeFinished);
 }
 
-void PlatMgr::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
+void BadgeApi::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("update used badge")}, &PlatMgr::update_used_badge_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("update used badge")}, &BadgeApi::update_used_badge_result, &reply))
         return;
     Q_EMIT update_used_badge_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::add_used_badge(const Badge &badge, const BadgeRes &res)
+void BadgeApi::add_used_badge(const Badge &badge, const BadgeRes &res)
 {
     qInfo().noquote().nospace() << "append used badge id: " << badge.id << " resId: " << res.id
                                 << " title: " << res.title;
@@ -93,7 +93,7 @@ void PlatMgr::add_used_badge(const Badge &badge, const BadgeRes &res)
     update_used_badge(UsedBadge::storedJson(mBadges->usedBadges));
 }
 
-QList<UsedBadge> PlatMgr::used_badges()
+QList<UsedBadge> BadgeApi::used_badges()
 {
     if (mBadges->usedBadgesMerged)
         return mBadges->usedBadges;

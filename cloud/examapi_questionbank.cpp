@@ -1,6 +1,6 @@
 // Question bank: the filter vocabulary, the textbooks of a subject and level, one page of exams
 // matching a filter, the questions of one exam and a class's earlier answerings of it.
-#include "cloud/platmgr.h"
+#include "cloud/examapi.h"
 
 #include "cloud/questionbankstore.h"
 #include "foundation/qreplytimeout.h"
@@ -8,54 +8,54 @@
 #include <QDebug>
 #include <QJsonArray>
 
-QList<TikuOption> PlatMgr::tikuSubjects() const
+const QList<TikuOption> &ExamApi::tikuSubjects() const
 {
     return mQuestionBank->subjects;
 }
 
-QList<TikuOption> PlatMgr::tikuLevels() const
+const QList<TikuOption> &ExamApi::tikuLevels() const
 {
     return mQuestionBank->levels;
 }
 
-QList<TikuOption> PlatMgr::tikuTags() const
+const QList<TikuOption> &ExamApi::tikuTags() const
 {
     return mQuestionBank->tags;
 }
 
-UserTextbook PlatMgr::userTextbook() const
+const UserTextbook &ExamApi::userTextbook() const
 {
     return mQuestionBank->userTextbook;
 }
 
-QList<TikuTextbook> PlatMgr::tikuTextbooks() const
+const QList<TikuTextbook> &ExamApi::tikuTextbooks() const
 {
     return mQuestionBank->textbooks;
 }
 
-QList<TikuExam> PlatMgr::tikuExams() const
+const QList<TikuExam> &ExamApi::tikuExams() const
 {
     return mQuestionBank->exams;
 }
 
-QList<ExamRecord> PlatMgr::tikuExamRecords() const
+const QList<ExamRecord> &ExamApi::tikuExamRecords() const
 {
     return mQuestionBank->examRecords;
 }
 
 // ---- Filter vocabulary --------------------------------------------------------------------------
 
-void PlatMgr::get_tiku_basicinfo()
+void ExamApi::get_tiku_basicinfo()
 {
     const QString u = url(Base::Platform, QStringLiteral("/tiku/basicinfo.htm"));
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTikuBasicInfo);
+    sendGet(u, &ExamApi::onGetTikuBasicInfo);
 }
 
-void PlatMgr::onGetTikuBasicInfo(QReplyTimeout *guard)
+void ExamApi::onGetTikuBasicInfo(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("query subjects")}, &PlatMgr::get_tiku_basicinfo_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("query subjects")}, &ExamApi::get_tiku_basicinfo_result, &reply))
         return;
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     const auto options = [&datas](const char *list, const QString &nameKey) {
@@ -74,19 +74,19 @@ void PlatMgr::onGetTikuBasicInfo(QReplyTimeout *guard)
 
 // ---- Textbooks ----------------------------------------------------------------------------------
 
-void PlatMgr::get_tiku_textbooks(int subjectId, int levelId)
+void ExamApi::get_tiku_textbooks(int subjectId, int levelId)
 {
     const QString u = url(Base::Platform, QStringLiteral("/tiku/textbooks.htm"),
                           {{QStringLiteral("subjectId"), QString::number(subjectId)},
                            {QStringLiteral("levelId"), QString::number(levelId)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTikuTextbooks);
+    sendGet(u, &ExamApi::onGetTikuTextbooks);
 }
 
-void PlatMgr::onGetTikuTextbooks(QReplyTimeout *guard)
+void ExamApi::onGetTikuTextbooks(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("query textbooks")}, &PlatMgr::get_tiku_textbooks_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("query textbooks")}, &ExamApi::get_tiku_textbooks_result, &reply))
         return;
     qDebug() << "textbook get begin";
     mQuestionBank->textbooks.clear();
@@ -98,7 +98,7 @@ void PlatMgr::onGetTikuTextbooks(QReplyTimeout *guard)
 
 // ---- Exams --------------------------------------------------------------------------------------
 
-void PlatMgr::get_tiku_exam_list(int page, int pageSize, int type, int subjectId, int levelId, int textbookId,
+void ExamApi::get_tiku_exam_list(int page, int pageSize, int type, int subjectId, int levelId, int textbookId,
                                  int unitId, int tagId)
 {
     PlatformParams query{
@@ -115,13 +115,13 @@ void PlatMgr::get_tiku_exam_list(int page, int pageSize, int type, int subjectId
     }
     const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/list.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTikuExamList);
+    sendGet(u, &ExamApi::onGetTikuExamList);
 }
 
-void PlatMgr::onGetTikuExamList(QReplyTimeout *guard)
+void ExamApi::onGetTikuExamList(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QString()}, &PlatMgr::get_tiku_exam_list_result, &reply))
+    if (!takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_list_result, &reply))
         return;
     mQuestionBank->exams.clear();
     for (const QJsonValue &v : reply.object.value(QLatin1String("datas")).toArray()) {
@@ -132,18 +132,18 @@ void PlatMgr::onGetTikuExamList(QReplyTimeout *guard)
     Q_EMIT get_tiku_exam_list_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::get_tiku_exam_detail(int examId)
+void ExamApi::get_tiku_exam_detail(int examId)
 {
     const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTikuExamDetail);
+    sendGet(u, &ExamApi::onGetTikuExamDetail);
 }
 
-void PlatMgr::onGetTikuExamDetail(QReplyTimeout *guard)
+void ExamApi::onGetTikuExamDetail(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QString()}, &PlatMgr::get_tiku_exam_detail_result, &reply))
+    if (!takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_detail_result, &reply))
         return;
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     const int examId = jsonWholeInt(datas.value(QLatin1String("id")));
@@ -162,20 +162,20 @@ void PlatMgr::onGetTikuExamDetail(QReplyTimeout *guard)
 
 // ---- Earlier answerings -------------------------------------------------------------------------
 
-void PlatMgr::get_tiku_exam_his_detail(int examId, int groupId)
+void ExamApi::get_tiku_exam_his_detail(int examId, int groupId)
 {
     mQuestionBank->examRecords.clear();
     const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)},
                            {QStringLiteral("groupId"), QString::number(groupId)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTikuExamHisDetail);
+    sendGet(u, &ExamApi::onGetTikuExamHisDetail);
 }
 
-void PlatMgr::onGetTikuExamHisDetail(QReplyTimeout *guard)
+void ExamApi::onGetTikuExamHisDetail(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QString()}, &PlatMgr::get_tiku_exam_his_detail_result, &reply))
+    if (!takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_his_detail_result, &reply))
         return;
     // Appended: the request emptied the list when it was sent.
     const QJsonArray records =

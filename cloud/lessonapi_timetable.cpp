@@ -1,5 +1,5 @@
 // Timetable: today's lessons of the current class and the lesson under way.
-#include "cloud/platmgr.h"
+#include "cloud/lessonapi.h"
 
 #include "cloud/timetable.h"
 #include "cloud/timetablestore.h"
@@ -8,7 +8,7 @@
 #include <QDebug>
 #include <QTimer>
 
-void PlatMgr::get_class_timetable(const QString &classId, const QString &date)
+void LessonApi::get_class_timetable(const QString &classId, const QString &date)
 {
     mClassOutTimer->stop();
     mTimetable->lessons.clear();
@@ -18,19 +18,20 @@ void PlatMgr::get_class_timetable(const QString &classId, const QString &date)
     const QString u = url(Base::CmdClient, QStringLiteral("/timetable/class.htm"));
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onGetClassTimetableFinished);
+    sendPost(u, body, &LessonApi::onGetClassTimetableFinished);
 }
 
-void PlatMgr::onGetClassTimetableFinished(QReplyTimeout *guard)
+void LessonApi::onGetClassTimetableFinished(QReplyTimeout *guard)
 {
-    const QDateTime moment = mClock();
+    const QDateTime moment = clock();
     const QTime time = moment.time();
     const int weekday = moment.date().dayOfWeek();
     if (!guard->isTimeout())
         mTimetable->inLesson = false;
 
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("class timetable")}, &PlatMgr::get_class_timetable_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("class timetable")}, &LessonApi::get_class_timetable_result,
+                   &reply))
         return;
 
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
@@ -50,32 +51,32 @@ void PlatMgr::onGetClassTimetableFinished(QReplyTimeout *guard)
     Q_EMIT get_class_timetable_result(ReplyCode::Success, QString());
 }
 
-QList<TimetableLesson> PlatMgr::lessons() const
+const QList<TimetableLesson> &LessonApi::lessons() const
 {
     return mTimetable->lessons;
 }
 
-bool PlatMgr::inLesson() const
+bool LessonApi::inLesson() const
 {
     return mTimetable->inLesson;
 }
 
-int PlatMgr::secs_to_lesson_end() const
+int LessonApi::secs_to_lesson_end() const
 {
     return Timetable::secsToLessonEnd(mTimetable->lessons, now(), mUseTime);
 }
 
-int PlatMgr::current_lesson() const
+int LessonApi::current_lesson() const
 {
     return Timetable::currentLesson(mTimetable->lessons, now());
 }
 
-QString PlatMgr::current_course() const
+QString LessonApi::current_course() const
 {
     return Timetable::currentCourse(mTimetable->lessons, now());
 }
 
-QString PlatMgr::current_lesson_teacher() const
+QString LessonApi::current_lesson_teacher() const
 {
     const QList<TimetableLesson> &lessons = mTimetable->lessons;
     const QTime time = now();

@@ -1,14 +1,15 @@
 // Badge awards: issuing a badge to students and taking awards back.
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 
 #include "cloud/badge.h"
+#include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
-void PlatMgr::badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
-                          int calTeamBonusPoint, int lesson, int count, const QString &teamIds)
+void BadgeApi::badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
+                           int calTeamBonusPoint, int lesson, int count, const QString &teamIds)
 {
     PlatformParams form{{QStringLiteral("studentIds"), studentIds},
                         {QStringLiteral("badgeId"), QString::number(badge.id)},
@@ -31,10 +32,10 @@ void PlatMgr::badge_issue(const QString &studentIds, const Badge &badge, const B
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onBadgeIssueFinished);
+    sendPost(u, body, &BadgeApi::onBadgeIssueFinished);
 }
 
-void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
+void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << QStringLiteral("badge issue result: ") + replyExcerpt(guard->peekAll());
@@ -43,10 +44,10 @@ void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
     rules.checkSession = false;
     rules.anyCode = true;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::badge_issue_result, &reply))
+    if (!takeReply(guard, rules, &BadgeApi::badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "badge issue code: " << reply.code;
-    if (checkSessionInvalid(reply.code)) {
+    if (mClient.checkSessionInvalid(reply.code)) {
         qDebug() << "session invalid";
         return;
     }
@@ -63,10 +64,10 @@ void PlatMgr::onBadgeIssueFinished(QReplyTimeout *guard)
     Q_EMIT badge_issue_result(ReplyCode::Success, reply.msg);
 }
 
-void PlatMgr::undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint,
-                                      int lesson)
+void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint,
+                                       int lesson)
 {
-    const QString day = mClock().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = clock().date().toString(QStringLiteral("yyyy-MM-dd"));
     PlatformParams form;
     // One group of values per student, the groups one after another.
     for (const QString &sid : studentIds.split(QLatin1Char(','))) {
@@ -81,23 +82,23 @@ void PlatMgr::undo_latest_badge_issue(const QString &studentIds, int badgeId, in
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onUndoLatestBadgeIssueFinished);
+    sendPost(u, body, &BadgeApi::onUndoLatestBadgeIssueFinished);
 }
 
-void PlatMgr::onUndoLatestBadgeIssueFinished(QReplyTimeout *guard)
+void BadgeApi::onUndoLatestBadgeIssueFinished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("undo badge")};
     // Every code goes back to the roster window, an invalid session included.
     rules.checkSession = false;
     rules.anyCode = true;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::undo_latest_badge_issue_result, &reply))
+    if (!takeReply(guard, rules, &BadgeApi::undo_latest_badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "undo badge issue code: " << reply.code;
     Q_EMIT undo_latest_badge_issue_result(reply.code, reply.msg);
 }
 
-void PlatMgr::badge_undo(const QList<int> &issueIds)
+void BadgeApi::badge_undo(const QList<int> &issueIds)
 {
     PlatformParams form;
     for (const int id : issueIds)
@@ -106,21 +107,21 @@ void PlatMgr::badge_undo(const QList<int> &issueIds)
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onBadgeUndoFinished);
+    sendPost(u, body, &BadgeApi::onBadgeUndoFinished);
 }
 
-void PlatMgr::badge_undo_batch(const QString &batchNumber)
+void BadgeApi::badge_undo_batch(const QString &batchNumber)
 {
     const QString u = url(Base::Platform, QStringLiteral("/badge/undo.htm"),
                           {{QStringLiteral("batchNumber"), batchNumber}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onBadgeUndoFinished);
+    sendGet(u, &BadgeApi::onBadgeUndoFinished);
 }
 
-void PlatMgr::onBadgeUndoFinished(QReplyTimeout *guard)
+void BadgeApi::onBadgeUndoFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge undo")}, &PlatMgr::badge_undo_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge undo")}, &BadgeApi::badge_undo_result, &reply))
         return;
     Q_EMIT badge_undo_result(ReplyCode::Success, QString());
 }

@@ -1,9 +1,10 @@
 // Teams and seat charts: a class's teams of one kind (0 public, 1 and 4 the teacher's own), saved
 // and deleted one by one, and the seat chart of each kind, kept on the platform as user data and,
 // for the public teams, in a local file as a fallback.
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
@@ -35,7 +36,7 @@ QString peekTeamReply(QReplyTimeout *guard)
 
 } // namespace
 
-QString PlatMgr::teamSeatFilePath(const QString &classId, int kind)
+QString ClassDataApi::teamSeatFilePath(const QString &classId, int kind)
 {
     const QString name = seatKey(classId, kind) + QStringLiteral(".config");
     QString why;
@@ -46,7 +47,7 @@ QString PlatMgr::teamSeatFilePath(const QString &classId, int kind)
     return path;
 }
 
-void PlatMgr::get_team(const QString &classId, int kind)
+void ClassDataApi::get_team(const QString &classId, int kind)
 {
     const QString u = url(Base::Platform, QStringLiteral("/class/student/team.htm"));
     const QByteArray body =
@@ -57,10 +58,10 @@ void PlatMgr::get_team(const QString &classId, int kind)
              [this, classId, kind](QReplyTimeout *guard) { onTeamRequestFinished(guard, classId, kind); });
 }
 
-void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
+void ClassDataApi::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("team")}, &PlatMgr::get_team_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_result, &reply))
         return;
     QList<Team> teams;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -72,7 +73,7 @@ void PlatMgr::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId
     Q_EMIT get_team_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
+void ClassDataApi::save_team(const QString &classId, int kind, const Team &team)
 {
     PlatformParams form{{QStringLiteral("groupId"), classId},
                         {QStringLiteral("type"), QString::number(kind)}};
@@ -82,7 +83,7 @@ void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
     if (!team.name.isEmpty())
         form.append({QStringLiteral("teamName"), team.name});
     if (kind == ClassContext::MyGroup1 || kind == ClassContext::MyGroup2)
-        form.append({QStringLiteral("teacherUserId"), QString::number(mTeacherUserId)});
+        form.append({QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())});
     for (const TeamMember &member : team.members) {
         form.append({QStringLiteral("sid"), QString::number(member.sid)});
         form.append({QStringLiteral("role"), QString::number(member.role)});
@@ -91,41 +92,41 @@ void PlatMgr::save_team(const QString &classId, int kind, const Team &team)
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onSaveTeamFinished);
+    sendPost(u, body, &ClassDataApi::onSaveTeamFinished);
 }
 
-void PlatMgr::onSaveTeamFinished(QReplyTimeout *guard)
+void ClassDataApi::onSaveTeamFinished(QReplyTimeout *guard)
 {
     qDebug().noquote() << QStringLiteral("save team result: ") + peekTeamReply(guard);
     ReplyRules rules{QStringLiteral("save team")};
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::save_team_result, &reply))
+    if (!takeReply(guard, rules, &ClassDataApi::save_team_result, &reply))
         return;
     Q_EMIT save_team_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::delete_team(const QStringList &teamIds, int kind)
+void ClassDataApi::delete_team(const QStringList &teamIds, int kind)
 {
     const QString u = url(Base::Platform, QStringLiteral("/class/student/teamdel.htm"));
     const QByteArray body = encodeParams({{QStringLiteral("ids"), teamIds.join(QLatin1Char(','))},
                                           {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onDeleteTeamFinished);
+    sendPost(u, body, &ClassDataApi::onDeleteTeamFinished);
 }
 
-void PlatMgr::onDeleteTeamFinished(QReplyTimeout *guard)
+void ClassDataApi::onDeleteTeamFinished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("delete team")};
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::delete_team_result, &reply))
+    if (!takeReply(guard, rules, &ClassDataApi::delete_team_result, &reply))
         return;
     Q_EMIT delete_team_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::get_team_seat(const QString &classId, int kind)
+void ClassDataApi::get_team_seat(const QString &classId, int kind)
 {
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
                           {{QStringLiteral("key"), seatKey(classId, kind)}});
@@ -133,12 +134,12 @@ void PlatMgr::get_team_seat(const QString &classId, int kind)
     sendGet(u, [this, classId, kind](QReplyTimeout *guard) { onGetTeamSeatFinished(guard, classId, kind); });
 }
 
-void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
+void ClassDataApi::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << peekTeamReply(guard);
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("team seat")}, &PlatMgr::get_team_seat_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("team seat")}, &ClassDataApi::get_team_seat_result, &reply))
         return;
 
     const QByteArray text = reply.object.value(QLatin1String("datas"))
@@ -171,7 +172,7 @@ void PlatMgr::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId
     Q_EMIT get_team_seat_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArray &layout)
+void ClassDataApi::upload_team_seat(const QString &classId, int kind, const QByteArray &layout)
 {
     const QString key = seatKey(classId, kind);
     PlatformParams form{{QStringLiteral("key"), key}};
@@ -185,22 +186,22 @@ void PlatMgr::upload_team_seat(const QString &classId, int kind, const QByteArra
 
     const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"));
     qDebug().noquote() << u;
-    sendPost(u, encodeParams(form), &PlatMgr::onUploadTeamSeatFinished);
+    sendPost(u, encodeParams(form), &ClassDataApi::onUploadTeamSeatFinished);
 }
 
-void PlatMgr::onUploadTeamSeatFinished(QReplyTimeout *guard)
+void ClassDataApi::onUploadTeamSeatFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << peekTeamReply(guard);
     ReplyRules rules{QStringLiteral("upload team seat")};
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::upload_team_seat_result, &reply))
+    if (!takeReply(guard, rules, &ClassDataApi::upload_team_seat_result, &reply))
         return;
     Q_EMIT upload_team_seat_result(ReplyCode::Success, QString());
 }
 
-QList<Team> PlatMgr::team_data(const QString &classId, int kind, bool *found) const
+QList<Team> ClassDataApi::team_data(const QString &classId, int kind, bool *found) const
 {
     if (found)
         *found = false;
@@ -212,13 +213,13 @@ QList<Team> PlatMgr::team_data(const QString &classId, int kind, bool *found) co
     return it.value();
 }
 
-QList<Team> PlatMgr::current_team_data() const
+QList<Team> ClassDataApi::current_team_data() const
 {
     const ClassContext *context = ClassContext::instance();
     return team_data(context->classId, context->groupType());
 }
 
-QList<SeatGroup *> PlatMgr::team_seat_data(const QString &classId, int kind, bool *found) const
+QList<SeatGroup *> ClassDataApi::team_seat_data(const QString &classId, int kind, bool *found) const
 {
     if (found)
         *found = false;
@@ -235,7 +236,7 @@ QList<SeatGroup *> PlatMgr::team_seat_data(const QString &classId, int kind, boo
     return groups;
 }
 
-QList<SeatGroup *> PlatMgr::current_team_seat_data() const
+QList<SeatGroup *> ClassDataApi::current_team_seat_data() const
 {
     const ClassContext *context = ClassContext::instance();
     return team_seat_data(context->classId, context->groupType());

@@ -1,7 +1,9 @@
 // Answer uploads: a quick question's result, and the answers to one question of a test from an
 // exam paper or from the question bank.
-#include "cloud/platmgr.h"
+#include "cloud/examapi.h"
 
+#include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/studentanswer.h"
 #include "foundation/qreplytimeout.h"
 
@@ -9,7 +11,7 @@
 
 // ---- Quick question -----------------------------------------------------------------------------
 
-void PlatMgr::save_student_answer(int questionId, const QString &studentAnswerInfo, const QString &course,
+void ExamApi::save_student_answer(int questionId, const QString &studentAnswerInfo, const QString &course,
                                   const QString &uploadTime, const QString &rightAnswer, int groupId,
                                   int teacherId, int calTeamBonusPoint, int lesson)
 {
@@ -30,13 +32,13 @@ void PlatMgr::save_student_answer(int questionId, const QString &studentAnswerIn
     });
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromLatin1(form);
-    sendPost(u, form, &PlatMgr::onSaveStudentAnswerFinished);
+    sendPost(u, form, &ExamApi::onSaveStudentAnswerFinished);
 }
 
-void PlatMgr::onSaveStudentAnswerFinished(QReplyTimeout *guard)
+void ExamApi::onSaveStudentAnswerFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("save student answer")}, &PlatMgr::save_student_answer_result,
+    if (!takeReply(guard, {QStringLiteral("save student answer")}, &ExamApi::save_student_answer_result,
                    &reply))
         return;
     Q_EMIT save_student_answer_result(ReplyCode::Success, QString());
@@ -44,13 +46,13 @@ void PlatMgr::onSaveStudentAnswerFinished(QReplyTimeout *guard)
 
 // ---- Test questions -----------------------------------------------------------------------------
 
-void PlatMgr::upload_exam_answer(int groupId, int examId, int examRecordId, int questionId,
+void ExamApi::upload_exam_answer(int groupId, int examId, int examRecordId, int questionId,
                                  const QList<StudentAnswer> &answers, int lastRecordData)
 {
     uploadAnswers(false, groupId, examId, examRecordId, questionId, answers, lastRecordData);
 }
 
-void PlatMgr::upload_tiku_exam_answer(int groupId, int examId, int examRecordId, int questionId,
+void ExamApi::upload_tiku_exam_answer(int groupId, int examId, int examRecordId, int questionId,
                                       const QList<StudentAnswer> &answers, int lastRecordData)
 {
     uploadAnswers(true, groupId, examId, examRecordId, questionId, answers, lastRecordData);
@@ -59,7 +61,7 @@ void PlatMgr::upload_tiku_exam_answer(int groupId, int examId, int examRecordId,
 // The two uploads share their form. The paper upload sends true and false as "对" and "错" and
 // the times in whole seconds, and asks for the teams' bonus points; the question-bank upload
 // sends answers and milliseconds as they are.
-void PlatMgr::uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
+void ExamApi::uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
                             const QList<StudentAnswer> &answers, int lastRecordData)
 {
     qDebug().noquote().nospace() << (questionBank ? "upload_tiku_exam_answer" : "upload_exam_answer")
@@ -75,7 +77,7 @@ void PlatMgr::uploadAnswers(bool questionBank, int groupId, int examId, int exam
     // The first question of a new answering has no record yet; the platform makes one.
     if (examRecordId > 0)
         params.append({QStringLiteral("examRecordId"), QString::number(examRecordId)});
-    params.append({QStringLiteral("lesson"), QString::number(current_lesson())});
+    params.append({QStringLiteral("lesson"), QString::number(mClient.timetable()->current_lesson())});
     if (!questionBank)
         params.append({QStringLiteral("calTeamBonusPoint"), QStringLiteral("1")});
     for (const StudentAnswer &a : answers) {
@@ -93,22 +95,22 @@ void PlatMgr::uploadAnswers(bool questionBank, int groupId, int examId, int exam
     qDebug().noquote() << u;
     if (questionBank)
         qDebug().noquote() << QString::fromLatin1(form);
-    sendPost(u, form, questionBank ? &PlatMgr::onUploadTikuExamAnswer : &PlatMgr::onUploadExamAnswerFinished);
+    sendPost(u, form, questionBank ? &ExamApi::onUploadTikuExamAnswer : &ExamApi::onUploadExamAnswerFinished);
 }
 
-void PlatMgr::onUploadExamAnswerFinished(QReplyTimeout *guard)
+void ExamApi::onUploadExamAnswerFinished(QReplyTimeout *guard)
 {
-    takeUploadReply(guard, &PlatMgr::upload_exam_answer_result);
+    takeUploadReply(guard, &ExamApi::upload_exam_answer_result);
 }
 
-void PlatMgr::onUploadTikuExamAnswer(QReplyTimeout *guard)
+void ExamApi::onUploadTikuExamAnswer(QReplyTimeout *guard)
 {
-    takeUploadReply(guard, &PlatMgr::upload_tiku_exam_answer_result);
+    takeUploadReply(guard, &ExamApi::upload_tiku_exam_answer_result);
 }
 
 // A failed upload carries no record id (-1), so the caller never files answers under a record
 // the platform did not confirm.
-void PlatMgr::takeUploadReply(QReplyTimeout *guard, void (PlatMgr::*result)(int, QString, int))
+void ExamApi::takeUploadReply(QReplyTimeout *guard, void (ExamApi::*result)(int, QString, int))
 {
     Reply reply;
     const auto failed = [this, result](int code, const QString &msg) { (this->*result)(code, msg, -1); };

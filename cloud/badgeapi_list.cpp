@@ -1,8 +1,10 @@
 // Badges: the school's badge list for a class, the class's quota and the badge pictures.
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
-#include "cloud/classdatastore.h"
+#include "cloud/classdataapi.h"
+#include "cloud/downloadapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
 
@@ -11,17 +13,31 @@
 #include <QJsonArray>
 #include <QStringList>
 
-QList<Badge> PlatMgr::badgeList() const
+BadgeApi *BadgeApi::instance()
+{
+    return PlatMgr::instance()->badges();
+}
+
+BadgeApi::BadgeApi(PlatMgr &client) : PlatformArea(client), mBadges(std::make_unique<BadgeStore>()) {}
+
+BadgeApi::~BadgeApi() = default;
+
+void BadgeApi::clear()
+{
+    mBadges->clear();
+}
+
+const QList<Badge> &BadgeApi::badgeList() const
 {
     return mBadges->badgeList;
 }
 
-BadgeLimit PlatMgr::badgeLimit() const
+const BadgeLimit &BadgeApi::badgeLimit() const
 {
     return mBadges->badgeLimit;
 }
 
-void PlatMgr::get_badge_list(const QString &groupIds)
+void BadgeApi::get_badge_list(const QString &groupIds)
 {
     const QString u = url(Base::Platform, QStringLiteral("/badge/list.htm"));
     qDebug().noquote() << u;
@@ -29,10 +45,10 @@ void PlatMgr::get_badge_list(const QString &groupIds)
              encodeParams({{QStringLiteral("page"), QStringLiteral("1")},
                            {QStringLiteral("pageSize"), QStringLiteral("999")},
                            {QStringLiteral("groupIds"), groupIds}}),
-             &PlatMgr::onGetBadgeListRequestFinished);
+             &BadgeApi::onGetBadgeListRequestFinished);
 }
 
-void PlatMgr::onGetBadgeListRequestFinished(QReplyTimeout *guard)
+void BadgeApi::onGetBadgeListRequestFinished(QReplyTimeout *guard)
 {
     // A late reply keeps the list the pickers show; any other outcome starts from an empty one.
     if (!guard->isTimeout()) {
@@ -40,7 +56,7 @@ void PlatMgr::onGetBadgeListRequestFinished(QReplyTimeout *guard)
         mBadges->badgeListLoaded = false;
     }
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge list")}, &PlatMgr::get_badge_list_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge list")}, &BadgeApi::get_badge_list_result, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const Badge badge = Badge::fromJson(value.toObject());
@@ -55,27 +71,27 @@ void PlatMgr::onGetBadgeListRequestFinished(QReplyTimeout *guard)
     Q_EMIT get_badge_list_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::get_badge_limit(const QString &groupId)
+void BadgeApi::get_badge_limit(const QString &groupId)
 {
     mBadges->badgeLimit = BadgeLimit();
     const QString u =
         url(Base::Platform, QStringLiteral("/badgeissue/limit.htm"), {{QStringLiteral("groupId"), groupId}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetBadgeLimitRequestFinished);
+    sendGet(u, &BadgeApi::onGetBadgeLimitRequestFinished);
 }
 
-void PlatMgr::onGetBadgeLimitRequestFinished(QReplyTimeout *guard)
+void BadgeApi::onGetBadgeLimitRequestFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->badgeLimit = BadgeLimit();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge limit")}, &PlatMgr::get_badge_limit_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge limit")}, &BadgeApi::get_badge_limit_result, &reply))
         return;
     mBadges->badgeLimit = BadgeLimit::fromJson(reply.object.value(QLatin1String("datas")).toObject());
     Q_EMIT get_badge_limit_result(ReplyCode::Success, reply.msg);
 }
 
-QString PlatMgr::badge_img_url(int badgeId) const
+QString BadgeApi::badge_img_url(int badgeId) const
 {
     for (const Badge &badge : mBadges->badgeList) {
         if (badge.id == badgeId)
@@ -84,7 +100,7 @@ QString PlatMgr::badge_img_url(int badgeId) const
     return QString();
 }
 
-void PlatMgr::download_badge_images()
+void BadgeApi::download_badge_images()
 {
     if (mBadges->badgeList.isEmpty()) {
         Q_EMIT badge_image_download_result(true);
@@ -105,18 +121,19 @@ void PlatMgr::download_badge_images()
         tasks.append(DownloadTask(badge.imgUrl, path, QStringLiteral("badge_image"), false));
     }
     tasks.last().tag = QStringLiteral("badge_image_end");
-    mDownloadQueue.append(tasks);
+    for (const DownloadTask &task : qAsConst(tasks))
+        mClient.downloads()->enqueueDownload(task);
     // A download under way starts the next task when it ends. Starting one beside it could fetch
     // the same picture twice at once into one temporary file (a second list while the first is
     // still loading), so the queue is only started here when it is idle.
-    if (!mDownloading)
-        startNextDownload();
+    if (!mClient.downloads()->isDownloading())
+        mClient.downloads()->startNextDownload();
 }
 
-void PlatMgr::badge_aliases(QString &praise, QString &improve) const
+void BadgeApi::badge_aliases(QString &praise, QString &improve) const
 {
-    praise =
-        mClassData->positiveBadgeAlias.isEmpty() ? QStringLiteral("表扬") : mClassData->positiveBadgeAlias;
-    improve =
-        mClassData->negativeBadgeAlias.isEmpty() ? QStringLiteral("待改进") : mClassData->negativeBadgeAlias;
+    const QString positive = mClient.classes()->positiveBadgeAlias();
+    const QString negative = mClient.classes()->negativeBadgeAlias();
+    praise = positive.isEmpty() ? QStringLiteral("表扬") : positive;
+    improve = negative.isEmpty() ? QStringLiteral("待改进") : negative;
 }

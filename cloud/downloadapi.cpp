@@ -1,6 +1,10 @@
 // Download queue: platform files (badge and pet pictures, the pet archive, exam material) fetched
 // one after another. Each file is written to its path + "_tmp" and moved to its path only when
 // complete, so a half-loaded file never stands under its name.
+#include "cloud/downloadapi.h"
+
+#include "cloud/badgeapi.h"
+#include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/platmgr.h"
 
@@ -22,7 +26,19 @@ const char kTmpSuffix[] = "_tmp";
 const char kBadgeImageEndTag[] = "badge_image_end";
 } // namespace
 
-void PlatMgr::download_file(const QString &url, const QString &path, const QString &tag)
+DownloadApi *DownloadApi::instance()
+{
+    return PlatMgr::instance()->downloads();
+}
+
+DownloadApi::DownloadApi(PlatMgr &client) : PlatformArea(client) {}
+
+DownloadApi::~DownloadApi()
+{
+    waitForUnzip();
+}
+
+void DownloadApi::download_file(const QString &url, const QString &path, const QString &tag)
 {
     qInfo().noquote() << QStringLiteral("download_file: ") + path;
     mDownloadQueue.append(DownloadTask(url, path, tag, false));
@@ -30,7 +46,7 @@ void PlatMgr::download_file(const QString &url, const QString &path, const QStri
         startNextDownload();
 }
 
-void PlatMgr::startNextDownload()
+void DownloadApi::startNextDownload()
 {
     while (!mDownloadQueue.isEmpty()) {
         const DownloadTask task = mDownloadQueue.takeFirst();
@@ -41,16 +57,16 @@ void PlatMgr::startNextDownload()
         }
         Q_EMIT file_download_finished(task.path, 0);
         if (task.tag == QLatin1String(kBadgeImageEndTag))
-            Q_EMIT badge_image_download_result(true);
+            Q_EMIT mClient.badges()->badge_image_download_result(true);
         Q_EMIT file_download_state(mDownloadQueue.size());
     }
 }
 
-void PlatMgr::startDownload(const DownloadTask &task)
+void DownloadApi::startDownload(const DownloadTask &task)
 {
     mDownloading = true;
     QDir().mkpath(QFileInfo(task.path).path());
-    auto *download = new FileDownload(mManager, NetworkRequest(QUrl(task.url)), task.path, this);
+    auto *download = new FileDownload(mClient.mManager, NetworkRequest(QUrl(task.url)), task.path, this);
     download->setTemporaryPath(task.path + QLatin1String(kTmpSuffix));
     // However long the whole file takes, a transfer that goes quiet is given up.
     download->setStallTimeout(mDownloadStallTimeout);
@@ -58,7 +74,7 @@ void PlatMgr::startDownload(const DownloadTask &task)
     download->setKeepPartialOnFailure(true);
     if (task.tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         connect(download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
-            Q_EMIT pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
+            Q_EMIT mClient.pets()->pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
         });
     }
     connect(download, &FileDownload::finished, this, [this, download, task] {
@@ -68,7 +84,7 @@ void PlatMgr::startDownload(const DownloadTask &task)
     download->start();
 }
 
-void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task)
+void DownloadApi::OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task)
 {
     mDownloading = false;
     const QString &target = task.path;
@@ -95,7 +111,7 @@ void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadT
     Q_EMIT file_download_finished(target, code);
     Q_EMIT file_download_finished(target, code, tag);
     if (tag == QLatin1String(kBadgeImageEndTag)) {
-        Q_EMIT badge_image_download_result(true);
+        Q_EMIT mClient.badges()->badge_image_download_result(true);
     } else if (tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         unpackPetArchive(target);
         return;
@@ -107,7 +123,7 @@ void PlatMgr::OnFinishDownloadFile(const FileDownload &download, const DownloadT
 // The archive may be large, so it is unpacked beside the GUI thread. The queue waits for it: the
 // pictures queued after the archive are newer than it and must land after it, and the queue's
 // state reports the pictures complete only once they are on the disk.
-void PlatMgr::unpackPetArchive(const QString &zipPath)
+void DownloadApi::unpackPetArchive(const QString &zipPath)
 {
     mDownloading = true;
     const QString dest = DataDir::instance()->path + QStringLiteral("/pet/pet_image/");
@@ -127,7 +143,7 @@ void PlatMgr::unpackPetArchive(const QString &zipPath)
     thread->start();
 }
 
-void PlatMgr::waitForUnzip()
+void DownloadApi::waitForUnzip()
 {
     if (mUnzipThread)
         mUnzipThread->wait();

@@ -1,8 +1,9 @@
 // Courseware: the teacher's courseware list, mirrored as a tree of nodes and as files in a folder
 // of the teacher's own, downloaded one at a time.
-#include "cloud/platmgr.h"
+#include "cloud/coursewareapi.h"
 
 #include "cloud/coursewarestore.h"
+#include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
 #include "foundation/networkrequest.h"
@@ -50,33 +51,45 @@ void collectFiles(const CourseWare *node, QSet<QString> &paths)
 
 } // namespace
 
-CourseWare *PlatMgr::courseWare()
+CourseWareApi *CourseWareApi::instance()
+{
+    return PlatMgr::instance()->courseware();
+}
+
+CourseWareApi::CourseWareApi(PlatMgr &client)
+    : PlatformArea(client), mCourseWare(std::make_unique<CourseWareStore>())
+{
+}
+
+CourseWareApi::~CourseWareApi() = default;
+
+CourseWare *CourseWareApi::courseWare()
 {
     return &mCourseWare->root;
 }
 
 // ---- The list -----------------------------------------------------------------------------------
 
-void PlatMgr::get_my_courseware()
+void CourseWareApi::get_my_courseware()
 {
     requestCourseWareList(QUrl(url(Base::Platform, QStringLiteral("/courseware.htm")), QUrl::TolerantMode),
                           0);
 }
 
-void PlatMgr::requestCourseWareList(const QUrl &listUrl, int redirects)
+void CourseWareApi::requestCourseWareList(const QUrl &listUrl, int redirects)
 {
     NetworkRequest request(listUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = mManager->get(request);
+    QNetworkReply *reply = mClient.mManager->get(request);
     new ReplyStallTimeout(reply, mCourseWareStallTimeout);
     // A long list may take its time as long as it keeps coming, but not grow without bound.
     auto *guard = new QReplyTimeout(reply, std::chrono::milliseconds::zero());
-    guard->setMaxBodySize(mReplyMaxBytes);
+    guard->setMaxBodySize(mClient.mReplyMaxBytes);
     connect(guard, &QReplyTimeout::finished, this,
             [this, guard, redirects] { onGetMyCourseWareRequestFinished(guard, redirects); });
 }
 
-void PlatMgr::onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects)
+void CourseWareApi::onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects)
 {
     QNetworkReply *reply = guard->reply();
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -110,7 +123,7 @@ void PlatMgr::onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirec
     parse_courseware(body.left(body.size() - kListTrailer));
 }
 
-void PlatMgr::parse_courseware(const QByteArray &xml)
+void CourseWareApi::parse_courseware(const QByteArray &xml)
 {
     qDebug().noquote() << replyExcerpt(xml);
     QXmlStreamReader reader(xml);
@@ -150,7 +163,7 @@ void PlatMgr::parse_courseware(const QByteArray &xml)
     Q_EMIT finished_parse_courseware();
 }
 
-void PlatMgr::readCourseWareUser(const QString &userName)
+void CourseWareApi::readCourseWareUser(const QString &userName)
 {
     const bool changed = userName != mCourseWare->root.mName;
     mCourseWare->root.mName = userName;
@@ -163,7 +176,7 @@ void PlatMgr::readCourseWareUser(const QString &userName)
         mCourseWare->clear();
 }
 
-void PlatMgr::readCourseWareFile(const QXmlStreamAttributes &attributes)
+void CourseWareApi::readCourseWareFile(const QXmlStreamAttributes &attributes)
 {
     const QString dir = attributes.value(QLatin1String("dir")).toString();
     const QString name = attributes.value(QLatin1String("name")).toString();
@@ -215,7 +228,7 @@ void PlatMgr::readCourseWareFile(const QXmlStreamAttributes &attributes)
 
 // ---- Downloads ----------------------------------------------------------------------------------
 
-void PlatMgr::enqueueCourseWare(CourseWare *node)
+void CourseWareApi::enqueueCourseWare(CourseWare *node)
 {
     if (mCourseWareQueue.contains(node))
         return;
@@ -226,7 +239,7 @@ void PlatMgr::enqueueCourseWare(CourseWare *node)
         startCourseWareDownload();
 }
 
-void PlatMgr::startCourseWareDownload()
+void CourseWareApi::startCourseWareDownload()
 {
     if (mCourseWareQueue.isEmpty())
         return;
@@ -243,7 +256,7 @@ void PlatMgr::startCourseWareDownload()
     NetworkRequest request(QUrl(node->mUrl, QUrl::TolerantMode));
     // Redirects are followed by the download, one by one, so each is checked and logged.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    auto *download = new FileDownload(mManager, request, node->mLocalPath, this);
+    auto *download = new FileDownload(mClient.mManager, request, node->mLocalPath, this);
     download->setTemporaryPath(partialPath(node));
     download->setStallTimeout(mCourseWareStallTimeout);
     // A file shorter than the list says was cut off on its way.
@@ -258,14 +271,14 @@ void PlatMgr::startCourseWareDownload()
     download->start();
 }
 
-CourseWare *PlatMgr::currentCourseWare(const FileDownload *download) const
+CourseWare *CourseWareApi::currentCourseWare(const FileDownload *download) const
 {
     if (mCourseWareQueue.isEmpty() || mCourseWareQueue.first()->mReply != download)
         return nullptr;
     return mCourseWareQueue.first();
 }
 
-void PlatMgr::OnFinishedCourseWare(const FileDownload *download)
+void CourseWareApi::OnFinishedCourseWare(const FileDownload *download)
 {
     CourseWare *node = currentCourseWare(download);
     if (!node)
@@ -313,7 +326,7 @@ void PlatMgr::OnFinishedCourseWare(const FileDownload *download)
 
 // A file that failed waits a little before its next try, so that a platform that keeps failing
 // is not asked again and again without a pause.
-void PlatMgr::startNextCourseWareDownload()
+void CourseWareApi::startNextCourseWareDownload()
 {
     if (mCourseWareQueue.isEmpty())
         return;
@@ -333,7 +346,7 @@ void PlatMgr::startNextCourseWareDownload()
 
 // ---- Clean-up -----------------------------------------------------------------------------------
 
-void PlatMgr::cleanup_courseware_files()
+void CourseWareApi::cleanup_courseware_files()
 {
     const QString folder = mCourseWare->root.mLocalPath;
     // Before any list has named the teacher's folder there is nothing of ours to clean.

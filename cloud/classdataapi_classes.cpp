@@ -1,8 +1,9 @@
 // Classes: the teacher's group tree flattened into classes, and the small class queries (the
 // school of a class, the class a station is assigned to, assigning stations, the R4412 query).
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/qreplytimeout.h"
 
@@ -20,21 +21,33 @@ bool isClassStage(int eduCatalog)
 
 } // namespace
 
-QList<ClassGroup> PlatMgr::classGroups() const
+ClassDataApi *ClassDataApi::instance()
+{
+    return PlatMgr::instance()->classes();
+}
+
+ClassDataApi::ClassDataApi(PlatMgr &client)
+    : PlatformArea(client), mClassData(std::make_unique<ClassDataStore>())
+{
+}
+
+ClassDataApi::~ClassDataApi() = default;
+
+const QList<ClassGroup> &ClassDataApi::classGroups() const
 {
     return mClassData->classGroups;
 }
 
-void PlatMgr::get_group_list(int parent)
+void ClassDataApi::get_group_list(int parent)
 {
     const QString u = url(Base::Platform, QStringLiteral("/group/list.htm"),
                           parent > 0 ? PlatformParams{{QStringLiteral("parent"), QString::number(parent)}}
                                      : PlatformParams{});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetGroupListFinished);
+    sendGet(u, &ClassDataApi::onGetGroupListFinished);
 }
 
-void PlatMgr::onGetGroupListFinished(QReplyTimeout *guard)
+void ClassDataApi::onGetGroupListFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
         Q_EMIT get_group_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
@@ -56,7 +69,7 @@ void PlatMgr::onGetGroupListFinished(QReplyTimeout *guard)
     parseGroupList(body);
 }
 
-void PlatMgr::parseGroupList(const QByteArray &body)
+void ClassDataApi::parseGroupList(const QByteArray &body)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -71,7 +84,7 @@ void PlatMgr::parseGroupList(const QByteArray &body)
         // An object is only the envelope of a failure (or of no classes at all).
         const QJsonObject object = document.object();
         const int code = readReplyCode(object.value(QLatin1String("code")));
-        if (checkSessionInvalid(code)) {
+        if (mClient.checkSessionInvalid(code)) {
             qDebug() << "session invalid";
             return;
         }
@@ -88,7 +101,7 @@ void PlatMgr::parseGroupList(const QByteArray &body)
     Q_EMIT get_group_list_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::collectClassGroups(const QJsonObject &node)
+void ClassDataApi::collectClassGroups(const QJsonObject &node)
 {
     const QJsonArray children = node.value(QLatin1String("children")).toArray();
     if (!children.isEmpty()) {
@@ -103,33 +116,33 @@ void PlatMgr::collectClassGroups(const QJsonObject &node)
                                     node.value(QLatin1String("showName")).toString(), eduCatalog});
 }
 
-void PlatMgr::group_ids(QStringList &out)
+void ClassDataApi::group_ids(QStringList &out)
 {
     for (const ClassGroup &group : qAsConst(mClassData->classGroups))
         out.append(QString::number(group.id));
     mClassData->groupIds = out;
 }
 
-void PlatMgr::group_names(QStringList &out) const
+void ClassDataApi::group_names(QStringList &out) const
 {
     for (const ClassGroup &group : mClassData->classGroups)
         out.append(group.showName);
 }
 
-bool PlatMgr::is_head_teacher(const QString &classId) const
+bool ClassDataApi::is_head_teacher(const QString &classId) const
 {
-    return mTeacherInfo->headTeacherClasses.contains(classId);
+    return mClient.mTeacherInfo->headTeacherClasses.contains(classId);
 }
 
-void PlatMgr::query_class_info(const QString &classId)
+void ClassDataApi::query_class_info(const QString &classId)
 {
     const QString u =
         url(Base::CmdClient, QStringLiteral("/classinfo/query.htm"), {{QStringLiteral("groupId"), classId}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetClassInfoFinished);
+    sendGet(u, &ClassDataApi::onGetClassInfoFinished);
 }
 
-void PlatMgr::onGetClassInfoFinished(QReplyTimeout *guard)
+void ClassDataApi::onGetClassInfoFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout()) {
         Q_EMIT query_class_info_result(ReplyCode::Failed, QStringLiteral("网络连接超时"), 0);
@@ -148,15 +161,15 @@ void PlatMgr::onGetClassInfoFinished(QReplyTimeout *guard)
     Q_EMIT query_class_info_result(ReplyCode::Success, QString(), schoolId);
 }
 
-void PlatMgr::get_terminal_groupid(const QString &terminalId)
+void ClassDataApi::get_terminal_groupid(const QString &terminalId)
 {
     const QString u =
         url(Base::CmdClient, QStringLiteral("/getgroup.htm"), {{QStringLiteral("terminalId"), terminalId}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTerminalGroupIdFinished);
+    sendGet(u, &ClassDataApi::onGetTerminalGroupIdFinished);
 }
 
-void PlatMgr::onGetTerminalGroupIdFinished(QReplyTimeout *guard)
+void ClassDataApi::onGetTerminalGroupIdFinished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("get termianl group")};
     rules.checkSession = false;
@@ -172,34 +185,34 @@ void PlatMgr::onGetTerminalGroupIdFinished(QReplyTimeout *guard)
                                        obj.value(QLatin1String("groupId")).toInt());
 }
 
-void PlatMgr::group_assign(int assignGroupId, const QStringList &terminalIds)
+void ClassDataApi::group_assign(int assignGroupId, const QStringList &terminalIds)
 {
     const QString u = url(Base::Platform, QStringLiteral("/group/assign.htm"),
                           {{QStringLiteral("assignGroupId"), QString::number(assignGroupId)},
                            {QStringLiteral("terminalIds"), terminalIds.join(QLatin1Char(','))}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onAssignGroupFinished);
+    sendGet(u, &ClassDataApi::onAssignGroupFinished);
 }
 
-void PlatMgr::onAssignGroupFinished(QReplyTimeout *guard)
+void ClassDataApi::onAssignGroupFinished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("group assign")};
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::group_assign_result, &reply))
+    if (!takeReply(guard, rules, &ClassDataApi::group_assign_result, &reply))
         return;
     Q_EMIT group_assign_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::r4412_query(const QString &groupIds)
+void ClassDataApi::r4412_query(const QString &groupIds)
 {
     const QString u = url(Base::Platform, QStringLiteral("/schoolinform/groups4412.htm"),
                           {{QStringLiteral("groupIds"), groupIds}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onQueryR5530Finished);
+    sendGet(u, &ClassDataApi::onQueryR5530Finished);
 }
 
-void PlatMgr::onQueryR5530Finished(QReplyTimeout *guard)
+void ClassDataApi::onQueryR5530Finished(QReplyTimeout *guard)
 {
     ReplyRules rules{QStringLiteral("query r4412")};
     rules.checkSession = false;

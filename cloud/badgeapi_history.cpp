@@ -1,15 +1,16 @@
 // Badge history: the term's awards page by page (the teacher's, the parents', one batch's), and
 // changing points and remarks, approving and rejecting the parents' awards.
-#include "cloud/platmgr.h"
+#include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
-QString PlatMgr::historyBeginDate(const QString &termBegin, const QDate &today)
+QString BadgeApi::historyBeginDate(const QString &termBegin, const QDate &today)
 {
     if (!termBegin.isEmpty())
         return termBegin;
@@ -26,29 +27,29 @@ QString PlatMgr::historyBeginDate(const QString &termBegin, const QDate &today)
     return begin.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QList<BadgeDetail> PlatMgr::badgeDetails() const
+const QList<BadgeDetail> &BadgeApi::badgeDetails() const
 {
     return mBadges->badgeDetails;
 }
 
-QList<BadgeDetail> PlatMgr::parentBadgeDetails() const
+const QList<BadgeDetail> &BadgeApi::parentBadgeDetails() const
 {
     return mBadges->parentBadgeDetails;
 }
 
-QList<BadgeDetail> PlatMgr::batchBadgeDetails() const
+const QList<BadgeDetail> &BadgeApi::batchBadgeDetails() const
 {
     return mBadges->batchBadgeDetails;
 }
 
-void PlatMgr::get_badge_detail_list(int agentMode, int flagId)
+void BadgeApi::get_badge_detail_list(int agentMode, int flagId)
 {
     PlatformParams query{{QStringLiteral("page"), QStringLiteral("1")},
                          {QStringLiteral("pageSize"), QStringLiteral("10")},
-                         {QStringLiteral("teacherUserId"), QString::number(mTeacherUserId)},
+                         {QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())},
                          {QStringLiteral("batchMerge"), QStringLiteral("1")},
                          {QStringLiteral("status"), QStringLiteral("0,2")},
-                         {QStringLiteral("beginDate"), historyBeginDate(mTermBegin, mClock().date())},
+                         {QStringLiteral("beginDate"), historyBeginDate(mClient.termBegin(), clock().date())},
                          {QStringLiteral("sort"), QStringLiteral("1")},
                          {QStringLiteral("badgeNode"), QStringLiteral("1")},
                          {QStringLiteral("badgeResNode"), QStringLiteral("0")},
@@ -62,10 +63,10 @@ void PlatMgr::get_badge_detail_list(int agentMode, int flagId)
         query.append({QStringLiteral("groupId"), classId});
     const QString u = url(Base::Platform, QStringLiteral("/teacherbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetBadgeDetailListFinished);
+    sendGet(u, &BadgeApi::onGetBadgeDetailListFinished);
 }
 
-void PlatMgr::get_parent_badge_list(int mode, int flagId)
+void BadgeApi::get_parent_badge_list(int mode, int flagId)
 {
     PlatformParams query{{QStringLiteral("page"), QStringLiteral("1")},
                          {QStringLiteral("pageSize"), QStringLiteral("10")},
@@ -84,24 +85,24 @@ void PlatMgr::get_parent_badge_list(int mode, int flagId)
     else if (mode == 3)
         status = QStringLiteral("3");
     query.append({QStringLiteral("status"), status});
-    query.append({QStringLiteral("beginDate"), historyBeginDate(mTermBegin, mClock().date())});
+    query.append({QStringLiteral("beginDate"), historyBeginDate(mClient.termBegin(), clock().date())});
     const QString u = url(Base::Platform, QStringLiteral("/badge/parentbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetParentBadgeListFinished);
+    sendGet(u, &BadgeApi::onGetParentBadgeListFinished);
 }
 
-void PlatMgr::get_badge_batch_list(const QString &batchNumber)
+void BadgeApi::get_badge_batch_list(const QString &batchNumber)
 {
     const QString u = url(
         Base::Platform, QStringLiteral("/teacherbadge/batch/list.htm"),
         {{QStringLiteral("batchNumber"), batchNumber}, {QStringLiteral("status"), QStringLiteral("0,2,3")}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetBadgeBatchListFinished);
+    sendGet(u, &BadgeApi::onGetBadgeBatchListFinished);
 }
 
-void PlatMgr::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
-                               BadgeDetail (*parse)(const QJsonObject &),
-                               void (PlatMgr::*result)(int, QString))
+void BadgeApi::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
+                                BadgeDetail (*parse)(const QJsonObject &),
+                                void (BadgeApi::*result)(int, QString))
 {
     // A late reply keeps the rows the window has; any other outcome starts from none.
     if (!guard->isTimeout())
@@ -114,36 +115,36 @@ void PlatMgr::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<
     Q_EMIT(this->*result)(ReplyCode::Success, QString());
 }
 
-void PlatMgr::onGetBadgeDetailListFinished(QReplyTimeout *guard)
+void BadgeApi::onGetBadgeDetailListFinished(QReplyTimeout *guard)
 {
     takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadges->badgeDetails,
-                     &BadgeDetail::fromTeacherList, &PlatMgr::get_badge_detail_list_result);
+                     &BadgeDetail::fromTeacherList, &BadgeApi::get_badge_detail_list_result);
 }
 
-void PlatMgr::onGetParentBadgeListFinished(QReplyTimeout *guard)
+void BadgeApi::onGetParentBadgeListFinished(QReplyTimeout *guard)
 {
     takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadges->parentBadgeDetails,
-                     &BadgeDetail::fromParentList, &PlatMgr::get_parent_badge_list_result);
+                     &BadgeDetail::fromParentList, &BadgeApi::get_parent_badge_list_result);
 }
 
-void PlatMgr::onGetBadgeBatchListFinished(QReplyTimeout *guard)
+void BadgeApi::onGetBadgeBatchListFinished(QReplyTimeout *guard)
 {
     takeHistoryReply(guard, QStringLiteral("badge batch"), &mBadges->batchBadgeDetails,
-                     &BadgeDetail::fromBatchList, &PlatMgr::get_badge_batch_list_result);
+                     &BadgeDetail::fromBatchList, &BadgeApi::get_badge_batch_list_result);
 }
 
 // ---- Points, remarks and approval ---------------------------------------------------------------
 
-void PlatMgr::sendAudit(const PlatformParams &form)
+void BadgeApi::sendAudit(const PlatformParams &form)
 {
     const QString u = url(Base::Platform, QStringLiteral("/badge/issueaudit.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &PlatMgr::onBadgeIssueAuditFinished);
+    sendPost(u, body, &BadgeApi::onBadgeIssueAuditFinished);
 }
 
-void PlatMgr::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark)
+void BadgeApi::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark)
 {
     PlatformParams form{{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
                         {QStringLiteral("remark"), remark}};
@@ -153,7 +154,7 @@ void PlatMgr::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, cons
     sendAudit(form);
 }
 
-void PlatMgr::badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark)
+void BadgeApi::badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark)
 {
     sendAudit({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
                {QStringLiteral("remark"), remark},
@@ -161,7 +162,7 @@ void PlatMgr::badge_issue_audit_batch(const QString &batchNumber, int bonuspoint
                {QStringLiteral("batchEdit"), QStringLiteral("1")}});
 }
 
-void PlatMgr::badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark)
+void BadgeApi::badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark)
 {
     sendAudit({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
                {QStringLiteral("remark"), remark},
@@ -169,27 +170,27 @@ void PlatMgr::badge_issue_audit_one(int issueId, int bonuspoint, const QString &
                {QStringLiteral("batchEdit"), QStringLiteral("0")}});
 }
 
-void PlatMgr::onBadgeIssueAuditFinished(QReplyTimeout *guard)
+void BadgeApi::onBadgeIssueAuditFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &PlatMgr::badge_issue_audit_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &BadgeApi::badge_issue_audit_result, &reply))
         return;
     Q_EMIT badge_issue_audit_result(ReplyCode::Success, QString());
 }
 
-void PlatMgr::parent_badge_issue_audit(int issueId, int status)
+void BadgeApi::parent_badge_issue_audit(int issueId, int status)
 {
     const QString u = url(Base::Platform, QStringLiteral("/badge/parentissue/audit.htm"),
                           {{QStringLiteral("issueId"), QString::number(issueId)},
                            {QStringLiteral("status"), QString::number(status)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onParentBadgeIssueAuditFinished);
+    sendGet(u, &BadgeApi::onParentBadgeIssueAuditFinished);
 }
 
-void PlatMgr::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
+void BadgeApi::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &PlatMgr::parent_badge_issue_audit_result,
+    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &BadgeApi::parent_badge_issue_audit_result,
                    &reply))
         return;
     Q_EMIT parent_badge_issue_audit_result(ReplyCode::Success, QString());

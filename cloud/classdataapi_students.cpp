@@ -1,8 +1,9 @@
 // Student list: one class's roster kept as the platform's reply, byte for byte, in
 // "<data>/Info/students/<class id>.txt", which the roster store reads.
-#include "cloud/platmgr.h"
+#include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
@@ -15,16 +16,16 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-QString PlatMgr::studentListPath(const QString &classId)
+QString ClassDataApi::studentListPath(const QString &classId)
 {
     // The class id is read as a number, so the name can only ever be digits.
     return DataDir::instance()->path + QStringLiteral("/Info/students/%1.txt").arg(classId.toInt());
 }
 
-void PlatMgr::get_student_list(const QString &classId, int source, int classOrSocietyId)
+void ClassDataApi::get_student_list(const QString &classId, int source, int classOrSocietyId)
 {
     // Only classes the teacher is linked with are fetched; for any other the stored list stands.
-    const TeacherInfo &t = *mTeacherInfo;
+    const TeacherInfo &t = *mClient.mTeacherInfo;
     const bool linked = t.groupIds.contains(classId) || t.headTeacherClasses.contains(classId) ||
                         t.schoolMedalGroups.contains(classId) || t.teacherclasses.contains(classId) ||
                         mClassData->groupIds.contains(classId);
@@ -53,7 +54,7 @@ void PlatMgr::get_student_list(const QString &classId, int source, int classOrSo
              [this, classId](QReplyTimeout *guard) { onGetStudentListRequestFinished(guard, classId); });
 }
 
-void PlatMgr::onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId)
+void ClassDataApi::onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId)
 {
     if (guard->isTimeout()) {
         Q_EMIT get_student_list_result(ReplyCode::Timeout, QStringLiteral("网络超时"), false);

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "cloud/platformarea.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+struct Badge;
+struct BadgeDetail;
+struct BadgeLimit;
+struct BadgeRes;
+struct ProgressRank;
+struct StudentBadgeCount;
+struct UsedBadge;
+
+class BadgeStore;
+class QDate;
+
+// Badges: the school's badge list, the class's quota and the pictures, awards and their undoing,
+// the teacher's frequently used badges, counts and rankings, the history and its audit. The lists
+// read here are the store's own, valid until the next reply of the same request (or a login or
+// logout) changes them; callers copy what they keep.
+class BadgeApi : public QObject, public PlatformArea
+{
+    Q_OBJECT
+public:
+    // The program's cloud client's (PlatMgr::instance()->badges()).
+    static BadgeApi *instance();
+    explicit BadgeApi(PlatMgr &client);
+    ~BadgeApi() override;
+
+    // The school's badges for a class (its group id), and the class's quota.
+    void get_badge_list(const QString &groupIds);
+    void get_badge_limit(const QString &groupId);
+    // Queues the picture of every badge of the list into the data directory's "badge" folder.
+    void download_badge_images();
+    // The picture address of the first badge with that id, "" when there is none.
+    QString badge_img_url(int badgeId) const;
+    // The school's words for the two badge kinds, "表扬" and "待改进" by default.
+    void badge_aliases(QString &praise, QString &improve) const;
+    const QList<Badge> &badgeList() const;
+    const BadgeLimit &badgeLimit() const;
+
+    // Awards a badge for one reason to the students (ids joined with ","), perhaps also counting
+    // for their teams; teamIds "" for students alone.
+    void badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
+                     int calTeamBonusPoint, int lesson, int count, const QString &teamIds);
+    // Takes back the latest award of the badge to each of the students.
+    void undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint, int lesson);
+    // Takes back the awards with these issue ids, or every award of a batch.
+    void badge_undo(const QList<int> &issueIds);
+    void badge_undo_batch(const QString &batchNumber);
+
+    // The teacher's frequently used badges, stored on the platform per school.
+    void get_used_badge(int schoolId);
+    void update_used_badge(const QByteArray &json);
+    // Puts the pair first and uploads the whole list; refused while the stored list is not loaded.
+    void add_used_badge(const Badge &badge, const BadgeRes &res);
+    // The list, matched against the badge list (pictures and point limits) once both are loaded.
+    QList<UsedBadge> used_badges();
+
+    // The class totals of every student (with the pet points), a count filtered by badge kind,
+    // badge or issuer, and the weekly progress ranking.
+    void get_badge_count(const QString &groupId);
+    void get_badge_count1(const QString &groupId, int type, int issueRole, int badgeId);
+    void get_progress_rank(const QString &groupId, int badgeId);
+    const QList<StudentBadgeCount> &badgeCounts() const;
+    const QList<StudentBadgeCount> &badgeCounts1() const;
+    const QList<ProgressRank> &progressRanks() const;
+
+    // The term's awards page by page: the teacher's (agentMode 0 all, 1 through an agent, 2 in
+    // person, sent as "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's;
+    // flagId: the last row's id for the next page, -1 for the first.
+    void get_badge_detail_list(int agentMode, int flagId);
+    void get_parent_badge_list(int mode, int flagId);
+    void get_badge_batch_list(const QString &batchNumber);
+    // Changes points and remark of awards, of a batch, of one award.
+    void badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark);
+    void badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark);
+    void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
+    // Approves (status 0) or rejects (status 4) an award the parents gave.
+    void parent_badge_issue_audit(int issueId, int status);
+    const QList<BadgeDetail> &badgeDetails() const;
+    const QList<BadgeDetail> &parentBadgeDetails() const;
+    const QList<BadgeDetail> &batchBadgeDetails() const;
+    // The first day of the history: the term's begin, else the half-year's begin counted from
+    // `today` (2 February or 1 September).
+    static QString historyBeginDate(const QString &termBegin, const QDate &today);
+
+Q_SIGNALS:
+    // The pictures queued by download_badge_images() are in (or none were to fetch).
+    void badge_image_download_result(bool done);
+    void get_badge_list_result(int code, QString msg);
+    void get_badge_limit_result(int code, QString msg);
+    void badge_issue_result(int code, QString msg);
+    void undo_latest_badge_issue_result(int code, QString msg);
+    void badge_undo_result(int code, QString msg);
+    void get_used_badge_result(int code, QString msg);
+    void update_used_badge_result(int code, QString msg);
+    void get_badge_count_result(int code, QString msg);
+    void get_badge_count_result1(int code, QString msg);
+    void get_progress_rank_result(int code, QString msg);
+    void get_badge_detail_list_result(int code, QString msg);
+    void get_parent_badge_list_result(int code, QString msg);
+    void get_badge_batch_list_result(int code, QString msg);
+    void badge_issue_audit_result(int code, QString msg);
+    void parent_badge_issue_audit_result(int code, QString msg);
+
+private:
+    friend class PlatMgr;
+    // What a login or a logout forgets.
+    void clear();
+
+    void onGetBadgeListRequestFinished(QReplyTimeout *guard);
+    void onGetBadgeLimitRequestFinished(QReplyTimeout *guard);
+    void onBadgeIssueFinished(QReplyTimeout *guard);
+    void onUndoLatestBadgeIssueFinished(QReplyTimeout *guard);
+    void onBadgeUndoFinished(QReplyTimeout *guard);
+    void onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId);
+    void onUpdateUsedBadgeFinished(QReplyTimeout *guard);
+    void onGetBadgeCountFinished(QReplyTimeout *guard);
+    void onGetBadgeCountFinished1(QReplyTimeout *guard);
+    void onGetProgressRankFinished(QReplyTimeout *guard);
+    void onGetBadgeDetailListFinished(QReplyTimeout *guard);
+    void onGetParentBadgeListFinished(QReplyTimeout *guard);
+    void onGetBadgeBatchListFinished(QReplyTimeout *guard);
+    void onBadgeIssueAuditFinished(QReplyTimeout *guard);
+    void onParentBadgeIssueAuditFinished(QReplyTimeout *guard);
+    // The shared steps of the three history lists into `rows`.
+    void takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
+                          BadgeDetail (*parse)(const QJsonObject &), void (BadgeApi::*result)(int, QString));
+    void sendAudit(const PlatformParams &form);
+
+    const std::unique_ptr<BadgeStore> mBadges;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "cloud/platformarea.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct ClassGroup;
+struct SeatGroup;
+struct Team;
+struct TeamCompeteResult;
+struct TeamInfo;
+
+class ClassDataStore;
+
+// Class data: the classes of the teacher's group tree and the small class queries, the roster
+// files, teams and seat charts, the school's badge words and the team scores. The lists read here
+// are the store's own, valid until the next reply of the same request (or a logout) changes them;
+// callers copy what they keep.
+class ClassDataApi : public QObject, public PlatformArea
+{
+    Q_OBJECT
+public:
+    // The program's cloud client's (PlatMgr::instance()->classes()).
+    static ClassDataApi *instance();
+    explicit ClassDataApi(PlatMgr &client);
+    ~ClassDataApi() override;
+
+    // Classes of the teacher's group tree.
+    void get_group_list(int parent);
+    void group_ids(QStringList &out);
+    void group_names(QStringList &out) const;
+    const QList<ClassGroup> &classGroups() const;
+    bool is_head_teacher(const QString &classId) const;
+    void query_class_info(const QString &classId);
+    void get_terminal_groupid(const QString &terminalId);
+    void group_assign(int assignGroupId, const QStringList &terminalIds);
+    void r4412_query(const QString &groupIds);
+
+    // The roster file "<data>/Info/students/<class id>.txt".
+    void get_student_list(const QString &classId, int source, int classOrSocietyId);
+    static QString studentListPath(const QString &classId);
+
+    // Teams and seat charts per class and team kind (0 public, 1 and 4 the teacher's own).
+    void get_team(const QString &classId, int kind);
+    void save_team(const QString &classId, int kind, const Team &team);
+    void delete_team(const QStringList &teamIds, int kind);
+    void get_team_seat(const QString &classId, int kind);
+    void upload_team_seat(const QString &classId, int kind, const QByteArray &layout);
+    QList<Team> team_data(const QString &classId, int kind, bool *found = nullptr) const;
+    QList<Team> current_team_data() const;
+    // The stored chart, empty unless it still fits the stored teams of the same class and kind.
+    // The blocks stay owned by the client and valid until the chart is replaced or the teacher
+    // logs out; callers copy them.
+    QList<SeatGroup *> team_seat_data(const QString &classId, int kind, bool *found = nullptr) const;
+    QList<SeatGroup *> current_team_seat_data() const;
+    // "<data>/seat/seat_<class id>_<kind>.config"; empty when the class id would lead out of the
+    // seat folder.
+    static QString teamSeatFilePath(const QString &classId, int kind);
+
+    // The school's own words for praise and needs-improvement badges; empty: the default words.
+    void get_school_config(const QString &classId);
+    QString positiveBadgeAlias() const;
+    QString negativeBadgeAlias() const;
+
+    // Team points of a class's day and lesson, and the upload of a finished group competition.
+    void get_team_compete(const QString &classId, QString lesson, const QString &day);
+    void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
+                                    const QString &day, QString totalTime, QList<TeamInfo *> teams);
+    const QList<TeamCompeteResult> &team_compete_results() const;
+
+Q_SIGNALS:
+    void get_group_list_result(int code, QString msg);
+    void query_class_info_result(int code, QString msg, int schoolId);
+    void get_terminal_groupid_result(int code, QString msg, int groupId);
+    void group_assign_result(int code, QString msg);
+    void r4412_query_result(int code, QString msg, int result);
+    void get_student_list_result(int code, QString path, bool changed);
+    void get_team_result(int code, QString msg);
+    void save_team_result(int code, QString msg);
+    void delete_team_result(int code, QString msg);
+    void get_team_seat_result(int code, QString msg);
+    void upload_team_seat_result(int code, QString msg);
+    void get_school_config_result(int code, QString msg);
+    void get_team_compete_result(int code, QString msg);
+    void upload_team_compete_scores_result(int code, QString msg, int taskId);
+
+private:
+    friend class PlatMgr;
+
+    void onGetGroupListFinished(QReplyTimeout *guard);
+    void parseGroupList(const QByteArray &body);
+    void collectClassGroups(const QJsonObject &node);
+    void onGetClassInfoFinished(QReplyTimeout *guard);
+    void onGetTerminalGroupIdFinished(QReplyTimeout *guard);
+    void onAssignGroupFinished(QReplyTimeout *guard);
+    void onQueryR5530Finished(QReplyTimeout *guard);
+    void onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId);
+    void onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind);
+    void onSaveTeamFinished(QReplyTimeout *guard);
+    void onDeleteTeamFinished(QReplyTimeout *guard);
+    void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
+    void onUploadTeamSeatFinished(QReplyTimeout *guard);
+    void onGetSchoolConfigFinished(QReplyTimeout *guard);
+    void onTeamResultRequestFinished(QReplyTimeout *guard);
+    void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
+
+    const std::unique_ptr<ClassDataStore> mClassData;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "cloud/platformarea.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+struct TimetableLesson;
+
+class ClassOutTipDialog;
+class QTimer;
+class TimetableStore;
+
+// The lessons of the day and the timers that follow them: the class's timetable, the class-over
+// tip after the teacher's use time, and the class board between lessons while nobody is logged in.
+class LessonApi : public QObject, public PlatformArea
+{
+    Q_OBJECT
+public:
+    // The program's cloud client's (PlatMgr::instance()->timetable()).
+    static LessonApi *instance();
+    explicit LessonApi(PlatMgr &client);
+    ~LessonApi() override;
+
+    void get_class_timetable(const QString &classId, const QString &date);
+    int secs_to_lesson_end() const;
+    int current_lesson() const;
+    QString current_course() const;
+    QString current_lesson_teacher() const;
+    const QList<TimetableLesson> &lessons() const;
+    bool inLesson() const;
+
+    // Seconds of use before the class-over tip; 0 or less: no limit. Takes effect at the next login.
+    void setClassOutTime(int seconds);
+    // How long after the teacher stops using the program the class board is asked for (5 s).
+    void setClassOutDelay(int ms) { mClassOutDelayMs = ms; }
+
+public Q_SLOTS:
+    void onTimeoutForLogin();
+    void onResume();
+    void onStop();
+    void onTimeoutForClassOut();
+    void resetTimerForClassOut(int role);
+
+Q_SIGNALS:
+    void class_out();
+    void get_class_timetable_result(int code, QString msg);
+
+private:
+    friend class PlatMgr;
+    // The use-time timer runs from a login to the next logout.
+    void startUseTime();
+    void stopUseTime();
+    void clear();
+
+    void onGetClassTimetableFinished(QReplyTimeout *guard);
+
+    QTimer *mUseTimeTimer = nullptr;
+    QTimer *mClassOutTimer = nullptr;
+    int mUseTime = 3000;
+    int mClassOutDelayMs = 5000;
+    QPointer<ClassOutTipDialog> mClassOutTip;
+    const std::unique_ptr<TimetableStore> mTimetable;
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "cloud/platformapi.h"
+#include "cloud/replycode.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+class PlatMgr;
+class QObject;
+class QTimer;
+class QReplyTimeout;
+
+// What every request family of the cloud client shares: building a request's URL, sending it
+// through the client's current network manager and the reply steps all families run (time-out,
+// parse, code, session check). A family's class derives from it (publicly, next to QObject) and
+// names its own reply slots and result signals; the client behind it (PlatMgr) owns the
+// session, the network managers and the families.
+//
+// A request method builds its URL with url() (or a form with encodeParams()) and sends it with
+// sendGet()/sendPost(), naming its reply slot. The slot passes the guard to takeReply() with its
+// ReplyRules and result signal (or a lambda for signals with more values) and, when that returns
+// true, reads the payload from Reply::object. A reply that needs values of its request besides
+// the body (the class asked for, the students) is sent with a handler that captures them and
+// passes them on to the slot.
+class PlatformArea
+{
+public:
+    PlatformArea(const PlatformArea &) = delete;
+    PlatformArea &operator=(const PlatformArea &) = delete;
+
+protected:
+    explicit PlatformArea(PlatMgr &client) : mClient(client) {}
+    ~PlatformArea() = default;
+
+    enum class Base { Platform, CmdClient, Cmd };
+    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
+    using ResultFn = std::function<void(int code, const QString &msg)>;
+
+    // How one request's reply departs from the shared steps.
+    struct ReplyRules
+    {
+        // Names the request in log lines: "<name> parse json error: ...".
+        QString name;
+        bool checkSession = true;
+        // A non-empty body that is not JSON gives (-1, "数据错误") instead of (1, "数据格式错误").
+        bool unreadableIsDataError = false;
+        // False: a time-out is only logged ("<name> timeout"), no result.
+        bool timeoutIsResult = true;
+        // True: every code comes back to the caller, which reads it itself.
+        bool anyCode = false;
+        // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
+        // means something else.
+        int emptyBodyCode = ReplyCode::Failed;
+    };
+    struct Reply
+    {
+        int code = ReplyCode::BadReply;
+        QString msg;
+        QJsonObject object;
+        QByteArray body;
+    };
+
+    // base + path, then the query: "?" and the percent-encoded pairs.
+    QString url(Base base, const QString &path, const PlatformParams &query = {}) const;
+
+    // Sends behind a reply guard; `handler` (may be null) runs with the guard when the reply has
+    // finished.
+    QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
+    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
+    // The same with a reply slot of the family's class.
+    template <class Api> QReplyTimeout *sendGet(const QString &url, void (Api::*slot)(QReplyTimeout *))
+    {
+        return sendGet(url, handlerOf(slot));
+    }
+    template <class Api>
+    QReplyTimeout *sendPost(const QString &url, const QByteArray &form, void (Api::*slot)(QReplyTimeout *))
+    {
+        return sendPost(url, form, handlerOf(slot));
+    }
+
+    // How the transfer of a finished reply ended, settled before anything of its body is used.
+    enum class Transfer {
+        Whole,     // a 2xx answer whose body arrived complete
+        Broken,    // no answer or part of one: a network error, a cut-off or oversized body,
+                   // a redirect not followed
+        HttpError, // the server answered with an error status
+    };
+    // Reads the guard's state after its body has been read (logs what went wrong under `name`).
+    static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
+
+    // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
+    // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
+    // `result` (or, for an invalid session, through the session handling).
+    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
+    template <class Api>
+    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, void (Api::*result)(int, QString),
+                   Reply *reply)
+    {
+        Api *api = static_cast<Api *>(this);
+        return takeReply(guard, rules,
+                         ResultFn([api, result](int code, const QString &msg) { (api->*result)(code, msg); }),
+                         reply);
+    }
+
+    // The client's clock (PlatMgr::setClock()) and its time of day.
+    QDateTime clock() const;
+    QTime now() const { return clock().time(); }
+    // A timer interval of `seconds`, at least one second.
+    static int intervalMs(qint64 seconds);
+    // A timer of `parent`'s named for the tests that look for it.
+    static QTimer *newTimer(QObject *parent, const char *name, int intervalMs);
+
+    PlatMgr &mClient;
+
+private:
+    template <class Api> ReplyHandler handlerOf(void (Api::*slot)(QReplyTimeout *))
+    {
+        if (!slot)
+            return ReplyHandler();
+        Api *api = static_cast<Api *>(this);
+        return [api, slot](QReplyTimeout *guard) { (api->*slot)(guard); };
+    }
+};
