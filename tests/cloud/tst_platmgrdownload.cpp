@@ -55,8 +55,8 @@ QByteArray noise(int size, uint seed)
     return out;
 }
 
-using Finished2 = void (PlatMgr::*)(QString, int);
-using Finished3 = void (PlatMgr::*)(QString, int, QString);
+using Finished2 = void (DownloadApi::*)(QString, int);
+using Finished3 = void (DownloadApi::*)(QString, int, QString);
 const Finished2 kFinished2 = &DownloadApi::file_download_finished;
 const Finished3 kFinished3 = &DownloadApi::file_download_finished;
 

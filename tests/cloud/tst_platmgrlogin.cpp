@@ -2,6 +2,7 @@
 // logins, the heartbeat, the logout, the QR-key login and acting for another teacher.
 #include "cloudtest.h"
 
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
