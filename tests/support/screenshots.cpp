@@ -427,10 +427,12 @@ bool checkShownWindowsText()
 void watchWindowsText()
 {
     static bool watching = false;
-    if (watching || !qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+    // Test programs without widgets run on a QCoreApplication: nothing to watch there.
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (watching || !app || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     watching = true;
-    qApp->installEventFilter(new HiddenWindowTextCheck(qApp));
+    app->installEventFilter(new HiddenWindowTextCheck(app));
 }
 
 bool labelTextFits(const QLabel *label)
