@@ -48,7 +48,13 @@ private Q_SLOTS:
     void settingsAskTheLoggedInTeacher();
 
 private:
-    QTimer *timer(const char *name) const { return mMgr->findChild<QTimer *>(QLatin1String(name)); }
+    // The session's timers sit on the client, the lesson timers on its timetable family.
+    QTimer *timer(const char *name) const
+    {
+        if (auto *t = mMgr->findChild<QTimer *>(QLatin1String(name)))
+            return t;
+        return mMgr->timetable()->findChild<QTimer *>(QLatin1String(name));
+    }
 
     std::unique_ptr<CloudTest> mCloud;
     std::unique_ptr<PlatMgr> mMgr;
