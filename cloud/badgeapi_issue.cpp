@@ -47,7 +47,7 @@ void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
     if (!takeReply(guard, rules, &BadgeApi::badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "badge issue code: " << reply.code;
-    if (mClient.checkSessionInvalid(reply.code)) {
+    if (checkSessionInvalid(reply.code)) {
         qDebug() << "session invalid";
         return;
     }

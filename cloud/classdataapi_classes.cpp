@@ -84,7 +84,7 @@ void ClassDataApi::parseGroupList(const QByteArray &body)
         // An object is only the envelope of a failure (or of no classes at all).
         const QJsonObject object = document.object();
         const int code = readReplyCode(object.value(QLatin1String("code")));
-        if (mClient.checkSessionInvalid(code)) {
+        if (checkSessionInvalid(code)) {
             qDebug() << "session invalid";
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/settings.h"
 
 #include <QDebug>
 #include <QNetworkReply>
@@ -92,4 +93,14 @@ QTimer *PlatformArea::newTimer(QObject *parent, const char *name, int intervalMs
     timer->setObjectName(QLatin1String(name));
     timer->setInterval(intervalMs);
     return timer;
+}
+
+int PlatformArea::configuredClassId()
+{
+    return Settings::instance()->groupId().trimmed().toInt();
+}
+
+bool PlatformArea::checkSessionInvalid(int code)
+{
+    return mClient.checkSessionInvalid(code);
 }

@@ -107,6 +107,11 @@ protected:
                          reply);
     }
 
+    // The class this computer is configured for (settings), 0 when there is none.
+    static int configuredClassId();
+    // The session check of a reply that runs it by hand (PlatMgr::checkSessionInvalid()).
+    bool checkSessionInvalid(int code);
+
     // The client's clock (PlatMgr::setClock()) and its time of day.
     QDateTime clock() const;
     QTime now() const { return clock().time(); }

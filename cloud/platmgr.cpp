@@ -10,6 +10,7 @@
 #include "cloud/petapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platformcookiejar.h"
+#include "cloud/qrloginapi.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/httpaccessmanager.h"
 #include "foundation/networkrequest.h"
@@ -64,7 +65,8 @@ PlatMgr::PlatMgr(QObject *parent)
       mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
       mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
       mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
-      mLessonApi(std::make_unique<LessonApi>(*this)), mDownloadApi(std::make_unique<DownloadApi>(*this))
+      mLessonApi(std::make_unique<LessonApi>(*this)), mDownloadApi(std::make_unique<DownloadApi>(*this)),
+      mQrLoginApi(std::make_unique<QrLoginApi>(*this))
 {
     mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =

@@ -55,6 +55,7 @@ class DownloadApi;
 class ExamApi;
 class LessonApi;
 class PetApi;
+class QrLoginApi;
 
 class QNetworkAccessManager;
 class QPixmap;
@@ -74,7 +75,7 @@ class QXmlStreamAttributes;
 // invalid session is open, which consumes every -2).
 //
 // The request families are classes of their own (ExamApi, BadgeApi, PetApi, CourseWareApi,
-// ClassDataApi, LessonApi, DownloadApi), which the client makes and owns and hands out by
+// ClassDataApi, LessonApi, DownloadApi, QrLoginApi), which the client makes and owns and hands out by
 // accessor; what stays here is the session, the app menu and the request and reply steps all
 // families share (PlatformArea).
 class PlatMgr : public QObject, public PlatformArea
@@ -94,6 +95,7 @@ public:
     ExamApi *exams() const { return mExamApi.get(); }
     LessonApi *timetable() const { return mLessonApi.get(); }
     PetApi *pets() const { return mPetApi.get(); }
+    QrLoginApi *qrLogin() const { return mQrLoginApi.get(); }
 
     // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
 
@@ -131,10 +133,6 @@ public:
 
     void login(const QString &userName, const QString &password);
     void logout();
-    void create_key();
-    void get_qrcode(const QString &key);
-    bool load_qrcode_image(QPixmap &pixmap) const;
-    void scan_key(const QString &key);
     void choose_authorizer(int authorizerUserId);
     void get_teacher_id();
     void heartbeat();
@@ -157,10 +155,6 @@ public:
 
     void get_app_menu(int classId);
 
-public Q_SLOTS:
-    void OnRequestFinished(QNetworkReply *reply);
-    void onTimeoutForKeepSession();
-
 Q_SIGNALS:
     // Session level.
     void session_invalid();
@@ -169,20 +163,18 @@ Q_SIGNALS:
     // Login and session.
     void login_result(int code, QString msg);
     void heartbeat_result(int code, QString msg);
-    void create_key_result(int code, QString keyOrMsg);
-    void get_qrcode_result(int code, QString msg);
-    void scan_key_result(int code, QString msg);
     void get_teacher_id_result(int code, QString msg);
     // App menu.
     void get_app_menu_result(int code, QString msg);
 
-public:
+private:
     // The session check of the replies that run it: on -2 logs out, emits session_invalid() and
     // opens a login window; true when the reply is consumed that way. A -2 answering a request of
     // an ended session is left to the caller (false) and the session in use stays.
     bool checkSessionInvalid(int code);
+    void OnRequestFinished(QNetworkReply *reply);
+    void onTimeoutForKeepSession();
 
-private:
     // ---- Requests and replies (platmgr.cpp) -----------------------------------------------------
     //
     // The request families send and take their replies through PlatformArea, which runs these.
@@ -193,6 +185,8 @@ private:
     friend class DownloadApi;
     // The class requests read the teacher's record of the login.
     friend class ClassDataApi;
+    // A scanned QR key opens the session as an account login does.
+    friend class QrLoginApi;
 
     // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
     // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
@@ -220,9 +214,6 @@ private:
     void leaveSession();
     void requestTermDateRange();
     void onGetTermDateRangeFinished(QReplyTimeout *guard);
-    void onCreateKeyFinished(QReplyTimeout *guard);
-    void onGetQrcodeFinished(QReplyTimeout *guard);
-    void onScanKeyFinished(QReplyTimeout *guard);
     void onGetTeacherIdFinished(QReplyTimeout *guard);
     void onHeartBeatRequestFinished(QReplyTimeout *guard);
 
@@ -249,7 +240,6 @@ private:
     const std::unique_ptr<TeacherInfo> mTeacherInfo;
     int mTeacherUserId = -1;
     int mTeacherSid = -1;
-    QByteArray mQrcodeImage;
     QString mTermBegin;
     QString mTermEnd;
     bool mAppMenuRequested = false;
@@ -265,4 +255,5 @@ private:
     const std::unique_ptr<CourseWareApi> mCourseWareApi;
     const std::unique_ptr<LessonApi> mLessonApi;
     const std::unique_ptr<DownloadApi> mDownloadApi;
+    const std::unique_ptr<QrLoginApi> mQrLoginApi;
 };

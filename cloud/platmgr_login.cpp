@@ -1,37 +1,16 @@
-// Login and session: account and QR-key login, acting for another teacher, the staff id, the
-// term range, the heartbeat and the logout.
+// Login and session: account login (the QR-key login is QrLoginApi's), acting for another
+// teacher, the staff id, the term range, the heartbeat and the logout.
 #include "cloud/platmgr.h"
 
 #include "cloud/lessonapi.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
 #include "foundation/qreplytimeout.h"
-#include "foundation/settings.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QPixmap>
 #include <QTimer>
-
-namespace {
-
-// The configured class of this computer, when there is one.
-int configuredClassId()
-{
-    return Settings::instance()->groupId().trimmed().toInt();
-}
-
-// The QR login key lets whoever holds it take over the session once the phone has scanned it,
-// so it never reaches the log.
-QString maskKey(QString url, const QString &key)
-{
-    if (!key.isEmpty())
-        url.replace(QString::fromLatin1(QUrl::toPercentEncoding(key)), QStringLiteral("***"));
-    return url;
-}
-
-} // namespace
 
 TeacherInfo PlatMgr::teacherInfo() const
 {
@@ -157,83 +136,6 @@ void PlatMgr::onGetTermDateRangeFinished(QReplyTimeout *guard)
         return;
     mTermBegin = reply.object.value(QLatin1String("termBegin")).toString();
     mTermEnd = reply.object.value(QLatin1String("termEnd")).toString();
-}
-
-// ---- QR-key login -------------------------------------------------------------------------------
-
-void PlatMgr::create_key()
-{
-    const QString u = url(Base::Cmd, QStringLiteral("/createkey.htm"));
-    qInfo().noquote() << QStringLiteral("create key url: ") + u;
-    sendGet(u, &PlatMgr::onCreateKeyFinished);
-}
-
-void PlatMgr::onCreateKeyFinished(QReplyTimeout *guard)
-{
-    ReplyRules rules{QStringLiteral("create key")};
-    rules.checkSession = false;
-    rules.unreadableIsDataError = true;
-    Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::create_key_result, &reply))
-        return;
-    Q_EMIT create_key_result(ReplyCode::Success, jsonText(reply.object.value(QLatin1String("obj"))));
-}
-
-void PlatMgr::get_qrcode(const QString &key)
-{
-    const QString u = url(Base::Cmd, QStringLiteral("/getqrcode.htm"), {{QStringLiteral("key"), key}});
-    qDebug().noquote() << maskKey(u, key);
-    sendGet(u, &PlatMgr::onGetQrcodeFinished);
-}
-
-void PlatMgr::onGetQrcodeFinished(QReplyTimeout *guard)
-{
-    if (guard->isTimeout()) {
-        Q_EMIT get_qrcode_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
-        return;
-    }
-    const QByteArray image = guard->readAll();
-    if (checkTransfer(guard, QStringLiteral("get qrcode")) != Transfer::Whole) {
-        qWarning() << "get qrcode failed:" << guard->error();
-        Q_EMIT get_qrcode_result(ReplyCode::Failed, QStringLiteral("下载二维码失败"));
-        return;
-    }
-    mQrcodeImage = image;
-    Q_EMIT get_qrcode_result(ReplyCode::Success, QString());
-}
-
-bool PlatMgr::load_qrcode_image(QPixmap &pixmap) const
-{
-    return !mQrcodeImage.isEmpty() && pixmap.loadFromData(mQrcodeImage);
-}
-
-void PlatMgr::scan_key(const QString &key)
-{
-    PlatformParams query{{QStringLiteral("key"), key}, {QStringLiteral("type"), QStringLiteral("pc")}};
-    const int classId = configuredClassId();
-    if (classId > 0)
-        query.append({QStringLiteral("groupId"), QString::number(classId)});
-    const QString u = url(Base::Cmd, QStringLiteral("/scankey.htm"), query);
-    qInfo().noquote() << QStringLiteral("scan key: ") + maskKey(u, key);
-    sendGet(u, &PlatMgr::onScanKeyFinished);
-}
-
-void PlatMgr::onScanKeyFinished(QReplyTimeout *guard)
-{
-    ReplyRules rules{QStringLiteral("scan key")};
-    rules.checkSession = false;
-    rules.unreadableIsDataError = true;
-    rules.anyCode = true;
-    // Code 1 means "scanned" here, so no reply at all must not read as 1.
-    rules.emptyBodyCode = ReplyCode::BadReply;
-    Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::scan_key_result, &reply))
-        return;
-    qDebug().noquote() << QStringLiteral("scan key result: ") + replyExcerpt(reply.body);
-    Q_EMIT scan_key_result(reply.code, reply.msg);
-    // Code 1: the phone scanned the key and the platform logged this computer in.
-    if (reply.code == 1)
-        applyLoginData(reply.object.value(QLatin1String("obj")).toObject());
 }
 
 // ---- Acting teacher and staff id ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/qrloginapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/progressbar.h"
@@ -153,9 +154,9 @@ void LoginWindow::connectPlatform()
     connect(p->classes(), &ClassDataApi::get_school_config_result, this,
             &LoginWindow::onGetSchoolConfigResult);
     ClassDataLoad::connectAnswers(p, this);
-    connect(p, &PlatMgr::create_key_result, this, &LoginWindow::onCreateKeyResult);
-    connect(p, &PlatMgr::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
-    connect(p, &PlatMgr::scan_key_result, this, &LoginWindow::onScanKeyResult);
+    connect(p->qrLogin(), &QrLoginApi::create_key_result, this, &LoginWindow::onCreateKeyResult);
+    connect(p->qrLogin(), &QrLoginApi::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
+    connect(p->qrLogin(), &QrLoginApi::scan_key_result, this, &LoginWindow::onScanKeyResult);
     connect(p, &PlatMgr::logout_platform, this, &LoginWindow::forgetEndedSessionRequests);
 }
 

@@ -4,6 +4,7 @@
 #include "shell/loginwindow.h"
 
 #include "cloud/platmgr.h"
+#include "cloud/qrloginapi.h"
 #include "foundation/progressbar.h"
 
 #include <QDebug>
@@ -28,7 +29,7 @@ void LoginWindow::fetchQrCode()
     mForm.qrcodeProgressBar->start();
     mForm.btnReGetQRCode->hide();
     mForm.labelQRCode->hide();
-    mPlatMgr->create_key();
+    mPlatMgr->qrLogin()->create_key();
 }
 
 void LoginWindow::showQrStatus(const QString &text)
@@ -76,7 +77,7 @@ void LoginWindow::onCreateKeyResult(int code, QString keyOrMsg)
     // The key stands for the teacher's login until it expires: it never goes to the log.
     mQrKey = keyOrMsg;
     mQrStep = QrStep::FetchingPicture;
-    mPlatMgr->get_qrcode(mQrKey);
+    mPlatMgr->qrLogin()->get_qrcode(mQrKey);
 }
 
 void LoginWindow::onGetQRcodeResult(int code, QString text)
@@ -92,7 +93,7 @@ void LoginWindow::onGetQRcodeResult(int code, QString text)
     mQrShown = true;
     mForm.labelQRCodeStatus->hide();
     QPixmap picture;
-    if (!mPlatMgr->load_qrcode_image(picture)) {
+    if (!mPlatMgr->qrLogin()->load_qrcode_image(picture)) {
         qWarning() << "qrcode picture unreadable";
         stopQrCode(QStringLiteral("获取二维码失败:") + text);
         return;
@@ -106,7 +107,7 @@ void LoginWindow::onGetQRcodeResult(int code, QString text)
 void LoginWindow::sendScanKey()
 {
     mScanPending = true;
-    mPlatMgr->scan_key(mQrKey);
+    mPlatMgr->qrLogin()->scan_key(mQrKey);
 }
 
 void LoginWindow::onTimeoutToScanQRCode()

@@ -4,6 +4,7 @@
 
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/qrloginapi.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
@@ -364,25 +365,25 @@ void TestPlatMgrLogin::logout()
 void TestPlatMgrLogin::qrKeyLogin()
 {
     Settings::instance()->setClassInfo(QStringLiteral("班"), QStringLiteral("101"));
-    QSignalSpy created(mMgr.get(), &PlatMgr::create_key_result);
-    mMgr->create_key();
+    QSignalSpy created(mMgr->qrLogin(), &QrLoginApi::create_key_result);
+    mMgr->qrLogin()->create_key();
     QVERIFY(created.wait());
     QCOMPARE(created.first().at(0).toInt(), 0);
     const QString key = created.first().at(1).toString();
     QVERIFY(!key.isEmpty());
 
     QPixmap picture;
-    QVERIFY(!mMgr->load_qrcode_image(picture));
-    QSignalSpy qrcode(mMgr.get(), &PlatMgr::get_qrcode_result);
-    mMgr->get_qrcode(key);
+    QVERIFY(!mMgr->qrLogin()->load_qrcode_image(picture));
+    QSignalSpy qrcode(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
+    mMgr->qrLogin()->get_qrcode(key);
     QVERIFY(qrcode.wait());
     QCOMPARE(qrcode.first(), QList<QVariant>({0, QString()}));
-    QVERIFY(mMgr->load_qrcode_image(picture));
+    QVERIFY(mMgr->qrLogin()->load_qrcode_image(picture));
     QCOMPARE(picture.size(), QSize(116, 116));
 
-    QSignalSpy scan(mMgr.get(), &PlatMgr::scan_key_result);
+    QSignalSpy scan(mMgr->qrLogin(), &QrLoginApi::scan_key_result);
     QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
-    mMgr->scan_key(key);
+    mMgr->qrLogin()->scan_key(key);
     QVERIFY(scan.wait());
     QCOMPARE(scan.first().at(0).toInt(), 0);
     QCOMPARE(login.count(), 0);
@@ -394,11 +395,11 @@ void TestPlatMgrLogin::qrKeyLogin()
     // The phone app scans: the next poll logs this computer in.
     mCloud->platform.scanKey(key);
     QStringList order;
-    connect(mMgr.get(), &PlatMgr::scan_key_result, this,
+    connect(mMgr->qrLogin(), &QrLoginApi::scan_key_result, this,
             [&](int code) { order << QStringLiteral("scan %1").arg(code); });
     connect(mMgr.get(), &PlatMgr::login_result, this,
             [&](int code) { order << QStringLiteral("login %1").arg(code); });
-    mMgr->scan_key(key);
+    mMgr->qrLogin()->scan_key(key);
     QTRY_COMPARE(order, QStringList({QStringLiteral("scan 1"), QStringLiteral("login 0")}));
     QVERIFY(mMgr->loggedIn());
     QCOMPARE(mMgr->login_user_id(), 1001);
@@ -406,10 +407,10 @@ void TestPlatMgrLogin::qrKeyLogin()
     QCOMPARE(mMgr->cookies_for_url(QUrl(mCloud->platform.baseUrl())).size(), 1);
 
     // A picture that cannot be fetched keeps the one fetched before.
-    mMgr->get_qrcode(QStringLiteral("unknown"));
+    mMgr->qrLogin()->get_qrcode(QStringLiteral("unknown"));
     QVERIFY(qrcode.wait());
     QCOMPARE(qrcode.last(), QList<QVariant>({1, QStringLiteral("下载二维码失败")}));
-    QVERIFY(mMgr->load_qrcode_image(picture));
+    QVERIFY(mMgr->qrLogin()->load_qrcode_image(picture));
 }
 
 void TestPlatMgrLogin::qrKeyFailures_data()
@@ -455,18 +456,18 @@ void TestPlatMgrLogin::qrKeyFailures()
     QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
     QList<QVariant> result;
     if (path == QLatin1String("/scankey.htm")) {
-        QSignalSpy spy(mMgr.get(), &PlatMgr::scan_key_result);
-        mMgr->scan_key(QStringLiteral("nokey"));
+        QSignalSpy spy(mMgr->qrLogin(), &QrLoginApi::scan_key_result);
+        mMgr->qrLogin()->scan_key(QStringLiteral("nokey"));
         QVERIFY(spy.wait());
         result = spy.first();
     } else if (path == QLatin1String("/createkey.htm")) {
-        QSignalSpy spy(mMgr.get(), &PlatMgr::create_key_result);
-        mMgr->create_key();
+        QSignalSpy spy(mMgr->qrLogin(), &QrLoginApi::create_key_result);
+        mMgr->qrLogin()->create_key();
         QVERIFY(spy.wait());
         result = spy.first();
     } else {
-        QSignalSpy spy(mMgr.get(), &PlatMgr::get_qrcode_result);
-        mMgr->get_qrcode(QStringLiteral("k"));
+        QSignalSpy spy(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
+        mMgr->qrLogin()->get_qrcode(QStringLiteral("k"));
         QVERIFY(spy.wait());
         result = spy.first();
     }

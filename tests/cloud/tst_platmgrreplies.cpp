@@ -8,6 +8,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/qrloginapi.h"
 
 #include <QJsonObject>
 #include <QNetworkCookie>
@@ -443,8 +444,8 @@ void TestPlatMgrReplies::valuesArePercentEncoded()
     QCOMPARE(r.form.keys(),
              QStringList({QStringLiteral("classGroupId"), QStringLiteral("date"), QStringLiteral("sign")}));
 
-    QSignalSpy qr(mMgr.get(), &PlatMgr::get_qrcode_result);
-    mMgr->get_qrcode(QStringLiteral("a&b=c#d"));
+    QSignalSpy qr(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
+    mMgr->qrLogin()->get_qrcode(QStringLiteral("a&b=c#d"));
     QVERIFY(qr.wait());
     QCOMPARE(mCloud->platform.last(FakePlatform::Cmd, QStringLiteral("/getqrcode.htm"))
                  .query.value(QStringLiteral("key")),

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cloud/platformarea.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QPixmap;
+
+// The QR-key login: a key from the platform, its picture for the teacher's phone to scan, and the
+// question whether it has been scanned. A scan that logged this computer in (code 1) opens the
+// session on the client as an account login does.
+class QrLoginApi : public QObject, public PlatformArea
+{
+    Q_OBJECT
+public:
+    // The program's cloud client's (PlatMgr::instance()->qrLogin()).
+    static QrLoginApi *instance();
+    explicit QrLoginApi(PlatMgr &client);
+    ~QrLoginApi() override;
+
+    void create_key();
+    void get_qrcode(const QString &key);
+    // The picture the last get_qrcode() fetched; false while there is none or it is unreadable.
+    bool load_qrcode_image(QPixmap &pixmap) const;
+    void scan_key(const QString &key);
+
+Q_SIGNALS:
+    void create_key_result(int code, QString keyOrMsg);
+    void get_qrcode_result(int code, QString msg);
+    void scan_key_result(int code, QString msg);
+
+private:
+    void onCreateKeyFinished(QReplyTimeout *guard);
+    void onGetQrcodeFinished(QReplyTimeout *guard);
+    void onScanKeyFinished(QReplyTimeout *guard);
+
+    QByteArray mQrcodeImage;
+};
