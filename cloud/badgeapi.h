@@ -9,7 +9,6 @@
 #include <memory>
 
 struct Badge;
-struct BadgeDetail;
 struct BadgeLimit;
 struct BadgeRes;
 struct ProgressRank;
@@ -17,10 +16,9 @@ struct StudentBadgeCount;
 struct UsedBadge;
 
 class BadgeStore;
-class QDate;
 
 // Badges: the school's badge list, the class's quota and the pictures, awards and their undoing,
-// the teacher's frequently used badges, counts and rankings, the history and its audit. The lists
+// the teacher's frequently used badges, counts and rankings (the history is BadgeHistoryApi's). The lists
 // read here are the store's own, valid until the next reply of the same request (or a login or
 // logout) changes them; callers copy what they keep.
 class BadgeApi : public QObject, public PlatformArea
@@ -71,25 +69,6 @@ public:
     const QList<StudentBadgeCount> &badgeCounts1() const;
     const QList<ProgressRank> &progressRanks() const;
 
-    // The term's awards page by page: the teacher's (agentMode 0 all, 1 through an agent, 2 in
-    // person, sent as "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's;
-    // flagId: the last row's id for the next page, -1 for the first.
-    void get_badge_detail_list(int agentMode, int flagId);
-    void get_parent_badge_list(int mode, int flagId);
-    void get_badge_batch_list(const QString &batchNumber);
-    // Changes points and remark of awards, of a batch, of one award.
-    void badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark);
-    void badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark);
-    void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
-    // Approves (status 0) or rejects (status 4) an award the parents gave.
-    void parent_badge_issue_audit(int issueId, int status);
-    const QList<BadgeDetail> &badgeDetails() const;
-    const QList<BadgeDetail> &parentBadgeDetails() const;
-    const QList<BadgeDetail> &batchBadgeDetails() const;
-    // The first day of the history: the term's begin, else the half-year's begin counted from
-    // `today` (2 February or 1 September).
-    static QString historyBeginDate(const QString &termBegin, const QDate &today);
-
 Q_SIGNALS:
     // The pictures queued by download_badge_images() are in (or none were to fetch).
     void badge_image_download_result(bool done);
@@ -103,11 +82,6 @@ Q_SIGNALS:
     void get_badge_count_result(int code, QString msg);
     void get_badge_count_result1(int code, QString msg);
     void get_progress_rank_result(int code, QString msg);
-    void get_badge_detail_list_result(int code, QString msg);
-    void get_parent_badge_list_result(int code, QString msg);
-    void get_badge_batch_list_result(int code, QString msg);
-    void badge_issue_audit_result(int code, QString msg);
-    void parent_badge_issue_audit_result(int code, QString msg);
 
 private:
     friend class PlatMgr;
@@ -124,15 +98,6 @@ private:
     void onGetBadgeCountFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished1(QReplyTimeout *guard);
     void onGetProgressRankFinished(QReplyTimeout *guard);
-    void onGetBadgeDetailListFinished(QReplyTimeout *guard);
-    void onGetParentBadgeListFinished(QReplyTimeout *guard);
-    void onGetBadgeBatchListFinished(QReplyTimeout *guard);
-    void onBadgeIssueAuditFinished(QReplyTimeout *guard);
-    void onParentBadgeIssueAuditFinished(QReplyTimeout *guard);
-    // The shared steps of the three history lists into `rows`.
-    void takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
-                          BadgeDetail (*parse)(const QJsonObject &), void (BadgeApi::*result)(int, QString));
-    void sendAudit(const PlatformParams &form);
 
     const std::unique_ptr<BadgeStore> mBadges;
 };

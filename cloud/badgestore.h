@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cloud/badge.h"
-#include "cloud/badgedetail.h"
 #include "cloud/badgelimit.h"
 #include "cloud/progressrank.h"
 #include "cloud/studentbadgecount.h"
@@ -10,7 +9,7 @@
 #include <QList>
 
 // What the badge requests keep for the windows: the school's badges and the class's quota, the
-// teacher's used badges, the counts and rankings of a class, and the pages of the history.
+// teacher's used badges and the counts and rankings of a class.
 class BadgeStore
 {
 public:
@@ -29,7 +28,4 @@ public:
     QList<StudentBadgeCount> badgeCounts;
     QList<StudentBadgeCount> badgeCounts1;
     QList<ProgressRank> progressRanks;
-    QList<BadgeDetail> badgeDetails;
-    QList<BadgeDetail> parentBadgeDetails;
-    QList<BadgeDetail> batchBadgeDetails;
 };

@@ -1,6 +1,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/classdatastore.h"
 #include "cloud/coursewareapi.h"
@@ -63,6 +64,7 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 PlatMgr::PlatMgr(QObject *parent)
     : QObject(parent), PlatformArea(*this), mClock([] { return QDateTime::currentDateTime(); }),
       mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
+      mBadgeHistoryApi(std::make_unique<BadgeHistoryApi>(*this)),
       mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
       mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
       mLessonApi(std::make_unique<LessonApi>(*this)), mDownloadApi(std::make_unique<DownloadApi>(*this)),

@@ -49,6 +49,7 @@ struct UsedBadge;
 struct UserTextbook;
 
 class BadgeApi;
+class BadgeHistoryApi;
 class ClassDataApi;
 class CourseWareApi;
 class DownloadApi;
@@ -74,10 +75,10 @@ class QXmlStreamAttributes;
 // that has ended: their -2 ends nothing and is passed on as well (unless the login window of an
 // invalid session is open, which consumes every -2).
 //
-// The request families are classes of their own (ExamApi, BadgeApi, PetApi, CourseWareApi,
-// ClassDataApi, LessonApi, DownloadApi, QrLoginApi), which the client makes and owns and hands out by
-// accessor; what stays here is the session, the app menu and the request and reply steps all
-// families share (PlatformArea).
+// The request families are classes of their own (ExamApi, BadgeApi, BadgeHistoryApi, PetApi,
+// CourseWareApi, ClassDataApi, LessonApi, DownloadApi, QrLoginApi), which the client makes and
+// owns and hands out by accessor; what stays here is the session, the app menu and the request and reply
+// steps all families share (PlatformArea).
 class PlatMgr : public QObject, public PlatformArea
 {
     Q_OBJECT
@@ -89,6 +90,7 @@ public:
     // ---- The request families, each with its requests, results and data ----------------------
 
     BadgeApi *badges() const { return mBadgeApi.get(); }
+    BadgeHistoryApi *badgeHistory() const { return mBadgeHistoryApi.get(); }
     ClassDataApi *classes() const { return mClassDataApi.get(); }
     CourseWareApi *courseware() const { return mCourseWareApi.get(); }
     DownloadApi *downloads() const { return mDownloadApi.get(); }
@@ -249,6 +251,7 @@ private:
     QTimer *mKeepSessionTimer = nullptr;
 
     const std::unique_ptr<BadgeApi> mBadgeApi;
+    const std::unique_ptr<BadgeHistoryApi> mBadgeHistoryApi;
     const std::unique_ptr<ClassDataApi> mClassDataApi;
     const std::unique_ptr<ExamApi> mExamApi;
     const std::unique_ptr<PetApi> mPetApi;

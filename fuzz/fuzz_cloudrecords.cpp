@@ -11,6 +11,7 @@
 #include "fuzzkit.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
@@ -125,18 +126,18 @@ const QList<Record> &records()
          }},
         {FakePlatform::Platform, "/teacherbadge/detaillist.htm",
          [](P *m) {
-             return answered(m->badges(), &BadgeApi::get_badge_detail_list_result,
-                             [m] { m->badges()->get_badge_detail_list(0, 0); });
+             return answered(m->badgeHistory(), &BadgeHistoryApi::get_badge_detail_list_result,
+                             [m] { m->badgeHistory()->get_badge_detail_list(0, 0); });
          }},
         {FakePlatform::Platform, "/badge/parentbadge/detaillist.htm",
          [](P *m) {
-             return answered(m->badges(), &BadgeApi::get_parent_badge_list_result,
-                             [m] { m->badges()->get_parent_badge_list(0, 0); });
+             return answered(m->badgeHistory(), &BadgeHistoryApi::get_parent_badge_list_result,
+                             [m] { m->badgeHistory()->get_parent_badge_list(0, 0); });
          }},
         {FakePlatform::Platform, "/teacherbadge/batch/list.htm",
          [](P *m) {
-             return answered(m->badges(), &BadgeApi::get_badge_batch_list_result,
-                             [m] { m->badges()->get_badge_batch_list(QStringLiteral("b1")); });
+             return answered(m->badgeHistory(), &BadgeHistoryApi::get_badge_batch_list_result,
+                             [m] { m->badgeHistory()->get_badge_batch_list(QStringLiteral("b1")); });
          }},
         {FakePlatform::Platform, "/school/pet/list.htm",
          [](P *m) {

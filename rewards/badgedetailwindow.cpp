@@ -4,6 +4,7 @@
 #include "rewards/badgedetailwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
@@ -76,16 +77,16 @@ BadgeDetailWindow::BadgeDetailWindow(int width, int height, QWidget *parent) : S
     buildUi(width, height);
 
     PlatMgr *mgr = PlatMgr::instance();
-    connect(BadgeApi::instance(), &BadgeApi::get_badge_detail_list_result, this,
+    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::get_badge_detail_list_result, this,
             &BadgeDetailWindow::onGetBadgeDetailListFinished);
-    connect(BadgeApi::instance(), &BadgeApi::get_parent_badge_list_result, this,
+    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::get_parent_badge_list_result, this,
             &BadgeDetailWindow::onGetParentBadgeListFinished);
-    connect(BadgeApi::instance(), &BadgeApi::badge_issue_audit_result, this,
+    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::badge_issue_audit_result, this,
             &BadgeDetailWindow::onBadgeIssueAuditResult);
-    connect(BadgeApi::instance(), &BadgeApi::parent_badge_issue_audit_result, this,
+    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::parent_badge_issue_audit_result, this,
             &BadgeDetailWindow::onParentBadgeIssueAuditResult);
     connect(BadgeApi::instance(), &BadgeApi::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
-    connect(BadgeApi::instance(), &BadgeApi::get_badge_batch_list_result, this,
+    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::get_badge_batch_list_result, this,
             &BadgeDetailWindow::onGetBadgeBatchListFinished);
     connect(mgr, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
 
@@ -109,9 +110,9 @@ void BadgeDetailWindow::requestKind(int kind, int flagId)
         return;
     const HistoryKind &k = kHistoryKinds[kind];
     if (k.parents)
-        BadgeApi::instance()->get_parent_badge_list(k.mode, flagId);
+        BadgeHistoryApi::instance()->get_parent_badge_list(k.mode, flagId);
     else
-        BadgeApi::instance()->get_badge_detail_list(k.mode, flagId);
+        BadgeHistoryApi::instance()->get_badge_detail_list(k.mode, flagId);
 }
 
 QString BadgeDetailWindow::kindText(int kind)
@@ -349,13 +350,13 @@ void BadgeDetailWindow::takePage(int code, const QList<BadgeDetail> &page)
 void BadgeDetailWindow::onGetBadgeDetailListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
-    takePage(code, BadgeApi::instance()->badgeDetails());
+    takePage(code, BadgeHistoryApi::instance()->badgeDetails());
 }
 
 void BadgeDetailWindow::onGetParentBadgeListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
-    takePage(code, BadgeApi::instance()->parentBadgeDetails());
+    takePage(code, BadgeHistoryApi::instance()->parentBadgeDetails());
 }
 
 void BadgeDetailWindow::onScrollUpdate()

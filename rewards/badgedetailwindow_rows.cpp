@@ -3,6 +3,7 @@
 #include "rewards/badgedetailwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/mytableview.h"
@@ -103,7 +104,7 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
     switch (code) {
     case BadgeDetail::Details:
         showWaitDialog();
-        BadgeApi::instance()->get_badge_batch_list(row.batchNumber);
+        BadgeHistoryApi::instance()->get_badge_batch_list(row.batchNumber);
         break;
     case BadgeDetail::Modify:
         mApplyToChecked = false;
@@ -115,11 +116,11 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
         break;
     case BadgeDetail::Approve:
         showWaitDialog();
-        BadgeApi::instance()->parent_badge_issue_audit(row.id, kParentAuditApprove);
+        BadgeHistoryApi::instance()->parent_badge_issue_audit(row.id, kParentAuditApprove);
         break;
     case BadgeDetail::Reject:
         showWaitDialog();
-        BadgeApi::instance()->parent_badge_issue_audit(row.id, kParentAuditReject);
+        BadgeHistoryApi::instance()->parent_badge_issue_audit(row.id, kParentAuditReject);
         break;
     default:
         break;
@@ -208,7 +209,7 @@ void BadgeDetailWindow::onGetBadgeBatchListFinished(int code, QString msg)
         return;
     mTable->setColumnVisible(BadgeDetailViewModel::CheckColumn, true);
     QList<BadgeDetail *> rows;
-    for (const BadgeDetail &record : BadgeApi::instance()->batchBadgeDetails()) {
+    for (const BadgeDetail &record : BadgeHistoryApi::instance()->batchBadgeDetails()) {
         auto *row = new BadgeDetail(record);
         row->badgeImagePath = batch->badgeImagePath;
         rows << row;
@@ -263,16 +264,16 @@ void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
 {
     mNewPoints = bonuspoint;
     mNewRemark = remark;
-    BadgeApi *badgeApi = BadgeApi::instance();
+    BadgeHistoryApi *history = BadgeHistoryApi::instance();
     if (isBatchView() && mApplyToChecked) {
         const QList<int> ids = checkedIds();
         if (ids.isEmpty())
             return;
         showWaitDialog();
         if (ids.size() == 1)
-            badgeApi->badge_issue_audit_one(ids.first(), bonuspoint, remark);
+            history->badge_issue_audit_one(ids.first(), bonuspoint, remark);
         else
-            badgeApi->badge_issue_audit(ids, bonuspoint, remark);
+            history->badge_issue_audit(ids, bonuspoint, remark);
         return;
     }
     const BadgeDetail *row = currentRow();
@@ -280,9 +281,9 @@ void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
         return;
     showWaitDialog();
     if (row->mergedCount < 2)
-        badgeApi->badge_issue_audit_one(row->id, bonuspoint, remark);
+        history->badge_issue_audit_one(row->id, bonuspoint, remark);
     else
-        badgeApi->badge_issue_audit_batch(row->batchNumber, bonuspoint, remark);
+        history->badge_issue_audit_batch(row->batchNumber, bonuspoint, remark);
 }
 
 void BadgeDetailWindow::onBadgeIssueAuditResult(int code, QString msg)

@@ -2,6 +2,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/badgedetail.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/badgelimit.h"
 #include "cloud/platmgr.h"
 #include "cloud/studentbadgecount.h"
@@ -371,7 +372,7 @@ void TestBadgeRecords::historyBeginDate()
     QFETCH(QString, termBegin);
     QFETCH(QDate, today);
     QFETCH(QString, begin);
-    QCOMPARE(BadgeApi::historyBeginDate(termBegin, today), begin);
+    QCOMPARE(BadgeHistoryApi::historyBeginDate(termBegin, today), begin);
 }
 
 QTEST_GUILESS_MAIN(TestBadgeRecords)

@@ -4,6 +4,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/badgedetail.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
@@ -59,7 +60,7 @@ private:
     void login(bool withTerm);
     template <typename Signal> QList<QVariant> run(Signal signal, const std::function<void()> &send)
     {
-        return CloudTest::firstAnswer(*mMgr->badges(), signal, send);
+        return CloudTest::firstAnswer(*mMgr->badgeHistory(), signal, send);
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -130,8 +131,8 @@ void TestPlatMgrBadgeHistory::teacherListQuery()
 
     login(withTerm);
     ClassContext::instance()->classId = classId;
-    const QList<QVariant> r = run(&BadgeApi::get_badge_detail_list_result,
-                                  [&] { mMgr->badges()->get_badge_detail_list(agentMode, flagId); });
+    const QList<QVariant> r = run(&BadgeHistoryApi::get_badge_detail_list_result,
+                                  [&] { mMgr->badgeHistory()->get_badge_detail_list(agentMode, flagId); });
     QCOMPARE(r, QList<QVariant>({0, QString()}));
     const FakePlatform::Request request = platform().last(FakePlatform::Platform, kDetails);
     QCOMPARE(request.method, QByteArray("GET"));
@@ -164,8 +165,8 @@ void TestPlatMgrBadgeHistory::parentListQuery()
 
     login(false);
     ClassContext::instance()->classId = classId;
-    const QList<QVariant> r = run(&BadgeApi::get_parent_badge_list_result,
-                                  [&] { mMgr->badges()->get_parent_badge_list(mode, flagId); });
+    const QList<QVariant> r = run(&BadgeHistoryApi::get_parent_badge_list_result,
+                                  [&] { mMgr->badgeHistory()->get_parent_badge_list(mode, flagId); });
     QCOMPARE(r, QList<QVariant>({0, QString()}));
     QCOMPARE(platform().last(FakePlatform::Platform, kParents).rawQuery, query);
 }
@@ -173,8 +174,8 @@ void TestPlatMgrBadgeHistory::parentListQuery()
 void TestPlatMgrBadgeHistory::batchListQuery()
 {
     login(true);
-    const QList<QVariant> r = run(&BadgeApi::get_badge_batch_list_result, [this] {
-        mMgr->badges()->get_badge_batch_list(QStringLiteral("B20240315101200"));
+    const QList<QVariant> r = run(&BadgeHistoryApi::get_badge_batch_list_result, [this] {
+        mMgr->badgeHistory()->get_badge_batch_list(QStringLiteral("B20240315101200"));
     });
     QCOMPARE(r, QList<QVariant>({0, QString()}));
     QCOMPARE(platform().last(FakePlatform::Platform, kBatch).rawQuery,
@@ -184,8 +185,9 @@ void TestPlatMgrBadgeHistory::batchListQuery()
 void TestPlatMgrBadgeHistory::teacherRows()
 {
     login(true);
-    run(&BadgeApi::get_badge_detail_list_result, [this] { mMgr->badges()->get_badge_detail_list(0, -1); });
-    const QList<BadgeDetail> rows = mMgr->badges()->badgeDetails();
+    run(&BadgeHistoryApi::get_badge_detail_list_result,
+        [this] { mMgr->badgeHistory()->get_badge_detail_list(0, -1); });
+    const QList<BadgeDetail> rows = mMgr->badgeHistory()->badgeDetails();
     QCOMPARE(rows.size(), 3);
 
     const BadgeDetail &batch = rows.at(0);
@@ -217,8 +219,9 @@ void TestPlatMgrBadgeHistory::teacherRows()
 void TestPlatMgrBadgeHistory::parentRows()
 {
     login(true);
-    run(&BadgeApi::get_parent_badge_list_result, [this] { mMgr->badges()->get_parent_badge_list(0, -1); });
-    const QList<BadgeDetail> rows = mMgr->badges()->parentBadgeDetails();
+    run(&BadgeHistoryApi::get_parent_badge_list_result,
+        [this] { mMgr->badgeHistory()->get_parent_badge_list(0, -1); });
+    const QList<BadgeDetail> rows = mMgr->badgeHistory()->parentBadgeDetails();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0).status, 3);
     QCOMPARE(ops(rows.at(0)), QList<int>({4, 5, 0}));
@@ -230,15 +233,15 @@ void TestPlatMgrBadgeHistory::parentRows()
     QCOMPARE(ops(rows.at(1)), QList<int>({0, 0, 0}));
     QCOMPARE(rows.at(2).status, 4);
     QCOMPARE(ops(rows.at(2)), QList<int>({0, 0, 0}));
-    QVERIFY(mMgr->badges()->badgeDetails().isEmpty());
+    QVERIFY(mMgr->badgeHistory()->badgeDetails().isEmpty());
 }
 
 void TestPlatMgrBadgeHistory::batchRows()
 {
     login(true);
-    run(&BadgeApi::get_badge_batch_list_result,
-        [this] { mMgr->badges()->get_badge_batch_list(QStringLiteral("B1")); });
-    const QList<BadgeDetail> rows = mMgr->badges()->batchBadgeDetails();
+    run(&BadgeHistoryApi::get_badge_batch_list_result,
+        [this] { mMgr->badgeHistory()->get_badge_batch_list(QStringLiteral("B1")); });
+    const QList<BadgeDetail> rows = mMgr->badgeHistory()->batchBadgeDetails();
     QCOMPARE(rows.size(), 3);
     for (const BadgeDetail &row : rows) {
         QCOMPARE(row.status, 0);
@@ -274,18 +277,18 @@ void TestPlatMgrBadgeHistory::listFailures()
     login(true);
     const auto fetch = [&]() -> QList<QVariant> {
         if (list == QLatin1String("teacher"))
-            return run(&BadgeApi::get_badge_detail_list_result,
-                       [this] { mMgr->badges()->get_badge_detail_list(0, -1); });
+            return run(&BadgeHistoryApi::get_badge_detail_list_result,
+                       [this] { mMgr->badgeHistory()->get_badge_detail_list(0, -1); });
         if (list == QLatin1String("parent"))
-            return run(&BadgeApi::get_parent_badge_list_result,
-                       [this] { mMgr->badges()->get_parent_badge_list(3, -1); });
-        return run(&BadgeApi::get_badge_batch_list_result,
-                   [this] { mMgr->badges()->get_badge_batch_list(QStringLiteral("B1")); });
+            return run(&BadgeHistoryApi::get_parent_badge_list_result,
+                       [this] { mMgr->badgeHistory()->get_parent_badge_list(3, -1); });
+        return run(&BadgeHistoryApi::get_badge_batch_list_result,
+                   [this] { mMgr->badgeHistory()->get_badge_batch_list(QStringLiteral("B1")); });
     };
     const auto rows = [&] {
-        return list == QLatin1String("teacher")  ? mMgr->badges()->badgeDetails().size()
-               : list == QLatin1String("parent") ? mMgr->badges()->parentBadgeDetails().size()
-                                                 : mMgr->badges()->batchBadgeDetails().size();
+        return list == QLatin1String("teacher")  ? mMgr->badgeHistory()->badgeDetails().size()
+               : list == QLatin1String("parent") ? mMgr->badgeHistory()->parentBadgeDetails().size()
+                                                 : mMgr->badgeHistory()->batchBadgeDetails().size();
     };
     QCOMPARE(fetch().value(0).toInt(), 0);
     QCOMPARE(rows(), 3);
@@ -331,15 +334,15 @@ void TestPlatMgrBadgeHistory::auditBodies()
     QFETCH(QByteArray, body);
 
     login(true);
-    const QList<QVariant> r = run(&BadgeApi::badge_issue_audit_result, [&] {
+    const QList<QVariant> r = run(&BadgeHistoryApi::badge_issue_audit_result, [&] {
         if (kind == QLatin1String("ids"))
-            mMgr->badges()->badge_issue_audit({11, 12}, 3, remark);
+            mMgr->badgeHistory()->badge_issue_audit({11, 12}, 3, remark);
         else if (kind == QLatin1String("none"))
-            mMgr->badges()->badge_issue_audit({}, 3, remark);
+            mMgr->badgeHistory()->badge_issue_audit({}, 3, remark);
         else if (kind == QLatin1String("batch"))
-            mMgr->badges()->badge_issue_audit_batch(QStringLiteral("B2024&1"), 3, remark);
+            mMgr->badgeHistory()->badge_issue_audit_batch(QStringLiteral("B2024&1"), 3, remark);
         else
-            mMgr->badges()->badge_issue_audit_one(9002, 3, remark);
+            mMgr->badgeHistory()->badge_issue_audit_one(9002, 3, remark);
     });
     QCOMPARE(r, QList<QVariant>({0, QString()}));
     const FakePlatform::Request request = platform().last(FakePlatform::Platform, kAudit);
@@ -370,8 +373,8 @@ void TestPlatMgrBadgeHistory::parentAudit()
     login(true);
     if (!reply.isNull())
         platform().setBody(FakePlatform::Platform, kParentAudit, reply);
-    const QList<QVariant> r = run(&BadgeApi::parent_badge_issue_audit_result,
-                                  [&] { mMgr->badges()->parent_badge_issue_audit(9203, status); });
+    const QList<QVariant> r = run(&BadgeHistoryApi::parent_badge_issue_audit_result,
+                                  [&] { mMgr->badgeHistory()->parent_badge_issue_audit(9203, status); });
     QCOMPARE(r, result);
     const FakePlatform::Request request = platform().last(FakePlatform::Platform, kParentAudit);
     QCOMPARE(request.method, QByteArray("GET"));

@@ -5,6 +5,7 @@
 
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/badgeres.h"
 #include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
@@ -284,8 +285,8 @@ void TestPlatMgrFaults::sessionCookieStaysWithThePlatform()
                                    r.headers.append({"Location", location});
                                    return r;
                                });
-        QSignalSpy spy(mMgr->badges(), &BadgeApi::badge_issue_audit_result);
-        mMgr->badges()->badge_issue_audit({41, 42}, 3, QStringLiteral("好"));
+        QSignalSpy spy(mMgr->badgeHistory(), &BadgeHistoryApi::badge_issue_audit_result);
+        mMgr->badgeHistory()->badge_issue_audit({41, 42}, 3, QStringLiteral("好"));
         QVERIFY(spy.wait(10000));
         QCOMPARE(spy.first().at(0).toInt(), 0);
         const HttpTestServer::Request repeated = mOther->requests().last();

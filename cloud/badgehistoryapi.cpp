@@ -1,16 +1,33 @@
 // Badge history: the term's awards page by page (the teacher's, the parents', one batch's), and
 // changing points and remarks, approving and rejecting the parents' awards.
-#include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 
-#include "cloud/badgestore.h"
+#include "cloud/badgedetail.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/qreplytimeout.h"
 
+#include <QDate>
 #include <QDebug>
 #include <QJsonArray>
 
-QString BadgeApi::historyBeginDate(const QString &termBegin, const QDate &today)
+struct BadgeHistoryApi::Pages
+{
+    QList<BadgeDetail> badgeDetails;
+    QList<BadgeDetail> parentBadgeDetails;
+    QList<BadgeDetail> batchBadgeDetails;
+};
+
+BadgeHistoryApi *BadgeHistoryApi::instance()
+{
+    return PlatMgr::instance()->badgeHistory();
+}
+
+BadgeHistoryApi::BadgeHistoryApi(PlatMgr &client) : PlatformArea(client), mPages(std::make_unique<Pages>()) {}
+
+BadgeHistoryApi::~BadgeHistoryApi() = default;
+
+QString BadgeHistoryApi::historyBeginDate(const QString &termBegin, const QDate &today)
 {
     if (!termBegin.isEmpty())
         return termBegin;
@@ -27,22 +44,22 @@ QString BadgeApi::historyBeginDate(const QString &termBegin, const QDate &today)
     return begin.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-const QList<BadgeDetail> &BadgeApi::badgeDetails() const
+const QList<BadgeDetail> &BadgeHistoryApi::badgeDetails() const
 {
-    return mBadges->badgeDetails;
+    return mPages->badgeDetails;
 }
 
-const QList<BadgeDetail> &BadgeApi::parentBadgeDetails() const
+const QList<BadgeDetail> &BadgeHistoryApi::parentBadgeDetails() const
 {
-    return mBadges->parentBadgeDetails;
+    return mPages->parentBadgeDetails;
 }
 
-const QList<BadgeDetail> &BadgeApi::batchBadgeDetails() const
+const QList<BadgeDetail> &BadgeHistoryApi::batchBadgeDetails() const
 {
-    return mBadges->batchBadgeDetails;
+    return mPages->batchBadgeDetails;
 }
 
-void BadgeApi::get_badge_detail_list(int agentMode, int flagId)
+void BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
 {
     PlatformParams query{{QStringLiteral("page"), QStringLiteral("1")},
                          {QStringLiteral("pageSize"), QStringLiteral("10")},
@@ -63,10 +80,10 @@ void BadgeApi::get_badge_detail_list(int agentMode, int flagId)
         query.append({QStringLiteral("groupId"), classId});
     const QString u = url(Base::Platform, QStringLiteral("/teacherbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetBadgeDetailListFinished);
+    sendGet(u, &BadgeHistoryApi::onGetBadgeDetailListFinished);
 }
 
-void BadgeApi::get_parent_badge_list(int mode, int flagId)
+void BadgeHistoryApi::get_parent_badge_list(int mode, int flagId)
 {
     PlatformParams query{{QStringLiteral("page"), QStringLiteral("1")},
                          {QStringLiteral("pageSize"), QStringLiteral("10")},
@@ -88,21 +105,21 @@ void BadgeApi::get_parent_badge_list(int mode, int flagId)
     query.append({QStringLiteral("beginDate"), historyBeginDate(mClient.termBegin(), clock().date())});
     const QString u = url(Base::Platform, QStringLiteral("/badge/parentbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetParentBadgeListFinished);
+    sendGet(u, &BadgeHistoryApi::onGetParentBadgeListFinished);
 }
 
-void BadgeApi::get_badge_batch_list(const QString &batchNumber)
+void BadgeHistoryApi::get_badge_batch_list(const QString &batchNumber)
 {
     const QString u = url(
         Base::Platform, QStringLiteral("/teacherbadge/batch/list.htm"),
         {{QStringLiteral("batchNumber"), batchNumber}, {QStringLiteral("status"), QStringLiteral("0,2,3")}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetBadgeBatchListFinished);
+    sendGet(u, &BadgeHistoryApi::onGetBadgeBatchListFinished);
 }
 
-void BadgeApi::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
-                                BadgeDetail (*parse)(const QJsonObject &),
-                                void (BadgeApi::*result)(int, QString))
+void BadgeHistoryApi::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
+                                       BadgeDetail (*parse)(const QJsonObject &),
+                                       void (BadgeHistoryApi::*result)(int, QString))
 {
     // A late reply keeps the rows the window has; any other outcome starts from none.
     if (!guard->isTimeout())
@@ -115,36 +132,36 @@ void BadgeApi::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList
     Q_EMIT(this->*result)(ReplyCode::Success, QString());
 }
 
-void BadgeApi::onGetBadgeDetailListFinished(QReplyTimeout *guard)
+void BadgeHistoryApi::onGetBadgeDetailListFinished(QReplyTimeout *guard)
 {
-    takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadges->badgeDetails,
-                     &BadgeDetail::fromTeacherList, &BadgeApi::get_badge_detail_list_result);
+    takeHistoryReply(guard, QStringLiteral("badge detail"), &mPages->badgeDetails,
+                     &BadgeDetail::fromTeacherList, &BadgeHistoryApi::get_badge_detail_list_result);
 }
 
-void BadgeApi::onGetParentBadgeListFinished(QReplyTimeout *guard)
+void BadgeHistoryApi::onGetParentBadgeListFinished(QReplyTimeout *guard)
 {
-    takeHistoryReply(guard, QStringLiteral("badge detail"), &mBadges->parentBadgeDetails,
-                     &BadgeDetail::fromParentList, &BadgeApi::get_parent_badge_list_result);
+    takeHistoryReply(guard, QStringLiteral("badge detail"), &mPages->parentBadgeDetails,
+                     &BadgeDetail::fromParentList, &BadgeHistoryApi::get_parent_badge_list_result);
 }
 
-void BadgeApi::onGetBadgeBatchListFinished(QReplyTimeout *guard)
+void BadgeHistoryApi::onGetBadgeBatchListFinished(QReplyTimeout *guard)
 {
-    takeHistoryReply(guard, QStringLiteral("badge batch"), &mBadges->batchBadgeDetails,
-                     &BadgeDetail::fromBatchList, &BadgeApi::get_badge_batch_list_result);
+    takeHistoryReply(guard, QStringLiteral("badge batch"), &mPages->batchBadgeDetails,
+                     &BadgeDetail::fromBatchList, &BadgeHistoryApi::get_badge_batch_list_result);
 }
 
 // ---- Points, remarks and approval ---------------------------------------------------------------
 
-void BadgeApi::sendAudit(const PlatformParams &form)
+void BadgeHistoryApi::sendAudit(const PlatformParams &form)
 {
     const QString u = url(Base::Platform, QStringLiteral("/badge/issueaudit.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &BadgeApi::onBadgeIssueAuditFinished);
+    sendPost(u, body, &BadgeHistoryApi::onBadgeIssueAuditFinished);
 }
 
-void BadgeApi::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark)
+void BadgeHistoryApi::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark)
 {
     PlatformParams form{{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
                         {QStringLiteral("remark"), remark}};
@@ -154,7 +171,8 @@ void BadgeApi::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, con
     sendAudit(form);
 }
 
-void BadgeApi::badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark)
+void BadgeHistoryApi::badge_issue_audit_batch(const QString &batchNumber, int bonuspoint,
+                                              const QString &remark)
 {
     sendAudit({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
                {QStringLiteral("remark"), remark},
@@ -162,7 +180,7 @@ void BadgeApi::badge_issue_audit_batch(const QString &batchNumber, int bonuspoin
                {QStringLiteral("batchEdit"), QStringLiteral("1")}});
 }
 
-void BadgeApi::badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark)
+void BadgeHistoryApi::badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark)
 {
     sendAudit({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
                {QStringLiteral("remark"), remark},
@@ -170,28 +188,29 @@ void BadgeApi::badge_issue_audit_one(int issueId, int bonuspoint, const QString 
                {QStringLiteral("batchEdit"), QStringLiteral("0")}});
 }
 
-void BadgeApi::onBadgeIssueAuditFinished(QReplyTimeout *guard)
+void BadgeHistoryApi::onBadgeIssueAuditFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &BadgeApi::badge_issue_audit_result, &reply))
+    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &BadgeHistoryApi::badge_issue_audit_result,
+                   &reply))
         return;
     Q_EMIT badge_issue_audit_result(ReplyCode::Success, QString());
 }
 
-void BadgeApi::parent_badge_issue_audit(int issueId, int status)
+void BadgeHistoryApi::parent_badge_issue_audit(int issueId, int status)
 {
     const QString u = url(Base::Platform, QStringLiteral("/badge/parentissue/audit.htm"),
                           {{QStringLiteral("issueId"), QString::number(issueId)},
                            {QStringLiteral("status"), QString::number(status)}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onParentBadgeIssueAuditFinished);
+    sendGet(u, &BadgeHistoryApi::onParentBadgeIssueAuditFinished);
 }
 
-void BadgeApi::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
+void BadgeHistoryApi::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
 {
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &BadgeApi::parent_badge_issue_audit_result,
-                   &reply))
+    if (!takeReply(guard, {QStringLiteral("badge issue audit")},
+                   &BadgeHistoryApi::parent_badge_issue_audit_result, &reply))
         return;
     Q_EMIT parent_badge_issue_audit_result(ReplyCode::Success, QString());
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "cloud/platformarea.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+struct BadgeDetail;
+
+class QDate;
+
+// The badge history: the term's awards page by page (the teacher's, the parents', one batch's),
+// changing their points and remarks, approving and rejecting the parents' awards. Each list holds
+// the last page its request read, valid until that request's next reply; callers copy what they
+// keep.
+class BadgeHistoryApi : public QObject, public PlatformArea
+{
+    Q_OBJECT
+public:
+    // The program's cloud client's (PlatMgr::instance()->badgeHistory()).
+    static BadgeHistoryApi *instance();
+    explicit BadgeHistoryApi(PlatMgr &client);
+    ~BadgeHistoryApi() override;
+
+    // The teacher's awards (agentMode 0 all, 1 through an agent, 2 in person, sent as
+    // "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's; flagId: the last
+    // row's id for the next page, -1 for the first.
+    void get_badge_detail_list(int agentMode, int flagId);
+    void get_parent_badge_list(int mode, int flagId);
+    void get_badge_batch_list(const QString &batchNumber);
+    // Changes points and remark of awards, of a batch, of one award.
+    void badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark);
+    void badge_issue_audit_batch(const QString &batchNumber, int bonuspoint, const QString &remark);
+    void badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark);
+    // Approves (status 0) or rejects (status 4) an award the parents gave.
+    void parent_badge_issue_audit(int issueId, int status);
+    const QList<BadgeDetail> &badgeDetails() const;
+    const QList<BadgeDetail> &parentBadgeDetails() const;
+    const QList<BadgeDetail> &batchBadgeDetails() const;
+    // The first day of the history: the term's begin, else the half-year's begin counted from
+    // `today` (2 February or 1 September).
+    static QString historyBeginDate(const QString &termBegin, const QDate &today);
+
+Q_SIGNALS:
+    void get_badge_detail_list_result(int code, QString msg);
+    void get_parent_badge_list_result(int code, QString msg);
+    void get_badge_batch_list_result(int code, QString msg);
+    void badge_issue_audit_result(int code, QString msg);
+    void parent_badge_issue_audit_result(int code, QString msg);
+
+private:
+    void onGetBadgeDetailListFinished(QReplyTimeout *guard);
+    void onGetParentBadgeListFinished(QReplyTimeout *guard);
+    void onGetBadgeBatchListFinished(QReplyTimeout *guard);
+    void onBadgeIssueAuditFinished(QReplyTimeout *guard);
+    void onParentBadgeIssueAuditFinished(QReplyTimeout *guard);
+    // The shared steps of the three lists into `rows`.
+    void takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
+                          BadgeDetail (*parse)(const QJsonObject &),
+                          void (BadgeHistoryApi::*result)(int, QString));
+    void sendAudit(const PlatformParams &form);
+
+    struct Pages;
+    const std::unique_ptr<Pages> mPages;
+};
