@@ -1,9 +1,21 @@
 #include "quiz/quickquestionflow.h"
 
+#include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/cardintake.h"
+#include "foundation/classcontext.h"
 #include "quiz/answerstatistics.h"
+#include "quiz/resultuploadline.h"
+#include "quiz/studentanswerinfo.h"
+#include "quiz/teamscoreboard.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
+
+#include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +23,8 @@ int nextQuestionId(int qid)
 {
     return qid >= R2208Comunicator::kMaxQid ? 1 : qid + 1;
 }
+
+const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 } // namespace
 
@@ -44,6 +58,8 @@ QuickQuestionFlow::Start QuickQuestionFlow::start(int type, const QDateTime &sta
     mStartTime = startTime;
     mType = type;
     mAnswers.clear();
+    mPointsGiven = false;
+    mUploadId = 0;
     mRunning = true;
     return Start::Started;
 }
@@ -95,4 +111,87 @@ void QuickQuestionFlow::close()
     mRunning = false;
     if (questionStillOurs())
         mStation.endQuestion();
+}
+
+// ---- Upload and reward ----------------------------------------------------------------------------
+
+QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, PlatMgr &cloud,
+                                                    const QString &rightAnswer, QList<int> *rewardable)
+{
+    rewardable->clear();
+    if (!mPointsGiven) {
+        mPointsGiven = true;
+        TeamScoreBoard::callClearCurrentScores();
+        for (const AnswerEntry &entry : qAsConst(mAnswers)) {
+            if (entry.answer != rightAnswer)
+                continue;
+            TeamScoreBoard::callAddScore(entry.sid, 1);
+            rewardable->append(entry.sid);
+        }
+        TeamScoreBoard::callCommitScores(QStringLiteral("manual"));
+    }
+
+    const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);
+    qInfo().noquote() << QString::fromUtf8(json);
+    ResultUploadLine::Entry entry;
+    const QList<ResultUploadLine::Entry> pending = line.pending();
+    const auto queued = std::find_if(pending.cbegin(), pending.cend(),
+                                     [this](const ResultUploadLine::Entry &e) { return e.id == mUploadId; });
+    if (queued != pending.cend()) {
+        entry = *queued;
+    } else {
+        entry.route = ResultUploadLine::QuickQuestion;
+        entry.questionId = mQuestionId;
+        entry.course = cloud.timetable()->current_course();
+        entry.uploadTime = mStartTime.toString(kStartTimeFormat);
+        bool numeric = false;
+        const int groupId = ClassContext::instance()->classId.toInt(&numeric);
+        entry.groupId = numeric ? groupId : 0;
+        entry.teacherSid = cloud.teacherSid();
+        entry.lesson = cloud.timetable()->current_lesson();
+    }
+    const bool changed = entry.rightAnswer != rightAnswer;
+    entry.answerInfo = QString::fromUtf8(json);
+    entry.rightAnswer = rightAnswer;
+
+    if (queued == pending.cend()) {
+        if (mUploadId != 0) {
+            qInfo() << "TTestProcessor: the answers were uploaded already";
+            return Upload::AlreadyTaken;
+        }
+        mUploadId = line.enqueue(entry);
+    } else if (!changed || !line.replace(mUploadId, entry)) {
+        // The same answers again, or the first try still under way (it decides): no second send.
+        line.retry();
+    }
+    if (!cloud.loggedIn() && line.contains(mUploadId)) {
+        qWarning() << "TTestProcessor: not logged in, the answers wait for the next login";
+        return Upload::WaitsForLogin;
+    }
+    return Upload::Sent;
+}
+
+void QuickQuestionFlow::chooseReward(const QList<Badge> &badges)
+{
+    mRewardBadge = Badge();
+    mRewardReason = BadgeRes();
+    for (const Badge &badge : badges) {
+        for (const BadgeRes &res : badge.res) {
+            if (res.questionEnable == 1) {
+                mRewardBadge = badge;
+                mRewardReason = res;
+                return;
+            }
+        }
+    }
+}
+
+void QuickQuestionFlow::award(BadgeApi &badges, const LessonApi &lessons, const QList<int> &students)
+{
+    QStringList sids;
+    for (const int sid : students)
+        sids << QString::number(sid);
+    // The answers already counted for the teams.
+    badges.badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0, lessons.current_lesson(),
+                       1, QString());
 }

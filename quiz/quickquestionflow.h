@@ -1,24 +1,36 @@
 #pragma once
 
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
 #include "quiz/answerentry.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+class BadgeApi;
+class LessonApi;
+class PlatMgr;
 class R2208Comunicator;
+class ResultUploadLine;
 class StudentData;
 
-// The quick question's run at the station, without windows: starts a question, keeps each
-// student's latest answer while it runs and ends it. The station counts its questions with a
-// rolling id; once another feature has started a question of its own, this one's answers stop
-// and no end command goes out for it. TTestProcessor shows the run in its windows, uploads the
-// answers and gives the points and the badge.
+// The quick question's run, without windows: starts a question at the station, keeps each
+// student's latest answer while it runs and ends it; then, with the right answer the teacher
+// picked, gives the right answerers' teams their points, sends the answers through the result
+// upload line and awards the badge. The station counts its questions with a rolling id; once
+// another feature has started a question of its own, this one's answers stop and no end command
+// goes out for it. TTestProcessor shows the run in its windows and asks the teacher.
 class QuickQuestionFlow
 {
 public:
     enum class Start { Started, Connecting, Disconnected, UnknownType };
     enum class Intake { Taken, NotRunning, AnotherQuestion, UnknownCard };
+    enum class Upload {
+        Sent,          // queued in the upload line (or sent again, changed if the right answer changed)
+        AlreadyTaken,  // the platform took the answers meanwhile (sent again after a login)
+        WaitsForLogin, // nobody is logged in: the answers wait in the line for the next login
+    };
 
     QuickQuestionFlow(R2208Comunicator &station, const StudentData &roster);
 
@@ -38,6 +50,26 @@ public:
     // unless it runs another feature's question by now.
     void close();
 
+    // ---- Once the teacher has picked the right answer ------------------------------------------
+
+    // The first press of a question gives each right answerer's team a point (the team-score
+    // panel) and returns the right answerers in `rewardable`; every press sends the answers with
+    // `rightAnswer` through the line, stored before they are first sent, so that a failure, an
+    // ended session or the end of the program loses none. A retry keeps the class, the lesson and
+    // the teacher of the first try.
+    Upload upload(ResultUploadLine &line, PlatMgr &cloud, const QString &rightAnswer, QList<int> *rewardable);
+    // The answers' handle in the upload line, 0 while they were not sent.
+    qint64 uploadId() const { return mUploadId; }
+
+    // The badge and reason of the school's list that quick questions award, the first reason
+    // enabled for them; none (id 0) when the list has none.
+    void chooseReward(const QList<Badge> &badges);
+    const Badge &rewardBadge() const { return mRewardBadge; }
+    const BadgeRes &rewardReason() const { return mRewardReason; }
+    bool canReward() const { return mRewardBadge.id > 0; }
+    // Awards the reward to the students, already counted for their teams by upload().
+    void award(BadgeApi &badges, const LessonApi &lessons, const QList<int> &students);
+
     // Whether the station's current question is still the one started here (true before any).
     bool questionStillOurs() const;
     bool isRunning() const { return mRunning; }
@@ -55,4 +87,10 @@ private:
     int mQuestionId = 0;
     QDateTime mStartTime;
     QList<AnswerEntry> mAnswers;
+    // The points of the current question's answers were given: a retried upload sends the answers
+    // alone.
+    bool mPointsGiven = false;
+    qint64 mUploadId = 0;
+    Badge mRewardBadge;
+    BadgeRes mRewardReason;
 };

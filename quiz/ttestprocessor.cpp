@@ -14,7 +14,6 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "quiz/resultuploadline.h"
-#include "quiz/studentanswerinfo.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/teamscoreboard.h"
 #include "quiz/tjudgeresultwindow.h"
@@ -28,12 +27,6 @@
 #include <QTimer>
 
 #include <algorithm>
-
-namespace {
-
-const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-} // namespace
 
 TTestProcessor::TTestProcessor(QObject *parent)
     : QObject(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
@@ -67,26 +60,12 @@ TTestProcessor::TTestProcessor(QObject *parent)
     mTeamPointsPending = true;
     ClassDataApi::instance()->get_team_compete(classId, QString::number(lesson), today);
 
-    chooseReward();
+    mFlow.chooseReward(BadgeApi::instance()->badgeList());
 }
 
 TTestProcessor::~TTestProcessor()
 {
     deleteTeams();
-}
-
-void TTestProcessor::chooseReward()
-{
-    const QList<Badge> badges = BadgeApi::instance()->badgeList();
-    for (const Badge &badge : badges) {
-        for (const BadgeRes &res : badge.res) {
-            if (res.questionEnable == 1) {
-                mRewardBadge = badge;
-                mRewardReason = res;
-                return;
-            }
-        }
-    }
 }
 
 void TTestProcessor::showWindows()
@@ -201,8 +180,6 @@ void TTestProcessor::onTestStart(int type)
         break;
     }
     mAwaitingFinish = false;
-    mPointsGiven = false;
-    mUploadId = 0;
 
     if (mResultWindow) {
         // The closed window is deleted later; its destruction must not clear the new window.
@@ -327,98 +304,30 @@ void TTestProcessor::uploadAnswer(QString rightAnswer)
 
 void TTestProcessor::uploadAndReward(const QString &rightAnswer)
 {
-    if (mPointsGiven) {
-        // A retry after a failed upload: the teams have their points and the badge was offered.
-        sendAnswerUpload(rightAnswer);
-        return;
-    }
-    mPointsGiven = true;
-
-    const bool audio = Settings::instance()->playBadgeAudio();
-    TeamScoreBoard::callClearCurrentScores();
-    QStringList rightSids;
-    QStringList names;
-    for (const AnswerEntry &entry : mFlow.answers()) {
-        if (entry.answer != rightAnswer)
-            continue;
-        TeamScoreBoard::callAddScore(entry.sid, 1);
-        rightSids << QString::number(entry.sid);
-        if (audio)
-            names << StudentData::instance()->nameBySid(entry.sid);
-    }
-    TeamScoreBoard::callCommitScores(QStringLiteral("manual"));
-
     QPointer<TTestProcessor> self(this);
-    sendAnswerUpload(rightAnswer);
-    if (!self)
+    QList<int> rewardable;
+    switch (mFlow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), rightAnswer, &rewardable)) {
+    case QuickQuestionFlow::Upload::Sent:
+        break;
+    case QuickQuestionFlow::Upload::AlreadyTaken:
+        if (mUploadWindow)
+            mUploadWindow->markUploaded();
         return;
-    if (!rightSids.isEmpty() && mRewardBadge.id > 0)
-        offerBadge(rightSids, names);
-}
-
-void TTestProcessor::sendAnswerUpload(const QString &rightAnswer)
-{
-    PlatMgr *cloud = PlatMgr::instance();
-    ResultUploadLine *line = ResultUploadLine::instance();
-    const QByteArray json = StudentAnswerInfo::toJson(mFlow.startTime(), mFlow.answers(), rightAnswer);
-    qInfo().noquote() << QString::fromUtf8(json);
-
-    // The answers go through the upload line, stored before they are first sent: a failure, an
-    // ended session or the end of the program loses none of them. A retry keeps the class, the
-    // lesson and the teacher of the first try.
-    ResultUploadLine::Entry entry;
-    const int index = [&] {
-        const QList<ResultUploadLine::Entry> pending = line->pending();
-        for (int i = 0; i < pending.size(); ++i) {
-            if (pending.at(i).id == mUploadId)
-                return i;
-        }
-        return -1;
-    }();
-    if (index >= 0) {
-        entry = line->pending().at(index);
-    } else {
-        entry.route = ResultUploadLine::QuickQuestion;
-        entry.questionId = mFlow.questionId();
-        entry.course = LessonApi::instance()->current_course();
-        entry.uploadTime = mFlow.startTime().toString(kStartTimeFormat);
-        bool numeric = false;
-        const int groupId = ClassContext::instance()->classId.toInt(&numeric);
-        entry.groupId = numeric ? groupId : 0;
-        entry.teacherSid = cloud->teacherSid();
-        entry.lesson = LessonApi::instance()->current_lesson();
-    }
-    const bool changed = entry.rightAnswer != rightAnswer;
-    entry.answerInfo = QString::fromUtf8(json);
-    entry.rightAnswer = rightAnswer;
-
-    if (index < 0) {
-        if (mUploadId != 0) {
-            // Taken by the platform meanwhile (sent again after a login).
-            qInfo() << "TTestProcessor: the answers were uploaded already";
-            if (mUploadWindow)
-                mUploadWindow->markUploaded();
-            return;
-        }
-        mUploadId = line->enqueue(entry);
-    } else if (!changed || !line->replace(mUploadId, entry)) {
-        // The same answers again, or the first try still under way (it decides): no second send.
-        line->retry();
-    }
-    if (!cloud->loggedIn() && line->contains(mUploadId)) {
-        // Logged out, nothing can go now: the answers wait in the line for the next login.
-        qWarning() << "TTestProcessor: not logged in, the answers wait for the next login";
-        QPointer<TTestProcessor> self(this);
+    case QuickQuestionFlow::Upload::WaitsForLogin:
         AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
                                        QStringLiteral("登录已失效，请重新登录"), QMessageBox::Ok);
-        if (self)
-            reofferUpload();
+        if (!self)
+            return;
+        reofferUpload();
+        break;
     }
+    if (!rewardable.isEmpty() && mFlow.canReward())
+        offerBadge(rewardable);
 }
 
 void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
 {
-    if (id == 0 || id != mUploadId)
+    if (id == 0 || id != mFlow.uploadId())
         return;
     if (code == 0) {
         if (mUploadWindow)
@@ -446,7 +355,7 @@ void TTestProcessor::reofferUpload()
         mUploadWindow->reofferUpload();
 }
 
-void TTestProcessor::offerBadge(const QStringList &sids, const QStringList &names)
+void TTestProcessor::offerBadge(const QList<int> &students)
 {
     QPointer<TTestProcessor> self(this);
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
@@ -456,14 +365,15 @@ void TTestProcessor::offerBadge(const QStringList &sids, const QStringList &name
     const int answer = box.exec();
     if (!self || answer != QMessageBox::Yes)
         return;
-    LessonApi *lessonApi = LessonApi::instance();
     mAwardSentence.clear();
-    if (Settings::instance()->playBadgeAudio() && mRewardReason.bonuspoint > 0)
+    if (Settings::instance()->playBadgeAudio() && mFlow.rewardReason().bonuspoint > 0) {
+        QStringList names;
+        for (const int sid : students)
+            names << StudentData::instance()->nameBySid(sid);
         mAwardSentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+    }
     mAwardPending = true;
-    // The answers already counted for the teams.
-    BadgeApi::instance()->badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0,
-                                      lessonApi->current_lesson(), 1, QString());
+    mFlow.award(*BadgeApi::instance(), *LessonApi::instance(), students);
 }
 
 void TTestProcessor::onBadgeIssueResult(int code, QString msg)

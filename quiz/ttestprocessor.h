@@ -17,10 +17,11 @@ class TTestStartWindow;
 
 // The quick question ("课堂答题"): a controller without a window of its own. It owns the start
 // window and the current result window and shows in them the question that its QuickQuestionFlow
-// starts, collects and ends at the station, uploads the answers with the right answer the teacher picked
-// through the result upload line (which keeps them until the platform has taken them),
-// gives the right answerers' teams their points and may award them the school's badge. Made for
-// every use without parent; it deletes itself when its start window closes.
+// runs: started, collected and ended at the station, then, with the right answer the teacher
+// picked, the teams' points, the upload through the result upload line (which keeps the answers
+// until the platform has taken them) and the school's badge for the right answerers, which it
+// asks the teacher about. Made for every use without parent; it deletes itself when its start
+// window closes.
 class TTestProcessor : public QObject
 {
     Q_OBJECT
@@ -44,8 +45,8 @@ public:
     int questionType() const { return mFlow.type(); }
     // The id that the start frame of the current or last question carried; 0 before any start.
     int questionId() const { return mFlow.questionId(); }
-    Badge rewardBadge() const { return mRewardBadge; }
-    BadgeRes rewardReason() const { return mRewardReason; }
+    Badge rewardBadge() const { return mFlow.rewardBadge(); }
+    BadgeRes rewardReason() const { return mFlow.rewardReason(); }
     QList<TeamInfo *> teams() const { return mTeams; }
 
 Q_SIGNALS:
@@ -75,28 +76,19 @@ private:
     // The question has ended on this side: no more answers; the window shows what came.
     void showCollectedAnswers();
     void uploadAndReward(const QString &rightAnswer);
-    void sendAnswerUpload(const QString &rightAnswer);
     void reofferUpload();
-    void offerBadge(const QStringList &sids, const QStringList &names);
-    void chooseReward();
+    void offerBadge(const QList<int> &students);
     void deleteTeams();
 
     QPointer<TTestStartWindow> mStartWindow;
     QPointer<TResultWindow> mResultWindow;
     QuickQuestionFlow mFlow;
     QList<TeamInfo *> mTeams;
-    Badge mRewardBadge;
-    BadgeRes mRewardReason;
 
     // From the end press until the station's finish report: the start button waits for it.
     bool mAwaitingFinish = false;
     bool mTeamPointsPending = false;
-    // The points and the badge question of the current question's answers were given: a retried
-    // upload sends the answers alone.
-    bool mPointsGiven = false;
-    // The current question's answers in the upload line (0: not sent yet); the window that asked
-    // for the upload gets its button back on a failure.
-    qint64 mUploadId = 0;
+    // The window that asked for the upload gets its button back on a failure.
     QPointer<TResultWindow> mUploadWindow;
     // Within uploadAnswer(): a failure's offer to retry waits until the window is done.
     bool mInUpload = false;
