@@ -3,11 +3,16 @@
 #include "quickquestionrig.h"
 
 #include "quiz/quickquestionflow.h"
+#include "quiz/resultuploadline.h"
 
 namespace {
 
 using Start = QuickQuestionFlow::Start;
 using Intake = QuickQuestionFlow::Intake;
+using Upload = QuickQuestionFlow::Upload;
+
+const QString kSave = QStringLiteral("/student/answer/save.htm");
+const QString kIssue = QStringLiteral("/badge/issue.htm");
 
 QString answersText(const QList<AnswerEntry> &answers)
 {
@@ -143,6 +148,57 @@ private Q_SLOTS:
         flow.close();
         QVERIFY(!flow.isRunning());
         QCOMPARE(heard(2).last(), QByteArray("action:qa_end"));
+    }
+
+    // Once the right answer is picked, without windows: the first upload gives each right
+    // answerer's team a point and names them for the badge, and the answers go out with that
+    // right answer; once the platform has them a second press sends nothing and gives no points
+    // again; the award names the right answerers.
+    void uploadPointsAndAward()
+    {
+        FakePlatform &platform = mRig->platform;
+        QuickQuestionFlow flow(link(), *StudentData::instance());
+        flow.chooseReward(BadgeApi::instance()->badgeList());
+        QVERIFY(flow.canReward());
+        QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
+        QCOMPARE(flow.take(FakeStation::cardId(1), QStringLiteral("B"), 1000), Intake::Taken);
+        QCOMPARE(flow.take(FakeStation::cardId(2), QStringLiteral("A"), 1100), Intake::Taken);
+        QVERIFY(flow.stop());
+        mRig->board.calls.clear();
+        platform.clearRequests();
+
+        ResultUploadLine &line = *ResultUploadLine::instance();
+        QList<int> rewardable;
+        QCOMPARE(flow.upload(line, *PlatMgr::instance(), QStringLiteral("A"), &rewardable), Upload::Sent);
+        QCOMPARE(rewardable, (QList<int>{sidOf(0), sidOf(2)}));
+        QCOMPARE(mRig->board.calls,
+                 (QStringList{QStringLiteral("clear"), QStringLiteral("add %1 1").arg(sidOf(0)),
+                              QStringLiteral("add %1 1").arg(sidOf(2)), QStringLiteral("commit manual")}));
+        const auto saves = [&] { return platform.requests(FakePlatform::CmdClient, kSave); };
+        QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 10000);
+        QCOMPARE(saves().first().form.value(QStringLiteral("rightAnswer")), QStringLiteral("A"));
+        QCOMPARE(saves().first().form.value(QStringLiteral("questionId")),
+                 QString::number(flow.questionId()));
+        QVERIFY(flow.uploadId() != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!line.contains(flow.uploadId()), 10000);
+
+        QList<int> again{1};
+        QCOMPARE(flow.upload(line, *PlatMgr::instance(), QStringLiteral("B"), &again), Upload::AlreadyTaken);
+        QVERIFY(again.isEmpty());
+        QCOMPARE(mRig->board.calls.size(), 4);
+
+        QSignalSpy awarded(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        flow.award(*BadgeApi::instance(), *LessonApi::instance(), rewardable);
+        QVERIFY(awarded.wait(10000));
+        const QList<FakePlatform::Request> awards = platform.requests(FakePlatform::Platform, kIssue);
+        QCOMPARE(awards.size(), 1);
+        QCOMPARE(awards.first().form.value(QStringLiteral("studentIds")),
+                 QStringLiteral("%1,%2").arg(sidOf(0)).arg(sidOf(2)));
+        QCOMPARE(awards.first().form.value(QStringLiteral("badgeId")),
+                 QString::number(flow.rewardBadge().id));
+        QCOMPARE(awards.first().form.value(QStringLiteral("lesson")), QStringLiteral("3"));
+        QVERIFY(saves().size() == 1);
     }
 
     // Without a link nothing starts.
