@@ -63,19 +63,23 @@ public:
     }
 };
 
+// The quick question's team points go to the program's team-score side panel.
+class TeamScorePanelBoard : public TeamScoreBoard
+{
+public:
+    void setData(const QList<TeamInfo *> &teams) override { TGroupWindowMgr::instance()->setData(teams); }
+    void expand() override { TGroupWindowMgr::instance()->Expand(); }
+    void clearCurrentScores() override { TGroupWindowMgr::instance()->clearCurrentScores(); }
+    void addScore(int sid, int delta) override { TGroupWindowMgr::instance()->addScore(sid, delta); }
+    void commitScores(const QString &mode) override { TGroupWindowMgr::instance()->commitScores(mode); }
+};
+
 void installTeamScores(FeatureRegistry &registry)
 {
     registry.provide<TeamScorePanel>(std::make_unique<TeamScores>());
     registry.provide<RosterTeamScores>(std::make_unique<TeamTotals>());
-    TeamScoreBoard::setData = [](const QList<TeamInfo *> &teams) {
-        TGroupWindowMgr::instance()->setData(teams);
-    };
-    TeamScoreBoard::expand = [] { TGroupWindowMgr::instance()->Expand(); };
-    TeamScoreBoard::clearCurrentScores = [] { TGroupWindowMgr::instance()->clearCurrentScores(); };
-    TeamScoreBoard::addScore = [](int sid, int delta) { TGroupWindowMgr::instance()->addScore(sid, delta); };
-    TeamScoreBoard::commitScores = [](const QString &mode) {
-        TGroupWindowMgr::instance()->commitScores(mode);
-    };
+    static TeamScorePanelBoard board;
+    TeamScoreBoard::setPanel(&board);
 }
 
 // The question-bank paper list, closed with the panel's other feature windows.

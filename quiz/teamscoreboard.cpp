@@ -4,38 +4,49 @@
 
 namespace {
 
-template <class Hook, class... Args>
-void callTeamScoreHook(const Hook &hook, const char *name, Args &&...args)
+TeamScoreBoard *gPanel = nullptr;
+
+// The panel, or null after logging that there is none for `call`.
+TeamScoreBoard *panelFor(const char *call)
 {
-    if (hook)
-        hook(std::forward<Args>(args)...);
-    else
-        qInfo().noquote() << QStringLiteral("no team-score panel for ") + QLatin1String(name);
+    if (!gPanel)
+        qInfo().noquote() << QStringLiteral("no team-score panel for ") + QLatin1String(call);
+    return gPanel;
 }
 
 } // namespace
 
+void TeamScoreBoard::setPanel(TeamScoreBoard *panel)
+{
+    gPanel = panel;
+}
+
 void TeamScoreBoard::callSetData(const QList<TeamInfo *> &teams)
 {
-    callTeamScoreHook(setData, "setData", teams);
+    if (TeamScoreBoard *panel = panelFor("setData"))
+        panel->setData(teams);
 }
 
 void TeamScoreBoard::callExpand()
 {
-    callTeamScoreHook(expand, "Expand");
+    if (TeamScoreBoard *panel = panelFor("Expand"))
+        panel->expand();
 }
 
 void TeamScoreBoard::callClearCurrentScores()
 {
-    callTeamScoreHook(clearCurrentScores, "clearCurrentScores");
+    if (TeamScoreBoard *panel = panelFor("clearCurrentScores"))
+        panel->clearCurrentScores();
 }
 
 void TeamScoreBoard::callAddScore(int sid, int delta)
 {
-    callTeamScoreHook(addScore, "addScore", sid, delta);
+    if (TeamScoreBoard *panel = panelFor("addScore"))
+        panel->addScore(sid, delta);
 }
 
 void TeamScoreBoard::callCommitScores(const QString &mode)
 {
-    callTeamScoreHook(commitScores, "commitScores", mode);
+    if (TeamScoreBoard *panel = panelFor("commitScores"))
+        panel->commitScores(mode);
 }

@@ -5,23 +5,27 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 // The quick question's way to the one team-score side panel: fill it with the class's teams, give
-// each right answerer's team a point and let the rockets fly. Each call starts empty and only
-// logs; the quiz folder's install function points them at the panel's manager, tests at a fake.
-struct TeamScoreBoard
+// each right answerer's team a point and let the rockets fly. The quiz folder's install function
+// sets the panel (over TGroupWindowMgr), tests a fake; while none is set each call only logs.
+class TeamScoreBoard
 {
+public:
+    virtual ~TeamScoreBoard() = default;
+
     // The panel keeps copies of the records; the caller keeps the ones it passed.
-    inline static std::function<void(const QList<TeamInfo *> &teams)> setData;
+    virtual void setData(const QList<TeamInfo *> &teams) = 0;
     // Slides the panel open at the right screen edge.
-    inline static std::function<void()> expand;
+    virtual void expand() = 0;
     // Every team's points of the current question become 0 until the next commit.
-    inline static std::function<void()> clearCurrentScores;
+    virtual void clearCurrentScores() = 0;
     // The student's team gains `delta` in its total and current points.
-    inline static std::function<void(int sid, int delta)> addScore;
+    virtual void addScore(int sid, int delta) = 0;
     // The chart takes the new points ("manual": the rockets of the teams that gained fly).
-    inline static std::function<void(const QString &mode)> commitScores;
+    virtual void commitScores(const QString &mode) = 0;
+
+    // The panel the calls below go to, not owned; null for none.
+    static void setPanel(TeamScoreBoard *panel);
 
     static void callSetData(const QList<TeamInfo *> &teams);
     static void callExpand();

@@ -40,38 +40,36 @@ public:
 
     // What the team-score panel was asked, as a list of words, and the teams' points as the panel
     // would count them (a right answerer's team, found in the class's teams, gains the point).
-    struct FakeBoard
+    struct FakeBoard : TeamScoreBoard
     {
         QStringList calls;
         QMap<int, int> totals;
-        void install()
+        void install() { TeamScoreBoard::setPanel(this); }
+        void setData(const QList<TeamInfo *> &teams) override
         {
-            TeamScoreBoard::setData = [this](const QList<TeamInfo *> &teams) {
-                QStringList names;
-                totals.clear();
-                for (const TeamInfo *t : teams) {
-                    names << QStringLiteral("%1:%2=%3").arg(t->teamId).arg(t->teamName).arg(t->totalScore);
-                    totals.insert(t->teamId, t->totalScore);
-                }
-                calls << QStringLiteral("setData ") + names.join(QLatin1Char(' '));
-            };
-            TeamScoreBoard::expand = [this] { calls << QStringLiteral("expand"); };
-            TeamScoreBoard::clearCurrentScores = [this] { calls << QStringLiteral("clear"); };
-            TeamScoreBoard::addScore = [this](int sid, int delta) {
-                calls << QStringLiteral("add %1 %2").arg(sid).arg(delta);
-                for (const Team &team : ClassDataApi::instance()->current_team_data()) {
-                    for (const TeamMember &m : team.members) {
-                        if (m.sid == sid && totals.contains(team.id)) {
-                            totals[team.id] += delta;
-                            return;
-                        }
+            QStringList names;
+            totals.clear();
+            for (const TeamInfo *t : teams) {
+                names << QStringLiteral("%1:%2=%3").arg(t->teamId).arg(t->teamName).arg(t->totalScore);
+                totals.insert(t->teamId, t->totalScore);
+            }
+            calls << QStringLiteral("setData ") + names.join(QLatin1Char(' '));
+        }
+        void expand() override { calls << QStringLiteral("expand"); }
+        void clearCurrentScores() override { calls << QStringLiteral("clear"); }
+        void addScore(int sid, int delta) override
+        {
+            calls << QStringLiteral("add %1 %2").arg(sid).arg(delta);
+            for (const Team &team : ClassDataApi::instance()->current_team_data()) {
+                for (const TeamMember &m : team.members) {
+                    if (m.sid == sid && totals.contains(team.id)) {
+                        totals[team.id] += delta;
+                        return;
                     }
                 }
-            };
-            TeamScoreBoard::commitScores = [this](const QString &mode) {
-                calls << QStringLiteral("commit ") + mode;
-            };
+            }
         }
+        void commitScores(const QString &mode) override { calls << QStringLiteral("commit ") + mode; }
     };
 
     explicit QuickQuestionRig(int screenWidth = 1920, int screenHeight = 1080)
@@ -112,14 +110,7 @@ public:
         board.install();
     }
 
-    ~QuickQuestionRig()
-    {
-        TeamScoreBoard::setData = nullptr;
-        TeamScoreBoard::expand = nullptr;
-        TeamScoreBoard::clearCurrentScores = nullptr;
-        TeamScoreBoard::addScore = nullptr;
-        TeamScoreBoard::commitScores = nullptr;
-    }
+    ~QuickQuestionRig() { TeamScoreBoard::setPanel(nullptr); }
 
     bool login()
     {
