@@ -42,6 +42,17 @@ bool isLinkEntry(const QuaZipFileInfo64 &info)
     return info.isSymbolicLink() || ((info.externalAttr >> 16) & 0170000) == 0120000;
 }
 
+// Opens the archive for reading, through device over its bytes in memory when it could be mapped
+// (each reader needs a device of its own), else through the file.
+bool openArchive(QuaZip &zip, QBuffer &device, const QByteArray &mappedBytes)
+{
+    if (!mappedBytes.isEmpty()) {
+        device.setData(mappedBytes);
+        zip.setIoDevice(&device);
+    }
+    return zip.open(QuaZip::mdUnzip);
+}
+
 // Whether a path exists as anything, a link that leads nowhere included.
 bool pathExists(const QString &path)
 {
@@ -196,15 +207,14 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     // and the entries, which through the file would be a seek and a read for every step.
     QFile archive(zipPath);
     QByteArray mappedBytes;
-    QBuffer mapped(&mappedBytes);
     if (archive.open(QIODevice::ReadOnly) && archive.size() > 0 && archive.size() < (qint64(1) << 31)) {
         if (uchar *data = archive.map(0, archive.size()))
             mappedBytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(archive.size()));
     }
+    // The device outlives the reader that uses it.
+    QBuffer mapped;
     QuaZip zip(zipPath);
-    if (!mappedBytes.isEmpty())
-        zip.setIoDevice(&mapped);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!openArchive(zip, mapped, mappedBytes)) {
         qDebug() << "open zip failed";
         return false;
     }
@@ -236,8 +246,9 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     }
     if (n > 0 && reportProgress)
         emit progressChanged(10);
-    if (mode == Mode::Update && unpackers(plan) > 1)
-        return unpackInParallel(plan, mappedBytes, zipPath, base, reportProgress ? n : 0);
+    const int threads = mode == Mode::Update ? unpackers(plan) : 1;
+    if (threads > 1)
+        return unpackInParallel(plan, threads, mappedBytes, zipPath, base, reportProgress ? n : 0);
 
     bool allRestored = true;
     int acc = 0;
@@ -312,7 +323,7 @@ int UpdateThread::unpackers(const QVector<PlannedEntry> &plan)
     return qBound(1, QThread::idealThreadCount(), kMostUnpackers);
 }
 
-bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, const QByteArray &mappedArchive,
+bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threads, const QByteArray &mappedArchive,
                                     const QString &zipPath, const QString &base, int progressOf)
 {
     // Every path goes into the marker before the first write, with one flush; a rollback then
@@ -330,16 +341,13 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, const QBy
     int done = int(std::count_if(plan.cbegin(), plan.cend(), [](const PlannedEntry &entry) {
         return entry.kind != EntryKind::File && entry.kind != EntryKind::Folder;
     }));
-    QVector<QStringList> extracted(unpackers(plan));
+    QVector<QStringList> extracted(threads);
     // Folders first and in order, by one thread: a folder is made and given its mode before
     // anything is written into it, as when one thread unpacks.
     const auto unpack = [&](int slot, bool foldersOnly) {
-        QByteArray bytes = mappedArchive;
-        QBuffer device(&bytes);
+        QBuffer device;
         QuaZip zip(zipPath);
-        if (!mappedArchive.isEmpty())
-            zip.setIoDevice(&device);
-        if (!zip.open(QuaZip::mdUnzip) || !zip.goToFirstFile()) {
+        if (!openArchive(zip, device, mappedArchive) || !zip.goToFirstFile()) {
             qDebug() << "update failed, zip error";
             failed = true;
             return;

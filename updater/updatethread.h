@@ -96,8 +96,8 @@ private:
     };
 
     static int unpackers(const QVector<PlannedEntry> &plan);
-    bool unpackInParallel(const QVector<PlannedEntry> &plan, const QByteArray &mappedArchive, const QString &zipPath,
-                          const QString &base, int progressOf);
+    bool unpackInParallel(const QVector<PlannedEntry> &plan, int threads, const QByteArray &mappedArchive,
+                          const QString &zipPath, const QString &base, int progressOf);
     bool extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
                         UnpackScratch &scratch);
     bool removeFiles(const QStringList &paths);

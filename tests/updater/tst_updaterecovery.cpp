@@ -4,7 +4,13 @@
 #include "updater/updatejournal.h"
 #include "updater/updatethread.h"
 
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace UpdaterTestKit;
 
@@ -245,6 +254,64 @@ private Q_SLOTS:
             QVERIFY(running.waitForFinished(30000));
         QCOMPARE(running.exitCode(), 0);
         QCOMPARE(differences(mNew, manifest(inst())), QStringList());
+        verifyNothingLeft(inst());
+    }
+
+    // A backup as installers wrote it before they wrote it as one stream (each entry's checksum and
+    // sizes patched into its header afterwards) still brings the installation back.
+    void backupOfTheEarlierKindIsRolledBack()
+    {
+        QString why;
+        QVERIFY(InstallBackup::prepareFolder(backups(), &why));
+        const QString backup = InstallBackup::createFile(backups(), InstallBackup::tagFor(inst()), &why);
+        QVERIFY2(!backup.isEmpty(), qPrintable(why));
+        {
+            QuaZip zip(backup);
+            zip.setZip64Enabled(true);
+            zip.setOsCode(3);
+            zip.setUtf8Enabled(true);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            QDirIterator it(inst(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                struct stat st;
+                QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+                QuaZipNewInfo info(path.mid(inst().size() + 1) + (S_ISDIR(st.st_mode) ? "/" : ""));
+                info.dateTime = QDateTime::fromSecsSinceEpoch(st.st_mtime);
+                info.externalAttr = quint32(st.st_mode & 0xFFFF) << 16;
+                QuaZipFile out(&zip);
+                QVERIFY(out.open(QIODevice::WriteOnly, info, nullptr, 0, 0));
+                char target[4096];
+                if (S_ISLNK(st.st_mode))
+                    out.write(target, qMax<ssize_t>(::readlink(QFile::encodeName(path).constData(), target,
+                                                               sizeof target), 0));
+                else if (S_ISREG(st.st_mode))
+                    out.write(readFile(path));
+                out.close();
+                QCOMPARE(out.getZipError(), ZIP_OK);
+            }
+            zip.close();
+            QCOMPARE(zip.getZipError(), ZIP_OK);
+        }
+        {
+            UpdateJournal journal;
+            QVERIFY(journal.create(marker(), backup));
+            QVERIFY(journal.append({{UpdateJournal::File, "Answer"},
+                                    {UpdateJournal::File, "lib/libcore.so.1"},
+                                    {UpdateJournal::File, "lib/libcore.so"},
+                                    {UpdateJournal::File, "data/config.ini"},
+                                    {UpdateJournal::Folder, "plugins"},
+                                    {UpdateJournal::File, "plugins/p.so"}}));
+        }
+        // The run that died had written some of what it listed.
+        QVERIFY(makeTree(inst(), {file("Answer", "new program", 0700), file("plugins/p.so", "plugin")}));
+        QVERIFY(QFile::remove(inst() + "/lib/libcore.so"));
+        QVERIFY(makeTree(inst(), {file("lib/libcore.so", "a file where the link was")}));
+        QVERIFY(QFile::remove(inst() + "/data/config.ini"));
+
+        QCOMPARE(recover(), UpdateThread::Recovery::RolledBack);
+        QCOMPARE(differences(mOld, manifest(inst())), QStringList());
         verifyNothingLeft(inst());
     }
 

@@ -4,6 +4,10 @@
 #include "updater/runlock.h"
 #include "updater/updatethread.h"
 
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -413,6 +417,65 @@ private Q_SLOTS:
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(backups()).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
+    }
+
+    // The backup keeps every entry as it is on the disk: stored, with its whole mode (the file
+    // type included), links as links, UTF-8 names, each folder before what it holds. Files of
+    // every size are read whole, the larger ones a block at a time.
+    void backupKeepsEveryEntryAsItIs()
+    {
+        QByteArray large(3 * 1024 * 1024 + 17, '\0');
+        for (int i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7919) >> 5);
+        QVERIFY(makeTree(inst(), {file("empty", QByteArray()), file("big/at-buffer.bin", QByteArray(256 * 1024, 'b')),
+                                  file("big/large.bin", large, 0700), file("名字/文件 一.txt", "utf-8 name"),
+                                  folder("locked", 0500)}));
+        const QString path = backups() + "/backup.zip";
+        QVERIFY(QDir().mkpath(backups()));
+        QStringList reported;
+        QString why;
+        QVERIFY2(InstallBackup::write(inst(), path, [&reported](const QString &name) { reported << name; }, &why),
+                 qPrintable(why));
+
+        QuaZip zip(path);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        QStringList names;
+        QMap<QString, QString> kept;
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+            QuaZipFileInfo64 info;
+            QVERIFY(zip.getCurrentFileInfo(&info));
+            QCOMPARE(int(info.method), 0);
+            QuaZipFile entry(&zip);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            const QByteArray data = entry.readAll();
+            entry.close();
+            QCOMPARE(entry.getZipError(), UNZ_OK); // the checksum matches
+            const quint32 mode = info.externalAttr >> 16;
+            const QString relative = info.name.endsWith('/') ? info.name.chopped(1) : info.name;
+            const QString octal = QString::number(mode & 07777, 8);
+            if ((mode & 0170000) == 0040000) {
+                QVERIFY(info.name.endsWith('/'));
+                kept.insert(relative, "folder " + octal);
+            } else if ((mode & 0170000) == 0120000) {
+                kept.insert(relative, "link " + QString::fromUtf8(data));
+            } else {
+                QCOMPARE(int(mode & 0170000), 0100000);
+                kept.insert(relative, QStringLiteral("file %1 %2 %3")
+                                          .arg(data.size())
+                                          .arg(QString::fromLatin1(
+                                              QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()))
+                                          .arg(octal));
+            }
+            names << info.name;
+        }
+        QCOMPARE(zip.getZipError(), UNZ_OK);
+        QCOMPARE(differences(manifest(inst()), kept), QStringList());
+        QCOMPARE(reported, names);
+        for (int i = 0; i < names.size(); ++i) {
+            const int slash = names.at(i).lastIndexOf('/', -2);
+            if (slash > 0)
+                QVERIFY2(names.indexOf(names.at(i).left(slash + 1)) < i, qPrintable(names.at(i)));
+        }
     }
 
     void backupFolderMustBeThisUsersOwn()
