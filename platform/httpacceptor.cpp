@@ -5,15 +5,50 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThreadPool>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 // How often open connections are checked against their deadlines: a connection closes at most
 // this much after its time.
 constexpr int kDeadlineSweepMs = 250;
+
+// Connections read in slices of this size: a client that sends faster than its requests are
+// handled is slowed by TCP itself, as nothing more is read while a request waits for its reply.
+constexpr int kReadSliceBytes = 64 * 1024;
+
+// The events taken from the epoll set in one go.
+constexpr int kEventsPerTurn = 64;
+
+// Hands each accepted descriptor to the acceptor as it is, without a socket object around it.
+class HttpListener : public QTcpServer
+{
+public:
+    explicit HttpListener(HttpAcceptor *acceptor) : QTcpServer(acceptor), mAcceptor(acceptor) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { mAcceptor->takeConnection(descriptor); }
+
+private:
+    HttpAcceptor *const mAcceptor;
+};
+
+QString socketError()
+{
+    return QString::fromLocal8Bit(::strerror(errno));
+}
 
 } // namespace
 
@@ -29,6 +64,9 @@ HttpAcceptor::~HttpAcceptor()
 {
     closeAll();
     stopListening();
+    delete mEpollNotifier;
+    if (mEpoll >= 0)
+        ::close(mEpoll);
 }
 
 void HttpAcceptor::setRequestHandler(RequestHandler handler, QuickTest quick)
@@ -50,9 +88,27 @@ HttpServerLimits HttpAcceptor::limits() const
     return mLimits;
 }
 
+bool HttpAcceptor::openEpoll()
+{
+    if (mEpoll >= 0)
+        return true;
+    mEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (mEpoll < 0) {
+        qWarning().noquote() << QStringLiteral("HTTP server cannot watch connections: %1").arg(socketError());
+        return false;
+    }
+    mReadBuffer.resize(kReadSliceBytes);
+    // Made here, on the acceptor's thread, so that its own loop watches it.
+    mEpollNotifier = new QSocketNotifier(mEpoll, QSocketNotifier::Read, this);
+    connect(mEpollNotifier, &QSocketNotifier::activated, this, &HttpAcceptor::serveReadyConnections);
+    return true;
+}
+
 bool HttpAcceptor::listen(const QHostAddress &address, quint16 port)
 {
-    auto *server = new QTcpServer(this);
+    if (!openEpoll())
+        return false;
+    auto *server = new HttpListener(this);
     if (!server->listen(address, port)) {
         qDebug().noquote() << QStringLiteral("HTTP listen on %1:%2 failed: %3")
                                   .arg(address.toString())
@@ -61,7 +117,6 @@ bool HttpAcceptor::listen(const QHostAddress &address, quint16 port)
         delete server;
         return false;
     }
-    connect(server, &QTcpServer::newConnection, this, [this, server]() { onNewConnection(server); });
     mServers << server;
     return true;
 }
@@ -97,32 +152,64 @@ QString HttpAcceptor::peerKey(const QHostAddress &address)
     return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
-void HttpAcceptor::onNewConnection(QTcpServer *server)
+void HttpAcceptor::takeConnection(qintptr descriptor)
 {
-    const HttpServerLimits limits = this->limits();
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        const QString peer = peerKey(socket->peerAddress());
-        const int fromPeer = mPerPeer.value(peer);
-        QString refusal;
-        if (mConnections.size() >= limits.maxConnections)
-            refusal = QStringLiteral("%1 connections open in all").arg(mConnections.size());
-        else if (fromPeer >= limits.maxConnectionsPerPeer)
-            refusal = QStringLiteral("%1 connections open from this address").arg(fromPeer);
-        if (!refusal.isEmpty()) {
-            socket->abort();
-            delete socket;
-            noteRefusal(peer, refusal);
-            continue;
-        }
-        const quint64 id = mNextId++;
-        auto *connection = new HttpConnection(socket, id, this, limits);
-        mConnections.insert(id, connection);
-        mPerPeer.insert(peer, fromPeer + 1);
-        mPeerOf.insert(id, peer);
-        connect(connection, &HttpConnection::closed, this, &HttpAcceptor::onConnectionClosed);
+    const int fd = int(descriptor);
+    sockaddr_storage address{};
+    socklen_t addressLength = sizeof(address);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &addressLength) != 0 || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        qDebug().noquote() << QStringLiteral("HTTP connection dropped at accept: %1").arg(socketError());
+        ::close(fd);
+        return;
     }
-    if (!mConnections.isEmpty() && !mDeadlineSweep.isActive())
+    const QHostAddress peerAddress(reinterpret_cast<const sockaddr *>(&address));
+    quint16 peerPort = 0;
+    if (address.ss_family == AF_INET)
+        peerPort = ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
+    else if (address.ss_family == AF_INET6)
+        peerPort = ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
+
+    const HttpServerLimits limits = this->limits();
+    const QString peer = peerKey(peerAddress);
+    const int fromPeer = mPerPeer.value(peer);
+    QString refusal;
+    if (mConnections.size() >= limits.maxConnections)
+        refusal = QStringLiteral("%1 connections open in all").arg(mConnections.size());
+    else if (fromPeer >= limits.maxConnectionsPerPeer)
+        refusal = QStringLiteral("%1 connections open from this address").arg(fromPeer);
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        noteRefusal(peer, refusal);
+        return;
+    }
+    // A reply leaves as one write: it need not wait for the acknowledgement of the one before.
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
+    const quint64 id = mNextId++;
+    auto *connection = new HttpConnection(
+        fd, peerAddress.toString() + QLatin1Char(':') + QString::number(peerPort), id, this, mEpoll, limits);
+    mConnections.insert(id, connection);
+    mPerPeer.insert(peer, fromPeer + 1);
+    mPeerOf.insert(id, peer);
+    connect(connection, &HttpConnection::closed, this, &HttpAcceptor::onConnectionClosed);
+    if (!mDeadlineSweep.isActive())
         mDeadlineSweep.start();
+}
+
+void HttpAcceptor::serveReadyConnections()
+{
+    epoll_event events[kEventsPerTurn];
+    int ready;
+    do {
+        ready = ::epoll_wait(mEpoll, events, kEventsPerTurn, 0);
+    } while (ready < 0 && errno == EINTR);
+    for (int i = 0; i < ready; ++i) {
+        // A connection closed by an earlier event of this turn has left the table.
+        if (HttpConnection *connection = mConnections.value(events[i].data.u64))
+            connection->handleEvents(events[i].events);
+    }
 }
 
 void HttpAcceptor::checkDeadlines()

@@ -15,11 +15,13 @@
 #include <functional>
 
 class HttpConnection;
+class QSocketNotifier;
 class QTcpServer;
 class QThreadPool;
 
 // The network side of the server kit, living on the kit's own thread: the listening sockets,
-// the open connections by id, the hand-over of complete requests to the handler pool and the
+// the open connections by id (their descriptors in one epoll set, which the thread's event loop
+// watches as one descriptor: a turn of the loop serves every connection that is ready), the hand-over of complete requests to the handler pool and the
 // way back of their replies. A request that the quick test accepts is handled on this thread at
 // once instead, and its reply written before the next read. A reply for a connection that has
 // gone meanwhile is dropped.
@@ -48,13 +50,18 @@ public:
     // A complete request of the connection: handled here when it is quick, else on the pool.
     void dispatch(quint64 connectionId, HttpSession::Request &&request);
     void deliverReply(quint64 connectionId, const QByteArray &message);
+    // Where connections read into: one slice, shared by all (they read on this thread only).
+    QByteArray &readBuffer() { return mReadBuffer; }
+    // An accepted connection's descriptor, taken over.
+    void takeConnection(qintptr descriptor);
 
     // The key under which a peer's connections are counted: its address, an IPv4 address
     // mapped into IPv6 counted as the IPv4 one.
     static QString peerKey(const QHostAddress &address);
 
 private:
-    void onNewConnection(QTcpServer *server);
+    bool openEpoll();
+    void serveReadyConnections();
     void onConnectionClosed(quint64 id);
     void checkDeadlines();
     // Logs refused connections at most once a minute, with how many went since the last line.
@@ -67,6 +74,9 @@ private:
     HttpServerLimits mLimits;
 
     QList<QTcpServer *> mServers;
+    int mEpoll = -1;
+    QSocketNotifier *mEpollNotifier = nullptr;
+    QByteArray mReadBuffer;
     QHash<quint64, HttpConnection *> mConnections;
     // Open connections per peer key, and each connection's key.
     QHash<QString, int> mPerPeer;

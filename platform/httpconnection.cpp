@@ -4,16 +4,16 @@
 #include "platform/httprequestbody.h"
 
 #include <QDebug>
-#include <QHostAddress>
-#include <QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
-namespace {
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-// Read in slices, and let the socket hold no more than this while a request is in flight, so a
-// client that sends faster than its requests are handled is slowed by TCP itself.
-constexpr qint64 kReadSliceBytes = 64 * 1024;
+namespace {
 
 HttpConnection *connectionOf(http_parser *parser)
 {
@@ -27,26 +27,32 @@ bool isServedMethod(unsigned method)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, quint64 id, HttpAcceptor *acceptor,
-                               const HttpServerLimits &limits)
-    : mSocket(socket), mId(id), mAcceptor(acceptor), mLimits(limits),
-      mPeer(socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()))
+HttpConnection::HttpConnection(int descriptor, const QString &peer, quint64 id, HttpAcceptor *acceptor,
+                               int epoll, const HttpServerLimits &limits)
+    : mDescriptor(descriptor), mId(id), mAcceptor(acceptor), mEpoll(epoll), mLimits(limits), mPeer(peer)
 {
-    mSocket->setParent(this);
-    mSocket->setReadBufferSize(kReadSliceBytes);
     http_parser_init(&mParser, HTTP_REQUEST);
     mParser.data = this;
-
-    connect(mSocket, &QTcpSocket::readyRead, this, [this]() {
-        noteTraffic();
-        readMore();
-    });
-    connect(mSocket, &QTcpSocket::bytesWritten, this, &HttpConnection::noteTraffic);
-    connect(mSocket, &QTcpSocket::disconnected, this, &HttpConnection::closeNow);
     noteTraffic();
+    epoll_event event{};
+    // A peer that ends its side is noticed also while its request waits for a handler thread.
+    mWatched = EPOLLIN | EPOLLRDHUP;
+    event.events = mWatched;
+    event.data.u64 = mId;
+    if (::epoll_ctl(mEpoll, EPOLL_CTL_ADD, mDescriptor, &event) != 0) {
+        qWarning().noquote() << QStringLiteral("HTTP connection from %1 not served: %2")
+                                    .arg(mPeer, QString::fromLocal8Bit(::strerror(errno)));
+        mWatched = 0;
+    }
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    if (mDescriptor >= 0) {
+        ::epoll_ctl(mEpoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
+        ::close(mDescriptor);
+    }
+}
 
 const http_parser_settings &HttpConnection::parserSettings()
 {
@@ -65,54 +71,129 @@ const http_parser_settings &HttpConnection::parserSettings()
     return settings;
 }
 
-void HttpConnection::readMore()
+void HttpConnection::handleEvents(quint32 events)
 {
-    // A quick request is answered while it is dispatched from the loop below, and that answer
-    // comes back here: the loop goes on with the next request instead.
-    if (mReading)
+    if (mClosing)
         return;
-    mReading = true;
-    while (!mAwaitingReply && !mClosing) {
-        if (mPending.isEmpty()) {
-            // Sized to what has come: a request of a few hundred bytes costs no 64 KiB buffer.
-            const qint64 available = mSocket->bytesAvailable();
-            if (available <= 0)
-                break;
-            mPending = mSocket->read(qMin(available, kReadSliceBytes));
-        }
-        if (mPending.isEmpty())
-            break;
-        const QByteArray slice = mPending;
-        mPending.clear();
-        if (!feed(slice.constData(), slice.size()))
-            break;
-        // The parser pauses after each request: the rest of the slice waits for its reply.
-        if (mRequestComplete) {
-            mRequestComplete = false;
-            mAcceptor->dispatch(mId, std::move(mRequest));
-            mRequest = HttpSession::Request();
-        }
+    if (events & EPOLLERR) {
+        closeNow();
+        return;
     }
-    mReading = false;
+    if ((events & EPOLLOUT) && !mOut.isEmpty())
+        writeOut();
+    if (mClosing)
+        return;
+    if (mWatched & EPOLLIN) {
+        if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP))
+            readSocket();
+    } else if (events & (EPOLLRDHUP | EPOLLHUP)) {
+        // The peer has ended its side while its request waits or its replies are still going
+        // out: nothing more can be asked on this connection.
+        closeNow();
+    }
 }
 
-bool HttpConnection::feed(const char *data, qint64 length)
+void HttpConnection::readSocket()
 {
-    // The head's clock starts with its first byte (blank lines before a request count too) and
-    // nothing that follows restarts it.
-    if (!mHeadDone && mHeadStartMs < 0 && length > 0)
-        mHeadStartMs = clockMs();
-    const size_t parsed = http_parser_execute(&mParser, &parserSettings(), data, size_t(length));
-    const http_errno error = HTTP_PARSER_ERRNO(&mParser);
-    if (error == HPE_PAUSED) {
-        mPending = QByteArray(data + parsed, int(length - qint64(parsed)));
-        return true;
+    // One slice per readiness: a client that sends a lot cannot hold the thread from the others.
+    QByteArray &buffer = mAcceptor->readBuffer();
+    ssize_t got;
+    do {
+        got = ::read(mDescriptor, buffer.data(), size_t(buffer.size()));
+    } while (got < 0 && errno == EINTR);
+    if (got == 0) {
+        closeNow();
+        return;
     }
-    if (error != HPE_OK) {
-        refuse(mRefusal.isEmpty() ? QString::fromLatin1(http_errno_description(error)) : mRefusal);
-        return false;
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            closeNow();
+        return;
     }
-    return true;
+    noteTraffic();
+    parse(buffer.constData(), qint64(got));
+    if (mClosing)
+        return;
+    writeOut();
+}
+
+void HttpConnection::parse(const char *data, qint64 length)
+{
+    mParsing = true;
+    while (length > 0 && !mClosing && !mCloseWhenWritten) {
+        // The head's clock starts with its first byte (blank lines before a request count too)
+        // and nothing that follows restarts it.
+        if (!mHeadDone && mHeadStartMs < 0)
+            mHeadStartMs = clockMs();
+        const size_t parsed = http_parser_execute(&mParser, &parserSettings(), data, size_t(length));
+        const http_errno error = HTTP_PARSER_ERRNO(&mParser);
+        if (error != HPE_OK && error != HPE_PAUSED) {
+            mParsing = false;
+            refuse(mRefusal.isEmpty() ? QString::fromLatin1(http_errno_description(error)) : mRefusal);
+            return;
+        }
+        if (error == HPE_OK)
+            break;
+        // The parser pauses after each complete request. A quick one is answered during the
+        // hand-over and parsing goes on; else the rest waits for the reply.
+        data += parsed;
+        length -= qint64(parsed);
+        mAcceptor->dispatch(mId, std::move(mRequest));
+        mRequest = HttpSession::Request();
+        if (mAwaitingReply) {
+            if (!mClosing && length > 0)
+                mPending = QByteArray(data, int(length));
+            break;
+        }
+    }
+    mParsing = false;
+}
+
+void HttpConnection::writeOut()
+{
+    while (!mOut.isEmpty()) {
+        const ssize_t sent = ::send(mDescriptor, mOut.constData(), size_t(mOut.size()), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            closeNow();
+            return;
+        }
+        noteTraffic();
+        if (sent == mOut.size())
+            mOut.clear();
+        else
+            mOut.remove(0, int(sent));
+    }
+    if (mOut.isEmpty() && mCloseWhenWritten) {
+        closeNow();
+        return;
+    }
+    watch();
+}
+
+void HttpConnection::watch()
+{
+    if (mClosing)
+        return;
+    // Replies that the client does not take stop the reading of more requests.
+    quint32 wanted = EPOLLRDHUP;
+    if (!mOut.isEmpty())
+        wanted |= EPOLLOUT;
+    else if (!mAwaitingReply && !mCloseWhenWritten)
+        wanted |= EPOLLIN;
+    if (wanted == mWatched)
+        return;
+    epoll_event event{};
+    event.events = wanted;
+    event.data.u64 = mId;
+    if (::epoll_ctl(mEpoll, EPOLL_CTL_MOD, mDescriptor, &event) != 0) {
+        closeNow();
+        return;
+    }
+    mWatched = wanted;
 }
 
 int HttpConnection::onMessageBegin(http_parser *parser)
@@ -235,7 +316,6 @@ int HttpConnection::onMessageComplete(http_parser *parser)
     self->mAwaitingReply = true;
     // Handed over once the parser has returned: a quick handler's reply goes on with the next
     // request, which the parser must not be in the middle of.
-    self->mRequestComplete = true;
     http_parser_pause(parser, 1);
     return 0;
 }
@@ -244,22 +324,31 @@ void HttpConnection::sendReply(const QByteArray &message)
 {
     if (mClosing || !mAwaitingReply)
         return;
-    mSocket->write(message);
-    // Out now rather than on the next turn of the event loop.
-    mSocket->flush();
+    mOut += message;
     mAwaitingReply = false;
-    noteTraffic();
-    if (!mKeepAlive) {
-        mClosing = true;
-        mSocket->disconnectFromHost();
+    if (mKeepAlive)
+        http_parser_pause(&mParser, 0);
+    else
+        mCloseWhenWritten = true;
+    // A quick reply: the parse loop goes on and writes what it answered once it has parsed all.
+    if (mParsing)
         return;
+    // A reply from a handler thread goes out at once, then the requests that followed are parsed.
+    if (!mCloseWhenWritten && !mPending.isEmpty()) {
+        const QByteArray rest = std::move(mPending);
+        mPending.clear();
+        parse(rest.constData(), rest.size());
     }
-    http_parser_pause(&mParser, 0);
-    readMore();
+    if (!mClosing)
+        writeOut();
 }
 
 void HttpConnection::refuse(const QString &why)
 {
+    // The replies to the requests before the refused one still go, as far as the socket takes
+    // them now.
+    if (!mOut.isEmpty() && mDescriptor >= 0)
+        (void)::send(mDescriptor, mOut.constData(), size_t(mOut.size()), MSG_NOSIGNAL);
     qWarning().noquote() << QStringLiteral("HTTP request from %1 refused: %2").arg(mPeer, why);
     closeNow();
 }
@@ -306,8 +395,11 @@ void HttpConnection::onHeadDeadline()
 void HttpConnection::closeNow()
 {
     mClosing = true;
-    if (mSocket->state() != QAbstractSocket::UnconnectedState)
-        mSocket->abort();
+    if (mDescriptor >= 0) {
+        ::epoll_ctl(mEpoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
+        ::close(mDescriptor);
+        mDescriptor = -1;
+    }
     if (!mClosedSignalled) {
         mClosedSignalled = true;
         Q_EMIT closed(mId);

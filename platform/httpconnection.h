@@ -11,21 +11,27 @@
 
 class HttpAcceptor;
 class HttpRequestBody;
-class QTcpSocket;
 
-// One client connection of the server kit, on the kit's network thread. Requests are parsed as
-// they arrive; a complete one is handed to the acceptor (answered at once when it is quick, else
-// on a handler thread), and nothing more is read from the connection until its reply has gone
-// out, so that replies leave in request order (pipelining) and a client cannot pile up work. Requests of any method other than GET, POST,
-// OPTIONS and PUT, garbled requests and requests past a bound end the connection at once.
+// One client connection of the server kit, on the kit's network thread, over its socket
+// descriptor (non-blocking, watched by the acceptor's epoll set). Requests are parsed as they
+// arrive; a complete one is handed to the acceptor (answered at once when it is quick, else on a
+// handler thread), and nothing more is parsed or read from the connection until its reply is out,
+// so that replies leave in request order (pipelining) and a client cannot pile up work. Quick
+// replies to pipelined requests of one read leave together in one write. Requests of any method
+// other than GET, POST, OPTIONS and PUT, garbled requests and requests past a bound end the
+// connection at once.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    HttpConnection(QTcpSocket *socket, quint64 id, HttpAcceptor *acceptor, const HttpServerLimits &limits);
+    // Takes over `descriptor` and adds it to the epoll set `epoll` with `id` as its key.
+    HttpConnection(int descriptor, const QString &peer, quint64 id, HttpAcceptor *acceptor, int epoll,
+                   const HttpServerLimits &limits);
     ~HttpConnection() override;
 
     quint64 id() const { return mId; }
+    // What epoll reported for the descriptor.
+    void handleEvents(quint32 events);
     // Writes the reply of the request in flight and goes on with the next one.
     void sendReply(const QByteArray &message);
     void closeNow();
@@ -48,8 +54,13 @@ private:
     static int onMessageComplete(http_parser *parser);
     static const http_parser_settings &parserSettings();
 
-    void readMore();
-    bool feed(const char *data, qint64 length);
+    void readSocket();
+    // Parses what came, handing over each complete request, until a request waits for a handler
+    // thread (the rest is kept) or all is parsed.
+    void parse(const char *data, qint64 length);
+    void writeOut();
+    // The events the descriptor is watched for, after what the connection waits for now.
+    void watch();
     bool countHeaderBytes(size_t length);
     void storeHeader();
     void refuse(const QString &why);
@@ -57,9 +68,10 @@ private:
     void onIdleTimeout();
     void onHeadDeadline();
 
-    QTcpSocket *const mSocket;
+    int mDescriptor;
     const quint64 mId;
     HttpAcceptor *const mAcceptor;
+    const int mEpoll;
     const HttpServerLimits mLimits;
     const QString mPeer;
     http_parser mParser;
@@ -70,11 +82,14 @@ private:
 
     // Bytes read but not yet parsed: what followed a request whose reply is still out.
     QByteArray mPending;
+    // Replies not yet taken by the socket.
+    QByteArray mOut;
+    quint32 mWatched = 0;
     bool mAwaitingReply = false;
-    // mRequest is complete and waits to be handed over; the read loop runs.
-    bool mRequestComplete = false;
-    bool mReading = false;
+    bool mParsing = false;
     bool mKeepAlive = true;
+    // The reply of a request that ends the connection is out or going: nothing more is parsed.
+    bool mCloseWhenWritten = false;
     bool mClosing = false;
     bool mClosedSignalled = false;
     QString mRefusal;
