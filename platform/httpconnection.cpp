@@ -15,6 +15,10 @@
 
 namespace {
 
+// Quick replies of pipelined requests are gathered up to this much before they are written and
+// the rest of the requests parsed.
+constexpr int kOutHighWaterBytes = 64 * 1024;
+
 HttpConnection *connectionOf(http_parser *parser)
 {
     return static_cast<HttpConnection *>(parser->data);
@@ -140,7 +144,8 @@ void HttpConnection::parse(const char *data, qint64 length)
         length -= qint64(parsed);
         mAcceptor->dispatch(mId, std::move(mRequest));
         mRequest = HttpSession::Request();
-        if (mAwaitingReply) {
+        // Replies that pile up wait to be written before more requests are parsed.
+        if (mAwaitingReply || mOut.size() >= kOutHighWaterBytes) {
             if (!mClosing && length > 0)
                 mPending = QByteArray(data, int(length));
             break;
@@ -151,25 +156,35 @@ void HttpConnection::parse(const char *data, qint64 length)
 
 void HttpConnection::writeOut()
 {
-    while (!mOut.isEmpty()) {
-        const ssize_t sent = ::send(mDescriptor, mOut.constData(), size_t(mOut.size()), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
+    for (;;) {
+        while (!mOut.isEmpty()) {
+            const ssize_t sent = ::send(mDescriptor, mOut.constData(), size_t(mOut.size()), MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    break;
+                closeNow();
+                return;
+            }
+            noteTraffic();
+            if (sent == mOut.size())
+                mOut.clear();
+            else
+                mOut.remove(0, int(sent));
+        }
+        if (mOut.isEmpty() && mCloseWhenWritten) {
             closeNow();
             return;
         }
-        noteTraffic();
-        if (sent == mOut.size())
-            mOut.clear();
-        else
-            mOut.remove(0, int(sent));
-    }
-    if (mOut.isEmpty() && mCloseWhenWritten) {
-        closeNow();
-        return;
+        // Parsing stopped for replies to go out, or for a reply that has come now: on with it.
+        if (!mOut.isEmpty() || mAwaitingReply || mPending.isEmpty())
+            break;
+        const QByteArray rest = std::move(mPending);
+        mPending.clear();
+        parse(rest.constData(), rest.size());
+        if (mClosing)
+            return;
     }
     watch();
 }
@@ -334,13 +349,7 @@ void HttpConnection::sendReply(const QByteArray &message)
     if (mParsing)
         return;
     // A reply from a handler thread goes out at once, then the requests that followed are parsed.
-    if (!mCloseWhenWritten && !mPending.isEmpty()) {
-        const QByteArray rest = std::move(mPending);
-        mPending.clear();
-        parse(rest.constData(), rest.size());
-    }
-    if (!mClosing)
-        writeOut();
+    writeOut();
 }
 
 void HttpConnection::refuse(const QString &why)

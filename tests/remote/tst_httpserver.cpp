@@ -43,7 +43,9 @@ class TestHttpServer : public QObject
         mServer->setLimits(limits);
         mServer->setRequestHandler([this](HttpSession &session) { handle(session); },
                                    [](const HttpSession::Request &request) {
-                                       return HttpSession::urlPath(request.url) == QLatin1String("/quick");
+                                       const QString path = HttpSession::urlPath(request.url);
+                                       return path == QLatin1String("/quick") ||
+                                              path == QLatin1String("/quick/large");
                                    });
         QVERIFY(mServer->listen(0));
         mPort = mServer->serverPort();
@@ -51,8 +53,8 @@ class TestHttpServer : public QObject
     }
 
     // GET /slow waits a while, /hold until the test releases it; /silent and OPTIONS and PUT get no reply;
-    // /twice replies twice; every other request gets its description. /quick is handled on the
-    // network thread.
+    // /twice replies twice; /large and /quick/large get largeReply(); every other request gets its
+    // description. /quick and /quick/large are handled on the network thread.
     void handle(HttpSession &session)
     {
         const int running = ++mRunning;
@@ -60,7 +62,7 @@ class TestHttpServer : public QObject
         while (running > most && !mMostRunning.compare_exchange_weak(most, running)) {
         }
         const QString path = session.requestUrlPath();
-        if (path == QLatin1String("/quick") &&
+        if (path.startsWith(QLatin1String("/quick")) &&
             QThread::currentThread()->objectName() != QLatin1String("http-network"))
             ++mQuickElsewhere;
         if (path == QLatin1String("/slow"))
@@ -70,7 +72,9 @@ class TestHttpServer : public QObject
         const bool silent = path == QLatin1String("/silent") ||
                             session.requestMethod() == QLatin1String("OPTIONS") ||
                             session.requestMethod() == QLatin1String("PUT");
-        if (!silent) {
+        if (path.endsWith(QLatin1String("/large"))) {
+            session.replyBytes(largeReply(), QStringLiteral("application/octet-stream"), 200);
+        } else if (!silent) {
             const QByteArray text =
                 describe(session.requestMethod(), session.requestUrl(), session.requestBody());
             session.replyBytes(text, QStringLiteral("text/plain"), 200);
@@ -79,6 +83,18 @@ class TestHttpServer : public QObject
         }
         --mRunning;
         ++mHandled;
+    }
+
+    // More than the loopback socket buffers of both ends hold, so that it leaves in many writes.
+    static QByteArray largeReply()
+    {
+        static const QByteArray bytes = [] {
+            QByteArray made(24 * 1024 * 1024 + 5, Qt::Uninitialized);
+            for (int i = 0; i < made.size(); ++i)
+                made[i] = char((i * 7) ^ (i >> 11));
+            return made;
+        }();
+        return bytes;
     }
 
     static QByteArray described(const QByteArray &method, const QByteArray &url, const QByteArray &body)
@@ -413,6 +429,41 @@ private Q_SLOTS:
         QCOMPARE(client.readReply(), described("GET", "/queued", ""));
         QCOMPARE(client.readReply(), described("GET", "/quick?n=3", ""));
         QCOMPARE(mQuickElsewhere.load(), 0);
+    }
+
+    // A reply larger than the socket takes at once goes out as the client reads it, whole and in
+    // its place among pipelined replies, while other connections are served; a client that does
+    // not read its replies gets nothing more parsed for it meanwhile.
+    void largeRepliesLeaveWholeAndInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("from a handler thread") << QByteArray("/large");
+        QTest::newRow("quick") << QByteArray("/quick/large");
+    }
+    void largeRepliesLeaveWholeAndInOrder()
+    {
+        QFETCH(QByteArray, target);
+        startServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send("GET " + target + " HTTP/1.1\r\n\r\nGET /quick?n=1 HTTP/1.1\r\n\r\n"
+                    "GET /after HTTP/1.1\r\n\r\nGET " + target + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        // The client reads nothing for a while: the server's writes stop short.
+        QThread::msleep(300);
+        QCOMPARE(RawHttpClient::exchange(mPort, "GET /quick?other HTTP/1.1\r\n\r\n"),
+                 described("GET", "/quick?other", ""));
+        QCOMPARE(RawHttpClient::exchange(mPort, "GET /other HTTP/1.1\r\n\r\n"), described("GET", "/other", ""));
+        // Of the client's requests only the first was handled; the others wait behind its reply.
+        QTRY_COMPARE(mHandled.load(), 3);
+        QThread::msleep(100);
+        QCOMPARE(mHandled.load(), 3);
+        const QByteArray large = expectedHead(200, "application/octet-stream", largeReply().size()) + largeReply();
+        QVERIFY(client.readReply() == large);
+        QCOMPARE(client.readReply(), described("GET", "/quick?n=1", ""));
+        QCOMPARE(client.readReply(), described("GET", "/after", ""));
+        QVERIFY(client.readReply() == large);
+        QVERIFY(client.waitForClosed());
+        QVERIFY(client.unread().isEmpty());
     }
 
     void onlyTheFirstReplyCounts()
