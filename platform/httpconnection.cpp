@@ -145,7 +145,7 @@ void HttpConnection::parse(const char *data, qint64 length)
         mAcceptor->dispatch(mId, std::move(mRequest));
         mRequest = HttpSession::Request();
         // Replies that pile up wait to be written before more requests are parsed.
-        if (mAwaitingReply || mOut.size() >= kOutHighWaterBytes) {
+        if (mAwaitingReply || mOut.size() - mOutSent >= kOutHighWaterBytes) {
             if (!mClosing && length > 0)
                 mPending = QByteArray(data, int(length));
             break;
@@ -158,7 +158,8 @@ void HttpConnection::writeOut()
 {
     for (;;) {
         while (!mOut.isEmpty()) {
-            const ssize_t sent = ::send(mDescriptor, mOut.constData(), size_t(mOut.size()), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(mDescriptor, mOut.constData() + mOutSent, size_t(mOut.size() - mOutSent),
+                                        MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EINTR)
                     continue;
@@ -168,10 +169,12 @@ void HttpConnection::writeOut()
                 return;
             }
             noteTraffic();
-            if (sent == mOut.size())
+            // What went is skipped, not cut off the front: a large reply is not moved for each write.
+            mOutSent += int(sent);
+            if (mOutSent == mOut.size()) {
                 mOut.clear();
-            else
-                mOut.remove(0, int(sent));
+                mOutSent = 0;
+            }
         }
         if (mOut.isEmpty() && mCloseWhenWritten) {
             closeNow();
@@ -357,7 +360,7 @@ void HttpConnection::refuse(const QString &why)
     // The replies to the requests before the refused one still go, as far as the socket takes
     // them now.
     if (!mOut.isEmpty() && mDescriptor >= 0)
-        (void)::send(mDescriptor, mOut.constData(), size_t(mOut.size()), MSG_NOSIGNAL);
+        (void)::send(mDescriptor, mOut.constData() + mOutSent, size_t(mOut.size() - mOutSent), MSG_NOSIGNAL);
     qWarning().noquote() << QStringLiteral("HTTP request from %1 refused: %2").arg(mPeer, why);
     closeNow();
 }

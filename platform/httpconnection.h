@@ -82,8 +82,9 @@ private:
 
     // Bytes read but not yet parsed: what followed a request whose reply is still out.
     QByteArray mPending;
-    // Replies not yet taken by the socket.
+    // Replies not yet taken by the socket, from mOutSent on.
     QByteArray mOut;
+    int mOutSent = 0;
     quint32 mWatched = 0;
     bool mAwaitingReply = false;
     bool mParsing = false;

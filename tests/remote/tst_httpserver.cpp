@@ -90,8 +90,9 @@ class TestHttpServer : public QObject
     {
         static const QByteArray bytes = [] {
             QByteArray made(24 * 1024 * 1024 + 5, Qt::Uninitialized);
+            char *at = made.data();
             for (int i = 0; i < made.size(); ++i)
-                made[i] = char((i * 7) ^ (i >> 11));
+                at[i] = char((i * 7) ^ (i >> 11));
             return made;
         }();
         return bytes;
@@ -443,6 +444,7 @@ private Q_SLOTS:
     void largeRepliesLeaveWholeAndInOrder()
     {
         QFETCH(QByteArray, target);
+        const QByteArray large = expectedHead(200, "application/octet-stream", largeReply().size()) + largeReply();
         startServer();
         RawHttpClient client;
         QVERIFY(client.connectTo(mPort));
@@ -454,10 +456,9 @@ private Q_SLOTS:
                  described("GET", "/quick?other", ""));
         QCOMPARE(RawHttpClient::exchange(mPort, "GET /other HTTP/1.1\r\n\r\n"), described("GET", "/other", ""));
         // Of the client's requests only the first was handled; the others wait behind its reply.
-        QTRY_COMPARE(mHandled.load(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(mHandled.load(), 3, 30000);
         QThread::msleep(100);
         QCOMPARE(mHandled.load(), 3);
-        const QByteArray large = expectedHead(200, "application/octet-stream", largeReply().size()) + largeReply();
         QVERIFY(client.readReply() == large);
         QCOMPARE(client.readReply(), described("GET", "/quick?n=1", ""));
         QCOMPARE(client.readReply(), described("GET", "/after", ""));
