@@ -14,7 +14,9 @@
 //
 // bench_phoneserver [seconds per run, default 5]
 
+#include "remote/burstfilter.h"
 #include "remote/httprouter.h"
+#include "remote/msgserver.h"
 #include "testenv.h"
 
 #include <QAtomicInt>
@@ -242,13 +244,19 @@ int main(int argc, char **argv)
     qInstallMessageHandler(silentMessages);
     env.setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/max_connections_per_peer"), 128);
 
+    // Before the router, which uses it until it goes.
+    BurstFilter heartbeats(MsgServer::kHeartbeatRepeatMs);
     HttpRouter router(env.dataDir());
     router.setListenAddress(QHostAddress::LocalHost);
     // As the phone's heartbeat, a quick route: the handler reads its parameter and hands it to
-    // the GUI thread as a queued call, the reply is the echo.
-    router.addQuickGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &, QMap<QString, QString> &params) {
-        QMetaObject::invokeMethod(
-            qApp, [type = params.value(QStringLiteral("type"))]() { Q_UNUSED(type) }, Qt::QueuedConnection);
+    // the GUI thread as a queued call unless it repeats the one handed on just before (as the
+    // command server does), the reply is the echo.
+    router.addQuickGetRoute(QStringLiteral("/heartbeat"), [&heartbeats](const QString &, QString &,
+                                                                       QMap<QString, QString> &params) {
+        const QString type = params.value(QStringLiteral("type"));
+        if (heartbeats.pass(type))
+            QMetaObject::invokeMethod(
+                qApp, [type]() { Q_UNUSED(type) }, Qt::QueuedConnection);
     });
     router.addGetRoute(QStringLiteral("/slow"),
                        [](const QString &, QString &, QMap<QString, QString> &) { QThread::sleep(1); });

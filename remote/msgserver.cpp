@@ -182,10 +182,13 @@ void MsgServer::addFileRoutes()
         qInfo() << "recv stop";
     });
     // The phone asks this every few seconds: it only hands its parameter on, so it is answered
-    // on the server's network thread.
+    // on the server's network thread. Repeats in a burst are not handed on (each would wake the
+    // receiver's thread for nothing new).
     router.addQuickGetRoute(QStringLiteral("/heartbeat"),
                             [this](const QString &, QString &, PhoneParams &params) {
-                                Q_EMIT heartbeat(textValue(params, QStringLiteral("type")));
+                                const QString type = textValue(params, QStringLiteral("type"));
+                                if (mHeartbeats.pass(type))
+                                    Q_EMIT heartbeat(type);
                             });
     router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &, PhoneParams &params) {
         const QString name = textValue(params, QStringLiteral("name"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "remote/burstfilter.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMap>
@@ -33,6 +35,10 @@ public:
     // The port bound by start(), 0 when none was free or before the start. Read it on the server's
     // thread, or after its "bind port" log line.
     quint16 boundPort() const { return mBoundPort.load(); }
+
+    // A heartbeat of the same type as one emitted less than this ago is answered but not emitted
+    // again: the phone beats every few seconds, and a flood of beats costs the receivers nothing.
+    static constexpr qint64 kHeartbeatRepeatMs = 100;
 
     // A parameter's value as the routes read it: empty when missing, each "%2F" made "/".
     static QString textValue(const QMap<QString, QString> &params, const QString &name);
@@ -112,4 +118,5 @@ private:
     quint16 mFirstPort;
     quint16 mLastPort;
     std::atomic<quint16> mBoundPort{0};
+    BurstFilter mHeartbeats{kHeartbeatRepeatMs};
 };

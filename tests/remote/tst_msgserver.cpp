@@ -313,6 +313,40 @@ private Q_SLOTS:
         QCOMPARE(input.sends(), 0);
     }
 
+    // Every heartbeat is answered, but a burst of one type is emitted once: a change of type goes
+    // through at once, and so does the same type once the burst is over.
+    void heartbeatBurstsAreEmittedOnce()
+    {
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        QByteArray requests;
+        for (int i = 0; i < 20; ++i)
+            requests += get("/heartbeat?type=burst");
+        requests += get("/heartbeat?type=other") + get("/heartbeat?type=burst");
+        client.send(requests);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(client.readReply(), expectedTextReply(200, "url:/heartbeat?type=burst\nbody:"));
+        QCOMPARE(client.readReply(), expectedTextReply(200, "url:/heartbeat?type=other\nbody:"));
+        QCOMPARE(client.readReply(), expectedTextReply(200, "url:/heartbeat?type=burst\nbody:"));
+        QList<SignalRecorder::Emission> got = emitted();
+        QStringList types;
+        for (const SignalRecorder::Emission &emission : got) {
+            QCOMPARE(emission.name, QByteArray("heartbeat"));
+            types << emission.args.value(0).toString();
+        }
+        // The 20 are parsed from one read; only a stall of the host past the window could let a
+        // second one through.
+        QVERIFY2(types.size() == 3 || types.size() == 4, qPrintable(types.join(QLatin1Char(' '))));
+        QCOMPARE(types.mid(types.size() - 2), (QStringList{"other", "burst"}));
+        QCOMPARE(QSet<QString>(types.cbegin(), types.cend()), (QSet<QString>{"burst", "other"}));
+
+        QThread::msleep(MsgServer::kHeartbeatRepeatMs + 50);
+        QCOMPARE(exchange(get("/heartbeat?type=burst")), expectedTextReply(200, "url:/heartbeat?type=burst\nbody:"));
+        got = emitted();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().args, QVariantList{"burst"});
+    }
+
     void fileSize_data()
     {
         QTest::addColumn<QByteArray>("filename");
