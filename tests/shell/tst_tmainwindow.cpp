@@ -142,7 +142,6 @@ class TestTMainWindow : public QObject, public PanelRig
 {
     Q_OBJECT
     HookRecord mHooks;
-    int mDesignWidth = 1920;
 
     QString studentsDir() const { return mTest->env.dataFile(QStringLiteral("Info/students")); }
 
