@@ -139,7 +139,9 @@ void ClassTestCore::openTestWindows()
     connect(mStartWindow, &TExamStartWindow::answer_time_left, mFloatWindow, &TExamFloatWindow::setLeftTime);
     connect(mFloatWindow, &TExamFloatWindow::clicked, this, &ClassTestCore::onMaxiClicked);
     connect(mQuestionList, &ExamQuestionListBase::question_selected, this, &ClassTestCore::onQuestionSelected);
-    connect(mStartWindow, &QObject::destroyed, this, &ClassTestCore::onDestroyed);
+    // By the time destroyed() comes the window is a bare QObject: it is not reached through its
+    // type any more, and its links go with it.
+    connect(mStartWindow, &QObject::destroyed, this, [this] { endTest(true); });
     connect(mStartWindow, &TExamStartWindow::operate_clicked, this, &ClassTestCore::onOperate);
     connect(mStartWindow, &TExamStartWindow::next_clicked, this, &ClassTestCore::onNext);
     connect(mStartWindow, &TExamStartWindow::view_result, this, &ClassTestCore::onViewResult);
@@ -165,10 +167,10 @@ void ClassTestCore::closeTest()
     if (mStartWindow)
         mStartWindow->close();
     // The window deletes itself later; the test ends now, so nothing reaches it meanwhile.
-    onDestroyed();
+    endTest(false);
 }
 
-void ClassTestCore::onDestroyed()
+void ClassTestCore::endTest(bool controlWindowGone)
 {
     if (!mTestOpen)
         return;
@@ -181,7 +183,7 @@ void ClassTestCore::onDestroyed()
     mStationLinks.clear();
     mRunning = false;
     mPaused = false;
-    if (mStartWindow)
+    if (!controlWindowGone && mStartWindow)
         disconnect(mStartWindow, nullptr, this, nullptr);
     if (mFloatWindow)
         mFloatWindow->close();

@@ -66,7 +66,6 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void onQuestionSelected(int index);
-    void onDestroyed();
     void onOperate();
     void onNext();
     void onViewResult();
@@ -103,6 +102,9 @@ protected:
     int mExamId = 0;
 
 private:
+    // Ends the open test and closes its windows; `controlWindowGone` when the control window is
+    // being destroyed.
+    void endTest(bool controlWindowGone);
     void startCurrent();
     void startOver();
     // Arms the station for the question's type; false when the start did not go out.

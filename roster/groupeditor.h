@@ -3,7 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <climits>
 
 struct SeatDesk;
 struct SeatGroup;
@@ -50,10 +49,12 @@ private:
     int mColumns = 2;
     int mDeskCount = 0;
     QList<SeatDesk *> mDesks;
-    int mMinX = INT_MAX;
-    int mMaxX = INT_MIN;
-    int mMinY = INT_MAX;
-    int mMaxY = INT_MIN;
+    // The desks' bounds; with no desk, empty at the origin (as ChartFit gives them), so that a
+    // press or a paint before the first desk computes nothing out of range.
+    int mMinX = 0;
+    int mMaxX = 0;
+    int mMinY = 0;
+    int mMaxY = 0;
     int mContentWidth = 0;
     int mContentHeight = 0;
     SeatDesk *mPressedDesk = nullptr;
