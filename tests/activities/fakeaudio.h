@@ -67,6 +67,8 @@ public:
     QSet<QString> broken;
     QList<FakeAudioCapture *> captures; // every capture made, newest last (owned by the window)
     std::deque<bool> captureDeleted;    // stable addresses for the captures to write to
+    // The format each capture was made with, newest last (kept when the window deletes a capture).
+    QList<AudioCaptureFormat> captureFormats;
 
     AudioInputDevice defaultInputDevice() override { return defaultDevice; }
     QList<AudioInputDevice> inputDevices() override { return devices; }
@@ -83,6 +85,7 @@ public:
         auto *capture = new FakeAudioCapture;
         capture->device = device;
         capture->format = format;
+        captureFormats.append(format);
         capture->startResult = !broken.contains(device.id);
         captures.append(capture);
         captureDeleted.push_back(false);

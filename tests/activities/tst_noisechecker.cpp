@@ -450,7 +450,8 @@ private Q_SLOTS:
         QCOMPARE(mWindow->inputDevice(), usb);
         const AudioCaptureFormat expected = picky ? mBackend->nearest : NoiseCheckerWidget::preferredFormat();
         QCOMPARE(mWindow->captureFormat(), expected);
-        QCOMPARE(mBackend->captures.last()->format, expected);
+        // A capture that did not start is deleted by now: its format is read from the backend's list.
+        QCOMPARE(mBackend->captureFormats.last(), expected);
         QCOMPARE(mWindow->meter()->captureFormat(), expected);
         QCOMPARE(mWindow->isCapturing(), !broken);
         if (broken) {
