@@ -7,6 +7,19 @@ set(ANSWER_FUZZ OFF)
 set(ANSWER_SANITIZE_ENV)
 # A test's time limit is multiplied by this: the sanitizers make a program several times slower.
 set(ANSWER_TEST_TIMEOUT_SCALE 1)
+
+# answer_test_without_leak_check(<tests...>): in the sanitizer build, these tests run without the
+# leak check at exit (memory errors and undefined behaviour still fail them). For the tests that
+# open Qt WebEngine pages: Chromium leaves blocks behind at exit that were allocated from modules it
+# has unloaded by then, so no suppression can name them. Nothing in a normal build.
+function(answer_test_without_leak_check)
+    if(ANSWER_SANITIZE)
+        foreach(test ${ARGN})
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+        endforeach()
+    endif()
+endfunction()
+
 if(NOT ANSWER_SANITIZE)
     return()
 endif()
