@@ -52,10 +52,16 @@ HttpConnection::HttpConnection(int descriptor, const QString &peer, quint64 id, 
 
 HttpConnection::~HttpConnection()
 {
-    if (mDescriptor >= 0) {
-        ::epoll_ctl(mEpoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
-        ::close(mDescriptor);
-    }
+    releaseDescriptor();
+}
+
+void HttpConnection::releaseDescriptor()
+{
+    if (mDescriptor < 0)
+        return;
+    ::epoll_ctl(mEpoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
+    ::close(mDescriptor);
+    mDescriptor = -1;
 }
 
 const http_parser_settings &HttpConnection::parserSettings()
@@ -407,11 +413,7 @@ void HttpConnection::onHeadDeadline()
 void HttpConnection::closeNow()
 {
     mClosing = true;
-    if (mDescriptor >= 0) {
-        ::epoll_ctl(mEpoll, EPOLL_CTL_DEL, mDescriptor, nullptr);
-        ::close(mDescriptor);
-        mDescriptor = -1;
-    }
+    releaseDescriptor();
     if (!mClosedSignalled) {
         mClosedSignalled = true;
         Q_EMIT closed(mId);

@@ -54,6 +54,8 @@ private:
     static int onMessageComplete(http_parser *parser);
     static const http_parser_settings &parserSettings();
 
+    // Takes the socket out of the epoll set and closes it, once.
+    void releaseDescriptor();
     void readSocket();
     // Parses what came, handing over each complete request, until a request waits for a handler
     // thread (the rest is kept) or all is parsed.
