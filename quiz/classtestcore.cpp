@@ -1,12 +1,9 @@
 #include "quiz/classtestcore.h"
 
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/cardintake.h"
-#include "foundation/classcontext.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "quiz/answerstatistics.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/paperviewer.h"
 #include "quiz/tchoiceresultwindow.h"
@@ -21,27 +18,20 @@
 #include <QDebug>
 #include <QMessageBox>
 
-#include <algorithm>
-
 namespace {
 
 const char *const kStationLostText =
     "数据基站连接断开，将自动退出本次测验，本题测验结果无效，请重新进入继续测验";
 
-// Whether an answer counts as right: multiple choice compared in its one normal form.
-bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answer)
-{
-    return answer == question.rightAnswer;
-}
-
 } // namespace
 
-ClassTestCore::ClassTestCore(QObject *parent) : QObject(parent)
+ClassTestCore::ClassTestCore(QObject *parent)
+    : QObject(parent),
+      mFlow(*R2208Comunicator::instance(), *StudentData::instance(), *ResultUploadLine::instance())
 {
     connect(ResultUploadLine::instance(), &ResultUploadLine::upload_result, this,
             [this](int answering, int, int code, const QString &msg, int examRecordId) {
-                if (mAnswering != 0 && answering == mAnswering)
-                    onUploadExamAnswerResult(code, msg, examRecordId);
+                mFlow.uploadResult(answering, code, msg, examRecordId);
             });
 }
 
@@ -56,20 +46,6 @@ ClassTestCore::~ClassTestCore()
     }
     delete mQuestionList;
     delete mFloatWindow;
-    if (mTestOpen)
-        ClassContext::instance()->running = false;
-}
-
-int ClassTestCore::classGroupId()
-{
-    bool ok = false;
-    const int id = ClassContext::instance()->classId.toInt(&ok);
-    return ok ? id : 0;
-}
-
-int ClassTestCore::rosterSize() const
-{
-    return StudentData::instance()->students.size();
 }
 
 // ---- Paper viewer -------------------------------------------------------------------------------
@@ -108,17 +84,16 @@ void ClassTestCore::viewerClose()
 
 // ---- Opening and closing ------------------------------------------------------------------------
 
+void ClassTestCore::setPaper(const QList<ExamRunQuestion> &questions, const ExamRecord &record, int examId,
+                             const QString &shownPaperPath)
+{
+    mFlow.load(questions, record, examId);
+    mShownPaperPath = shownPaperPath;
+}
+
 void ClassTestCore::openTestWindows()
 {
-    mCurrentIndex = 0;
-    mRightCount = 0;
-    mWrongCount = 0;
-    mRunning = false;
-    mPaused = false;
-    mFirstStart = true;
-    mAnswering = 0;
-    mCurrentAnswers = ExamRecordQuestion();
-    mTestOpen = true;
+    mFlow.open(uploadRoute());
 
     const int screenWidth = Settings::instance()->screenWidth();
     const int usableHeight = Settings::instance()->usableScreenHeight();
@@ -127,7 +102,7 @@ void ClassTestCore::openTestWindows()
     mStartWindow->updateTitle(testTitle());
     mStartWindow->move(screenWidth - mStartWindow->width(), usableHeight - scaledInt(820));
     mStartWindow->show();
-    mStartWindow->setBadgeIssueVisible(!mRecord.questions.isEmpty());
+    mStartWindow->setBadgeIssueVisible(!record().questions.isEmpty());
 
     mQuestionList = makeQuestionList();
     mQuestionList->move(screenWidth - mQuestionList->width(), mStartWindow->y() + mStartWindow->height());
@@ -162,7 +137,7 @@ void ClassTestCore::openTestWindows()
 
 void ClassTestCore::closeTest()
 {
-    if (!mTestOpen)
+    if (!isTestOpen())
         return;
     if (mStartWindow)
         mStartWindow->close();
@@ -172,17 +147,12 @@ void ClassTestCore::closeTest()
 
 void ClassTestCore::endTest(bool controlWindowGone)
 {
-    if (!mTestOpen)
+    if (!mFlow.close())
         return;
-    mTestOpen = false;
-    ClassContext::instance()->running = false;
     Q_EMIT close_all();
-    R2208Comunicator::instance()->endQuestion();
     for (const QMetaObject::Connection &link : qAsConst(mStationLinks))
         disconnect(link);
     mStationLinks.clear();
-    mRunning = false;
-    mPaused = false;
     if (!controlWindowGone && mStartWindow)
         disconnect(mStartWindow, nullptr, this, nullptr);
     if (mFloatWindow)
@@ -200,21 +170,18 @@ void ClassTestCore::endTest(bool controlWindowGone)
 
 void ClassTestCore::onQuestionSelected(int index)
 {
-    if (!mTestOpen || index < 0 || index >= mQuestions.size())
-        return;
-    mCurrentIndex = index;
+    if (mFlow.select(index))
+        showQuestion(index);
+}
+
+void ClassTestCore::showQuestion(int index)
+{
     mQuestionList->setSelection(index);
-    const ExamRunQuestion &q = current();
-    int answerCount = 0;
-    for (const ExamRecordQuestion &recorded : qAsConst(mRecord.questions)) {
-        if (recorded.id == q.recordId) {
-            answerCount = recorded.answers.size();
-            break;
-        }
-    }
-    mStartWindow->updateQuestion(q.answerTime, q.type, answerCount);
+    const ExamRunQuestion &q = runQuestions().at(index);
+    const ExamRecordQuestion *recorded = mFlow.recorded(index);
+    mStartWindow->updateQuestion(q.answerTime, q.type, recorded ? recorded->answers.size() : 0);
     mFloatWindow->setLeftTime(q.answerTime);
-    mFloatWindow->setUnAnswerCount(rosterSize());
+    mFloatWindow->setUnAnswerCount(mFlow.classSize());
     viewerExamination(q.page);
 }
 
@@ -223,257 +190,114 @@ bool ClassTestCore::resumesOn(int button) const
     return button == QMessageBox::Yes;
 }
 
-void ClassTestCore::openAnswering()
-{
-    mAnswering = ResultUploadLine::instance()->openAnswering(mRecord.examRecordId);
-}
-
-void ClassTestCore::startOver()
-{
-    mRecord.examRecordId = -1;
-    mRecord.questions.clear();
-    mQuestionList->resetAnswerCounts();
-    openAnswering();
-    onQuestionSelected(0);
-    startCurrent();
-}
-
-bool ClassTestCore::armStation(const ExamRunQuestion &question)
-{
-    R2208Comunicator *station = R2208Comunicator::instance();
-    switch (question.type) {
-    case ExamRunQuestion::SingleChoice:
-        return station->startSingleChoice();
-    case ExamRunQuestion::MultipleChoice:
-        return station->startMultipleChoice();
-    case ExamRunQuestion::TrueFalse:
-        return station->startJudge();
-    default:
-        // Nothing goes to the cards: the page is shown and the countdown runs.
-        return true;
-    }
-}
-
-void ClassTestCore::startCurrent()
-{
-    const ExamRunQuestion &q = current();
-    mRightCount = 0;
-    mWrongCount = 0;
-    mQuestionList->setEnabled(false);
-    mRunning = true;
-    mPaused = false;
-    mCurrentAnswers = ExamRecordQuestion();
-    mCurrentAnswers.id = q.recordId;
-    ClassContext::instance()->running = true;
-    if (!armStation(q)) {
-        qWarning().noquote() << QStringLiteral("question start not sent: %1").arg(q.recordId);
-        stationLost();
-        return;
-    }
-    mStartWindow->startCountdown();
-}
-
 void ClassTestCore::onOperate()
 {
-    if (!mTestOpen || mQuestions.isEmpty())
+    if (!isTestOpen() || runQuestions().isEmpty())
         return;
-    if (mRunning) {
-        if (mPaused)
-            mStartWindow->resumeCountdown();
-        else
+    if (isRunning()) {
+        if (mFlow.togglePause())
             mStartWindow->pauseCountdown();
-        mPaused = !mPaused;
+        else
+            mStartWindow->resumeCountdown();
         return;
     }
-    if (mFirstStart) {
-        mFirstStart = false;
-        if (mRecord.examRecordId > 0 && mRecord.questions.size() < mQuestions.size()) {
-            const int choice =
-                QMessageBox::information(mStartWindow, QStringLiteral("请选择"), QStringLiteral("继续上次测验?"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (!mTestOpen)
-                return;
-            if (resumesOn(choice)) {
-                for (int i = 0; i < mQuestions.size(); ++i) {
-                    const ExamRunQuestion &q = mQuestions.at(i);
-                    if (q.type == ExamRunQuestion::NoCards)
-                        continue;
-                    const bool recorded =
-                        std::any_of(mRecord.questions.cbegin(), mRecord.questions.cend(),
-                                    [&q](const ExamRecordQuestion &r) { return r.id == q.recordId; });
-                    if (!recorded) {
-                        openAnswering();
-                        onQuestionSelected(i);
-                        startCurrent();
-                        return;
-                    }
-                }
-            }
+    bool resume = false;
+    if (mFlow.offersResume()) {
+        const int choice =
+            QMessageBox::information(mStartWindow, QStringLiteral("请选择"), QStringLiteral("继续上次测验?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (!isTestOpen())
+            return;
+        resume = resumesOn(choice);
+    }
+    showStep(mFlow.start(resume));
+}
+
+void ClassTestCore::showStep(const ClassTestFlow::Step &step, const QString &msg)
+{
+    switch (step.kind) {
+    case ClassTestFlow::Step::None:
+        return;
+    case ClassTestFlow::Step::Started:
+    case ClassTestFlow::Step::StationLost:
+        if (step.restarted)
+            mQuestionList->resetAnswerCounts();
+        showQuestion(step.index);
+        mQuestionList->setEnabled(false);
+        if (step.kind == ClassTestFlow::Step::StationLost) {
+            stationLost();
+            return;
         }
-        startOver();
+        mStartWindow->startCountdown();
+        if (step.paused)
+            mStartWindow->pauseCountdown();
+        return;
+    case ClassTestFlow::Step::Failed:
+        mQuestionList->setEnabled(true);
+        mStartWindow->setIdle();
+        AutoTimeoutMessageBox::warning(mQuestionList, QStringLiteral("警告"), msg, QMessageBox::Ok);
+        return;
+    case ClassTestFlow::Step::Done:
+        mQuestionList->setEnabled(true);
+        mStartWindow->setIdle();
+        if (mFloatWindow->isVisible())
+            onMaxiClicked();
         return;
     }
-    // A later start: the current question again while it has no answers, else the next one, and
-    // after the last a new answering.
-    const ExamRunQuestion &q = current();
-    auto recorded = std::find_if(mRecord.questions.cbegin(), mRecord.questions.cend(),
-                                 [&q](const ExamRecordQuestion &r) { return r.id == q.recordId; });
-    if (recorded == mRecord.questions.cend() || recorded->answers.isEmpty()) {
-        onQuestionSelected(mCurrentIndex);
-    } else if (mCurrentIndex + 1 < mQuestions.size()) {
-        onQuestionSelected(mCurrentIndex + 1);
-    } else {
-        startOver();
-        return;
-    }
-    startCurrent();
 }
 
 void ClassTestCore::onAnswerOne(const QString &card, const QString &answer, int time)
 {
-    if (!mTestOpen || mQuestions.isEmpty())
+    if (mFlow.take(card, answer, time) != ClassTestFlow::Intake::Taken)
         return;
-    const int sid = CardIntake(*StudentData::instance()).studentOf(card);
-    if (sid < 0) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
-        return;
-    }
-    const ExamRunQuestion &q = current();
-    const QString given =
-        q.type == ExamRunQuestion::MultipleChoice ? AnswerStatistics::normalizedMultipleAnswer(answer) : answer;
-    for (int i = 0; i < mCurrentAnswers.answers.size(); ++i) {
-        if (mCurrentAnswers.answers.at(i).sid != sid)
-            continue;
-        if (classTestAnswerIsRight(q, mCurrentAnswers.answers.at(i).answer))
-            --mRightCount;
-        else
-            --mWrongCount;
-        mCurrentAnswers.answers.removeAt(i);
-        break;
-    }
-    if (classTestAnswerIsRight(q, given))
-        ++mRightCount;
-    else
-        ++mWrongCount;
-    StudentAnswer entry;
-    entry.sid = sid;
-    entry.answer = given;
-    entry.answerTime = time;
-    mCurrentAnswers.answers.append(entry);
-    mFloatWindow->setUnAnswerCount(rosterSize() - mWrongCount - mRightCount);
-    mQuestionList->updateAnswerCount(mRightCount + mWrongCount, 0);
+    mFloatWindow->setUnAnswerCount(mFlow.unanswered());
+    mQuestionList->updateAnswerCount(rightCount() + wrongCount(), 0);
 }
 
 void ClassTestCore::onNext()
 {
-    if (!mTestOpen)
+    if (!isTestOpen())
         return;
     mStartWindow->stopCountdown();
-    mPaused = false;
-    endCurrent();
+    endCurrent(true);
 }
 
 void ClassTestCore::onAnswerTimeOut()
 {
     qInfo().noquote() << QStringLiteral("onAnswerTimeOut");
-    if (!mTestOpen)
-        return;
-    endCurrent();
+    endCurrent(false);
 }
 
-void ClassTestCore::recordCurrent()
+void ClassTestCore::endCurrent(bool pressed)
 {
-    // One entry per question: a question run again replaces what it had.
-    for (int i = 0; i < mRecord.questions.size(); ++i) {
-        if (mRecord.questions.at(i).id == mCurrentAnswers.id) {
-            mRecord.questions.replace(i, mCurrentAnswers);
-            return;
-        }
-    }
-    mRecord.questions.append(mCurrentAnswers);
-}
-
-void ClassTestCore::endCurrent()
-{
-    if (!mRunning)
+    const ClassTestFlow::End ended = mFlow.end(pressed);
+    switch (ended.kind) {
+    case ClassTestFlow::End::NotRunning:
+    case ClassTestFlow::End::NoAnswers:
         return;
-    const ExamRunQuestion &q = current();
-    if (q.type == ExamRunQuestion::NoCards) {
+    case ClassTestFlow::End::NoCards:
         onQaFinish(0, QString());
         return;
-    }
-    if (!R2208Comunicator::instance()->endQuestion()) {
-        qWarning().noquote() << QStringLiteral("question end not sent: %1").arg(q.recordId);
+    case ClassTestFlow::End::StationLost:
         stationLost();
         return;
-    }
-    if (mCurrentAnswers.answers.isEmpty())
+    case ClassTestFlow::End::Queued:
+        mQuestionList->updateAnswerCount(ended.right, ended.wrong);
         return;
-    ResultUploadLine::Entry entry;
-    entry.route = uploadRoute();
-    entry.answering = mAnswering;
-    entry.groupId = classGroupId();
-    entry.examId = mExamId;
-    entry.questionId = q.recordId;
-    entry.answers = mCurrentAnswers.answers;
-    entry.lastRecordData = mCurrentIndex + 1 >= mQuestions.size() ? 1 : 0;
-    ResultUploadLine::instance()->enqueue(entry);
-    recordCurrent();
-    int right = 0;
-    for (const StudentAnswer &a : qAsConst(mCurrentAnswers.answers))
-        right += classTestAnswerIsRight(q, a.answer) ? 1 : 0;
-    mQuestionList->updateAnswerCount(right, mCurrentAnswers.answers.size() - right);
+    }
 }
 
 void ClassTestCore::onQaFinish(int code, const QString &msg)
 {
-    if (!mRunning) {
-        qInfo().noquote() << QStringLiteral("exam is not running");
-        return;
-    }
-    if (code != 0) {
-        qWarning().noquote() << QStringLiteral("onQaFinish code: %1 msg: ").arg(code) + msg;
-        mRunning = false;
-        mQuestionList->setEnabled(true);
-        mStartWindow->setIdle();
-        AutoTimeoutMessageBox::warning(mQuestionList, QStringLiteral("警告"), msg, QMessageBox::Ok);
-        return;
-    }
-    if (mCurrentIndex + 1 < mQuestions.size()) {
-        const bool pauseAfter = current().pause == 1;
-        onQuestionSelected(mCurrentIndex + 1);
-        if (pauseAfter)
-            mPaused = true;
-        const ExamRunQuestion &q = current();
-        mRightCount = 0;
-        mWrongCount = 0;
-        mCurrentAnswers = ExamRecordQuestion();
-        mCurrentAnswers.id = q.recordId;
-        if (!armStation(q)) {
-            qWarning().noquote() << QStringLiteral("question start not sent: %1").arg(q.recordId);
-            stationLost();
-            return;
-        }
-        mStartWindow->startCountdown();
-        if (mPaused)
-            mStartWindow->pauseCountdown();
-        return;
-    }
-    mRunning = false;
-    mPaused = false;
-    mQuestionList->setEnabled(true);
-    mStartWindow->setIdle();
-    if (mFloatWindow->isVisible())
-        onMaxiClicked();
-    ClassContext::instance()->running = false;
+    showStep(mFlow.finish(code, msg), msg);
 }
 
 // ---- Station and uploads ------------------------------------------------------------------------
 
 void ClassTestCore::stationLost()
 {
-    // Cleared first: nothing the box's own event loop delivers may move the test on.
-    mRunning = false;
+    // Stopped first: nothing the box's own event loop delivers may move the test on.
+    mFlow.loseStation();
     AutoTimeoutMessageBox::information(mQuestionList, QStringLiteral("提示"), QString::fromUtf8(kStationLostText),
                                        QMessageBox::Ok);
     closeTest();
@@ -481,31 +305,24 @@ void ClassTestCore::stationLost()
 
 void ClassTestCore::onConnectStateChanged(int state)
 {
-    if (state != 0)
-        return;
-    qInfo().noquote() << QStringLiteral("bluetooth disconnected");
-    if (mRunning && mTestOpen)
+    if (mFlow.connectStateChanged(state))
         stationLost();
 }
 
 void ClassTestCore::onUploadExamAnswerResult(int code, const QString &msg, int examRecordId)
 {
-    qInfo().noquote() << QStringLiteral("onUploadExamAnswerResult code: %1 examRecordId: %2").arg(code).arg(examRecordId)
-                      << msg;
-    if (code == 0)
-        mRecord.examRecordId = examRecordId;
+    mFlow.takeUploadResult(code, msg, examRecordId);
 }
 
 // ---- Results, badges, minimising ----------------------------------------------------------------
 
 void ClassTestCore::onViewResult()
 {
-    if (!mTestOpen || mQuestions.isEmpty())
+    if (!isTestOpen() || runQuestions().isEmpty())
         return;
-    const ExamRunQuestion &q = current();
-    const auto recorded = std::find_if(mRecord.questions.cbegin(), mRecord.questions.cend(),
-                                       [&q](const ExamRecordQuestion &r) { return r.id == q.recordId; });
-    if (recorded == mRecord.questions.cend())
+    const ExamRunQuestion &q = mFlow.current();
+    const ExamRecordQuestion *recorded = mFlow.recorded(currentIndex());
+    if (!recorded)
         return;
     Q_EMIT show_result_window();
     TResultWindow *window = nullptr;
@@ -545,7 +362,7 @@ void ClassTestCore::onViewResult()
 
 void ClassTestCore::onBadgeIssueClicked()
 {
-    if (!mTestOpen)
+    if (!isTestOpen())
         return;
     QWidget *window = makeBadgeWindow();
     if (!window) {
@@ -559,7 +376,7 @@ void ClassTestCore::onBadgeIssueClicked()
 
 void ClassTestCore::onMiniClicked()
 {
-    if (!mTestOpen)
+    if (!isTestOpen())
         return;
     mFloatWindow->show();
     mStartWindow->hide();
@@ -568,7 +385,7 @@ void ClassTestCore::onMiniClicked()
 
 void ClassTestCore::onMaxiClicked()
 {
-    if (!mTestOpen)
+    if (!isTestOpen())
         return;
     mFloatWindow->hide();
     mStartWindow->show();

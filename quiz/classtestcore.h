@@ -1,9 +1,6 @@
 #pragma once
 
-#include "cloud/examrecord.h"
-#include "cloud/examrecordquestion.h"
-#include "quiz/examrunquestion.h"
-#include "quiz/resultuploadline.h"
+#include "quiz/classtestflow.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -16,15 +13,16 @@ class TExamFloatWindow;
 class TExamStartWindow;
 class QWidget;
 
-// The run of a class test, shared by the paper test and the question-bank test: the control
+// The windows of a class test, shared by the paper test and the question-bank test: the control
 // window, the question list and the floating indicator, the paper shown through the paper viewer
-// and turned to each question, the station armed question by question with its countdown, one
-// answer per student, each question's answers queued on the upload line when it ends, the choice
-// to go on with an earlier unfinished answering, the result and badge windows afterwards, and
-// the teardown when the control window goes.
+// and turned to each question, the choice to go on with an earlier unfinished answering, the
+// result and badge windows afterwards, and the teardown when the control window goes. The run
+// itself (the station armed question by question, one answer per student, each question's
+// answers queued on the upload line when it ends) is its ClassTestFlow's; this class passes the
+// station's reports and the teacher's presses to it and shows what each step did.
 //
-// A subclass supplies the paper: it fills the questions, the record, the paper's path and the
-// exam id, then calls openTestWindows(); it makes the two windows of its kind, names the upload
+// A subclass supplies the paper: it loads the questions, the record and the exam id with
+// setPaper(), then calls openTestWindows(); it makes the two windows of its kind, names the upload
 // route and opens its badge window.
 //
 // A station command that did not go out while a question runs counts as the station lost: the
@@ -44,19 +42,20 @@ public:
     // The paper viewer made for this test's papers; null while the viewer hook is unset.
     QObject *viewer() const { return mViewer; }
 
-    const QList<ExamRunQuestion> &runQuestions() const { return mQuestions; }
-    const ExamRecord &record() const { return mRecord; }
-    const ExamRecordQuestion &currentAnswers() const { return mCurrentAnswers; }
-    int currentIndex() const { return mCurrentIndex; }
-    int rightCount() const { return mRightCount; }
-    int wrongCount() const { return mWrongCount; }
-    bool isRunning() const { return mRunning; }
-    bool isPaused() const { return mPaused; }
-    bool isTestOpen() const { return mTestOpen; }
+    const ClassTestFlow &flow() const { return mFlow; }
+    const QList<ExamRunQuestion> &runQuestions() const { return mFlow.questions(); }
+    const ExamRecord &record() const { return mFlow.record(); }
+    const ExamRecordQuestion &currentAnswers() const { return mFlow.currentAnswers(); }
+    int currentIndex() const { return mFlow.currentIndex(); }
+    int rightCount() const { return mFlow.rightCount(); }
+    int wrongCount() const { return mFlow.wrongCount(); }
+    bool isRunning() const { return mFlow.isRunning(); }
+    bool isPaused() const { return mFlow.isPaused(); }
+    bool isTestOpen() const { return mFlow.isTestOpen(); }
     QString shownPaperPath() const { return mShownPaperPath; }
 
     // The class group id sent to the platform: the current class's id as a number, else 0.
-    static int classGroupId();
+    static int classGroupId() { return ClassTestFlow::classGroupId(); }
 
 Q_SIGNALS:
     // A result window is about to open: the earlier result and analysis windows close.
@@ -79,7 +78,11 @@ public Q_SLOTS:
     void onMaxiClicked();
 
 protected:
-    // Opens the windows of a new test over mQuestions, mRecord, mShownPaperPath and mExamId.
+    // The paper the next test runs: its questions, the class's earlier record of it, the exam id
+    // its uploads name and what the paper viewer shows.
+    void setPaper(const QList<ExamRunQuestion> &questions, const ExamRecord &record, int examId,
+                  const QString &shownPaperPath);
+    // Opens the windows of a new test over the paper set last.
     void openTestWindows();
     // Closes the open test as its close icon does; the teardown runs now.
     void closeTest();
@@ -88,7 +91,7 @@ protected:
     virtual ExamQuestionListBase *makeQuestionList() = 0;
     virtual QString testTitle() const = 0;
     virtual ResultUploadLine::Route uploadRoute() const = 0;
-    // The badge window of this paper and mRecord, unshown; null when there is none to open.
+    // The badge window of this paper and record(), unshown; null when there is none to open.
     virtual QWidget *makeBadgeWindow() = 0;
     // The test's windows are gone.
     virtual void testClosed() {}
@@ -96,42 +99,26 @@ protected:
     // earlier record.
     virtual bool resumesOn(int button) const;
 
-    QList<ExamRunQuestion> mQuestions;
-    ExamRecord mRecord;
-    QString mShownPaperPath;
-    int mExamId = 0;
-
 private:
     // Ends the open test and closes its windows; `controlWindowGone` when the control window is
     // being destroyed.
     void endTest(bool controlWindowGone);
-    void startCurrent();
-    void startOver();
-    // Arms the station for the question's type; false when the start did not go out.
-    bool armStation(const ExamRunQuestion &question);
+    // Shows question `index` as the current one: its time, type and answers so far, the paper
+    // turned to it.
+    void showQuestion(int index);
+    // Shows what a start press or a finish report did, with `msg` the station's failure message.
+    void showStep(const ClassTestFlow::Step &step, const QString &msg = QString());
     void stationLost();
-    void endCurrent();
-    void openAnswering();
-    void recordCurrent();
-    const ExamRunQuestion &current() const { return mQuestions.at(mCurrentIndex); }
-    int rosterSize() const;
+    void endCurrent(bool pressed);
     void viewerPlay();
     void viewerExamination(int page);
     void viewerClose();
 
+    ClassTestFlow mFlow;
+    QString mShownPaperPath;
     QObject *mViewer = nullptr;
     QPointer<TExamStartWindow> mStartWindow;
     QPointer<ExamQuestionListBase> mQuestionList;
     QPointer<TExamFloatWindow> mFloatWindow;
-    int mCurrentIndex = 0;
-    ExamRecordQuestion mCurrentAnswers;
-    int mRightCount = 0;
-    int mWrongCount = 0;
-    bool mFirstStart = true;
-    bool mRunning = false;
-    bool mPaused = false;
-    bool mTestOpen = false;
-    // The upload line's handle of the answering this test adds to.
-    int mAnswering = 0;
     QList<QMetaObject::Connection> mStationLinks;
 };

@@ -24,8 +24,8 @@ ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QOb
         if (q.type == TikuQuestion::MultipleChoice)
             q.rightAnswer = AnswerStatistics::normalizedMultipleAnswer(q.rightAnswer);
     }
-    mRecord = record;
-    for (ExamRecordQuestion &recorded : mRecord.questions) {
+    ExamRecord normalised = record;
+    for (ExamRecordQuestion &recorded : normalised.questions) {
         const bool multiple =
             std::any_of(mExam.questions.cbegin(), mExam.questions.cend(), [&recorded](const TikuQuestion &q) {
                 return q.questionId == recorded.id && q.type == TikuQuestion::MultipleChoice;
@@ -36,6 +36,7 @@ ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QOb
             a.answer = AnswerStatistics::normalizedMultipleAnswer(a.answer);
     }
 
+    QList<ExamRunQuestion> questions;
     for (const TikuQuestion &q : qAsConst(mExam.questions)) {
         ExamRunQuestion run;
         run.recordId = q.questionId;
@@ -43,11 +44,10 @@ ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QOb
         run.type = q.type;
         run.rightAnswer = q.rightAnswer;
         run.answerTime = q.answerTime;
-        mQuestions.append(run);
+        questions.append(run);
     }
-    mShownPaperPath = mExamUrl;
-    mExamId = mExam.id;
-    qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(mRecord.examRecordId);
+    setPaper(questions, normalised, mExam.id, mExamUrl);
+    qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(normalised.examRecordId);
 
     connect(ExamApi::instance(), &ExamApi::get_tiku_exam_his_detail_result, this,
             &ExamProcessor::onGetExamHisDetail);
@@ -97,13 +97,13 @@ TExamStartWindow *ExamProcessor::makeControlWindow()
 
 ExamQuestionListBase *ExamProcessor::makeQuestionList()
 {
-    return new ExamQuestionList(mExam.questions, mRecord.questions, nullptr);
+    return new ExamQuestionList(mExam.questions, record().questions, nullptr);
 }
 
 QWidget *ExamProcessor::makeBadgeWindow()
 {
     auto *windows = featureInterface<ExamBadgeWindows>();
-    return windows ? windows->createForQuestionBank(mExam.questions, mRecord.questions) : nullptr;
+    return windows ? windows->createForQuestionBank(mExam.questions, record().questions) : nullptr;
 }
 
 bool ExamProcessor::resumesOn(int button) const

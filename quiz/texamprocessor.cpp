@@ -230,9 +230,10 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
     mPaper = mLoadingPaper;
     normalisePaperAnswers(mPaper);
     const QList<ExamRecord> records = ExamApi::instance()->examRecords();
+    ExamRecord earlier;
     if (code == 0 && !records.isEmpty()) {
-        mRecord = records.first();
-        for (ExamRecordQuestion &recorded : mRecord.questions) {
+        earlier = records.first();
+        for (ExamRecordQuestion &recorded : earlier.questions) {
             const bool multiple = std::any_of(mPaper.questions.cbegin(), mPaper.questions.cend(),
                                               [&recorded](const ExamPaperQuestion &q) {
                                                   return q.id == recorded.id && q.type == ExamRunQuestion::MultipleChoice;
@@ -243,12 +244,9 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
             }
         }
     } else {
-        mRecord = ExamRecord();
-        mRecord.examRecordId = -1;
+        earlier.examRecordId = -1;
     }
-    mShownPaperPath = mPaperPath;
-    mExamId = mSelectedExamId;
-    mQuestions.clear();
+    QList<ExamRunQuestion> questions;
     for (int i = 0; i < mPaper.questions.size(); ++i) {
         const ExamPaperQuestion &q = mPaper.questions.at(i);
         ExamRunQuestion run;
@@ -259,8 +257,9 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
         run.answerTime = q.answerTime;
         run.pause = q.pause;
         run.analysis = q.tikuQuesTextAnalysis;
-        mQuestions.append(run);
+        questions.append(run);
     }
+    setPaper(questions, earlier, mSelectedExamId, mPaperPath);
     openTestWindows();
     closeProgressDialog();
     if (mPaperList)
@@ -277,11 +276,11 @@ TExamStartWindow *TExamProcessor::makeControlWindow()
 
 ExamQuestionListBase *TExamProcessor::makeQuestionList()
 {
-    return new TExaminationQuestionList(mPaper.questions, mRecord.questions, nullptr);
+    return new TExaminationQuestionList(mPaper.questions, record().questions, nullptr);
 }
 
 QWidget *TExamProcessor::makeBadgeWindow()
 {
     auto *windows = featureInterface<ExamBadgeWindows>();
-    return windows ? windows->createForPaper(mPaper.questions, mRecord.questions) : nullptr;
+    return windows ? windows->createForPaper(mPaper.questions, record().questions) : nullptr;
 }

@@ -1,0 +1,365 @@
+#include "quiz/classtestflow.h"
+
+#include "foundation/cardintake.h"
+#include "foundation/classcontext.h"
+#include "foundation/studentdata.h"
+#include "quiz/answerstatistics.h"
+#include "station/r2208comunicator.h"
+
+#include <QDebug>
+
+namespace {
+
+// Whether an answer counts as right: multiple choice compared in its one normal form.
+bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answer)
+{
+    return answer == question.rightAnswer;
+}
+
+} // namespace
+
+ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ResultUploadLine &line)
+    : mStation(station), mRoster(roster), mLine(line)
+{
+}
+
+ClassTestFlow::~ClassTestFlow()
+{
+    if (mTestOpen)
+        ClassContext::instance()->running = false;
+}
+
+int ClassTestFlow::classGroupId()
+{
+    bool ok = false;
+    const int id = ClassContext::instance()->classId.toInt(&ok);
+    return ok ? id : 0;
+}
+
+int ClassTestFlow::classSize() const
+{
+    return mRoster.students.size();
+}
+
+int ClassTestFlow::unanswered() const
+{
+    return classSize() - mWrongCount - mRightCount;
+}
+
+// ---- Opening and closing ------------------------------------------------------------------------
+
+void ClassTestFlow::load(const QList<ExamRunQuestion> &questions, const ExamRecord &record, int examId)
+{
+    mQuestions = questions;
+    mRecord = record;
+    mExamId = examId;
+}
+
+void ClassTestFlow::open(ResultUploadLine::Route route)
+{
+    mRoute = route;
+    mCurrentIndex = 0;
+    mRightCount = 0;
+    mWrongCount = 0;
+    mRunning = false;
+    mPaused = false;
+    mFirstStart = true;
+    mAnswering = 0;
+    mCurrentAnswers = ExamRecordQuestion();
+    mTestOpen = true;
+}
+
+bool ClassTestFlow::close()
+{
+    if (!mTestOpen)
+        return false;
+    mTestOpen = false;
+    ClassContext::instance()->running = false;
+    mStation.endQuestion();
+    mRunning = false;
+    mPaused = false;
+    return true;
+}
+
+// ---- Questions ----------------------------------------------------------------------------------
+
+bool ClassTestFlow::select(int index)
+{
+    if (!mTestOpen || index < 0 || index >= mQuestions.size())
+        return false;
+    mCurrentIndex = index;
+    return true;
+}
+
+int ClassTestFlow::recordedIndexOf(int questionIndex) const
+{
+    const int id = mQuestions.at(questionIndex).recordId;
+    for (int i = 0; i < mRecord.questions.size(); ++i) {
+        if (mRecord.questions.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+const ExamRecordQuestion *ClassTestFlow::recorded(int index) const
+{
+    if (index < 0 || index >= mQuestions.size())
+        return nullptr;
+    const int at = recordedIndexOf(index);
+    return at < 0 ? nullptr : &mRecord.questions.at(at);
+}
+
+bool ClassTestFlow::offersResume() const
+{
+    return mFirstStart && mRecord.examRecordId > 0 && mRecord.questions.size() < mQuestions.size();
+}
+
+void ClassTestFlow::openAnswering()
+{
+    mAnswering = mLine.openAnswering(mRecord.examRecordId);
+}
+
+void ClassTestFlow::startOver(Step *step)
+{
+    mRecord.examRecordId = -1;
+    mRecord.questions.clear();
+    step->restarted = true;
+    openAnswering();
+    select(0);
+    startCurrent(step);
+}
+
+bool ClassTestFlow::armStation(const ExamRunQuestion &question)
+{
+    switch (question.type) {
+    case ExamRunQuestion::SingleChoice:
+        return mStation.startSingleChoice();
+    case ExamRunQuestion::MultipleChoice:
+        return mStation.startMultipleChoice();
+    case ExamRunQuestion::TrueFalse:
+        return mStation.startJudge();
+    default:
+        // Nothing goes to the cards: the page is shown and the countdown runs.
+        return true;
+    }
+}
+
+void ClassTestFlow::clearAnswers()
+{
+    mRightCount = 0;
+    mWrongCount = 0;
+    mCurrentAnswers = ExamRecordQuestion();
+    mCurrentAnswers.id = current().recordId;
+}
+
+void ClassTestFlow::startCurrent(Step *step)
+{
+    step->index = mCurrentIndex;
+    mRunning = true;
+    mPaused = false;
+    clearAnswers();
+    ClassContext::instance()->running = true;
+    if (!armStation(current())) {
+        qWarning().noquote() << QStringLiteral("question start not sent: %1").arg(current().recordId);
+        loseStation();
+        step->kind = Step::StationLost;
+        return;
+    }
+    step->kind = Step::Started;
+}
+
+ClassTestFlow::Step ClassTestFlow::start(bool resume)
+{
+    Step step;
+    if (!mTestOpen || mQuestions.isEmpty() || mRunning)
+        return step;
+    if (mFirstStart) {
+        const bool offered = offersResume();
+        mFirstStart = false;
+        if (offered && resume) {
+            for (int i = 0; i < mQuestions.size(); ++i) {
+                if (mQuestions.at(i).type == ExamRunQuestion::NoCards || recordedIndexOf(i) >= 0)
+                    continue;
+                openAnswering();
+                select(i);
+                startCurrent(&step);
+                return step;
+            }
+        }
+        startOver(&step);
+        return step;
+    }
+    // A later start: the current question again while it has no answers, else the next one, and
+    // after the last a new answering.
+    const ExamRecordQuestion *answered = recorded(mCurrentIndex);
+    if (answered && !answered->answers.isEmpty()) {
+        if (mCurrentIndex + 1 >= mQuestions.size()) {
+            startOver(&step);
+            return step;
+        }
+        select(mCurrentIndex + 1);
+    }
+    startCurrent(&step);
+    return step;
+}
+
+bool ClassTestFlow::togglePause()
+{
+    mPaused = !mPaused;
+    return mPaused;
+}
+
+// ---- Answers ------------------------------------------------------------------------------------
+
+ClassTestFlow::Intake ClassTestFlow::take(const QString &card, const QString &answer, int time)
+{
+    if (!mTestOpen || mQuestions.isEmpty())
+        return Intake::NotOpen;
+    const int sid = CardIntake(mRoster).studentOf(card);
+    if (sid < 0) {
+        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
+        return Intake::UnknownCard;
+    }
+    const ExamRunQuestion &q = current();
+    const QString given =
+        q.type == ExamRunQuestion::MultipleChoice ? AnswerStatistics::normalizedMultipleAnswer(answer) : answer;
+    for (int i = 0; i < mCurrentAnswers.answers.size(); ++i) {
+        if (mCurrentAnswers.answers.at(i).sid != sid)
+            continue;
+        if (classTestAnswerIsRight(q, mCurrentAnswers.answers.at(i).answer))
+            --mRightCount;
+        else
+            --mWrongCount;
+        mCurrentAnswers.answers.removeAt(i);
+        break;
+    }
+    if (classTestAnswerIsRight(q, given))
+        ++mRightCount;
+    else
+        ++mWrongCount;
+    StudentAnswer entry;
+    entry.sid = sid;
+    entry.answer = given;
+    entry.answerTime = time;
+    mCurrentAnswers.answers.append(entry);
+    return Intake::Taken;
+}
+
+void ClassTestFlow::recordCurrent()
+{
+    // One entry per question: a question run again replaces what it had.
+    for (int i = 0; i < mRecord.questions.size(); ++i) {
+        if (mRecord.questions.at(i).id == mCurrentAnswers.id) {
+            mRecord.questions.replace(i, mCurrentAnswers);
+            return;
+        }
+    }
+    mRecord.questions.append(mCurrentAnswers);
+}
+
+ClassTestFlow::End ClassTestFlow::end(bool pressed)
+{
+    End ended;
+    if (!mTestOpen)
+        return ended;
+    if (pressed)
+        mPaused = false;
+    if (!mRunning)
+        return ended;
+    const ExamRunQuestion &q = current();
+    if (q.type == ExamRunQuestion::NoCards) {
+        ended.kind = End::NoCards;
+        return ended;
+    }
+    if (!mStation.endQuestion()) {
+        qWarning().noquote() << QStringLiteral("question end not sent: %1").arg(q.recordId);
+        loseStation();
+        ended.kind = End::StationLost;
+        return ended;
+    }
+    if (mCurrentAnswers.answers.isEmpty()) {
+        ended.kind = End::NoAnswers;
+        return ended;
+    }
+    ResultUploadLine::Entry entry;
+    entry.route = mRoute;
+    entry.answering = mAnswering;
+    entry.groupId = classGroupId();
+    entry.examId = mExamId;
+    entry.questionId = q.recordId;
+    entry.answers = mCurrentAnswers.answers;
+    entry.lastRecordData = mCurrentIndex + 1 >= mQuestions.size() ? 1 : 0;
+    mLine.enqueue(entry);
+    recordCurrent();
+    for (const StudentAnswer &a : qAsConst(mCurrentAnswers.answers))
+        ended.right += classTestAnswerIsRight(q, a.answer) ? 1 : 0;
+    ended.wrong = mCurrentAnswers.answers.size() - ended.right;
+    ended.kind = End::Queued;
+    return ended;
+}
+
+ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
+{
+    Step step;
+    if (!mRunning) {
+        qInfo().noquote() << QStringLiteral("exam is not running");
+        return step;
+    }
+    if (code != 0) {
+        qWarning().noquote() << QStringLiteral("onQaFinish code: %1 msg: ").arg(code) + msg;
+        mRunning = false;
+        step.kind = Step::Failed;
+        return step;
+    }
+    if (mCurrentIndex + 1 < mQuestions.size()) {
+        const bool pauseAfter = current().pause == 1;
+        select(mCurrentIndex + 1);
+        step.index = mCurrentIndex;
+        if (pauseAfter)
+            mPaused = true;
+        clearAnswers();
+        if (!armStation(current())) {
+            qWarning().noquote() << QStringLiteral("question start not sent: %1").arg(current().recordId);
+            loseStation();
+            step.kind = Step::StationLost;
+            return step;
+        }
+        step.kind = Step::Started;
+        step.paused = mPaused;
+        return step;
+    }
+    mRunning = false;
+    mPaused = false;
+    ClassContext::instance()->running = false;
+    step.kind = Step::Done;
+    return step;
+}
+
+// ---- Station and uploads ------------------------------------------------------------------------
+
+bool ClassTestFlow::connectStateChanged(int state)
+{
+    if (state != 0)
+        return false;
+    qInfo().noquote() << QStringLiteral("bluetooth disconnected");
+    if (!mRunning || !mTestOpen)
+        return false;
+    loseStation();
+    return true;
+}
+
+bool ClassTestFlow::uploadResult(int answering, int code, const QString &msg, int examRecordId)
+{
+    if (mAnswering == 0 || answering != mAnswering)
+        return false;
+    takeUploadResult(code, msg, examRecordId);
+    return true;
+}
+
+void ClassTestFlow::takeUploadResult(int code, const QString &msg, int examRecordId)
+{
+    qInfo().noquote() << QStringLiteral("onUploadExamAnswerResult code: %1 examRecordId: %2").arg(code).arg(examRecordId)
+                      << msg;
+    if (code == 0)
+        mRecord.examRecordId = examRecordId;
+}
