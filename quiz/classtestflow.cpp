@@ -221,8 +221,9 @@ ClassTestFlow::Intake ClassTestFlow::take(const QString &card, const QString &an
         return Intake::UnknownCard;
     }
     const ExamRunQuestion &q = current();
-    const QString given =
-        q.type == ExamRunQuestion::MultipleChoice ? AnswerStatistics::normalizedMultipleAnswer(answer) : answer;
+    const QString given = q.type == ExamRunQuestion::MultipleChoice
+                              ? AnswerStatistics::normalizedMultipleAnswer(answer)
+                              : answer;
     for (int i = 0; i < mCurrentAnswers.answers.size(); ++i) {
         if (mCurrentAnswers.answers.at(i).sid != sid)
             continue;
@@ -358,8 +359,9 @@ bool ClassTestFlow::uploadResult(int answering, int code, const QString &msg, in
 
 void ClassTestFlow::takeUploadResult(int code, const QString &msg, int examRecordId)
 {
-    qInfo().noquote() << QStringLiteral("onUploadExamAnswerResult code: %1 examRecordId: %2").arg(code).arg(examRecordId)
-                      << msg;
+    qInfo().noquote()
+        << QStringLiteral("onUploadExamAnswerResult code: %1 examRecordId: %2").arg(code).arg(examRecordId)
+        << msg;
     if (code == 0)
         mRecord.examRecordId = examRecordId;
 }
