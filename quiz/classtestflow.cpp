@@ -159,6 +159,11 @@ void ClassTestFlow::startCurrent(Step *step)
     mPaused = false;
     clearAnswers();
     ClassContext::instance()->running = true;
+    armCurrent(step);
+}
+
+void ClassTestFlow::armCurrent(Step *step)
+{
     if (!armStation(current())) {
         qWarning().noquote() << QStringLiteral("question start not sent: %1").arg(current().recordId);
         loseStation();
@@ -166,6 +171,7 @@ void ClassTestFlow::startCurrent(Step *step)
         return;
     }
     step->kind = Step::Started;
+    step->paused = mPaused;
 }
 
 ClassTestFlow::Step ClassTestFlow::start(bool resume)
@@ -319,14 +325,7 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
         if (pauseAfter)
             mPaused = true;
         clearAnswers();
-        if (!armStation(current())) {
-            qWarning().noquote() << QStringLiteral("question start not sent: %1").arg(current().recordId);
-            loseStation();
-            step.kind = Step::StationLost;
-            return step;
-        }
-        step.kind = Step::Started;
-        step.paused = mPaused;
+        armCurrent(&step);
         return step;
     }
     mRunning = false;

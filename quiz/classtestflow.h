@@ -141,6 +141,8 @@ private:
     void openAnswering();
     // The current question starts: no answers yet, the class busy, the station armed.
     void startCurrent(Step *step);
+    // Arms the station for the current question; a start that did not go out loses the station.
+    void armCurrent(Step *step);
     // Arms the station for the question's type; false when the start did not go out.
     bool armStation(const ExamRunQuestion &question);
     void clearAnswers();
