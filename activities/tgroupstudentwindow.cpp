@@ -1,6 +1,7 @@
 #include "activities/tgroupstudentwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mymenu.h"
@@ -39,13 +40,13 @@ QString badgeWord()
 } // namespace
 
 TGroupStudentWindow::TGroupStudentWindow(QList<Student> students, int mode, QWidget *parent)
-    : ShadowWindow(parent), mStudents(std::move(students)), mMode(mode)
+    : ShadowWindow(parent), mStudents(std::move(students)), mMode(mode),
+      mAward(this, *BadgeApi::instance(), *LessonApi::instance())
 {
     // Nothing refers to a member window once it is closed.
     setAttribute(Qt::WA_DeleteOnClose);
     buildLayout();
-    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this,
-            &TGroupStudentWindow::onBadgeIssueResult);
+    connect(&mAward.flow(), &AwardFlow::award_result, this, &TGroupStudentWindow::onBadgeIssueResult);
 
     resize(scaledInt(kMemberPanelWidth) + 20, scaledInt(kMemberPanelHeight) + 20);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -231,9 +232,10 @@ void TGroupStudentWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSr
     mAward.send(studentIds, badge, res, badgeCount, sentence);
 }
 
-void TGroupStudentWindow::onBadgeIssueResult(int code, QString msg)
+void TGroupStudentWindow::onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                                             const QString &sentence)
 {
     qInfo().noquote() << "TGroupStudentWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
-    if (mAward.take(code, msg))
+    if (mAward.show(outcome, msg, sentence))
         close();
 }

@@ -49,7 +49,8 @@ public Q_SLOTS:
 private:
     void buildLayout();
     void updateIssueButton(int count);
-    void onBadgeIssueResult(int code, QString msg);
+    void onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                            const QString &sentence);
 
     QList<Student> mStudents;
     int mMode;
@@ -59,5 +60,5 @@ private:
     QCheckBox *mSelectAll = nullptr;
     QPushButton *mIssueButton = nullptr;
     // Whether an award of this window waits for the platform, and what is said once it is made.
-    AwardRequest mAward{this};
+    AwardRequest mAward;
 };

@@ -9,6 +9,7 @@
 #include "quiz/resultuploadline.h"
 #include "quiz/studentanswerinfo.h"
 #include "quiz/teamscoreboard.h"
+#include "roster/awardflow.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
@@ -191,7 +192,11 @@ void QuickQuestionFlow::award(BadgeApi &badges, const LessonApi &lessons, const 
     QStringList sids;
     for (const int sid : students)
         sids << QString::number(sid);
+    AwardFlow::Award award;
+    award.studentIds = sids.join(QLatin1Char(','));
+    award.badge = mRewardBadge;
+    award.reason = mRewardReason;
     // The answers already counted for the teams.
-    badges.badge_issue(sids.join(QLatin1Char(',')), mRewardBadge, mRewardReason, 0, lessons.current_lesson(),
-                       1, QString());
+    award.forTeams = false;
+    AwardFlow::issue(badges, lessons, award);
 }

@@ -1,6 +1,7 @@
 #include "rewards/texambadgeissuewindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
@@ -92,7 +93,8 @@ TExamBadgeIssueWindow::TExamBadgeIssueWindow(QList<TikuQuestion> questions, QLis
 
 TExamBadgeIssueWindow::TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQualifier::Question> &questions,
                                              const QList<ExamRecordQuestion> &answers, QWidget *parent)
-    : QWidget(parent), mMode(mode), mQualifier(questions, answers)
+    : QWidget(parent), mMode(mode), mQualifier(questions, answers),
+      mAward(this, *BadgeApi::instance(), *LessonApi::instance())
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -100,8 +102,7 @@ TExamBadgeIssueWindow::TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQual
     buildLayout();
 
     PlatMgr *mgr = PlatMgr::instance();
-    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this,
-            &TExamBadgeIssueWindow::onBadgeIssueResult);
+    connect(&mAward.flow(), &AwardFlow::award_result, this, &TExamBadgeIssueWindow::onBadgeIssueResult);
     connect(mgr, &PlatMgr::logout_platform, this, &TExamBadgeIssueWindow::onLogout);
 }
 
@@ -308,11 +309,12 @@ void TExamBadgeIssueWindow::onMinCountChanged(int value)
     recompute();
 }
 
-void TExamBadgeIssueWindow::onBadgeIssueResult(int code, QString msg)
+void TExamBadgeIssueWindow::onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                                               const QString &sentence)
 {
     qInfo().noquote() << "TExamBadgeIssueWindow::onBadgeIssueResult code: " + QString::number(code) + " " +
                              msg;
-    if (mAward.take(code, msg))
+    if (mAward.show(outcome, msg, sentence))
         close();
 }
 

@@ -52,12 +52,13 @@ private:
                           const QList<ExamRecordQuestion> &answers, QWidget *parent);
     void buildLayout();
     void recompute();
-    void onBadgeIssueResult(int code, QString msg);
+    void onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                            const QString &sentence);
     void onLogout();
 
     int mMode;
     ExamBadgeQualifier mQualifier;
     QList<int> mQualifying;
-    AwardRequest mAward{this};
+    AwardRequest mAward;
     QPointer<ShadowWindow> mPickerWindow;
 };

@@ -1,19 +1,25 @@
 #include "roster/awardrequest.h"
 
-#include "cloud/badge.h"
-#include "cloud/badgeapi.h"
-#include "cloud/lessonapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
 #include "foundation/textspeaker.h"
 
+AwardRequest::AwardRequest(QWidget *window, BadgeApi &badges, const LessonApi &lessons)
+    : mWindow(window), mFlow(badges, lessons)
+{
+    mFlow.listen();
+}
+
 void AwardRequest::send(const QString &studentIds, const Badge &badge, const BadgeRes &res, int count,
                         const QString &sentence)
 {
-    mAward.send(studentIds, badge.id, count, sentence);
-    LessonApi *lessonApi = LessonApi::instance();
-    BadgeApi::instance()->badge_issue(studentIds, badge, res, 0, lessonApi->current_lesson(), count,
-                                      QString());
+    AwardFlow::Award award;
+    award.studentIds = studentIds;
+    award.badge = badge;
+    award.reason = res;
+    award.count = count;
+    award.sentence = sentence;
+    mFlow.send(award);
 
     closeBusyDialog();
     auto *dialog = new ProgressDialog(mWindow, Qt::FramelessWindowHint);
@@ -26,27 +32,26 @@ void AwardRequest::send(const QString &studentIds, const Badge &badge, const Bad
     mBusyDialog = dialog;
 }
 
-bool AwardRequest::take(int code, const QString &msg)
+bool AwardRequest::show(AwardFlow::Outcome outcome, const QString &msg, const QString &sentence)
 {
-    switch (mAward.take(code)) {
-    case RosterAward::Ignored:
+    switch (outcome) {
+    case AwardFlow::Ignored:
         // The answer to another window's award.
         return false;
-    case RosterAward::Failure:
+    case AwardFlow::Failure:
         // Nothing was awarded: the teacher sees why and may try again from the window.
         closeBusyDialog();
         AutoTimeoutMessageBox::warning(mWindow, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
                                        QMessageBox::Ok);
         return false;
-    case RosterAward::Notice:
+    case AwardFlow::Notice:
         // The award is taken; the success itself follows, and may close the window while the
         // box runs.
         AutoTimeoutMessageBox::information(mWindow, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
         return false;
-    case RosterAward::Success:
+    case AwardFlow::Success:
         break;
     }
-    const QString sentence = mAward.takeSentence();
     if (!sentence.isEmpty())
         TextSpeaker::instance()->Speak(sentence);
     closeBusyDialog();
@@ -55,7 +60,7 @@ bool AwardRequest::take(int code, const QString &msg)
 
 void AwardRequest::drop()
 {
-    mAward.drop();
+    mFlow.drop();
     closeBusyDialog();
 }
 

@@ -137,9 +137,10 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
 
     if (mMode == 0) {
         PlatMgr *mgr = PlatMgr::instance();
+        mAward = new AwardFlow(*BadgeApi::instance(), *LessonApi::instance(), this);
+        connect(mAward, &AwardFlow::award_result, this, &StudentMainWindow::onBadgeIssueResult);
+        connect(mAward, &AwardFlow::undo_result, this, &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connectAwardResults();
-        connect(BadgeApi::instance(), &BadgeApi::undo_latest_badge_issue_result, this,
-                &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
         // A school with pets opens the roster on the pet page.
         if (PetApi::instance()->petConfig().enablePet != 0)
@@ -199,21 +200,17 @@ QPoint StudentMainWindow::homePosition() const
 
 void StudentMainWindow::connectAwardResults()
 {
-    // Restoring a roster that is already up must not make every result arrive twice.
-    if (mAwardResultConnection)
-        return;
-    mAwardResultConnection = connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this,
-                                     &StudentMainWindow::onBadgeIssueResult);
+    if (mAward)
+        mAward->listen();
 }
 
 void StudentMainWindow::disconnectAwardResults()
 {
-    disconnect(mAwardResultConnection);
-    mAwardResultConnection = QMetaObject::Connection();
-    // Its result can no longer reach us: a later result belongs to some other window's award.
-    if (mAward.pending())
+    if (!mAward)
+        return;
+    if (mAward->pending())
         qInfo() << "StudentMainWindow: the pending award is dropped";
-    mAward.drop();
+    mAward->stopListening();
 }
 
 void StudentMainWindow::flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
@@ -393,7 +390,7 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     const Settings *settings = Settings::instance();
     const bool positive = res.bonuspoint > 0;
     const bool speak = settings->playBadgeAudio() && positive;
-    const RosterAward::Recipients to = RosterAward::recipients(mTargetKind, mTargetSids, mTargetTeams, speak);
+    const AwardFlow::Recipients to = AwardFlow::recipients(mTargetKind, mTargetSids, mTargetTeams, speak);
 
     // Nothing of the award reaches the class before the platform has made it.
     mAwardShow.badge = badge;
@@ -402,17 +399,19 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     mAwardShow.celebrate = settings->playBadgeAnimation() && positive;
     mAwardShow.chime = speak;
 
-    const QString sids = to.studentIds.join(QLatin1Char(','));
+    AwardFlow::Award award;
+    award.studentIds = to.studentIds.join(QLatin1Char(','));
+    award.badge = badge;
+    award.reason = res;
+    award.count = badgeCount;
+    award.forTeams = true;
+    award.teamIds = to.teamIds.join(QLatin1Char(','));
     // The sentence waits for the platform's answer: the class hears of an award only once it
     // has been made.
-    const QString sentence =
-        speak ? RosterAward::speech(to.names, badgeCount,
-                                    MenuAliasMap::instance()->alias(QStringLiteral("小红花")))
-              : QString();
-    mAward.send(sids, badge.id, badgeCount, sentence);
-    LessonApi *lessonApi = LessonApi::instance();
-    BadgeApi::instance()->badge_issue(sids, badge, res, 1, lessonApi->current_lesson(), badgeCount,
-                                      to.teamIds.join(QLatin1Char(',')));
+    if (speak)
+        award.sentence = AwardFlow::speech(to.names, badgeCount,
+                                           MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+    mAward->send(award);
 }
 
 void StudentMainWindow::showAcceptedAward()
@@ -435,21 +434,22 @@ void StudentMainWindow::playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc
         mStudentSelector->playBadgeIssueAnimation(badge, ptSrc);
 }
 
-void StudentMainWindow::onBadgeIssueResult(int code, QString msg)
+void StudentMainWindow::onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                                           const QString &sentence)
 {
     qInfo().noquote() << "StudentMainWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
-    switch (mAward.take(code)) {
-    case RosterAward::Ignored:
+    switch (outcome) {
+    case AwardFlow::Ignored:
         // Another window's award (a class test, a quick question): not ours to undo.
         qInfo() << "StudentMainWindow: no award of the roster is pending";
         return;
-    case RosterAward::Failure:
+    case AwardFlow::Failure:
         AutoTimeoutMessageBox::warning(this, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
                                        QMessageBox::Ok);
         return;
-    case RosterAward::Notice:
+    case AwardFlow::Notice:
         break;
-    case RosterAward::Success:
+    case AwardFlow::Success:
         // The badges fly to the cards still selected, before the multiple choice ends.
         showAcceptedAward();
         break;
@@ -459,23 +459,23 @@ void StudentMainWindow::onBadgeIssueResult(int code, QString msg)
     if (bar->isMultiSelect())
         bar->exitMultiSelect();
     updateBadgeData();
-    const QString sentence = mAward.takeSentence();
     if (!sentence.isEmpty())
         TextSpeaker::instance()->Speak(sentence);
-    if (code == 100)
+    if (outcome == AwardFlow::Notice)
         AutoTimeoutMessageBox::information(this, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
 }
 
 void StudentMainWindow::onUndo()
 {
-    qInfo().noquote().nospace() << "StudentMainWindow::onUndo badge: " << mAward.undoBadgeId()
-                                << " left: " << mAward.undoCount();
-    if (mAward.undoCount() <= 0)
+    if (!mAward)
         return;
-    sendUndo();
+    qInfo().noquote().nospace() << "StudentMainWindow::onUndo badge: " << mAward->undoBadgeId()
+                                << " left: " << mAward->undoCount();
+    if (mAward->undo())
+        showUndoProgress();
 }
 
-void StudentMainWindow::sendUndo()
+void StudentMainWindow::showUndoProgress()
 {
     auto *dialog = new ProgressDialog(this, Qt::FramelessWindowHint);
     dialog->setObjectName(QStringLiteral("undoProgress"));
@@ -485,12 +485,9 @@ void StudentMainWindow::sendUndo()
     dialog->setText(QStringLiteral("正在撤销勋章"));
     dialog->show();
     mUndoDialog = dialog;
-    LessonApi *lessonApi = LessonApi::instance();
-    BadgeApi::instance()->undo_latest_badge_issue(mAward.undoSids(), mAward.undoBadgeId(), 1,
-                                                  lessonApi->current_lesson());
 }
 
-void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
+void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, const QString &msg, int left)
 {
     qInfo().noquote() << "StudentMainWindow::onUndoLatestBadgeIssueResult code: " + QString::number(code) +
                              " " + msg;
@@ -501,9 +498,9 @@ void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, QString msg)
                                        QMessageBox::Ok);
         return;
     }
-    // One badge per request: the next goes once this one is taken back.
-    if (mAward.undoneOne()) {
-        sendUndo();
+    // One badge per request: the flow has sent the next.
+    if (left > 0) {
+        showUndoProgress();
         return;
     }
     bottomBar()->enableUndo(false);

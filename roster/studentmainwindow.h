@@ -5,7 +5,7 @@
 #include "cloud/team.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
-#include "roster/rosteraward.h"
+#include "roster/awardflow.h"
 
 #include <QEasingCurve>
 #include <QList>
@@ -77,9 +77,9 @@ public:
     // screen.
     QPoint homePosition() const;
     // Whether the award results reach this window (while it is shown).
-    bool receivesAwardResults() const { return bool(mAwardResultConnection); }
-    // The award bookkeeping: what is pending and what undo takes back.
-    const RosterAward &award() const { return mAward; }
+    bool receivesAwardResults() const { return mAward && mAward->listening(); }
+    // Mode 0: the award flow, what is pending and what undo takes back.
+    const AwardFlow &award() const { return *mAward; }
     // The celebration window, once one has been shown.
     CelebrationWidget *celebrateLabel() const;
     // Shows the celebration in the middle of the screen.
@@ -103,8 +103,9 @@ public Q_SLOTS:
     void onWillBadgeToTeams(QList<Team> teams);
     void onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc, int badgeCount);
     void onCelebrateFrameChanged(int frameNumber);
-    void onBadgeIssueResult(int code, QString msg);
-    void onUndoLatestBadgeIssueResult(int code, QString msg);
+    void onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                            const QString &sentence);
+    void onUndoLatestBadgeIssueResult(int code, const QString &msg, int left);
     void onMiniClicked();
     void onMaximumClicked();
     void onCloseClicked();
@@ -154,8 +155,8 @@ private:
     void flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
                     std::function<void()> landed);
 
-    // Opens the undo progress dialog and sends one undo request.
-    void sendUndo();
+    // The progress dialog over an undo request.
+    void showUndoProgress();
     void playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc);
 
     StudentSelector *mStudentSelector = nullptr;
@@ -169,13 +170,13 @@ private:
     QPointer<QWidget> mFloatButton;
     int mMode = 0;
     QString mTitle;
-    QMetaObject::Connection mAwardResultConnection;
 
     // Whom the picker was opened for: kind 0 students, 2 teams.
     QList<int> mTargetSids;
     QList<Team> mTargetTeams;
     int mTargetKind = 0;
-    RosterAward mAward;
+    // Mode 0 only (null in mode 1); a child of the window.
+    AwardFlow *mAward = nullptr;
     SoundEffect *mBadgeSound = nullptr;
     // What the class sees and hears of the pending award once the platform has accepted it.
     struct AwardShow

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "cloud/badge.h"
+#include "cloud/badgeres.h"
+#include "cloud/team.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class BadgeApi;
+class LessonApi;
+
+// One window's badge award, without a screen: sends it to the platform, hears the platform's
+// results, tells the window what each means for it, and takes the last accepted award back one
+// badge at a time.
+//
+// An award sent is pending until the platform's result for it arrives; only then does it become
+// the award that undo takes back. A failed award, or one dropped (the window stopped listening
+// before its result came), leaves the previous award to undo. Results that arrive while nothing
+// is pending belong to another window's award and change nothing here.
+class AwardFlow : public QObject
+{
+    Q_OBJECT
+public:
+    // What a result of the platform is to the window.
+    enum Outcome {
+        Ignored, // no award of the window is pending: another window's result
+        Notice,  // code 100: accepted with a notice, the success follows
+        Success, // code 0: accepted
+        Failure  // any other code
+    };
+    Q_ENUM(Outcome)
+
+    // One award: `count` badges for one reason to the students (ids joined by ","), the badge's
+    // points also counted for their teams when `forTeams`, and the teams' ids ("" for none).
+    // `sentence` is spoken once the platform has made the award ("" for silence).
+    struct Award
+    {
+        QString studentIds;
+        Badge badge;
+        BadgeRes reason;
+        int count = 1;
+        bool forTeams = false;
+        QString teamIds;
+        QString sentence;
+    };
+
+    // The award request alone, in the current lesson, without waiting for its result.
+    static void issue(BadgeApi &badges, const LessonApi &lessons, const Award &award);
+
+    // What a roster award is sent with: the student ids and team ids joined by ",", and the
+    // names the award is spoken with.
+    struct Recipients
+    {
+        QStringList studentIds;
+        QStringList names;
+        QStringList teamIds;
+    };
+    // Who an award made from the roster goes to. Kind 0: `sids`, with their roster names when
+    // `withNames` (an id missing from the roster still counts, with an empty name). Kind 2: the
+    // teams' ids, and each member found in the roster with its roster name (members who have
+    // left the class are skipped). Any other kind: nobody.
+    static Recipients recipients(int kind, const QList<int> &sids, const QList<Team> &teams, bool withNames);
+    // The sentence the roster speaks for an award of `count` badges named `badgeWord`.
+    static QString speech(const QStringList &names, int count, const QString &badgeWord);
+
+    AwardFlow(BadgeApi &badges, const LessonApi &lessons, QObject *parent = nullptr);
+
+    // Results reach the flow only while it listens (award_result is emitted for each of them).
+    // Listening again while listening changes nothing; stopping drops the pending award, whose
+    // result would otherwise be taken for another window's.
+    void listen();
+    void stopListening();
+    bool listening() const { return bool(mIssueConnection); }
+
+    // Sends the award; it is pending until its result.
+    void send(const Award &award);
+    bool pending() const { return mPending; }
+    // No result will reach the window: the pending award is forgotten.
+    void drop();
+
+    // The award undo takes back and how many of its badges are left to take back.
+    QString undoSids() const { return mUndo.studentIds; }
+    int undoBadgeId() const { return mUndo.badge.id; }
+    int undoCount() const { return mUndoLeft; }
+    // Sends the request that takes back one badge of the last accepted award; false when none is
+    // left. Each success sends the next until all are back; a failure stops with the rest left.
+    bool undo();
+
+Q_SIGNALS:
+    // A result of the platform while listening. `sentence` is the award's, on Success only.
+    void award_result(AwardFlow::Outcome outcome, int code, QString msg, QString sentence);
+    // The answer to an undo request: `left` badges are still to take back (on a success the
+    // request for the next has gone out if any are).
+    void undo_result(int code, QString msg, int left);
+
+private:
+    void onIssueResult(int code, const QString &msg);
+    void onUndoResult(int code, const QString &msg);
+    void sendUndo();
+
+    BadgeApi &mBadges;
+    const LessonApi &mLessons;
+    QMetaObject::Connection mIssueConnection;
+
+    bool mPending = false;
+    Award mAward;
+    Award mUndo;
+    int mUndoLeft = 0;
+    // Undo requests sent and not answered yet.
+    int mUndoRequests = 0;
+};

@@ -1,0 +1,343 @@
+// The award flow without a window, against the fake platform: what an award sends, what each
+// result of the platform is to the window that sent it, and taking the last award back.
+#include "rostercloud.h"
+
+#include "cloud/badgeapi.h"
+#include "cloud/lessonapi.h"
+#include "roster/awardflow.h"
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Team)
+
+namespace {
+
+const QString kIssue = QStringLiteral("/badge/issue.htm");
+const QString kUndo = QStringLiteral("/badge/undo.htm");
+
+Badge badge(int id)
+{
+    Badge b;
+    b.id = id;
+    b.name = QStringLiteral("积极发言");
+    return b;
+}
+
+BadgeRes reason(int points)
+{
+    BadgeRes res;
+    res.id = 21;
+    res.title = QStringLiteral("课堂表现");
+    res.remark = QStringLiteral("声音洪亮");
+    res.bonuspoint = points;
+    return res;
+}
+
+Team team(int id, const QList<int> &memberSids)
+{
+    Team t;
+    t.id = id;
+    for (const int sid : memberSids) {
+        TeamMember m;
+        m.sid = sid;
+        t.members << m;
+    }
+    return t;
+}
+
+AwardFlow::Award award(const QString &studentIds, int badgeId, int count, const QString &sentence = QString())
+{
+    AwardFlow::Award a;
+    a.studentIds = studentIds;
+    a.badge = badge(badgeId);
+    a.reason = reason(2);
+    a.count = count;
+    a.forTeams = true;
+    a.sentence = sentence;
+    return a;
+}
+
+// The outcomes a flow told its window, as "Outcome code msg [sentence]".
+class Outcomes
+{
+public:
+    explicit Outcomes(AwardFlow &flow)
+    {
+        QObject::connect(
+            &flow, &AwardFlow::award_result, &mContext,
+            [this](AwardFlow::Outcome outcome, int code, const QString &msg, const QString &sentence) {
+                QString line =
+                    QString::fromLatin1(QMetaEnum::fromType<AwardFlow::Outcome>().valueToKey(outcome)) +
+                    QLatin1Char(' ') + QString::number(code) + QLatin1Char(' ') + msg;
+                if (!sentence.isEmpty())
+                    line += QStringLiteral(" [%1]").arg(sentence);
+                seen << line;
+            });
+    }
+    bool waitFor(int count)
+    {
+        return QTest::qWaitFor([&] { return seen.size() >= count; }, 15000);
+    }
+    QStringList seen;
+
+private:
+    QObject mContext;
+};
+
+} // namespace
+
+class TestAwardFlow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<RosterCloud> mCloud;
+
+    BadgeApi &badges() { return *BadgeApi::instance(); }
+    const LessonApi &lessons() { return *LessonApi::instance(); }
+    FakePlatform &platform() { return mCloud->platform(); }
+
+    // A flow that has had `count` badges of badge 11 to 101001 accepted.
+    bool accepted(AwardFlow &flow, int count)
+    {
+        Outcomes outcomes(flow);
+        flow.send(award(QStringLiteral("101001"), 11, count));
+        return outcomes.waitFor(1) && outcomes.seen == QStringList{QStringLiteral("Success 0 颁发成功")} &&
+               flow.undoCount() == count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mCloud = std::make_unique<RosterCloud>();
+        QVERIFY(mCloud->login(false));
+    }
+    void cleanupTestCase() { mCloud.reset(); }
+    void init()
+    {
+        platform().clearFaults();
+        platform().clearRequests();
+    }
+
+    // The request of each kind of award: its fields in order, the students and teams it names,
+    // whether the points count for the teams, and the current lesson.
+    void requestForm_data()
+    {
+        QTest::addColumn<int>("kind"); // the roster's: 0 students, 2 teams; -1 a window's own award
+        QTest::addColumn<QList<int>>("sids");
+        QTest::addColumn<QList<Team>>("teams");
+        QTest::addColumn<QString>("studentIds");
+        QTest::addColumn<QString>("teamIds"); // "" when not sent
+        QTest::addColumn<QString>("forTeams");
+
+        QTest::newRow("roster: students")
+            << 0 << QList<int>{101002, 101001} << QList<Team>{} << "101002,101001"
+            << ""
+            << "1";
+        QTest::newRow("roster: two teams, a member who left skipped")
+            << 2 << QList<int>{} << QList<Team>{team(7, {101003, 999001}), team(8, {101004})}
+            << "101003,101004"
+            << "7,8"
+            << "1";
+        QTest::newRow("team members' own window")
+            << -1 << QList<int>{101005, 101006} << QList<Team>{} << "101005,101006"
+            << ""
+            << "0";
+    }
+    void requestForm()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, sids);
+        QFETCH(QList<Team>, teams);
+        QFETCH(QString, studentIds);
+        QFETCH(QString, teamIds);
+        QFETCH(QString, forTeams);
+
+        AwardFlow::Award a = award(QString(), 11, 3);
+        if (kind >= 0) {
+            const AwardFlow::Recipients to = AwardFlow::recipients(kind, sids, teams, false);
+            a.studentIds = to.studentIds.join(QLatin1Char(','));
+            a.teamIds = to.teamIds.join(QLatin1Char(','));
+        } else {
+            for (const int sid : qAsConst(sids))
+                a.studentIds +=
+                    (a.studentIds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(sid);
+            a.forTeams = false;
+        }
+        AwardFlow flow(badges(), lessons());
+        flow.listen();
+        Outcomes outcomes(flow);
+        flow.send(a);
+        QVERIFY(flow.pending());
+        QVERIFY(outcomes.waitFor(1));
+        QCOMPARE(outcomes.seen.first(), QStringLiteral("Success 0 颁发成功"));
+
+        const QList<FakePlatform::Request> sent = mCloud->sent(kIssue);
+        QCOMPARE(sent.size(), 1);
+        QStringList fields;
+        for (const auto &pair : sent.first().formPairs)
+            fields << pair.first;
+        QStringList expected = {"studentIds", "badgeId",           "count",  "resId", "bonuspoint", "title",
+                                "remark",     "calTeamBonusPoint", "lesson", "way"};
+        if (!teamIds.isEmpty())
+            expected << "teamIds";
+        QCOMPARE(fields, expected);
+        const QMap<QString, QString> &form = sent.first().form;
+        QCOMPARE(form.value("studentIds"), studentIds);
+        QCOMPARE(form.value("badgeId"), QStringLiteral("11"));
+        QCOMPARE(form.value("count"), QStringLiteral("3"));
+        QCOMPARE(form.value("resId"), QStringLiteral("21"));
+        QCOMPARE(form.value("bonuspoint"), QStringLiteral("2"));
+        QCOMPARE(form.value("calTeamBonusPoint"), forTeams);
+        QCOMPARE(form.value("lesson"), QString::number(lessons().current_lesson()));
+        QCOMPARE(form.value("teamIds"), teamIds);
+    }
+
+    // After an accepted award of two badges, the next award's result: what the window is told,
+    // and which award undo then takes back.
+    void resultAfterAnAcceptedAward_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::addColumn<QString>("undoSids");
+        QTest::addColumn<int>("undoBadge");
+        QTest::addColumn<int>("undoCount");
+
+        const QString said = QStringLiteral(" [黄可馨获得1枚小红花]");
+        QTest::newRow("success") << "" << QStringList{"Success 0 颁发成功" + said} << "101002" << 12 << 1;
+        QTest::newRow("notice, then success")
+            << "notice" << QStringList{"Notice 100 本周额度已用去九成", "Success 0 颁发成功" + said}
+            << "101002" << 12 << 1;
+        QTest::newRow("refused") << "refused" << QStringList{"Failure 5 本周额度已用完"} << "101001" << 11
+                                 << 2;
+    }
+    void resultAfterAnAcceptedAward()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QString, undoSids);
+        QFETCH(int, undoBadge);
+        QFETCH(int, undoCount);
+
+        AwardFlow flow(badges(), lessons());
+        flow.listen();
+        QVERIFY(accepted(flow, 2));
+        if (fault == QLatin1String("notice"))
+            platform().setBody(
+                FakePlatform::Platform, kIssue,
+                R"({"code":0,"msg":"颁发成功","datas":{"alertInfo":[{"msg":"本周额度已用去九成"}]}})");
+        else if (fault == QLatin1String("refused"))
+            platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
+
+        Outcomes seen(flow);
+        flow.send(award(QStringLiteral("101002"), 12, 1, QStringLiteral("黄可馨获得1枚小红花")));
+        QVERIFY(seen.waitFor(outcomes.size()));
+        QTest::qWait(100);
+        QCOMPARE(seen.seen, outcomes);
+        QVERIFY(!flow.pending());
+        QCOMPARE(flow.undoSids(), undoSids);
+        QCOMPARE(flow.undoBadgeId(), undoBadge);
+        QCOMPARE(flow.undoCount(), undoCount);
+    }
+
+    // Results of awards the flow did not send, or no longer waits for, are told as ignored and
+    // change nothing: another window's award, and the flow's own award dropped before its
+    // result came. A flow that stopped listening is told nothing at all, and stopping drops its
+    // award.
+    void othersResultsAndDrops()
+    {
+        AwardFlow flow(badges(), lessons());
+        flow.listen();
+        flow.listen(); // a second call must not make results arrive twice
+        QVERIFY(accepted(flow, 2));
+
+        Outcomes seen(flow);
+        AwardFlow::issue(badges(), lessons(), award(QStringLiteral("101009"), 13, 1));
+        QVERIFY(seen.waitFor(1));
+
+        platform().setDelay(FakePlatform::Platform, kIssue, 300);
+        flow.send(award(QStringLiteral("101003"), 14, 4, QStringLiteral("周欣怡获得4枚小红花")));
+        QVERIFY(flow.pending());
+        flow.drop();
+        QVERIFY(!flow.pending());
+        QVERIFY(seen.waitFor(2));
+        QTest::qWait(100);
+        QCOMPARE(seen.seen, (QStringList{"Ignored 0 颁发成功", "Ignored 0 颁发成功"}));
+        QCOMPARE(flow.undoSids(), QStringLiteral("101001"));
+        QCOMPARE(flow.undoBadgeId(), 11);
+        QCOMPARE(flow.undoCount(), 2);
+
+        QSignalSpy platformResults(&badges(), &BadgeApi::badge_issue_result);
+        flow.send(award(QStringLiteral("101003"), 14, 4));
+        flow.stopListening();
+        QVERIFY(!flow.listening());
+        QVERIFY(!flow.pending());
+        QVERIFY(platformResults.wait(15000));
+        QTest::qWait(100);
+        QCOMPARE(seen.seen.size(), 2);
+        QCOMPARE(flow.undoCount(), 2);
+
+        flow.listen();
+        QVERIFY(flow.listening());
+        platform().clearFaults();
+        QVERIFY(accepted(flow, 1));
+    }
+
+    // Undo takes the last accepted award back one badge per request, each request sent after the
+    // previous answer; a refusal stops it with the rest left, and undo goes on from there until
+    // none is left. Another flow is told nothing of these answers.
+    void undoOneBadgeAtATime()
+    {
+        AwardFlow flow(badges(), lessons());
+        AwardFlow other(badges(), lessons());
+        flow.listen();
+        other.listen();
+        QVERIFY(!flow.undo());
+        QVERIFY(accepted(flow, 3));
+        platform().clearRequests();
+
+        QSignalSpy answers(&flow, &AwardFlow::undo_result);
+        QSignalSpy othersAnswers(&other, &AwardFlow::undo_result);
+        QList<int> answersBefore; // answers the flow had given when each request arrived
+        int served = 0;
+        platform().route(
+            FakePlatform::Platform, kUndo,
+            [&](const FakePlatform::Request &) {
+                answersBefore << answers.count();
+                ++served;
+                return served == 2 ? FakePlatform::Reply::code(7, QStringLiteral("该勋章已审核"))
+                                   : FakePlatform::Reply::code(0, QStringLiteral("撤销成功"));
+            },
+            true);
+
+        QVERIFY(flow.undo());
+        QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 2; }, 15000));
+        QTest::qWait(100);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers.at(0), (QVariantList{0, QStringLiteral("撤销成功"), 2}));
+        QCOMPARE(answers.at(1), (QVariantList{7, QStringLiteral("该勋章已审核"), 2}));
+        QCOMPARE(flow.undoCount(), 2);
+
+        QVERIFY(flow.undo());
+        QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 4; }, 15000));
+        QTest::qWait(100);
+        QCOMPARE(answers.at(2).at(2).toInt(), 1);
+        QCOMPARE(answers.at(3).at(2).toInt(), 0);
+        QCOMPARE(answers.size(), 4);
+        QCOMPARE(answersBefore, (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(flow.undoCount(), 0);
+        QVERIFY(!flow.undo());
+        QCOMPARE(othersAnswers.size(), 0);
+
+        const QList<FakePlatform::Request> sent = mCloud->sent(kUndo);
+        QCOMPARE(sent.size(), 4);
+        for (const FakePlatform::Request &r : sent) {
+            QCOMPARE(r.values("studentId"), QStringList{"101001"});
+            QCOMPARE(r.values("badgeId"), QStringList{"11"});
+            QCOMPARE(r.values("calTeamBonusPoint"), QStringList{"1"});
+            QCOMPARE(r.values("lesson"), QStringList{QString::number(lessons().current_lesson())});
+        }
+        platform().routeFixture(FakePlatform::Platform, kUndo, QStringLiteral("ok.json"), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAwardFlow)
+#include "tst_awardflow.moc"
