@@ -5,6 +5,7 @@
 #include "cloud/team.h"
 #include "cloud/usedbadge.h"
 #include "foundation/maskwidget.h"
+#include "foundation/mymenu.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +16,6 @@
 
 class BadgeDetailSelector;
 class BadgeItem;
-class MyMenu;
 class QGridLayout;
 class QPushButton;
 class QSignalMapper;

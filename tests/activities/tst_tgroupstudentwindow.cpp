@@ -26,16 +26,6 @@ namespace {
 
 const QString kIssue = QStringLiteral("/badge/issue.htm");
 
-BadgeRes reason(int points)
-{
-    BadgeRes res;
-    res.id = 21;
-    res.title = QStringLiteral("课堂表现");
-    res.remark = QStringLiteral("声音洪亮");
-    res.bonuspoint = points;
-    return res;
-}
-
 // The first n students of the sample class, 101001 onwards.
 QList<Student> firstStudents(int n)
 {
@@ -96,7 +86,7 @@ class TestTGroupStudentWindow : public QObject, public BadgeAwardRig
     BadgeSelector *chooseBadge(TGroupStudentWindow *w, int points, int count)
     {
         issueButton(w)->click();
-        return pickIn(pickerWindow(), reason(points), count);
+        return pickIn(pickerWindow(), praiseReason(points), count);
     }
 
 private Q_SLOTS:
@@ -361,7 +351,7 @@ private Q_SLOTS:
         result.clear();
 
         // Another window's award: a success and a refusal, each answered by the platform.
-        answerOthersAwards(reason(2), result);
+        answerOthersAwards(praiseReason(2), result);
         QTest::qWait(200);
 
         QVERIFY(alive);

@@ -65,6 +65,17 @@ protected:
         return badge;
     }
 
+    // The reason with id 21 from the school's list, worth `points`.
+    static BadgeRes praiseReason(int points)
+    {
+        BadgeRes res;
+        res.id = 21;
+        res.title = QStringLiteral("课堂表现");
+        res.remark = QStringLiteral("声音洪亮");
+        res.bonuspoint = points;
+        return res;
+    }
+
     // The badge picker in the window (kept for deleting) makes the choice: the praise badge for
     // the reason, `count` of it.
     BadgeSelector *pickIn(ShadowWindow *window, const BadgeRes &reason, int count)

@@ -1,12 +1,10 @@
 // The award flow without a window, against the fake platform: what an award sends, what each
 // result of the platform is to the window that sent it, and taking the last award back.
-#include "rostercloud.h"
+#include "badgeawardrig.h"
 
 #include "cloud/badgeapi.h"
 #include "cloud/lessonapi.h"
 #include "roster/awardflow.h"
-
-#include <memory>
 
 Q_DECLARE_METATYPE(Team)
 
@@ -14,24 +12,6 @@ namespace {
 
 const QString kIssue = QStringLiteral("/badge/issue.htm");
 const QString kUndo = QStringLiteral("/badge/undo.htm");
-
-Badge badge(int id)
-{
-    Badge b;
-    b.id = id;
-    b.name = QStringLiteral("积极发言");
-    return b;
-}
-
-BadgeRes reason(int points)
-{
-    BadgeRes res;
-    res.id = 21;
-    res.title = QStringLiteral("课堂表现");
-    res.remark = QStringLiteral("声音洪亮");
-    res.bonuspoint = points;
-    return res;
-}
 
 Team team(int id, const QList<int> &memberSids)
 {
@@ -43,18 +23,6 @@ Team team(int id, const QList<int> &memberSids)
         t.members << m;
     }
     return t;
-}
-
-AwardFlow::Award award(const QString &studentIds, int badgeId, int count, const QString &sentence = QString())
-{
-    AwardFlow::Award a;
-    a.studentIds = studentIds;
-    a.badge = badge(badgeId);
-    a.reason = reason(2);
-    a.count = count;
-    a.forTeams = true;
-    a.sentence = sentence;
-    return a;
 }
 
 // The outcomes a flow told its window, as "Outcome code msg [sentence]".
@@ -86,10 +54,24 @@ private:
 
 } // namespace
 
-class TestAwardFlow : public QObject
+class TestAwardFlow : public QObject, public BadgeAwardRig
 {
     Q_OBJECT
-    std::unique_ptr<RosterCloud> mCloud;
+
+    // `count` of the praise badge with id `badgeId`, its points also counted for the teams.
+    static AwardFlow::Award award(const QString &studentIds, int badgeId, int count,
+                                  const QString &sentence = QString())
+    {
+        AwardFlow::Award a;
+        a.studentIds = studentIds;
+        a.badge = praiseBadge();
+        a.badge.id = badgeId;
+        a.reason = praiseReason(2);
+        a.count = count;
+        a.forTeams = true;
+        a.sentence = sentence;
+        return a;
+    }
 
     BadgeApi &badges() { return *BadgeApi::instance(); }
     const LessonApi &lessons() { return *LessonApi::instance(); }
@@ -105,17 +87,9 @@ class TestAwardFlow : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        mCloud = std::make_unique<RosterCloud>();
-        QVERIFY(mCloud->login(false));
-    }
+    void initTestCase() { setUpAwardRig(); }
     void cleanupTestCase() { mCloud.reset(); }
-    void init()
-    {
-        platform().clearFaults();
-        platform().clearRequests();
-    }
+    void init() { resetAwardRig(); }
 
     // The request of each kind of award: its fields in order, the students and teams it names,
     // whether the points count for the teams, and the current lesson.
@@ -221,11 +195,9 @@ private Q_SLOTS:
         flow.listen();
         QVERIFY(accepted(flow, 2));
         if (fault == QLatin1String("notice"))
-            platform().setBody(
-                FakePlatform::Platform, kIssue,
-                R"({"code":0,"msg":"颁发成功","datas":{"alertInfo":[{"msg":"本周额度已用去九成"}]}})");
+            platform().setBody(FakePlatform::Platform, kIssue, noticeReply());
         else if (fault == QLatin1String("refused"))
-            platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
+            platform().setBody(FakePlatform::Platform, kIssue, refusalReply());
 
         Outcomes seen(flow);
         flow.send(award(QStringLiteral("101002"), 12, 1, QStringLiteral("黄可馨获得1枚小红花")));
