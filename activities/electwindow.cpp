@@ -4,7 +4,6 @@
 #include "activities/commonelectwidget.h"
 #include "activities/electitemsfile.h"
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/cardintake.h"
 #include "foundation/labelfit.h"
 #include "foundation/mymenu.h"
 #include "foundation/roundtitlebar.h"
@@ -42,18 +41,19 @@ QLabel *electLabel(QWidget *parent, const QString &text, const QRect &designRect
 
 } // namespace
 
-ElectWindow::ElectWindow(QWidget *parent) : ShadowWindow(parent)
+ElectWindow::ElectWindow(QWidget *parent)
+    : ShadowWindow(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ElectWindow"));
     buildForm();
-    connect(R2208Comunicator::instance(), &R2208Comunicator::answer_one, this, &ElectWindow::onAnswerOne);
+    connect(&mFlow, &ElectFlow::voters_changed, this,
+            [this](int voters) { mCountLabel->setText(QString::number(voters)); });
+    connect(&mFlow, &ElectFlow::votes_changed, mCandidateWidget, &CandidateWidget::setVotes);
 }
 
 ElectWindow::~ElectWindow()
 {
-    if (mState == Running)
-        R2208Comunicator::instance()->endQuestion();
     if (mCommonMenu)
         mCommonMenu->close();
 }
@@ -186,23 +186,20 @@ void ElectWindow::onBtnAddCandidateClicked()
 void ElectWindow::onStudentsSelected(QList<Student> students)
 {
     mCandidates = students;
-    mTally.setCandidates(mCandidates);
+    mFlow.setCandidates(mCandidates);
     mCandidateWidget->setCandidates(mCandidates);
     mElectButton->show();
 }
 
 void ElectWindow::onBtnElectClicked()
 {
-    R2208Comunicator *station = R2208Comunicator::instance();
     if (mState == Running) {
         mState = Ended;
         mElectButton->setText(QStringLiteral("重新选举"));
         setElectButtonStyle(true, scaledInt(20));
         mCandidateWidget->setMode(CandidateWidget::Result);
-        // The link stops taking answers for the round whether or not the station heard the end;
-        // the result stands either way.
-        if (!station->endQuestion())
-            qWarning() << "election end not sent to the station";
+        // The result stands whether or not the station heard the end.
+        mFlow.end();
         lockElectButton();
         mAddCandidateButton->show();
         return;
@@ -210,12 +207,11 @@ void ElectWindow::onBtnElectClicked()
 
     // Nothing changes until the start frame went out: a round the station never began must not
     // look as if it were running.
-    if (!station->startSingleChoice()) {
+    if (!mFlow.start()) {
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
         return;
     }
-    mTally.clearVotes();
     if (mState == Ended)
         mCandidateWidget->setMode(CandidateWidget::Setup);
     mState = Running;
@@ -226,25 +222,6 @@ void ElectWindow::onBtnElectClicked()
     mCandidateWidget->setMode(CandidateWidget::Running);
     mCountLabel->setText(QStringLiteral("0"));
     lockElectButton();
-}
-
-void ElectWindow::onAnswerOne(const QString &card, const QString &answer, int time)
-{
-    Q_UNUSED(time)
-    qDebug().noquote() << QStringLiteral("onAnswerOne: ") + answer;
-    // Another feature's question may be armed while this window stays open: only the round
-    // this window runs counts here.
-    if (mState != Running)
-        return;
-    const int sid = CardIntake(*StudentData::instance()).studentOf(card);
-    if (sid < 0) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
-        return;
-    }
-    const QList<ElectTally::Change> changes = mTally.answer(sid, answer);
-    mCountLabel->setText(QString::number(mTally.voterCount()));
-    for (const ElectTally::Change &change : changes)
-        mCandidateWidget->setVotes(change.sid, change.votes);
 }
 
 void ElectWindow::showCommonElect()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activities/electtally.h"
+#include "activities/electflow.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
 
@@ -37,7 +37,7 @@ public:
     QWidget *countPanel() const { return mCountPanel; }
     QLabel *countLabel() const { return mCountLabel; }
     CandidateWidget *candidateWidget() const { return mCandidateWidget; }
-    const ElectTally &tally() const { return mTally; }
+    const ElectTally &tally() const { return mFlow.tally(); }
     const QList<Student> &candidates() const { return mCandidates; }
     // The open common-titles bubble and the open candidate picker, if any.
     MyMenu *commonElectMenu() const;
@@ -49,7 +49,6 @@ public Q_SLOTS:
     void showCommonElect();
     void onStudentsSelected(QList<Student> students);
     void enableButton();
-    void onAnswerOne(const QString &card, const QString &answer, int time);
 
 private:
     void buildForm();
@@ -63,7 +62,8 @@ private:
     QWidget *mCountPanel = nullptr;
     QLabel *mCountLabel = nullptr;
     CandidateWidget *mCandidateWidget = nullptr;
-    ElectTally mTally;
+    // Ends a round still running on the station when the window goes.
+    ElectFlow mFlow;
     QList<Student> mCandidates;
     QPointer<MyMenu> mCommonMenu;
     QPointer<StudentMainWindow> mPicker;

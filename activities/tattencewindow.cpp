@@ -7,13 +7,11 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "quiz/resultlistwindow.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -37,7 +35,8 @@ ILabel *attenceLabel(QWidget *parent, const QString &style, int x, int y, const 
 
 } // namespace
 
-TAttenceWindow::TAttenceWindow(QWidget *parent) : QWidget(parent)
+TAttenceWindow::TAttenceWindow(QWidget *parent)
+    : QWidget(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -114,17 +113,16 @@ TAttenceWindow::TAttenceWindow(QWidget *parent) : QWidget(parent)
     mAbsentLabel->hide();
     connect(mAbsentLabel, &ILabel::clicked, this, &TAttenceWindow::onNotAtHereClicked);
 
-    mRunTimer = new QTimer(this);
-    mRunTimer->setSingleShot(true);
-    // A coarse timer may end the minute up to 5 % early.
-    mRunTimer->setTimerType(Qt::PreciseTimer);
-    mRunTimer->setInterval(kRunMs);
-
-    R2208Comunicator *station = R2208Comunicator::instance();
-    connect(station, &R2208Comunicator::attence_report, this, &TAttenceWindow::onAttenceReport);
-    connect(station, &R2208Comunicator::attence_finish, this, &TAttenceWindow::onAttenceFinish);
-    connect(station, &R2208Comunicator::connect_state_changed, this, &TAttenceWindow::onConnectStateChanged);
-    connect(mRunTimer, &QTimer::timeout, this, &TAttenceWindow::onAttenceTimerout);
+    connect(&mFlow, &AttendanceFlow::present_changed, this, [this](int present) {
+        setCountText(mPresentLabel, present);
+        mRing->setValue(present);
+    });
+    connect(&mFlow, &AttendanceFlow::ended, this, [this] {
+        endRun();
+        showAbsentResult();
+    });
+    connect(&mFlow, &AttendanceFlow::failed, this, &TAttenceWindow::onRunFailed);
+    connect(&mFlow, &AttendanceFlow::station_lost, this, &TAttenceWindow::onStationLost);
 }
 
 TAttenceWindow::~TAttenceWindow()
@@ -135,7 +133,7 @@ TAttenceWindow::~TAttenceWindow()
 
 void TAttenceWindow::setRunInterval(int ms)
 {
-    mRunTimer->setInterval(ms);
+    mFlow.setRunInterval(ms);
 }
 
 void TAttenceWindow::setCountText(QLabel *label, int n)
@@ -151,51 +149,27 @@ void TAttenceWindow::onCloseClicked()
 
 void TAttenceWindow::onBtnStartClick()
 {
-    R2208Comunicator *station = R2208Comunicator::instance();
-    const int state = station->connectState();
-    if (state == 1) {
+    switch (mFlow.start()) {
+    case AttendanceFlow::Connecting:
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("数据基站连接中，请稍候"));
         return;
-    }
-    // A start the station never received would show a run that is not happening.
-    if (state != 2 || !station->startAttence()) {
+    case AttendanceFlow::NotConnected:
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
         return;
+    case AttendanceFlow::Started:
+        break;
     }
     mStartButton->hide();
     if (QWidget *caption = findChild<QWidget *>(QStringLiteral("notAtHere")))
         caption->hide();
     mAbsentLabel->hide();
-    mTally.clear();
     setCountText(mPresentLabel, 0);
     mBusyIndicator->show();
     mBusyIndicator->start();
     mRing->setValue(0);
-    mRunning = true;
-    mRunTimer->start();
     Q_EMIT close_student_window();
-}
-
-void TAttenceWindow::onAttenceReport(const QString &mac)
-{
-    if (!mRunning) {
-        qWarning() << "It's not attencing, ignore data";
-        return;
-    }
-    switch (mTally.checkIn(mac, *StudentData::instance())) {
-    case AttendanceTally::UnknownCard:
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(mac);
-        return;
-    case AttendanceTally::AlreadyAttended:
-        qWarning().noquote() << peerText(mac) + QStringLiteral(" is already attended");
-        return;
-    case AttendanceTally::Counted:
-        break;
-    }
-    setCountText(mPresentLabel, mTally.presentCount());
-    mRing->setValue(mTally.presentCount());
 }
 
 void TAttenceWindow::endRun()
@@ -203,33 +177,18 @@ void TAttenceWindow::endRun()
     mStartButton->show();
     mBusyIndicator->hide();
     mBusyIndicator->stop();
-    mRunning = false;
-    mRunTimer->stop();
 }
 
-void TAttenceWindow::onAttenceTimerout()
+void TAttenceWindow::onRunFailed(const QString &error)
 {
     endRun();
-    showAbsentResult();
-}
-
-void TAttenceWindow::onAttenceFinish(int code, const QString &error)
-{
-    endRun();
-    if (code == 0) {
-        showAbsentResult();
-        return;
-    }
     AutoTimeoutMessageBox::critical(this, QStringLiteral("考勤失败"),
                                     QStringLiteral("考勤失败，原因：") + error);
 }
 
-void TAttenceWindow::onConnectStateChanged(int state)
+void TAttenceWindow::onStationLost()
 {
-    if (state != 0 || !mRunning)
-        return;
-    // The run ends before the box: the box waits for the teacher, and the run timer must not
-    // show an absent result meanwhile.
+    // The run has ended before the box: the box waits for the teacher.
     endRun();
     AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
                                    QStringLiteral("数据基站连接已断开，本次考勤失败"));
@@ -238,7 +197,7 @@ void TAttenceWindow::onConnectStateChanged(int state)
 void TAttenceWindow::showAbsentResult()
 {
     // Counted from the lists, so the number always matches the list behind it.
-    setCountText(mAbsentLabel, mTally.absentStudents(StudentData::instance()->students).size());
+    setCountText(mAbsentLabel, mFlow.absentStudents().size());
     mAbsentLabel->show();
     if (QWidget *caption = findChild<QWidget *>(QStringLiteral("notAtHere")))
         caption->show();
@@ -246,12 +205,12 @@ void TAttenceWindow::showAbsentResult()
 
 void TAttenceWindow::onAtHereClicked()
 {
-    showList(QStringLiteral("实到"), mTally.presentStudents(StudentData::instance()->students));
+    showList(QStringLiteral("实到"), mFlow.presentStudents());
 }
 
 void TAttenceWindow::onNotAtHereClicked()
 {
-    showList(QStringLiteral("未到"), mTally.absentStudents(StudentData::instance()->students));
+    showList(QStringLiteral("未到"), mFlow.absentStudents());
 }
 
 void TAttenceWindow::showList(const QString &title, const QList<Student> &students)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activities/attendancetally.h"
+#include "activities/attendanceflow.h"
 
 #include <QWidget>
 
@@ -9,7 +9,6 @@ class ILabel;
 class ProgressBar;
 class QLabel;
 class QPushButton;
-class QTimer;
 
 // The small attendance window: starts a check-in on the station, counts the students whose
 // cards check in within the run's 60 seconds, and shows who is present and who is absent.
@@ -17,7 +16,7 @@ class TAttenceWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kRunMs = 60000;
+    static constexpr int kRunMs = AttendanceFlow::kRunMs;
 
     explicit TAttenceWindow(QWidget *parent = nullptr);
     ~TAttenceWindow() override;
@@ -25,8 +24,8 @@ public:
     // How long a run lasts; tests shorten it.
     void setRunInterval(int ms);
 
-    bool isRunning() const { return mRunning; }
-    int presentCount() const { return mTally.presentCount(); }
+    bool isRunning() const { return mFlow.isRunning(); }
+    int presentCount() const { return mFlow.presentCount(); }
     ColorProgressBar *ring() const { return mRing; }
     ProgressBar *busyIndicator() const { return mBusyIndicator; }
     ILabel *expectedLabel() const { return mExpectedLabel; }
@@ -40,16 +39,14 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onCloseClicked();
     void onBtnStartClick();
-    void onAttenceReport(const QString &mac);
-    void onAttenceFinish(int code, const QString &error);
-    void onConnectStateChanged(int state);
     void onAtHereClicked();
     void onNotAtHereClicked();
-    void onAttenceTimerout();
 
 private:
     static void setCountText(QLabel *label, int n);
     void endRun();
+    void onRunFailed(const QString &error);
+    void onStationLost();
     void showAbsentResult();
     void showList(const QString &title, const QList<Student> &students);
 
@@ -59,7 +56,5 @@ private:
     ILabel *mPresentLabel = nullptr;
     ILabel *mAbsentLabel = nullptr;
     QPushButton *mStartButton = nullptr;
-    AttendanceTally mTally;
-    bool mRunning = false;
-    QTimer *mRunTimer = nullptr;
+    AttendanceFlow mFlow;
 };

@@ -8,7 +8,6 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -35,7 +34,8 @@ QString voteButtonStyle(bool green, int radius)
 
 } // namespace
 
-VoteWindow::VoteWindow(QWidget *parent) : ShadowWindow(parent)
+VoteWindow::VoteWindow(QWidget *parent)
+    : ShadowWindow(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
 {
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -92,14 +92,8 @@ VoteWindow::VoteWindow(QWidget *parent) : ShadowWindow(parent)
     move((settings->screenWidth() - scaledInt(750)) / 2,
          settings->usableScreenHeight() - scaledInt(850) - 30);
 
-    connect(R2208Comunicator::instance(), &R2208Comunicator::decision_one, this, &VoteWindow::onDecisionOne);
-}
-
-VoteWindow::~VoteWindow()
-{
-    // Closing the window ends a vote still running on the station too.
-    if (mState == 1)
-        R2208Comunicator::instance()->endQuestion();
+    connect(&mFlow, &VoteFlow::count_changed, this,
+            [this](int students) { mCountLabel->setText(QString::number(students)); });
 }
 
 void VoteWindow::setButton(const QString &text, bool green, int radius)
@@ -130,7 +124,7 @@ void VoteWindow::onBtnVoteClicked()
     if (mState != 1) {
         // Nothing changes unless the station heard the start: a vote it never began would
         // collect nothing and look as if nobody voted.
-        if (!R2208Comunicator::instance()->startJudge()) {
+        if (!mFlow.start()) {
             AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                                QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
             return;
@@ -138,7 +132,6 @@ void VoteWindow::onBtnVoteClicked()
         mState = 1;
         setButton(QStringLiteral("结束表决"), false, scaledInt(20));
         mCountPanel->show();
-        mVotes.clear();
         mCountLabel->setText(QStringLiteral("0"));
         mResultPanel->hide();
         setPanelSize(750, 450);
@@ -150,23 +143,10 @@ void VoteWindow::onBtnVoteClicked()
     setButton(QStringLiteral("重新表决"), true, scaledInt(20));
     mResultPanel->show();
     setPanelSize(750, 850);
-    // The vote is over here whether or not the station heard the end: the link stops taking
-    // its votes either way.
-    R2208Comunicator::instance()->endQuestion();
+    const VoteTally::Result r = mFlow.end();
     pauseButton();
 
-    const VoteTally::Result r = mVotes.result(StudentData::instance()->students.size());
     mPieWidget->setData({new PieItem(QStringLiteral("同意："), r.agree, QColor(85, 227, 39)),
                          new PieItem(QStringLiteral("不同意："), r.disagree, QColor(246, 57, 57)),
                          new PieItem(QStringLiteral("未投票："), r.notVoted, QColor(221, 221, 221))});
-}
-
-void VoteWindow::onDecisionOne(const QString &sid, const QString &vote, int time)
-{
-    Q_UNUSED(time)
-    if (!mVotes.record(sid, vote, *StudentData::instance())) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(sid);
-        return;
-    }
-    mCountLabel->setText(QString::number(mVotes.count()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activities/votetally.h"
+#include "activities/voteflow.h"
 #include "foundation/shadowwindow.h"
 
 class PieWidget;
@@ -16,7 +16,6 @@ public:
     static constexpr int kButtonPauseMs = 3000;
 
     explicit VoteWindow(QWidget *parent = nullptr);
-    ~VoteWindow() override;
 
     int state() const { return mState; }
     QPushButton *voteButton() const { return mVoteButton; }
@@ -27,7 +26,6 @@ public:
 
 public Q_SLOTS:
     void onBtnVoteClicked();
-    void onDecisionOne(const QString &sid, const QString &vote, int time);
     void enableButton();
 
 private:
@@ -41,5 +39,6 @@ private:
     QWidget *mResultPanel = nullptr;
     QLabel *mCountLabel = nullptr;
     PieWidget *mPieWidget = nullptr;
-    VoteTally mVotes;
+    // Ends a vote still running on the station when the window goes.
+    VoteFlow mFlow;
 };
