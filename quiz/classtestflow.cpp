@@ -314,7 +314,10 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
     }
     if (code != 0) {
         qWarning().noquote() << QStringLiteral("onQaFinish code: %1 msg: ").arg(code) + msg;
+        // Nothing runs any more: the class is free as after the last question.
         mRunning = false;
+        mPaused = false;
+        ClassContext::instance()->running = false;
         step.kind = Step::Failed;
         return step;
     }

@@ -471,8 +471,7 @@ private Q_SLOTS:
         QCOMPARE(flow->isPaused(), paused);
         QCOMPARE(step.paused, paused);
         QCOMPARE(flow->isRunning(), kind == int(Step::Started));
-        if (kind != int(Step::Failed))
-            QCOMPARE(ClassContext::instance()->running, kind == int(Step::Started));
+        QCOMPARE(ClassContext::instance()->running, kind == int(Step::Started));
         if (kind == int(Step::Started)) {
             QCOMPARE(step.index, index);
             QVERIFY(flow->currentAnswers().answers.isEmpty());
