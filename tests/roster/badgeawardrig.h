@@ -57,6 +57,8 @@ protected:
         return window;
     }
 
+public:
+    // The praise badge and its reason, also for tests that need no window.
     static Badge praiseBadge()
     {
         Badge badge;
@@ -76,6 +78,7 @@ protected:
         return res;
     }
 
+protected:
     // The badge picker in the window (kept for deleting) makes the choice: the praise badge for
     // the reason, `count` of it.
     BadgeSelector *pickIn(ShadowWindow *window, const BadgeRes &reason, int count)

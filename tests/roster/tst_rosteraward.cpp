@@ -1,6 +1,7 @@
 // Awarding badges from the roster against the fake platform: what is sent for students and
 // teams, what the class hears and sees, the platform's notice and refusal, taking the award back
 // one badge at a time, and results that are not the roster's own.
+#include "badgeawardrig.h"
 #include "rostercloud.h"
 #include "rosterseams.h"
 
@@ -45,15 +46,8 @@ Badge praiseBadge(int id = 11)
     return badge;
 }
 
-BadgeRes reason(int points)
-{
-    BadgeRes res;
-    res.id = 21;
-    res.title = QStringLiteral("课堂表现");
-    res.remark = QStringLiteral("声音洪亮");
-    res.bonuspoint = points;
-    return res;
-}
+// The praise reason of the award rig, worth the given points.
+BadgeRes (*const reason)(int points) = &BadgeAwardRig::praiseReason;
 
 RoundBottomBar *bottomBar(StudentMainWindow *w)
 {
