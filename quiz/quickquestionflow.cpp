@@ -1,6 +1,5 @@
 #include "quiz/quickquestionflow.h"
 
-#include "cloud/badgeapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/cardintake.h"
@@ -187,7 +186,7 @@ void QuickQuestionFlow::chooseReward(const QList<Badge> &badges)
     }
 }
 
-void QuickQuestionFlow::award(BadgeApi &badges, const LessonApi &lessons, const QList<int> &students)
+AwardFlow::Award QuickQuestionFlow::rewardFor(const QList<int> &students) const
 {
     QStringList sids;
     for (const int sid : students)
@@ -198,5 +197,5 @@ void QuickQuestionFlow::award(BadgeApi &badges, const LessonApi &lessons, const 
     award.reason = mRewardReason;
     // The answers already counted for the teams.
     award.forTeams = false;
-    AwardFlow::issue(badges, lessons, award);
+    return award;
 }

@@ -3,13 +3,12 @@
 #include "cloud/badge.h"
 #include "cloud/badgeres.h"
 #include "quiz/answerentry.h"
+#include "roster/awardflow.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
-class BadgeApi;
-class LessonApi;
 class PlatMgr;
 class R2208Comunicator;
 class ResultUploadLine;
@@ -67,8 +66,8 @@ public:
     const Badge &rewardBadge() const { return mRewardBadge; }
     const BadgeRes &rewardReason() const { return mRewardReason; }
     bool canReward() const { return mRewardBadge.id > 0; }
-    // Awards the reward to the students, already counted for their teams by upload().
-    void award(BadgeApi &badges, const LessonApi &lessons, const QList<int> &students);
+    // The award of the reward to the students, already counted for their teams by upload().
+    AwardFlow::Award rewardFor(const QList<int> &students) const;
 
     // Whether the station's current question is still the one started here (true before any).
     bool questionStillOurs() const;

@@ -29,7 +29,8 @@
 #include <algorithm>
 
 TTestProcessor::TTestProcessor(QObject *parent)
-    : QObject(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
+    : QObject(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance()),
+      mAward(*BadgeApi::instance(), *LessonApi::instance())
 {
     mStartWindow = new TTestStartWindow(nullptr);
     connect(mStartWindow, &QObject::destroyed, this, &TTestProcessor::onTestDestroyed);
@@ -49,7 +50,8 @@ TTestProcessor::TTestProcessor(QObject *parent)
             &TTestProcessor::onUploadResult);
     connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
             &TTestProcessor::onGetTeamCompeteResult);
-    connect(BadgeApi::instance(), &BadgeApi::badge_issue_result, this, &TTestProcessor::onBadgeIssueResult);
+    mAward.listen();
+    connect(&mAward, &AwardFlow::award_result, this, &TTestProcessor::onAwardResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
     const QString classId = ClassContext::instance()->classId;
@@ -344,7 +346,7 @@ void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
 void TTestProcessor::onSessionInvalid()
 {
     // The platform's -2 ends the session and brings no award result.
-    mAwardPending = false;
+    mAward.drop();
 }
 
 void TTestProcessor::reofferUpload()
@@ -365,34 +367,33 @@ void TTestProcessor::offerBadge(const QList<int> &students)
     const int answer = box.exec();
     if (!self || answer != QMessageBox::Yes)
         return;
-    mAwardSentence.clear();
+    AwardFlow::Award award = mFlow.rewardFor(students);
     if (Settings::instance()->playBadgeAudio() && mFlow.rewardReason().bonuspoint > 0) {
         QStringList names;
         for (const int sid : students)
             names << StudentData::instance()->nameBySid(sid);
-        mAwardSentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+        award.sentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
     }
-    mAwardPending = true;
-    mFlow.award(*BadgeApi::instance(), *LessonApi::instance(), students);
+    mAward.send(award);
 }
 
-void TTestProcessor::onBadgeIssueResult(int code, QString msg)
+void TTestProcessor::onAwardResult(AwardFlow::Outcome outcome, int code, const QString &msg,
+                                   const QString &sentence)
 {
-    if (!mAwardPending)
+    switch (outcome) {
+    case AwardFlow::Ignored:
         return;
-    if (code == 100) {
+    case AwardFlow::Notice:
         // The platform's notice; the award itself follows.
         AutoTimeoutMessageBox::information(mStartWindow, QStringLiteral("提示"), msg, QMessageBox::Ok);
         return;
-    }
-    mAwardPending = false;
-    if (code == 0) {
-        if (!mAwardSentence.isEmpty())
-            TextSpeaker::instance()->Speak(mAwardSentence);
-        mAwardSentence.clear();
+    case AwardFlow::Success:
+        if (!sentence.isEmpty())
+            TextSpeaker::instance()->Speak(sentence);
         return;
+    case AwardFlow::Failure:
+        break;
     }
-    mAwardSentence.clear();
     qWarning().noquote() << QStringLiteral("TTestProcessor: award failed ") + QString::number(code) +
                                 QLatin1Char(' ') + msg;
     AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),

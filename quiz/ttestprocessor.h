@@ -5,6 +5,7 @@
 #include "cloud/teaminfo.h"
 #include "quiz/answerentry.h"
 #include "quiz/quickquestionflow.h"
+#include "roster/awardflow.h"
 
 #include <QList>
 #include <QObject>
@@ -66,7 +67,7 @@ public Q_SLOTS:
     void onGetTeamCompeteResult(int code, QString msg);
     // The upload line's outcome of one of its entries.
     void onUploadResult(qint64 id, int code, QString msg);
-    void onBadgeIssueResult(int code, QString msg);
+    void onAwardResult(AwardFlow::Outcome outcome, int code, const QString &msg, const QString &sentence);
     void onSessionInvalid();
 
 private:
@@ -94,7 +95,7 @@ private:
     bool mInUpload = false;
     bool mReofferWanted = false;
     // An award awaits its result, with what the class hears once it is given.
-    bool mAwardPending = false;
-    QString mAwardSentence;
+    // The award of the right answerers, from the teacher's Yes to the platform's result.
+    AwardFlow mAward;
     bool mEnded = false;
 };

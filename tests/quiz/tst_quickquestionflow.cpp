@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(mRig->board.calls.size(), 4);
 
         QSignalSpy awarded(BadgeApi::instance(), &BadgeApi::badge_issue_result);
-        flow.award(*BadgeApi::instance(), *LessonApi::instance(), rewardable);
+        AwardFlow::issue(*BadgeApi::instance(), *LessonApi::instance(), flow.rewardFor(rewardable));
         QVERIFY(awarded.wait(10000));
         const QList<FakePlatform::Request> awards = platform.requests(FakePlatform::Platform, kIssue);
         QCOMPARE(awards.size(), 1);
