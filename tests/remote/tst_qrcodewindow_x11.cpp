@@ -50,14 +50,22 @@ private Q_SLOTS:
                                     QStringLiteral("三年级一班").toUtf8() +
                                     QByteArrayLiteral("&groupId=1024&port=8792");
         // The first frames may still be on their way to the server: read until the code is there.
+        // The read is the check's side effect, so it runs in a plain wait that stops at the first
+        // good read (a QTRY macro evaluates its expression once more after success, and a second
+        // read of a frame in flux could fail a test that had passed).
         QByteArray read;
         QString error;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (read = readQrCode(QGuiApplication::primaryScreen()
-                                   ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
-                                   .toImage(),
-                               path, &error)) == expected,
-            qPrintable(error.isEmpty() ? QString::fromUtf8(read) : error), 20000);
+        const bool readBack = QTest::qWaitFor(
+            [&] {
+                const QImage shot =
+                    QGuiApplication::primaryScreen()
+                        ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                        .toImage();
+                read = readQrCode(shot, path, &error);
+                return read == expected;
+            },
+            20000);
+        QVERIFY2(readBack, qPrintable(error.isEmpty() ? QString::fromUtf8(read) : error));
         qInfo().noquote() << "screenshot in" << path;
     }
 };
