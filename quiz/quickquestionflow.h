@@ -17,7 +17,7 @@ class StudentData;
 // The quick question's run, without windows: starts a question at the station, keeps each
 // student's latest answer while it runs and ends it; then, with the right answer the teacher
 // picked, gives the right answerers' teams their points, sends the answers through the result
-// upload line and awards the badge. The station counts its questions with a rolling id; once
+// upload line and gives the award of the badge. The station counts its questions with a rolling id; once
 // another feature has started a question of its own, this one's answers stop and no end command
 // goes out for it. TTestProcessor shows the run in its windows and asks the teacher.
 class QuickQuestionFlow

@@ -94,7 +94,6 @@ private:
     // Within uploadAnswer(): a failure's offer to retry waits until the window is done.
     bool mInUpload = false;
     bool mReofferWanted = false;
-    // An award awaits its result, with what the class hears once it is given.
     // The award of the right answerers, from the teacher's Yes to the platform's result.
     AwardFlow mAward;
     bool mEnded = false;
