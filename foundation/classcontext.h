@@ -28,6 +28,8 @@ public:
     QString className;
     // The group id of the class, as text.
     QString classId;
+    // The group id as the platform's requests send it: the number, 0 when there is none.
+    int groupId() const { return classId.toInt(); }
     // The education stage, as the platform's class tree gives it.
     int eduCatalog = DefaultEduCatalog;
     bool running = false;

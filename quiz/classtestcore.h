@@ -54,9 +54,6 @@ public:
     bool isTestOpen() const { return mFlow.isTestOpen(); }
     QString shownPaperPath() const { return mShownPaperPath; }
 
-    // The class group id sent to the platform: the current class's id as a number, else 0.
-    static int classGroupId() { return ClassTestFlow::classGroupId(); }
-
 Q_SIGNALS:
     // A result window is about to open: the earlier result and analysis windows close.
     void show_result_window();

@@ -29,13 +29,6 @@ ClassTestFlow::~ClassTestFlow()
         ClassContext::instance()->running = false;
 }
 
-int ClassTestFlow::classGroupId()
-{
-    bool ok = false;
-    const int id = ClassContext::instance()->classId.toInt(&ok);
-    return ok ? id : 0;
-}
-
 int ClassTestFlow::classSize() const
 {
     return mRoster.students.size();
@@ -291,7 +284,7 @@ ClassTestFlow::End ClassTestFlow::end(bool pressed)
     ResultUploadLine::Entry entry;
     entry.route = mRoute;
     entry.answering = mAnswering;
-    entry.groupId = classGroupId();
+    entry.groupId = ClassContext::instance()->groupId();
     entry.examId = mExamId;
     entry.questionId = q.recordId;
     entry.answers = mCurrentAnswers.answers;

@@ -133,9 +133,6 @@ public:
     // The upload line's handle of the answering this test adds to; 0 before the first start.
     int answering() const { return mAnswering; }
 
-    // The class group id sent to the platform: the current class's id as a number, else 0.
-    static int classGroupId();
-
 private:
     void startOver(Step *step);
     void openAnswering();

@@ -469,7 +469,7 @@ void ExamListWindow::startExam(const QModelIndex &index)
     if (exam.questions.isEmpty())
         ExamApi::instance()->get_tiku_exam_detail(id);
     else
-        ExamApi::instance()->get_tiku_exam_his_detail(id, ClassContext::instance()->classId.toInt());
+        ExamApi::instance()->get_tiku_exam_his_detail(id, ClassContext::instance()->groupId());
 }
 
 void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
@@ -488,7 +488,7 @@ void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
         return;
     }
     requestSent();
-    ExamApi::instance()->get_tiku_exam_his_detail(mSelectedExamId, ClassContext::instance()->classId.toInt());
+    ExamApi::instance()->get_tiku_exam_his_detail(mSelectedExamId, ClassContext::instance()->groupId());
 }
 
 void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)

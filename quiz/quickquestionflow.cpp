@@ -144,9 +144,7 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
         entry.questionId = mQuestionId;
         entry.course = cloud.timetable()->current_course();
         entry.uploadTime = mStartTime.toString(kStartTimeFormat);
-        bool numeric = false;
-        const int groupId = ClassContext::instance()->classId.toInt(&numeric);
-        entry.groupId = numeric ? groupId : 0;
+        entry.groupId = ClassContext::instance()->groupId();
         entry.teacherSid = cloud.teacherSid();
         entry.lesson = cloud.timetable()->current_lesson();
     }

@@ -4,6 +4,7 @@
 #include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
 #include "foundation/progressdialog.h"
@@ -163,7 +164,7 @@ void TExamProcessor::failLoading(const QString &text)
 
 void TExamProcessor::requestHistory()
 {
-    ExamApi::instance()->get_exam_his_detail(mSelectedExamId, classGroupId());
+    ExamApi::instance()->get_exam_his_detail(mSelectedExamId, ClassContext::instance()->groupId());
 }
 
 void TExamProcessor::onGetExamDetail(int code, const QString &msg)

@@ -223,7 +223,7 @@ void PetView::requestAdoptList()
     // Only the load that is running asks; a download of another window that ends later must not.
     if (!mLoading)
         return;
-    PetApi::instance()->get_pet_adopt_list(ClassContext::instance()->classId.toInt());
+    PetApi::instance()->get_pet_adopt_list(ClassContext::instance()->groupId());
 }
 
 void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount)

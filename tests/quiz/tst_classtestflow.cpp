@@ -2,6 +2,7 @@
 // loopback, the fake platform taking the uploads and the sample class's roster.
 #include "quickquestionrig.h"
 
+#include "foundation/classcontext.h"
 #include "quiz/classtestflow.h"
 #include "quiz/resultuploadline.h"
 
@@ -126,7 +127,7 @@ private Q_SLOTS:
     {
         mRig = std::make_unique<QuickQuestionRig>();
         QVERIFY(StudentData::instance()->students.size() >= 5);
-        QCOMPARE(ClassTestFlow::classGroupId(), 101);
+        QCOMPARE(ClassContext::instance()->groupId(), 101);
         station().setFinishOnEnd(false);
     }
     void cleanupTestCase() { mRig.reset(); }
