@@ -84,11 +84,10 @@ bool ClassTestFlow::select(int index)
     return true;
 }
 
-int ClassTestFlow::recordedIndexOf(int questionIndex) const
+int ClassTestFlow::recordEntryOf(int recordId) const
 {
-    const int id = mQuestions.at(questionIndex).recordId;
     for (int i = 0; i < mRecord.questions.size(); ++i) {
-        if (mRecord.questions.at(i).id == id)
+        if (mRecord.questions.at(i).id == recordId)
             return i;
     }
     return -1;
@@ -98,7 +97,7 @@ const ExamRecordQuestion *ClassTestFlow::recorded(int index) const
 {
     if (index < 0 || index >= mQuestions.size())
         return nullptr;
-    const int at = recordedIndexOf(index);
+    const int at = recordEntryOf(mQuestions.at(index).recordId);
     return at < 0 ? nullptr : &mRecord.questions.at(at);
 }
 
@@ -177,7 +176,7 @@ ClassTestFlow::Step ClassTestFlow::start(bool resume)
         mFirstStart = false;
         if (offered && resume) {
             for (int i = 0; i < mQuestions.size(); ++i) {
-                if (mQuestions.at(i).type == ExamRunQuestion::NoCards || recordedIndexOf(i) >= 0)
+                if (mQuestions.at(i).type == ExamRunQuestion::NoCards || recorded(i))
                     continue;
                 openAnswering();
                 select(i);
@@ -248,13 +247,11 @@ ClassTestFlow::Intake ClassTestFlow::take(const QString &card, const QString &an
 void ClassTestFlow::recordCurrent()
 {
     // One entry per question: a question run again replaces what it had.
-    for (int i = 0; i < mRecord.questions.size(); ++i) {
-        if (mRecord.questions.at(i).id == mCurrentAnswers.id) {
-            mRecord.questions.replace(i, mCurrentAnswers);
-            return;
-        }
-    }
-    mRecord.questions.append(mCurrentAnswers);
+    const int at = recordEntryOf(mCurrentAnswers.id);
+    if (at >= 0)
+        mRecord.questions.replace(at, mCurrentAnswers);
+    else
+        mRecord.questions.append(mCurrentAnswers);
 }
 
 ClassTestFlow::End ClassTestFlow::end(bool pressed)
@@ -291,9 +288,8 @@ ClassTestFlow::End ClassTestFlow::end(bool pressed)
     entry.lastRecordData = mCurrentIndex + 1 >= mQuestions.size() ? 1 : 0;
     mLine.enqueue(entry);
     recordCurrent();
-    for (const StudentAnswer &a : qAsConst(mCurrentAnswers.answers))
-        ended.right += classTestAnswerIsRight(q, a.answer) ? 1 : 0;
-    ended.wrong = mCurrentAnswers.answers.size() - ended.right;
+    ended.right = mRightCount;
+    ended.wrong = mWrongCount;
     ended.kind = End::Queued;
     return ended;
 }
@@ -307,14 +303,7 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
     }
     if (code != 0) {
         qWarning().noquote() << QStringLiteral("onQaFinish code: %1 msg: ").arg(code) + msg;
-        // Nothing runs any more: the class is free as after the last question.
-        mRunning = false;
-        mPaused = false;
-        ClassContext::instance()->running = false;
-        step.kind = Step::Failed;
-        return step;
-    }
-    if (mCurrentIndex + 1 < mQuestions.size()) {
+    } else if (mCurrentIndex + 1 < mQuestions.size()) {
         const bool pauseAfter = current().pause == 1;
         select(mCurrentIndex + 1);
         step.index = mCurrentIndex;
@@ -324,10 +313,11 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
         armCurrent(&step);
         return step;
     }
+    // The last question finished, or the station failed: nothing runs and the class is free.
     mRunning = false;
     mPaused = false;
     ClassContext::instance()->running = false;
-    step.kind = Step::Done;
+    step.kind = code != 0 ? Step::Failed : Step::Done;
     return step;
 }
 

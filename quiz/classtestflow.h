@@ -144,7 +144,8 @@ private:
     bool armStation(const ExamRunQuestion &question);
     void clearAnswers();
     void recordCurrent();
-    int recordedIndexOf(int questionIndex) const;
+    // The record's entry for the question of this record id, -1 when it has none.
+    int recordEntryOf(int recordId) const;
 
     R2208Comunicator &mStation;
     const StudentData &mRoster;
