@@ -34,9 +34,19 @@ ImageWidget::Placement ImageWidget::placement(const QSize &canvasSize, const QSi
     return result;
 }
 
+ImageWidget::~ImageWidget()
+{
+    if (mPending)
+        mPending->store(true);
+}
+
 void ImageWidget::setPixmap(const QPixmap &pixmap)
 {
     ++mLoad;
+    if (mPending) {
+        mPending->store(true);
+        mPending.reset();
+    }
     mPixmap = pixmap;
     mMessage.clear();
     update();
@@ -46,16 +56,17 @@ void ImageWidget::loadFile(const QString &path, std::function<void(bool)> shown)
 {
     setPixmap(QPixmap());
     const int load = mLoad;
-    ScaledImage::readForView(path, ScaledImage::screenSizeOf(this), this,
-                             [this, load, shown](const ScaledImage::Result &result) {
-                                 if (load != mLoad)
-                                     return;
-                                 const bool ok = result.status == ScaledImage::Status::Ok;
-                                 setPixmap(ok ? QPixmap::fromImage(result.image) : QPixmap());
-                                 setMessage(ScaledImage::messageFor(result.status));
-                                 if (shown)
-                                     shown(ok);
-                             });
+    mPending = ScaledImage::readForView(path, ScaledImage::screenSizeOf(this), this,
+                                        [this, load, shown](const ScaledImage::Result &result) {
+                                            if (load != mLoad)
+                                                return;
+                                            mPending.reset();
+                                            const bool ok = result.status == ScaledImage::Status::Ok;
+                                            setPixmap(ok ? QPixmap::fromImage(result.image) : QPixmap());
+                                            setMessage(ScaledImage::messageFor(result.status));
+                                            if (shown)
+                                                shown(ok);
+                                        });
 }
 
 void ImageWidget::setMessage(const QString &text)

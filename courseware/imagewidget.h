@@ -5,7 +5,9 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // A canvas for one picture: a picture larger than the canvas is fitted into it, a smaller one is
 // never enlarged, and either is centred. The viewer may instead set a scale of its own and turn
@@ -22,6 +24,7 @@ public:
     };
 
     explicit ImageWidget(QWidget *parent = nullptr);
+    ~ImageWidget() override;
 
     // The painter's transform for a picture of pictureSize on a canvas of canvasSize. With autoFit
     // the scale passed in is ignored and the fitted one returned: 1 when the picture fits as it is,
@@ -35,7 +38,8 @@ public:
     // larger than the screen, within a memory bound, off the GUI thread when it is large (the
     // canvas stays empty meanwhile). A picture that cannot be shown (damaged, too large) leaves
     // the canvas with a message saying so. `shown`, when given, runs once the outcome is known:
-    // true when the picture is on the canvas. A later call or setPixmap supersedes a pending one.
+    // true when the picture is on the canvas. A later call or setPixmap supersedes a pending one,
+    // and the canvas's end cancels it: its decode stops.
     void loadFile(const QString &path, std::function<void(bool)> shown = {});
     // Text drawn in the canvas's centre while it has no picture; empty for none.
     void setMessage(const QString &text);
@@ -59,6 +63,8 @@ private:
     QString mMessage;
     // Counts loads, so that the result of a superseded one is dropped.
     int mLoad = 0;
+    // The decode under way on the pool, if any.
+    std::shared_ptr<std::atomic<bool>> mPending;
     float mScale = 1.0f;
     int mRotation = 0;
     bool mAutoFit = true;

@@ -3,8 +3,11 @@
 #include "courseware/imagewidget.h"
 #include "foundation/appdir.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 
 OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageWidget(this))
@@ -40,13 +43,39 @@ void OrvixPlayer::play(const TeacherCard &card)
         startVideo(card.photo);
         return;
     }
-    // A picture that does not load says so on the board for the card's whole time.
+    // A picture that does not load says so on the board for the card's whole time. The board
+    // goes round its cards all day: one that could not be shown is not decoded again each round
+    // (a picture too large to show would cost its whole decode every time) while the file is the
+    // same.
     const QString photo = card.photo;
-    mPicture->loadFile(photo, [photo](bool shown) {
-        if (!shown)
+    const QString version = fileVersion(photo);
+    const auto known = mUnshowable.constFind(photo);
+    if (known != mUnshowable.cend() && known->first == version) {
+        mPicture->setPixmap(QPixmap());
+        mPicture->setMessage(known->second);
+    } else {
+        mUnshowable.remove(photo);
+        QPointer<OrvixPlayer> self(this);
+        mPicture->loadFile(photo, [self, photo, version](bool shown) {
+            if (shown || !self)
+                return;
             qWarning().noquote() << "board picture does not load:" << photo;
-    });
+            self->mUnshowable.insert(photo, qMakePair(version, self->mPicture->message()));
+        });
+    }
     mDisplayTimer.start(card.duration * mSecondMs);
+}
+
+QString OrvixPlayer::fileVersion(const QString &path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+bool OrvixPlayer::isKnownUnshowable(const QString &path) const
+{
+    const auto known = mUnshowable.constFind(path);
+    return known != mUnshowable.cend() && known->first == fileVersion(path);
 }
 
 void OrvixPlayer::startVideo(const QString &path)
@@ -56,7 +85,8 @@ void OrvixPlayer::startVideo(const QString &path)
     // Only the player's exit matters; its output is not kept piling up here for the whole break.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process, &QObject::deleteLater);
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+            &QObject::deleteLater);
     // A process that is no longer the current one (its end was already reported) says nothing.
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, process](int exitCode, QProcess::ExitStatus exitStatus) {

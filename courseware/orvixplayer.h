@@ -2,6 +2,8 @@
 
 #include "courseware/teachercard.h"
 
+#include <QHash>
+#include <QPair>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +35,9 @@ public:
     // The length of one second of a picture's duration; tests shorten it.
     void setSecondLength(int ms) { mSecondMs = ms; }
     const QTimer &displayTimer() const { return mDisplayTimer; }
+    // Whether the picture was found unshowable before and the file has not changed since: it is
+    // then not decoded again, its message is shown at once.
+    bool isKnownUnshowable(const QString &path) const;
 
 Q_SIGNALS:
     // The item ended: the picture's time is up, the video player exited with 0, or it could not
@@ -52,7 +57,12 @@ private:
     // Reports the end of the current video once, however many signals its process gives.
     bool takeVideoEnd(QProcess *process);
 
+    // Size and modification time: a file replaced under the same name is tried again.
+    static QString fileVersion(const QString &path);
+
     ImageWidget *mPicture = nullptr;
+    // Pictures that could not be shown: path -> (file version, the message shown).
+    QHash<QString, QPair<QString, QString>> mUnshowable;
     QTimer mDisplayTimer;
     QProcess *mProcess = nullptr;
     int mSecondMs = 1000;

@@ -2,6 +2,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
+#include "foundation/scaledimage.h"
 #include "foundation/services.h"
 
 #include <QDebug>
@@ -49,7 +50,18 @@ bool PixmapCache::load(const QString &path, bool keepOnFailure)
     if (mPixmaps.contains(path))
         return true;
     auto *pixmap = new QPixmap;
-    if (pixmap->load(path)) {
+    // Our own pictures load as they are; a file from the platform is decoded within the bounds
+    // of ScaledImage, so a picture that declares a huge size costs nothing but its refusal.
+    bool loaded = false;
+    if (path.startsWith(QLatin1String(":/"))) {
+        loaded = pixmap->load(path);
+    } else {
+        const ScaledImage::Result picture = ScaledImage::read(path, QSize());
+        if (picture.status == ScaledImage::Status::Ok)
+            *pixmap = QPixmap::fromImage(picture.image);
+        loaded = !pixmap->isNull();
+    }
+    if (loaded) {
         mPixmaps.insert(path, pixmap);
         return true;
     }

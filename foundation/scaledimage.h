@@ -5,7 +5,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -15,11 +17,18 @@ class QWidget;
 // take, and off the GUI thread.
 //
 // PNG is decoded a row at a time and shrunk on the way (a box filter), JPEG through its decoder's
-// own scaling; other formats are decoded whole and only up to kMaxWholePixels. A picture past the
-// bounds, or one that cannot be decoded, gives no image and a message to show in its place.
+// own scaling; other formats are decoded whole. What a decode will take is worked out from the
+// file's header before it starts (a progressive JPEG keeps all its coefficients whatever the
+// scaling, a whole decode keeps the whole picture), and a picture that would take more than
+// kMaxDecodeBytes is refused. A picture past the bounds, or one that cannot be decoded, gives no
+// image and a message to show in its place. Exif orientation is applied. SVG pictures are drawn
+// through SafeSvg, which follows no reference out of the document.
 namespace ScaledImage {
 
-enum class Status { Ok, Unreadable, TooLarge };
+enum class Status { Ok, Unreadable, TooLarge, Cancelled };
+
+// Set to true to stop a decode: a queued one never starts, a running one stops at its next read.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
 struct Result
 {
@@ -31,24 +40,37 @@ struct Result
 
 // Largest picture read at all (a row at a time or scaled by the decoder): 400 million pixels.
 constexpr qint64 kMaxSourcePixels = 400'000'000;
-// Largest picture decoded whole (formats that cannot be shrunk while decoding): 128 MB.
-constexpr qint64 kMaxWholePixels = 32'000'000;
+// Most memory one decode may take, known from the header before it starts.
+constexpr qint64 kMaxDecodeBytes = 300LL * 1024 * 1024;
 // Largest image handed back (the viewers' zoom goes to three times the screen at most).
 constexpr qint64 kMaxResultPixels = 16'000'000;
 
 // Reads the file (format told by its content) fitted into `shown` (never enlarged; an empty size:
-// the picture's own size), within the bounds above. Any thread.
-Result read(const QString &path, const QSize &shown);
+// the picture's own size), within the bounds above. Any thread. `cancelled`, when given, is
+// watched while decoding: once it is true the read stops with Status::Cancelled.
+Result read(const QString &path, const QSize &shown, const std::atomic<bool> *cancelled = nullptr);
 
-// Reads on a pool thread; `done` runs on the GUI thread, and only while `receiver` exists.
-void readLater(const QString &path, const QSize &shown, QObject *receiver, std::function<void(const Result &)> done);
+// What a decode of the file at `shown` would take, from its header alone; -1 when the header
+// cannot be read.
+qint64 decodeBytes(const QString &path, const QSize &shown);
+
+// Reads on a pool thread of its own (two decodes at a time, so their memory stays bounded too);
+// `done` runs on the GUI thread, and only while `receiver` exists and the read was not cancelled.
+// The decode is cancelled when `receiver` is destroyed, or through the flag returned.
+CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
+                     std::function<void(const Result &)> done);
 
 // Pictures up to this many pixels decode in a moment: readForView() reads them at once.
 constexpr qint64 kAtOncePixels = 4'000'000;
 
 // What viewers call: a small picture (or one whose size cannot be told) is read at once and
-// `done` called before this returns; a larger one is read as readLater() does.
-void readForView(const QString &path, const QSize &shown, QObject *receiver, std::function<void(const Result &)> done);
+// `done` called before this returns (and no flag returned); a larger one is read as readLater()
+// does.
+CancelFlag readForView(const QString &path, const QSize &shown, QObject *receiver,
+                       std::function<void(const Result &)> done);
+
+// Waits until no read of readLater() runs or waits (tests).
+bool waitForIdle(int timeoutMs);
 
 // The size a viewer on this screen decodes for: the screen of the widget, or the primary one.
 QSize screenSizeOf(const QWidget *widget);

@@ -2,6 +2,7 @@
 
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/studentdata.h"
 
 #include <QDebug>
@@ -85,8 +86,11 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
     picture->setGeometry(scaledRect(QRect(5, 5, 70, 90)));
     const int id = sid.toInt();
     const QString path = StudentData::instance()->imagePathBySid(id);
-    QPixmap photo;
-    if (photo.load(path) || photo.load(path, "PNG") || photo.load(path, "JPG")) {
+    // Told by content, decoded no larger than a few times the frame it fills, within the memory
+    // bound of a picture from outside.
+    const ScaledImage::Result read = ScaledImage::read(path, picture->size() * 4);
+    const QPixmap photo = read.status == ScaledImage::Status::Ok ? QPixmap::fromImage(read.image) : QPixmap();
+    if (!photo.isNull()) {
         picture->setScaledContents(true);
         picture->setPixmap(photo);
     } else {

@@ -23,12 +23,12 @@ sanitizers=${ANSWER_SANITIZE:-address,undefined}
 jobs=${FUZZ_JOBS:-1}
 
 TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_cloudjson fuzz_boardfiles
-  fuzz_localfiles)
+  fuzz_localfiles fuzz_svgpictures)
 # The tests that drive those readers, run under the sanitizers by "tests" and "ci".
 READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator
   tst_platmgrclasses tst_platmgrreplies tst_platmgrexams tst_examrecords tst_platmgrbadgehistory
   tst_badgerecords tst_platmgrpets tst_petcatalogue tst_platmgrcourseware tst_courseware
-  tst_platmgrteams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata)
+  tst_platmgrteams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata tst_scaledimage)
 
 configure() {
   if [ ! -f "$build/build.ninja" ]; then

@@ -8,7 +8,7 @@ PACKAGES=(
   qtmultimedia5-dev libqt5multimedia5-plugins
   qtwebengine5-dev libqt5webchannel5-dev
   libqt5texttospeech5-dev qtspeech5-speechd-plugin speech-dispatcher-espeak-ng
-  libqt5svg5-dev librsvg2-bin
+  libqt5svg5-dev librsvg2-bin qt5-image-formats-plugins
   libquazip1-qt5-dev zlib1g-dev
   libmpv-dev ffmpeg
   libpoppler-qt5-dev libqrencode-dev

@@ -3,9 +3,12 @@
 #include "courseware/imageviewer.h"
 #include "courseware/imagewidget.h"
 
+#include "foundation/scaledimage.h"
 #include "largepng.h"
+#include "logcapture.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,17 +166,20 @@ private Q_SLOTS:
         const QString cannotOpen = QStringLiteral("文件无法打开");
         QTest::newRow("png") << QByteArray("PNG") << QStringLiteral("a.png") << QSize(30, 20) << QString();
         // The content decides, not the suffix.
-        QTest::newRow("png named jpg") << QByteArray("PNG") << QStringLiteral("b.jpg") << QSize(30, 20) << QString();
-        QTest::newRow("bmp named png") << QByteArray("BMP") << QStringLiteral("c.png") << QSize(30, 20) << QString();
+        QTest::newRow("png named jpg")
+            << QByteArray("PNG") << QStringLiteral("b.jpg") << QSize(30, 20) << QString();
+        QTest::newRow("bmp named png")
+            << QByteArray("BMP") << QStringLiteral("c.png") << QSize(30, 20) << QString();
         QTest::newRow("not a picture") << QByteArray() << QStringLiteral("d.png") << QSize() << cannotOpen;
         QTest::newRow("missing") << QByteArray("none") << QStringLiteral("e.png") << QSize() << cannotOpen;
-        QTest::newRow("png cut short") << QByteArray("cut") << QStringLiteral("f.png") << QSize() << cannotOpen;
+        QTest::newRow("png cut short")
+            << QByteArray("cut") << QStringLiteral("f.png") << QSize() << cannotOpen;
         // Decoded for the screen (the offscreen one is 800 x 600), a row at a time.
-        QTest::newRow("12000 x 12000 png") << QByteArray("large") << QStringLiteral("g.png") << QSize(600, 600)
-                                          << QString();
+        QTest::newRow("12000 x 12000 png")
+            << QByteArray("large") << QStringLiteral("g.png") << QSize(600, 600) << QString();
         // Refused by its header alone: nothing is allocated for it.
-        QTest::newRow("png claiming 100000 x 100000")
-            << QByteArray("claims") << QStringLiteral("h.png") << QSize() << QStringLiteral("图片太大，无法显示");
+        QTest::newRow("png claiming 100000 x 100000") << QByteArray("claims") << QStringLiteral("h.png")
+                                                      << QSize() << QStringLiteral("图片太大，无法显示");
     }
     void loadImage()
     {
@@ -222,6 +228,24 @@ private Q_SLOTS:
         QCOMPARE(canvas->message(), message);
         // An empty canvas paints its message, or nothing, and survives it.
         paint(canvas);
+    }
+
+    // Closing the viewer stops the decode of its picture rather than letting it run on.
+    void closingCancelsDecode()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.png"));
+        QVERIFY(LargePng::write(path, 12000, 12000));
+        LogCapture log;
+        QPointer<ImageViewer> viewer = new ImageViewer;
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->show();
+        viewer->loadImage(path);
+        viewer->close();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.isNull(), 30000);
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        QCOMPARE(log.count(QStringLiteral("picture decode cancelled: ") + path), 1);
+        QCOMPARE(log.count(QStringLiteral("picture ") + path), 0);
     }
 
     void zoomLimits_data()

@@ -1,8 +1,10 @@
 #include "courseware/imagewidget.h"
 #include "courseware/orvixplayer.h"
+#include "largepng.h"
 #include "logcapture.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -147,10 +149,51 @@ private Q_SLOTS:
         clock.start();
         player.play(mediaCard(mEnv->dataFile(QStringLiteral("gone.jpg")), 10));
         QVERIFY(player.findChild<ImageWidget *>()->pixmap().isNull());
-        QVERIFY(log.contains(QStringLiteral("board picture does not load: ") + mEnv->dataFile(QStringLiteral("gone.jpg"))));
+        QVERIFY(log.contains(QStringLiteral("board picture does not load: ") +
+                             mEnv->dataFile(QStringLiteral("gone.jpg"))));
         QVERIFY(finished.wait(kWaitMs));
         QVERIFY(clock.elapsed() >= 290);
         QCOMPARE(finished.size(), 2);
+    }
+
+    // A picture the board could not show is not decoded again on the next round while the file
+    // is the same; a new file under its name is tried again.
+    void unshowablePictureRemembered()
+    {
+        const QString path = mEnv->dataFile(QStringLiteral("huge.png"));
+        QByteArray small;
+        {
+            QBuffer buffer(&small);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(&buffer, "PNG"));
+        }
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(LargePng::claimingSize(small, 100000, 100000));
+        }
+        LogCapture log;
+        OrvixPlayer player;
+        auto *canvas = player.findChild<ImageWidget *>();
+        for (int round = 0; round < 3; ++round) {
+            player.play(mediaCard(path, 10));
+            QTRY_COMPARE_WITH_TIMEOUT(canvas->message(), QStringLiteral("图片太大，无法显示"), kWaitMs);
+            QVERIFY(canvas->pixmap().isNull());
+            QVERIFY(player.isKnownUnshowable(path));
+        }
+        QCOMPARE(log.count(QStringLiteral("picture too large to show")), 1);
+
+        // Replaced by a picture that shows (another size: another file).
+        QVERIFY(QFile::remove(path));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path, "PNG"));
+        QVERIFY(!player.isKnownUnshowable(path));
+        player.play(mediaCard(path, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->pixmap().isNull(), kWaitMs);
+        QVERIFY(canvas->message().isEmpty());
     }
 
     // 0 is the end of the video; any other code of a normal exit is the viewer's close choice;

@@ -1,0 +1,435 @@
+// Pictures from outside read for the screen: bombs that declare huge sizes in tiny files are
+// refused from their header or decoded within the memory bound, damaged files say they cannot be
+// opened, phone photos stand as they were taken, and SVG pictures reach nothing outside them.
+#include "foundation/scaledimage.h"
+
+#include "largepng.h"
+#include "logcapture.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using ScaledImage::Status;
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+}
+
+QImage plain(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    return image;
+}
+
+void putBigEndian(QByteArray &bytes, int at, quint32 value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = char((value >> (8 * (length - 1 - i))) & 0xff);
+}
+
+void putLittleEndian(QByteArray &bytes, int at, quint32 value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// A JPEG whose frame header claims width x height: its few scans cover a sliver of that.
+QByteArray jpegClaiming(bool progressive, int width, int height)
+{
+    QByteArray bytes = encoded(plain(QSize(16, 16)), "jpeg", progressive);
+    const int sof = bytes.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+    if (sof < 0)
+        return QByteArray();
+    // Marker (2), length (2), precision (1), height (2), width (2).
+    putBigEndian(bytes, sof + 5, quint32(height), 2);
+    putBigEndian(bytes, sof + 7, quint32(width), 2);
+    return bytes;
+}
+
+// A GIF whose screen and first frame claim width x height.
+QByteArray gifClaiming(int width, int height)
+{
+    // The smallest GIF: 1 x 1, a two-colour table, one frame.
+    QByteArray bytes = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    putLittleEndian(bytes, 6, quint32(width), 2);
+    putLittleEndian(bytes, 8, quint32(height), 2);
+    const int frame = bytes.indexOf(',');
+    putLittleEndian(bytes, frame + 5, quint32(width), 2);
+    putLittleEndian(bytes, frame + 7, quint32(height), 2);
+    return bytes;
+}
+
+// A lossy WebP whose key frame claims width x height (14 bits each).
+QByteArray webpClaiming(int width, int height)
+{
+    QByteArray bytes = encoded(plain(QSize(16, 16)), "webp", false, 80);
+    const int start = bytes.indexOf("\x9d\x01\x2a");
+    if (start < 0)
+        return QByteArray();
+    putLittleEndian(bytes, start + 3, quint32(width), 2);
+    putLittleEndian(bytes, start + 5, quint32(height), 2);
+    return bytes;
+}
+
+// An uncompressed grey TIFF whose one strip claims width x height.
+QByteArray tiffClaiming(int width, int height)
+{
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    const QList<QPair<quint16, quint32>> tags = {{256, quint32(width)},
+                                                 {257, quint32(height)},
+                                                 {258, 8},
+                                                 {259, 1},
+                                                 {262, 1},
+                                                 {273, 8 + 2 + 9 * 12 + 4},
+                                                 {277, 1},
+                                                 {278, quint32(height)},
+                                                 {279, quint32(width) * quint32(height)}};
+    QByteArray ifd(2 + tags.size() * 12 + 4, '\0');
+    putLittleEndian(ifd, 0, quint32(tags.size()), 2);
+    for (int i = 0; i < tags.size(); ++i) {
+        const int at = 2 + i * 12;
+        putLittleEndian(ifd, at, tags[i].first, 2);
+        putLittleEndian(ifd, at + 2, 4, 2); // LONG
+        putLittleEndian(ifd, at + 4, 1, 4);
+        putLittleEndian(ifd, at + 8, tags[i].second, 4);
+    }
+    return bytes + ifd + QByteArray(64, '\x80');
+}
+
+QByteArray pngClaiming(int width, int height, bool interlaced)
+{
+    QByteArray bytes =
+        LargePng::claimingSize(encoded(plain(QSize(16, 16)), "png"), quint32(width), quint32(height));
+    if (interlaced) {
+        bytes[28] = 1;
+        bytes = LargePng::claimingSize(bytes, quint32(width), quint32(height)); // the checksum again
+    }
+    return bytes;
+}
+
+// A JPEG with an Exif block carrying only the orientation, inserted after its start marker.
+QByteArray withOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tiff("MM\0*\0\0\0\x08", 8);
+    QByteArray ifd(2 + 12 + 4, '\0');
+    putBigEndian(ifd, 0, 1, 2);
+    putBigEndian(ifd, 2, 0x0112, 2);
+    putBigEndian(ifd, 4, 3, 2); // SHORT
+    putBigEndian(ifd, 6, 1, 4);
+    putBigEndian(ifd, 10, quint32(orientation), 2);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff + ifd;
+    QByteArray segment("\xff\xe1\0\0", 4);
+    putBigEndian(segment, 2, quint32(exif.size() + 2), 2);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool hasRed(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+QByteArray redPngBase64()
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    return encoded(red, "png").toBase64();
+}
+
+QByteArray svg(const QByteArray &body)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='64' "
+           "height='64'><rect width='64' height='64' fill='#2060a0'/>" +
+           body + "</svg>";
+}
+
+} // namespace
+
+class TestScaledImage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void bombs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+
+        const int tooLarge = int(Status::TooLarge);
+        const int unreadable = int(Status::Unreadable);
+        // All its coefficients are kept whatever the scale: 20000 x 20000 would take over 1 GB.
+        QTest::newRow("progressive jpeg 20000x20000") << jpegClaiming(true, 20000, 20000) << tooLarge;
+        QTest::newRow("progressive jpeg 60000x60000") << jpegClaiming(true, 60000, 60000) << tooLarge;
+        // A single scan is decoded a band at a time at an eighth of its size.
+        QTest::newRow("baseline jpeg 20000x20000") << jpegClaiming(false, 20000, 20000) << int(Status::Ok);
+        QTest::newRow("png 100000x100000") << pngClaiming(100000, 100000, false) << tooLarge;
+        // Read a row at a time: the rows it claims are not there.
+        QTest::newRow("png 20000x20000") << pngClaiming(20000, 20000, false) << unreadable;
+        // Interlaced: only a whole decode would do.
+        QTest::newRow("interlaced png 20000x20000") << pngClaiming(20000, 20000, true) << tooLarge;
+        QTest::newRow("gif 20000x20000") << gifClaiming(20000, 20000) << tooLarge;
+        QTest::newRow("webp 16000x16000") << webpClaiming(16000, 16000) << tooLarge;
+        QTest::newRow("tiff 15000x15000") << tiffClaiming(15000, 15000) << tooLarge;
+        QTest::newRow("small progressive jpeg")
+            << encoded(plain(QSize(300, 200)), "jpeg", true) << int(Status::Ok);
+        QTest::newRow("small webp") << encoded(plain(QSize(300, 200)), "webp") << int(Status::Ok);
+        QTest::newRow("small tiff") << encoded(plain(QSize(300, 200)), "tiff") << int(Status::Ok);
+        QTest::newRow("small gif") << gifClaiming(1, 1) << int(Status::Ok);
+    }
+    void bombs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        // Named as a phone names a photo: the content decides.
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(write(path, bytes));
+        const ScaledImage::Result result = ScaledImage::read(path, QSize(1920, 1080));
+        QCOMPARE(int(result.status), status);
+        if (result.status == Status::Ok) {
+            QVERIFY(ScaledImage::decodeBytes(path, QSize(1920, 1080)) <= ScaledImage::kMaxDecodeBytes);
+            QVERIFY(result.image.width() <= 1920 && result.image.height() <= 1080);
+        }
+        QCOMPARE(ScaledImage::messageFor(result.status).isEmpty(), result.status == Status::Ok);
+        if (result.status == Status::TooLarge)
+            QCOMPARE(ScaledImage::messageFor(result.status), QStringLiteral("图片太大，无法显示"));
+    }
+
+    void damagedPng_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("damage");
+        for (const QSize &size : {QSize(300, 200), QSize(6000, 6000)}) {
+            const QByteArray name =
+                QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow("cut " + name) << size << QStringLiteral("cut");
+            QTest::newRow("bits flipped " + name) << size << QStringLiteral("flipped");
+            QTest::newRow("no data " + name) << size << QStringLiteral("no data");
+        }
+    }
+    void damagedPng()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.png"));
+        QVERIFY(LargePng::write(path, size.width(), size.height()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const int idat = bytes.indexOf("IDAT");
+        QVERIFY(idat > 0);
+        if (damage == QLatin1String("cut")) {
+            bytes.truncate(idat + (bytes.size() - idat) / 2);
+        } else if (damage == QLatin1String("flipped")) {
+            for (int i = idat + 40; i < bytes.size() - 20; i += 97)
+                bytes[i] = char(bytes[i] ^ 0x5a);
+        } else {
+            // The header and the end, nothing between.
+            bytes = bytes.left(idat - 4) + bytes.right(12);
+        }
+        QVERIFY(write(path, bytes));
+        const ScaledImage::Result result = ScaledImage::read(path, QSize(1024, 768));
+        QCOMPARE(int(result.status), int(Status::Unreadable));
+        QCOMPARE(ScaledImage::messageFor(result.status), QStringLiteral("文件无法打开"));
+    }
+
+    void exifOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<QPointF>("red"); // where the picture's top-left quarter lands, as fractions
+
+        QTest::newRow("1") << 1 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.25, 0.25);
+        QTest::newRow("3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.75, 0.75);
+        QTest::newRow("6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.75, 0.25);
+        QTest::newRow("8") << 8 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.25, 0.75);
+        // Shrunk by the decoder on the way: the fit is of the picture as it stands.
+        QTest::newRow("6 shrunk") << 6 << QSize(4000, 2000) << QSize(500, 500) << QSize(250, 500)
+                                  << QPointF(0.75, 0.25);
+        QTest::newRow("8 shrunk") << 8 << QSize(4000, 2000) << QSize(500, 500) << QSize(250, 500)
+                                  << QPointF(0.25, 0.75);
+    }
+    void exifOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, shown);
+        QFETCH(QSize, expected);
+        QFETCH(QPointF, red);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(0, 0, picture.width() / 2, picture.height() / 2, Qt::red);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
+        QVERIFY(write(path, withOrientation(encoded(image, "jpeg"), orientation)));
+        const ScaledImage::Result result = ScaledImage::read(path, shown);
+        QCOMPARE(int(result.status), int(Status::Ok));
+        QCOMPARE(result.image.size(), expected);
+        QCOMPARE(result.sourceSize, orientation >= 5 ? picture.transposed() : picture);
+        const QColor c =
+            result.image.pixelColor(int(red.x() * expected.width()), int(red.y() * expected.height()));
+        QVERIFY2(c.red() > 200 && c.blue() < 60, qPrintable(c.name()));
+    }
+
+    // A closed viewer's decode stops: queued ones never start, a running one stops at its next row.
+    void cancelledDecodeStops()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.png"));
+        QVERIFY(LargePng::write(path, 6000, 6000));
+        LogCapture log;
+        QList<ScaledImage::CancelFlag> flags;
+        int delivered = 0;
+        QObject receiver;
+        for (int i = 0; i < 4; ++i)
+            flags.append(ScaledImage::readLater(path, QSize(800, 600), &receiver,
+                                                [&delivered](const ScaledImage::Result &) { ++delivered; }));
+        for (const ScaledImage::CancelFlag &flag : flags)
+            flag->store(true);
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(log.count(QStringLiteral("picture decode cancelled:")), 4);
+        QCOMPARE(delivered, 0);
+
+        // The receiver's end cancels as well.
+        auto *owner = new QObject;
+        ScaledImage::readLater(path, QSize(800, 600), owner,
+                               [&delivered](const ScaledImage::Result &) { ++delivered; });
+        delete owner;
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(log.count(QStringLiteral("picture decode cancelled:")), 5);
+        QCOMPARE(delivered, 0);
+    }
+
+    // Drawn or refused, never a crash, and nothing outside the document shown.
+    void svgPictures_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("red");
+
+        const int ok = int(Status::Ok);
+        const int unreadable = int(Status::Unreadable);
+        const QByteArray data = "data:image/png;base64," + redPngBase64();
+        QTest::newRow("refers to itself") << svg("<image xlink:href='self.svg' width='64' height='64'/>")
+                                          << QStringLiteral("self.svg") << ok << false;
+        QTest::newRow("named png, refers to itself")
+            << svg("<image xlink:href='flower.png' width='64' height='64'/>") << QStringLiteral("flower.png")
+            << ok << false;
+        QTest::newRow("refers to the other, which refers back")
+            << svg("<image xlink:href='other.svg' width='64' height='64'/>") << QStringLiteral("one.svg")
+            << ok << false;
+        QTest::newRow("outside file") << svg("<image xlink:href='OUTSIDE' width='64' height='64'/>")
+                                      << QStringLiteral("a.svg") << ok << false;
+        QTest::newRow("outside file, plain href") << svg("<image href='OUTSIDE' width='64' height='64'/>")
+                                                  << QStringLiteral("a.svg") << ok << false;
+        QTest::newRow("outside file url")
+            << svg("<image xlink:href='file://OUTSIDE' width='64' height='64'/>") << QStringLiteral("a.svg")
+            << ok << false;
+        QTest::newRow("http")
+            << svg("<image xlink:href='http://127.0.0.1:9/red.png' width='64' height='64'/>")
+            << QStringLiteral("a.svg") << ok << false;
+        QTest::newRow("data picture") << svg("<image xlink:href='" + data + "' width='64' height='64'/>")
+                                      << QStringLiteral("a.svg") << ok << true;
+        // An SVG inside data: could name the outside file in turn.
+        const QByteArray inner = svg("<image xlink:href='OUTSIDE' width='64' height='64'/>");
+        QTest::newRow("data svg") << svg("<image xlink:href='data:image/png;base64," + inner.toBase64() +
+                                         "' width='64' height='64'/>")
+                                  << QStringLiteral("a.svg") << ok << false;
+        QTest::newRow("use of its own group")
+            << svg("<g id='g'><rect width='9' height='9' fill='red'/><use xlink:href='#g'/></g>")
+            << QStringLiteral("a.svg") << ok << true;
+        QTest::newRow("uses of each other")
+            << svg("<use id='a' xlink:href='#b'/><use id='b' xlink:href='#a'/>") << QStringLiteral("a.svg")
+            << ok << false;
+        QTest::newRow("gradients of each other")
+            << svg("<defs><linearGradient id='a' xlink:href='#b'/><linearGradient id='b' xlink:href='#a'/>"
+                   "</defs><rect width='9' height='9' fill='url(#a)'/>")
+            << QStringLiteral("a.svg") << ok << false;
+        QTest::newRow("use of a shape") << svg("<defs><rect id='r' width='9' height='9' fill='red'/></defs>"
+                                               "<use xlink:href='#r' x='20'/>")
+                                        << QStringLiteral("a.svg") << ok << true;
+        QByteArray fan = "<defs><rect id='l0' width='1' height='1' fill='red'/>";
+        for (int i = 1; i < 40; ++i)
+            fan += QStringLiteral("<g id='l%1'><use xlink:href='#l%2'/><use xlink:href='#l%2'/></g>")
+                       .arg(i)
+                       .arg(i - 1)
+                       .toLatin1();
+        fan += "</defs><use xlink:href='#l39'/>";
+        QTest::newRow("uses doubling forty times") << svg(fan) << QStringLiteral("a.svg") << ok << false;
+        QTest::newRow("nested 100000 deep")
+            << svg(QByteArray("<g>").repeated(100000) + QByteArray("</g>").repeated(100000))
+            << QStringLiteral("a.svg") << unreadable << false;
+        QTest::newRow("not well-formed") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><g></svg>")
+                                         << QStringLiteral("a.svg") << unreadable << false;
+        QTest::newRow("external entity")
+            << QByteArray("<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x SYSTEM 'file://OUTSIDE'>]>") +
+                   svg("&x;")
+            << QStringLiteral("a.svg") << ok << false;
+    }
+    void svgPictures()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, fileName);
+        QFETCH(int, status);
+        QFETCH(bool, red);
+        QTemporaryDir outsideDir;
+        const QString outside = outsideDir.filePath(QStringLiteral("secret.png"));
+        QImage secret(64, 64, QImage::Format_RGB32);
+        secret.fill(Qt::red);
+        QVERIFY(secret.save(outside));
+        document.replace("OUTSIDE", outside.toUtf8());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        QVERIFY(write(path, document));
+        QVERIFY(write(dir.filePath(QStringLiteral("other.svg")),
+                      svg("<image xlink:href='" + path.toUtf8() + "' width='64' height='64'/>")));
+        // The reader runs where the picture is: relative names would be found from here.
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const ScaledImage::Result result = ScaledImage::read(path, QSize(128, 128));
+        QDir::setCurrent(before);
+        QCOMPARE(int(result.status), status);
+        if (result.status == Status::Ok) {
+            QCOMPARE(result.image.size(), QSize(64, 64));
+            QCOMPARE(hasRed(result.image), red);
+        }
+    }
+};
+
+QTEST_MAIN(TestScaledImage)
+#include "tst_scaledimage.moc"
