@@ -1,7 +1,9 @@
 #include "courseware/mediafileoperator.h"
 
 #include "foundation/appdir.h"
+#include "foundation/toastwidget.h"
 
+#include <QApplication>
 #include <QDebug>
 
 MediaFileOperator::MediaFileOperator(const QString &path, QObject *parent) : FileOperator(path, parent) {}
@@ -113,12 +115,26 @@ void MediaFileOperator::reportClosed()
 
 void MediaFileOperator::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    Q_UNUSED(exitStatus)
     const QByteArray rest = mProcess->readAll().trimmed();
     if (!rest.isEmpty())
         qInfo().noquote() << QString::fromUtf8(rest);
     qInfo().noquote() << QStringLiteral("media processFinished: %1 file: %2").arg(exitCode).arg(mPath);
+    // The player leaves with a code other than 0 (or crashes) when it could not play the file:
+    // the teacher, who sent it from the phone, is told on the screen, as for the other kinds.
+    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+        qWarning().noquote() << QStringLiteral("media cannot be played: %1").arg(mPath);
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            auto *toast = new ToastWidget(cannotOpenText());
+            toast->setObjectName(QStringLiteral("mediaOpenFailedToast"));
+            toast->showShort();
+        }
+    }
     reportClosed();
+}
+
+QString MediaFileOperator::cannotOpenText()
+{
+    return QStringLiteral("文件无法打开");
 }
 
 void MediaFileOperator::processError(QProcess::ProcessError error)

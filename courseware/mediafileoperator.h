@@ -18,6 +18,8 @@ public:
 
     // <application directory>/Moxiren
     static QString playerProgram();
+    // What the teacher reads when the player could not play the file.
+    static QString cannotOpenText();
 
     bool play() override;
     bool close() override;

@@ -4,8 +4,10 @@
 #include "testclips.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -214,6 +216,56 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + clip));
     }
 
+    // A file the real player cannot play: its exit is reported as every exit is, and the teacher
+    // reads on the screen that it cannot be opened; a player that ends normally shows nothing.
+    void unplayableFileSaysSo_data()
+    {
+        QTest::addColumn<bool>("real");
+        QTest::newRow("player ending with 0") << false;
+        QTest::newRow("text named mp4, real player") << true;
+    }
+    void unplayableFileSaysSo()
+    {
+        QFETCH(bool, real);
+        if (real) {
+            QFile::remove(player());
+            QVERIFY(QFile::copy(QStringLiteral(MOXIREN_PROGRAM), player()));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lesson.mp4"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("this is not a video at all\n");
+        }
+        LogCapture log;
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        op.play();
+        if (!real) {
+            QVERIFY(log.waitFor(QStringLiteral("ready"), 10000));
+            op.close();
+        }
+        QVERIFY(closed.wait(20000));
+        const auto toasts = [] {
+            QStringList texts;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() != QLatin1String("mediaOpenFailedToast") || !widget->isVisible())
+                    continue;
+                for (const QLabel *label : widget->findChildren<QLabel *>())
+                    texts << label->text();
+            }
+            return texts;
+        };
+        if (real) {
+            QVERIFY(!log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
+            QCOMPARE(toasts(), QStringList{QStringLiteral("文件无法打开")});
+        } else {
+            QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
+            QVERIFY(toasts().isEmpty());
+        }
+    }
+
     // The executor disposing of an operator (closing all files) ends its player with it.
     void disposingEndsThePlayer()
     {
@@ -229,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaFileOperator)
+QTEST_MAIN(TestMediaFileOperator)
 #include "tst_mediafileoperator.moc"
