@@ -59,8 +59,9 @@ public:
         mFile.close();
         QIODevice::close();
     }
-    // Whether everything given reached the file.
+    // Whether everything given reached the file, and if not, why (a full disk says so).
     bool failed() const { return mFailed; }
+    QString failure() const { return mFile.errorString(); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -105,9 +106,9 @@ struct BackupItem
     bool skipped = false; // sockets, pipes and devices: no archive can keep them
     QString error;
     struct stat st = {};
-    QByteArray link;    // a link's target
-    size_t length = 0;  // how much of the buffer holds a file's content
-    int fd = -1;        // a large file, left open to be copied a block at a time
+    QByteArray link;   // a link's target
+    size_t length = 0; // how much of the buffer holds a file's content
+    int fd = -1;       // a large file, left open to be copied a block at a time
 };
 
 // The modification time as zip keeps it: the local time's fields. The fields are carried in a
@@ -156,7 +157,8 @@ bool listFolder(const QByteArray &folder, const QString &relative, std::vector<B
     std::sort(children.begin(), children.end(),
               [](const Child &a, const Child &b) { return a.name < b.name; });
     for (const Child &child : children) {
-        const QString childRelative = relative.isEmpty() ? child.name : relative + QLatin1Char('/') + child.name;
+        const QString childRelative =
+            relative.isEmpty() ? child.name : relative + QLatin1Char('/') + child.name;
         const QByteArray path = folder + '/' + child.encoded;
         bool isFolder = child.type == DT_DIR;
         if (child.type == DT_UNKNOWN) {
@@ -396,12 +398,15 @@ bool InstallBackup::write(const QString &root, const QString &path,
     }
     zip.close();
     stream.close();
+    // A copy that failed because the backup could not be written says why the disk refused.
+    const QString diskReason = stream.failed() ? QStringLiteral(": ") + stream.failure() : QString();
     if (!added) {
-        *why = writer.error();
+        *why = writer.error() +
+               (diskReason.isEmpty() ? QString() : QStringLiteral(", backup ") + path + diskReason);
         return false;
     }
     if (zip.getZipError() != ZIP_OK || stream.failed()) {
-        *why = QStringLiteral("cannot finish backup ") + path;
+        *why = QStringLiteral("cannot finish backup ") + path + diskReason;
         return false;
     }
     if (!DiskSync::syncFile(path) || !DiskSync::syncFolder(QFileInfo(path).path())) {

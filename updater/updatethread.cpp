@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,32 @@ bool openArchive(QuaZip &zip, QBuffer &device, const QByteArray &mappedBytes)
         zip.setIoDevice(&device);
     }
     return zip.open(QuaZip::mdUnzip);
+}
+
+// What a zip or zlib error code of an entry means, for the log.
+QString zipReason(int code)
+{
+    switch (code) {
+    case UNZ_CRCERROR:
+        return QStringLiteral("checksum mismatch");
+    case UNZ_BADZIPFILE:
+        return QStringLiteral("bad zip structure");
+    case UNZ_ERRNO:
+        return QStringLiteral("read error: ") + QString::fromLocal8Bit(std::strerror(errno));
+    case UNZ_INTERNALERROR:
+        return QStringLiteral("unzip internal error");
+    case UNZ_PARAMERROR:
+        return QStringLiteral("unsupported entry");
+    case Z_DATA_ERROR:
+        return QStringLiteral("compressed data damaged");
+    case Z_MEM_ERROR:
+        return QStringLiteral("out of memory");
+    case Z_BUF_ERROR:
+    case Z_STREAM_ERROR:
+        return QStringLiteral("compressed stream broken");
+    default:
+        return QStringLiteral("zip error %1").arg(code);
+    }
 }
 
 // Whether a path exists as anything, a link that leads nowhere included.
@@ -131,8 +159,15 @@ bool UpdateThread::install()
         ok = false;
     }
     if (ok) {
-        closeMarker(mBackupPath);
-        return true;
+        // Final only once the marker is gone: until then the next start rolls the update back,
+        // so no success is told before it.
+        const bool final = closeMarker();
+        if (final)
+            qDebug() << "update success";
+        else
+            qDebug() << "update failed, the update marker could not be removed; the next start rolls back";
+        removeBackup(mBackupPath);
+        return final;
     }
 
     emit actionChanged(QStringLiteral("升级时发生错误，正在回退"));
@@ -140,13 +175,15 @@ bool UpdateThread::install()
         // Refused before the first write (a hostile name, a damaged directory): the installation
         // is as it was, and one outcome, the failure, is logged.
         qDebug() << "nothing of the installation was changed, nothing to restore";
-        closeMarker(mBackupPath);
+        closeMarker();
+        removeBackup(mBackupPath);
         return false;
     }
     UpdateJournal::Contents contents = UpdateJournal::read(marker);
     contents.backupPath = mBackupPath;
     rollBack(contents);
-    closeMarker(mBackupPath);
+    closeMarker();
+    removeBackup(mBackupPath);
     return false;
 }
 
@@ -184,7 +221,8 @@ UpdateThread::Recovery UpdateThread::recoverLocked()
             qDebug() << "an update of" << mRoot << "did not finish, rolling back from" << contents.backupPath;
             mJournal.open(marker);
             const bool ok = rollBack(contents);
-            closeMarker(contents.backupPath);
+            closeMarker();
+            removeBackup(contents.backupPath);
             qDebug() << (ok ? "rolled back an interrupted update"
                             : "rollback of an interrupted update failed");
             result = ok ? Recovery::RolledBack : Recovery::RollbackFailed;
@@ -263,7 +301,8 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             continue;
         // A file the update never touched is still the old one: it is left as it is. Folders
         // come back whole (their modes), which writes no file.
-        if (mode == Mode::Rollback && entry.kind != EntryKind::Folder && !mRestoreOnly.contains(entry.relative))
+        if (mode == Mode::Rollback && entry.kind != EntryKind::Folder &&
+            !mRestoreOnly.contains(entry.relative))
             continue;
         if (entry.kind != EntryKind::Installer) {
             const bool folder = entry.kind == EntryKind::Folder;
@@ -280,12 +319,12 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             written = written && extractOneFile(&zip, entry, dest, mode, scratch);
             if (!written && mode == Mode::Update) {
                 removeFiles(extracted);
-                qDebug() << "update failed, extract " << entry.name;
+                qDebug().noquote() << "update failed, extract" << entry.name << scratch.why;
                 return false;
             }
             if (!written) {
                 // A rollback brings back all it can: one entry that fails stops nothing else.
-                qDebug() << "rollback failed to restore" << entry.name;
+                qDebug().noquote() << "rollback failed to restore" << entry.name << scratch.why;
                 allRestored = false;
                 continue;
             }
@@ -307,24 +346,23 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
         qDebug() << "update failed, zip error";
         return false;
     }
-    if (mode == Mode::Update)
-        qDebug() << "update success";
-    else if (allRestored)
+    if (mode == Mode::Rollback && allRestored)
         qDebug() << "rollback restored the touched files";
     return allRestored;
 }
 
 int UpdateThread::unpackers(const QVector<PlannedEntry> &plan)
 {
-    const int files = int(std::count_if(plan.cbegin(), plan.cend(),
-                                        [](const PlannedEntry &entry) { return entry.kind == EntryKind::File; }));
+    const int files = int(std::count_if(
+        plan.cbegin(), plan.cend(), [](const PlannedEntry &entry) { return entry.kind == EntryKind::File; }));
     if (files < kParallelFrom)
         return 1;
     return qBound(1, QThread::idealThreadCount(), kMostUnpackers);
 }
 
-bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threads, const QByteArray &mappedArchive,
-                                    const QString &zipPath, const QString &base, int progressOf)
+bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threads,
+                                    const QByteArray &mappedArchive, const QString &zipPath,
+                                    const QString &base, int progressOf)
 {
     // Every path goes into the marker before the first write, with one flush; a rollback then
     // brings back all of them, whichever were written.
@@ -373,7 +411,8 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threa
                 qDebug() << "refused entry" << entry.name << problem;
             const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
             if (!problem.isEmpty() || !extractOneFile(&zip, entry, dest, Mode::Update, scratch)) {
-                qDebug() << "update failed, extract " << entry.name;
+                qDebug().noquote() << "update failed, extract" << entry.name
+                                   << (problem.isEmpty() ? scratch.why : problem);
                 failed = true;
                 return;
             }
@@ -405,7 +444,6 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threa
             removeFiles(written);
         return false;
     }
-    qDebug() << "update success";
     return true;
 }
 
@@ -491,26 +529,31 @@ bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode
 bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
                                   UnpackScratch &scratch)
 {
+    scratch.why.clear();
     if (!zip || zip->getMode() != QuaZip::mdUnzip)
         return false;
     QuaZipFile entry(zip);
-    if (!entry.open(QIODevice::ReadOnly) || zip->getZipError() != UNZ_OK)
+    if (!entry.open(QIODevice::ReadOnly) || zip->getZipError() != UNZ_OK) {
+        scratch.why = QStringLiteral("damaged entry: ") + zipReason(zip->getZipError());
         return false;
+    }
     const bool isFolder = dest.endsWith(QLatin1Char('/'));
     const QString folder = isFolder ? dest.chopped(1) : dest.left(dest.lastIndexOf(QLatin1Char('/')));
     // A folder this run has made or found once is not asked for again (folders are never
     // removed while the run writes).
     if (!scratch.folders.contains(folder)) {
         if (!QDir().mkpath(folder)) {
-            qDebug() << "cannot make folder" << folder;
+            scratch.why = QStringLiteral("cannot make folder ") + folder;
             return false;
         }
         scratch.folders.insert(folder);
     }
     const QFile::Permissions permissions = planned.permissions;
     if (isFolder) {
-        if (!QFileInfo(folder).isDir())
+        if (!QFileInfo(folder).isDir()) {
+            scratch.why = QStringLiteral("not a folder: ") + folder;
             return false;
+        }
         if (permissions)
             QFile::setPermissions(folder, permissions);
         return true;
@@ -533,8 +576,10 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
         QFile out(partial);
         // A partial file that a dead run left in this folder is removed and the write tried again.
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-            (::unlink(partialName.constData()) != 0 || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))) {
-            qDebug() << "cannot write" << partial << out.errorString();
+            (::unlink(partialName.constData()) != 0 ||
+             !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))) {
+            scratch.why =
+                QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + out.errorString();
             return false;
         }
         // Large blocks: fewer calls through the unpacker and the file for every entry.
@@ -544,13 +589,32 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
         bool ok = true;
         while (ok && !entry.atEnd()) {
             const qint64 got = entry.read(buffer.data(), buffer.size());
-            ok = got > 0 && out.write(buffer.constData(), got) == got;
+            if (got <= 0) {
+                scratch.why = QStringLiteral("damaged entry: ") + zipReason(entry.getZipError());
+                ok = false;
+            } else if (out.write(buffer.constData(), got) != got) {
+                // A full disk says so here.
+                scratch.why =
+                    QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + out.errorString();
+                ok = false;
+            }
         }
-        ok = ok && zip->getZipError() == UNZ_OK && out.flush();
+        if (ok && zip->getZipError() != UNZ_OK) {
+            scratch.why = QStringLiteral("damaged entry: ") + zipReason(zip->getZipError());
+            ok = false;
+        }
+        if (ok && !out.flush()) {
+            scratch.why =
+                QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + out.errorString();
+            ok = false;
+        }
         out.close();
         entry.close();
         // A damaged entry shows at its end, as a checksum error on closing.
-        ok = ok && entry.getZipError() == UNZ_OK;
+        if (ok && entry.getZipError() != UNZ_OK) {
+            scratch.why = QStringLiteral("damaged entry: ") + zipReason(entry.getZipError());
+            ok = false;
+        }
         // An entry without permissions keeps the mode of the file it replaces (a program stays
         // executable); a new file gets the usual one.
         struct stat old;
@@ -559,12 +623,15 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
         else if (ok && ::lstat(QFile::encodeName(dest).constData(), &old) == 0 && S_ISREG(old.st_mode))
             ok = ::chmod(partialName.constData(), old.st_mode & 07777) == 0;
         if (!ok) {
+            if (scratch.why.isEmpty())
+                scratch.why = QStringLiteral("cannot set the mode of ") + partial;
             ::unlink(partialName.constData());
             return false;
         }
     }
     if (::rename(partialName.constData(), QFile::encodeName(dest).constData()) != 0) {
-        qDebug() << "cannot put in place" << dest;
+        scratch.why = QStringLiteral("cannot put in place ") + dest + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(std::strerror(errno));
         ::unlink(partialName.constData());
         return false;
     }
@@ -649,16 +716,22 @@ void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
     }
 }
 
-void UpdateThread::closeMarker(const QString &backupPath)
+bool UpdateThread::closeMarker()
 {
     // The installation is on the disk, whole, before its marker goes; the backup goes last.
     mJournal.close();
     DiskSync::syncFileSystem(mRoot);
     checkpoint(QStringLiteral("marker-removing"));
     const QString marker = InstallPaths::markerFile(mRoot);
-    if (!UpdateJournal::remove(marker))
+    const bool removed = UpdateJournal::remove(marker);
+    if (!removed)
         qDebug() << "cannot remove update marker" << marker;
     checkpoint(QStringLiteral("marker-removed"));
+    return removed;
+}
+
+void UpdateThread::removeBackup(const QString &backupPath)
+{
     if (InstallBackup::isBackupName(backupPath, backupTag()) && !QFile::remove(backupPath) &&
         pathExists(backupPath))
         qDebug() << "cannot remove backup" << backupPath;

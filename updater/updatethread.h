@@ -93,6 +93,8 @@ private:
         int slot = 0;
         QSet<QString> folders;
         QByteArray buffer;
+        // Why the last entry could not be written.
+        QString why;
     };
 
     static int unpackers(const QVector<PlannedEntry> &plan);
@@ -103,7 +105,10 @@ private:
     bool removeFiles(const QStringList &paths);
     bool rollBack(const UpdateJournal::Contents &contents);
     void removePartialFiles(const UpdateJournal::Contents &contents);
-    void closeMarker(const QString &backupPath);
+    // Closes and removes the marker once the installation is on the disk; false when the marker
+    // stays (the next start then rolls back).
+    bool closeMarker();
+    void removeBackup(const QString &backupPath);
     QString listedPath(const QString &relative) const;
     QString backupTag() const;
     void checkpoint(const QString &step, const QString &detail = QString());

@@ -138,7 +138,17 @@ private Q_SLOTS:
         QVERIFY(mNew != mOld);
     }
     void cleanupTestCase() { delete mTmp; }
-    void init() { freshInstallation(inst()); }
+    void init()
+    {
+        freshInstallation(inst());
+        QFile::remove(runnerLog());
+    }
+    QString runnerLog() const { return root() + QStringLiteral("/runner.log"); }
+    QByteArray runnerLogText() const
+    {
+        QFile file(runnerLog());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     void killedAtAStep_data()
     {
@@ -189,6 +199,9 @@ private Q_SLOTS:
             runAndKill(updateArgs(failing ? failingArchive() : goodArchive()), step, occurrence);
         QVERIFY2(seen.count(step) == occurrence, qPrintable(seen.join(' ')));
         QCOMPARE(QFile::exists(marker()), markerLeft);
+        // Success is told only once the new installation is final: after the marker went.
+        QCOMPARE(runnerLogText().contains("update success"),
+                 !failing && step == QLatin1String("backup-removed"));
 
         LogCatcher log;
         QCOMPARE(recover(), recovery);
@@ -284,8 +297,9 @@ private Q_SLOTS:
                 QVERIFY(out.open(QIODevice::WriteOnly, info, nullptr, 0, 0));
                 char target[4096];
                 if (S_ISLNK(st.st_mode))
-                    out.write(target, qMax<ssize_t>(::readlink(QFile::encodeName(path).constData(), target,
-                                                               sizeof target), 0));
+                    out.write(target,
+                              qMax<ssize_t>(
+                                  ::readlink(QFile::encodeName(path).constData(), target, sizeof target), 0));
                 else if (S_ISREG(st.st_mode))
                     out.write(readFile(path));
                 out.close();
@@ -343,19 +357,32 @@ private Q_SLOTS:
         QRandomGenerator random(seed);
         int endedOld = 0;
         int endedNew = 0;
+        int toldSuccess = 0;
         for (int run = 0; run < 50; ++run) {
             freshInstallation(inst());
+            QFile::remove(runnerLog());
             QProcess process;
-            process.setStandardErrorFile(root() + QStringLiteral("/runner.log"), QIODevice::Append);
+            process.setStandardErrorFile(runnerLog());
             process.start(runnerProgram(), updateArgs(bigArchive));
             QVERIFY(process.waitForStarted(30000));
             // The kill moment itself is what this test draws: a delay, not a wait for anything.
+            // Every other run ends by SIGTERM (the worker has no handler: it dies as by SIGKILL).
             QThread::usleep(random.bounded(quint32(runTime * 1100)));
-            process.kill();
+            if (run % 2)
+                process.terminate();
+            else
+                process.kill();
             QVERIFY(process.waitForFinished(30000));
+            const bool success = runnerLogText().contains("update success");
 
             recover();
             const QMap<QString, QString> after = manifest(inst());
+            // A run that told success ends with the new installation, whatever came after.
+            if (success) {
+                ++toldSuccess;
+                QVERIFY2(after == bigNew,
+                         qPrintable(QStringLiteral("run %1 (seed %2) told success").arg(run).arg(seed)));
+            }
             if (after == mOld) {
                 ++endedOld;
             } else {
@@ -369,7 +396,8 @@ private Q_SLOTS:
             }
             verifyNothingLeft(inst());
         }
-        qInfo() << "old installation" << endedOld << "times, new" << endedNew << "times";
+        qInfo() << "old installation" << endedOld << "times, new" << endedNew << "times, success told"
+                << toldSuccess << "times";
     }
 };
 

@@ -227,15 +227,16 @@ private Q_SLOTS:
                                                  << "open zip failed" << false;
         QTest::newRow("unreadable first entry") << "unreadable"
                                                 << "update failed, zip is invalid" << false;
-        QTest::newRow("damaged entry in the middle") << "damaged"
-                                                     << "update failed, extract " << false;
-        QTest::newRow("entry that cannot be written") << "unwritable"
-                                                      << "update failed, extract " << false;
+        // The log says why: zip's reason for a damaged entry, the folder that could not be made.
+        const QString damaged =
+            QStringLiteral("update failed, extract lib/damaged.so damaged entry: checksum mismatch");
+        const QString unwritable =
+            QStringLiteral("update failed, extract doc/readme.txt/inside cannot make folder ");
+        QTest::newRow("damaged entry in the middle") << "damaged" << damaged << false;
+        QTest::newRow("entry that cannot be written") << "unwritable" << unwritable << false;
         // The same among many files, which several threads unpack.
-        QTest::newRow("damaged entry among many") << "damaged"
-                                                  << "update failed, extract " << true;
-        QTest::newRow("entry that cannot be written among many") << "unwritable"
-                                                                 << "update failed, extract " << true;
+        QTest::newRow("damaged entry among many") << "damaged" << damaged << true;
+        QTest::newRow("entry that cannot be written among many") << "unwritable" << unwritable << true;
     }
     void failuresLeaveTheOldInstallation()
     {
@@ -427,14 +428,16 @@ private Q_SLOTS:
         QByteArray large(3 * 1024 * 1024 + 17, '\0');
         for (int i = 0; i < large.size(); ++i)
             large[i] = char((i * 7919) >> 5);
-        QVERIFY(makeTree(inst(), {file("empty", QByteArray()), file("big/at-buffer.bin", QByteArray(256 * 1024, 'b')),
-                                  file("big/large.bin", large, 0700), file("名字/文件 一.txt", "utf-8 name"),
-                                  folder("locked", 0500)}));
+        QVERIFY(makeTree(inst(),
+                         {file("empty", QByteArray()), file("big/at-buffer.bin", QByteArray(256 * 1024, 'b')),
+                          file("big/large.bin", large, 0700), file("名字/文件 一.txt", "utf-8 name"),
+                          folder("locked", 0500)}));
         const QString path = backups() + "/backup.zip";
         QVERIFY(QDir().mkpath(backups()));
         QStringList reported;
         QString why;
-        QVERIFY2(InstallBackup::write(inst(), path, [&reported](const QString &name) { reported << name; }, &why),
+        QVERIFY2(InstallBackup::write(
+                     inst(), path, [&reported](const QString &name) { reported << name; }, &why),
                  qPrintable(why));
 
         QuaZip zip(path);
@@ -460,11 +463,12 @@ private Q_SLOTS:
                 kept.insert(relative, "link " + QString::fromUtf8(data));
             } else {
                 QCOMPARE(int(mode & 0170000), 0100000);
-                kept.insert(relative, QStringLiteral("file %1 %2 %3")
-                                          .arg(data.size())
-                                          .arg(QString::fromLatin1(
-                                              QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()))
-                                          .arg(octal));
+                kept.insert(relative,
+                            QStringLiteral("file %1 %2 %3")
+                                .arg(data.size())
+                                .arg(QString::fromLatin1(
+                                    QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()))
+                                .arg(octal));
             }
             names << info.name;
         }
