@@ -63,6 +63,11 @@ QString PDFViewer::cannotOpenText()
     return QStringLiteral("文件无法打开");
 }
 
+QString PDFViewer::passwordProtectedText()
+{
+    return QStringLiteral("文件受密码保护，无法打开");
+}
+
 QString PDFViewer::getFilePath() const
 {
     return mPath;
@@ -81,9 +86,11 @@ void PDFViewer::openFile(const QString &path)
         // A damaged file, or no PDF engine: the teacher reads why the window stays empty rather
         // than an empty page and "0 / 0".
         qWarning().noquote() << "pdf: cannot open" << path;
+        // A document that asks for a password is not damaged: the teacher is told which it is.
+        const bool password = mView && mView->isPasswordProtected();
         delete mView;
         mView = nullptr;
-        auto *message = new QLabel(cannotOpenText());
+        auto *message = new QLabel(password ? passwordProtectedText() : cannotOpenText());
         message->setObjectName(QStringLiteral("pdf_error_label"));
         message->setAlignment(Qt::AlignCenter);
         message->setStyleSheet(QStringLiteral("font-size: 24px; color: #333333;"));

@@ -22,6 +22,8 @@ public:
     QString getFilePath() const override;
     // What the window shows instead of pages when the file cannot be opened.
     static QString cannotOpenText();
+    // What the window says instead of a document that asks for a password.
+    static QString passwordProtectedText();
     QLineEdit *getPageNumberBox() const override;
 
     // Shows the document: a new page view over it becomes the central widget.

@@ -32,4 +32,6 @@ public:
     // Changes the zoom by the view's own step, within its bounds.
     virtual void ZoomIn() = 0;
     virtual void ZoomOut() = 0;
+    // Whether the document could not be opened because it asks for a password.
+    virtual bool isPasswordProtected() const { return false; }
 };

@@ -3,11 +3,18 @@
 #include "platform/imainviewer.h"
 #include "platform/pdfview/pagecanvas.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <atomic>
 
 #include <poppler-qt5.h>
 
@@ -23,6 +30,40 @@ QPointF viewportCentreOnPage(const QScrollArea *scroll, const QSize &pageSize)
     const double x = (scroll->horizontalScrollBar()->value() + room.width() / 2.0) / pageSize.width();
     const double y = (scroll->verticalScrollBar()->value() + room.height() / 2.0) / pageSize.height();
     return QPointF(qBound(0.0, x, 1.0), qBound(0.0, y, 1.0));
+}
+
+void setRenderHints(Poppler::Document *document)
+{
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    document->setRenderHint(Poppler::Document::TextHinting);
+}
+
+} // namespace
+
+struct PopplerChildViewer::Renderer
+{
+    QString path;
+    // One render at a time, on the renderer's own document, loaded on the first render.
+    QMutex lock;
+    std::unique_ptr<Poppler::Document> document;
+    bool loadTried = false;
+    // The serial of the render the view waits for; -1 once the view is gone.
+    std::atomic<int> latest{0};
+};
+
+namespace {
+
+struct RenderJob
+{
+    std::atomic<int> *latest;
+    int serial;
+};
+
+bool renderIsStale(const QVariant &payload)
+{
+    const auto *job = reinterpret_cast<const RenderJob *>(payload.value<quintptr>());
+    return job->latest->load() != job->serial;
 }
 
 } // namespace
@@ -44,6 +85,8 @@ PopplerChildViewer::PopplerChildViewer(IMainViewer *host, QWidget *parent)
     mScroll->setAlignment(Qt::AlignCenter);
     mScroll->setWidgetResizable(false);
     mScroll->setWidget(mCanvas);
+    // The scroll area shows what it is given; the canvas stays hidden until its first page.
+    mCanvas->setImage(QImage());
 
     mRedrawTimer.setSingleShot(true);
     mRedrawTimer.setInterval(0);
@@ -54,19 +97,32 @@ PopplerChildViewer::PopplerChildViewer(IMainViewer *host, QWidget *parent)
     if (mDocument && mDocument->isLocked()) {
         qWarning().noquote() << "PDF view: the document is password-protected:" << path;
         mDocument.reset();
+        mLocked = true;
+        return;
     }
     if (!mDocument) {
         qWarning().noquote() << "PDF view: cannot open" << path;
         return;
     }
-    mDocument->setRenderHint(Poppler::Document::Antialiasing);
-    mDocument->setRenderHint(Poppler::Document::TextAntialiasing);
-    mDocument->setRenderHint(Poppler::Document::TextHinting);
+    setRenderHints(mDocument.get());
     mPageCount = qMax(0, mDocument->numPages());
+    // A page tree that loops (or pages that are not there) counts pages it cannot give: a
+    // document whose first page cannot be had is one that cannot be opened.
+    if (mPageCount > 0 && pagePoints(0).isEmpty()) {
+        qWarning().noquote() << "PDF view: the first page cannot be read:" << path;
+        mPageCount = 0;
+    }
     mCurrent = mPageCount > 0 ? 0 : -1;
+    mRenderer = std::make_shared<Renderer>();
+    mRenderer->path = path;
 }
 
-PopplerChildViewer::~PopplerChildViewer() = default;
+PopplerChildViewer::~PopplerChildViewer()
+{
+    // A render under way stops at its next check; it keeps the renderer alive until then.
+    if (mRenderer)
+        mRenderer->latest = -1;
+}
 
 void PopplerChildViewer::RefreshWindow()
 {
@@ -146,16 +202,17 @@ void PopplerChildViewer::drawCurrentPage()
         showImage(QImage());
         return;
     }
-    QImage image = mCache.find(mCurrent, target);
+    const QImage image = mCache.find(mCurrent, target);
     if (image.isNull()) {
-        image = renderPage(mCurrent, target);
-        if (image.isNull()) {
-            qWarning() << "PDF view: cannot render page" << mCurrent + 1;
-            showImage(QImage());
-            return;
-        }
-        image.setDevicePixelRatio(dpr);
-        mCache.insert(mCurrent, target, image);
+        // Meanwhile the canvas keeps the last page it has.
+        requestRender(mCurrent, target, dpr);
+        return;
+    }
+    if (mPendingPage >= 0) {
+        // What is shown now makes the render under way stale.
+        mPendingPage = -1;
+        setProperty("rendering", false);
+        mRenderer->latest = ++mSerial;
     }
     if (image.cacheKey() == mCanvas->image().cacheKey()) {
         mCanvas->update();
@@ -184,15 +241,82 @@ QSizeF PopplerChildViewer::pagePoints(int index) const
     return page ? page->pageSizeF() : QSizeF();
 }
 
-QImage PopplerChildViewer::renderPage(int index, const QSize &size) const
+void PopplerChildViewer::requestRender(int index, const QSize &size, qreal dpr)
 {
-    const std::unique_ptr<Poppler::Page> page(mDocument->page(index));
-    if (!page)
-        return QImage();
-    const QSizeF points = page->pageSizeF();
-    if (points.isEmpty())
-        return QImage();
-    return page->renderToImage(72.0 * size.width() / points.width(), 72.0 * size.height() / points.height());
+    if (mPendingPage == index && mPendingSize == size)
+        return; // already asked for
+    mPendingPage = index;
+    mPendingSize = size;
+    setProperty("rendering", true);
+    const int serial = ++mSerial;
+    // Whatever was asked before is stale from now on.
+    mRenderer->latest = serial;
+    const std::shared_ptr<Renderer> renderer = mRenderer;
+    QPointer<PopplerChildViewer> view(this);
+    QThreadPool::globalInstance()->start([renderer, view, serial, index, size, dpr] {
+        QElapsedTimer clock;
+        clock.start();
+        QImage image;
+        {
+            const QMutexLocker locked(&renderer->lock);
+            if (renderer->latest != serial) {
+                qInfo().noquote() << "PDF view: stale render dropped, page" << index + 1;
+                return;
+            }
+            if (!renderer->loadTried) {
+                renderer->loadTried = true;
+                renderer->document.reset(Poppler::Document::load(renderer->path));
+                if (renderer->document)
+                    setRenderHints(renderer->document.get());
+            }
+            const std::unique_ptr<Poppler::Page> page(renderer->document ? renderer->document->page(index)
+                                                                         : nullptr);
+            const QSizeF points = page ? page->pageSizeF() : QSizeF();
+            if (!points.isEmpty()) {
+                RenderJob job{&renderer->latest, serial};
+                image = page->renderToImage(72.0 * size.width() / points.width(),
+                                            72.0 * size.height() / points.height(), -1, -1, -1, -1,
+                                            Poppler::Page::Rotate0, nullptr, nullptr, renderIsStale,
+                                            QVariant::fromValue(quintptr(&job)));
+            }
+            if (renderer->latest != serial) {
+                qInfo().noquote() << "PDF view: stale render stopped, page" << index + 1;
+                return;
+            }
+        }
+        if (!image.isNull())
+            image.setDevicePixelRatio(dpr);
+        // Slow pages are worth a line in the log.
+        if (clock.elapsed() >= 200)
+            qInfo().noquote() << QStringLiteral("PDF view: page %1 rendered at %2x%3 in %4 ms")
+                                     .arg(index + 1)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(clock.elapsed());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [view, serial, index, size, image] {
+                if (view)
+                    view->onRendered(serial, index, size, image);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PopplerChildViewer::onRendered(int serial, int index, const QSize &size, QImage image)
+{
+    if (serial != mSerial)
+        return;
+    mPendingPage = -1;
+    setProperty("rendering", false);
+    if (image.isNull()) {
+        qWarning() << "PDF view: cannot render page" << index + 1;
+        if (index == mCurrent)
+            showImage(QImage());
+        return;
+    }
+    mCache.insert(index, size, image);
+    drawCurrentPage();
 }
 
 void PopplerChildViewer::tellHost() const

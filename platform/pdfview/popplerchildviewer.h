@@ -20,6 +20,11 @@ class Document;
 // page on screen, at the shown zoom and window size, when it is shown; the few pages drawn last
 // stay in a bounded cache. So a document of hundreds of pages opens as fast as one of ten, and
 // memory depends on the window, not on the document.
+//
+// Pages are rendered off the GUI thread, one at a time, from a document of the renderer's own (a
+// poppler document is not shared between threads): a page with a large picture may take
+// seconds, and the window keeps answering meanwhile, showing the last page it has. A render that
+// a newer page or zoom has made stale is dropped before it starts, or stopped while it runs.
 class PopplerChildViewer : public ChildViewer
 {
     Q_OBJECT
@@ -35,6 +40,9 @@ public:
     void GotoPage(int index) override;
     void ZoomIn() override;
     void ZoomOut() override;
+    bool isPasswordProtected() const override { return mLocked; }
+
+    // While a render is under way or waiting, the view's property "rendering" is true.
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,12 +56,22 @@ private:
     void drawCurrentPage();
     void showImage(const QImage &image);
     QSizeF pagePoints(int index) const;
-    QImage renderPage(int index, const QSize &size) const;
+    // Asks the renderer for the page at that size; the answer comes to onRendered.
+    void requestRender(int index, const QSize &size, qreal dpr);
+    void onRendered(int serial, int index, const QSize &size, QImage image);
     // Puts the current page number into the host's box, so the host need not ask after a turn.
     void tellHost() const;
 
+    struct Renderer;
+
     IMainViewer *mHost;
     std::unique_ptr<Poppler::Document> mDocument;
+    // Shared with the render under way, which may outlive the view by the time it takes to stop.
+    std::shared_ptr<Renderer> mRenderer;
+    int mSerial = 0;
+    int mPendingPage = -1;
+    QSize mPendingSize;
+    bool mLocked = false;
     int mPageCount = 0;
     int mCurrent = -1;
     int mShownPage = -1; // the page on the canvas

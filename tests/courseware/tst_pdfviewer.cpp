@@ -1,5 +1,6 @@
 #include "courseware/pdffileoperator.h"
 #include "courseware/pdfviewer.h"
+#include "logcapture.h"
 #include "platform/childviewer.h"
 #include "platform/childviewerloader.h"
 #include "samplepdf.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,6 +46,14 @@ QWidget *pageCanvas(const PDFViewer *viewer)
     return viewer->findChild<QWidget *>(QStringLiteral("page_canvas"));
 }
 
+// Whether the view shows a page and renders nothing more: pages are rendered off the GUI thread.
+bool settled(const PDFViewer *viewer)
+{
+    QWidget *canvas = pageCanvas(viewer);
+    return canvas && canvas->isVisible() && viewer->pageView() &&
+           !viewer->pageView()->property("rendering").toBool();
+}
+
 // The sample page (from 1) that the view shows, read from the rendered pixels; 0 for none.
 int shownPage(const PDFViewer *viewer, int pages)
 {
@@ -58,6 +69,24 @@ void typeIntoBox(PDFViewer *viewer, const QString &text)
     box->clear();
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// A PDF written object by object, with its cross-reference table.
+QByteArray handMadePdf(const QList<QByteArray> &objects, const QByteArray &trailerExtra)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
+           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 QAction *viewerAction(const PDFViewer *viewer, const char *name)
@@ -270,7 +299,7 @@ private Q_SLOTS:
         auto barOp = openTwelve();
         PDFViewer *byPhone = phoneOp->viewer();
         PDFViewer *byBar = barOp->viewer();
-        QTRY_VERIFY(pageCanvas(byPhone)->isVisible() && pageCanvas(byBar)->isVisible());
+        QTRY_VERIFY(settled(byPhone) && settled(byBar));
         const QSize fitted = pageCanvas(byPhone)->size();
         QCOMPARE(pageCanvas(byBar)->size(), fitted);
 
@@ -296,7 +325,8 @@ private Q_SLOTS:
                 QCOMPARE(pageBox(byPhone)->text(), QStringLiteral("1"));
                 QCOMPARE(pageBox(byBar)->text(), QStringLiteral("1"));
             }
-            QTRY_COMPARE(pageCanvas(byBar)->size(), pageCanvas(byPhone)->size());
+            QTRY_VERIFY(settled(byPhone) && settled(byBar));
+            QCOMPARE(pageCanvas(byBar)->size(), pageCanvas(byPhone)->size());
             const QSize now = pageCanvas(byPhone)->size();
             if (step.in)
                 QVERIFY2(now.width() > before.width() && now.height() > before.height(), "zoomed in");
@@ -313,15 +343,16 @@ private Q_SLOTS:
     {
         auto op = openTwelve();
         QWidget *canvas = pageCanvas(op->viewer());
-        QTRY_VERIFY(canvas->isVisible());
+        QTRY_VERIFY(settled(op->viewer()));
         const QSize fitted = canvas->size();
         for (int i = 0; i < 30; ++i)
             op->zoom_in();
-        QTRY_VERIFY(canvas->width() > fitted.width());
+        QTRY_VERIFY(canvas->width() > fitted.width() && settled(op->viewer()));
         const QSize largest = canvas->size();
         QVERIFY(largest.width() <= fitted.width() * 4 + 1);
         QVERIFY(qint64(largest.width()) * largest.height() <= 16 * 1000 * 1000);
         op->zoom_in();
+        QTRY_VERIFY(settled(op->viewer()));
         QCOMPARE(canvas->size(), largest);
         op->zoom_out();
         QTRY_VERIFY(canvas->width() < largest.width());
@@ -403,25 +434,89 @@ private Q_SLOTS:
         QCOMPARE(pageCountLabel(&viewer)->text(), QStringLiteral(" / 0"));
     }
 
+    // A page with a large picture takes seconds to render: the window answers meanwhile, the
+    // zoom steps taken during it make the render under way stale, and the page then shows at the
+    // last zoom asked for.
+    void answersWhileASlowPageRenders()
+    {
+        const QString path = mDir.filePath(QStringLiteral("photo.pdf"));
+        {
+            QPdfWriter writer(path);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&writer);
+            QImage photo(6000, 6000, QImage::Format_RGB32);
+            for (int y = 0; y < photo.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+                for (int x = 0; x < photo.width(); ++x)
+                    line[x] = qRgb(x * 255 / 6000, y * 255 / 6000, (x * 7 + y * 3) & 255);
+            }
+            painter.drawImage(QRect(0, 0, writer.width(), writer.height()), photo);
+        }
+        LogCapture log;
+        PDFFileOperator op(path);
+        op.play();
+        PDFViewer *viewer = op.viewer();
+        QVERIFY(viewer);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 1"));
+        // The first render is still under way (its page is not on the canvas), yet events are
+        // handled and the zoom answers at once.
+        QWidget *canvas = pageCanvas(viewer);
+        QVERIFY(canvas);
+        QVERIFY(!canvas->isVisible());
+        bool answered = false;
+        QTimer::singleShot(0, viewer, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(!canvas->isVisible());
+        for (int i = 0; i < 3; ++i)
+            op.zoom_in();
+        QCOMPARE(pageBox(viewer)->text(), QStringLiteral("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(viewer), 120000);
+        QVERIFY(log.count(QStringLiteral("PDF view: stale render")) >= 1);
+        // Shown at the last zoom asked for: a refresh finds it drawn and asks for nothing.
+        const QSize size = canvas->size();
+        viewer->refreshPageInfo();
+        QVERIFY(settled(viewer));
+        QCOMPARE(canvas->size(), size);
+    }
+
     void unreadableFileShowsNoPages_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("message");
         QFile real(mTwelve);
         QVERIFY(real.open(QIODevice::ReadOnly));
         const QByteArray pdf = real.readAll();
-        QTest::newRow("missing") << QByteArray() << false;
-        QTest::newRow("empty") << QByteArray() << true;
-        QTest::newRow("not a PDF") << QByteArray("<html><body>课件</body></html>") << true;
-        QTest::newRow("only the header") << QByteArray("%PDF-1.4\n") << true;
-        QTest::newRow("cut off") << pdf.left(pdf.size() / 3) << true;
-        QTest::newRow("random bytes") << QByteArray(4096, '\xa7') << true;
+        const QString cannot = PDFViewer::cannotOpenText();
+        QTest::newRow("missing") << QByteArray() << false << cannot;
+        QTest::newRow("empty") << QByteArray() << true << cannot;
+        QTest::newRow("not a PDF") << QByteArray("<html><body>课件</body></html>") << true << cannot;
+        QTest::newRow("only the header") << QByteArray("%PDF-1.4\n") << true << cannot;
+        QTest::newRow("cut off") << pdf.left(pdf.size() / 3) << true << cannot;
+        QTest::newRow("random bytes") << QByteArray(4096, '\xa7') << true << cannot;
+        // Two pages counted, but the page tree leads back to itself.
+        QTest::newRow("page tree that loops")
+            << handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+                            "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>"},
+                           "")
+            << true << cannot;
+        // Encrypted with a user password that is not the empty one.
+        const QByteArray key = QByteArray(32, '\x5c').toHex();
+        QTest::newRow("user password")
+            << handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                            "<< /Filter /Standard /V 1 /R 2 /O <" + key + "> /U <" + key + "> /P -44 >>"},
+                           "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff> "
+                           "<00112233445566778899aabbccddeeff>]")
+            << true << PDFViewer::passwordProtectedText();
     }
 
     void unreadableFileShowsNoPages()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
+        QFETCH(QString, message);
         const QString path = mDir.filePath(QStringLiteral("broken.pdf"));
         QFile::remove(path);
         if (exists) {
@@ -437,10 +532,10 @@ private Q_SLOTS:
         // No page view: the window says the file cannot be opened, and the phone's words do
         // nothing to it.
         QVERIFY(!viewer->pageView());
-        auto *message = viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label"));
-        QVERIFY(message);
-        QVERIFY(message->isVisible());
-        QCOMPARE(message->text(), PDFViewer::cannotOpenText());
+        auto *label = viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label"));
+        QVERIFY(label);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), message);
         op.page_down();
         op.page_up();
         op.zoom_in();
