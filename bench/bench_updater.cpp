@@ -1,9 +1,11 @@
-// Time to install an update archive of about 2,000 files over an installation of as many, with
-// the backup's share apart, against Debian's unzip unpacking the same archive into an empty
-// folder and over a copy of the old installation. The installer does more than unzip (a backup first, a marker flushed to the disk, each
-// file renamed into place, the installation flushed at the end); the figures show what that costs.
+// Time to install an update archive over an installation, with the backup's share apart, against
+// Debian's unzip unpacking the same archive into an empty folder and over a copy of the old
+// installation, for two updates side by side: about 2,000 files of programs' sizes, and four big
+// files of 256 MiB. The installer does more than unzip (a backup first, a marker flushed to the
+// disk, each file renamed into place, the installation flushed at the end); the figures show what
+// that costs.
 //
-//   bench_updater [files] [rounds]
+//   bench_updater [files] [rounds] [big file MiB]
 
 #include "updater/installbackup.h"
 #include "updater/updatethread.h"
@@ -41,35 +43,66 @@ QByteArray content(int index, int version)
     return data;
 }
 
-QString pathOf(int index)
+// One kind of update: how many files, where each lies, and its content in chunks of at most
+// 1 MiB (chunk by chunk, so a big file is never held whole).
+struct Case
 {
-    return QStringLiteral("lib%1/mod%2/file%3.bin").arg(index % 12).arg(index % 97).arg(index);
-}
+    const char *name;
+    int files;
+    qint64 bigBytes; // 0: files of programs' sizes
+    QString pathOf(int index) const
+    {
+        if (bigBytes > 0)
+            return QStringLiteral("data/big%1.pak").arg(index);
+        return QStringLiteral("lib%1/mod%2/file%3.bin").arg(index % 12).arg(index % 97).arg(index);
+    }
+    template <class Sink> bool write(int index, int version, Sink sink) const
+    {
+        if (bigBytes == 0)
+            return sink(content(index, version));
+        // A big file of the same kind: a random MiB (like compressed assets) and a text MiB in turn.
+        QByteArray random(1 << 20, '\0');
+        QRandomGenerator generator(quint32(index * 131 + version));
+        generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+        QByteArray text(1 << 20, '\0');
+        for (int i = 0; i < text.size(); ++i)
+            text[i] = char('a' + (i / 7 + index + version) % 26);
+        for (qint64 done = 0; done < bigBytes; done += 1 << 20) {
+            if (!sink((done >> 20) % 2 ? text : random))
+                return false;
+        }
+        return true;
+    }
+};
 
-bool makeInstallation(const QString &root, int files)
+bool makeInstallation(const Case &c, const QString &root)
 {
-    for (int i = 0; i < files; ++i) {
-        const QString path = root + QLatin1Char('/') + pathOf(i);
+    for (int i = 0; i < c.files; ++i) {
+        const QString path = root + QLatin1Char('/') + c.pathOf(i);
         QDir().mkpath(QFileInfo(path).path());
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content(i, 1)) < 0)
+        if (!out.open(QIODevice::WriteOnly) ||
+            !c.write(i, 1, [&out](const QByteArray &data) { return out.write(data) == data.size(); }))
             return false;
     }
     return QDir().mkpath(root + QStringLiteral("/updater"));
 }
 
-bool makeArchive(const QString &zipPath, int files)
+bool makeArchive(const Case &c, const QString &zipPath)
 {
     QuaZip zip(zipPath);
     zip.setOsCode(3);
+    zip.setZip64Enabled(true);
     if (!zip.open(QuaZip::mdCreate))
         return false;
-    for (int i = 0; i < files; ++i) {
-        QuaZipNewInfo info(pathOf(i));
+    for (int i = 0; i < c.files; ++i) {
+        QuaZipNewInfo info(c.pathOf(i));
         info.externalAttr = quint32(0100644) << 16;
         QuaZipFile out(&zip);
-        const QByteArray data = content(i, 2);
-        if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED) || out.write(data) != data.size())
+        // Quick to make for the big files; unpacking costs about the same at any level.
+        if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED,
+                      c.bigBytes > 0 ? 1 : Z_DEFAULT_COMPRESSION) ||
+            !c.write(i, 2, [&out](const QByteArray &data) { return out.write(data) == data.size(); }))
             return false;
         out.close();
     }
@@ -83,20 +116,15 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Installs the case's archive over fresh installations, rounds times, and unzips it beside; prints
+// the medians. False when something could not be made or the update failed.
+bool runCase(const Case &c, int rounds)
 {
-    QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    qInstallMessageHandler(silentMessages);
-
-    QTemporaryDir tmp;
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/bench_updater-XXXXXX"));
     const QString archive = tmp.filePath(QStringLiteral("update.zip"));
-    if (!makeArchive(archive, files)) {
+    if (!makeArchive(c, archive)) {
         std::fprintf(stderr, "cannot write the archive\n");
-        return 1;
+        return false;
     }
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
 
@@ -108,9 +136,9 @@ int main(int argc, char *argv[])
     QVector<double> unzipOverTimes;
     for (int round = 0; round < rounds; ++round) {
         const QString inst = tmp.filePath(QStringLiteral("inst%1").arg(round));
-        if (!makeInstallation(inst, files)) {
+        if (!makeInstallation(c, inst)) {
             std::fprintf(stderr, "cannot make the installation\n");
-            return 1;
+            return false;
         }
         UpdateThread thread;
         thread.setZipPath(archive);
@@ -140,7 +168,7 @@ int main(int argc, char *argv[])
         const qint64 total = clock.nsecsElapsed();
         if (!ok) {
             std::fprintf(stderr, "the update failed\n");
-            return 1;
+            return false;
         }
         installTimes.append(total / 1e6);
         backupTimes.append(backupDone / 1e6);
@@ -160,12 +188,12 @@ int main(int argc, char *argv[])
             // The same over a copy of the old installation: unzip then replaces every file, as
             // the installer does, and the old files' space is given back to the file system.
             const QString over = tmp.filePath(QStringLiteral("over%1").arg(round));
-            if (makeInstallation(over, files)) {
+            if (makeInstallation(c, over)) {
                 QElapsedTimer overClock;
                 overClock.start();
                 QProcess overProcess;
-                overProcess.start(unzip, {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"),
-                                          over});
+                overProcess.start(
+                    unzip, {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), over});
                 overProcess.waitForFinished(-1);
                 unzipOverTimes.append(overClock.nsecsElapsed() / 1e6);
                 QDir(over).removeRecursively();
@@ -177,7 +205,7 @@ int main(int argc, char *argv[])
 
     const double install = median(installTimes);
     const double backup = median(backupTimes);
-    std::printf("archive of %d files (%.1f MB), median of %d rounds\n", files,
+    std::printf("%s: archive of %d files (%.1f MB), median of %d rounds\n", c.name, c.files,
                 QFileInfo(archive).size() / 1048576.0, rounds);
     std::printf("  install, all told          %9.1f ms\n", install);
     std::printf("    backup of the old files  %9.1f ms (%.0f%%)\n", backup,
@@ -190,8 +218,23 @@ int main(int argc, char *argv[])
         std::printf("  unzip into an empty folder %9.1f ms  (install / unzip %.2fx)\n", median(unzipTimes),
                     install / median(unzipTimes));
         if (!unzipOverTimes.isEmpty())
-            std::printf("  unzip over the old files   %9.1f ms  (install / unzip %.2fx)\n", median(unzipOverTimes),
-                        install / median(unzipOverTimes));
+            std::printf("  unzip over the old files   %9.1f ms  (install / unzip %.2fx)\n",
+                        median(unzipOverTimes), install / median(unzipOverTimes));
     }
-    return 0;
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const qint64 bigMiB = argc > 3 ? std::max(1, atoi(argv[3])) : 256;
+    qInstallMessageHandler(silentMessages);
+    const Case many{"many files", files, 0};
+    const Case big{"four big files", 4, bigMiB << 20};
+    return runCase(many, rounds) && runCase(big, rounds) ? 0 : 1;
 }

@@ -36,6 +36,8 @@ const int kRecordBatch = 256;
 // An update of this many files or more is unpacked by several threads at once, each with its own
 // reader of the archive and its own partial file per folder.
 const int kParallelFrom = 64;
+// ... or of a few big files: inflating is what takes the time there, one file per thread.
+const qint64 kParallelFromBytes = qint64(64) << 20;
 const int kMostUnpackers = 4;
 
 bool isLinkEntry(const QuaZipFileInfo64 &info)
@@ -353,9 +355,15 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
 
 int UpdateThread::unpackers(const QVector<PlannedEntry> &plan)
 {
-    const int files = int(std::count_if(
-        plan.cbegin(), plan.cend(), [](const PlannedEntry &entry) { return entry.kind == EntryKind::File; }));
-    if (files < kParallelFrom)
+    int files = 0;
+    qint64 bytes = 0;
+    for (const PlannedEntry &entry : plan) {
+        if (entry.kind == EntryKind::File) {
+            ++files;
+            bytes += entry.size;
+        }
+    }
+    if (files < 2 || (files < kParallelFrom && bytes < kParallelFromBytes))
         return 1;
     return qBound(1, QThread::idealThreadCount(), kMostUnpackers);
 }
@@ -455,8 +463,9 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
             qDebug() << "update failed, zip is invalid";
             return false;
         }
-        PlannedEntry entry{info.name, InstallPaths::relativePath(info.name), EntryKind::File,
-                           info.getPermissions(), isLinkEntry(info)};
+        PlannedEntry entry{info.name,         InstallPaths::relativePath(info.name),
+                           EntryKind::File,   info.getPermissions(),
+                           isLinkEntry(info), qint64(info.uncompressedSize)};
         const bool folder = info.name.endsWith(QLatin1Char('/'));
         const bool link = entry.link;
         QString problem = InstallPaths::nameProblem(info.name);

@@ -77,6 +77,8 @@ private:
         EntryKind kind;
         QFile::Permissions permissions;
         bool link = false;
+        // What the entry unpacks to, as its header says.
+        qint64 size = 0;
     };
 
     bool install();
