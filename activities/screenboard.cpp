@@ -4,6 +4,7 @@
 #include "activities/linepreviewbutton.h"
 #include "activities/penstroke.h"
 #include "foundation/floatactionbutton.h"
+#include "foundation/modalquestion.h"
 #include "foundation/mymenu.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -226,8 +228,17 @@ void ScreenBoard::clearStrokes()
 void ScreenBoard::onPenColorClicked()
 {
     const QString title = QStringLiteral("请选择画笔颜色");
-    const QColor color = boardColorPicker() ? boardColorPicker()(mPenColor, this, title)
-                                            : QColorDialog::getColor(mPenColor, this, title);
+    QColor color;
+    if (boardColorPicker()) {
+        color = boardColorPicker()(mPenColor, this, title);
+    } else {
+        // The board may be closed while the picker is open (a phone command, the lesson's end).
+        QPointer<QColorDialog> dialog = new QColorDialog(mPenColor, this);
+        dialog->setWindowTitle(title);
+        if (ModalQuestion::exec(dialog, {this}) != QDialog::Accepted || !dialog)
+            return;
+        color = dialog->selectedColor();
+    }
     if (!color.isValid() || color == mPenColor)
         return;
     closeCurrentStroke();

@@ -1,6 +1,7 @@
 #include "courseware/programsettingwindow.h"
 
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/modalquestion.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -103,7 +105,13 @@ bool ProgramSettingWindow::save()
 void ProgramSettingWindow::browse(const QString &kind)
 {
     QLineEdit *field = pathField(kind);
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择程序"), field->text());
-    if (!path.isEmpty())
-        field->setText(path);
+    // The window may go while the chooser is open (a logout closes the windows).
+    QPointer<QLineEdit> target(field);
+    QPointer<QFileDialog> dialog = new QFileDialog(this, QStringLiteral("选择程序"), field->text());
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (ModalQuestion::exec(dialog, {this}) != QDialog::Accepted || !dialog || !target)
+        return;
+    const QStringList files = dialog->selectedFiles();
+    if (!files.isEmpty() && !files.first().isEmpty())
+        target->setText(files.first());
 }

@@ -1,6 +1,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 
-#include <QPointer>
+#include "foundation/modalquestion.h"
+
 #include <QTimer>
 
 namespace {
@@ -58,13 +59,9 @@ int AutoTimeoutMessageBox::run(QMessageBox::Icon icon, QWidget *parent, const QS
                                const QString &text, QMessageBox::StandardButtons buttons,
                                QMessageBox::StandardButton defaultButton)
 {
-    QPointer<AutoTimeoutMessageBox> box = new AutoTimeoutMessageBox(
-        5, icon, title, text, defaultTail(), buttons | defaultButton, parent, defaultFlags());
-    const int result = box->exec();
-    // The parent may have gone while the box was up, taking the box with it.
-    if (box)
-        box->deleteLater();
-    return result;
+    // The parent may go while the box is up (a logout closes the windows), taking the box with it.
+    return ModalQuestion::exec(new AutoTimeoutMessageBox(5, icon, title, text, defaultTail(),
+                                                         buttons | defaultButton, parent, defaultFlags()));
 }
 
 int AutoTimeoutMessageBox::critical(QWidget *parent, const QString &title, const QString &text,

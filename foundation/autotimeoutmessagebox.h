@@ -16,7 +16,7 @@ public:
 
     // Run modally and return what exec() returns: the pressed button, or the escape button's
     // code when the box closed itself (OK for a box with only OK). The default button is added to
-    // the buttons, not made the default.
+    // the buttons, not made the default. ModalQuestion::Gone when the parent went while it was up.
     static int critical(QWidget *parent, const QString &title, const QString &text,
                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

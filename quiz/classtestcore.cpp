@@ -1,6 +1,7 @@
 #include "quiz/classtestcore.h"
 
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -203,10 +204,10 @@ void ClassTestCore::onOperate()
     }
     bool resume = false;
     if (mFlow.offersResume()) {
-        const int choice =
-            QMessageBox::information(mStartWindow, QStringLiteral("请选择"), QStringLiteral("继续上次测验?"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (!isTestOpen())
+        const int choice = ModalQuestion::ask(mStartWindow, QMessageBox::Information,
+                                              QStringLiteral("请选择"), QStringLiteral("继续上次测验?"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {this});
+        if (choice == ModalQuestion::Gone || !isTestOpen())
             return;
         resume = resumesOn(choice);
     }

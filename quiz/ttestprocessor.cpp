@@ -9,6 +9,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -308,8 +309,10 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
 {
     QPointer<TTestProcessor> self(this);
     QList<int> rewardable;
+    mRewardable.clear();
     switch (mFlow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), rightAnswer, &rewardable)) {
     case QuickQuestionFlow::Upload::Sent:
+        mRewardable = rewardable;
         break;
     case QuickQuestionFlow::Upload::AlreadyTaken:
         if (mUploadWindow)
@@ -320,11 +323,11 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
                                        QStringLiteral("登录已失效，请重新登录"), QMessageBox::Ok);
         if (!self)
             return;
+        // Kept in line: the badge is offered when it goes up after the next login.
+        mRewardable = rewardable;
         reofferUpload();
         break;
     }
-    if (!rewardable.isEmpty() && mFlow.canReward())
-        offerBadge(rewardable);
 }
 
 void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
@@ -334,6 +337,16 @@ void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
     if (code == 0) {
         if (mUploadWindow)
             mUploadWindow->markUploaded();
+        // Offered only for answers the platform holds. Not from inside the line's signal: the
+        // question's event loop would hold the line's next upload until the teacher answers.
+        if (!mRewardable.isEmpty() && mFlow.canReward()) {
+            QTimer::singleShot(0, this, [this] {
+                const QList<int> students = mRewardable;
+                mRewardable.clear();
+                if (!students.isEmpty())
+                    offerBadge(students);
+            });
+        }
         return;
     }
     // The line showed the failure (a session that ended is the login window's to tell); the
@@ -359,13 +372,11 @@ void TTestProcessor::reofferUpload()
 
 void TTestProcessor::offerBadge(const QList<int> &students)
 {
-    QPointer<TTestProcessor> self(this);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                    QStringLiteral("是否给答题正确学生颁发小红花"), QMessageBox::Yes | QMessageBox::No,
-                    mStartWindow);
-    box.setDefaultButton(QMessageBox::No);
-    const int answer = box.exec();
-    if (!self || answer != QMessageBox::Yes)
+    // The session may end while the teacher decides: the windows and this processor go with it.
+    const int answer = ModalQuestion::ask(mStartWindow, QMessageBox::Information, QStringLiteral("提示"),
+                                          QStringLiteral("是否给答题正确学生颁发小红花"),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {this});
+    if (answer != QMessageBox::Yes)
         return;
     AwardFlow::Award award = mFlow.rewardFor(students);
     if (Settings::instance()->playBadgeAudio() && mFlow.rewardReason().bonuspoint > 0) {

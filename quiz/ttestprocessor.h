@@ -94,6 +94,8 @@ private:
     // Within uploadAnswer(): a failure's offer to retry waits until the window is done.
     bool mInUpload = false;
     bool mReofferWanted = false;
+    // The right answerers a badge is offered to once the platform has taken the upload.
+    QList<int> mRewardable;
     // The award of the right answerers, from the teacher's Yes to the platform's result.
     AwardFlow mAward;
     bool mEnded = false;

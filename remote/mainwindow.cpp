@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
+#include "foundation/modalquestion.h"
 #include "foundation/pathguard.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -379,7 +380,7 @@ void MainWindow::onInstall(QString name, QString groupId)
     DeviceFindServer *server = mFindServer;
     QMetaObject::invokeMethod(
         server, [server, name, groupId] { server->setInstallInfo(name, groupId); }, Qt::QueuedConnection);
-    QMessageBox::information(nullptr, tr("安装成功"), tr("已成功设置为： ") + name, QMessageBox::Ok);
+    ModalQuestion::information(nullptr, tr("安装成功"), tr("已成功设置为： ") + name, QMessageBox::Ok);
 }
 
 void MainWindow::onStudentInfo(QString path)

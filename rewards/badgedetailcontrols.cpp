@@ -1,5 +1,6 @@
 #include "rewards/badgedetailcontrols.h"
 
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "rewards/badgechoice.h"
 
@@ -125,10 +126,9 @@ bool BadgeDetailControls::acceptPoints(const BadgeChoice &choice)
 {
     if (choice.pointsInRange())
         return true;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                    QStringLiteral("分数超出范围，不能颁发"), QMessageBox::Ok, nullptr,
-                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                        Qt::WindowStaysOnTopHint);
-    box.exec();
+    ModalQuestion::exec(new QMessageBox(QMessageBox::Information, QStringLiteral("提示"),
+                                        QStringLiteral("分数超出范围，不能颁发"), QMessageBox::Ok, nullptr,
+                                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint));
     return false;
 }

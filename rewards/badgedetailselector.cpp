@@ -2,6 +2,7 @@
 
 #include "cloud/badgeapi.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 
 #include <QDebug>
@@ -148,10 +149,10 @@ void BadgeDetailSelector::onSaveUsedClicked()
         AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("提示"), refusal);
         return;
     }
-    AutoTimeoutMessageBox box(5, QMessageBox::Information, QStringLiteral("提示"),
-                              QStringLiteral("已添加至常用项"), AutoTimeoutMessageBox::defaultTail(),
-                              QMessageBox::Ok, nullptr, AutoTimeoutMessageBox::defaultFlags());
-    box.exec();
+    ModalQuestion::exec(new AutoTimeoutMessageBox(5, QMessageBox::Information, QStringLiteral("提示"),
+                                                  QStringLiteral("已添加至常用项"),
+                                                  AutoTimeoutMessageBox::defaultTail(), QMessageBox::Ok,
+                                                  nullptr, AutoTimeoutMessageBox::defaultFlags()));
     if (!self)
         return;
     Q_EMIT used_bdage_updated();

@@ -5,6 +5,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
+#include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -294,7 +295,7 @@ bool SeatManagerWindow::checkTeams()
         return true;
     const QString text =
         leaderMissing ? QStringLiteral("第%1组未设置组长") : QStringLiteral("第%1组未设置组员");
-    QMessageBox::information(this, QStringLiteral("提示"), text.arg(n));
+    ModalQuestion::information(this, QStringLiteral("提示"), text.arg(n));
     return false;
 }
 
@@ -330,8 +331,8 @@ void SeatManagerWindow::nextFromTeamCount()
 {
     mTeamCount = mTeamCountPage->teamCount;
     if (StudentData::instance()->students.size() < mTeamCount) {
-        QMessageBox::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("当前选择的小组个数超过了班级学生人数，请重新选择"));
+        ModalQuestion::information(this, QStringLiteral("提示"),
+                                   QStringLiteral("当前选择的小组个数超过了班级学生人数，请重新选择"));
         return;
     }
     mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mTeamCount));
@@ -467,7 +468,7 @@ void SeatManagerWindow::onNextTeamClicked()
 {
     SeatGroup *shown = mWorkingTeams.value(mCurrentTeamIndex);
     if (SeatTeamSync::hasMembers(shown) && !SeatTeamSync::hasLeader(shown)) {
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("请设置组长"));
+        ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("请设置组长"));
         return;
     }
     if (mCurrentTeamIndex + 1 >= mTeamCount)
@@ -487,9 +488,9 @@ void SeatManagerWindow::onPreviousTeamClicked()
 void SeatManagerWindow::onClearTeamSelectedClicked()
 {
     const int answer =
-        QMessageBox::warning(this, QStringLiteral("提示"),
-                             QStringLiteral("将清除当前所有选好的小组成员，需要您全部重新选择，是否继续？"),
-                             QMessageBox::Yes | QMessageBox::No);
+        ModalQuestion::warning(this, QStringLiteral("提示"),
+                               QStringLiteral("将清除当前所有选好的小组成员，需要您全部重新选择，是否继续？"),
+                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     mMemberSelectPage->clearSelection();
@@ -527,8 +528,8 @@ void SeatManagerWindow::onLogout()
 void SeatManagerWindow::onCloseClicked()
 {
     const int answer =
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("确定退出小组和座次表管理？"),
-                                 QMessageBox::Yes | QMessageBox::No);
+        ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("确定退出小组和座次表管理？"),
+                                   QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         close();
 }

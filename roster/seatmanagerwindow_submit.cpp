@@ -5,6 +5,7 @@
 
 #include "cloud/classdataapi.h"
 #include "cloud/seatlayout.h"
+#include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "roster/seatteamsync.h"
 #include "roster/teameditpage.h"
@@ -28,7 +29,8 @@ void SeatManagerWindow::submit()
     if (mSubmitList.isEmpty()) {
         // Saving nothing would delete every stored team and then wait for a save that is never
         // asked for.
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("座次表中没有小组，无法提交"));
+        ModalQuestion::information(this, QStringLiteral("提示"),
+                                   QStringLiteral("座次表中没有小组，无法提交"));
         return;
     }
     if (!checkTeams())
@@ -112,7 +114,7 @@ void SeatManagerWindow::failChain(int code, const QString &title, const QString 
     // Read the list now, so that a retry deletes what this chain already stored.
     mPending = Pending::Refresh;
     ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
-    QMessageBox::critical(this, title, text);
+    ModalQuestion::critical(this, title, text);
 }
 
 void SeatManagerWindow::onGetTeamResult(int code, QString msg)
@@ -132,7 +134,7 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
     if (pending == Pending::RefreshThenSubmit) {
         if (code != 0) {
             closeProgress();
-            QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("同步小组数据失败:") + msg);
+            ModalQuestion::critical(this, QStringLiteral("错误"), QStringLiteral("同步小组数据失败:") + msg);
             return;
         }
         mTeamsStale = false;
@@ -142,14 +144,16 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
 
     if (code != 0) {
         closeProgress();
-        QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("同步小组数据失败:") + msg);
+        if (ModalQuestion::critical(this, QStringLiteral("错误"),
+                                    QStringLiteral("同步小组数据失败:") + msg) == ModalQuestion::Gone)
+            return;
         close();
         return;
     }
     const QList<Team> stored = ClassDataApi::instance()->team_data(mClassGroupId, mTeamType);
     if (stored.size() != mSubmitList.size()) {
         closeProgress();
-        QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("小组数据错误"));
+        ModalQuestion::critical(this, QStringLiteral("错误"), QStringLiteral("小组数据错误"));
         return;
     }
     SeatTeamSync::takeStoredIds(mSubmitList, stored);
@@ -184,11 +188,13 @@ void SeatManagerWindow::onUploadTeamSeatResult(int code, QString msg)
         return;
     mPending = Pending::None;
     closeProgress();
-    if (code == 0)
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("座次表数据上传完成"));
-    else
-        QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("座次表数据上传失败:") + msg);
-    close();
+    const int shown = code == 0 ? ModalQuestion::information(this, QStringLiteral("提示"),
+                                                             QStringLiteral("座次表数据上传完成"))
+                                : ModalQuestion::critical(this, QStringLiteral("错误"),
+                                                          QStringLiteral("座次表数据上传失败:") + msg);
+    // A logout may have closed the window while the box was up.
+    if (shown != ModalQuestion::Gone)
+        close();
 }
 
 void SeatManagerWindow::showProgress()

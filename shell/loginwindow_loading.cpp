@@ -7,6 +7,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
+#include "foundation/modalquestion.h"
 #include "shell/schoolselectdialog.h"
 
 #include <QDebug>
@@ -139,13 +140,11 @@ bool LoginWindow::chooseSchool()
     if (ids.size() >= 2) {
         QPointer<SchoolSelectDialog> dialog =
             new SchoolSelectDialog(QStringLiteral("请选择所在校区"), names, this);
-        dialog->exec();
         // Closed meanwhile (another login window opened): the dialog went with the window.
-        if (!self || !dialog)
+        if (ModalQuestion::exec(dialog, {this}) == ModalQuestion::Gone || !dialog)
             return false;
         // Escape and OK alike: the school shown is taken.
         index = dialog->currentIndex();
-        delete dialog;
     }
     // An id that is no school number would load no school's classes.
     const int id = index >= 0 && index < ids.size() ? ids.at(index).toInt() : 0;

@@ -1,6 +1,7 @@
 #include "shell/reportdialog.h"
 
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "shell/problemreportupload.h"
 #include "shell/shellclock.h"
@@ -133,8 +134,8 @@ void ReportDialog::onReportFinished()
         return;
     qInfo() << "report uploaded";
     btnSubmit->setEnabled(true);
-    QMessageBox::information(this, QStringLiteral("上报成功"),
-                             QStringLiteral("您提交的问题已上报，我们会尽快处理"), QMessageBox::Ok);
+    ModalQuestion::information(this, QStringLiteral("上报成功"),
+                               QStringLiteral("您提交的问题已上报，我们会尽快处理"), QMessageBox::Ok);
 }
 
 void ReportDialog::onReportError(QNetworkReply::NetworkError error)
@@ -145,6 +146,6 @@ void ReportDialog::onReportError(QNetworkReply::NetworkError error)
                                               ProblemReportUpload::masked(mReply->errorString())
                                         : QString());
     btnSubmit->setEnabled(true);
-    QMessageBox::critical(this, QStringLiteral("上报失败"), QStringLiteral("抱歉，您提交的问题上报失败"),
-                          QMessageBox::Ok);
+    ModalQuestion::critical(this, QStringLiteral("上报失败"), QStringLiteral("抱歉，您提交的问题上报失败"),
+                            QMessageBox::Ok);
 }

@@ -10,6 +10,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
+#include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -388,9 +389,9 @@ void TMainWindow::openBadges()
                 candidates.append(authorizer);
         }
         if (candidates.size() > 1) {
-            AuthorizerSelectDialog dialog(candidates, nullptr);
-            dialog.setWindowTitle(QStringLiteral("请选择"));
-            if (dialog.exec() != QDialog::Accepted)
+            auto *dialog = new AuthorizerSelectDialog(candidates, nullptr);
+            dialog->setWindowTitle(QStringLiteral("请选择"));
+            if (ModalQuestion::exec(dialog, {this}) != QDialog::Accepted)
                 return;
         } else if (candidates.size() == 1) {
             platform->choose_authorizer(candidates.first().userId);
@@ -529,7 +530,7 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
         return;
     QMessageBox *box = consistencyQuestion(
         QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？").arg(className));
-    if (box->exec() != QMessageBox::Yes)
+    if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
         return;
     auto *login = new LoginWindow(true, platform->loggedIn() && !platform->agentLogin(), nullptr);
     login->setWindowModality(Qt::WindowModal);
@@ -558,9 +559,10 @@ void TMainWindow::onChangeClass(QString name, QString groupId)
     const int newId = groupNumber(groupId);
     if (mStationGroupId == 0 || newId == 0 || newId == mStationGroupId)
         return;
-    const int answer = QMessageBox::information(
+    const int answer = ModalQuestion::information(
         nullptr, dispatchTip(),
-        QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
+        QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%"
+                       "1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
                        "是否现在将数据基站也切换到(%2)？")
             .arg(mStationClassName, name),
         QMessageBox::Yes | QMessageBox::No);

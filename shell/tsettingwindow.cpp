@@ -6,6 +6,7 @@
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
 #include "foundation/menualiasmap.h"
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "shell/featureregistry.h"
@@ -254,8 +255,8 @@ void TSettingWindow::on_btnSave_clicked()
     const int width = ui.lineEditWidth->text().toInt();
     const int height = ui.lineEditHeight->text().toInt();
     if (width <= 0 || height <= 0) {
-        QMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("无效屏幕宽度或高度"),
-                             QMessageBox::Ok);
+        ModalQuestion::warning(this, QStringLiteral("提示"), QStringLiteral("无效屏幕宽度或高度"),
+                               QMessageBox::Ok);
         return;
     }
     Settings *settings = Settings::instance();
@@ -274,9 +275,9 @@ void TSettingWindow::on_btnSave_clicked()
 
 void TSettingWindow::on_pushButton_clicked()
 {
-    if (QMessageBox::warning(nullptr, QStringLiteral("警告"),
-                             QStringLiteral("修改数据存储路径后，将自动重启Tavoro"),
-                             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (ModalQuestion::warning(nullptr, QStringLiteral("警告"),
+                               QStringLiteral("修改数据存储路径后，将自动重启Tavoro"),
+                               QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     DataDir *dataDir = DataDir::instance();
     // The dialog opens where the data is now, the folder the teacher moves away from.
@@ -287,8 +288,10 @@ void TSettingWindow::on_pushButton_clicked()
     qInfo().noquote() << QStringLiteral("data dir changed to: ") + folder;
     dataDir->setPath(folder);
     ui.labelDataDir->setText(folder);
-    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("Tavoro将重新启动以使本设置生效"),
-                             QMessageBox::Ok);
+    if (ModalQuestion::information(this, QStringLiteral("提示"),
+                                   QStringLiteral("Tavoro将重新启动以使本设置生效"),
+                                   QMessageBox::Ok) == ModalQuestion::Gone)
+        return;
     Q_EMIT data_dir_changed();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/student.h"
@@ -272,8 +273,9 @@ void TStatusWindow::onLoginClicked()
 {
     Q_EMIT user_active();
     if (PlatMgr::instance()->loggedIn()) {
-        const int answer = QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("确定退出登录？"),
-                                                    QMessageBox::Yes | QMessageBox::No);
+        const int answer =
+            ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("确定退出登录？"),
+                                       QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             PlatMgr::instance()->logout();
         return;

@@ -1,10 +1,12 @@
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/toastwidget.h"
 #include "foundation/translations.h"
 #include "messageboxwatcher.h"
 #include "screenshots.h"
 
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -205,6 +207,76 @@ private Q_SLOTS:
             QCOMPARE(toast->pos(), QPoint(7, 9));
             toast->close();
         }
+    }
+
+    // A question whose world goes while it is open: the parent window deleted (a logout closing the
+    // windows), an object the caller guards deleted, the box itself deleted. The box dies once, the
+    // call says Gone and the caller's code after it can tell; answered normally, the button comes back.
+    void questionSurvivesItsParent_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("autoTimeout");
+        QTest::addColumn<int>("result");
+        for (const bool autoTimeout : {false, true}) {
+            const QByteArray kind = autoTimeout ? " (self-closing)" : "";
+            QTest::newRow("parent deleted" + kind) << "parent" << autoTimeout << int(ModalQuestion::Gone);
+            if (!autoTimeout) // the self-closing box's statics guard only their parent
+                QTest::newRow("guard deleted" + kind) << "guard" << autoTimeout << int(ModalQuestion::Gone);
+            QTest::newRow("box deleted" + kind) << "box" << autoTimeout << int(ModalQuestion::Gone);
+            QTest::newRow("answered" + kind) << "" << autoTimeout << int(QMessageBox::Yes);
+        }
+    }
+    void questionSurvivesItsParent()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, autoTimeout);
+        QFETCH(int, result);
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        auto *guard = new QObject;
+        QPointer<QWidget> parent(window);
+        QPointer<QObject> guarded(guard);
+        MessageBoxWatcher watcher;
+        watcher.setAnswering(false);
+        QPointer<QMessageBox> seen;
+        connect(&watcher, &MessageBoxWatcher::boxShown, this, [&](QMessageBox *box) {
+            seen = box;
+            // From the box's own event loop, as a logout's reply or a timer would come.
+            QTimer::singleShot(0, box, [&, box] {
+                if (ending == QLatin1String("parent"))
+                    window->close();
+                else if (ending == QLatin1String("guard"))
+                    delete guard;
+                else if (ending == QLatin1String("box"))
+                    delete box;
+                else
+                    box->button(QMessageBox::Yes)->click();
+            });
+        });
+        const int answer =
+            autoTimeout ? AutoTimeoutMessageBox::information(window, QStringLiteral("提示"), QStringLiteral("继续?"),
+                                                             QMessageBox::Yes | QMessageBox::No)
+                        : ModalQuestion::ask(window, QMessageBox::Information, QStringLiteral("提示"),
+                                             QStringLiteral("继续?"), QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No, {guard});
+        QCOMPARE(answer, result);
+        QCOMPARE(watcher.count(), 1);
+        QTRY_VERIFY(!seen);
+        QCOMPARE(parent.isNull(), ending == QLatin1String("parent"));
+        delete parent;
+        delete guarded;
+    }
+
+    // The same for a dialog that is no message box (a colour picker under a board).
+    void dialogSurvivesItsParent()
+    {
+        auto *window = new QWidget;
+        window->show();
+        QPointer<QColorDialog> dialog = new QColorDialog(Qt::red, window);
+        QTimer::singleShot(0, window, [window] { window->deleteLater(); });
+        QCOMPARE(ModalQuestion::exec(dialog), int(ModalQuestion::Gone));
+        QVERIFY(!dialog);
     }
 
     // With the program's catalogues installed, the standard buttons of a message box speak Chinese

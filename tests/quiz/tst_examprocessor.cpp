@@ -15,12 +15,14 @@
 #include "quiz/texaminationquestionitem.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
 #include "station/transportfactory.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -459,6 +461,34 @@ private Q_SLOTS:
         QCOMPARE(mViewerCalls.last(), QStringLiteral("close %1").arg(kPaperUrl));
         QTest::qWait(300);
         QCOMPARE(platform().count(FakePlatform::Platform, kAnswer), 0);
+    }
+    // The session ends while the teacher is asked whether to go on with the last record: the
+    // panel closes the test, the question goes with its window, nothing is started or sent.
+    void sessionEndsWhileResumeAsked()
+    {
+        ExamRecord record = mRecord;
+        record.questions = mRecord.questions.mid(0, 1);
+        record.questions.first().id = 880101;
+        QVERIFY(startTest(record));
+        TMainWindow panel;
+        connect(&panel, &TMainWindow::close_all, mProcessor.data(), &ExamProcessor::onExit);
+        mBoxes->setAnswering(false);
+        QPointer<QMessageBox> question;
+        const QMetaObject::Connection shown =
+            connect(mBoxes.get(), &MessageBoxWatcher::boxShown, this, [&](QMessageBox *box) {
+                question = box;
+                QTimer::singleShot(0, box, [] { PlatMgr::instance()->logout(); });
+            });
+        mProcessor->controlWindow()->operateButton()->click();
+        disconnect(shown);
+        mBoxes->setAnswering(true);
+        QVERIFY(question.isNull());
+        QCOMPARE(mBoxes->last().message, QStringLiteral("继续上次测验?"));
+        QTRY_VERIFY(!mProcessor);
+        QTest::qWait(300);
+        QVERIFY(starts().isEmpty());
+        QVERIFY(uploads().isEmpty());
+        QVERIFY(mCloud->login(false));
     }
 };
 

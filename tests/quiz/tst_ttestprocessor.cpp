@@ -6,6 +6,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
 #include "quiz/quizfeatures.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -549,9 +551,17 @@ private Q_SLOTS:
             QVERIFY(!shown.message.isEmpty());
         }
 
-        // The answers arrive once more, with no second point and no second badge question: after
-        // a session that ended, by themselves once the teacher has logged in again; else by the
-        // teacher's retry.
+        // No badge is offered for answers the platform does not hold.
+        const auto badgeQuestions = [this] {
+            return std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(), [](const SeenMessageBox &b) {
+                return b.message == QStringLiteral("是否给答题正确学生颁发小红花");
+            });
+        };
+        QCOMPARE(badgeQuestions(), 0);
+
+        // The answers arrive once more, with no second point: after a session that ended, by
+        // themselves once the teacher has logged in again; else by the teacher's retry. Then, and
+        // only then, the badge question comes, once.
         const bool sessionEnded = fault == QLatin1String("expired") || fault == QLatin1String("logged out");
         const int savesBefore = saves().size();
         const int questionsBefore = mBoxes->count();
@@ -574,7 +584,8 @@ private Q_SLOTS:
         QCOMPARE(saves().size(), savesBefore + 1);
         QVERIFY(!upload->isVisible());
         QVERIFY(mRig->board.calls.isEmpty());
-        QCOMPARE(mBoxes->count(), questionsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(badgeQuestions(), 1, 10000);
+        QCOMPARE(mBoxes->count(), questionsBefore + 1);
         QCOMPARE(saves().last().form.value("questionId"), QString::number(qid));
     }
 
@@ -673,6 +684,59 @@ private Q_SLOTS:
 
     // The panel's opener: the processor follows the panel's close signals; a second tap closes
     // the first one's windows, with the end command, before the new ones open.
+    // The session ends while the badge question is open: the panel closes the quick question's
+    // windows and the processor (a logout, the platform's "session invalid", the lesson's end), the
+    // question goes with them, nothing is awarded and nothing crashes.
+    void sessionEndsWhileBadgeOffered_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("logout") << "logout";
+        QTest::newRow("session invalid") << "invalid";
+        QTest::newRow("lesson end") << "lesson end";
+    }
+    void sessionEndsWhileBadgeOffered()
+    {
+        QFETCH(QString, ending);
+        TMainWindow panel;
+        open();
+        connect(&panel, &TMainWindow::close_all, mProcessor.data(), &TTestProcessor::onExit);
+        QTRY_VERIFY_WITH_TIMEOUT(mRig->board.calls.contains(QStringLiteral("expand")), 10000);
+        const int qid = start(1);
+        answer(report(qid, 0, 0, "A") + report(qid, 0, 1, "A"), 2);
+        end();
+
+        mBoxes->setAnswering(false);
+        QPointer<QMessageBox> question;
+        QMetaObject::Connection shown =
+            connect(mBoxes.get(), &MessageBoxWatcher::boxShown, this, [&](QMessageBox *box) {
+                if (box->text() != QStringLiteral("是否给答题正确学生颁发小红花"))
+                    return;
+                question = box;
+                QTimer::singleShot(0, box, [this, ending] {
+                    if (ending == QLatin1String("logout")) {
+                        PlatMgr::instance()->logout();
+                    } else if (ending == QLatin1String("invalid")) {
+                        mRig->platform.expireSessions();
+                        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
+                    } else {
+                        // The end-of-lesson tip's "下课" (its own countdown presses it too).
+                        LessonApi::instance()->onStop();
+                    }
+                });
+            });
+        submit({"A"});
+        QTRY_VERIFY_WITH_TIMEOUT(question, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mProcessor.isNull(), 10000);
+        QTRY_VERIFY(question.isNull());
+        disconnect(shown);
+        mBoxes->setAnswering(true);
+        QVERIFY(!PlatMgr::instance()->loggedIn());
+        QCOMPARE(saves().size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(awards().size(), 0);
+        mRig->platform.clearFaults();
+    }
+
     void panelOpener()
     {
         QuizFeatures::install(*FeatureRegistry::instance());

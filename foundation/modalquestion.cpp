@@ -1,0 +1,57 @@
+#include "foundation/modalquestion.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QPointer>
+
+int ModalQuestion::exec(QDialog *dialog, const QList<const QObject *> &guards)
+{
+    QPointer<QDialog> box(dialog);
+    QPointer<QObject> parent(dialog->parent());
+    const bool hadParent = parent;
+    QList<QPointer<const QObject>> watched;
+    for (const QObject *guard : guards)
+        watched.append(QPointer<const QObject>(guard));
+
+    const int result = dialog->exec();
+
+    bool gone = !box || (hadParent && !parent);
+    for (const QPointer<const QObject> &guard : qAsConst(watched))
+        gone = gone || !guard;
+    if (box)
+        box->deleteLater();
+    if (gone) {
+        qInfo().noquote() << QStringLiteral("modal question closed by its window going away");
+        return Gone;
+    }
+    return result;
+}
+
+int ModalQuestion::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                       QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                       const QList<const QObject *> &guards)
+{
+    auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    return exec(box, guards);
+}
+
+int ModalQuestion::information(QWidget *parent, const QString &title, const QString &text,
+                               QMessageBox::StandardButtons buttons,
+                               QMessageBox::StandardButton defaultButton)
+{
+    return ask(parent, QMessageBox::Information, title, text, buttons, defaultButton);
+}
+
+int ModalQuestion::warning(QWidget *parent, const QString &title, const QString &text,
+                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    return ask(parent, QMessageBox::Warning, title, text, buttons, defaultButton);
+}
+
+int ModalQuestion::critical(QWidget *parent, const QString &title, const QString &text,
+                            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    return ask(parent, QMessageBox::Critical, title, text, buttons, defaultButton);
+}
