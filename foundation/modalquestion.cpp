@@ -10,8 +10,11 @@ int ModalQuestion::exec(QDialog *dialog, const QList<const QObject *> &guards)
     QPointer<QObject> parent(dialog->parent());
     const bool hadParent = parent;
     QList<QPointer<const QObject>> watched;
-    for (const QObject *guard : guards)
+    for (const QObject *guard : guards) {
         watched.append(QPointer<const QObject>(guard));
+        // The question is the guard's: without it there is nobody to take the answer.
+        QObject::connect(const_cast<QObject *>(guard), &QObject::destroyed, dialog, &QDialog::reject);
+    }
 
     const int result = dialog->exec();
 

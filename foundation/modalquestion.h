@@ -22,7 +22,7 @@ class ModalQuestion
 {
 public:
     // What the calls return when the dialog, its parent or a guarded object was deleted while the
-    // dialog was open.
+    // dialog was open (a guard's deletion closes the dialog).
     static constexpr int Gone = -1;
 
     // Runs a dialog made with new modally and takes it: it is deleted later (a QPointer to it still

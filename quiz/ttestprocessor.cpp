@@ -309,10 +309,11 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
 {
     QPointer<TTestProcessor> self(this);
     QList<int> rewardable;
-    mRewardable.clear();
     switch (mFlow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), rightAnswer, &rewardable)) {
     case QuickQuestionFlow::Upload::Sent:
-        mRewardable = rewardable;
+        // The first press names the right answerers; a retry keeps them.
+        if (!rewardable.isEmpty())
+            mRewardable = rewardable;
         break;
     case QuickQuestionFlow::Upload::AlreadyTaken:
         if (mUploadWindow)
@@ -324,7 +325,8 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
         if (!self)
             return;
         // Kept in line: the badge is offered when it goes up after the next login.
-        mRewardable = rewardable;
+        if (!rewardable.isEmpty())
+            mRewardable = rewardable;
         reofferUpload();
         break;
     }

@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     // The parent goes while its box is up (a window closed by a timer): the box goes with it
-    // and the static returns without touching it again.
+    // and the static says so without touching it again.
     void parentDeletedWhileShown()
     {
         MessageBoxWatcher watcher;
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTimer::singleShot(50, parent, [parent] { parent->deleteLater(); });
         const int result =
             AutoTimeoutMessageBox::warning(parent, QStringLiteral("提示"), QStringLiteral("x"));
-        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(result, int(ModalQuestion::Gone));
         QCOMPARE(watcher.count(), 1);
     }
 

@@ -707,11 +707,13 @@ private Q_SLOTS:
 
         mBoxes->setAnswering(false);
         QPointer<QMessageBox> question;
+        bool asked = false;
         QMetaObject::Connection shown =
             connect(mBoxes.get(), &MessageBoxWatcher::boxShown, this, [&](QMessageBox *box) {
                 if (box->text() != QStringLiteral("是否给答题正确学生颁发小红花"))
                     return;
                 question = box;
+                asked = true;
                 QTimer::singleShot(0, box, [this, ending] {
                     if (ending == QLatin1String("logout")) {
                         PlatMgr::instance()->logout();
@@ -725,7 +727,7 @@ private Q_SLOTS:
                 });
             });
         submit({"A"});
-        QTRY_VERIFY_WITH_TIMEOUT(question, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(mProcessor.isNull(), 10000);
         QTRY_VERIFY(question.isNull());
         disconnect(shown);
@@ -734,7 +736,11 @@ private Q_SLOTS:
         QCOMPARE(saves().size(), 1);
         QTest::qWait(300);
         QCOMPARE(awards().size(), 0);
+        // The panel forgot the class with the session: the next tests find it as they expect.
         mRig->platform.clearFaults();
+        QVERIFY(mRig->login());
+        QVERIFY(chooseSampleClass());
+        QVERIFY(mRig->loadClassData());
     }
 
     void panelOpener()
