@@ -6,6 +6,8 @@
 
 int ModalQuestion::exec(QDialog *dialog, const QList<const QObject *> &guards)
 {
+    // Ours to delete once the answer is read: closing must not take it first.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     QPointer<QDialog> box(dialog);
     QPointer<QObject> parent(dialog->parent());
     const bool hadParent = parent;
