@@ -22,6 +22,7 @@
 #include "platform/osversion.h"
 #include "platform/soundmonitor.h"
 #include "quiz/quizfeatures.h"
+#include "quiz/resultuploadline.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "remote/mainwindow.h"
 #include "remote/remotefeatures.h"
@@ -182,6 +183,9 @@ int main(int argc, char **argv)
         Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
         services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
         services.own<PetMgr>();
+        // The upload line hears every login from the start: what an earlier run left goes up
+        // within seconds of it, whether or not a quiz window is ever opened.
+        services.own<ResultUploadLine>();
         QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, session,
                          &Session::onGetSutdentList);
 

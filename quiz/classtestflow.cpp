@@ -109,6 +109,11 @@ bool ClassTestFlow::offersResume() const
 void ClassTestFlow::openAnswering()
 {
     mAnswering = mLine.openAnswering(mRecord.examRecordId);
+    // Every question of this run goes up under the teacher and class it started with, also when
+    // the session ends meanwhile (the line then waits for that teacher's next login).
+    mTeacher = mLine.teacher();
+    mGroupId = ClassContext::instance()->groupId();
+    qInfo().noquote().nospace() << "class test run teacher: " << mTeacher << " groupId: " << mGroupId;
 }
 
 void ClassTestFlow::startOver(Step *step)
@@ -281,7 +286,8 @@ ClassTestFlow::End ClassTestFlow::end(bool pressed)
     ResultUploadLine::Entry entry;
     entry.route = mRoute;
     entry.answering = mAnswering;
-    entry.groupId = ClassContext::instance()->groupId();
+    entry.groupId = mGroupId;
+    entry.teacher = mTeacher;
     entry.examId = mExamId;
     entry.questionId = q.recordId;
     entry.answers = mCurrentAnswers.answers;

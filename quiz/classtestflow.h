@@ -164,4 +164,7 @@ private:
     bool mPaused = false;
     bool mTestOpen = false;
     int mAnswering = 0;
+    // The teacher and class of the current run, stamped when it started.
+    int mTeacher = 0;
+    int mGroupId = 0;
 };

@@ -56,6 +56,12 @@ QuickQuestionFlow::Start QuickQuestionFlow::start(int type, const QDateTime &sta
         return Start::Disconnected;
     mQuestionId = qid;
     mStartTime = startTime;
+    // The answers go up under the teacher and class the question started with, whoever is logged
+    // in when they are sent.
+    PlatMgr *cloud = PlatMgr::instance();
+    mTeacher = cloud->loggedIn() ? cloud->teacherUserId() : 0;
+    mTeacherSid = cloud->loggedIn() ? cloud->teacherSid() : 0;
+    mGroupId = ClassContext::instance()->groupId();
     mType = type;
     mAnswers.clear();
     mPointsGiven = false;
@@ -144,8 +150,9 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
         entry.questionId = mQuestionId;
         entry.course = cloud.timetable()->current_course();
         entry.uploadTime = mStartTime.toString(kStartTimeFormat);
-        entry.groupId = ClassContext::instance()->groupId();
-        entry.teacherSid = cloud.teacherSid();
+        entry.groupId = mGroupId;
+        entry.teacher = mTeacher;
+        entry.teacherSid = mTeacherSid;
         entry.lesson = cloud.timetable()->current_lesson();
     }
     const bool changed = entry.rightAnswer != rightAnswer;

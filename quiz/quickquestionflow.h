@@ -90,6 +90,10 @@ private:
     // alone.
     bool mPointsGiven = false;
     qint64 mUploadId = 0;
+    // Stamped at the start: the teacher (platform user id and sid) and the class of the question.
+    int mTeacher = 0;
+    int mTeacherSid = 0;
+    int mGroupId = 0;
     Badge mRewardBadge;
     BadgeRes mRewardReason;
 };

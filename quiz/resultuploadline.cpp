@@ -1,6 +1,7 @@
 #include "quiz/resultuploadline.h"
 
 #include "cloud/examapi.h"
+#include "cloud/examrecord.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -11,10 +12,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -57,7 +60,7 @@ const char *routePath(ResultUploadLine::Route route)
 bool routeOf(const QString &name, ResultUploadLine::Route *route)
 {
     for (const RouteInfo &info : kRoutes) {
-        if (name == QLatin1String(info.name)) {
+        if (name.compare(QLatin1String(info.name), Qt::CaseInsensitive) == 0) {
             *route = info.route;
             return true;
         }
@@ -68,6 +71,74 @@ bool routeOf(const QString &name, ResultUploadLine::Route *route)
 QString fileKey(int teacher, int groupId)
 {
     return QStringLiteral("%1_%2").arg(teacher).arg(groupId);
+}
+
+// A stored number, also when it was written as text ("101"); `fallback` when it is neither.
+qint64 numberOf(const QJsonValue &value, qint64 fallback = 0)
+{
+    if (value.isDouble())
+        return qint64(value.toDouble());
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
+QJsonObject entryJson(const ResultUploadLine::Entry &e, const QString &answering, int recordId)
+{
+    QJsonObject o{{QStringLiteral("id"), QString::number(e.id)},
+                  {QStringLiteral("route"), QLatin1String(routeName(e.route))},
+                  {QStringLiteral("groupId"), e.groupId},
+                  {QStringLiteral("questionId"), e.questionId}};
+    if (e.route == ResultUploadLine::QuickQuestion) {
+        o.insert(QStringLiteral("studentAnswerInfo"), e.answerInfo);
+        o.insert(QStringLiteral("course"), e.course);
+        o.insert(QStringLiteral("uploadTime"), e.uploadTime);
+        o.insert(QStringLiteral("rightAnswer"), e.rightAnswer);
+        o.insert(QStringLiteral("teacherId"), e.teacherSid);
+        o.insert(QStringLiteral("lesson"), e.lesson);
+        return o;
+    }
+    QJsonArray answers;
+    for (const StudentAnswer &a : e.answers)
+        answers.append(QJsonObject{{QStringLiteral("sid"), a.sid},
+                                   {QStringLiteral("answer"), a.answer},
+                                   {QStringLiteral("answerTime"), a.answerTime}});
+    o.insert(QStringLiteral("answering"), answering);
+    o.insert(QStringLiteral("examRecordId"), recordId);
+    o.insert(QStringLiteral("examId"), e.examId);
+    o.insert(QStringLiteral("lastRecordData"), e.lastRecordData);
+    o.insert(QStringLiteral("answers"), answers);
+    return o;
+}
+
+// The record among `records` that holds the entry's question with the same answers (the known
+// record only, when its answering has one); -1 when none does.
+int recordHolding(const ResultUploadLine::Entry &e, const QList<ExamRecord> &records, int knownId)
+{
+    QSet<QString> sent;
+    for (const StudentAnswer &a : e.answers)
+        sent.insert(QString::number(a.sid) + QLatin1Char('=') + a.answer);
+    int found = -1;
+    for (const ExamRecord &record : records) {
+        if (knownId > 0 && record.examRecordId != knownId)
+            continue;
+        for (const ExamRecordQuestion &q : record.questions) {
+            if (q.id != e.questionId)
+                continue;
+            QSet<QString> held;
+            for (const StudentAnswer &a : q.answers)
+                held.insert(QString::number(a.sid) + QLatin1Char('=') + a.answer);
+            if (held == sent)
+                found = qMax(found, record.examRecordId);
+        }
+    }
+    return found;
+}
+
+QByteArray fileBytes(const QJsonArray &entries)
+{
+    const QJsonObject document{{QStringLiteral("format"), kFileFormat}, {QStringLiteral("entries"), entries}};
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -92,6 +163,10 @@ ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
             [this](int code, const QString &msg, int id) { onResult(QuestionBank, code, msg, id); });
     connect(platform->exams(), &ExamApi::save_student_answer_result, this,
             [this](int code, const QString &msg) { onResult(QuickQuestion, code, msg, -1); });
+    connect(platform->exams(), &ExamApi::get_exam_his_detail_result, this,
+            [this](int code, const QString &msg) { onCheckResult(Paper, code, msg); });
+    connect(platform->exams(), &ExamApi::get_tiku_exam_his_detail_result, this,
+            [this](int code, const QString &msg) { onCheckResult(QuestionBank, code, msg); });
     // A logout comes first in both cases; an invalid session logs out and then says so.
     connect(platform, &PlatMgr::logout_platform, this, &ResultUploadLine::onSessionEnded);
     connect(platform, &PlatMgr::session_invalid, this, &ResultUploadLine::onSessionEnded);
@@ -100,10 +175,20 @@ ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
     connect(
         platform, &PlatMgr::login_result, this,
         [this](int code) {
-            if (code == ReplyCode::Success)
+            if (code == ReplyCode::Success) {
+                // A new session hears again what went wrong with stored results.
+                mToldKeptAside = false;
+                mToldNotStored = false;
                 onLogin();
+            }
         },
         Qt::QueuedConnection);
+    // Made during a session: what that teacher's earlier runs left goes now.
+    if (platform->loggedIn())
+        QTimer::singleShot(0, this, [this] {
+            if (currentTeacher() > 0)
+                onLogin();
+        });
 }
 
 ResultUploadLine::~ResultUploadLine()
@@ -116,6 +201,11 @@ ResultUploadLine::~ResultUploadLine()
 QString ResultUploadLine::folder()
 {
     return DataDir::instance()->path + QStringLiteral("/uploads");
+}
+
+QString ResultUploadLine::keptFolder()
+{
+    return folder() + QStringLiteral("/kept");
 }
 
 int ResultUploadLine::openAnswering(int examRecordId)
@@ -137,6 +227,11 @@ void ResultUploadLine::setRetryInterval(std::chrono::milliseconds interval)
     mRetryTimer.setInterval(int(interval.count()));
 }
 
+int ResultUploadLine::teacher() const
+{
+    return currentTeacher();
+}
+
 int ResultUploadLine::currentTeacher() const
 {
     return mPlatform && mPlatform->loggedIn() ? mPlatform->teacherUserId() : 0;
@@ -154,8 +249,10 @@ int ResultUploadLine::indexOf(qint64 id) const
 int ResultUploadLine::headIndex() const
 {
     const int teacher = currentTeacher();
+    if (teacher <= 0)
+        return -1;
     for (int i = 0; i < mQueue.size(); ++i) {
-        if (mQueue.at(i).teacher == 0 || mQueue.at(i).teacher == teacher)
+        if (mQueue.at(i).teacher == teacher)
             return i;
     }
     return -1;
@@ -164,13 +261,28 @@ int ResultUploadLine::headIndex() const
 qint64 ResultUploadLine::enqueue(const Entry &entry)
 {
     Entry e = entry;
-    e.teacher = currentTeacher();
     // The stored entries of this teacher come first: the file about to be written holds them too.
-    if (!mLoadedTeachers.contains(e.teacher))
+    if (e.teacher > 0 && !mLoadedTeachers.contains(e.teacher))
         loadStored(e.teacher);
     // Ascending in queue order, across runs of the program as well.
     e.id = qMax(mLastId + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
     mLastId = e.id;
+    if (e.teacher <= 0 || e.groupId <= 0) {
+        // Sent under whoever logs in next, it would land in another teacher's records or in no
+        // class; it stays on this computer instead.
+        qWarning().noquote().nospace()
+            << "result upload of no teacher or no class kept aside route: " << routeName(e.route)
+            << " questionId: " << e.questionId << " teacher: " << e.teacher << " groupId: " << e.groupId;
+        keepAside(QJsonArray{entryJson(e, answeringKey(e.answering), recordId(e.answering))},
+                  fileKey(e.teacher, e.groupId));
+        tellKeptAside();
+        QTimer::singleShot(0, this, [this, e] {
+            const QString msg = QStringLiteral("答题结果缺少教师或班级，未上传");
+            Q_EMIT upload_result(e.answering, e.questionId, KeptAside, msg, recordId(e.answering));
+            Q_EMIT entry_result(e.id, KeptAside, msg);
+        });
+        return e.id;
+    }
     mQueue.append(e);
     save();
     qInfo().noquote().nospace() << "result upload queued route: " << routeName(e.route)
@@ -234,6 +346,10 @@ void ResultUploadLine::sendHead()
     mRetryTimer.stop();
     // A copy: the result may arrive (and the line move) before the call returns.
     const Entry e = mQueue.at(index);
+    if (e.id == mUncertainId && e.route != QuickQuestion) {
+        checkHead(e);
+        return;
+    }
     const int id = recordId(e.answering);
     mInFlight = true;
     mSentId = e.id;
@@ -261,7 +377,7 @@ void ResultUploadLine::sendHead()
 void ResultUploadLine::onResult(Route route, int code, const QString &msg, int examRecordId)
 {
     const int index = indexOf(mSentId);
-    if (index < 0 || mQueue.at(index).route != route || !(mInFlight || mSendOpen)) {
+    if (mChecking || index < 0 || mQueue.at(index).route != route || !(mInFlight || mSendOpen)) {
         qInfo().noquote().nospace() << "result upload result code: " << code
                                     << " for no upload of the line, ignored";
         return;
@@ -280,7 +396,12 @@ void ResultUploadLine::onResult(Route route, int code, const QString &msg, int e
     mOpenSendTimer.stop();
 
     if (code != ReplyCode::Success) {
-        if (wasInFlight) {
+        if (wasInFlight && code == ReplyCode::Timeout && head.route != QuickQuestion) {
+            // The platform may have taken it all the same: the records say so before anything
+            // is sent again or the class hears of a failure.
+            mUncertainId = head.id;
+            checkHead(head);
+        } else if (wasInFlight) {
             failHead(head, code, msg, true);
         } else {
             // The end of the session counted it as failed already.
@@ -291,7 +412,14 @@ void ResultUploadLine::onResult(Route route, int code, const QString &msg, int e
         return;
     }
 
-    mQueue.removeAt(index);
+    taken(index, examRecordId, msg);
+}
+
+void ResultUploadLine::taken(int index, int examRecordId, const QString &msg)
+{
+    const Entry head = mQueue.takeAt(index);
+    if (mUncertainId == head.id)
+        mUncertainId = 0;
     mShownFailure.clear();
     mRetryTimer.stop();
     if (examRecordId > 0)
@@ -300,13 +428,66 @@ void ResultUploadLine::onResult(Route route, int code, const QString &msg, int e
     const int id = recordId(head.answering);
     qInfo().noquote().nospace() << "result upload done questionId: " << head.questionId
                                 << " examRecordId: " << id << " waiting: " << mQueue.size();
-    Q_EMIT upload_result(head.answering, head.questionId, code, msg, id);
-    Q_EMIT entry_result(head.id, code, msg);
+    Q_EMIT upload_result(head.answering, head.questionId, ReplyCode::Success, msg, id);
+    Q_EMIT entry_result(head.id, ReplyCode::Success, msg);
     sendHead();
+}
+
+void ResultUploadLine::checkHead(const Entry &head)
+{
+    mInFlight = true;
+    mChecking = true;
+    mSentId = head.id;
+    mSentClock.start();
+    qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
+                                << " timed out; asking the class's records examId: " << head.examId
+                                << " groupId: " << head.groupId;
+    if (head.route == Paper)
+        mPlatform->exams()->get_exam_his_detail(head.examId, head.groupId);
+    else
+        mPlatform->exams()->get_tiku_exam_his_detail(head.examId, head.groupId);
+}
+
+void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg)
+{
+    const int index = indexOf(mSentId);
+    if (!mChecking || index < 0 || mQueue.at(index).route != route)
+        return;
+    mChecking = false;
+    mInFlight = false;
+    const Entry head = mQueue.at(index);
+    if (code != ReplyCode::Success) {
+        // Still unknown: asked again before the next send.
+        qWarning().noquote().nospace() << "result upload records not read code: " << code << " msg: " << msg;
+        failHead(head, ReplyCode::Timeout, QStringLiteral("网络超时"), true);
+        return;
+    }
+    const QList<ExamRecord> &records =
+        route == Paper ? mPlatform->exams()->examRecords() : mPlatform->exams()->tikuExamRecords();
+    const int held = recordHolding(head, records, recordId(head.answering));
+    mUncertainId = 0;
+    if (held > 0) {
+        qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
+                                    << " is held by the platform in record " << held;
+        taken(index, held, QString());
+        return;
+    }
+    qWarning().noquote().nospace() << "result upload questionId: " << head.questionId
+                                   << " is not held by the platform; it goes again";
+    failHead(head, ReplyCode::Timeout, QStringLiteral("网络超时"), true);
 }
 
 void ResultUploadLine::onSessionEnded()
 {
+    if (mChecking) {
+        // No send is open; the entry stays uncertain and is asked about after the next login.
+        mChecking = false;
+        mInFlight = false;
+        const int index = indexOf(mSentId);
+        if (index >= 0)
+            failHead(mQueue.at(index), ReplyCode::SessionInvalid, QString(), false);
+        return;
+    }
     const int index = indexOf(mSentId);
     // Whether it is the last send's own answer that found the session gone: its connection ended.
     const QString ending = mPlatform ? mPlatform->sessionEndingPath() : QString();
@@ -327,7 +508,11 @@ void ResultUploadLine::onSessionEnded()
 
 void ResultUploadLine::onLogin()
 {
-    loadStored(currentTeacher());
+    const int teacher = currentTeacher();
+    if (teacher <= 0)
+        return;
+    mLoadedTeachers.remove(teacher);
+    loadStored(teacher);
     sendHead();
 }
 
@@ -376,44 +561,23 @@ int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
 void ResultUploadLine::save()
 {
     QMap<QString, QJsonArray> files;
-    for (const Entry &e : qAsConst(mQueue)) {
-        QJsonArray answers;
-        for (const StudentAnswer &a : e.answers)
-            answers.append(QJsonObject{{QStringLiteral("sid"), a.sid},
-                                       {QStringLiteral("answer"), a.answer},
-                                       {QStringLiteral("answerTime"), a.answerTime}});
-        QJsonObject o{{QStringLiteral("id"), QString::number(e.id)},
-                      {QStringLiteral("route"), QLatin1String(routeName(e.route))},
-                      {QStringLiteral("groupId"), e.groupId},
-                      {QStringLiteral("questionId"), e.questionId}};
-        if (e.route == QuickQuestion) {
-            o.insert(QStringLiteral("studentAnswerInfo"), e.answerInfo);
-            o.insert(QStringLiteral("course"), e.course);
-            o.insert(QStringLiteral("uploadTime"), e.uploadTime);
-            o.insert(QStringLiteral("rightAnswer"), e.rightAnswer);
-            o.insert(QStringLiteral("teacherId"), e.teacherSid);
-            o.insert(QStringLiteral("lesson"), e.lesson);
-        } else {
-            o.insert(QStringLiteral("answering"), answeringKey(e.answering));
-            o.insert(QStringLiteral("examRecordId"), recordId(e.answering));
-            o.insert(QStringLiteral("examId"), e.examId);
-            o.insert(QStringLiteral("lastRecordData"), e.lastRecordData);
-            o.insert(QStringLiteral("answers"), answers);
-        }
-        files[fileKey(e.teacher, e.groupId)].append(o);
-    }
+    for (const Entry &e : qAsConst(mQueue))
+        files[fileKey(e.teacher, e.groupId)].append(
+            entryJson(e, answeringKey(e.answering), recordId(e.answering)));
 
     const QString dir = folder();
-    if (!files.isEmpty() && !QDir().mkpath(dir))
+    if (!files.isEmpty() && !QDir().mkpath(dir)) {
         qWarning().noquote() << QStringLiteral("result upload folder not made: ") + dir;
+        tellNotStored(dir);
+    }
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QJsonObject document{{QStringLiteral("format"), kFileFormat},
-                                   {QStringLiteral("entries"), it.value()}};
-        const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        const QByteArray bytes = fileBytes(it.value());
         // Replaced whole: a program ended mid-write leaves the last complete file.
         QSaveFile file(dir + QLatin1Char('/') + it.key() + QStringLiteral(".json"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             qWarning().noquote() << QStringLiteral("result upload not stored: ") + file.fileName();
+            tellNotStored(file.fileName());
+        }
     }
     for (const QString &key : qAsConst(mFiles)) {
         if (!files.contains(key))
@@ -424,61 +588,75 @@ void ResultUploadLine::save()
 
 void ResultUploadLine::loadStored(int teacher)
 {
+    if (teacher <= 0)
+        return;
     mLoadedTeachers.insert(teacher);
     int added = 0;
-    // The entries queued while nobody was logged in are this teacher's.
-    if (teacher != 0) {
-        for (Entry &e : mQueue) {
-            if (e.teacher == 0) {
-                e.teacher = teacher;
-                ++added;
-            }
-        }
-    }
+    bool read = false;
     const QDir dir(folder());
-    QStringList patterns{QStringLiteral("0_*.json")};
-    if (teacher != 0)
-        patterns << QStringLiteral("%1_*.json").arg(teacher);
-    for (const QString &name : dir.entryList(patterns, QDir::Files, QDir::Name)) {
+    // The results of nobody's session: no teacher may send them.
+    for (const QString &name : dir.entryList({QStringLiteral("0_*.json")}, QDir::Files, QDir::Name)) {
+        qWarning().noquote() << QStringLiteral("result upload file of no teacher kept aside: ") +
+                                    dir.filePath(name);
+        keepFileAside(dir.filePath(name));
+    }
+    for (const QString &name :
+         dir.entryList({QStringLiteral("%1_*.json").arg(teacher)}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             qWarning().noquote() << QStringLiteral("result upload file not readable: ") + file.fileName();
+            tellKeptAside();
             continue;
         }
         const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
-        if (document.value(QStringLiteral("format")).toInt() != kFileFormat) {
+        file.close();
+        if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
+            !document.value(QStringLiteral("entries")).isArray()) {
             qWarning().noquote() << QStringLiteral("result upload file of no known format kept aside: ") +
                                         file.fileName();
+            keepFileAside(file.fileName());
             continue;
         }
-        const int fileTeacher = name.section(QLatin1Char('_'), 0, 0).toInt();
+        // Read: written anew from the line, or removed once its entries have gone.
+        const QString key = name.chopped(5);
+        mFiles.insert(key);
+        read = true;
+        QJsonArray damaged;
         for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
             const QJsonObject o = value.toObject();
             Entry e;
-            bool numeric = false;
-            e.id = o.value(QStringLiteral("id")).toString().toLongLong(&numeric);
-            if (!numeric || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) || contains(e.id))
+            e.id = numberOf(o.value(QStringLiteral("id")));
+            e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
+            if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) ||
+                e.groupId <= 0) {
+                qWarning().noquote().nospace()
+                    << "result upload entry of no id, route or class kept aside from " << file.fileName()
+                    << ": " << QJsonDocument(o).toJson(QJsonDocument::Compact).left(300);
+                damaged.append(value);
                 continue;
-            e.teacher = fileTeacher != 0 ? fileTeacher : teacher;
-            e.groupId = o.value(QStringLiteral("groupId")).toInt();
-            e.questionId = o.value(QStringLiteral("questionId")).toInt();
+            }
+            if (contains(e.id))
+                continue;
+            e.teacher = teacher;
+            e.questionId = int(numberOf(o.value(QStringLiteral("questionId"))));
             if (e.route == QuickQuestion) {
                 e.answerInfo = o.value(QStringLiteral("studentAnswerInfo")).toString();
                 e.course = o.value(QStringLiteral("course")).toString();
                 e.uploadTime = o.value(QStringLiteral("uploadTime")).toString();
                 e.rightAnswer = o.value(QStringLiteral("rightAnswer")).toString();
-                e.teacherSid = o.value(QStringLiteral("teacherId")).toInt();
-                e.lesson = o.value(QStringLiteral("lesson")).toInt();
+                e.teacherSid = int(numberOf(o.value(QStringLiteral("teacherId"))));
+                e.lesson = int(numberOf(o.value(QStringLiteral("lesson"))));
             } else {
                 e.answering = answeringOfKey(o.value(QStringLiteral("answering")).toString(),
-                                             o.value(QStringLiteral("examRecordId")).toInt(-1));
-                e.examId = o.value(QStringLiteral("examId")).toInt();
-                e.lastRecordData = o.value(QStringLiteral("lastRecordData")).toInt();
+                                             int(numberOf(o.value(QStringLiteral("examRecordId")), -1)));
+                e.examId = int(numberOf(o.value(QStringLiteral("examId"))));
+                e.lastRecordData = int(numberOf(o.value(QStringLiteral("lastRecordData"))));
                 for (const QJsonValue &a : o.value(QStringLiteral("answers")).toArray()) {
+                    const QJsonObject ao = a.toObject();
                     StudentAnswer answer;
-                    answer.sid = a.toObject().value(QStringLiteral("sid")).toInt();
-                    answer.answer = a.toObject().value(QStringLiteral("answer")).toString();
-                    answer.answerTime = a.toObject().value(QStringLiteral("answerTime")).toInt();
+                    answer.sid = int(numberOf(ao.value(QStringLiteral("sid"))));
+                    answer.answer = ao.value(QStringLiteral("answer")).toString();
+                    answer.answerTime = int(numberOf(ao.value(QStringLiteral("answerTime"))));
                     e.answers.append(answer);
                 }
             }
@@ -486,13 +664,87 @@ void ResultUploadLine::loadStored(int teacher)
             mQueue.append(e);
             ++added;
         }
+        if (!damaged.isEmpty()) {
+            keepAside(damaged, key);
+            tellKeptAside();
+        }
     }
-    if (added == 0)
+    if (!read)
         return;
     std::stable_sort(mQueue.begin(), mQueue.end(),
                      [](const Entry &a, const Entry &b) { return a.id < b.id; });
     qInfo().noquote().nospace() << "result upload took " << added
                                 << " stored uploads, waiting: " << mQueue.size();
-    // The entries of nobody now belong to this teacher's files.
+    // Every file read is written anew from the line, or removed.
     save();
+}
+
+// ---- Kept aside -----------------------------------------------------------------------------------
+
+QString ResultUploadLine::keptPath(const QString &origin) const
+{
+    // Saves write "<teacher>_<class>.json" beside the folder, never into it; the stamp and the
+    // count keep two results kept in one second apart.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+    const QString base = keptFolder() + QLatin1Char('/') + origin + QLatin1Char('-') + stamp;
+    QString path = base + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QStringLiteral("-%1.json").arg(n);
+    return path;
+}
+
+void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origin)
+{
+    if (!QDir().mkpath(keptFolder())) {
+        qWarning().noquote() << QStringLiteral("result upload folder not made: ") + keptFolder();
+        tellNotStored(keptFolder());
+        return;
+    }
+    const QByteArray bytes = fileBytes(entries);
+    QSaveFile file(keptPath(origin));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << QStringLiteral("result upload not kept: ") + file.fileName();
+        tellNotStored(file.fileName());
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("result upload entries kept aside in ") + file.fileName();
+    tellKeptAside();
+}
+
+void ResultUploadLine::keepFileAside(const QString &path)
+{
+    const QString origin = QFileInfo(path).completeBaseName();
+    const QString target = keptPath(origin);
+    if (!QDir().mkpath(keptFolder()) || !QFile::rename(path, target)) {
+        qWarning().noquote() << QStringLiteral("result upload file not moved aside: ") + path;
+        tellNotStored(path);
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("result upload file kept aside as ") + target;
+    tellKeptAside();
+}
+
+void ResultUploadLine::tellKeptAside()
+{
+    if (mToldKeptAside)
+        return;
+    mToldKeptAside = true;
+    const QString text =
+        QStringLiteral("有答题结果缺少教师或班级，或已损坏，无法上传。\n已另存到：%1").arg(keptFolder());
+    QTimer::singleShot(0, this, [text] {
+        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
+    });
+}
+
+void ResultUploadLine::tellNotStored(const QString &what)
+{
+    if (mToldNotStored)
+        return;
+    mToldNotStored = true;
+    const QString text =
+        QStringLiteral("答题结果无法保存到本机（%1），请检查数据存储路径；程序退出前未上传的结果将丢失")
+            .arg(what);
+    QTimer::singleShot(0, this, [text] {
+        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
+    });
 }

@@ -14,6 +14,8 @@
 
 #include <chrono>
 
+class QJsonArray;
+
 class PlatMgr;
 
 // The upload line of class results: a quick question's answers and each question's answers of a
@@ -27,21 +29,33 @@ class PlatMgr;
 // in flight, every reply belongs to it, and an answering's later entries carry the record id that
 // its first entry's reply gave, also when they were queued before that reply came.
 //
+// Whose results: an entry carries the teacher (platform user id) and the class of the run that
+// took it, stamped by the caller when the run starts (teacher() gives the session's teacher), and
+// goes out only in that teacher's session, whoever logs in meanwhile. An entry without a teacher
+// or without a class is never sent under anyone: it is kept aside (below) and the teacher is told.
+//
 // Nothing is lost: an entry is written to the data directory before it is first sent, in
-// "uploads/<teacher>_<class>.json" (the platform user id of the session it was queued in, 0 when
-// nobody was logged in, and the class id), each file replaced whole. It leaves the file only once
-// the platform has taken it. After every login the files of that teacher (and of nobody) are read
-// again, so that a program ended with uploads waiting sends them after its next login; entries of
-// another teacher wait for that teacher's session.
+// "uploads/<teacher>_<class>.json", each file replaced whole. It leaves the file only once the
+// platform has taken it. After every login the files of that teacher are read again, so that a
+// program ended with uploads waiting sends them after its next login; every file read is then
+// rewritten from the line or removed. What cannot be sent (a file of no teacher, a file of no
+// known format, an entry without a route or a class) is moved to "uploads/kept/", under a name
+// that no save writes, logged, and the teacher is told once; so is a result that cannot be stored.
+// Numbers written as text and routes in another case are read as what they say.
 //
 // One upload in flight: an entry goes again only once the connection of its last send has ended
 // (answered, failed or timed out). When the session ends under a send, its answer may still come:
 // the entry waits for it, at most the cloud client's reply time-out after the send. What the line
-// cannot prevent: the platform takes no idempotency key, so a send that the platform processed but
-// whose answer was lost (a time-out, a cut connection) is sent once more and may be saved twice.
+// cannot prevent: the platform takes no idempotency key. A class test's send that timed out is
+// therefore not repeated blindly: the class's records of the paper are asked first, and an entry
+// they hold (its question with the same answers, in its answering's record) counts as taken, with
+// that record's id; only one they do not hold goes again. A quick question's save has no such
+// record to ask: a save the platform processed but whose answer was lost is sent once more and
+// may be saved twice.
 //
-// One line serves the whole program (instance(), made on first use). No window owns it: a
-// processor may be deleted while its answers wait (a logout closes the quiz windows, the panel
+// One line serves the whole program (instance(); the program makes it at start-up, so that it
+// hears every login and sends what an earlier run left within seconds of it). No window owns it:
+// a processor may be deleted while its answers wait (a logout closes the quiz windows, the panel
 // drops the paper processor after a pre-check login); they are sent all the same.
 //
 // Failures: the platform's message is shown in a self-closing warning box ("警告"), once per entry
@@ -60,7 +74,10 @@ class PlatMgr;
 //                 if (answering == mAnswering && code == 0)
 //                     mRecord.examRecordId = recordId;
 //             });
-//     line->enqueue({ResultUploadLine::Paper, mAnswering, groupId, examId, questionId, answers, last});
+//     ResultUploadLine::Entry entry{ResultUploadLine::Paper, mAnswering, groupId, examId, questionId,
+//                                   answers, last};
+//     entry.teacher = mTeacher;                     // line->teacher() when the run started
+//     line->enqueue(entry);
 class ResultUploadLine : public QObject
 {
     Q_OBJECT
@@ -95,11 +112,16 @@ public:
         int teacherSid = 0;
         int lesson = 0;
 
-        // Set by the line: the handle enqueue() returned, and the platform user id of the session
-        // the entry was queued in (0: none; the next teacher to log in takes it).
-        qint64 id = 0;
+        // The platform user id of the teacher whose run took the entry, stamped when the run
+        // started (0: nobody was logged in; the entry is kept aside, never sent).
         int teacher = 0;
+        // Set by the line: the handle enqueue() returned.
+        qint64 id = 0;
     };
+
+    // The code of upload_result() and entry_result() for an entry kept aside: it has no teacher
+    // or no class and is never sent.
+    static constexpr int KeptAside = -100;
 
     // The program's line, over PlatMgr::instance().
     static ResultUploadLine *instance();
@@ -114,8 +136,12 @@ public:
     // The record id the answering's next upload names; -1 while there is none.
     int recordId(int answering) const;
 
+    // The teacher of the session in use, 0 when nobody is logged in: the stamp of a run starting.
+    int teacher() const;
+
     // Writes the entry to its file, queues it behind the entries queued before and returns its
-    // handle; a failed first entry goes again now.
+    // handle; a failed first entry goes again now. An entry without a teacher or a class is kept
+    // aside instead and its result (KeptAside) follows from the event loop.
     qint64 enqueue(const Entry &entry);
     // Whether the entry is still waiting for the platform to take it.
     bool contains(qint64 id) const;
@@ -133,8 +159,9 @@ public:
     // How long a failed head waits before it goes again (30 s).
     void setRetryInterval(std::chrono::milliseconds interval);
 
-    // The folder of the stored entries: "<data>/uploads".
+    // The folder of the stored entries: "<data>/uploads"; what cannot be sent goes to its "kept".
     static QString folder();
+    static QString keptFolder();
 
 Q_SIGNALS:
     // One upload's outcome: code 0 when the platform has the entry (it leaves the line), else the
@@ -152,14 +179,29 @@ private:
     int indexOf(qint64 id) const;
     void sendHead();
     void onResult(Route route, int code, const QString &msg, int examRecordId);
+    // The entry at `index` is the platform's: it leaves the line.
+    void taken(int index, int examRecordId, const QString &msg);
+    // Asks the class's records whether the head's timed-out send was taken.
+    void checkHead(const Entry &head);
+    void onCheckResult(Route route, int code, const QString &msg);
     void onSessionEnded();
     void onLogin();
     void failHead(const Entry &head, int code, const QString &msg, bool show);
 
     // Storage: every file the queue's entries belong to written anew, the emptied ones removed.
     void save();
-    // Reads the files of the teacher and of nobody, adding the entries not yet queued.
+    // Reads the files of the teacher, adding the entries not yet queued; the files of nobody and
+    // what cannot be read are kept aside.
     void loadStored(int teacher);
+    // Writes entries (as stored) under "kept/", named after where they came from.
+    void keepAside(const QJsonArray &entries, const QString &origin);
+    // Moves a whole stored file there.
+    void keepFileAside(const QString &path);
+    QString keptPath(const QString &origin) const;
+    // The teacher hears once per session that results were kept aside, or once that results
+    // cannot be stored; from the event loop, never inside the line's own work.
+    void tellKeptAside();
+    void tellNotStored(const QString &what);
     QString answeringKey(int answering) const;
     int answeringOfKey(const QString &key, int storedRecordId);
 
@@ -171,6 +213,9 @@ private:
     // The connection of the last send may still be open (the session ended under it) until its
     // answer comes or the cloud client's reply time-out has passed since the send.
     bool mSendOpen = false;
+    // The entry whose last send timed out: asked about before it goes again; a check is under way.
+    qint64 mUncertainId = 0;
+    bool mChecking = false;
     QElapsedTimer mSentClock;
     // The failure message already shown for the head.
     QString mShownFailure;
@@ -185,4 +230,6 @@ private:
     // The files written last time, "<teacher>_<class>", and the teachers whose files were read.
     QSet<QString> mFiles;
     QSet<int> mLoadedTeachers;
+    bool mToldKeptAside = false;
+    bool mToldNotStored = false;
 };

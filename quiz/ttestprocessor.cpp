@@ -351,6 +351,10 @@ void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
         }
         return;
     }
+    // Without a teacher or a class at the question's start the answers were kept aside (the line
+    // told the teacher): there is nothing to send again.
+    if (code == ResultUploadLine::KeptAside)
+        return;
     // The line showed the failure (a session that ended is the login window's to tell); the
     // teacher may send again.
     qWarning().noquote() << QStringLiteral("TTestProcessor: upload failed ") + QString::number(code) +

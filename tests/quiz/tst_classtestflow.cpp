@@ -487,6 +487,65 @@ private Q_SLOTS:
         closeAndSettle(*flow);
         QCOMPARE(station().commands().size(), heardBefore + (kind == int(Step::Started) ? 2 : 1));
     }
+
+    // The session ends between two questions of a run (the panel forgets the class on a logout)
+    // and another teacher logs in: the next question keeps the run's teacher, class and record.
+    // Nothing goes out under class 0 or in the other teacher's session; the first teacher's next
+    // login sends it into the record its first question made.
+    void sessionLostKeepsTeacherAndClass()
+    {
+        const auto flow = makeFlow({question(711, ExamRunQuestion::SingleChoice, QStringLiteral("A")),
+                                    question(712, ExamRunQuestion::SingleChoice, QStringLiteral("B"))},
+                                   ExamRecord(), ResultUploadLine::QuestionBank);
+        QObject scope;
+        connect(&line(), &ResultUploadLine::upload_result, &scope,
+                [&](int answering, int, int code, const QString &msg, int recordId) {
+                    flow->uploadResult(answering, code, msg, recordId);
+                });
+        const QString path = QStringLiteral("/tiku/exam/answer.htm");
+        mRig->platform.clearRequests();
+        PlatMgr *mgr = PlatMgr::instance();
+        const int teacher = mgr->teacherUserId();
+        QCOMPARE(int(flow->start(false).kind), int(Step::Started));
+        QVERIFY(heard(1));
+        answerThroughStation(*flow, 0, {{FakeStation::cardId(0), "A"}});
+        QCOMPARE(int(flow->end(true).kind), int(End::Queued));
+        QTRY_VERIFY_WITH_TIMEOUT(flow->record().examRecordId > 0, 10000);
+        const int recordId = flow->record().examRecordId;
+
+        mgr->logout();
+        ClassContext::instance()->reset();
+        QSignalSpy login(mgr, &PlatMgr::login_result);
+        mgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher),
+                   QString::fromLatin1(FakePlatform::kPassword));
+        QVERIFY(login.wait(20000));
+        QCOMPARE(login.first().at(0).toInt(), 0);
+        QVERIFY(mgr->teacherUserId() != teacher);
+
+        QCOMPARE(int(flow->finish(0, QString()).kind), int(Step::Started));
+        QVERIFY(heard(3));
+        answerThroughStation(*flow, 0, {{FakeStation::cardId(1), "B"}});
+        QCOMPARE(int(flow->end(true).kind), int(End::Queued));
+        const ResultUploadLine::Entry entry = line().pending().value(0);
+        QCOMPARE(entry.questionId, 712);
+        QCOMPARE(entry.groupId, 101);
+        QCOMPARE(entry.teacher, teacher);
+        QTest::qWait(1500);
+        QCOMPARE(mRig->platform.requests(FakePlatform::Platform, path).size(), 1);
+
+        mgr->logout();
+        QVERIFY(mRig->login());
+        QVERIFY(chooseSampleClass());
+        QTRY_VERIFY_WITH_TIMEOUT(line().pending().isEmpty(), 10000);
+        const QList<FakePlatform::Request> sent = mRig->platform.requests(FakePlatform::Platform, path);
+        QCOMPARE(sent.size(), 2);
+        for (const FakePlatform::Request &r : sent)
+            QCOMPARE(r.value(QStringLiteral("groupId")), QStringLiteral("101"));
+        QCOMPARE(sent.last().value(QStringLiteral("examRecordId")), QString::number(recordId));
+        QCOMPARE(flow->record().examRecordId, recordId);
+        QVERIFY(mRig->loadClassData());
+        closeAndSettle(*flow);
+    }
 };
 
 QTEST_MAIN(TestClassTestFlow)

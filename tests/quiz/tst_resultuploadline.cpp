@@ -15,6 +15,7 @@
 #include "quiz/resultuploadline.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -108,8 +110,63 @@ private Q_SLOTS:
     void newLoginWaitsForTheOpenSend();
     void quickQuestionThroughAnInvalidSession();
     void storedAndSentAfterARestart();
+    void storedSentSoonAfterLogin();
+    void otherTeacherSendsNothing();
+    void noTeacherOrClassKeptAside_data();
+    void noTeacherOrClassKeptAside();
+    void damagedStoredFiles_data();
+    void damagedStoredFiles();
+    void folderNotMade();
+    void timedOutAnswerAskedFirst_data();
+    void timedOutAnswerAskedFirst();
 
 private:
+    // Queued as a run of the logged-in teacher queues it: stamped with that teacher.
+    qint64 enqueue(ResultUploadLine::Entry e)
+    {
+        e.teacher = mMgr->loggedIn() ? mMgr->teacherUserId() : 0;
+        return mLine->enqueue(e);
+    }
+    // Writes a stored file of the line as an earlier run (or something else) left it.
+    static void writeStored(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(ResultUploadLine::folder());
+        QFile file(ResultUploadLine::folder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The files kept aside, with their content.
+    static QMap<QString, QByteArray> keptFiles()
+    {
+        QMap<QString, QByteArray> out;
+        const QDir dir(ResultUploadLine::keptFolder());
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                out.insert(name, file.readAll());
+        }
+        return out;
+    }
+    // The stored form of a quick question's result of class 101 (its id given) and of a paper
+    // question.
+    static QJsonObject storedQuick(const QJsonValue &id, int questionId)
+    {
+        return QJsonObject{{"id", id},
+                           {"route", "quickQuestion"},
+                           {"groupId", 101},
+                           {"questionId", questionId},
+                           {"studentAnswerInfo", quickEntry(questionId).answerInfo},
+                           {"course", "英语"},
+                           {"uploadTime", "2024-03-05 10:00:00"},
+                           {"rightAnswer", "A"},
+                           {"teacherId", 0},
+                           {"lesson", 3}};
+    }
+    static QByteArray storedFile(const QJsonArray &entries)
+    {
+        return QJsonDocument(QJsonObject{{"format", 1}, {"entries", entries}}).toJson();
+    }
+
     // The stored files of the line, by name, with their entries' question ids in order.
     QMap<QString, QStringList> storedFiles() const;
     QList<FakePlatform::Request> quickSaves() const
@@ -159,6 +216,7 @@ void TestResultUploadLine::cleanup()
     mBoxes.reset();
     mPlatform.reset();
     // Each test starts with nothing stored.
+    QFile::remove(ResultUploadLine::folder());
     QDir(ResultUploadLine::folder()).removeRecursively();
 }
 
@@ -205,9 +263,9 @@ void TestResultUploadLine::newAnsweringInOrder()
     });
 
     const int answering = mLine->openAnswering(-1);
-    mLine->enqueue(entryOf(r, answering, 30101));
-    mLine->enqueue(entryOf(r, answering, 30102));
-    mLine->enqueue(entryOf(r, answering, 30103, 1));
+    enqueue(entryOf(r, answering, 30101));
+    enqueue(entryOf(r, answering, 30102));
+    enqueue(entryOf(r, answering, 30103, 1));
     QCOMPARE(mLine->pending().size(), 3);
 
     QTRY_COMPARE_WITH_TIMEOUT(results.count(), 3, 10000);
@@ -238,12 +296,12 @@ void TestResultUploadLine::recordIdsPerAnswering()
     QCOMPARE(mLine->recordId(continued), 57);
     QCOMPARE(mLine->recordId(fresh), -1);
 
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, first, 1));
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, first, 2));
-    mLine->enqueue(entryOf(ResultUploadLine::QuestionBank, continued, 3));
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, fresh, 4));
-    mLine->enqueue(entryOf(ResultUploadLine::QuestionBank, continued, 5));
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, fresh, 6, 1));
+    enqueue(entryOf(ResultUploadLine::Paper, first, 1));
+    enqueue(entryOf(ResultUploadLine::Paper, first, 2));
+    enqueue(entryOf(ResultUploadLine::QuestionBank, continued, 3));
+    enqueue(entryOf(ResultUploadLine::Paper, fresh, 4));
+    enqueue(entryOf(ResultUploadLine::QuestionBank, continued, 5));
+    enqueue(entryOf(ResultUploadLine::Paper, fresh, 6, 1));
 
     QTRY_COMPARE_WITH_TIMEOUT(results.count(), 6, 10000);
     QCOMPARE(summary(mPlatform->savedAnswers()),
@@ -272,10 +330,10 @@ void TestResultUploadLine::slowFirstReply()
 
     const int answering = mLine->openAnswering(-1);
     clock.start();
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
     QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 5000);
     mPlatform->clearFaults();
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
     QVERIFY(mLine->inFlight());
 
     QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
@@ -294,7 +352,7 @@ void TestResultUploadLine::failedEntryStaysFirst()
     QSignalSpy results(mLine.get(), &ResultUploadLine::upload_result);
     const int answering = mLine->openAnswering(-1);
 
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
     QVERIFY(mBoxes->waitForBoxes(1, 10000));
     QCOMPARE(mBoxes->last().title, QStringLiteral("警告"));
     QCOMPARE(mBoxes->last().message, QStringLiteral("服务器错误"));
@@ -306,8 +364,8 @@ void TestResultUploadLine::failedEntryStaysFirst()
     QVERIFY(!mLine->inFlight());
 
     // The next entry brings the failed one out again, and waits behind it.
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30102));
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30103, 1));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30102));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30103, 1));
     QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
     QCOMPARE(summary(uploads()), QStringList({"30101/-/0", "30101/-/0"}));
     QCOMPARE(mLine->pending().first().questionId, 30101);
@@ -344,8 +402,8 @@ void TestResultUploadLine::sessionEndsInFlight()
     QSignalSpy results(mLine.get(), &ResultUploadLine::upload_result);
     const int answering = mLine->openAnswering(-1);
 
-    mLine->enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880101));
-    mLine->enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880102, 1));
+    enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880101));
+    enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880102, 1));
     QVERIFY(invalid.wait(5000));
     QCOMPARE(results.count(), 1);
     QCOMPARE(results.first().at(1).toInt(), 880101);
@@ -373,8 +431,8 @@ void TestResultUploadLine::answerAfterLogoutBelongsToHead()
     mPlatform->setDelay(FakePlatform::Platform, kPaperPath, 1000);
     QSignalSpy results(mLine.get(), &ResultUploadLine::upload_result);
     const int answering = mLine->openAnswering(-1);
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
     QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 5000);
 
     mMgr->logout();
@@ -405,7 +463,7 @@ void TestResultUploadLine::ownerDeletedWithEntriesQueued()
                     ownerRecordId = id;
             });
     for (int q = 1; q <= 3; ++q)
-        mLine->enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880100 + q, q == 3));
+        enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880100 + q, q == 3));
     delete owner;
 
     QTRY_COMPARE_WITH_TIMEOUT(mPlatform->savedAnswers().size(), 3, 10000);
@@ -421,7 +479,7 @@ void TestResultUploadLine::newLoginWaitsForTheOpenSend()
 {
     mPlatform->setDelay(FakePlatform::Platform, kPaperPath, 1500);
     const int answering = mLine->openAnswering(-1);
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
     QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 5000);
 
     mMgr->logout();
@@ -442,7 +500,7 @@ void TestResultUploadLine::quickQuestionThroughAnInvalidSession()
     mLine->setRetryInterval(1h);
     mPlatform->setStatus(FakePlatform::CmdClient, kSavePath, 502);
     QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
-    const qint64 id = mLine->enqueue(quickEntry(7));
+    const qint64 id = enqueue(quickEntry(7));
     QVERIFY(results.wait(10000));
     QVERIFY(results.last().at(1).toInt() != 0);
     QVERIFY(mLine->contains(id));
@@ -485,16 +543,16 @@ void TestResultUploadLine::storedAndSentAfterARestart()
     });
     QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
     const int answering = mLine->openAnswering(-1);
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
     QVERIFY(results.wait(10000));
     QCOMPARE(results.last().at(1).toInt(), 0);
     QCOMPARE(mLine->recordId(answering), 7001);
 
     mPlatform->setStatus(FakePlatform::CmdClient, kSavePath, 502);
-    mLine->enqueue(quickEntry(8));
+    enqueue(quickEntry(8));
     QVERIFY(results.wait(10000));
     QCOMPARE(storedAtFirstSend, QStringList{"8"});
-    mLine->enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!mLine->inFlight(), 10000);
     const QString file = QStringLiteral("%1_101.json").arg(mMgr->teacherUserId());
     QCOMPARE(storedFiles(), (QMap<QString, QStringList>{{file, {"8", "30102"}}}));
@@ -522,6 +580,285 @@ void TestResultUploadLine::storedAndSentAfterARestart()
     QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
     QCOMPARE(order, QStringList({"8", "30102"}));
     QVERIFY(storedFiles().isEmpty());
+}
+
+// An earlier run left a result of this teacher: a line made before the login (as the program makes
+// it at start-up, with no quiz window) sends it within seconds of the login, and removes the file.
+void TestResultUploadLine::storedSentSoonAfterLogin()
+{
+    const int teacher = mMgr->teacherUserId();
+    mLine.reset();
+    mMgr->logout();
+    const QString name = QStringLiteral("%1_101.json").arg(teacher);
+    writeStored(name, storedFile({storedQuick("1700000000000001", 41)}));
+    mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    QTest::qWait(200);
+    QVERIFY(quickSaves().isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(login());
+    QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), 1, 10000);
+    qInfo().noquote()
+        << QStringLiteral("stored result sent %1 ms after the login began").arg(clock.elapsed());
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(quickSaves().first().value(QStringLiteral("questionId")), QStringLiteral("41"));
+    QCOMPARE(quickSaves().first().value(QStringLiteral("groupId")), QStringLiteral("101"));
+    QTRY_VERIFY(mLine->pending().isEmpty());
+    QVERIFY(storedFiles().isEmpty());
+}
+
+// A teacher's results wait for that teacher: another teacher's session sends none of them, the
+// first teacher's next session does.
+void TestResultUploadLine::otherTeacherSendsNothing()
+{
+    mLine->setRetryInterval(100ms);
+    const int teacher = mMgr->teacherUserId();
+    mMgr->logout();
+    ResultUploadLine::Entry e = quickEntry(51);
+    e.teacher = teacher;
+    mLine->enqueue(e);
+
+    QSignalSpy result(mMgr.get(), &PlatMgr::login_result);
+    mMgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher),
+                QString::fromLatin1(FakePlatform::kPassword));
+    QVERIFY(result.wait(5000));
+    QCOMPARE(result.first().at(0).toInt(), 0);
+    QVERIFY(mMgr->teacherUserId() != teacher);
+    QTest::qWait(1000);
+    QVERIFY(quickSaves().isEmpty());
+    QCOMPARE(mLine->pending().size(), 1);
+
+    mMgr->logout();
+    QVERIFY(login());
+    QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), 1, 10000);
+    QTRY_VERIFY(mLine->pending().isEmpty());
+}
+
+// A result taken with nobody logged in, or without a class, is never sent under anyone: it is kept
+// aside at once, says so in its result, and the teacher is told once. A file of nobody's results
+// left by an earlier run is moved aside at the next login, unsent, and never read again.
+void TestResultUploadLine::noTeacherOrClassKeptAside_data()
+{
+    QTest::addColumn<bool>("teacher");
+    QTest::addColumn<int>("groupId");
+    QTest::newRow("no teacher") << false << 101;
+    QTest::newRow("no class") << true << 0;
+    QTest::newRow("neither") << false << 0;
+}
+void TestResultUploadLine::noTeacherOrClassKeptAside()
+{
+    QFETCH(bool, teacher);
+    QFETCH(int, groupId);
+    writeStored(QStringLiteral("0_102.json"), storedFile({storedQuick("1700000000000002", 61)}));
+    QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
+    ResultUploadLine::Entry e = quickEntry(62);
+    e.groupId = groupId;
+    e.teacher = teacher ? mMgr->teacherUserId() : 0;
+    const qint64 id = mLine->enqueue(e);
+    QVERIFY(!mLine->contains(id));
+    QVERIFY(results.wait(5000));
+    QCOMPARE(results.first().at(0).toLongLong(), id);
+    QCOMPARE(results.first().at(1).toInt(), ResultUploadLine::KeptAside);
+
+    // The teacher's next logins: nothing of nobody's goes out, and nothing is lost.
+    for (int round = 0; round < 2; ++round) {
+        mMgr->logout();
+        QVERIFY(login());
+        QTest::qWait(500);
+    }
+    QVERIFY(quickSaves().isEmpty());
+    QVERIFY(storedFiles().isEmpty());
+    const QMap<QString, QByteArray> kept = keptFiles();
+    QCOMPARE(kept.size(), 2);
+    QString all;
+    for (const QByteArray &bytes : kept)
+        all += QString::fromUtf8(bytes);
+    all.remove(QLatin1Char(' '));
+    QVERIFY(all.contains(QStringLiteral("\"questionId\":61")));
+    QVERIFY(all.contains(QStringLiteral("\"questionId\":62")));
+    // Told, once per session at most, whatever was kept.
+    QVERIFY(mBoxes->count() >= 1);
+    QVERIFY(mBoxes->count() <= 3);
+    QVERIFY(mBoxes->last().message.contains(QStringLiteral("无法上传")));
+}
+
+// Stored files as damage leaves them: numbers as text, ids as numbers and routes in another case
+// are read as what they say; an entry without a class or a route, a file that is no JSON or of
+// another format are moved aside under a new name (never overwritten by the next save) and the
+// teacher is told; nothing goes out under class 0, nothing is dropped without a trace.
+void TestResultUploadLine::damagedStoredFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("sent");    // "questionId/groupId" of the saves, in order
+    QTest::addColumn<int>("kept");            // files kept aside
+    QTest::addColumn<QByteArray>("keptText"); // in the kept file; empty: the whole file moved as it was
+    QTest::addColumn<bool>("told");
+
+    QJsonObject numberId = storedQuick(1700000000000003.0, 71);
+    QJsonObject upperRoute = storedQuick("1700000000000004", 72);
+    upperRoute.insert("route", "QuickQuestion");
+    QJsonObject textClass = storedQuick("1700000000000005", 73);
+    textClass.insert("groupId", "101");
+    textClass.insert("lesson", "3");
+    QJsonObject noClass = storedQuick("1700000000000006", 74);
+    noClass.remove("groupId");
+    QJsonObject badRoute = storedQuick("1700000000000007", 75);
+    badRoute.insert("route", "somewhere");
+
+    const QByteArray whole;
+    QTest::newRow("id as number") << storedFile({numberId}) << QStringList{"71/101"} << 0 << whole << false;
+    QTest::newRow("route in another case")
+        << storedFile({upperRoute}) << QStringList{"72/101"} << 0 << whole << false;
+    QTest::newRow("class as text") << storedFile({textClass}) << QStringList{"73/101"} << 0 << whole << false;
+    QTest::newRow("no class") << storedFile({noClass, numberId}) << QStringList{"71/101"} << 1
+                              << QByteArray("\"questionId\":74") << true;
+    QTest::newRow("unknown route") << storedFile({badRoute}) << QStringList() << 1
+                                   << QByteArray("\"questionId\":75") << true;
+    QTest::newRow("not JSON") << QByteArray("{\"format\":1,\"entries\":[{\"id\":") << QStringList() << 1
+                              << whole << true;
+    QTest::newRow("other format")
+        << QJsonDocument(QJsonObject{{"format", 2}, {"entries", QJsonArray{numberId}}}).toJson()
+        << QStringList() << 1 << whole << true;
+}
+void TestResultUploadLine::damagedStoredFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, sent);
+    QFETCH(int, kept);
+    QFETCH(QByteArray, keptText);
+    QFETCH(bool, told);
+    const QString name = QStringLiteral("%1_101.json").arg(mMgr->teacherUserId());
+    writeStored(name, content);
+    mMgr->logout();
+    QVERIFY(login());
+    QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), sent.size(), 10000);
+    // A result of this run goes into the same name as the damaged file did.
+    mPlatform->setStatus(FakePlatform::CmdClient, kSavePath, 502);
+    QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
+    enqueue(quickEntry(79));
+    QVERIFY(results.wait(5000));
+    QTest::qWait(200);
+
+    QStringList seen;
+    for (const FakePlatform::Request &r : quickSaves()) {
+        if (r.value(QStringLiteral("questionId")) != QLatin1String("79"))
+            seen << r.value(QStringLiteral("questionId")) + QLatin1Char('/') +
+                        r.value(QStringLiteral("groupId"));
+    }
+    QCOMPARE(seen, sent);
+    QCOMPARE(storedFiles(), (QMap<QString, QStringList>{{name, {"79"}}}));
+    const QMap<QString, QByteArray> keptNow = keptFiles();
+    QCOMPARE(keptNow.size(), kept);
+    if (kept && keptText.isEmpty())
+        QCOMPARE(keptNow.first(), content);
+    else if (kept)
+        QVERIFY(keptNow.first().contains(keptText));
+    const bool warned =
+        std::any_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                    [](const SeenMessageBox &b) { return b.message.contains(QStringLiteral("无法上传")); });
+    QCOMPARE(warned, told);
+}
+
+// The uploads folder cannot be made (a file stands in its place): the result still goes out, and
+// the teacher hears once that results cannot be stored.
+void TestResultUploadLine::folderNotMade()
+{
+    QDir(ResultUploadLine::folder()).removeRecursively();
+    {
+        QFile blocker(ResultUploadLine::folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    mPlatform->setStatus(FakePlatform::CmdClient, kSavePath, 502);
+    QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
+    enqueue(quickEntry(81));
+    enqueue(quickEntry(82));
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                                           [](const SeenMessageBox &b) {
+                                               return b.message.contains(QStringLiteral("无法保存到本机"));
+                                           }) == 1,
+                             5000);
+    mPlatform->clearFaults();
+    mLine->retry();
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 10000);
+    QCOMPARE(std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                           [](const SeenMessageBox &b) {
+                               return b.message.contains(QStringLiteral("无法保存到本机"));
+                           }),
+             1);
+    QFile::remove(ResultUploadLine::folder());
+}
+
+// A class test's answer whose reply comes after the time-out: the class's records are asked before
+// anything goes again. Taken late, the entry counts as taken with the record the platform made (one
+// record, the next question names it, no failure shown); not taken, it fails ("网络超时") and goes
+// again once.
+void TestResultUploadLine::timedOutAnswerAskedFirst_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::addColumn<int>("lateQuestion"); // 1: the answering's first question is late, 2: its second
+    QTest::addColumn<bool>("taken");
+    for (const int route : {int(ResultUploadLine::Paper), int(ResultUploadLine::QuestionBank)}) {
+        const QByteArray name = route == ResultUploadLine::Paper ? "paper" : "question bank";
+        QTest::newRow(name + ", first taken late") << route << 1 << true;
+        QTest::newRow(name + ", second taken late") << route << 2 << true;
+        QTest::newRow(name + ", first not taken") << route << 1 << false;
+    }
+}
+void TestResultUploadLine::timedOutAnswerAskedFirst()
+{
+    QFETCH(int, route);
+    QFETCH(int, lateQuestion);
+    QFETCH(bool, taken);
+    const auto r = ResultUploadLine::Route(route);
+    const QString path = pathOf(r);
+    mMgr->setReplyTimeout(1s);
+    mLine->setRetryInterval(300ms);
+    mPlatform->listRecordsOfUploads(true);
+    QSignalSpy results(mLine.get(), &ResultUploadLine::upload_result);
+    const int answering = mLine->openAnswering(-1);
+    const auto late = [&] {
+        mPlatform->setDelay(FakePlatform::Platform, path, 2500);
+        if (!taken)
+            mPlatform->setStatus(FakePlatform::Platform, path, 500);
+    };
+    if (lateQuestion == 1)
+        late();
+    enqueue(entryOf(r, answering, 30101));
+    if (lateQuestion == 2) {
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 10000);
+        late();
+    }
+    enqueue(entryOf(r, answering, 30102, 1));
+    // The late send is answered by the records, or fails and goes again once the platform is back.
+    if (!taken) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                        [](const SeenMessageBox &b) { return b.message == QStringLiteral("网络超时"); }),
+            10000);
+        mPlatform->clearFaults();
+    } else {
+        // The records are asked once the time-out has passed; the fake's late reply goes nowhere.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !mPlatform
+                 ->requests(FakePlatform::Platform, r == ResultUploadLine::Paper
+                                                        ? QStringLiteral("/exam/his/detail.htm")
+                                                        : QStringLiteral("/tiku/exam/his/detail.htm"))
+                 .isEmpty(),
+            10000);
+        mPlatform->clearFaults();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 15000);
+    QTest::qWait(300);
+    QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
+    QCOMPARE(mLine->recordId(answering), 7001);
+    const QList<FakePlatform::Request> sent = uploads();
+    QCOMPARE(sent.size(), taken ? 2 : 3);
+    if (taken) {
+        QVERIFY(std::none_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                             [](const SeenMessageBox &b) { return b.title == QStringLiteral("警告"); }));
+        QCOMPARE(results.last().at(2).toInt(), 0);
+    }
 }
 
 QTEST_MAIN(TestResultUploadLine)

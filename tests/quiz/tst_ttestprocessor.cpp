@@ -338,6 +338,8 @@ private Q_SLOTS:
         expected += QLatin1Char(']');
         QCOMPARE(save.form.value("studentAnswerInfo"), expected);
         QCOMPARE(taken.at(0).sid, 101005);
+        // The badge question follows the platform's answer.
+        QTRY_COMPARE_WITH_TIMEOUT(mBoxes->count(), 1, 10000);
 
         // Nobody right: every status false, and no badge question.
         mRig->platform.clearRequests();

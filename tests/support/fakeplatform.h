@@ -158,6 +158,9 @@ public:
     // The answer uploads ("/exam/answer.htm", "/tiku/exam/answer.htm") the platform kept, in the
     // order they came; one whose reply a status or body fault replaced is not among them.
     QList<Request> savedAnswers() const { return mSavedAnswers; }
+    // The classes' records of papers list the records the answer uploads made as well, as the
+    // platform's do (off by default: the fixtures' histories stay as they are).
+    void listRecordsOfUploads(bool on) { mListMadeRecords = on; }
 
     // ---- Pets of the sample school (fakeplatform_pets.cpp) ----
     // The catalogue's pictures are small PNGs, one per pet and level ("<pet id>_<level>", "egg"
@@ -253,6 +256,10 @@ private:
     QHash<QString, Fault> mFaults;
     QList<Request> mRequests;
     QList<Request> mSavedAnswers;
+    // The records the answer uploads made, by record id, as the class's records list them (only
+    // while listRecordsOfUploads() is on).
+    QMap<int, QJsonObject> mMadeRecords;
+    bool mListMadeRecords = false;
     QMap<QString, Account> mAccounts;
     // Session cookie value -> user name.
     QHash<QString, QString> mSessions;

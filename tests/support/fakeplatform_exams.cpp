@@ -31,7 +31,9 @@ FakePlatform::Reply fixtureOr(const QString &name, const FakePlatform::Reply &ot
 }
 
 // The records of one exam, only those of the class asked for.
-FakePlatform::Reply recordsOfClass(const QString &fixture, int groupId)
+// The fixture's records of the class, then those the uploads to the exam made.
+FakePlatform::Reply recordsOfClass(const QString &fixture, int examId, int groupId,
+                                   const QMap<int, QJsonObject> &made)
 {
     QJsonArray records;
     const QJsonObject all = FakePlatform::fixtureObject(fixture);
@@ -39,6 +41,11 @@ FakePlatform::Reply recordsOfClass(const QString &fixture, int groupId)
         all.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecords")).toArray();
     for (const QJsonValue &record : listed) {
         if (record.toObject().value(QLatin1String("groupId")).toInt() == groupId)
+            records.append(record);
+    }
+    for (const QJsonObject &record : made) {
+        if (record.value(QLatin1String("groupId")).toInt() == groupId &&
+            record.value(QLatin1String("examId")).toInt() == examId)
             records.append(record);
     }
     return FakePlatform::Reply::code(
@@ -109,10 +116,11 @@ void FakePlatform::addExamRoutes()
     });
     route(
         Platform, QStringLiteral("/exam/his/detail.htm"),
-        [](const Request &r) {
+        [this](const Request &r) {
             return recordsOfClass(
                 QStringLiteral("exam_his_%1.json").arg(r.value(QStringLiteral("examId")).toInt()),
-                r.value(QStringLiteral("groupId")).toInt());
+                r.value(QStringLiteral("examId")).toInt(), r.value(QStringLiteral("groupId")).toInt(),
+                mListMadeRecords ? mMadeRecords : QMap<int, QJsonObject>());
         },
         true);
 
@@ -134,6 +142,23 @@ void FakePlatform::addExamRoutes()
         mSavedAnswers.append(r);
         const int given = r.value(QStringLiteral("examRecordId")).toInt();
         const int recordId = given > 0 ? given : (*nextRecordId)++;
+        // Kept as the class's records list it: the question and its answers as sent.
+        QJsonObject record = mMadeRecords.value(
+            recordId, QJsonObject{{QStringLiteral("groupId"), r.value(QStringLiteral("groupId")).toInt()},
+                                  {QStringLiteral("examId"), r.value(QStringLiteral("examId")).toInt()},
+                                  {QStringLiteral("examRecordId"), recordId}});
+        QJsonArray answersSent;
+        const QStringList sids = r.values(QStringLiteral("sid"));
+        for (int i = 0; i < sids.size(); ++i)
+            answersSent.append(QJsonObject{
+                {QStringLiteral("sid"), sids.at(i).toInt()},
+                {QStringLiteral("answer"), r.values(QStringLiteral("answer")).at(i)},
+                {QStringLiteral("answerTime"), r.values(QStringLiteral("answerTime")).at(i).toInt()}});
+        QJsonArray questions = record.value(QStringLiteral("questions")).toArray();
+        questions.append(QJsonObject{{QStringLiteral("id"), r.value(QStringLiteral("questionId")).toInt()},
+                                     {QStringLiteral("answers"), answersSent}});
+        record.insert(QStringLiteral("questions"), questions);
+        mMadeRecords.insert(recordId, record);
         return Reply::code(
             0, QString(),
             {{QStringLiteral("datas"), QJsonObject{{QStringLiteral("examRecordId"), recordId}}}});
@@ -221,10 +246,11 @@ void FakePlatform::addExamRoutes()
     });
     route(
         Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
-        [](const Request &r) {
+        [this](const Request &r) {
             return recordsOfClass(
                 QStringLiteral("tiku_his_%1.json").arg(r.value(QStringLiteral("examId")).toInt()),
-                r.value(QStringLiteral("groupId")).toInt());
+                r.value(QStringLiteral("examId")).toInt(), r.value(QStringLiteral("groupId")).toInt(),
+                mListMadeRecords ? mMadeRecords : QMap<int, QJsonObject>());
         },
         true);
 }
