@@ -207,6 +207,7 @@ void TSettingWindow::on_btnCheckUpdate_clicked()
 void TSettingWindow::onFindNewVersion(QString version, QString desc)
 {
     Q_UNUSED(desc)
+    ui.labelVersion->setTextFormat(Qt::PlainText);
     ui.labelVersion->setText(QStringLiteral("发现新版本：") + version + QStringLiteral("，请升级"));
 }
 

@@ -72,6 +72,14 @@ QString UpdateCheckApi::downloadAddress(const VersionRecord &record)
     return record.cdnUrl.isEmpty() ? record.url : record.cdnUrl;
 }
 
+bool UpdateCheckApi::isWebAddress(const QString &address)
+{
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 QString UpdateCheckApi::releaseFileName(const QString &address)
 {
     const int slash = address.lastIndexOf(QLatin1Char('/'));

@@ -39,6 +39,9 @@ public:
 
     // Where the release file comes from: the CDN address unless it is empty, else the address.
     static QString downloadAddress(const VersionRecord &record);
+    // Whether the platform's address may be fetched: http and https only. A file:, ftp: or data:
+    // address in a reply would make the check read whatever it names.
+    static bool isWebAddress(const QString &address);
     // The release file's name: the text after the last "/" of the address, or "answer_update.exe"
     // when there is no "/" or only one in the first place. It is the server's text: the caller
     // checks that it stays inside its folder.

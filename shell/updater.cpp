@@ -79,6 +79,13 @@ void Updater::start()
 
 void Updater::get(const QString &url)
 {
+    if (!UpdateCheckApi::isWebAddress(url)) {
+        // Its scheme only: the rest may be anything the reply put there.
+        qWarning().noquote() << QStringLiteral("update check address refused, scheme: ") +
+                                    QUrl(url.trimmed()).scheme().left(16);
+        failCheck();
+        return;
+    }
     NetworkRequest request(url);
     request.setMaximumRedirectsAllowed(RedirectRule::kMaxRedirects);
     QNetworkReply *reply = mNetworkManager->get(request);
@@ -168,7 +175,7 @@ void Updater::download()
     }
     const QString address =
         UpdateCheckApi::downloadAddress({mVersionCode, mVersionName, mDesc, mUrl, mMd5, mCdnUrl});
-    if (address.isEmpty()) {
+    if (address.isEmpty() || !UpdateCheckApi::isWebAddress(address)) {
         qWarning() << "all url is invalid to download";
         Q_EMIT download_failed();
         return;

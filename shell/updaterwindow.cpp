@@ -15,6 +15,8 @@ UpdaterWindow::UpdaterWindow(QWidget *parent)
 
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
+    // It shows the platform's version name.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(scaledRect(QRect(50, 40, 431, 41)));
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));

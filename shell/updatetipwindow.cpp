@@ -25,6 +25,8 @@ UpdateTipWindow::UpdateTipWindow(QString version, QString desc, QWidget *parent)
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(scaledRect(QRect(20, 20, 661, 41)));
     label->setAlignment(Qt::AlignCenter);
+    // The platform's texts as they are: markup in a version name or release notes is not rendered.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
 
     // Release notes can run longer than their box: they scroll rather than being cut off.
@@ -35,6 +37,7 @@ UpdateTipWindow::UpdateTipWindow(QString version, QString desc, QWidget *parent)
     descArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     labelDesc = new QLabel(desc);
     labelDesc->setObjectName(QStringLiteral("labelDesc"));
+    labelDesc->setTextFormat(Qt::PlainText);
     labelDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     labelDesc->setWordWrap(true);
     descArea->setWidget(labelDesc);

@@ -4,6 +4,8 @@
 #include "logcapture.h"
 #include "updatefixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 class TestUpdateCheck : public QObject
@@ -44,6 +46,16 @@ private Q_SLOTS:
         QTest::newRow("address answer never comes") << QVariant(6) << "6.0"
                                                     << "url silent"
                                                     << "failed";
+        // Addresses other than http and https are not followed: nothing is read from them.
+        QTest::newRow("address file:") << QVariant(6) << "6.0"
+                                       << "url file:///etc/os-release"
+                                       << "failed";
+        QTest::newRow("address ftp:") << QVariant(6) << "6.0"
+                                      << "url ftp://127.0.0.1/version.htm"
+                                      << "failed";
+        QTest::newRow("address data:") << QVariant(6) << "6.0"
+                                       << "url data:application/json,%7B%22version_code%22%3A6%7D"
+                                       << "failed";
         QTest::newRow("record not JSON") << QVariant(6) << "6.0"
                                          << "record html"
                                          << "failed";
@@ -85,6 +97,12 @@ private Q_SLOTS:
             f.platform.setBody(FakePlatform::Platform, path, "[6]");
         else if (fault.endsWith(QLatin1String(" silent")))
             f.platform.setDelay(FakePlatform::Platform, path, -1);
+        else if (fault.startsWith(QLatin1String("url ")) && fault.contains(QLatin1Char(':')))
+            f.platform.setBody(
+                FakePlatform::Platform, path,
+                QJsonDocument(
+                    QJsonObject{{"code", 0}, {"msg", ""}, {"obj", QJsonObject{{"url", fault.mid(4)}}}})
+                    .toJson());
 
         std::unique_ptr<Updater> updater = f.makeUpdater();
         QSignalSpy failed(updater.get(), &Updater::check_version_failed);

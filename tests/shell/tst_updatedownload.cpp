@@ -323,10 +323,14 @@ private Q_SLOTS:
         std::unique_ptr<Updater> updater = f.makeUpdater();
         QVERIFY(UpdateFixture::check(*updater));
         QSignalSpy failed(updater.get(), &Updater::download_failed);
+        const int asked = f.platform.requests().size();
         updater->download();
-        QCOMPARE(updater->downloadPath(), f.tmpDir() + QStringLiteral("/answer_update.exe"));
-        // No scheme, no host: the address itself cannot be fetched.
-        QVERIFY(failed.wait(10000));
+        // No scheme, no host: no web address, refused before anything is named or fetched.
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(updater->downloadPath(), QString());
+        QCOMPARE(updater->state(), int(Updater::Idle));
+        QTest::qWait(200);
+        QCOMPARE(f.platform.requests().size(), asked);
     }
 
     void closingTheWindowCancelsAndKeepsThePartialFile()

@@ -56,6 +56,28 @@ private Q_SLOTS:
         QTRY_VERIFY(tip.isNull());
     }
 
+    // The platform's version name and release notes are shown as the text they are, markup and all.
+    void platformTextsPlain()
+    {
+        const QString version = QStringLiteral("<b>6.0</b>");
+        const QString desc = QStringLiteral("<img src=\"file:///etc/os-release\"><h1>大字</h1>");
+        QPointer<UpdateTipWindow> tip = new UpdateTipWindow(version, desc);
+        auto *title = part<QLabel>(tip, "label");
+        auto *notes = part<QLabel>(tip, "labelDesc");
+        QVERIFY(title && notes);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QCOMPARE(notes->textFormat(), Qt::PlainText);
+        QVERIFY(title->text().contains(version));
+        QCOMPARE(notes->text(), desc);
+        tip->close();
+        QTRY_VERIFY(!tip);
+        auto *progress = new UpdaterWindow;
+        progress->setDownloadVersion(version);
+        QCOMPARE(part<QLabel>(progress, "label")->textFormat(), Qt::PlainText);
+        QVERIFY(part<QLabel>(progress, "label")->text().endsWith(version));
+        delete progress;
+    }
+
     void declinedByClosing()
     {
         QPointer<UpdateTipWindow> tip = new UpdateTipWindow(QStringLiteral("6.0"), QString());
