@@ -1,7 +1,5 @@
 #include "foundation/ilabel.h"
 
-#include "foundation/clock.h"
-
 #include <QMouseEvent>
 
 namespace {
@@ -11,8 +9,6 @@ bool near(const QPoint &a, const QPoint &b)
 {
     return qAbs(a.x() - b.x()) <= 5 && qAbs(a.y() - b.y()) <= 5;
 }
-
-constexpr qint64 kTapMs = 200;
 
 } // namespace
 
@@ -47,7 +43,6 @@ void ILabel::scale(float sx, float sy)
 void ILabel::mousePressEvent(QMouseEvent *event)
 {
     mPressPoint = event->globalPos();
-    mPressTime = Clock::nowMs();
     mMoved = false;
     event->ignore();
 }
@@ -63,6 +58,7 @@ void ILabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (mMoved)
         return;
-    if (near(mPressPoint, event->globalPos()) && Clock::nowMs() - mPressTime < kTapMs)
+    // However long the press: a finger on a touch board rests longer than a mouse click.
+    if (near(mPressPoint, event->globalPos()))
         Q_EMIT clicked();
 }

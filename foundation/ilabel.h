@@ -32,6 +32,5 @@ private:
     QRect mBaseGeometry;
     QFont mBaseFont;
     QPoint mPressPoint; // global
-    qint64 mPressTime = 0;
     bool mMoved = false;
 };

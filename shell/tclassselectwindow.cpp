@@ -238,6 +238,30 @@ void TClassSelectWindow::switchToChosenClass()
     mPlatMgr->classes()->get_school_config(mClassId);
 }
 
+TClassSelectWindow::~TClassSelectWindow()
+{
+    // Closed (a tap beside it) while the chosen class's roster was still on its way: the choice
+    // is given up, but a roster that fails is still the teacher's to hear, with the class kept.
+    if (mSwitched || mLoad.pending(ClassDataLoad::StudentList) == 0)
+        return;
+    PlatMgr *platform = mPlatMgr;
+    auto *waiter = new QObject(platform->classes());
+    connect(platform->classes(), &ClassDataApi::get_student_list_result, waiter,
+            [waiter, platform](int code, const QString &path, bool) {
+                if (platform->answerOfEndedSession())
+                    return;
+                waiter->deleteLater();
+                if (code == ReplyCode::Success)
+                    return;
+                qWarning().noquote() << QStringLiteral(
+                                            "class roster failed after the class choice closed: ") +
+                                            path;
+                AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("错误"),
+                                               QStringLiteral("学生列表更新失败: ") + path +
+                                                   ClassDataLoad::keptClassNote());
+            });
+}
+
 // ---- Answers ------------------------------------------------------------------------------------
 
 void TClassSelectWindow::failTask(const QString &title, const QString &rawText)

@@ -30,6 +30,7 @@ public:
 
     // maxHeight: the screen height left below the strip; the class list scrolls within it.
     explicit TClassSelectWindow(int maxHeight, QWidget *parent = nullptr);
+    ~TClassSelectWindow() override;
 
     int taskMask() const { return mLoad.mask(); }
     // The classes offered, in row order.

@@ -96,7 +96,8 @@ private Q_SLOTS:
         QTest::newRow("5 px in 199 ms") << Path{{5, 0}} << QPoint(5, 0) << 199 << true;
         QTest::newRow("5 px both axes") << Path{{5, -5}} << QPoint(5, -5) << 100 << true;
         QTest::newRow("6 px") << Path{{6, 0}} << QPoint(6, 0) << 100 << false;
-        QTest::newRow("200 ms") << Path{{5, 0}} << QPoint(5, 0) << 200 << false;
+        QTest::newRow("200 ms") << Path{{5, 0}} << QPoint(5, 0) << 200 << true;
+        QTest::newRow("2 s, a finger resting") << Path{{2, 1}} << QPoint(2, 1) << 2000 << true;
         QTest::newRow("away and back") << Path{{0, 6}, {0, 0}} << QPoint(0, 0) << 100 << false;
         QTest::newRow("release 6 px off without moves") << Path{} << QPoint(0, 6) << 100 << false;
     }

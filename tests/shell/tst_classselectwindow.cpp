@@ -11,6 +11,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
 #include "sampleschool.h"
+#include "shell/classdataload.h"
 #include "shell/classitem.h"
 #include "shell/tclassselectwindow.h"
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void failingAnswers_data();
     void failingAnswers();
     void answersThatChangeNothing();
+    void rosterFailsAfterClose();
     void noClassToConfirm();
     void smallScreenScrolls();
 
@@ -410,6 +412,28 @@ void TestClassSelectWindow::failingAnswers()
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
     QVERIFY(busy->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    QCOMPARE(mBoxes->count(), 1);
+}
+
+// The pop-up is closed (a tap beside it) while the chosen class's roster is on its way: a roster
+// that then fails is still told, with the class kept; nothing else comes of it.
+void TestClassSelectWindow::rosterFailsAfterClose()
+{
+    loadClasses(9);
+    const QString roster = QStringLiteral("/student/list.htm");
+    mTest->platform.setCode(FakePlatform::Platform, roster, 1010, QStringLiteral("出错了"));
+    mTest->platform.setDelay(FakePlatform::Platform, roster, 1500);
+    QPointer<TClassSelectWindow> window = openWindow();
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+    window->close();
+    QTRY_VERIFY(!window);
+    QVERIFY(mBoxes->waitForBoxes(1, 20000));
+    QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
+    QVERIFY(mBoxes->last().message.startsWith(QStringLiteral("学生列表更新失败: 出错了")));
+    QVERIFY(mBoxes->last().message.endsWith(ClassDataLoad::keptClassNote()));
+    // A later roster answer of another window is not told again.
+    Q_EMIT PlatMgr::instance()->classes()->get_student_list_result(1010, QStringLiteral("x"), false);
+    QTest::qWait(200);
     QCOMPARE(mBoxes->count(), 1);
 }
 
