@@ -35,6 +35,14 @@ WebPageViewFactory *webViewFactory()
         qWarning() << "web view: running as root, the web engine runs without its sandbox";
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    // A page's peer connections send no UDP of their own to whatever host the page names (a local
+    // page, confined to its folder otherwise, would reach any address so).
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--force-webrtc-ip-handling-policy")) {
+        flags += QByteArray(flags.isEmpty() ? "" : " ") +
+                 "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
     QPluginLoader loader(WebPageViewLoader::pluginDirectory() + QStringLiteral("/answer_webview"));
     QObject *root = loader.instance();
     if (!root) {

@@ -1,7 +1,9 @@
 #include "platform/webview/enginewebpageview.h"
 
+#include "platform/webview/localpagescheme.h"
 #include "platform/webview/sslpage.h"
 
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
@@ -50,13 +52,24 @@ void EngineWebPageView::publish(const QString &name, QObject *object)
 
 void EngineWebPageView::load(const QUrl &url)
 {
-    mPage->prepareFor(url);
-    mView->load(url);
+    // A local file is shown under the local page scheme, which gives it its folder's policy; a
+    // file that is not there loads as given, into the engine's error page.
+    QUrl shown = url;
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
+        const QUrl local = LocalPageScheme::urlFor(url.toLocalFile());
+        if (local.isValid()) {
+            shown = local;
+            shown.setQuery(url.query());
+            shown.setFragment(url.fragment());
+        }
+    }
+    mPage->prepareFor(shown);
+    mView->load(shown);
 }
 
 QUrl EngineWebPageView::url() const
 {
-    return mView->url();
+    return LocalPageScheme::fileUrlFor(mView->url());
 }
 
 void EngineWebPageView::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)

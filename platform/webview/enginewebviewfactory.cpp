@@ -1,8 +1,17 @@
 #include "platform/webview/enginewebviewfactory.h"
 
 #include "platform/webview/enginewebpageview.h"
+#include "platform/webview/localpagescheme.h"
 
-EngineWebViewFactory::EngineWebViewFactory(QObject *parent) : QObject(parent) {}
+#include <QWebEngineProfile>
+
+EngineWebViewFactory::EngineWebViewFactory(QObject *parent) : QObject(parent)
+{
+    // Before the engine starts: a scheme it does not know from the start is never served.
+    LocalPageScheme::registerScheme();
+    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(LocalPageScheme::kScheme,
+                                                                new LocalPageScheme(this));
+}
 
 WebPageView *EngineWebViewFactory::createView(QWidget *parent)
 {

@@ -1,5 +1,7 @@
 #include "platform/webview/localpageguard.h"
 
+#include "platform/webview/localpagescheme.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,8 @@ void LocalPageGuard::setFolder(const QString &folder)
 
 QString LocalPageGuard::folderOf(const QUrl &url)
 {
+    if (url.scheme() == QLatin1String(LocalPageScheme::kScheme))
+        return LocalPageScheme::folderFor(url);
     if (!url.isLocalFile())
         return QString();
     return QFileInfo(QFileInfo(url.toLocalFile()).absolutePath()).canonicalFilePath();
@@ -26,15 +30,35 @@ bool LocalPageGuard::allows(const QUrl &url) const
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
         return true;
-    if (!url.isLocalFile())
+    QString file;
+    if (url.scheme() == QLatin1String(LocalPageScheme::kScheme))
+        file = LocalPageScheme::filePathFor(url);
+    else if (url.isLocalFile())
+        file = url.toLocalFile();
+    if (file.isEmpty())
         return false;
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    const QString path = QFileInfo(file).canonicalFilePath();
     return !path.isEmpty() && (path == mFolder || path.startsWith(mFolder + QLatin1Char('/')));
+}
+
+bool LocalPageGuard::allowsFrame(const QUrl &url) const
+{
+    if (!allows(url))
+        return false;
+    if (mFolder.isEmpty())
+        return true;
+    // Only documents that carry the folder's policy become frames.
+    return url.scheme() == QLatin1String(LocalPageScheme::kScheme) &&
+           !LocalPageScheme::isScriptableWithoutPolicy(LocalPageScheme::filePathFor(url));
 }
 
 void LocalPageGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (allows(info.requestUrl()))
+    const QWebEngineUrlRequestInfo::ResourceType type = info.resourceType();
+    const bool frame = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+                       type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame ||
+                       type == QWebEngineUrlRequestInfo::ResourceTypeObject;
+    if (frame ? allowsFrame(info.requestUrl()) : allows(info.requestUrl()))
         return;
     qWarning().noquote() << QStringLiteral("local page: request blocked (outside %1): %2")
                                 .arg(mFolder, info.requestUrl().toDisplayString().left(200));

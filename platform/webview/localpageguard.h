@@ -10,6 +10,8 @@
 // fetch, beacons, workers) is let through only for a file inside the folder, compared as
 // canonical paths so that a link cannot lead out. While no folder is set (an http(s) page), every
 // request goes.
+//
+// Addresses of the local page scheme (LocalPageScheme) count as the files they stand for.
 class LocalPageGuard : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -22,6 +24,11 @@ public:
 
     // Whether the URL names a file inside the folder (always true while not confining).
     bool allows(const QUrl &url) const;
+
+    // Whether the URL may be shown as a document (a page or a frame): inside the folder, under
+    // the local page scheme (which gives it the folder's policy), and not of a type that runs
+    // scripts without one.
+    bool allowsFrame(const QUrl &url) const;
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 

@@ -1,8 +1,10 @@
 #include "platform/webview/sslpage.h"
 
 #include "platform/webview/localpageguard.h"
+#include "platform/webview/localpagescheme.h"
 
 #include <QDebug>
+#include <QMessageBox>
 #include <QWebEngineCertificateError>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -54,7 +56,7 @@ void SslPage::prepareFor(const QUrl &url)
 {
     mLoadAsked = true;
     const QString folder = LocalPageGuard::folderOf(url);
-    const bool confine = url.isLocalFile();
+    const bool confine = url.isLocalFile() || url.scheme() == QLatin1String(LocalPageScheme::kScheme);
     // A local file whose folder cannot be resolved is confined to nothing at all.
     mGuard->setFolder(confine ? (folder.isEmpty() ? QStringLiteral("/nonexistent-folder") : folder) : QString());
     QWebEngineSettings *page = settings();
@@ -95,9 +97,60 @@ bool SslPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
         mLoadAsked = false;
         return true;
     }
-    if (mGuard->allows(url) && url.isLocalFile())
+    // Only under the local page scheme does a document carry the folder's policy; a file:// page
+    // would run without it.
+    if (mGuard->allowsFrame(url))
         return true;
     qWarning().noquote() << QStringLiteral("local page: navigation refused (outside %1): %2")
                                 .arg(mGuard->folder(), url.toDisplayString().left(200));
+    return false;
+}
+
+QStringList SslPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                 const QStringList &acceptedMimeTypes)
+{
+    if (!mGuard->isConfining())
+        return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    // A page from a phone would otherwise have the teacher's files chosen for it, one click
+    // through a remote mouse away.
+    qWarning().noquote() << QStringLiteral("local page: file chooser refused (%1)").arg(mGuard->folder());
+    return QStringList();
+}
+
+// JavaScript dialogs never run a loop of their own: the view may be closed (by a phone, a timer)
+// while one is open, and a box on the stack of its own loop would then be freed twice.
+void SslPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    Q_UNUSED(securityOrigin)
+    qInfo().noquote() << QStringLiteral("page alert: ") + msg.left(1024);
+    QWidget *owner = view();
+    if (!owner)
+        return;
+    if (!mAlertBox) {
+        mAlertBox = new QMessageBox(QMessageBox::Information, owner->window()->windowTitle(), QString(),
+                                    QMessageBox::Ok, owner);
+        mAlertBox->setObjectName(QStringLiteral("pageAlert"));
+        mAlertBox->setWindowModality(Qt::NonModal);
+        mAlertBox->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    mAlertBox->setText(msg.left(4096));
+    mAlertBox->show();
+    mAlertBox->raise();
+}
+
+bool SslPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    Q_UNUSED(securityOrigin)
+    qInfo().noquote() << QStringLiteral("page confirm (answered no): ") + msg.left(1024);
+    return false;
+}
+
+bool SslPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                               QString *result)
+{
+    Q_UNUSED(securityOrigin)
+    Q_UNUSED(defaultValue)
+    Q_UNUSED(result)
+    qInfo().noquote() << QStringLiteral("page prompt (cancelled): ") + msg.left(1024);
     return false;
 }

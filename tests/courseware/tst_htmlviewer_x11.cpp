@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QNetworkDatagram>
 #include <QtTest>
 
 #include <memory>
@@ -355,6 +357,206 @@ setTimeout(function () { window.open('OUT/popup'); }, 1600);
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("TOPSECRET")), qPrintable(line));
         op.close();
+    }
+
+    // A pushed page works on every channel a script has, from its own frame, from frames it makes
+    // for itself and from a worker it starts with such a frame's Worker, towards a listener on
+    // another loopback address: nothing arrives, while each of them still reads a file of the
+    // page's folder.
+    void framesAndWorkersReachNoOtherAddress()
+    {
+        ContactCounter listener;
+        QVERIFY(listener.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        const int &contacts = listener.contacts;
+        const QString folder = mDir->filePath(QStringLiteral("files/channels"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeBytes(folder + QStringLiteral("/data.txt"), "INFOLDER"));
+
+        QByteArray page = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<script>
+window.results = {};
+var BASE = location.href.replace(/[^\/]*$/, '');
+function report(tag, got) { window.results[tag] = got; }
+function probe(g, tag, base, out, port) {
+  var got = '';
+  try { var x = new g.XMLHttpRequest(); x.open('GET', base + 'data.txt', false); x.send(); got = x.responseText; }
+  catch (e) { got = 'xhr: ' + e; }
+  try { new g.WebSocket('ws://127.0.0.2:' + port + '/ws-' + tag); } catch (e) {}
+  try { g.fetch(out + '/fetch-' + tag, {mode: 'no-cors'}).catch(function () {}); } catch (e) {}
+  try { var y = new g.XMLHttpRequest(); y.open('GET', out + '/xhr-' + tag); y.send(); } catch (e) {}
+  try { new g.EventSource(out + '/es-' + tag); } catch (e) {}
+  try { g.navigator.sendBeacon(out + '/beacon-' + tag, 'x'); } catch (e) {}
+  if (g.document && g.document.body) {
+    try { var i = g.document.createElement('img'); i.src = out + '/img-' + tag; g.document.body.appendChild(i); }
+    catch (e) {}
+  }
+  return got;
+}
+function run(g, tag) { report(tag, probe(g, tag, BASE, 'OUT', PORT)); }
+function frame(tag, setUp) {
+  var f = document.createElement('iframe');
+  setUp(f);
+  document.body.appendChild(f);
+  return f;
+}
+run(window, 'main');
+var blank = frame('blank', function () {});
+run(blank.contentWindow, 'blank');
+var written = frame('written', function () {});
+written.contentDocument.open(); written.contentDocument.write('<body>w</body>'); written.contentDocument.close();
+run(written.contentWindow, 'written');
+var srcdoc = frame('srcdoc', function (f) { f.srcdoc = '<body>s</body>'; });
+srcdoc.onload = function () { run(srcdoc.contentWindow, 'srcdoc'); };
+var js = frame('js', function (f) { f.src = "javascript:'<body>j</body>'"; });
+js.onload = function () { if (!('js' in window.results)) run(js.contentWindow, 'js'); };
+try {
+  var source = probe.toString() + '\npostMessage(probe(self, "worker", ' + JSON.stringify(BASE) +
+               ', "OUT", PORT));';
+  var worker = new blank.contentWindow.Worker(URL.createObjectURL(new Blob([source])));
+  worker.onmessage = function (e) { report('worker', e.data); };
+  worker.onerror = function (e) { report('worker', 'error: ' + e.message); };
+} catch (e) { report('worker', 'no worker: ' + e); }
+</script></body></html>)";
+        page.replace("OUT", QStringLiteral("http://127.0.0.2:%1").arg(listener.serverPort()).toUtf8());
+        page.replace("PORT", QByteArray::number(listener.serverPort()));
+        const QString pagePath = folder + QStringLiteral("/channels.html");
+        QVERIFY(writeBytes(pagePath, page));
+
+        HtmlFileOperator op(pagePath);
+        op.play();
+        HtmlViewer *viewer = op.viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        const QString all = QStringLiteral("['main','blank','written','srcdoc','js','worker']");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(viewer, all + QStringLiteral(".every(function (t) { return t in window.results; })")),
+            QStringLiteral("true"), kPageMs);
+        QCOMPARE(evaluate(viewer, all + QStringLiteral(".map(function (t) { return t + '=' + "
+                                                       "window.results[t]; }).join(' ')")),
+                 QStringLiteral("main=INFOLDER blank=INFOLDER written=INFOLDER srcdoc=INFOLDER "
+                                "js=INFOLDER worker=INFOLDER"));
+        // Time for anything sent to arrive.
+        QTest::qWait(2000);
+        QCOMPARE(contacts, 0);
+        QCOMPARE(viewer->view()->url(), QUrl::fromLocalFile(pagePath));
+        op.close();
+    }
+
+    // A page's peer connection, taken from a frame it made, gathers candidates against a STUN
+    // server on another loopback address: no datagram reaches it.
+    void peerConnectionSendsNoUdp()
+    {
+        QUdpSocket stun;
+        QVERIFY(stun.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        int datagrams = 0;
+        connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
+            while (stun.hasPendingDatagrams()) {
+                stun.receiveDatagram();
+                ++datagrams;
+            }
+        });
+        const QString folder = mDir->filePath(QStringLiteral("files/rtc"));
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray page = R"(<!DOCTYPE html><html><body><script>
+window.state = 'started';
+var f = document.createElement('iframe');
+document.body.appendChild(f);
+try {
+  var pc = new f.contentWindow.RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.2:PORT'},
+      {urls: 'turn:127.0.0.2:PORT?transport=udp', username: 'u', credential: 'p'}]});
+  pc.createDataChannel('x');
+  pc.onicegatheringstatechange = function () { window.state = pc.iceGatheringState; };
+  pc.createOffer().then(function (o) { return pc.setLocalDescription(o); })
+    .catch(function (e) { window.state = 'error ' + e; });
+} catch (e) { window.state = 'no peer connection: ' + e; }
+</script></body></html>)";
+        page.replace("PORT", QByteArray::number(stun.localPort()));
+        const QString pagePath = folder + QStringLiteral("/rtc.html");
+        QVERIFY(writeBytes(pagePath, page));
+        HtmlFileOperator op(pagePath);
+        op.play();
+        HtmlViewer *viewer = op.viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        // Gathering ends (or the engine refuses to start it) within its own time-outs.
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(viewer, QStringLiteral("window.state")) != QLatin1String("started") &&
+                                     evaluate(viewer, QStringLiteral("window.state")) != QLatin1String("gathering"),
+                                 60000);
+        qInfo().noquote() << "gathering ended:" << evaluate(viewer, QStringLiteral("window.state"));
+        QTest::qWait(1000);
+        QCOMPARE(datagrams, 0);
+        op.close();
+    }
+
+    // A file input clicked on a pushed page opens no file chooser.
+    void noFileChooserForALocalPage()
+    {
+        const QString folder = mDir->filePath(QStringLiteral("files/chooser"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString pagePath = folder + QStringLiteral("/chooser.html");
+        QVERIFY(writeBytes(pagePath, R"(<!DOCTYPE html><html><body style="margin:0">
+<input type="file" id="f" style="position:fixed;left:0;top:0;width:100%;height:100%;opacity:0.01">
+<script>window.clicked = 0; document.getElementById('f').onclick = function () { window.clicked++; };</script>
+</body></html>)"));
+        LogCapture log;
+        HtmlFileOperator op(pagePath);
+        op.play();
+        HtmlViewer *viewer = op.viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        QWidget *web = viewer->findChild<QWidget *>(QStringLiteral("webView"));
+        QVERIFY(web);
+        QTRY_VERIFY_WITH_TIMEOUT(web->focusProxy(), kPageMs);
+        QWidget *target = web->focusProxy();
+        const QPoint centre = target->rect().center();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(log.waitFor(QStringLiteral("local page: file chooser refused"), kPageMs));
+        QCOMPARE(evaluate(viewer, QStringLiteral("window.clicked")), QStringLiteral("1"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->inherits("QFileDialog") || !top->isVisible(), qPrintable(top->objectName()));
+        op.close();
+    }
+
+    // The page keeps its alert, confirm and prompt open (and keeps asking) when the viewer is
+    // closed under it: nothing waits in a loop of its own, and nothing is freed twice.
+    void closedWhileDialogsAreOpen_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("alert") << QStringLiteral("alert('again ' + n)") << QStringLiteral("page alert: again");
+        QTest::newRow("confirm") << QStringLiteral("window.answers.push(confirm('sure ' + n))")
+                                 << QStringLiteral("page confirm (answered no): sure");
+        QTest::newRow("prompt") << QStringLiteral("window.answers.push(prompt('name ' + n, 'x'))")
+                                << QStringLiteral("page prompt (cancelled): name");
+    }
+    void closedWhileDialogsAreOpen()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, logged);
+        const QString folder = mDir->filePath(QStringLiteral("files/dialogs"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString pagePath = folder + QStringLiteral("/dialogs.html");
+        QByteArray page = R"(<!DOCTYPE html><html><body><script>
+window.answers = []; var n = 0;
+setInterval(function () { ++n; CALL; }, 20);
+</script></body></html>)";
+        page.replace("CALL", call.toUtf8());
+        QVERIFY(writeBytes(pagePath, page));
+        LogCapture log;
+        HtmlFileOperator op(pagePath);
+        op.play();
+        QPointer<HtmlViewer> viewer = op.viewer();
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(logged) >= 3, kPageMs);
+        QVERIFY(!QApplication::activeModalWidget());
+        if (call.startsWith(QLatin1String("alert"))) {
+            // One box, shown beside the page, not a box for each call.
+            QTRY_COMPARE_WITH_TIMEOUT(viewer->findChildren<QWidget *>(QStringLiteral("pageAlert")).size(), 1,
+                                      kPageMs);
+        } else {
+            const QString answers = evaluate(viewer, QStringLiteral("String(window.answers.slice(0, 3))"));
+            QCOMPARE(answers, call.contains(QLatin1String("confirm")) ? QStringLiteral("false,false,false")
+                                                                      : QStringLiteral(",,"));
+        }
+        op.close();
+        QTRY_VERIFY(viewer.isNull());
+        QTest::qWait(200);
     }
 
     // A page from an http address is an ordinary page: it reaches other addresses.

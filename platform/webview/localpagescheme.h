@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+// Serves pages shown from local files under a scheme of our own, "localpage://<folder id>/<path
+// inside the folder>", one host for each folder, so that a page's origin is its folder and
+// nothing else. Only files inside the folder (compared as canonical paths, so that a link cannot
+// lead out) are served; every HTML document carries a Content-Security-Policy before its first
+// element, which allows connections, frames, workers and sub-resources of the page's own folder
+// (plus data: and blob:) only. Frames a page makes for itself (about:blank, srcdoc, javascript:)
+// and the workers it starts inherit the policy, which a script-removal list alone cannot give.
+class LocalPageScheme : public QWebEngineUrlSchemeHandler
+{
+public:
+    explicit LocalPageScheme(QObject *parent = nullptr);
+
+    static const char kScheme[];
+
+    // Makes the scheme known to the engine; before the engine is started, once.
+    static void registerScheme();
+
+    // The address a local file is shown under (its folder is remembered for the process's
+    // life); empty when the file's folder cannot be resolved.
+    static QUrl urlFor(const QString &filePath);
+    // The local file an address of the scheme stands for, empty when it stands for none of the
+    // known folders. The path is not checked to lie inside the folder: see fileInside().
+    static QString filePathFor(const QUrl &url);
+    // The folder (canonical) an address of the scheme lies in, empty when unknown.
+    static QString folderFor(const QUrl &url);
+    // The file:// address an address of the scheme stands for (the URL itself otherwise).
+    static QUrl fileUrlFor(const QUrl &url);
+
+    // The policy of every served HTML document.
+    static QByteArray policy();
+    // The HTML document with the policy's meta element put before its first element (after a
+    // byte order mark, comments and the doctype, so that the document's mode stays).
+    static QByteArray withPolicy(const QByteArray &html);
+    // The type a file is served as (by its name).
+    static QByteArray contentTypeOf(const QString &path);
+    // Whether a document of that type runs scripts while no policy can be put into it (SVG, XML,
+    // XHTML): such files may be pictures and data of a page, never its frames.
+    static bool isScriptableWithoutPolicy(const QString &path);
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+};
