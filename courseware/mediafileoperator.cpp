@@ -2,6 +2,7 @@
 
 #include "foundation/appdir.h"
 #include "foundation/toastwidget.h"
+#include "platform/openablefile.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -31,8 +32,25 @@ QString MediaFileOperator::playerProgram()
 bool MediaFileOperator::play()
 {
     // One player per operator: a second play of the path is the executor's resume().
-    if (mProcess)
-        return true;
+    if (mProcess || mRefused)
+        return !mRefused;
+    // The player is given only real audio and video: a playlist or an edit list named .mp4 would
+    // have it play other files or fetch addresses. A web address is the phone's own choice.
+    const bool web = mPath.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                     mPath.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    QString why;
+    if (!web && !OpenableFile::isPlayableMedia(mPath, &why)) {
+        qWarning().noquote() << QStringLiteral("media refused (%1): %2").arg(why, mPath);
+        mRefused = true;
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            auto *toast = new ToastWidget(cannotOpenText());
+            toast->setObjectName(QStringLiteral("mediaOpenFailedToast"));
+            toast->showShort();
+        }
+        // As for a player that cannot start: reported once the executor has registered us.
+        QMetaObject::invokeMethod(this, &MediaFileOperator::reportClosed, Qt::QueuedConnection);
+        return false;
+    }
     mProcess = new QProcess(this);
     // Its diagnostics go where ours go rather than into a buffer that nobody reads.
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);

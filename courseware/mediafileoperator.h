@@ -8,7 +8,8 @@
 // Audio and video: the player program "Moxiren" beside the main program plays the file (its one
 // argument) and takes the phone's words as lines on its standard input ("pause", "resume",
 // "volume_up", "volume_down", "ff", "fb", "close"). The player's exit, for whatever reason, is
-// the sign that the file was closed; a player that cannot be started reports the same at once.
+// the sign that the file was closed; a player that cannot be started reports the same at once,
+// and so does a local file that is no real audio or video by its contents and name.
 class MediaFileOperator : public FileOperator
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public Q_SLOTS:
 private:
     // One line to the player: the word, CR and LF. Returns the bytes written, -1 for none.
     qint64 writeCommand(const QByteArray &word);
+    bool mRefused = false;
     void reportClosed();
 
     QProcess *mProcess = nullptr;

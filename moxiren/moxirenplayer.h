@@ -2,7 +2,9 @@
 
 #include "moxiren/commandreader.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class MpvPlayer;
@@ -36,6 +38,10 @@ public:
     // What mpv is given for the program's argument: an http(s) address as it is, anything else
     // as an absolute local path.
     static QString mediaLocation(const QString &argument);
+    static bool isWebAddress(const QString &location);
+    // The mpv options a local file is played with: no references followed, no network, no
+    // scripts or configuration.
+    static QList<QPair<QString, QString>> localFileOptions();
     void handle(PlayerWord word);
 
     bool isPaused() const { return mPaused; }

@@ -1,5 +1,6 @@
 #include "platform/openablefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -13,8 +14,6 @@ namespace {
 const char *const kDocumentTypes[] = {
     "application/pdf",
     "text/plain",
-    "text/html",
-    "application/xhtml+xml",
     "application/rtf",
     "text/rtf",
 };
@@ -71,6 +70,140 @@ bool isContainer(const QString &type)
     return false;
 }
 
+// Pages and pictures that run scripts in whatever the desktop shows them with (its web browser):
+// shown only in the program's own confined viewers.
+bool isActiveType(const QString &type)
+{
+    return type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml") ||
+           type == QLatin1String("image/svg+xml") || type == QLatin1String("image/svg+xml-compressed");
+}
+
+// Lists that name other files or addresses: by contents these may pass as audio.
+bool isPlaylistType(const QString &type)
+{
+    return type == QLatin1String("audio/x-mpegurl") || type == QLatin1String("application/vnd.apple.mpegurl") ||
+           type == QLatin1String("audio/x-scpls") || type == QLatin1String("audio/x-ms-asx") ||
+           type == QLatin1String("video/x-ms-asf-plugin") || type == QLatin1String("application/x-cue") ||
+           type == QLatin1String("audio/x-ms-wax") || type == QLatin1String("video/x-ms-wvx") ||
+           type == QLatin1String("application/xspf+xml") || type == QLatin1String("audio/x-mpegurl");
+}
+
+bool isAudioOrVideo(const QString &type)
+{
+    return (type.startsWith(QLatin1String("audio/")) || type.startsWith(QLatin1String("video/"))) &&
+           !isPlaylistType(type);
+}
+
+// Whether the contents are of the type the name says: the same type, one that the other is a
+// kind of, or both pictures, or both audio or video (a film's sound track names itself either).
+bool typesAgree(const QString &content, const QString &desktop)
+{
+    if (content == desktop)
+        return true;
+    const QMimeDatabase types;
+    if (types.mimeTypeForName(content).inherits(desktop) || types.mimeTypeForName(desktop).inherits(content))
+        return true;
+    if (content.startsWith(QLatin1String("image/")) && desktop.startsWith(QLatin1String("image/")))
+        return true;
+    return isAudioOrVideo(content) && isAudioOrVideo(desktop);
+}
+
+bool isOpenXml(const QString &type)
+{
+    return type.startsWith(QLatin1String("application/vnd.openxmlformats-officedocument.")) ||
+           type.startsWith(QLatin1String("application/vnd.ms-word.")) ||
+           type.startsWith(QLatin1String("application/vnd.ms-excel.")) ||
+           type.startsWith(QLatin1String("application/vnd.ms-powerpoint."));
+}
+
+bool isOpenDocument(const QString &type)
+{
+    return type.startsWith(QLatin1String("application/vnd.oasis.opendocument."));
+}
+
+quint32 le32(const QByteArray &bytes, int at)
+{
+    return quint32(quint8(bytes.at(at))) | quint32(quint8(bytes.at(at + 1))) << 8 |
+           quint32(quint8(bytes.at(at + 2))) << 16 | quint32(quint8(bytes.at(at + 3))) << 24;
+}
+
+quint16 le16(const QByteArray &bytes, int at)
+{
+    return quint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8);
+}
+
+// The names in a zip archive's central directory; false when it has none that can be read.
+bool zipEntryNames(QFile &file, QStringList *names)
+{
+    const qint64 size = file.size();
+    const qint64 tail = qMin<qint64>(size, 22 + 65535);
+    if (tail < 22 || !file.seek(size - tail))
+        return false;
+    const QByteArray end = file.read(tail);
+    const int at = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (at < 0 || at + 22 > end.size())
+        return false;
+    const quint16 count = le16(end, at + 10);
+    const quint32 directorySize = le32(end, at + 12);
+    const quint32 directoryOffset = le32(end, at + 16);
+    if (directorySize > 16 * 1024 * 1024 || qint64(directoryOffset) + directorySize > size ||
+        !file.seek(directoryOffset))
+        return false;
+    const QByteArray directory = file.read(directorySize);
+    int pos = 0;
+    for (int i = 0; i < count; ++i) {
+        if (pos + 46 > directory.size() || le32(directory, pos) != 0x02014b50)
+            return false;
+        const int nameLength = le16(directory, pos + 28);
+        const int skip = nameLength + le16(directory, pos + 30) + le16(directory, pos + 32);
+        if (pos + 46 + nameLength > directory.size())
+            return false;
+        names->append(QString::fromUtf8(directory.mid(pos + 46, nameLength)));
+        pos += 46 + skip;
+    }
+    return true;
+}
+
+// The stored "mimetype" entry that an OpenDocument file begins with; empty without one.
+QByteArray openDocumentType(QFile &file)
+{
+    if (!file.seek(0))
+        return QByteArray();
+    const QByteArray head = file.read(30 + 8 + 256);
+    if (head.size() < 38 || le32(head, 0) != 0x04034b50 || le16(head, 8) != 0)
+        return QByteArray();
+    const int nameLength = le16(head, 26);
+    const int extraLength = le16(head, 28);
+    const quint32 length = le32(head, 18);
+    if (head.mid(30, nameLength) != "mimetype" || length > 200)
+        return QByteArray();
+    return head.mid(30 + nameLength + extraLength, int(length));
+}
+
+// A zip container is the office document its name says: an OpenXML package with its content
+// types, an OpenDocument with its type as the first entry; never one with a Java manifest or
+// classes in it.
+bool isZipDocument(const QString &path, const QString &desktop, QString *why)
+{
+    QFile file(path);
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly) || !zipEntryNames(file, &names))
+        return false;
+    for (const QString &name : qAsConst(names)) {
+        if (name.compare(QLatin1String("META-INF/MANIFEST.MF"), Qt::CaseInsensitive) == 0 ||
+            name.endsWith(QLatin1String(".class"), Qt::CaseInsensitive)) {
+            if (why)
+                *why = QStringLiteral("it holds a Java program");
+            return false;
+        }
+    }
+    if (isOpenXml(desktop))
+        return names.contains(QStringLiteral("[Content_Types].xml"));
+    if (isOpenDocument(desktop))
+        return QString::fromLatin1(openDocumentType(file)) == desktop;
+    return false;
+}
+
 bool refuse(QString *why, const QString &reason)
 {
     if (why)
@@ -82,11 +215,43 @@ bool refuse(QString *why, const QString &reason)
 
 bool isOpenableType(const QString &contentType, const QString &desktopType)
 {
-    if (!isDocument(desktopType))
+    if (isActiveType(contentType) || isActiveType(desktopType))
+        return false;
+    if (!isDocument(desktopType) || isPlaylistType(desktopType))
         return false;
     if (isDocument(contentType))
-        return true;
+        return !isPlaylistType(contentType) && typesAgree(contentType, desktopType);
     return isContainer(contentType) && isOffice(desktopType);
+}
+
+bool isPage(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QMimeDatabase types;
+    const QString content = types.mimeTypeForFile(info, QMimeDatabase::MatchContent).name();
+    const QString desktop = types.mimeTypeForFile(info, QMimeDatabase::MatchDefault).name();
+    auto page = [](const QString &type) {
+        return type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml");
+    };
+    return page(content) || page(desktop);
+}
+
+bool isPlayableMedia(const QString &path, QString *why)
+{
+    if (why)
+        why->clear();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refuse(why, QStringLiteral("it is no regular file"));
+    const QMimeDatabase types;
+    const QString content = types.mimeTypeForFile(info, QMimeDatabase::MatchContent).name();
+    const QString desktop = types.mimeTypeForFile(info, QMimeDatabase::MatchDefault).name();
+    if (isAudioOrVideo(content) && isAudioOrVideo(desktop))
+        return true;
+    return refuse(why, QStringLiteral("its type is %1 by contents and %2 by name, no audio or video")
+                           .arg(content, desktop));
 }
 
 bool isOpenable(const QString &path, QString *why)
@@ -106,8 +271,18 @@ bool isOpenable(const QString &path, QString *why)
     const QMimeDatabase types;
     const QMimeType content = types.mimeTypeForFile(info, QMimeDatabase::MatchContent);
     const QMimeType desktop = types.mimeTypeForFile(info, QMimeDatabase::MatchDefault);
-    if (isOpenableType(content.name(), desktop.name()))
-        return true;
+    if (isOpenableType(content.name(), desktop.name())) {
+        // Checked inside: a zip by contents, or a name that says OpenXML or OpenDocument.
+        const bool zipped = content.name() == QLatin1String("application/zip") ||
+                            ((isOpenXml(desktop.name()) || isOpenDocument(desktop.name())) &&
+                             content.name() != QLatin1String("application/x-ole-storage"));
+        if (!zipped)
+            return true;
+        QString inside;
+        if (isZipDocument(path, desktop.name(), &inside))
+            return true;
+        return refuse(why, inside.isEmpty() ? QStringLiteral("it is no %1 inside").arg(desktop.name()) : inside);
+    }
     return refuse(why, QStringLiteral("its type is %1 by contents and %2 by name, no document")
                            .arg(content.name(), desktop.name()));
 }

@@ -58,6 +58,11 @@ bool openFile(const QString &path)
 
 bool openFileAndWait(const QString &path, int graceMs)
 {
+    QString why;
+    if (!OpenableFile::isOpenable(path, &why)) {
+        qWarning().noquote() << QStringLiteral("not handed to the desktop (%1): %2").arg(why, path);
+        return false;
+    }
     bool replaced = false;
     {
         QMutexLocker locker(&starterLock());

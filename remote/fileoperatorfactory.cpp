@@ -10,6 +10,8 @@
 #include "courseware/shellfileoperator.h"
 #include "courseware/wordfileoperator.h"
 
+#include "platform/openablefile.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QSet>
@@ -105,6 +107,10 @@ bool FileOperatorFactory::isWebAddress(const QString &path)
 FileOperatorFactory::Kind FileOperatorFactory::kindFor(const QString &path)
 {
     const QString suffix = suffixOf(path);
+    // A web page under any other name is shown in the confined page viewer only, never by the
+    // program the name would pick.
+    if (!isWebAddress(path) && OpenableFile::isPage(path))
+        return Kind::WebPage;
     if (isPresentationSuffix(suffix))
         return Kind::Presentation;
     if (documentSuffixes().contains(suffix))

@@ -31,6 +31,8 @@ public:
     // Makes the operator for one path, without a Qt parent: its caller owns it.
     using Creator = std::function<FileOperator *(const QString &path)>;
 
+    // By the name's suffix; a file that is a web page by its contents is a WebPage whatever its
+    // name.
     static Kind kindFor(const QString &path);
     // The lower-cased text after the last dot of the path's last component; empty without one.
     static QString suffixOf(const QString &path);

@@ -52,6 +52,55 @@ private Q_SLOTS:
     {
         mEnv.reset(new TestEnv);
         QCOMPARE(MediaFileOperator::playerProgram(), player());
+        // Real media: the operator hands the player nothing else.
+        const QString videos = mEnv->dataFile(QStringLiteral("files/video"));
+        QVERIFY(QDir().mkpath(videos));
+        QVERIFY(!TestClips::make(videos, QStringLiteral("Unit 1 & 2.mp4"), 0.5).isEmpty());
+        QVERIFY(!TestClips::make(mEnv->dataDir(), QStringLiteral("clip.mp4"), 0.5).isEmpty());
+        QVERIFY(!TestClips::makeAudio(mEnv->dataDir(), QStringLiteral("song.mp3"), 0.5).isEmpty());
+    }
+
+    // Files pushed under a media name: only real audio and video reach the player; the rest is
+    // refused, logged and reported closed without a player ever starting.
+    void onlyRealMediaReachThePlayer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: the real file made in initTestCase
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("real mp4") << "clip.mp4" << QByteArray() << true;
+        QTest::newRow("real mp3") << "song.mp3" << QByteArray() << true;
+        QTest::newRow("edit list named mp4") << "edl.mp4" << QByteArray("# mpv EDL v0\n/etc/hostname,0,1\n") << false;
+        QTest::newRow("playlist named mp4")
+            << "list.mp4" << QByteArray("#EXTM3U\n#EXTINF:1,x\nhttp://127.0.0.1:9/x.mp4\n") << false;
+        QTest::newRow("bare playlist named mp3") << "list.mp3" << QByteArray("/etc/hostname\n") << false;
+        QTest::newRow("web page named mp4") << "page.mp4" << QByteArray("<!DOCTYPE html><html></html>") << false;
+    }
+    void onlyRealMediaReachThePlayer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, plays);
+        const QString path = mEnv->dataFile(name);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        LogCapture log;
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        if (plays) {
+            QVERIFY(startPlayer(op, log));
+            QCOMPARE(recorded(".args"), path.toUtf8() + "\n\n");
+            op.close();
+            QVERIFY(closed.wait(10000));
+            return;
+        }
+        QVERIFY(!op.play());
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(log.count(QStringLiteral("media refused (")) == 1);
+        QCOMPARE(recorded(".args"), QByteArray());
     }
 
     void init()

@@ -302,6 +302,46 @@ private Q_SLOTS:
         QCOMPARE(player.exitCode(), exitCode);
     }
 
+    // Files that name other files or addresses, handed straight to the player: it follows none
+    // of them (no clip from elsewhere plays, no address is asked for) and ends with an error.
+    void followsNoReferences_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("edit list to a file") << QByteArray("# mpv EDL v0\nCLIP,0,1\n");
+        QTest::newRow("edit list to an address") << QByteArray("# mpv EDL v0\nURL,0,1\n");
+        QTest::newRow("playlist to a file") << QByteArray("#EXTM3U\n#EXTINF:1,x\nCLIP\n");
+        QTest::newRow("playlist to an address") << QByteArray("#EXTM3U\n#EXTINF:1,x\nURL\n");
+        QTest::newRow("bare playlist") << QByteArray("CLIP\n");
+    }
+    void followsNoReferences()
+    {
+        QFETCH(QByteArray, content);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        int contacts = 0;
+        connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+            while (QTcpSocket *socket = listener.nextPendingConnection()) {
+                ++contacts;
+                socket->deleteLater();
+            }
+        });
+        content.replace("CLIP", mLongClip.toUtf8());
+        content.replace("URL", "http://127.0.0.1:" + QByteArray::number(listener.serverPort()) + "/clip.mp4");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("pushed.mp4"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        MoxirenProcess player({path});
+        QVERIFY(player.waitForExit());
+        QCOMPARE(player.exitCode(), 1);
+        QVERIFY2(!player.diagnostics().contains(QLatin1String("video: yes")), qPrintable(player.diagnostics()));
+        QVERIFY2(!player.diagnostics().contains(QLatin1String("option refused")), qPrintable(player.diagnostics()));
+        QCoreApplication::processEvents();
+        QCOMPARE(contacts, 0);
+    }
+
     void unplayableFile()
     {
         const QString path = mDir.filePath(QStringLiteral("broken.mp4"));

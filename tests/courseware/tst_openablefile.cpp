@@ -54,6 +54,45 @@ QByteArray wordDocument()
     return zip.bytes();
 }
 
+const QByteArray kPage("<!DOCTYPE html>\n<html><head><title>x</title></head><body><script>fetch('x')</script></body></html>\n");
+
+QByteArray plainZip()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("slides/slide1.xml"), "<slide/>");
+    return zip.bytes();
+}
+
+QByteArray wordDocumentWithClasses()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("[Content_Types].xml"), "<Types/>");
+    zip.add(QStringLiteral("word/document.xml"), "<w:document/>");
+    zip.add(QStringLiteral("Evil.class"), QByteArray("\xca\xfe\xba\xbe\x00\x00\x00\x34", 8));
+    return zip.bytes();
+}
+
+QByteArray presentation()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("[Content_Types].xml"),
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+            "content-types\"><Override PartName=\"/ppt/presentation.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/></Types>");
+    zip.add(QStringLiteral("ppt/presentation.xml"), "<p:presentation/>");
+    return zip.bytes();
+}
+
+// An OpenDocument text: its type stored, uncompressed, as the first entry.
+QByteArray openDocumentText()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text", false);
+    zip.add(QStringLiteral("content.xml"), "<office:document-content/>");
+    zip.add(QStringLiteral("META-INF/manifest.xml"), "<manifest:manifest/>");
+    return zip.bytes();
+}
+
 QByteArray pngPicture()
 {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -105,12 +144,29 @@ private:
             {"text with execute permission", "notes.txt", "plain words\n", true, false},
             {"real pdf", "lesson.pdf", QByteArray(), false, true},
             {"png picture", "board.png", pngPicture(), false, true},
-            {"mp4 video", "clip.mp4", QByteArray(), false, true},
+            {"mp4 video", "video.mp4", QByteArray(), false, true},
             {"word document", "lesson.docx", wordDocument(), false, true},
-            {"bare spreadsheet container", "marks.xlsx", QByteArray("PK\x03\x04", 4), false, true},
+            {"bare spreadsheet container", "marks.xlsx", QByteArray("PK\x03\x04", 4), false, false},
+            {"java archive named docx", "report.docx", jarArchive(), false, false},
+            {"zip without content types named pptx", "slides.pptx", plainZip(), false, false},
+            {"word document with java classes", "mixed.docx", wordDocumentWithClasses(), false, false},
+            {"real presentation", "lesson.pptx", presentation(), false, true},
+            {"real text document", "lesson.odt", openDocumentText(), false, true},
+            {"text document named as another", "lesson.ods", openDocumentText(), false, false},
             {"older word document", "old.doc", oleStore(), false, true},
             {"text document", "notes.txt", "plain words\n", false, true},
-            {"web page", "page.html", "<html><body>hi</body></html>\n", false, true},
+            {"web page", "page.html", kPage, false, false},
+            {"web page named xhtml", "page.xhtml", kPage, false, false},
+            {"web page named xht", "page.xht", kPage, false, false},
+            {"web page named txt", "page.txt", kPage, false, false},
+            {"web page named doc", "page.doc", kPage, false, false},
+            {"web page named pptx", "page.pptx", kPage, false, false},
+            {"svg picture", "board.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>1</script></svg>", false, false},
+            {"edit list named mp4", "clip.mp4", "# mpv EDL v0\n/etc/passwd,0,1\n", false, false},
+            {"playlist named mp4", "list.mp4", "#EXTM3U\n#EXTINF:1,x\nhttp://127.0.0.1:9/x.mp4\n", false, false},
+            {"text named as a picture", "board.jpg", "plain words\n", false, false},
+            {"mp3 sound", "tone.mp3", QByteArray(), false, true},
+            {"m4a sound", "tone.m4a", QByteArray(), false, true},
         };
     }
 
@@ -123,8 +179,10 @@ private:
         if (file.name.endsWith(QLatin1String(".pdf")) && file.content.isEmpty()) {
             if (!SamplePdf::write(path, 1))
                 return QString();
-        } else if (file.name.endsWith(QLatin1String(".mp4"))) {
+        } else if (file.name.endsWith(QLatin1String(".mp4")) && file.content.isEmpty()) {
             path = TestClips::make(folder, file.name, 0.5);
+        } else if (file.name.endsWith(QLatin1String(".m4a")) || file.name.endsWith(QLatin1String(".mp3"))) {
+            path = TestClips::makeAudio(folder, file.name, 0.5);
         } else {
             QFile out(path);
             if (!out.open(QIODevice::WriteOnly) || out.write(file.content) != file.content.size())
@@ -206,7 +264,15 @@ private Q_SLOTS:
         QTest::newRow("text as shell") << "text/plain"
                                        << "application/x-shellscript" << false;
         QTest::newRow("text as audio") << "text/plain"
-                                       << "audio/mpeg" << true;
+                                       << "audio/mpeg" << false;
+        QTest::newRow("page as text") << "text/html"
+                                      << "text/plain" << false;
+        QTest::newRow("text as page") << "text/plain"
+                                      << "text/html" << false;
+        QTest::newRow("png named jpeg") << "image/png"
+                                        << "image/jpeg" << true;
+        QTest::newRow("playlist as video") << "audio/x-mpegurl"
+                                           << "video/mp4" << false;
     }
 
     void typePairs()

@@ -163,7 +163,7 @@ class TestPPTFileOperator : public QObject, public DocumentFilesRig
 private:
     QString presentationFile(const QString &name = QStringLiteral("lesson.pptx"))
     {
-        return writeDocument(name, "PK\x03\x04 slides");
+        return writeDocument(name, officeBytes(name));
     }
 
 private Q_SLOTS:

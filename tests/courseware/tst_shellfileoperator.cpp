@@ -47,7 +47,8 @@ private:
     QString document(const QString &name = QStringLiteral("lesson.txt"))
     {
         const QString path = mFiles->filePath(name);
-        writeFile(path, "a document\n");
+        // Office names get office contents: the opener is given only files whose contents agree.
+        writeFile(path, name.endsWith(QLatin1String(".xlsx")) ? officeBytes(name) : QByteArray("a document\n"));
         return path;
     }
 

@@ -130,7 +130,7 @@ class TestWordFileOperator : public QObject, public DocumentFilesRig
 private:
     QString documentFile(const QString &name = QStringLiteral("lesson.docx"))
     {
-        return writeDocument(name, "PK\x03\x04 text");
+        return writeDocument(name, officeBytes(name));
     }
 
     static QString backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }

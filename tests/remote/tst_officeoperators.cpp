@@ -21,7 +21,7 @@ class TestOfficeOperators : public QObject, public DocumentFilesRig
 {
     Q_OBJECT
 private:
-    QString file(const QString &name) { return writeDocument(name, "PK\x03\x04 office"); }
+    QString file(const QString &name) { return writeDocument(name, officeBytes(name)); }
 
 private Q_SLOTS:
     void initTestCase()

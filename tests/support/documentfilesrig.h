@@ -7,10 +7,12 @@
 
 #include "courseware/fileoperator.h"
 #include "testenv.h"
+#include "testzip.h"
 #include "urlopenrecorder.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +44,22 @@ protected:
         if (file.open(QIODevice::WriteOnly))
             file.write(content);
         return path;
+    }
+
+    // The smallest office document the name's type stands for, as the desktop's opener is given
+    // only real ones: an OLE store for the older formats, an OpenXML package for the others.
+    static QByteArray officeBytes(const QString &name)
+    {
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (suffix == QLatin1String("doc") || suffix == QLatin1String("ppt") || suffix == QLatin1String("pps") ||
+            suffix == QLatin1String("xls")) {
+            QByteArray bytes("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+            return bytes + QByteArray(512 - bytes.size(), '\0');
+        }
+        TestZip zip;
+        zip.add(QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>");
+        zip.add(QStringLiteral("docProps/app.xml"), "<Properties/>");
+        return zip.bytes();
     }
 
 public:

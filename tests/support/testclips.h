@@ -9,6 +9,6 @@ namespace TestClips {
 // "rotate" metadata written on the video stream (0 for none), which the muxer stores as the
 // stream's display matrix.
 QString make(const QString &dir, const QString &name, double seconds, int rotate = 0);
-// A tone without a picture (AAC in M4A): a sound file.
+// A tone without a picture (AAC in M4A, or MP3 for a name ending .mp3): a sound file.
 QString makeAudio(const QString &dir, const QString &name, double seconds);
 } // namespace TestClips
