@@ -9,8 +9,8 @@ EngineWebViewFactory::EngineWebViewFactory(QObject *parent) : QObject(parent)
 {
     // Before the engine starts: a scheme it does not know from the start is never served.
     LocalPageScheme::registerScheme();
-    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(LocalPageScheme::kScheme,
-                                                                new LocalPageScheme(this));
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    profile->installUrlSchemeHandler(LocalPageScheme::kScheme, new LocalPageScheme(this));
 }
 
 WebPageView *EngineWebViewFactory::createView(QWidget *parent)

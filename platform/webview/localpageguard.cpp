@@ -58,6 +58,18 @@ void LocalPageGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
     const bool frame = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
                        type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame ||
                        type == QWebEngineUrlRequestInfo::ResourceTypeObject;
+    // A worker's script from the folder would run without the page's policy (a worker loaded
+    // from an address takes only what its own response carries); workers made from the page's
+    // own memory (blob:) inherit it and are not requests.
+    const bool worker = type == QWebEngineUrlRequestInfo::ResourceTypeWorker ||
+                        type == QWebEngineUrlRequestInfo::ResourceTypeSharedWorker ||
+                        type == QWebEngineUrlRequestInfo::ResourceTypeServiceWorker;
+    if (worker && isConfining()) {
+        qWarning().noquote() << QStringLiteral("local page: worker script refused: %1")
+                                    .arg(info.requestUrl().toDisplayString().left(200));
+        info.block(true);
+        return;
+    }
     if (frame ? allowsFrame(info.requestUrl()) : allows(info.requestUrl()))
         return;
     qWarning().noquote() << QStringLiteral("local page: request blocked (outside %1): %2")

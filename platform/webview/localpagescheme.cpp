@@ -112,12 +112,14 @@ QUrl LocalPageScheme::fileUrlFor(const QUrl &url)
 
 QByteArray LocalPageScheme::policy()
 {
-    // default-src covers scripts, styles, pictures, media, fonts, frames and workers; the page's
-    // own inline scripts and styles stay allowed. Connections (XMLHttpRequest, fetch, web
-    // sockets, event sources, beacons) reach the folder only, and so do forms.
+    // default-src covers scripts, styles, pictures, media and fonts; the page's own inline
+    // scripts and styles stay allowed. Connections (XMLHttpRequest, fetch, web sockets, event
+    // sources, beacons) reach the folder only, and so do forms. Workers start only from the
+    // page's memory (blob:), which gives them this policy: a worker loaded from a file of the
+    // folder would take its policy from its own response, which carries none.
     return "default-src 'self' data: blob: 'unsafe-inline' 'unsafe-eval'; "
            "connect-src 'self' data: blob:; "
-           "frame-src 'self' blob:; worker-src 'self' blob:; "
+           "frame-src 'self' blob:; worker-src blob:; "
            "object-src 'none'; form-action 'self'; base-uri 'self'";
 }
 

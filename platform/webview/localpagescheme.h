@@ -9,8 +9,8 @@
 // inside the folder>", one host for each folder, so that a page's origin is its folder and
 // nothing else. Only files inside the folder (compared as canonical paths, so that a link cannot
 // lead out) are served; every HTML document carries a Content-Security-Policy before its first
-// element, which allows connections, frames, workers and sub-resources of the page's own folder
-// (plus data: and blob:) only. Frames a page makes for itself (about:blank, srcdoc, javascript:)
+// element, which allows connections, frames and sub-resources of the page's own folder (plus
+// data: and blob:) only, and workers made from the page's memory (blob:) only. Frames a page makes for itself (about:blank, srcdoc, javascript:)
 // and the workers it starts inherit the policy, which a script-removal list alone cannot give.
 class LocalPageScheme : public QWebEngineUrlSchemeHandler
 {

@@ -362,7 +362,7 @@ setTimeout(function () { window.open('OUT/popup'); }, 1600);
     // A pushed page works on every channel a script has, from its own frame, from frames it makes
     // for itself and from a worker it starts with such a frame's Worker, towards a listener on
     // another loopback address: nothing arrives, while each of them still reads a file of the
-    // page's folder.
+    // page's folder. Workers (dedicated and shared) from script files of the folder do not start.
     void framesAndWorkersReachNoOtherAddress()
     {
         ContactCounter listener;
@@ -416,11 +416,35 @@ try {
   worker.onmessage = function (e) { report('worker', e.data); };
   worker.onerror = function (e) { report('worker', 'error: ' + e.message); };
 } catch (e) { report('worker', 'no worker: ' + e); }
+// Workers whose scripts lie in the folder: they carry no policy of their own, so they must not run.
+try {
+  var fileWorker = new blank.contentWindow.Worker(BASE + 'worker.js');
+  fileWorker.onmessage = function (e) { report('fileworker', e.data); };
+  fileWorker.onerror = function () { report('fileworker', 'refused'); };
+} catch (e) { report('fileworker', 'refused'); }
+try {
+  var shared = new blank.contentWindow.SharedWorker(BASE + 'shared.js');
+  shared.port.onmessage = function (e) { report('sharedworker', e.data); };
+  shared.onerror = function () { report('sharedworker', 'refused'); };
+  shared.port.start();
+} catch (e) { report('sharedworker', 'refused'); }
 </script></body></html>)";
         page.replace("OUT", QStringLiteral("http://127.0.0.2:%1").arg(listener.serverPort()).toUtf8());
         page.replace("PORT", QByteArray::number(listener.serverPort()));
         const QString pagePath = folder + QStringLiteral("/channels.html");
         QVERIFY(writeBytes(pagePath, page));
+        // The probe of the page, as worker scripts of the folder.
+        const int from = page.indexOf("function probe");
+        const QByteArray probe = page.mid(from, page.indexOf("function run") - from);
+        // Relative to the worker's own script: the folder.
+        const QByteArray args = "'', 'http://127.0.0.2:" +
+                                QByteArray::number(listener.serverPort()) + "', " +
+                                QByteArray::number(listener.serverPort());
+        QVERIFY(writeBytes(folder + QStringLiteral("/worker.js"),
+                           probe + "postMessage(probe(self, 'fileworker', " + args + "));\n"));
+        QVERIFY(writeBytes(folder + QStringLiteral("/shared.js"),
+                           probe + "onconnect = function (e) { e.ports[0].postMessage(probe(self, 'sharedworker', " +
+                               args + ")); };\n"));
 
         HtmlFileOperator op(pagePath);
         op.play();
@@ -428,8 +452,11 @@ try {
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
         const QString all = QStringLiteral("['main','blank','written','srcdoc','js','worker']");
         QTRY_COMPARE_WITH_TIMEOUT(
-            evaluate(viewer, all + QStringLiteral(".every(function (t) { return t in window.results; })")),
+            evaluate(viewer, QStringLiteral("['main','blank','written','srcdoc','js','worker','fileworker',"
+                                            "'sharedworker'].every(function (t) { return t in window.results; })")),
             QStringLiteral("true"), kPageMs);
+        QCOMPARE(evaluate(viewer, QStringLiteral("window.results.fileworker + ' ' + window.results.sharedworker")),
+                 QStringLiteral("refused refused"));
         QCOMPARE(evaluate(viewer, all + QStringLiteral(".map(function (t) { return t + '=' + "
                                                        "window.results[t]; }).join(' ')")),
                  QStringLiteral("main=INFOLDER blank=INFOLDER written=INFOLDER srcdoc=INFOLDER "
