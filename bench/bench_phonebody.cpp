@@ -2,7 +2,11 @@
 // loopback to an unknown route, to an upload route (multipart, as the phone uploads a video), to
 // a form route and to a GET route, each followed by the rise of the process's peak resident size
 // (VmHWM) over its level before the first one, the size of the reply, and for the upload whether
-// the stored file is byte for byte what was sent. Figures are printed, not checked.
+// the stored file is byte for byte what was sent. First of all, 256 connections (32 from each of 8
+// loopback addresses) that each send a form POST's head and all but the last byte of a 1 MiB body,
+// and hold it there: the rise of the resident size while they all wait (the bound is 64 MB:
+// bodies are kept in memory only up to 64 KiB, the rest waits in spool files). Figures are
+// printed, not checked.
 //
 // bench_phonebody [megabytes per body, default 200]
 
@@ -22,7 +26,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,6 +117,68 @@ QByteArray fileSha(const QString &path)
     return hash.result().toHex();
 }
 
+// The resident size once it has stopped rising for a second (at most `limitMs`).
+qint64 settledRssKiB(int limitMs)
+{
+    qint64 last = statusKib("VmRSS:");
+    int steady = 0;
+    for (int waited = 0; waited < limitMs && steady < 5; waited += 200) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const qint64 now = statusKib("VmRSS:");
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// 256 connections, each holding a form body of 1 MiB less one byte; the resident size's rise.
+void heldBodies(quint16 port)
+{
+    constexpr int kAddresses = 8;
+    constexpr int kPerAddress = 32;
+    constexpr qint64 kBody = 1024 * 1024;
+    const QByteArray head = "POST /files/video HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: " + QByteArray::number(kBody) + "\r\n\r\n";
+    const QByteArray body = "type=" + QByteArray(int(kBody) - 6, 'f');
+    const qint64 before = settledRssKiB(3000);
+    std::vector<int> held(kAddresses * kPerAddress, -1);
+    std::vector<std::thread> clients;
+    for (int a = 0; a < kAddresses; ++a) {
+        clients.emplace_back([&, a]() {
+            for (int i = 0; i < kPerAddress; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in from{};
+                from.sin_family = AF_INET;
+                from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 0x300 + quint32(a) + 1); // 127.0.3.x
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(port);
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
+                    ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 || !sendAll(fd, head) ||
+                    !sendAll(fd, body)) {
+                    ::close(fd);
+                    continue;
+                }
+                held[std::size_t(a * kPerAddress + i)] = fd;
+            }
+        });
+    }
+    for (std::thread &client : clients)
+        client.join();
+    const qint64 holding = settledRssKiB(15000);
+    int open = 0;
+    for (int fd : held)
+        open += fd >= 0;
+    std::printf("%-44s resident +%6.1f MB (%d connections held; bound +64 MB)\n",
+                "256 x 1 MiB form bodies held open", (holding - before) / 1024.0, open);
+    for (int fd : held) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::fflush(stdout);
+}
+
 void report(const char *what, qint64 baseKiB, const QByteArray &reply)
 {
     const int end = reply.indexOf("\r\n\r\n");
@@ -140,6 +208,7 @@ int main(int argc, char **argv)
     }
     const quint16 port = router.serverPort();
     exchange(port, "GET /heartbeat?type=1 HTTP/1.1\r\n\r\n", 0, QByteArray(), nullptr);
+    heldBodies(port);
     const qint64 base = peakKiB();
     std::printf("%lld MB bodies over loopback; peak resident size before: %.1f MB\n", megabytes, base / 1024.0);
 

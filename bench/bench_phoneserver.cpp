@@ -3,7 +3,7 @@
 // at 5 connections while ten slow clients trickle their requests a byte at a time, and while ten
 // clients hold a handler each for a second. First of all, the server beside nginx with one
 // worker answering the same reply from its configuration (access log off), both under wrk with
-// 2 threads and 50 keep-alive connections, and the ratio of the two. Figures are printed, not
+// 2 threads and 30, then 50, keep-alive connections, and the ratio of the two. Figures are printed, not
 // checked.
 //
 // Every wrk connection comes from 127.0.0.1, where in a classroom each phone has an address of
@@ -184,7 +184,7 @@ quint16 freePort()
 
 // nginx with one worker on loopback, answering GET /heartbeat with the same text as the phone's
 // server; the figures of the same wrk run against it. Not ok when nginx is missing.
-WrkFigures runNginx(int seconds)
+WrkFigures runNginx(int connections, int seconds)
 {
     const QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"),
                                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
@@ -222,7 +222,7 @@ WrkFigures runNginx(int seconds)
             break;
         QThread::msleep(100);
     }
-    const WrkFigures figures = runWrk(port, 50, seconds, 2);
+    const WrkFigures figures = runWrk(port, connections, seconds, 2);
     server.terminate();
     if (!server.waitForFinished(5000))
         server.kill();
@@ -267,17 +267,19 @@ int main(int argc, char **argv)
         return 1;
     }
     const quint16 port = router.serverPort();
-    std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, 50 keep-alive connections, %d s per run "
-                "(connections per address allowed: %d)\n",
-                seconds, router.limits().maxConnectionsPerPeer);
-    const WrkFigures ours = runWrk(port, 50, seconds, 2);
-    const WrkFigures nginx = runNginx(seconds);
-    print("phone server", ours);
-    if (nginx.ok) {
-        print("nginx, one worker", nginx);
-        std::printf("%-58s %10.2fx\n", "phone server / nginx", ours.requestsPerSecond / nginx.requestsPerSecond);
-    } else {
-        std::printf("%-58s not installed or failed (bench/phoneserver.sh installs it)\n", "nginx");
+    for (int connections : {30, 50}) {
+        std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, %d keep-alive connections, %d s per run "
+                    "(connections per address allowed: %d)\n",
+                    connections, seconds, router.limits().maxConnectionsPerPeer);
+        const WrkFigures ours = runWrk(port, connections, seconds, 2);
+        const WrkFigures nginx = runNginx(connections, seconds);
+        print("phone server", ours);
+        if (nginx.ok) {
+            print("nginx, one worker", nginx);
+            std::printf("%-58s %10.2fx\n", "phone server / nginx", ours.requestsPerSecond / nginx.requestsPerSecond);
+        } else {
+            std::printf("%-58s not installed or failed (bench/phoneserver.sh installs it)\n", "nginx");
+        }
     }
     std::printf("\nGET /heartbeat over loopback, keep-alive, %d s per run\n", seconds);
     print("1 connection", runWrk(port, 1, seconds));

@@ -27,6 +27,9 @@ inline constexpr Key kPhoneMaxBodyBytes{"phone/max_body_bytes", "1073741824"};
 // above what a class of phones opens, so that one host cannot take the server from the others.
 inline constexpr Key kPhoneMaxConnectionsPerPeer{"phone/max_connections_per_peer", "32"};
 inline constexpr Key kPhoneMaxConnections{"phone/max_connections", "256"};
+// The bytes that the files phones upload may take in all (every upload folder together); past it
+// the oldest of them are removed to make room for a new one.
+inline constexpr Key kPhoneFolderQuotaBytes{"phone/folder_quota_bytes", "4294967296"};
 // The largest reply of the platform's API the cloud client reads, in bytes; a longer one fails.
 // The largest class list or catalogue is a few megabytes.
 inline constexpr Key kReplyMaxBytes{"url/max_reply_bytes", "33554432"};

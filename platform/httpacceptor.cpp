@@ -175,10 +175,10 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
     const QString peer = peerKey(peerAddress);
     const int fromPeer = mPerPeer.value(peer);
     QString refusal;
-    if (mConnections.size() >= limits.maxConnections)
-        refusal = QStringLiteral("%1 connections open in all").arg(mConnections.size());
-    else if (fromPeer >= limits.maxConnectionsPerPeer)
+    if (fromPeer >= limits.maxConnectionsPerPeer)
         refusal = QStringLiteral("%1 connections open from this address").arg(fromPeer);
+    else if (mConnections.size() >= limits.maxConnections && !makeRoomFor(peer, fromPeer, limits))
+        refusal = QStringLiteral("%1 connections open in all").arg(mConnections.size());
     if (!refusal.isEmpty()) {
         ::close(fd);
         noteRefusal(peer, refusal);
@@ -196,6 +196,42 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
     connect(connection, &HttpConnection::closed, this, &HttpAcceptor::onConnectionClosed);
     if (!mDeadlineSweep.isActive())
         mDeadlineSweep.start();
+}
+
+bool HttpAcceptor::makeRoomFor(const QString &peer, int fromPeer, const HttpServerLimits &limits)
+{
+    // Each address's fair share of the total, the newcomer counted among them.
+    const int addresses = mPerPeer.size() + (mPerPeer.contains(peer) ? 0 : 1);
+    const int share = qMax(1, limits.maxConnections / qMax(1, addresses));
+    if (fromPeer >= share)
+        return false;
+    QString greediest;
+    int most = 0;
+    for (auto it = mPerPeer.constBegin(); it != mPerPeer.constEnd(); ++it) {
+        if (it.key() != peer && it.value() > most) {
+            most = it.value();
+            greediest = it.key();
+        }
+    }
+    if (most <= fromPeer + 1)
+        return false;
+    HttpConnection *oldest = nullptr;
+    for (auto it = mConnections.constBegin(); it != mConnections.constEnd(); ++it) {
+        HttpConnection *connection = it.value();
+        if (mPeerOf.value(it.key()) != greediest || !connection->isIdle())
+            continue;
+        if (!oldest || connection->lastTrafficMs() < oldest->lastTrafficMs())
+            oldest = connection;
+    }
+    if (!oldest)
+        return false;
+    noteRefusal(greediest, QStringLiteral("its oldest idle connection gives way to %1 (%2 of %3 open from it)")
+                               .arg(peer)
+                               .arg(most)
+                               .arg(mConnections.size()));
+    // Leaves the tables at once (closed is a direct connection).
+    oldest->closeNow();
+    return mConnections.size() < limits.maxConnections;
 }
 
 void HttpAcceptor::serveReadyConnections()

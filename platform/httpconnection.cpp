@@ -410,10 +410,20 @@ void HttpConnection::onHeadDeadline()
     closeNow();
 }
 
+bool HttpConnection::isIdle() const
+{
+    return !mClosing && !mAwaitingReply && !mHeadDone && mHeadStartMs < 0 && mOut.size() == mOutSent &&
+           mPending.isEmpty();
+}
+
 void HttpConnection::closeNow()
 {
     mClosing = true;
     releaseDescriptor();
+    // A body still coming is dropped now (its spool file with it), not when the object goes.
+    mBody.reset();
+    mPending.clear();
+    mPending.squeeze();
     if (!mClosedSignalled) {
         mClosedSignalled = true;
         Q_EMIT closed(mId);

@@ -35,6 +35,9 @@ public:
     // Writes the reply of the request in flight and goes on with the next one.
     void sendReply(const QByteArray &message);
     void closeNow();
+    // Between requests: nothing of a request read, none waiting for its reply, nothing to write.
+    bool isIdle() const;
+    qint64 lastTrafficMs() const { return mLastTrafficMs; }
     // Closes the connection when its head deadline or its idle time-out has passed at `nowMs`
     // (on the clock of clockMs()). The acceptor calls it a few times a second: one timer for all
     // connections instead of timers restarted with every read and write.

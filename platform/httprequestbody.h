@@ -20,7 +20,7 @@ public:
     HttpRequestBody(const HttpRequestBody &) = delete;
     HttpRequestBody &operator=(const HttpRequestBody &) = delete;
 
-    static constexpr qint64 kDefaultSpillBytes = 1024 * 1024;
+    static constexpr qint64 kDefaultSpillBytes = 64 * 1024;
 
     // False when the temporary file cannot be created or written.
     bool append(const char *data, qint64 length);

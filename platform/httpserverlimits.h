@@ -17,7 +17,9 @@ struct HttpServerLimits
     // only the idle rule, so that a slow upload goes on as long as it moves.
     int headDeadlineMs = 10000;
     // Open connections from one peer address, and from all together; a connection past either
-    // is closed as soon as it is accepted.
+    // is closed as soon as it is accepted, except that at the total bound an address holding
+    // fewer than its fair share is served in place of the oldest idle connection of the address
+    // holding the most.
     int maxConnectionsPerPeer = 32;
     int maxConnections = 256;
 };

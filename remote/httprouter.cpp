@@ -7,8 +7,13 @@
 #include "platform/httpsession.h"
 #include "remote/multipartupload.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QAtomicInteger>
+#include <QMutex>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <climits>
 #include <QDir>
 #include <QFile>
@@ -19,6 +24,15 @@ namespace {
 
 const QLatin1String kRouterPasswordKey("userPasswd");
 const QLatin1String kRouterPasswordMask("******");
+
+QAtomicInteger<qint64> gFreeSpaceFloorBytes(HttpRouter::kDefaultFreeSpaceFloorBytes);
+
+// Uploads are stored one at a time: the room each one makes is its own.
+QMutex &uploadLock()
+{
+    static QMutex lock;
+    return lock;
+}
 
 QString listenResultText(bool value)
 {
@@ -251,8 +265,11 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
     const QString contentType = session.requestHeader().value(QStringLiteral("Content-Type"));
     qInfo().noquote() << QStringLiteral("contentType: ") + contentType;
     if (contentType.contains(QLatin1String("multipart/form-data"))) {
-        storeUpload(session, path);
-        session.replyText(echo(session, QString()), 200);
+        const int status = storeUpload(session, path);
+        if (status == 507)
+            session.replyText(QStringLiteral("no room for the upload"), 507);
+        else
+            session.replyText(echo(session, QString()), status);
         return;
     }
 
@@ -279,18 +296,18 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
         session.replyText(echo(session, echoBody(body, decoded)), 200);
 }
 
-void HttpRouter::storeUpload(HttpSession &session, const QString &path)
+int HttpRouter::storeUpload(HttpSession &session, const QString &path)
 {
     const std::unique_ptr<QIODevice> body = session.openRequestBody();
     if (!body) {
         qWarning() << "upload not stored: its body cannot be read";
-        return;
+        return 200;
     }
     MultipartUpload upload(body.get());
     QString why;
     if (!upload.parse(&why)) {
         qWarning().noquote() << QStringLiteral("upload to %1 not stored: %2").arg(path, why);
-        return;
+        return 200;
     }
     // Only the name's last component counts; what is left must still stay in the route's folder.
     const QString folder = mRoot + path;
@@ -298,11 +315,92 @@ void HttpRouter::storeUpload(HttpSession &session, const QString &path)
     if (target.isEmpty()) {
         qWarning().noquote() << QStringLiteral("upload to %1 not stored: file name \"%2\" refused (%3)")
                                     .arg(path, excerpt(upload.fileName().toUtf8()), why);
-        return;
+        return 200;
     }
+    QMutexLocker lock(&uploadLock());
+    if (!QDir().mkpath(folder)) {
+        qWarning().noquote() << QStringLiteral("upload not stored: folder %1 cannot be made").arg(folder);
+        return 200;
+    }
+    if (!makeRoom(target, upload.dataEnd() - upload.dataBegin()))
+        return 507;
     qInfo().noquote() << QStringLiteral("write content to: ") + excerpt(target.toUtf8());
-    if (!QDir().mkpath(folder) || !upload.writeTo(target, &why))
+    if (!upload.writeTo(target, &why))
         qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(excerpt(target.toUtf8()), why);
+    return 200;
+}
+
+void HttpRouter::setFreeSpaceFloorBytes(qint64 bytes)
+{
+    gFreeSpaceFloorBytes.storeRelaxed(bytes);
+}
+
+qint64 HttpRouter::freeSpaceFloorBytes(qint64 diskBytes)
+{
+    return qMax(gFreeSpaceFloorBytes.loadRelaxed(), diskBytes / 20);
+}
+
+bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
+{
+    // The file it replaces is written beside it first: both are on the disk for a moment.
+    QStorageInfo disk(QFileInfo(target).absolutePath());
+    disk.refresh();
+    const qint64 floor = freeSpaceFloorBytes(disk.bytesTotal());
+    if (disk.isValid() && disk.bytesAvailable() - bytes < floor) {
+        qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2 bytes would leave %3 of %4 bytes "
+                                               "free, under the floor of %5")
+                                    .arg(excerpt(target.toUtf8()))
+                                    .arg(bytes)
+                                    .arg(disk.bytesAvailable() - bytes)
+                                    .arg(disk.bytesTotal())
+                                    .arg(floor);
+        return false;
+    }
+    const qint64 quota = ServerConfig::positiveNumber(ServerConfig::kPhoneFolderQuotaBytes);
+    if (bytes > quota) {
+        qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2 bytes, over the upload quota of %3")
+                                    .arg(excerpt(target.toUtf8()))
+                                    .arg(bytes)
+                                    .arg(quota);
+        return false;
+    }
+    // Every upload folder holds its files directly (a route's folder may lie inside another's).
+    QFileInfoList stored;
+    qint64 total = 0;
+    const QString replaced = QFileInfo(target).absoluteFilePath();
+    for (auto route = mPostRoutes.constBegin(); route != mPostRoutes.constEnd(); ++route) {
+        const QFileInfoList files = QDir(mRoot + route.key()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo &file : files) {
+            if (file.absoluteFilePath() == replaced)
+                continue;
+            stored << file;
+            total += file.size();
+        }
+    }
+    if (total + bytes <= quota)
+        return true;
+    std::sort(stored.begin(), stored.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() < b.lastModified();
+    });
+    for (const QFileInfo &file : qAsConst(stored)) {
+        if (total + bytes <= quota)
+            break;
+        if (!QFile::remove(file.absoluteFilePath())) {
+            qWarning().noquote() << QStringLiteral("upload quota: cannot remove %1").arg(file.absoluteFilePath());
+            continue;
+        }
+        total -= file.size();
+        qInfo().noquote() << QStringLiteral("upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
+                                 .arg(quota)
+                                 .arg(file.absoluteFilePath())
+                                 .arg(file.size());
+    }
+    if (total + bytes <= quota)
+        return true;
+    qWarning().noquote() << QStringLiteral("upload to %1 refused (507): no room under the upload quota of %2")
+                                .arg(excerpt(target.toUtf8()))
+                                .arg(quota);
+    return false;
 }
 
 QMap<QString, QString> HttpRouter::parseHeaderFields(const QString &line, const QString &itemSeparator,

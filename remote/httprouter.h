@@ -94,11 +94,23 @@ public:
     // The largest form body read; a larger one is answered 413 and not handled.
     static constexpr qint64 kMaxFormBodyBytes = 1024 * 1024;
 
+    // An upload is refused (507) when it would leave less free on its disk than the larger of
+    // this and 5 % of the disk. Tests may move the fixed part.
+    static constexpr qint64 kDefaultFreeSpaceFloorBytes = qint64(1) << 30;
+    static void setFreeSpaceFloorBytes(qint64 bytes);
+    static qint64 freeSpaceFloorBytes(qint64 diskBytes);
+
 private:
     void handleGet(HttpSession &session, const QString &path);
     void handlePost(HttpSession &session, const QString &path);
     void serveExamFile(HttpSession &session, const QString &path);
-    void storeUpload(HttpSession &session, const QString &path);
+    // The reply's status: 200, or 507 for an upload that the disk or the upload quota has no
+    // room for.
+    int storeUpload(HttpSession &session, const QString &path);
+    // Makes room for `bytes` more in the upload folders: false when the disk's free space or the
+    // quota cannot give it, else true once the oldest uploads (never `target`) that stood in the
+    // way are removed.
+    bool makeRoom(const QString &target, qint64 bytes);
     // The echo text "url:...\nbody:..." with at most the first KiB of the body text.
     static QString echo(const HttpSession &session, const QString &body);
     // The echo of the body's first KiB, read without the rest.

@@ -4,9 +4,20 @@
 #include "courseware/kbdsender.h"
 #include "platform/syntheticinput.h"
 #include "remote/fileoperatorfactory.h"
+#include "remote/httprouter.h"
 
 #include <QDebug>
 #include <QPointer>
+
+namespace {
+
+// What a log line carries of a name or word a phone sent: its first KiB.
+QString logField(const QString &value)
+{
+    return HttpRouter::excerpt(value.toUtf8());
+}
+
+} // namespace
 
 // One call of the executor into an operator: while any is running, the operator is not deleted,
 // however often the waits inside it lead back into the executor.
@@ -48,19 +59,19 @@ QStringList MsgProcessor::openPaths() const
 
 void MsgProcessor::play(QString filename, QString type)
 {
-    qDebug().noquote() << type + QStringLiteral(" : ") + filename;
+    qDebug().noquote() << logField(type) + QStringLiteral(" : ") + logField(filename);
     Q_EMIT connect_state(1);
 
     if (type == QLatin1String("play")) {
         if (FileOperator *op = mFiles.value(filename)) {
-            qDebug().noquote() << QStringLiteral("already play: ") + filename;
+            qDebug().noquote() << QStringLiteral("already play: ") + logField(filename);
             Call(this, op)->resume();
             return;
         }
         // Its operator is still inside play(): the file is on its way to the screen, and a
         // second operator would be one that nobody closes.
         if (mOpening.contains(filename)) {
-            qDebug().noquote() << QStringLiteral("already play: ") + filename;
+            qDebug().noquote() << QStringLiteral("already play: ") + logField(filename);
             return;
         }
         bool turn = false;
@@ -91,7 +102,7 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
 {
     FileOperator *op = FileOperatorFactory::create(FileOperatorFactory::Kind(kind), path);
     if (!op) {
-        qWarning().noquote() << QStringLiteral("no file operator for ") + path;
+        qWarning().noquote() << QStringLiteral("no file operator for ") + logField(path);
         return nullptr;
     }
     if (reportsClose) {
@@ -123,7 +134,7 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
 
 void MsgProcessor::close(QString filename)
 {
-    qDebug().noquote() << QStringLiteral("close ") + filename;
+    qDebug().noquote() << QStringLiteral("close ") + logField(filename);
     if (FileOperator *op = mFiles.value(filename))
         Call(this, op)->close();
 }
@@ -147,7 +158,7 @@ void MsgProcessor::close_all()
 
 void MsgProcessor::scroll(QString filename, QString type)
 {
-    qDebug().noquote() << QStringLiteral("scroll ") + filename + QStringLiteral(" type: ") + type;
+    qDebug().noquote() << QStringLiteral("scroll ") + logField(filename) + QStringLiteral(" type: ") + logField(type);
     FileOperator *op = mFiles.value(filename);
     if (!op)
         return;
@@ -159,7 +170,7 @@ void MsgProcessor::scroll(QString filename, QString type)
 
 void MsgProcessor::zoom(QString filename, QString type)
 {
-    qDebug().noquote() << QStringLiteral("zoom ") + filename + QStringLiteral(" type: ") + type;
+    qDebug().noquote() << QStringLiteral("zoom ") + logField(filename) + QStringLiteral(" type: ") + logField(type);
     FileOperator *op = mFiles.value(filename);
     if (!op)
         return;
@@ -236,7 +247,7 @@ void MsgProcessor::examniation_end(QString type)
 
 void MsgProcessor::onClosedByUser(QString path)
 {
-    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + path;
+    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + logField(path);
     const auto opening = mOpening.find(path);
     if (opening != mOpening.end()) {
         opening->closed = true;
@@ -248,7 +259,7 @@ void MsgProcessor::onClosedByUser(QString path)
 
 void MsgProcessor::operatorClosed(FileOperator *op, const QString &path)
 {
-    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + path;
+    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + logField(path);
     for (auto it = mOpening.begin(); it != mOpening.end(); ++it) {
         if (it->op == op) {
             it->closed = true;

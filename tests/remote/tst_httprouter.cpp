@@ -702,13 +702,153 @@ private Q_SLOTS:
         QCOMPARE(closed, 1); // a fourth in all
         open("127.0.0.3");
         settle();
-        QCOMPARE(closed, 2); // a fifth in all
-        sockets.front()->disconnect(this);
-        sockets.front()->abort();
+        // A fifth in all, from an address below its share: the address holding the most (the
+        // first) gives up its oldest idle connection instead.
+        QCOMPARE(closed, 2);
+        QCOMPARE(sockets.back()->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(sockets.front()->state(), QAbstractSocket::UnconnectedState);
+        sockets.at(1)->disconnect(this);
+        sockets.at(1)->abort();
         QTest::qWait(300);
         open("127.0.0.3");
         settle();
         QCOMPARE(closed, 2); // room again once one went
+    }
+
+    // At the total bound, held by a few addresses each keeping its connections alive with
+    // heartbeats, a new address is answered at once: the address holding the most gives up its
+    // oldest idle connection.
+    void aNewAddressIsServedAtTheTotalBound_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("8 addresses") << 8;
+        QTest::newRow("20 addresses") << 20;
+    }
+    void aNewAddressIsServedAtTheTotalBound()
+    {
+        QFETCH(int, addresses);
+        auto router = makeRouter(root());
+        QVERIFY(router->listen(0));
+        const quint16 port = router->serverPort();
+        constexpr int kTotal = 256;
+        int closed = 0;
+        int answered = 0;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < kTotal; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&closed]() { ++closed; });
+            connect(socket.get(), &QTcpSocket::readyRead, this, [&answered, s = socket.get()]() {
+                if (s->readAll().contains("HTTP/1.1 200"))
+                    ++answered;
+            });
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + i % addresses))));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            socket->write(get("/heartbeat?type=1"));
+            sockets.push_back(std::move(socket));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answered, kTotal, 30000);
+        QCOMPARE(closed, 0);
+
+        QElapsedTimer served;
+        served.start();
+        QTcpSocket newcomer;
+        QVERIFY(newcomer.bind(QHostAddress(QStringLiteral("127.0.2.1"))));
+        newcomer.connectToHost(QHostAddress::LocalHost, port);
+        newcomer.write(get("/heartbeat?type=2"));
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += newcomer.readAll()).endsWith("body:"), 10000);
+        qInfo() << addresses << "addresses at the bound: a new address served in" << served.elapsed() << "ms";
+        QVERIFY2(served.elapsed() < 2000, qPrintable(QString::number(served.elapsed())));
+        QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+        // One connection of the address holding the most gave way, and only one.
+        QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(closed, 1);
+        // The rest stay served.
+        answered = 0;
+        int open = 0;
+        for (const auto &socket : sockets) {
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            ++open;
+            socket->write(get("/heartbeat?type=3"));
+        }
+        QCOMPARE(open, kTotal - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answered, open, 30000);
+        for (const auto &socket : sockets)
+            socket->disconnect(this);
+    }
+
+    // Uploads are refused (507, logged, nothing stored) when the disk would be left under its
+    // free-space floor; under the upload quota the oldest uploads make room, and one larger than
+    // the quota is refused.
+    void uploadsStayWithinTheDiskAndTheQuota()
+    {
+        const QString video = root() + QStringLiteral("/files/ppt");
+        LogCapture log;
+        const auto logged = [&log](const QString &text) {
+            for (const QString &line : log.lines()) {
+                if (line.contains(text))
+                    return true;
+            }
+            return false;
+        };
+        HttpRouter::setFreeSpaceFloorBytes(qint64(1) << 62);
+        QByteArray reply = exchange(post("/files/ppt", partOf("big.pptx", fileBytes(4000, 1)) + closing(), kMultipart));
+        HttpRouter::setFreeSpaceFloorBytes(HttpRouter::kDefaultFreeSpaceFloorBytes);
+        QVERIFY2(reply.startsWith("HTTP/1.1 507"), reply.constData());
+        QVERIFY(logged(QStringLiteral("/files/ppt/big.pptx refused (507)")));
+        QVERIFY(uploadedFiles().isEmpty());
+
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
+        QVERIFY(writeFile(root() + QStringLiteral("/Info/students/old.txt"), QByteArray(1000, 'o')));
+        QVERIFY(writeFile(video + QStringLiteral("/newer.pptx"), QByteArray(1000, 'n')));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto &aged : {qMakePair(QStringLiteral("/Info/students/old.txt"), 120),
+                                 qMakePair(QStringLiteral("/files/ppt/newer.pptx"), 60)}) {
+            QFile file(root() + aged.first);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addSecs(-aged.second), QFileDevice::FileModificationTime));
+        }
+        reply = exchange(post("/files/ppt", partOf("third.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
+        QVERIFY(reply.startsWith("HTTP/1.1 200"));
+        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("newer.pptx"), QStringLiteral("third.pptx")}));
+        QVERIFY(!QFile::exists(root() + QStringLiteral("/Info/students/old.txt")));
+        QVERIFY(logged(QStringLiteral("/Info/students/old.txt (1000 bytes)")));
+
+        reply = exchange(post("/files/ppt", partOf("huge.pptx", fileBytes(3000, 3)) + closing(), kMultipart));
+        QVERIFY2(reply.startsWith("HTTP/1.1 507"), reply.constData());
+        QVERIFY(logged(QStringLiteral("over the upload quota of 2500")));
+        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("newer.pptx"), QStringLiteral("third.pptx")}));
+        QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+    }
+
+    // A body past the memory bound goes to a spool file, which goes as soon as its connection
+    // ends, not when the upload would have.
+    void aSpoolFileGoesWithItsConnection()
+    {
+        QTemporaryDir spool;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", spool.path().toUtf8());
+        // The spool file may have no name in its folder: it is counted by the descriptors open on
+        // it (the server runs in this process).
+        const auto spooled = [&spool]() {
+            int count = 0;
+            for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+                count += fd.symLinkTarget().startsWith(spool.path());
+            return count + QDir(spool.path()).entryList(QDir::Files | QDir::Hidden).size();
+        };
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, mPort);
+        QVERIFY(client.waitForConnected(10000));
+        client.write("POST /files/ppt HTTP/1.1\r\nContent-Type: " + kMultipart +
+                     "\r\nContent-Length: 10000000\r\n\r\n" + partOf("slow.pptx", fileBytes(200 * 1024, 4)));
+        QTRY_COMPARE_WITH_TIMEOUT(spooled(), 1, 10000);
+        client.abort();
+        QTRY_COMPARE_WITH_TIMEOUT(spooled(), 0, 5000);
+        qputenv("TMPDIR", oldTemp);
+        if (oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
     }
 
     // A slow upload goes on as long as its bytes move, past the head deadline.

@@ -456,6 +456,35 @@ private Q_SLOTS:
         }
     }
 
+    // Long fields are handed on whole, but the log carries the first KiB of each.
+    void longFieldsAreLoggedCut_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        const QByteArray longText(6000, 'w');
+        QTest::newRow("play text") << get("/playtext?content=" + longText);
+        QTest::newRow("result view") << get("/show_result_view?result=" + longText);
+        QTest::newRow("group info") << form("/group_info", "type=1&teamInfos=" + longText);
+        QTest::newRow("install") << get("/install?name=" + longText + "&groupId=" + longText);
+        QTest::newRow("file size") << get("/fileSize?filename=" + longText);
+        QTest::newRow("answers") << form("/iqa_result", "uploadTime=" + longText + "&studentAnswerInfo=" + longText);
+    }
+    void longFieldsAreLoggedCut()
+    {
+        QFETCH(QByteArray, request);
+        LogCapture log;
+        QVERIFY(exchange(request).startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(!log.lines().isEmpty());
+        for (const QString &line : log.lines()) {
+            int run = 0;
+            int longest = 0;
+            for (QChar c : line) {
+                run = c == QLatin1Char('w') ? run + 1 : 0;
+                longest = qMax(longest, run);
+            }
+            QVERIFY2(longest <= 1024, qPrintable(line.left(200)));
+        }
+    }
+
     // The pointer: relative moves, a click as its button's down and up in one send, the wheel
     // handed to the executor.
     void mouse_data()
