@@ -1,5 +1,6 @@
 #include "courseware/coursewarerun.h"
 
+#include "courseware/htmlviewer.h"
 #include "foundation/toastwidget.h"
 #include "platform/openablefile.h"
 #include "platform/shellopen.h"
@@ -36,6 +37,18 @@ QString CourseWareRun::cannotOpenText()
 
 bool CourseWareRun::start(const QString &path)
 {
+    // A web page, under any name, is shown in the program's own confined viewer only: the
+    // desktop's browser would run it with the teacher's files and the network at hand.
+    if (OpenableFile::isPage(path)) {
+        qInfo().noquote() << QStringLiteral("open courseware page ") + path;
+        auto *viewer = new HtmlViewer;
+        viewer->setObjectName(QStringLiteral("coursewarePage"));
+        viewer->setWindowState(Qt::WindowMaximized);
+        viewer->setWindowTitle(path);
+        viewer->loadUrl(path);
+        viewer->show();
+        return true;
+    }
     QString why;
     if (!OpenableFile::isOpenable(path, &why)) {
         qWarning().noquote() << QStringLiteral("courseware not opened (") + why + QStringLiteral("): ") +

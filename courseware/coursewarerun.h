@@ -15,9 +15,10 @@ public:
 
     void run() override;
 
-    // The browser's way to open a file (GUI thread): a file that would run as a program (a binary,
-    // a script, a desktop launcher) is refused and logged, since it came from outside; any other
-    // is handed to a new runner on the global pool. False when refused.
+    // The browser's way to open a file (GUI thread): a web page (by contents or name) opens in a
+    // confined page viewer of the program's own; a file that is no document or media for the
+    // desktop (a binary, a script, a desktop launcher) is refused and logged, since it came from
+    // outside; any other is handed to a new runner on the global pool. False when refused.
     static bool start(const QString &path);
     // The toast shown when the desktop cannot open the file (no program for its type, a damaged
     // file the opener rejects).

@@ -1,6 +1,7 @@
 // The web viewer on the real web engine (it needs an X server): a page that records the
 // questions it is turned to, pages that load late or not at all, local paths and loopback
 // addresses, and the engine loaded only with the first page.
+#include "courseware/coursewarerun.h"
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
 #include "httptestserver.h"
@@ -584,6 +585,29 @@ setInterval(function () { ++n; CALL; }, 20);
         op.close();
         QTRY_VERIFY(viewer.isNull());
         QTest::qWait(200);
+    }
+
+    // Downloaded courseware that is a web page, under any name, opens in the confined viewer,
+    // never on the desktop.
+    void coursewarePageOpensInTheConfinedViewer()
+    {
+        const QString folder = mDir->filePath(QStringLiteral("courseware"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/lesson.txt");
+        QVERIFY(writeBytes(path, kExamPage));
+        QVERIFY(CourseWareRun::start(path));
+        HtmlViewer *viewer = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("coursewarePage"))
+                viewer = qobject_cast<HtmlViewer *>(top);
+        }
+        QVERIFY(viewer);
+        QPointer<HtmlViewer> guard = viewer;
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        QCOMPARE(viewer->view()->url(), QUrl::fromLocalFile(path));
+        QCOMPARE(evaluate(viewer, QStringLiteral("typeof showQuestion")), QStringLiteral("function"));
+        viewer->close();
+        QTRY_VERIFY(guard.isNull());
     }
 
     // A page from an http address is an ordinary page: it reaches other addresses.
