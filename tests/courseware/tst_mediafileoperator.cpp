@@ -265,8 +265,8 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + clip));
     }
 
-    // A file the real player cannot play: its exit is reported as every exit is, and the teacher
-    // reads on the screen that it cannot be opened; a player that ends normally shows nothing.
+    // A file that cannot be played (text named .mp4, refused before the player): the teacher reads
+    // on the screen that it cannot be opened; a player that ends normally shows nothing.
     void unplayableFileSaysSo_data()
     {
         QTest::addColumn<bool>("real");
@@ -281,11 +281,15 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(QStringLiteral(MOXIREN_PROGRAM), player()));
         }
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("lesson.mp4"));
-        {
+        QString path = dir.filePath(QStringLiteral("lesson.mp4"));
+        if (real) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("this is not a video at all\n");
+        } else {
+            // A real clip: the stand-in player is started with it and ends with 0.
+            path = TestClips::make(dir.path(), QStringLiteral("lesson.mp4"), 0.5);
+            QVERIFY(!path.isEmpty());
         }
         LogCapture log;
         MediaFileOperator op(path);
@@ -307,6 +311,8 @@ private Q_SLOTS:
             return texts;
         };
         if (real) {
+            // Refused by its contents before any player sees it.
+            QCOMPARE(log.count(QStringLiteral("media refused (")), 1);
             QVERIFY(!log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
             QCOMPARE(toasts(), QStringList{QStringLiteral("文件无法打开")});
         } else {

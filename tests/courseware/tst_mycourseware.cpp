@@ -17,12 +17,15 @@
 #include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 #include "testenv.h"
+#include "testzip.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QBuffer>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
@@ -34,6 +37,31 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// The smallest OpenXML package: the desktop's opener is given only office files that are what
+// their name says.
+QByteArray officePackage()
+{
+    TestZip zip;
+    zip.add(QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>");
+    zip.add(QStringLiteral("docProps/app.xml"), "<Properties/>");
+    return zip.bytes();
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
 
 using namespace std::chrono_literals;
 
@@ -296,7 +324,7 @@ void TestMyCourseWare::showsTheTree()
 
 void TestMyCourseWare::laterChanges()
 {
-    const QByteArray doc(100, 'x');
+    const QByteArray doc = officePackage();
     QVERIFY(serveList(QStringLiteral("teacher-later"), {{"/plan", "one.pptx", doc, Served::Present}}));
     auto *first = new MyCourseWare;
     QVERIFY(serveList(QStringLiteral("teacher-later"), {{"/plan", "one.pptx", doc, Served::Present},
@@ -364,8 +392,8 @@ void TestMyCourseWare::fileClicks_data()
     QTest::newRow("not downloaded") << "missing.pdf" << QByteArray(40, 'p') << false
                                     << QStringLiteral("这个文件还没有下载完毕！");
     QTest::newRow("spaces and ampersand")
-        << "加法 & 练习 'a'.docx" << QByteArray(64, 'w') << true << QString();
-    QTest::newRow("picture") << "课表.PNG" << QByteArray(32, 'i') << true << QString();
+        << "加法 & 练习 'a'.docx" << officePackage() << true << QString();
+    QTest::newRow("picture") << "课表.PNG" << pngBytes() << true << QString();
     QTest::newRow("script") << "setup.sh" << QByteArray("#!/bin/sh\necho hi\n") << true << cannotOpen;
     QTest::newRow("program binary") << "tool.txt"
                                     << QByteArray("\x7f"
