@@ -35,7 +35,9 @@ bool CardSelection::allSelected(const std::function<bool(int)> &isChecked) const
 void CardSelection::filter(const QString &initial, int gender, const std::function<int(int)> &sexOf)
 {
     QList<int> candidates;
-    if (!initial.isEmpty()) {
+    if (initial == noInitialKey()) {
+        candidates = mByInitial.value(QString());
+    } else if (!initial.isEmpty()) {
         // No card with that initial: nothing on show.
         candidates = mByInitial.value(initial);
     } else {

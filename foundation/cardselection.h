@@ -46,7 +46,12 @@ public:
     // every card on show: at least as many selected as there are cards.
     bool allSelected(const std::function<bool(int)> &isChecked) const;
 
-    // Shows the cards filed under the initial (every card for an empty one), and of those only
+    // The filter's key for the cards filed under no initial (names that start with no letter): the
+    // roster's "#" button.
+    static QString noInitialKey() { return QStringLiteral("#"); }
+
+    // Shows the cards filed under the initial (every card for an empty one; those filed under no
+    // initial for noInitialKey()), and of those only
     // the ones of the gender asked for.
     void filter(const QString &initial, int gender, const std::function<int(int)> &sexOf);
 

@@ -34,7 +34,8 @@ QString BadgeDetailControls::stepperStyle(StepperEnd end, int fontSize)
     return QStringLiteral("QPushButton { background-color: white; %1 %2 color: #333333; font-size: %3px; }"
                           "QPushButton:pressed { background-color: #cccccc; }"
                           "QPushButton:disabled { color: #cccccc; }")
-        .arg(border, corners.arg(scaledInt(5)))
+        // The middle piece has no corners to round: an empty text takes no argument.
+        .arg(border, corners.isEmpty() ? corners : corners.arg(scaledInt(5)))
         .arg(scaledFontPixelSize(fontSize));
 }
 

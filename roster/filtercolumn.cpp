@@ -1,5 +1,6 @@
 #include "roster/filtercolumn.h"
 
+#include "foundation/cardselection.h"
 #include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
 
@@ -107,7 +108,9 @@ void FilterColumn::initialClicked(const QString &key)
         }
     }
     if (clicked && clicked->isChecked()) {
-        mInitial = key;
+        // The "#" button's key is the empty initial; as the filter's choice it must not read as
+        // "every initial".
+        mInitial = key.isEmpty() ? CardSelection::noInitialKey() : key;
         for (QPushButton *button : qAsConst(mInitialButtons)) {
             if (button != clicked)
                 button->setChecked(false);

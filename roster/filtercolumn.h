@@ -50,7 +50,7 @@ public:
     void build(const QStringList &initials);
 
     Gender gender() const { return mGender; }
-    // The initial chosen; empty: every initial.
+    // The initial chosen; empty: every initial; CardSelection::noInitialKey(): the "#" button.
     QString initial() const { return mInitial; }
 
     void maleClicked(bool checked);

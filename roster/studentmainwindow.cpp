@@ -194,8 +194,10 @@ void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
 QPoint StudentMainWindow::homePosition() const
 {
     const Settings *settings = Settings::instance();
-    return QPoint((settings->screenWidth() - width()) / 2,
-                  settings->usableScreenHeight() - height() - scaledInt(50));
+    // On a screen too small for the window (1366 x 768, or 150 %), its title bar and buttons stay
+    // on the screen: it is never placed above or left of it.
+    return QPoint(qMax(0, (settings->screenWidth() - width()) / 2),
+                  qMax(0, settings->usableScreenHeight() - height() - scaledInt(50)));
 }
 
 void StudentMainWindow::connectAwardResults()
@@ -522,7 +524,8 @@ void StudentMainWindow::playCelebration()
         auto *celebration = new CelebrationWidget;
         celebration->setAttribute(Qt::WA_DeleteOnClose);
         celebration->resize(side, side);
-        connect(celebration, &CelebrationWidget::frameChanged, this, &StudentMainWindow::onCelebrateFrameChanged);
+        connect(celebration, &CelebrationWidget::frameChanged, this,
+                &StudentMainWindow::onCelebrateFrameChanged);
         mCelebrateLabel = celebration;
     }
     const Settings *settings = Settings::instance();

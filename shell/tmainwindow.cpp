@@ -172,6 +172,8 @@ TMainWindow::TMainWindow(QWidget *parent)
     connect(mStatusWindow, &TStatusWindow::show_setting, this, &TMainWindow::onShowSetting);
     connect(mStatusWindow, &TStatusWindow::user_login, this, &TMainWindow::onUserLogin);
     connect(this, &TMainWindow::please_select_class, mStatusWindow, &TStatusWindow::onPleaseSelectClass);
+    // Now that the strip exists, the panel makes room for it under the screen's top.
+    move(w, panelTop());
     mStatusWindow->move(w, stripTopFor(panelTop()));
 
     // Both float above full-screen presentations without taking the keyboard from them.
@@ -331,13 +333,16 @@ int TMainWindow::panelTop() const
     int top = mFloatPosY;
     if (top + height() > bottom)
         top = bottom - height();
-    // A screen shorter than the panel shows its top part rather than pushing it above the screen.
-    return qMax(0, top);
+    // The strip above the panel stays on the screen too (its avatar and buttons are the way to log
+    // in and out): the panel goes no higher than the strip's height below the top. A screen
+    // shorter than both shows their top parts rather than pushing either above the screen.
+    const int stripRoom = mStatusWindow ? mStatusWindow->height() + scaledInt(kStripGap) : 0;
+    return qMax(stripRoom, top);
 }
 
 int TMainWindow::stripTopFor(int top) const
 {
-    return top - scaledInt(kStripGap) - (mStatusWindow ? mStatusWindow->height() : 0);
+    return qMax(0, top - scaledInt(kStripGap) - (mStatusWindow ? mStatusWindow->height() : 0));
 }
 
 int TMainWindow::defaultFloatPosY() const
@@ -376,9 +381,9 @@ void TMainWindow::onScreenSizeChanged()
     const int h = settings->usableScreenHeight();
     if (mFloatPosY + height() > h)
         mFloatPosY = qMax(0, h - height());
-    move(w - width(), mFloatPosY);
+    move(w - width(), panelTop());
     if (mStatusWindow)
-        mStatusWindow->move(w - mStatusWindow->width(), stripTopFor(mFloatPosY));
+        mStatusWindow->move(w - mStatusWindow->width(), stripTopFor(panelTop()));
     mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
 }
 

@@ -105,6 +105,9 @@ private Q_SLOTS:
                               << QList<int>{4, 1, 2} << QList<int>{};
         QTest::newRow("initial and girls") << QStringLiteral("L") << int(CardSelection::Girls)
                                            << QList<int>{0} << QList<int>{4, 0} << QList<int>{4};
+        // The "#" button: the names that start with no letter, not everybody.
+        QTest::newRow("no initial") << CardSelection::noInitialKey() << int(CardSelection::Everybody)
+                                    << QList<int>{3} << QList<int>{4, 3} << QList<int>{4};
         QTest::newRow("initial nobody has") << QStringLiteral("Q") << int(CardSelection::Everybody)
                                             << QList<int>{} << QList<int>{4} << QList<int>{4};
         QTest::newRow("initial without that sex") << QStringLiteral("Z") << int(CardSelection::Girls)

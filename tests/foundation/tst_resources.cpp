@@ -89,6 +89,17 @@ double peak(const Pcm &pcm)
     return 0;
 }
 
+// The level of the last sample, as a fraction of full scale: a sound cut off mid-wave ends with a
+// click.
+double endLevel(const Pcm &pcm)
+{
+    if (pcm.bits == 16 && pcm.data.size() >= 2)
+        return qAbs(int(qFromLittleEndian<qint16>(pcm.data.constData() + pcm.data.size() - 2))) / 32768.0;
+    if (pcm.bits == 8 && !pcm.data.isEmpty())
+        return qAbs(int(quint8(pcm.data.back())) - 128) / 128.0;
+    return 0;
+}
+
 } // namespace
 
 class TestResources : public QObject
@@ -102,9 +113,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         const QStringList files = resourceFiles({"png", "gif", "jpg", "jpeg", "bmp"});
         // The pictures callers name, drawn ones included.
-        for (const char *named : {":/images/default_head1.png", ":/images/student_default.png",
-                                  ":/images/head_frame.png", ":/images/badge_default.png", ":/images/logo.png",
-                                  ":/timages/default_badge_res_image.png", ":/timages/default_badge_video.png"})
+        for (const char *named :
+             {":/images/default_head1.png", ":/images/student_default.png", ":/images/head_frame.png",
+              ":/images/badge_default.png", ":/images/logo.png", ":/timages/default_badge_res_image.png",
+              ":/timages/default_badge_video.png"})
             QVERIFY2(files.contains(QLatin1String(named)), named);
         for (const QString &file : files)
             QTest::newRow(qPrintable(file)) << file;
@@ -124,8 +136,8 @@ private Q_SLOTS:
         QVERIFY2(frames > 0, qPrintable(reader.errorString()));
     }
 
-    // 16-bit or 8-bit PCM, as the sound player reads, at least 50 ms long and audible (a peak
-    // above a tenth of full scale).
+    // 16-bit or 8-bit PCM, as the sound player reads, at least 50 ms long, audible (a peak above
+    // a tenth of full scale) and ending quietly (no click at its end).
     void soundsAreNotSilent_data()
     {
         QTest::addColumn<QString>("path");
@@ -145,6 +157,7 @@ private Q_SLOTS:
         const double seconds = double(pcm.data.size()) / (pcm.channels * pcm.bits / 8) / pcm.rate;
         QVERIFY2(seconds >= 0.05, qPrintable(QString::number(seconds)));
         QVERIFY2(peak(pcm) > 0.1, qPrintable(QString::number(peak(pcm))));
+        QVERIFY2(endLevel(pcm) < 0.02, qPrintable(QString::number(endLevel(pcm))));
     }
 };
 

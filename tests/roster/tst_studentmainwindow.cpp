@@ -295,6 +295,18 @@ private Q_SLOTS:
         QCOMPARE(sorted(badgeDataRequests().mid(6)), sorted(expectedBadgeData()));
     }
 
+    // On a screen lower than the window (1366 x 768: 728 usable for a window 820 high) its title
+    // bar and buttons stay on the screen: it is placed at the top, never above it.
+    void homeStaysOnASmallScreen()
+    {
+        StudentMainWindow *w = openRoster();
+        Settings::instance()->setScreenSize(1366, 768);
+        const QPoint home = w->homePosition();
+        Settings::instance()->setScreenSize(1920, 1080);
+        QVERIFY(w->height() > 728);
+        QCOMPARE(home, QPoint(0, 0));
+    }
+
     // The panel's numbers: a 1360 × 800 panel in a window 20 larger, centred 50 above the
     // usable bottom; maximised, the usable screen from (-10, -10); restored, back home.
     void layoutOnTheScreen()

@@ -163,9 +163,9 @@ private Q_SLOTS:
         }
     }
 
-    // Initial and sex must both match; a second sex or initial replaces the first; the empty
-    // initial shows everyone. all_selected: with cards hidden, whether every shown card is
-    // checked (true when none is shown); with none hidden, whether every card is selected.
+    // Initial and sex must both match; a second sex or initial replaces the first. all_selected: with cards
+    // hidden, whether every shown card is checked (true when none is shown); with none hidden, whether every
+    // card is selected.
     void filters_data()
     {
         QTest::addColumn<QList<int>>("tapped");
@@ -194,8 +194,13 @@ private Q_SLOTS:
                                      << QStringList();
         QTest::newRow("digit") << QList<int>() << QStringList{"3"} << QList<int>{6} << false
                                << QStringList{"3"};
-        QTest::newRow("empty initial shows everyone")
-            << QList<int>() << QStringList{kNoInitial} << everyone << false << QStringList{kNoInitial};
+        // "#": the names that start with no letter or digit (none, a symbol, a character without
+        // pinyin), not everyone.
+        QTest::newRow("# keeps the names without an initial")
+            << QList<int>() << QStringList{kNoInitial} << QList<int>{7, 8, 11} << false
+            << QStringList{kNoInitial};
+        QTest::newRow("# off again") << QList<int>() << QStringList{kNoInitial, kNoInitial} << everyone
+                                     << false << QStringList();
         QTest::newRow("nobody matches: all selected")
             << QList<int>() << QStringList{"A", "男"} << QList<int>() << true << QStringList{"男", "A"};
         QTest::newRow("every shown card checked") << QList<int>{4, 9, 0} << QStringList{"L", "女"}

@@ -400,7 +400,8 @@ private Q_SLOTS:
     }
 
     // Where panel and handle stand: remembered, pushed up by the screen's bottom, after a drag,
-    // after a login (the teacher's own place) and on a screen shorter than the panel.
+    // after a login (the teacher's own place) and on a screen shorter than the panel; the strip
+    // above the panel never leaves the screen's top.
     void position_data()
     {
         QTest::addColumn<int>("storedY");
@@ -415,7 +416,9 @@ private Q_SLOTS:
         QTest::newRow("drag low") << 300 << "drag low" << 900 << 400;
         QTest::newRow("login") << 300 << "login" << 420 << 400;
         QTest::newRow("login failed") << 300 << "login failed" << 300 << 300;
-        QTest::newRow("short screen") << 300 << "short screen" << 0 << 0;
+        // -1: just below the strip, which keeps its whole height on the screen.
+        QTest::newRow("top of the screen") << 0 << "start" << 0 << -1;
+        QTest::newRow("short screen") << 300 << "short screen" << 0 << -1;
     }
     void position()
     {
@@ -450,14 +453,15 @@ private Q_SLOTS:
         } else if (action == QLatin1String("short screen")) {
             settings()->setScreenSize(1920, 600);
             panel.onScreenSizeChanged();
-            QCOMPARE(panel.pos(), QPoint(screenW() - s(100), 0));
         }
+        if (panelY < 0)
+            panelY = strip->height() + s(5);
         QCOMPARE(handle->y(), handleY);
         QCOMPARE(panel.floatPosY(), handleY);
         QCOMPARE(panel.y(), panelY);
         QCOMPARE(panel.panelTop(), panelY);
-        if (action != QLatin1String("short screen"))
-            QCOMPARE(strip->y(), panelY - s(5) - strip->height());
+        QCOMPARE(strip->y(), panelY - s(5) - strip->height());
+        QVERIFY(strip->y() >= 0);
     }
 
     // The roster of the configured class at start, else the phone's list; photos missing locally
