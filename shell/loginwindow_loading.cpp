@@ -171,6 +171,10 @@ void LoginWindow::failTask(const QString &title, const QString &text)
     qWarning().noquote() << QStringLiteral("login data loading failed: ") + text;
     setBusy(false);
     endQrLogin();
+    // The login is refused: the session it opened is not left open on the platform. (Choosing a
+    // class keeps its session: the teacher confirms again.)
+    if (!mConfigMode && mPlatMgr->loggedIn())
+        mPlatMgr->logout();
     AutoTimeoutMessageBox::warning(this, title, text);
 }
 

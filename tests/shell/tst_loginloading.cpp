@@ -473,9 +473,12 @@ void TestLoginLoading::failingAnswers()
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().title, title);
     QCOMPARE(mBoxes->last().message, text);
-    // The other requests still answer and set their bits; the failed ones stay clear and the
-    // window stays open, its form back for another attempt.
-    QTRY_COMPARE_WITH_TIMEOUT(window->taskMask(), LoginWindow::kAllTasks & ~missing, 20000);
+    // The login is refused and its session ended on the platform; the failed tasks' bits stay
+    // clear and the window stays open, its form back for another attempt.
+    QTRY_COMPARE_WITH_TIMEOUT(mTest->platform.count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1,
+                              20000);
+    QVERIFY(!PlatMgr::instance()->loggedIn());
+    QCOMPARE(window->taskMask() & missing, 0);
     QTest::qWait(200);
     QCOMPARE(mBoxes->count(), 1);
     QCOMPARE(successed.count(), 0);
@@ -608,6 +611,9 @@ void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
     const QString students = QStringLiteral("/student/list.htm");
     mTest->platform.setCode(FakePlatform::Platform, students, 1010, QStringLiteral("名单出错"));
     mTest->platform.setDelay(FakePlatform::Platform, students, 3000);
+    // The seat chart fails only once the student list is asked for: the refused login's logout
+    // stops every later request of the attempt.
+    mTest->platform.setDelay(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1000);
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
