@@ -495,7 +495,7 @@ void TestLoginLoading::failingBadgePictures()
     for (const char *picture : {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                 "improve_talk.png", "improve_homework.png"})
         mTest->platform.setDelay(FakePlatform::Platform,
-                                 QStringLiteral("/upload/badge/") + QLatin1String(picture), 800);
+                                 QStringLiteral("/upload/badge/") + QLatin1String(picture), 4000);
     Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
@@ -503,7 +503,9 @@ void TestLoginLoading::failingBadgePictures()
     QSignalSpy successed(window.data(), &LoginWindow::successed_login);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
-    QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
+    // Everything else is in first: the refused login ends its session, and answers after that count
+    // for nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(window->taskMask(), LoginWindow::kAllTasks & ~0x8, 20000);
     QSignalSpy picturesDone(BadgeApi::instance(), &BadgeApi::badge_image_download_result);
     Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
     QVERIFY(mBoxes->waitForBoxes(1));
