@@ -427,7 +427,7 @@ private Q_SLOTS:
     {
         QByteArray large(3 * 1024 * 1024 + 17, '\0');
         for (int i = 0; i < large.size(); ++i)
-            large[i] = char((i * 7919) >> 5);
+            large[i] = char((quint64(i) * 7919u) >> 5);
         QVERIFY(makeTree(inst(),
                          {file("empty", QByteArray()), file("big/at-buffer.bin", QByteArray(256 * 1024, 'b')),
                           file("big/large.bin", large, 0700), file("名字/文件 一.txt", "utf-8 name"),
