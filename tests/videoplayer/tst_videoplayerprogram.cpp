@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,18 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
+
+// A writable folder whose path holds neither "-" nor ".": the temporary folder when it qualifies.
+QString plainFolder()
+{
+    const QStringList roots{QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
+    for (const QString &root : roots) {
+        const QFileInfo info(root);
+        if (!root.contains(QLatin1Char('-')) && !root.contains(QLatin1Char('.')) && info.isDir() && info.isWritable())
+            return root;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -137,8 +150,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, vo);
-        // The renderer is read from the whole path: the folder carries no "-".
-        QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/videoplayerXXXXXX"));
+        // The renderer is read from the whole path as started, so the copy goes to a folder whose
+        // path holds no "-" and no "." whatever the temporary folder is called.
+        const QString root = plainFolder();
+        if (root.isEmpty())
+            QSKIP("no writable folder without '-' and '.' in its path");
+        QTemporaryDir appDir(root + QStringLiteral("/videoplayerXXXXXX"));
+        QVERIFY(appDir.isValid());
         const QString program = PlayerProcess::copyProgram(appDir.path(), name);
         QVERIFY(!program.isEmpty());
         PlayerProcess player(program);
