@@ -13,13 +13,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Forty pieces 50 ms apart take two seconds, longer than the stall time, while a gap stays thirty
+// times shorter than it: a loaded machine that delays a piece by a second still keeps it moving.
+constexpr int kPieces = 40;
+constexpr int kGapMs = 50;
+constexpr auto kStall = 1500ms;
+
 // Answers every request with a body of `pieces` bytes, one byte every `gapMs`; the bytes after
 // `stopAfter` are never sent (-1 sends all).
 class TrickleServer : public QTcpServer
 {
 public:
-    int pieces = 10;
-    int gapMs = 60;
+    int pieces = kPieces;
+    int gapMs = kGapMs;
     int stopAfter = -1;
 
 protected:
@@ -56,9 +62,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("stopAfter");
         QTest::addColumn<bool>("stalled");
-        // Ten pieces 60 ms apart take longer than the 200 ms stall time, yet finish.
         QTest::newRow("slow but moving") << -1 << false;
-        QTest::newRow("stops halfway") << 5 << true;
+        QTest::newRow("stops halfway") << kPieces / 2 << true;
         QTest::newRow("sends nothing") << 0 << true;
     }
     void transfers()
@@ -71,13 +76,13 @@ private Q_SLOTS:
         QNetworkAccessManager manager;
         QNetworkReply *reply = manager.get(
             QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(server.serverPort()))));
-        auto *guard = new ReplyStallTimeout(reply, 200ms);
+        auto *guard = new ReplyStallTimeout(reply, kStall);
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(30000));
         QCOMPARE(guard->isStalled(), stalled);
         QCOMPARE(reply->error() != QNetworkReply::NoError, stalled);
         if (!stalled)
-            QCOMPARE(reply->readAll(), QByteArray(10, 'x'));
+            QCOMPARE(reply->readAll(), QByteArray(kPieces, 'x'));
         delete reply;
     }
 };

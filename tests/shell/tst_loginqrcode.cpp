@@ -24,6 +24,10 @@ namespace {
 const QString kCreateKey = QStringLiteral("/createkey.htm");
 const QString kGetQrcode = QStringLiteral("/getqrcode.htm");
 const QString kScanKey = QStringLiteral("/scankey.htm");
+// The client's reply time-out in the time-out cases: long enough that the fake platform has the
+// request before it fires however loaded the machine is, against a reply that never comes.
+constexpr int kClientTimeOutMs = 2000;
+constexpr int kNeverAnswered = -1;
 
 // The status line as the teacher reads it: empty while hidden.
 QString qrStatus(const QWidget *window)
@@ -178,7 +182,7 @@ void TestLoginQrCode::scanAnswersThatEndThePolling_data()
     QTest::newRow("expired") << answer(-2, "二维码已失效") << 0 << "二维码已过期";
     QTest::newRow("failed") << answer(-1, "扫码失败") << 0 << "登录失败:扫码失败";
     QTest::newRow("an answer of no known meaning") << answer(7, "未知状态") << 0 << "登录失败:未知状态";
-    QTest::newRow("the client's time-out") << QByteArray() << 300 << "登录失败:网络超时";
+    QTest::newRow("the client's time-out") << QByteArray() << kClientTimeOutMs << "登录失败:网络超时";
     // An empty reply must not pass for a confirmation.
     QTest::newRow("empty reply") << QByteArray("") << 0 << "登录失败:网络连接失败";
     QTest::newRow("no JSON") << QByteArray("<html>busy</html>") << 0 << "登录失败:数据错误";
@@ -194,7 +198,7 @@ void TestLoginQrCode::scanAnswersThatEndThePolling()
 
     if (replyTimeoutMs > 0) {
         PlatMgr::instance()->setReplyTimeout(std::chrono::milliseconds(replyTimeoutMs));
-        mTest->platform.setDelay(FakePlatform::Cmd, kScanKey, 3000);
+        mTest->platform.setDelay(FakePlatform::Cmd, kScanKey, kNeverAnswered);
     } else {
         mTest->platform.setBody(FakePlatform::Cmd, kScanKey, body);
     }
@@ -272,8 +276,8 @@ void TestLoginQrCode::codeNotObtained()
     else if (fault == 1)
         mTest->platform.setStatus(FakePlatform::Cmd, path, 404);
     else {
-        PlatMgr::instance()->setReplyTimeout(300ms);
-        mTest->platform.setDelay(FakePlatform::Cmd, path, 3000);
+        PlatMgr::instance()->setReplyTimeout(std::chrono::milliseconds(kClientTimeOutMs));
+        mTest->platform.setDelay(FakePlatform::Cmd, path, kNeverAnswered);
     }
     QPointer<LoginWindow> window = openQrTab();
     QTRY_VERIFY_WITH_TIMEOUT(refreshOffered(window), 20000);
