@@ -3,6 +3,7 @@
 #include "foundation/cardintake.h"
 #include "foundation/studentdata.h"
 #include "station/r2208comunicator.h"
+#include "station/peertext.h"
 
 #include <QDebug>
 
@@ -29,12 +30,12 @@ void ElectFlow::end()
 
 void ElectFlow::onAnswer(const QString &card, const QString &answer)
 {
-    qDebug().noquote() << QStringLiteral("onAnswerOne: ") + answer;
+    qDebug().noquote() << QStringLiteral("onAnswerOne: ") + peerText(answer);
     if (!mRound.isRunning())
         return;
     const int sid = CardIntake(mRoster).studentOf(card);
     if (sid < 0) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
+        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(card);
         return;
     }
     const QList<ElectTally::Change> changes = mTally.answer(sid, answer);

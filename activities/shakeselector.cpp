@@ -10,6 +10,7 @@
 #include "foundation/touchscrollarea.h"
 #include "roster/studentitem.h"
 #include "station/r2208comunicator.h"
+#include "station/peertext.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -128,7 +129,7 @@ void ShakeSelector::onStartNotSent()
 
 void ShakeSelector::onShakeOne(const QString &mac, const QString &result)
 {
-    qDebug().noquote() << QStringLiteral("onShakeOne ") + mac + QLatin1Char(' ') + result;
+    qDebug().noquote() << QStringLiteral("onShakeOne ") + peerText(mac) + QLatin1Char(' ') + peerText(result);
     const int sid = CardIntake(*StudentData::instance()).studentOf(mac);
     if (sid == -1)
         return;

@@ -17,6 +17,7 @@
 #include "foundation/touchscrollarea.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "station/r2208comunicator.h"
+#include "station/peertext.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -365,7 +366,7 @@ void TGroupCompete::qtimeslot()
 
 void TGroupCompete::onPreemptOne(QString ctrlId, int time)
 {
-    qInfo().noquote() << "onPreemptOne: " << ctrlId;
+    qInfo().noquote() << "onPreemptOne: " << peerText(ctrlId);
     onAnswerOne(ctrlId, QString(), time);
 }
 

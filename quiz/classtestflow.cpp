@@ -5,6 +5,7 @@
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
 #include "station/r2208comunicator.h"
+#include "station/peertext.h"
 
 #include <QDebug>
 
@@ -220,7 +221,7 @@ ClassTestFlow::Intake ClassTestFlow::take(const QString &card, const QString &an
         return Intake::NotOpen;
     const int sid = CardIntake(mRoster).studentOf(card);
     if (sid < 0) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + card;
+        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(card);
         return Intake::UnknownCard;
     }
     const ExamRunQuestion &q = current();

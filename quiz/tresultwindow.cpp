@@ -11,6 +11,7 @@
 #include "quiz/resultlistwindow.h"
 #include "quiz/resultviewparts.h"
 #include "quiz/rightanswerwidget.h"
+#include "station/peertext.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -183,7 +184,7 @@ void TResultWindow::onBtnPrevClicked()
 
 void TResultWindow::onRightAnswerChanged(QString rightAnswer)
 {
-    qInfo().noquote() << QStringLiteral("onRightAnswerChanged: ") + rightAnswer;
+    qInfo().noquote() << QStringLiteral("onRightAnswerChanged: ") + peerText(rightAnswer);
     mRightAnswer = comparableForm(rightAnswer);
     for (AnswerEntry &entry : mAnswers)
         entry.status = entry.answer == mRightAnswer ? 1 : 0;

@@ -22,6 +22,7 @@
 #include "quiz/tteststartwindow.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
+#include "station/peertext.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -200,7 +201,7 @@ void TTestProcessor::onTestStart(int type)
 
 void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
 {
-    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + sid + QStringLiteral(" answ: ") + answ +
+    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + peerText(sid) + QStringLiteral(" answ: ") + peerText(answ) +
                              QStringLiteral(" time: ") + QString::number(time);
     switch (mFlow.take(sid, answ, time)) {
     case QuickQuestionFlow::Intake::NotRunning:

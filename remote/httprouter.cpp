@@ -1,5 +1,7 @@
 #include "remote/httprouter.h"
 
+#include "station/peertext.h"
+
 #include "foundation/pathguard.h"
 #include "foundation/serverconfig.h"
 #include "platform/httprequestbody.h"
@@ -207,6 +209,16 @@ QString HttpRouter::excerpt(const QByteArray &utf8)
     return QString::fromUtf8(utf8.constData(), end);
 }
 
+QString HttpRouter::logText(const QByteArray &utf8)
+{
+    return peerText(excerpt(utf8));
+}
+
+QString HttpRouter::logText(const QString &text)
+{
+    return logText(text.toUtf8());
+}
+
 void HttpRouter::handleGet(HttpSession &session, const QString &path)
 {
     const auto route = mGetRoutes.constFind(path);
@@ -263,7 +275,7 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
     }
     // The name as the phone spells it: a header in other letter case counts as absent.
     const QString contentType = session.requestHeader().value(QStringLiteral("Content-Type"));
-    qInfo().noquote() << QStringLiteral("contentType: ") + contentType;
+    qInfo().noquote() << QStringLiteral("contentType: ") + logText(contentType);
     if (contentType.contains(QLatin1String("multipart/form-data"))) {
         const int status = storeUpload(session, path);
         if (status == 507)
@@ -285,7 +297,7 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
     }
     const QByteArray body = session.requestBody();
     if (!holdsPassword(body))
-        qInfo().noquote() << QStringLiteral("body: ") + excerpt(body);
+        qInfo().noquote() << QStringLiteral("body: ") + logText(body);
     QString decoded;
     QMap<QString, QString> fields = decodeFormBody(body, &decoded);
     QString reply;
@@ -306,7 +318,7 @@ int HttpRouter::storeUpload(HttpSession &session, const QString &path)
     MultipartUpload upload(body.get());
     QString why;
     if (!upload.parse(&why)) {
-        qWarning().noquote() << QStringLiteral("upload to %1 not stored: %2").arg(path, why);
+        qWarning().noquote() << QStringLiteral("upload to %1 not stored: %2").arg(logText(path), why);
         return 200;
     }
     // Only the name's last component counts; what is left must still stay in the route's folder.
@@ -314,7 +326,7 @@ int HttpRouter::storeUpload(HttpSession &session, const QString &path)
     const QString target = pathInsideFolder(folder, upload.baseName(), &why);
     if (target.isEmpty()) {
         qWarning().noquote() << QStringLiteral("upload to %1 not stored: file name \"%2\" refused (%3)")
-                                    .arg(path, excerpt(upload.fileName().toUtf8()), why);
+                                    .arg(logText(path), logText(upload.fileName()), why);
         return 200;
     }
     QMutexLocker lock(&uploadLock());
@@ -324,9 +336,9 @@ int HttpRouter::storeUpload(HttpSession &session, const QString &path)
     }
     if (!makeRoom(target, upload.dataEnd() - upload.dataBegin()))
         return 507;
-    qInfo().noquote() << QStringLiteral("write content to: ") + excerpt(target.toUtf8());
+    qInfo().noquote() << QStringLiteral("write content to: ") + logText(target);
     if (!upload.writeTo(target, &why))
-        qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(excerpt(target.toUtf8()), why);
+        qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(logText(target), why);
     return 200;
 }
 
@@ -349,7 +361,7 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
     if (disk.isValid() && disk.bytesAvailable() - bytes < floor) {
         qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2 bytes would leave %3 of %4 bytes "
                                                "free, under the floor of %5")
-                                    .arg(excerpt(target.toUtf8()))
+                                    .arg(logText(target))
                                     .arg(bytes)
                                     .arg(disk.bytesAvailable() - bytes)
                                     .arg(disk.bytesTotal())
@@ -359,7 +371,7 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
     const qint64 quota = ServerConfig::positiveNumber(ServerConfig::kPhoneFolderQuotaBytes);
     if (bytes > quota) {
         qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2 bytes, over the upload quota of %3")
-                                    .arg(excerpt(target.toUtf8()))
+                                    .arg(logText(target))
                                     .arg(bytes)
                                     .arg(quota);
         return false;
@@ -398,7 +410,7 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
     if (total + bytes <= quota)
         return true;
     qWarning().noquote() << QStringLiteral("upload to %1 refused (507): no room under the upload quota of %2")
-                                .arg(excerpt(target.toUtf8()))
+                                .arg(logText(target))
                                 .arg(quota);
     return false;
 }
@@ -406,7 +418,7 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
 QMap<QString, QString> HttpRouter::parseHeaderFields(const QString &line, const QString &itemSeparator,
                                                      const QString &keySeparator)
 {
-    qInfo().noquote() << QStringLiteral("split : ") + excerpt(line.toUtf8());
+    qInfo().noquote() << QStringLiteral("split : ") + logText(line);
     QMap<QString, QString> fields;
     const QStringList items = line.split(itemSeparator);
     for (const QString &item : items) {

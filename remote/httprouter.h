@@ -89,6 +89,10 @@ public:
     // What an echo or a log line carries of a body (or of text taken from one): its first KiB,
     // cut before a character that the bound would split.
     static QString excerpt(const QByteArray &utf8);
+    // A phone's text as a log line carries it: its first KiB, with control characters escaped so
+    // that it stays on its line and cannot forge another.
+    static QString logText(const QByteArray &utf8);
+    static QString logText(const QString &text);
 
     static constexpr qint64 kExcerptBytes = 1024;
     // The largest form body read; a larger one is answered 413 and not handled.

@@ -29,6 +29,7 @@
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
+#include "remote/httprouter.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -388,7 +389,7 @@ void MainWindow::onStudentInfo(QString path)
     QString why;
     const QString file = studentListPath(DataDir::instance()->path, path, &why);
     if (file.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("student list \"%1\" refused (%2)").arg(path, why);
+        qWarning().noquote() << QStringLiteral("student list \"%1\" refused (%2)").arg(HttpRouter::logText(path), why);
         return;
     }
     if (!QFileInfo(file).isReadable()) {
@@ -494,7 +495,7 @@ void MainWindow::onTestReport(int respondents, int)
 void MainWindow::onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
                              QString question_type, QString show_type, QString show_list)
 {
-    qInfo().noquote() << QStringLiteral("onIqaResult: ") + rightAnswer;
+    qInfo().noquote() << QStringLiteral("onIqaResult: ") + HttpRouter::logText(rightAnswer);
     closeHubSlot(mTestStartWindow);
     closeHubSlot(mResultWindow);
     if (rightAnswer == QStringLiteral("对"))
@@ -516,7 +517,7 @@ void MainWindow::onIqaResult(QString uploadTime, QString rightAnswer, QString st
 
 void MainWindow::onShowResultView(QString view)
 {
-    qInfo().noquote() << QStringLiteral("show result: ") + view;
+    qInfo().noquote() << QStringLiteral("show result: ") + HttpRouter::logText(view);
     if (mAnswerStatistics.answers.isEmpty()) {
         qInfo() << "answer is empty, please wait a second";
         // The answers may still be on their way: other phone commands run meanwhile, and the
@@ -552,7 +553,7 @@ void MainWindow::onShowResultView(QString view)
 
 void MainWindow::onShowResultList(QString result)
 {
-    qInfo().noquote() << QStringLiteral("showResultList: ") + result;
+    qInfo().noquote() << QStringLiteral("showResultList: ") + HttpRouter::logText(result);
     if (mAnswerStatistics.answers.isEmpty()) {
         qInfo() << "onShowResultList while no answers, return";
         return;

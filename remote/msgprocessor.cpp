@@ -11,12 +11,6 @@
 
 namespace {
 
-// What a log line carries of a name or word a phone sent: its first KiB.
-QString logField(const QString &value)
-{
-    return HttpRouter::excerpt(value.toUtf8());
-}
-
 } // namespace
 
 // One call of the executor into an operator: while any is running, the operator is not deleted,
@@ -59,19 +53,19 @@ QStringList MsgProcessor::openPaths() const
 
 void MsgProcessor::play(QString filename, QString type)
 {
-    qDebug().noquote() << logField(type) + QStringLiteral(" : ") + logField(filename);
+    qDebug().noquote() << HttpRouter::logText(type) + QStringLiteral(" : ") + HttpRouter::logText(filename);
     Q_EMIT connect_state(1);
 
     if (type == QLatin1String("play")) {
         if (FileOperator *op = mFiles.value(filename)) {
-            qDebug().noquote() << QStringLiteral("already play: ") + logField(filename);
+            qDebug().noquote() << QStringLiteral("already play: ") + HttpRouter::logText(filename);
             Call(this, op)->resume();
             return;
         }
         // Its operator is still inside play(): the file is on its way to the screen, and a
         // second operator would be one that nobody closes.
         if (mOpening.contains(filename)) {
-            qDebug().noquote() << QStringLiteral("already play: ") + logField(filename);
+            qDebug().noquote() << QStringLiteral("already play: ") + HttpRouter::logText(filename);
             return;
         }
         bool turn = false;
@@ -102,7 +96,7 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
 {
     FileOperator *op = FileOperatorFactory::create(FileOperatorFactory::Kind(kind), path);
     if (!op) {
-        qWarning().noquote() << QStringLiteral("no file operator for ") + logField(path);
+        qWarning().noquote() << QStringLiteral("no file operator for ") + HttpRouter::logText(path);
         return nullptr;
     }
     if (reportsClose) {
@@ -134,7 +128,7 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
 
 void MsgProcessor::close(QString filename)
 {
-    qDebug().noquote() << QStringLiteral("close ") + logField(filename);
+    qDebug().noquote() << QStringLiteral("close ") + HttpRouter::logText(filename);
     if (FileOperator *op = mFiles.value(filename))
         Call(this, op)->close();
 }
@@ -158,7 +152,7 @@ void MsgProcessor::close_all()
 
 void MsgProcessor::scroll(QString filename, QString type)
 {
-    qDebug().noquote() << QStringLiteral("scroll ") + logField(filename) + QStringLiteral(" type: ") + logField(type);
+    qDebug().noquote() << QStringLiteral("scroll ") + HttpRouter::logText(filename) + QStringLiteral(" type: ") + HttpRouter::logText(type);
     FileOperator *op = mFiles.value(filename);
     if (!op)
         return;
@@ -170,7 +164,7 @@ void MsgProcessor::scroll(QString filename, QString type)
 
 void MsgProcessor::zoom(QString filename, QString type)
 {
-    qDebug().noquote() << QStringLiteral("zoom ") + logField(filename) + QStringLiteral(" type: ") + logField(type);
+    qDebug().noquote() << QStringLiteral("zoom ") + HttpRouter::logText(filename) + QStringLiteral(" type: ") + HttpRouter::logText(type);
     FileOperator *op = mFiles.value(filename);
     if (!op)
         return;
@@ -247,7 +241,7 @@ void MsgProcessor::examniation_end(QString type)
 
 void MsgProcessor::onClosedByUser(QString path)
 {
-    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + logField(path);
+    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + HttpRouter::logText(path);
     const auto opening = mOpening.find(path);
     if (opening != mOpening.end()) {
         opening->closed = true;
@@ -259,7 +253,7 @@ void MsgProcessor::onClosedByUser(QString path)
 
 void MsgProcessor::operatorClosed(FileOperator *op, const QString &path)
 {
-    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + logField(path);
+    qDebug().noquote() << QStringLiteral("onClosedByUser: ") + HttpRouter::logText(path);
     for (auto it = mOpening.begin(); it != mOpening.end(); ++it) {
         if (it->op == op) {
             it->closed = true;

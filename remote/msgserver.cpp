@@ -19,17 +19,11 @@ const QLatin1String kEscapedSlash("%2F");
 
 // Log lines of several values: each value as it stands, one blank between them. Built by joining
 // rather than by arg(), so a "%1" inside a phone's text stays as it is.
-// What a log line carries of one field a phone sent: its first KiB.
-QString logField(const QString &value)
-{
-    return HttpRouter::excerpt(value.toUtf8());
-}
-
 QString msgLogLine(const QString &head, const QStringList &values)
 {
     QStringList cut;
     for (const QString &value : values)
-        cut << logField(value);
+        cut << HttpRouter::logText(value);
     return head + cut.join(QLatin1Char(' '));
 }
 
@@ -155,7 +149,7 @@ QString MsgServer::filePath(const QString &route, const PhoneParams &params) con
     QString why;
     const QString path = dataPath(mRouter->root(), value, &why);
     if (path.isEmpty())
-        qWarning().noquote() << QStringLiteral("%1: filename \"%2\" refused (%3)").arg(route, logField(value), why);
+        qWarning().noquote() << QStringLiteral("%1: filename \"%2\" refused (%3)").arg(route, HttpRouter::logText(value), why);
     return path;
 }
 
@@ -202,7 +196,7 @@ void MsgServer::addFileRoutes()
     router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &, PhoneParams &params) {
         const QString name = textValue(params, QStringLiteral("name"));
         const QString groupId = textValue(params, QStringLiteral("groupId"));
-        qInfo().noquote() << QStringLiteral("install name: ") + logField(name) + QStringLiteral(" groupId: ") + logField(groupId);
+        qInfo().noquote() << QStringLiteral("install name: ") + HttpRouter::logText(name) + QStringLiteral(" groupId: ") + HttpRouter::logText(groupId);
         Q_EMIT install(name, groupId);
     });
     router.addGetRoute(QStringLiteral("/mouse"),
@@ -215,7 +209,7 @@ void MsgServer::addFileRoutes()
                                const QFileInfo info(path);
                                if (info.exists() && info.isFile())
                                    size = info.size();
-                               qInfo().noquote() << logField(path);
+                               qInfo().noquote() << HttpRouter::logText(path);
                            }
                            qInfo().noquote() << QStringLiteral("size: ") + QString::number(size);
                            reply = fileSizeReply(size);
@@ -249,7 +243,7 @@ void MsgServer::addQuestionRoutes()
     router.addGetRoute(QStringLiteral("/test_start"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString type = textValue(params, QStringLiteral("type"));
-                           qInfo().noquote() << QStringLiteral("/test_start type: ") + logField(type);
+                           qInfo().noquote() << QStringLiteral("/test_start type: ") + HttpRouter::logText(type);
                            Q_EMIT test_start(type);
                        });
     router.addGetRoute(
@@ -276,19 +270,19 @@ void MsgServer::addQuestionRoutes()
             const QString showList = textValue(params, QStringLiteral("show_list"));
             qInfo().noquote() << msgLogLine(QStringLiteral("/iqa_result: "),
                                             {uploadTime, rightAnswer, questionType, showType, showList}) +
-                                     QLatin1Char('\n') + logField(studentAnswerInfo);
+                                     QLatin1Char('\n') + HttpRouter::logText(studentAnswerInfo);
             Q_EMIT iqa_result(uploadTime, rightAnswer, studentAnswerInfo, questionType, showType, showList);
         });
     router.addGetRoute(QStringLiteral("/show_result_view"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString result = textValue(params, QStringLiteral("result"));
-                           qInfo().noquote() << QStringLiteral("/show_result_view : ") + logField(result);
+                           qInfo().noquote() << QStringLiteral("/show_result_view : ") + HttpRouter::logText(result);
                            Q_EMIT show_result_view(result);
                        });
     router.addGetRoute(QStringLiteral("/show_result_list"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString result = textValue(params, QStringLiteral("result"));
-                           qInfo().noquote() << QStringLiteral("/show_result_list : ") + logField(result);
+                           qInfo().noquote() << QStringLiteral("/show_result_list : ") + HttpRouter::logText(result);
                            Q_EMIT show_result_list(result);
                        });
     router.addGetRoute(QStringLiteral("/close_result_list"),
@@ -308,7 +302,7 @@ void MsgServer::addGroupRoutes()
             QString type = textValue(params, QStringLiteral("type"));
             if (type.isEmpty())
                 type = QStringLiteral("manual");
-            qInfo().noquote() << QStringLiteral("/group_info type: ") + logField(type) + QLatin1Char('\n') + logField(teamInfos);
+            qInfo().noquote() << QStringLiteral("/group_info type: ") + HttpRouter::logText(type) + QLatin1Char('\n') + HttpRouter::logText(teamInfos);
             Q_EMIT group_info(teamInfos, type);
         });
     router.addPostRoute(
@@ -335,7 +329,7 @@ void MsgServer::addGroupRoutes()
     router.addGetRoute(QStringLiteral("/set_all_visible"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString visible = textValue(params, QStringLiteral("visible"));
-                           qInfo().noquote() << QStringLiteral("/set_all_visible : ") + logField(visible);
+                           qInfo().noquote() << QStringLiteral("/set_all_visible : ") + HttpRouter::logText(visible);
                            Q_EMIT set_all_visible(visible == QLatin1String("true"));
                        });
     router.addPostRoute(
@@ -378,7 +372,7 @@ void MsgServer::addOtherRoutes()
                        });
     router.addGetRoute(QStringLiteral("/playtext"), [this](const QString &, QString &, PhoneParams &params) {
         const QString content = textValue(params, QStringLiteral("content"));
-        qInfo().noquote() << QStringLiteral("/playtext: ") + logField(content);
+        qInfo().noquote() << QStringLiteral("/playtext: ") + HttpRouter::logText(content);
         Q_EMIT playtext(content);
     });
     router.addGetRoute(QStringLiteral("/exit_interactive"),
@@ -397,7 +391,7 @@ void MsgServer::addOtherRoutes()
     router.addGetRoute(QStringLiteral("/set_fullscreen_mode"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString action = textValue(params, QStringLiteral("action"));
-                           qInfo().noquote() << QStringLiteral("/set_fullscreen_mode : ") + logField(action);
+                           qInfo().noquote() << QStringLiteral("/set_fullscreen_mode : ") + HttpRouter::logText(action);
                            Q_EMIT set_fullscreen_mode(action == QLatin1String("enter"));
                        });
     // Nothing of the login reaches the log: the router leaves its body out too.
@@ -409,13 +403,13 @@ void MsgServer::addOtherRoutes()
     router.addGetRoute(QStringLiteral("/exam_from_ppt"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString key = textValue(params, QStringLiteral("key"));
-                           qInfo().noquote() << QStringLiteral("/exam_from_ppt : ") + logField(key);
+                           qInfo().noquote() << QStringLiteral("/exam_from_ppt : ") + HttpRouter::logText(key);
                            Q_EMIT exam_from_ppt(key);
                        });
     router.addGetRoute(QStringLiteral("/show_exam_button"),
                        [this](const QString &, QString &, PhoneParams &params) {
                            const QString needShow = textValue(params, QStringLiteral("need_show"));
-                           qInfo().noquote() << QStringLiteral("/show_exam_button : ") + logField(needShow);
+                           qInfo().noquote() << QStringLiteral("/show_exam_button : ") + HttpRouter::logText(needShow);
                            Q_EMIT show_exam_button(needShow.toLower() == QLatin1String("true"));
                        });
     router.addPostRoute(QStringLiteral("/ad/quindo/query/school/tiku/exam/gettextbooks.htm"),

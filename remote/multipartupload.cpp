@@ -30,7 +30,7 @@ bool MultipartUpload::parse(QString *why)
     }
     const QByteArray boundary = multipartLine(mBody->readLine(kMaxHeadBytes));
     mBoundaryLine = QString::fromUtf8(boundary);
-    qInfo().noquote() << QStringLiteral("boundary: ") + HttpRouter::excerpt(boundary);
+    qInfo().noquote() << QStringLiteral("boundary: ") + HttpRouter::logText(boundary);
     if (boundary.isEmpty()) {
         *why = QStringLiteral("no boundary line");
         return false;

@@ -258,6 +258,13 @@ private Q_SLOTS:
             << "/examination_end";
         QTest::newRow("playtext") << get("/playtext?content=" + pct("请大家安静")) << QByteArray("playtext")
                                   << QVariantList{"请大家安静"} << "/playtext: 请大家安静";
+        // A phone's text stays on its own log line: a line end in it cannot start a forged one.
+        QTest::newRow("playtext: a line end in the text")
+            << get("/playtext?content=a%0A%5Bfake%5D%20line") << QByteArray("playtext")
+            << QVariantList{"a\n[fake] line"} << "/playtext: a\\x0a[fake] line";
+        QTest::newRow("show_result_view: a line end in the text")
+            << get("/show_result_view?result=x%0D%0Ay") << QByteArray("show_result_view") << QVariantList{"x\r\ny"}
+            << "/show_result_view : x\\x0d\\x0ay";
         QTest::newRow("playtext: escaped slash in a text")
             << get("/playtext?content=1%252F2") << QByteArray("playtext") << QVariantList{"1/2"}
             << "/playtext: 1/2";
