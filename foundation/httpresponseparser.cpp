@@ -129,7 +129,13 @@ void HttpResponseParser::handleStatusLine(const QByteArray &line)
         fail(QStringLiteral("malformed status line"));
         return;
     }
-    mStatus = code.toInt();
+    // A status is three digits from 100 to 599: "061" or "999" is no answer a server gives.
+    const int status = code.toInt();
+    if (status < 100 || status > 599) {
+        fail(QStringLiteral("malformed status line"));
+        return;
+    }
+    mStatus = status;
     mReason = line.mid(firstSpace + 5);
     mHeaders.clear();
     mStage = Stage::Headers;

@@ -74,6 +74,11 @@ void TestHttpResponseParser::answers_data()
                               << QByteArray();
     QTest::newRow("bad status") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << false << "malformed" << 0
                                 << QByteArray();
+    // Three digits, yet no status a server answers with.
+    QTest::newRow("status below 100") << QByteArray("HTTP/1.1 061 OK\r\nContent-Length: 0\r\n\r\n") << false
+                                      << "malformed" << 0 << QByteArray();
+    QTest::newRow("status past 599") << QByteArray("HTTP/1.1 999 OK\r\nContent-Length: 0\r\n\r\n") << false
+                                     << "malformed" << 0 << QByteArray();
     QTest::newRow("bad chunk size") << ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n"
                                     << false << "malformed" << 200 << QByteArray();
     QTest::newRow("no line end after a chunk") << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nhiX\r\n"
