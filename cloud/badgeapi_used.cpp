@@ -3,6 +3,7 @@
 #include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
+#include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
 
@@ -44,7 +45,7 @@ void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
     const QString stored =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("data")).toString();
     // A text that is not an array (none stored yet) is an empty list.
-    for (const QJsonValue &value : QJsonDocument::fromJson(stored.toUtf8()).array()) {
+    for (const QJsonValue &value : JsonText::parse(stored.toUtf8()).array()) {
         const UsedBadge u = UsedBadge::fromStored(value.toObject());
         qDebug().noquote().nospace() << "used badge title: " << u.resTitle << " points: " << u.resBonusPoint
                                      << " remark: " << u.resRemark << " resId: " << u.resId

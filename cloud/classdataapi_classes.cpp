@@ -5,6 +5,7 @@
 #include "cloud/classdatastore.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
+#include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -72,7 +73,7 @@ void ClassDataApi::onGetGroupListFinished(QReplyTimeout *guard)
 void ClassDataApi::parseGroupList(const QByteArray &body)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = JsonText::parse(body, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("group list parse json error: ") + error.errorString();
         qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(body);

@@ -6,6 +6,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/datadir.h"
+#include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QCryptographicHash>
@@ -72,7 +73,7 @@ void ClassDataApi::onGetStudentListRequestFinished(QReplyTimeout *guard, const Q
     // The body is stored as it came, but only when it is a student list: a failure reply must
     // neither replace the class's roster nor pass for one.
     QJsonParseError error;
-    const QJsonObject object = QJsonDocument::fromJson(body, &error).object();
+    const QJsonObject object = JsonText::parse(body, &error).object();
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("get student list parse json error: ") + error.errorString();
         qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(body);

@@ -6,6 +6,7 @@
 #include "foundation/pathguard.h"
 #include "cloud/petimages.h"
 #include "cloud/pettype.h"
+#include "foundation/jsontext.h"
 
 #include <QDebug>
 #include <QDir>
@@ -50,7 +51,7 @@ QHash<int, QDateTime> PetCatalogue::pictureTimes(const QByteArray &list)
 {
     QHash<int, QDateTime> times;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(list, &error);
+    const QJsonDocument document = JsonText::parse(list, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("old pet list result parse json error: ") +
                                     error.errorString();

@@ -14,6 +14,7 @@
 #include "cloud/qrloginapi.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/httpaccessmanager.h"
+#include "foundation/jsontext.h"
 #include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/redirectrule.h"
@@ -229,7 +230,7 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
     }
 
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->body, &error);
+    const QJsonDocument document = JsonText::parse(reply->body, &error);
     if (error.error != QJsonParseError::NoError) {
         const QString prefix = rules.name.isEmpty() ? QString() : rules.name + QLatin1Char(' ');
         qWarning().noquote() << prefix + QStringLiteral("parse json error: ") + error.errorString();

@@ -1,4 +1,5 @@
 #include "cloud/seatlayout.h"
+#include "foundation/jsontext.h"
 
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -103,7 +104,7 @@ QList<SeatGroup *> parseSeatLayout(const QByteArray &json)
 QList<SeatGroup *> parseSeatLayout(const QByteArray &json, int screenWidth)
 {
     QList<SeatGroup *> groups;
-    const QJsonObject doc = QJsonDocument::fromJson(json).object();
+    const QJsonObject doc = JsonText::parse(json).object();
     const int sw = intOf(doc, "sw", kDesignWidth);
     // A writer's width of 0 or less would leave every position undefined, sizes past a classroom
     // would cover the view: no usable chart.

@@ -1,4 +1,5 @@
 #include "foundation/menualiasmap.h"
+#include "foundation/jsontext.h"
 
 #include "foundation/services.h"
 
@@ -30,7 +31,7 @@ bool MenuAliasMap::load(const QString &path)
     file.close();
 
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument doc = JsonText::parse(json, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("get app menu parse json error: ") + error.errorString();
         return false;

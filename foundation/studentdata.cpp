@@ -1,6 +1,7 @@
 #include "foundation/studentdata.h"
 
 #include "foundation/datadir.h"
+#include "foundation/jsontext.h"
 #include "foundation/services.h"
 
 #include <QCollator>
@@ -89,7 +90,7 @@ bool StudentData::loadFile(const QString &path)
 bool StudentData::parseStudentList(const QByteArray &json, QList<Student> &out)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument doc = JsonText::parse(json, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("student list parse json error: ") + error.errorString();
         return false;

@@ -2,6 +2,7 @@
 
 #include "cloud/platformapi.h"
 #include "cloud/studentanswer.h"
+#include "foundation/jsontext.h"
 #include "foundation/studentdata.h"
 #include "quiz/answergrouping.h"
 
@@ -52,7 +53,7 @@ void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QStri
         timesInSeconds ? QDateTime() : QDateTime::fromString(uploadTime, kAnswerTimeFormat);
 
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(answerInfo, &error);
+    const QJsonDocument document = JsonText::parse(answerInfo, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << QStringLiteral("answer info parse json error: ") + error.errorString();
         return;

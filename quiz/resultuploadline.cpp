@@ -6,6 +6,7 @@
 #include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
+#include "foundation/jsontext.h"
 #include "foundation/services.h"
 
 #include <QDateTime>
@@ -608,7 +609,7 @@ void ResultUploadLine::loadStored(int teacher)
             tellKeptAside();
             continue;
         }
-        const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject document = JsonText::parse(file.readAll()).object();
         file.close();
         if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
             !document.value(QStringLiteral("entries")).isArray()) {

@@ -1,6 +1,7 @@
 #include "quiz/teaminfoparser.h"
 
 #include "cloud/teaminfo.h"
+#include "foundation/jsontext.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -10,7 +11,7 @@
 bool parseTeamInfos(const QString &teamInfos, QList<TeamInfo *> &out)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(teamInfos.toUtf8(), &error);
+    const QJsonDocument document = JsonText::parse(teamInfos.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning().noquote() << "team infos parse json error: " + error.errorString();
         return false;

@@ -1,4 +1,5 @@
 #include "shell/updatecheckapi.h"
+#include "foundation/jsontext.h"
 
 #include "foundation/serverconfig.h"
 
@@ -13,7 +14,7 @@ namespace {
 QJsonObject updateAnswerObject(const QByteArray &body, QString *jsonError)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = JsonText::parse(body, &error);
     if (error.error != QJsonParseError::NoError)
         *jsonError = error.errorString();
     else if (!document.isObject())
