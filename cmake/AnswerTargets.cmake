@@ -85,7 +85,10 @@ function(answer_test_moc target)
 endfunction()
 
 # answer_add_test(<name> LABEL <folder> SOURCES <files...> LIBS <libs...> [XVFB] [TIMEOUT <s>])
-# A QtTest executable run by CTest under the offscreen platform (or under xvfb-run when it
+# Runs a test program on an X server of its own: ${ANSWER_XVFB_TEST} <width>x<height> <program>.
+set(ANSWER_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfbtest.sh)
+
+# A QtTest executable run by CTest under the offscreen platform (or under Xvfb when it
 # needs a real X server), labelled with its folder so `ctest -L <folder>` runs one subsystem.
 # LIBS names what it links: the main program's tests link answer_testsupport, the separate
 # programs' tests their own program's library and nothing of the main program.
@@ -105,7 +108,7 @@ function(answer_add_test name)
         target_precompile_headers(${name} REUSE_FROM answer_testpch)
     endif()
     if(T_XVFB)
-        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${ANSWER_XVFB_TEST} 1920x1080 $<TARGET_FILE:${name}>)
         set(platform xcb)
     else()
         add_test(NAME ${name} COMMAND ${name})
@@ -123,7 +126,7 @@ function(answer_add_test name)
         ENVIRONMENT "${env}")
     # SMALL_SCREEN (with XVFB): run again as <name>_small on a 1024 x 768 screen.
     if(T_XVFB AND T_SMALL_SCREEN)
-        add_test(NAME ${name}_small COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+        add_test(NAME ${name}_small COMMAND ${ANSWER_XVFB_TEST} 1024x768 $<TARGET_FILE:${name}>)
         set_tests_properties(${name}_small PROPERTIES
             LABELS "${T_LABEL}"
             TIMEOUT ${T_TIMEOUT}
