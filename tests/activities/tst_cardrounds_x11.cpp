@@ -11,6 +11,7 @@
 #include "messageboxwatcher.h"
 #include "quiz/resultlistwindow.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ private Q_SLOTS:
         window->move(Settings::instance()->screenWidth() - window->width(),
                      Settings::instance()->usableScreenHeight() - scaledInt(820));
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTest::mouseClick(window->startButton(), Qt::LeftButton);
         QVERIFY(window->isRunning());
         for (int i = 0; i < 33; ++i)
@@ -91,7 +92,7 @@ private Q_SLOTS:
             }
             return !list.isNull();
         }());
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));
         QTest::qWait(1200); // the fade-in
         Screenshots::shootFrame(list, QStringLiteral("attendance_absent_list"));
         window->onCloseClicked();
@@ -106,7 +107,7 @@ private Q_SLOTS:
         window->findChild<QLineEdit *>(QStringLiteral("motion"))
             ->setText(QStringLiteral("周五下午去科技馆参观"));
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         Screenshots::shootFrame(window, QStringLiteral("vote_setup"));
 
         const int qid = QSettings(mEnv->dataFile(QStringLiteral("answer.ini")), QSettings::IniFormat)

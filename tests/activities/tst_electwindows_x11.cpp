@@ -9,6 +9,7 @@
 #include "foundation/mymenu.h"
 #include "foundation/settings.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ private Q_SLOTS:
         mRig->connectStation();
 
         mDesktop.reset(Screenshots::newDesktop());
-        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
     }
 
     void resultView()
@@ -46,7 +47,7 @@ private Q_SLOTS:
         window->titleEdit()->setText(QStringLiteral("三好学生"));
         window->onStudentsSelected(ElectRig::pick({1, 2, 3, 4, 7, 9}));
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTest::mouseClick(window->electButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(mRig->lastQid() > 0, 10000);
         const QStringList answers = {"A", "A", "B", "C", "C", "C", "D", "D", "F", "B", "C", "Z"};
@@ -93,11 +94,11 @@ private Q_SLOTS:
         QPointer<ElectWindow> guard(window);
         window->titleEdit()->setText(QStringLiteral("学习委员"));
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnCommonElect")), Qt::LeftButton);
         MyMenu *menu = window->commonElectMenu();
         QVERIFY(menu);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, kWindowWaitMs));
         const QRect area = window->frameGeometry().united(menu->frameGeometry());
         QVERIFY(!Screenshots::shootRect(area, QStringLiteral("elect_common_items")).isNull());
         menu->close();

@@ -9,6 +9,7 @@
 #include "messageboxwatcher.h"
 #include "roster/studentitem.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ private Q_SLOTS:
 
         // A bright desktop behind the translucent windows, as a teacher's slides would be.
         mDesktop.reset(Screenshots::newDesktop());
-        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
     }
 
     void judgementPopup()
@@ -43,12 +44,12 @@ private Q_SLOTS:
         compete.setStyleSheet(QStringLiteral("background-color: rgb(40, 40, 40); color: white;"));
         compete.setGeometry(scaledInt(400), scaledInt(200), scaledInt(330), scaledInt(490));
         compete.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&compete));
+        QVERIFY(QTest::qWaitForWindowExposed(&compete, kWindowWaitMs));
 
         QPointer<TGroupOperate> popup = new TGroupOperate(nullptr, QStringLiteral("探索者小队"), true, -2);
         popup->move(compete.x() + scaledInt(90), compete.y() + scaledInt(227));
         popup->show();
-        QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));
         const QImage shot = Screenshots::shootRect(popup->frameGeometry().adjusted(-20, -20, 20, 20),
                                                    QStringLiteral("group_operate"));
         // The white card shows over the dark window.
@@ -71,7 +72,7 @@ private Q_SLOTS:
         }
         QPointer<TGroupStudentWindow> window = new TGroupStudentWindow(students, 0, nullptr);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.data(), kWindowWaitMs));
         // The window opens in the middle of the screen.
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(window->geometry().center().x() - available.center().x()) <= 1);
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QPointer<TGroupCompete> compete = new TGroupCompete(nullptr);
         compete->move(screen.width() - compete->width(), screen.height() - scaledInt(820));
         compete->show();
-        QVERIFY(QTest::qWaitForWindowExposed(compete.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(compete.data(), kWindowWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(compete->scoring().records().size(), 4, 15000);
         QCOMPARE(boxes.count(), 0);
         // A member of the second team presses (the station reports lower case).
@@ -110,7 +111,7 @@ private Q_SLOTS:
         compete->teamButtons().at(1)->click();
         QPointer<TGroupOperate> popup = compete->operatePopup();
         QVERIFY(popup);
-        QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));
 
         const QRect both = compete->frameGeometry().united(popup->frameGeometry());
         const QImage shot = Screenshots::shootRect(both.adjusted(-20, -20, 20, 20).intersected(screen),

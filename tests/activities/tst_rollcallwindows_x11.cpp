@@ -19,6 +19,7 @@
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,7 +68,7 @@ private Q_SLOTS:
 
         // A bright desktop behind the windows, as a teacher's slides would be.
         mDesktop.reset(Screenshots::newDesktop());
-        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
     }
 
     // The panel's roll call at the bottom-right corner, as the panel places it.
@@ -82,7 +83,7 @@ private Q_SLOTS:
         frame->move(Settings::instance()->screenWidth() - frame->width(),
                     Settings::instance()->usableScreenHeight() - frame->height());
         frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(QTest::qWaitForWindowExposed(frame, kWindowWaitMs));
         QVERIFY(screen.contains(frame->geometry()));
         auto *selector = frame->findChild<RandomSelector *>();
         Screenshots::shootRect(frame->geometry(), QStringLiteral("rollcall_count"));
@@ -107,7 +108,7 @@ private Q_SLOTS:
         roster.setStyleSheet(QStringLiteral("background-color: #f4f4f4;"));
         roster.setGeometry(QRect(QPoint(0, 0), scaledSize(QSize(1300, 800))));
         roster.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&roster));
+        QVERIFY(QTest::qWaitForWindowExposed(&roster, kWindowWaitMs));
         QPointer<RandomSelector> s = new RandomSelector(0, &roster, true);
         s->setGeometry(roster.rect());
         s->showAnimation();
@@ -138,7 +139,7 @@ private Q_SLOTS:
         roster.setStyleSheet(QStringLiteral("background-color: #f4f4f4;"));
         roster.setGeometry(QRect(QPoint(0, 0), scaledSize(QSize(1300, 800))));
         roster.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&roster));
+        QVERIFY(QTest::qWaitForWindowExposed(&roster, kWindowWaitMs));
         QPointer<ShakeSelector> s = new ShakeSelector(&roster);
         s->setGeometry(roster.rect());
         s->showAnimation();

@@ -11,6 +11,7 @@
 #include "foundation/settings.h"
 #include "mouseinput.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -145,7 +146,7 @@ class TestScreenBoard : public QObject
         delete mBoard;
         mBoard = new ScreenBoard(nullptr);
         mBoard->show();
-        if (!QTest::qWaitForWindowExposed(mBoard))
+        if (!QTest::qWaitForWindowExposed(mBoard, kWindowWaitMs))
             qWarning() << "board not exposed";
         return mBoard;
     }

@@ -5,6 +5,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -133,11 +134,11 @@ private Q_SLOTS:
         QWidget beneath;
         beneath.setGeometry(100, 100, 800, 600);
         beneath.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+        QVERIFY(QTest::qWaitForWindowExposed(&beneath, kWindowWaitMs));
         QPointer<TGroupOperate> popup = new TGroupOperate(nullptr, QStringLiteral("星辰"), true, 2);
         popup->move(200, 200);
         popup->show();
-        QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));
         // Through the window, as a real click comes, so that the open pop-up sees it first.
         QTest::mouseClick(beneath.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 500));
         QTRY_VERIFY(!popup);

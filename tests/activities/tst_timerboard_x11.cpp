@@ -10,6 +10,7 @@
 #include "mouseinput.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ private Q_SLOTS:
         Screenshots::styleLabels();
         // A bright desktop behind the windows, as a teacher's slides would be.
         mDesktop.reset(Screenshots::newDesktop());
-        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
     }
 
     void countdown()
@@ -48,7 +49,7 @@ private Q_SLOTS:
         w->tickTimer()->setInterval(24 * 3600 * 1000);
         w->move(100, 100);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         w->findChild<QPushButton *>(QStringLiteral("btnAlarm"))->click();
         Screenshots::shootRect(w->geometry(), QStringLiteral("timer_countdown_idle"));
         for (const char *name : {"btnTimer", "btnAlarm", "btnStart"})
@@ -74,7 +75,7 @@ private Q_SLOTS:
         w->tickTimer()->setInterval(24 * 3600 * 1000);
         w->move(100, 100);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         w->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
         for (int i = 0; i < 3723; ++i)
             w->onTimerOut();
@@ -90,7 +91,7 @@ private Q_SLOTS:
     {
         QPointer<ScreenBoard> board = new ScreenBoard(nullptr);
         board->show();
-        QVERIFY(QTest::qWaitForWindowExposed(board));
+        QVERIFY(QTest::qWaitForWindowExposed(board, kWindowWaitMs));
         const int w = board->width();
         const int h = Settings::instance()->usableScreenHeight();
         // A few strokes around the tool bar, one running under it.
@@ -111,7 +112,7 @@ private Q_SLOTS:
         board->onPenWidthClicked();
         QPointer<MyMenu> menu = board->findChild<MyMenu *>();
         QVERIFY(menu);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, kWindowWaitMs));
         const QRect around = bar.united(menu->geometry())
                                  .adjusted(-scaledInt(200), -scaledInt(40), scaledInt(200), scaledInt(40));
         Screenshots::shootRect(around, QStringLiteral("board_toolbar"));

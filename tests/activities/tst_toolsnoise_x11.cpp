@@ -10,6 +10,7 @@
 #include "platform/audioinputsource.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,7 +77,7 @@ private Q_SLOTS:
     {
         QPointer<NoiseCheckerWidget> meter = new NoiseCheckerWidget(nullptr);
         meter->show();
-        QVERIFY(QTest::qWaitForWindowExposed(meter));
+        QVERIFY(QTest::qWaitForWindowExposed(meter, kWindowWaitMs));
         mAudio.current()->hear(audioSamples(NoiseCheckerWidget::preferredFormat(), repeatedSample(160, 0.5)));
         QTRY_VERIFY_WITH_TIMEOUT(meter->gauge()->findChildren<QPropertyAnimation *>().isEmpty(), 10000);
         QCOMPARE(meter->levelLabel()->text(), QStringLiteral("小嘴巴停下来"));
@@ -101,7 +102,7 @@ private Q_SLOTS:
         AudioInputSource::setBackend(&none);
         QPointer<NoiseCheckerWidget> meter = new NoiseCheckerWidget(nullptr);
         meter->show();
-        QVERIFY(QTest::qWaitForWindowExposed(meter));
+        QVERIFY(QTest::qWaitForWindowExposed(meter, kWindowWaitMs));
         QCOMPARE(meter->deviceCombo()->currentText(), QStringLiteral("无声音输入设备"));
         QVERIFY(textFits(meter->deviceCombo(), meter->deviceCombo()->currentText()));
         composedShot(meter, QStringLiteral("noise_meter_no_device"));
@@ -114,7 +115,7 @@ private Q_SLOTS:
         StudentData::instance()->r4412School = true;
         ToolsWindow menu(nullptr);
         menu.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu, kWindowWaitMs));
         const QList<QPushButton *> buttons = menu.findChildren<QPushButton *>();
         QCOMPARE(buttons.size(), 7);
         for (QPushButton *b : buttons)

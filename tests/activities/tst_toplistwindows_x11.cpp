@@ -7,6 +7,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ class TestTopListWindowsX11 : public QObject
         QPointer<TopListWindow> w = new TopListWindow(board, height, nullptr);
         w->move(screen.x() + 20, screen.y() + 10);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         QVERIFY((board == 1 ? progress : badge).wait(15000));
         const QList<TopListItem *> rows = w->findChildren<TopListItem *>();
         QVERIFY(!rows.isEmpty());

@@ -9,6 +9,7 @@
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
 #include "foundation/settings.h"
+#include "testwaits.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -252,7 +253,7 @@ void TestPlatMgrLogin::failedLogin()
     QSignalSpy result(mMgr.get(), &PlatMgr::login_result);
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
     mMgr->login(QString::fromLatin1(FakePlatform::kTeacher), password);
-    QVERIFY(result.wait());
+    QVERIFY(result.wait(kSignalWaitMs));
     QCOMPARE(result.first().at(0).toInt(), code);
     QCOMPARE(result.first().at(1).toString(), msg);
     QVERIFY(!mMgr->loggedIn());
@@ -270,7 +271,7 @@ void TestPlatMgrLogin::loginTimeOutKeepsSession()
     mMgr->setReplyTimeout(300ms);
     QSignalSpy result(mMgr.get(), &PlatMgr::login_result);
     mMgr->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(result.wait());
+    QVERIFY(result.wait(kSignalWaitMs));
     QCOMPARE(result.first(), QList<QVariant>({2, QStringLiteral("网络超时")}));
     QVERIFY(mMgr->loggedIn());
     QVERIFY(timer("keepSessionTimer")->isActive());
@@ -331,13 +332,13 @@ void TestPlatMgrLogin::heartbeatFailures()
     if (result.isEmpty()) {
         // A time-out is only logged; an invalid session goes through the session handling.
         if (sessionInvalid)
-            QVERIFY(invalid.wait());
+            QVERIFY(invalid.wait(kSignalWaitMs));
         else
             QTRY_COMPARE(log.count(QStringLiteral("heartbeat timeout")), 1);
         QTest::qWait(50);
         QCOMPARE(beat.count(), 0);
     } else {
-        QVERIFY(beat.wait());
+        QVERIFY(beat.wait(kSignalWaitMs));
         QCOMPARE(beat.first(), result);
     }
     QCOMPARE(invalid.count(), sessionInvalid ? 1 : 0);
@@ -367,7 +368,7 @@ void TestPlatMgrLogin::qrKeyLogin()
     Settings::instance()->setClassInfo(QStringLiteral("班"), QStringLiteral("101"));
     QSignalSpy created(mMgr->qrLogin(), &QrLoginApi::create_key_result);
     mMgr->qrLogin()->create_key();
-    QVERIFY(created.wait());
+    QVERIFY(created.wait(kSignalWaitMs));
     QCOMPARE(created.first().at(0).toInt(), 0);
     const QString key = created.first().at(1).toString();
     QVERIFY(!key.isEmpty());
@@ -376,7 +377,7 @@ void TestPlatMgrLogin::qrKeyLogin()
     QVERIFY(!mMgr->qrLogin()->load_qrcode_image(picture));
     QSignalSpy qrcode(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
     mMgr->qrLogin()->get_qrcode(key);
-    QVERIFY(qrcode.wait());
+    QVERIFY(qrcode.wait(kSignalWaitMs));
     QCOMPARE(qrcode.first(), QList<QVariant>({0, QString()}));
     QVERIFY(mMgr->qrLogin()->load_qrcode_image(picture));
     QCOMPARE(picture.size(), QSize(116, 116));
@@ -384,7 +385,7 @@ void TestPlatMgrLogin::qrKeyLogin()
     QSignalSpy scan(mMgr->qrLogin(), &QrLoginApi::scan_key_result);
     QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
     mMgr->qrLogin()->scan_key(key);
-    QVERIFY(scan.wait());
+    QVERIFY(scan.wait(kSignalWaitMs));
     QCOMPARE(scan.first().at(0).toInt(), 0);
     QCOMPARE(login.count(), 0);
     QVERIFY(!mMgr->loggedIn());
@@ -408,7 +409,7 @@ void TestPlatMgrLogin::qrKeyLogin()
 
     // A picture that cannot be fetched keeps the one fetched before.
     mMgr->qrLogin()->get_qrcode(QStringLiteral("unknown"));
-    QVERIFY(qrcode.wait());
+    QVERIFY(qrcode.wait(kSignalWaitMs));
     QCOMPARE(qrcode.last(), QList<QVariant>({1, QStringLiteral("下载二维码失败")}));
     QVERIFY(mMgr->qrLogin()->load_qrcode_image(picture));
 }
@@ -458,17 +459,17 @@ void TestPlatMgrLogin::qrKeyFailures()
     if (path == QLatin1String("/scankey.htm")) {
         QSignalSpy spy(mMgr->qrLogin(), &QrLoginApi::scan_key_result);
         mMgr->qrLogin()->scan_key(QStringLiteral("nokey"));
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
     } else if (path == QLatin1String("/createkey.htm")) {
         QSignalSpy spy(mMgr->qrLogin(), &QrLoginApi::create_key_result);
         mMgr->qrLogin()->create_key();
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
     } else {
         QSignalSpy spy(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
         mMgr->qrLogin()->get_qrcode(QStringLiteral("k"));
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
     }
     QCOMPARE(result, QList<QVariant>({code, msg}));
@@ -496,7 +497,7 @@ void TestPlatMgrLogin::agentChoice()
 
     QSignalSpy teacherId(mMgr.get(), &PlatMgr::get_teacher_id_result);
     mMgr->get_teacher_id();
-    QVERIFY(teacherId.wait());
+    QVERIFY(teacherId.wait(kSignalWaitMs));
     QCOMPARE(teacherId.first(), QList<QVariant>({0, QString()}));
     const FakePlatform::Request r =
         mCloud->platform.last(FakePlatform::Platform, QStringLiteral("/staff/info.htm"));

@@ -16,6 +16,7 @@
 #include "rewards/petmgr.h"
 #include "sampleschool.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -132,7 +133,7 @@ QList<QVariant> TestPlatMgrPets::fetchCatalogue()
 {
     QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_list_result);
     mMgr->pets()->get_pet_list();
-    return spy.wait() ? spy.first() : QList<QVariant>();
+    return spy.wait(kSignalWaitMs) ? spy.first() : QList<QVariant>();
 }
 
 bool TestPlatMgrPets::downloadsSettle()
@@ -150,7 +151,7 @@ QList<QVariant> TestPlatMgrPets::classPetsOf(int classId)
 {
     QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_adopt_list_result);
     mMgr->pets()->get_pet_adopt_list(classId);
-    return spy.wait() ? spy.first() : QList<QVariant>();
+    return spy.wait(kSignalWaitMs) ? spy.first() : QList<QVariant>();
 }
 
 // ---- Settings -----------------------------------------------------------------------------------
@@ -159,7 +160,7 @@ void TestPlatMgrPets::config()
 {
     QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_config_result);
     mMgr->pets()->get_pet_config(101);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString()}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm")).rawQuery,
              QByteArray("groupId=101"));
@@ -198,13 +199,13 @@ void TestPlatMgrPets::configFailures()
     QFETCH(QString, msg);
     QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_config_result);
     mMgr->pets()->get_pet_config(101);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     if (delay < 0)
         mMgr->setReplyTimeout(300ms);
     mPlatform->setDelay(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"), delay);
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"), body);
     mMgr->pets()->get_pet_config(101);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.at(1), (QList<QVariant>{code, msg}));
     QCOMPARE(mMgr->pets()->petConfig().enablePet, 1);
     QCOMPARE(mMgr->pets()->petConfig().growRules.size(), 3);
@@ -437,7 +438,7 @@ void TestPlatMgrPets::adoption()
 
     QSignalSpy spy(mMgr->pets(), &PetApi::adopt_pet_result);
     mMgr->pets()->adopt_pet({"101002", "101003"}, {"12", "21"});
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), QStringList{"101002", "101003"}}));
     const FakePlatform::Request r =
         mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/adopt.htm"));
@@ -458,7 +459,7 @@ void TestPlatMgrPets::adoption()
 
     // A student the class list did not have gets a record of its own.
     mMgr->pets()->adopt_pet({"555"}, {"11"});
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QVERIFY(mMgr->pets()->adoptedPets().contains(555));
 }
 
@@ -468,7 +469,7 @@ void TestPlatMgrPets::exchange()
     classPetsOf(101);
     QSignalSpy spy(mMgr->pets(), &PetApi::change_pet_result);
     mMgr->pets()->change_pet(101001, 8001, 21);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), 101001}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/replace.htm")).rawQuery,
              QByteArray("adoptId=8001&newPetId=21"));
@@ -479,7 +480,7 @@ void TestPlatMgrPets::exchange()
 
     // A student without a record: success, and nothing is made up.
     mMgr->pets()->change_pet(999, 8001, 12);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.at(1), (QList<QVariant>{0, QString(), 999}));
     QVERIFY(!mMgr->pets()->adoptedPets().contains(999));
     QCOMPARE(changed->petId, 21);
@@ -492,7 +493,7 @@ void TestPlatMgrPets::levelUpload()
     QSignalSpy spy(mMgr->pets(), &PetApi::update_pet_level_result);
     // 101001 reaches the last level; 101002's pet was raised already and is raised again.
     mMgr->pets()->update_pet_level({{101001, 8001, 4, 65}, {101002, 8002, 4, 95}});
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), QStringList{"101001", "101002"}}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/update/level.htm")).rawQuery,
              QByteArray("adoptId=8001&level=4&costScore=65&adoptId=8002&level=4&costScore=95"));
@@ -507,7 +508,7 @@ void TestPlatMgrPets::levelUpload()
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/update/level.htm"),
                        R"({"code":0,"datas":[{"adoptId":4242,"level":3,"costScore":35,"growStatus":0}]})");
     mMgr->pets()->update_pet_level({{101005, 4242, 3, 35}});
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.at(1), (QList<QVariant>{0, QString(), QStringList{"101005"}}));
     QCOMPARE(mMgr->pets()->adoptedPets().value(101001)->level, 4);
     QCOMPARE(mMgr->pets()->adoptedPets().value(101005)->level, 0);
@@ -517,12 +518,12 @@ void TestPlatMgrPets::history()
 {
     QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_history_result);
     mMgr->pets()->get_pet_history(101002);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString(), 101002, QStringList{"12", "21"}}));
     QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/adopt/list.htm")).rawQuery,
              QByteArray("sid=101002&growStatus=1"));
     mMgr->pets()->get_pet_history(101003);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.at(1), (QList<QVariant>{0, QString(), 101003, QStringList()}));
 }
 
@@ -580,25 +581,25 @@ void TestPlatMgrPets::studentFailures()
         fail(QStringLiteral("/school/pet/adopt.htm"));
         QSignalSpy spy(mMgr->pets(), &PetApi::adopt_pet_result);
         mMgr->pets()->adopt_pet({"101001"}, {"12"});
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
     } else if (request == QLatin1String("exchange")) {
         fail(QStringLiteral("/school/pet/replace.htm"));
         QSignalSpy spy(mMgr->pets(), &PetApi::change_pet_result);
         mMgr->pets()->change_pet(101001, 8001, 12);
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
     } else if (request == QLatin1String("levels")) {
         fail(QStringLiteral("/school/pet/update/level.htm"));
         QSignalSpy spy(mMgr->pets(), &PetApi::update_pet_level_result);
         mMgr->pets()->update_pet_level({{101001, 8001, 3, 35}});
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
     } else {
         fail(QStringLiteral("/school/pet/adopt/list.htm"));
         QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_history_result);
         mMgr->pets()->get_pet_history(101002);
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(kSignalWaitMs));
         result = spy.first();
         QCOMPARE(result.value(3).toStringList(), QStringList());
         result = result.mid(0, 3);
@@ -643,7 +644,7 @@ void TestPlatMgrPets::logoutSwitchesPetsOff()
 {
     QSignalSpy spy(mMgr->pets(), &PetApi::get_pet_config_result);
     mMgr->pets()->get_pet_config(101);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(mMgr->pets()->petConfig().enablePet, 1);
     mMgr->logout();
     QCOMPARE(mMgr->pets()->petConfig().enablePet, 0);
@@ -661,10 +662,10 @@ void TestPlatMgrPets::petMgrReadsTheClient()
 
     QSignalSpy list(client->pets(), &PetApi::get_pet_list_result);
     client->pets()->get_pet_list();
-    QVERIFY(list.wait());
+    QVERIFY(list.wait(kSignalWaitMs));
     QSignalSpy pets(client->pets(), &PetApi::get_pet_adopt_list_result);
     client->pets()->get_pet_adopt_list(101);
-    QVERIFY(pets.wait());
+    QVERIFY(pets.wait(kSignalWaitMs));
 
     QCOMPARE(PetMgr::instance()->petData(11), client->pets()->petsById().value(11));
     QVERIFY(PetMgr::instance()->petData(11));

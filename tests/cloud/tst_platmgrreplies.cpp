@@ -9,6 +9,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/qrloginapi.h"
+#include "testwaits.h"
 
 #include <QJsonObject>
 #include <QNetworkCookie>
@@ -262,7 +263,7 @@ void TestPlatMgrReplies::sessionInvalidWithoutLoginWindow()
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
     QTest::ignoreMessage(QtWarningMsg, "session invalid, but no login window to show");
     mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
-    QVERIFY(invalid.wait());
+    QVERIFY(invalid.wait(kSignalWaitMs));
     installLoginWindows();
 }
 
@@ -341,7 +342,7 @@ void TestPlatMgrReplies::sessionInvalidOfAnEndedSession()
     // The same -2 answering a request of the session in use still ends it, without a result.
     mCloud->platform.setSessionInvalid(base, path);
     send();
-    QVERIFY(invalid.wait());
+    QVERIFY(invalid.wait(kSignalWaitMs));
     QTest::qWait(100);
     QCOMPARE(result->count(), 0);
     QCOMPARE(loggedOut.count(), 2);
@@ -400,7 +401,7 @@ void TestPlatMgrReplies::logoutDropsCookies()
     QCOMPARE(mMgr->cookies_for_url(base).size(), 1);
     QSignalSpy heartbeat(mMgr.get(), &PlatMgr::heartbeat_result);
     mMgr->heartbeat();
-    QVERIFY(heartbeat.wait());
+    QVERIFY(heartbeat.wait(kSignalWaitMs));
     QCOMPARE(heartbeat.last().at(0).toInt(), 0);
     const QString session = mCloud->platform.last(FakePlatform::Platform, QStringLiteral("/session.htm"))
                                 .cookies.value(QStringLiteral("JSESSIONID"));
@@ -421,7 +422,7 @@ void TestPlatMgrReplies::logoutDropsCookies()
 
     QSignalSpy teacherId(mMgr.get(), &PlatMgr::get_teacher_id_result);
     mMgr->get_teacher_id();
-    QVERIFY(teacherId.wait());
+    QVERIFY(teacherId.wait(kSignalWaitMs));
     QVERIFY(
         mCloud->platform.last(FakePlatform::Platform, QStringLiteral("/staff/info.htm")).cookies.isEmpty());
     // The old manager goes once its last reply is done.
@@ -434,7 +435,7 @@ void TestPlatMgrReplies::valuesArePercentEncoded()
     QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
     const QString classId = QStringLiteral("1&x=2+3 %中");
     mMgr->timetable()->get_class_timetable(classId, QStringLiteral("2024-03-05"));
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     // The fake checked the signature over the body as sent.
     QCOMPARE(spy.first().at(0).toInt(), 0);
     const FakePlatform::Request r =
@@ -446,7 +447,7 @@ void TestPlatMgrReplies::valuesArePercentEncoded()
 
     QSignalSpy qr(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
     mMgr->qrLogin()->get_qrcode(QStringLiteral("a&b=c#d"));
-    QVERIFY(qr.wait());
+    QVERIFY(qr.wait(kSignalWaitMs));
     QCOMPARE(mCloud->platform.last(FakePlatform::Cmd, QStringLiteral("/getqrcode.htm"))
                  .query.value(QStringLiteral("key")),
              QStringLiteral("a&b=c#d"));

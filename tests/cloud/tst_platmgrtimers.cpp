@@ -5,6 +5,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/settings.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ void TestPlatMgrTimers::loadTimetable()
 {
     QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
     mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first().at(0).toInt(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/timetable.h"
+#include "testwaits.h"
 
 #include <QCryptographicHash>
 #include <QTimer>
@@ -188,7 +189,7 @@ void TestPlatMgrTimetable::failureLeavesNoLessons()
     QVERIFY(mMgr->timetable()->lessons().isEmpty());
     QVERIFY(!classOutTimer()->isActive());
     QCOMPARE(mMgr->timetable()->current_lesson(), -1);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first().at(0).toInt(), code);
     QVERIFY(mMgr->timetable()->lessons().isEmpty());
     QVERIFY(!classOutTimer()->isActive());

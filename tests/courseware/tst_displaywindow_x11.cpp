@@ -8,6 +8,7 @@
 #include "foundation/scale.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -69,7 +70,7 @@ private Q_SLOTS:
 
         QPointer<DisplayWindow> board = new DisplayWindow;
         QCOMPARE(board->startDisplay(), 1);
-        QVERIFY(QTest::qWaitForWindowExposed(board));
+        QVERIFY(QTest::qWaitForWindowExposed(board, kWindowWaitMs));
         Screenshots::shootScreen(QStringLiteral("displaywindow_roll"), 500);
 
         for (const char *name : {"nameLabel", "lessonLabel", "titleLabel", "textLabel"}) {
@@ -101,7 +102,7 @@ private Q_SLOTS:
         board->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
         QMessageBox *box = board->findChild<QMessageBox *>();
         QVERIFY(box);
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, kWindowWaitMs));
         Screenshots::shootScreen(QStringLiteral("displaywindow_closedialog"), 500);
         for (QAbstractButton *button : box->buttons())
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width(),

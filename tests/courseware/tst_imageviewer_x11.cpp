@@ -7,6 +7,7 @@
 #include "platform/windowcontrol.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -65,14 +66,14 @@ private Q_SLOTS:
         ImageFileOperator op(mPicture);
         op.play();
         ImageViewer *viewer = op.viewer();
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer, kWindowWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(WindowControl::activeWindow(), quint32(viewer->winId()), 10000);
 
         QWidget other;
         other.setWindowTitle(QStringLiteral("other"));
         other.setGeometry(100, 100, 400, 300);
         other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(QTest::qWaitForWindowExposed(&other, kWindowWaitMs));
         WindowControl::switchToWindow(quint32(other.winId()));
         QTRY_COMPARE_WITH_TIMEOUT(WindowControl::activeWindow(), quint32(other.winId()), 10000);
 

@@ -17,6 +17,7 @@
 #include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
 #include "testenv.h"
+#include "testwaits.h"
 #include "testzip.h"
 
 #include <QCryptographicHash>
@@ -531,7 +532,7 @@ void TestMyCourseWare::escapeKeepsItOpen()
         serveList(QStringLiteral("teacher-escape"), {{"", "a.txt", QByteArray(5, 'a'), Served::Present}}));
     QPointer<MyCourseWare> browser = new MyCourseWare;
     browser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(browser));
+    QVERIFY(QTest::qWaitForWindowExposed(browser, kWindowWaitMs));
     QTest::keyClick(browser, Qt::Key_Escape);
     QTest::keyClick(browser->treeWidget(), Qt::Key_Escape);
     QTest::qWait(50);

@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "sampleschool.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,7 +60,7 @@ private Q_SLOTS:
         auto *browser = new MyCourseWare;
         browser->treeWidget()->expandAll();
         browser->show();
-        QVERIFY(QTest::qWaitForWindowExposed(browser));
+        QVERIFY(QTest::qWaitForWindowExposed(browser, kWindowWaitMs));
         // Inside the screen, as the panel would place it beside itself.
         QVERIFY(QRect(QPoint(0, 0), screen).contains(browser->frameGeometry()));
         QTest::qWait(300);

@@ -5,6 +5,7 @@
 #include "platform/childviewerloader.h"
 #include "samplepdf.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,7 +111,7 @@ class TestPdfViewer : public QObject
     {
         auto op = std::make_unique<PDFFileOperator>(mTwelve);
         op->play();
-        if (op->viewer() && QTest::qWaitForWindowExposed(op->viewer()))
+        if (op->viewer() && QTest::qWaitForWindowExposed(op->viewer(), kWindowWaitMs))
             QTest::qWait(0);
         return op;
     }
@@ -528,7 +529,7 @@ private Q_SLOTS:
         op.play();
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
-        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QVERIFY(QTest::qWaitForWindowExposed(viewer, kWindowWaitMs));
         // No page view: the window says the file cannot be opened, and the phone's words do
         // nothing to it.
         QVERIFY(!viewer->pageView());

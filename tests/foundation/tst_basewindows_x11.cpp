@@ -3,6 +3,7 @@
 #include "foundation/shadowwindow.h"
 #include "platform/windowcontrol.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -64,7 +65,7 @@ private Q_SLOTS:
         body->setGeometry(0, 60, 600, 340);
         window.setContentWidget(body);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QTest::qWait(200);
 
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
@@ -88,11 +89,11 @@ private Q_SLOTS:
         QWidget lower;
         lower.setGeometry(10, 10, 100, 100);
         lower.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&lower));
+        QVERIFY(QTest::qWaitForWindowExposed(&lower, kWindowWaitMs));
         QWidget upper;
         upper.setGeometry(20, 20, 100, 100);
         upper.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&upper));
+        QVERIFY(QTest::qWaitForWindowExposed(&upper, kWindowWaitMs));
         const auto lowerId = xcb_window_t(lower.winId());
         const auto upperId = xcb_window_t(upper.winId());
         QTRY_VERIFY(stackingOrder().indexOf(upperId) > stackingOrder().indexOf(lowerId));
@@ -106,11 +107,11 @@ private Q_SLOTS:
         ShadowWindow window;
         window.setGeometry(10, 10, 200, 150);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QWidget cover;
         cover.setGeometry(0, 0, 300, 300);
         cover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        QVERIFY(QTest::qWaitForWindowExposed(&cover, kWindowWaitMs));
         const auto id = xcb_window_t(window.winId());
         const auto coverId = xcb_window_t(cover.winId());
         QTRY_VERIFY(stackingOrder().indexOf(coverId) > stackingOrder().indexOf(id));

@@ -5,6 +5,7 @@
 #include "foundation/translations.h"
 #include "messageboxwatcher.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QColorDialog>
 #include <QElapsedTimer>
@@ -309,7 +310,7 @@ private Q_SLOTS:
                 QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("继续上次测验?"),
                                 QMessageBox::Yes | QMessageBox::No);
                 box.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&box));
+                QVERIFY(QTest::qWaitForWindowExposed(&box, kWindowWaitMs));
                 box.grab().save(Screenshots::artefactPath(QStringLiteral("messagebox_yes_no")));
             }
         }

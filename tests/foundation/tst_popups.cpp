@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "mouseinput.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,7 +97,7 @@ private Q_SLOTS:
         menu.setArrowDirection(direction);
         menu.resize(200, 120);
         menu.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu, kWindowWaitMs));
         const QImage image = render(menu);
         if (!white.isNull())
             QCOMPARE(image.pixelColor(white), QColor(Qt::white));

@@ -4,6 +4,7 @@
 #include "foundation/elidedlabel.h"
 #include "foundation/labelfit.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -103,7 +104,7 @@ private Q_SLOTS:
         window.resize(400, 300);
         QWidget *widget = make(&window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         const QStringList found = Screenshots::textFitFindings(&window);
         if (expected.isEmpty()) {
             QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
@@ -122,7 +123,7 @@ private Q_SLOTS:
         auto *label = new QLabel(QStringLiteral("欧阳诸葛司马"), &window);
         label->setGeometry(0, 0, 40, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^text-fit .*欧阳诸葛司马.* too wide")));
         window.hide();
     }

@@ -5,6 +5,7 @@
 #include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
 #include "mouseinput.h"
+#include "testwaits.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -214,7 +215,7 @@ private Q_SLOTS:
         MySlider slider;
         slider.resize(width, 30);
         slider.show(); // the resize event arrives on show
-        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        QVERIFY(QTest::qWaitForWindowExposed(&slider, kWindowWaitMs));
         const QList<QPushButton *> &buttons = slider.buttons();
         QCOMPARE(buttons.size(), 5);
         for (int i = 0; i < buttons.size(); ++i) {

@@ -2,6 +2,7 @@
 #include "foundation/videowidget.h"
 #include "testclips.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QScreen>
@@ -42,7 +43,7 @@ private Q_SLOTS:
         VideoWidget widget;
         widget.setGeometry(0, 0, 320, 240);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(QTest::qWaitForWindowExposed(&widget, kWindowWaitMs));
         widget.play(clip);
         MpvPlayer *player = widget.player();
         player->setVolume(0);

@@ -20,6 +20,7 @@
 #include "quiz/texamstartwindow.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QPointer>
@@ -95,8 +96,8 @@ private Q_SLOTS:
         list->show();
         list->setSelection(1);
 
-        QVERIFY(QTest::qWaitForWindowExposed(control));
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(control, kWindowWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));
         const QImage controlShot = Screenshots::shootFrame(control, QStringLiteral("classtest_control"));
         QVERIFY(Screenshots::hasColour(controlShot, QColor(0x00, 0xBA, 0x7C)));
         const QImage listShot = Screenshots::shootFrame(list, QStringLiteral("classtest_paper_questions"));
@@ -110,7 +111,7 @@ private Q_SLOTS:
         indicator->setLeftTime(57);
         indicator->setUnAnswerCount(12);
         indicator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(indicator));
+        QVERIFY(QTest::qWaitForWindowExposed(indicator, kWindowWaitMs));
         const QImage indicatorShot =
             Screenshots::shootFrame(indicator, QStringLiteral("classtest_indicator"));
         QVERIFY(Screenshots::hasColour(indicatorShot, QColor(QStringLiteral("#FB4579"))));
@@ -123,7 +124,7 @@ private Q_SLOTS:
         analysis->move((screen.width() - analysis->width()) / 2,
                        usableHeight - analysis->height() - scaledInt(60));
         analysis->show();
-        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        QVERIFY(QTest::qWaitForWindowExposed(analysis, kWindowWaitMs));
         Screenshots::shootFrame(analysis, QStringLiteral("classtest_analysis"));
 
         control->close();
@@ -161,7 +162,7 @@ private Q_SLOTS:
         list->move(screenWidth - list->width(), control->y() + control->height());
         list->show();
         list->setSelection(4);
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));
         Screenshots::shootFrame(control, QStringLiteral("classtest_bank_control"));
         const QImage listShot = Screenshots::shootFrame(list, QStringLiteral("classtest_bank_questions"));
         QVERIFY(!Screenshots::hasColour(listShot, QColor(Qt::yellow)));
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QPointer<TExaminationPaperList> papers = new TExaminationPaperList;
         papers->move(screenWidth - scaledInt(100) - papers->width(), scaledInt(200));
         papers->show();
-        QVERIFY(QTest::qWaitForWindowExposed(papers));
+        QVERIFY(QTest::qWaitForWindowExposed(papers, kWindowWaitMs));
         Screenshots::shootFrame(papers, QStringLiteral("classtest_paper_list_loading"));
         QList<ExamPaperSummary> summaries;
         const QStringList names{QStringLiteral("期中复习卷"), QStringLiteral("第一单元测验"),

@@ -9,6 +9,7 @@
 #include "quiz/examlistwindow.h"
 #include "quiz/exampreviewer.h"
 #include "quiz/tikupageaddress.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QPointer<ExamListWindow> list = new ExamListWindow;
         list->show();
         QTRY_COMPARE_WITH_TIMEOUT(list->pendingRequests(), 0, 15000);
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));
         QTest::qWait(300);
         QVERIFY(
             screen->grabWindow(0).save(artifactDir() + QStringLiteral("/examlistwindow_%1.png").arg(size)));
@@ -257,7 +258,7 @@ private Q_SLOTS:
 
         QPointer<ExamPreviewer> previewer =
             openPreview(TikuPageAddress::previewUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001)));
-        QVERIFY(QTest::qWaitForWindowExposed(previewer));
+        QVERIFY(QTest::qWaitForWindowExposed(previewer, kWindowWaitMs));
         QTest::qWait(500);
         QVERIFY(
             screen->grabWindow(0).save(artifactDir() + QStringLiteral("/exampreviewer_%1.png").arg(size)));

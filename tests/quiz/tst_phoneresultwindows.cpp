@@ -18,6 +18,7 @@
 #include "quiz/multiplechoiceresultwindow.h"
 #include "quiz/rightanswerwidget.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -400,7 +401,7 @@ private Q_SLOTS:
         const AnswerStatistics statistics =
             statisticsFor(AnswerStatistics::kSingleChoice, QStringLiteral("A"), {"A*3", "B*2"});
         auto *window = open(new ChoiceResultWindow, 6, statistics, ResultWindow::kResultView);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const QList<QWidget *> before = QApplication::topLevelWidgets();
 
         HistogramWidget *chart = window->chart();

@@ -14,6 +14,7 @@
 #include "quiz/teststartwindow.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -90,7 +91,7 @@ private Q_SLOTS:
         window->setAnswerStatistics(
             phoneStatistics(AnswerStatistics::kTrueFalse, QStringLiteral("Y"), {"对*25", "错*10"}));
         window->showView(ResultWindow::kResultView);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const QImage ring = phoneShot(window, QStringLiteral("judge_result"));
         QVERIFY(Screenshots::hasColour(ring, QColor(164, 250, 3)));
         window->showView(ResultWindow::kTimeView);
@@ -107,7 +108,7 @@ private Q_SLOTS:
         single->setAnswerStatistics(phoneStatistics(AnswerStatistics::kSingleChoice, QStringLiteral("B"),
                                                     {"A*6", "B*21", "C*3", "D*7"}));
         single->showView(ResultWindow::kResultView);
-        QVERIFY(QTest::qWaitForWindowExposed(single));
+        QVERIFY(QTest::qWaitForWindowExposed(single, kWindowWaitMs));
         phoneShot(single, QStringLiteral("choice_result"));
         single->showView(ResultWindow::kTimeView);
         phoneShot(single, QStringLiteral("choice_time"));
@@ -119,7 +120,7 @@ private Q_SLOTS:
         multiple->setAnswerStatistics(phoneStatistics(AnswerStatistics::kMultipleChoice, QStringLiteral("AC"),
                                                       {"AC*19", "A*7", "ABC*5", "C*3", "BD*2", "D*2"}));
         multiple->showView(ResultWindow::kResultView);
-        QVERIFY(QTest::qWaitForWindowExposed(multiple));
+        QVERIFY(QTest::qWaitForWindowExposed(multiple, kWindowWaitMs));
         phoneShot(multiple, QStringLiteral("multiple_result"));
         delete multiple;
     }
@@ -144,7 +145,7 @@ private Q_SLOTS:
         window->setAnswerCount(0);
         window->startTest(type, countUp, countUp ? 0 : 95);
         window->setAnswerCount(12);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const QImage shot = phoneShot(window, QStringLiteral("start_") + type);
         if (window->ring()->isVisible())
             QVERIFY(Screenshots::hasColour(shot, QColor(164, 250, 3)));

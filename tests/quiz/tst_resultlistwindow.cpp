@@ -13,6 +13,7 @@
 #include "quiz/resultlistwindow.h"
 #include "resultwindowkit.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QPointer>
@@ -282,7 +283,7 @@ private Q_SLOTS:
     void dragScrolls()
     {
         makeList()->setAnswerStudents(QStringLiteral("A"), statisticsWith(QStringLiteral("A"), kClassSize));
-        QVERIFY(QTest::qWaitForWindowExposed(mList));
+        QVERIFY(QTest::qWaitForWindowExposed(mList, kWindowWaitMs));
         GridWidget *grid = mList->grid();
         QScrollBar *bar = grid->scrollArea()->verticalScrollBar();
         QCOMPARE(grid->contentHeight(), 7 * scaledInt(189));

@@ -16,6 +16,7 @@
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QPointer>
@@ -72,7 +73,7 @@ private Q_SLOTS:
         window->move(screen.width() - window->width(), screen.height() / 3);
         window->setStudentCount(kClassSize);
         window->setAnsweredCount(27);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const QImage collecting = Screenshots::shootFrame(window, QStringLiteral("choice_collecting"));
         // The ring's green share is on screen.
         QVERIFY(Screenshots::hasColour(collecting, QColor(164, 250, 3), collecting.rect()));
@@ -110,7 +111,7 @@ private Q_SLOTS:
         }
         QVERIFY(list);
         QCOMPARE(list->grid()->items().size(), letters.count(QLatin1Char('B')));
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));
         // The fade-in takes a second.
         QTest::qWait(1000);
         const QImage listShot = Screenshots::shootFrame(list, QStringLiteral("answer_list"));
@@ -126,7 +127,7 @@ private Q_SLOTS:
                 names = l;
         }
         QVERIFY(names);
-        QVERIFY(QTest::qWaitForWindowExposed(names));
+        QVERIFY(QTest::qWaitForWindowExposed(names, kWindowWaitMs));
         QTest::qWait(1000);
         Screenshots::shootFrame(names, QStringLiteral("answer_list_names"));
         Settings::instance()->setDisplayStudentImage(true);
@@ -155,7 +156,7 @@ private Q_SLOTS:
         window->setAnswers(answers);
         window->showResultView();
         window->picker()->buttons().value(QStringLiteral("Y"))->click();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const QImage answerPage = Screenshots::shootFrame(window, QStringLiteral("judge_answers"));
         // Both shares of the ring, and the checked true picture, are on screen.
         QVERIFY(Screenshots::hasColour(answerPage, QColor(164, 250, 3), answerPage.rect()));
@@ -195,7 +196,7 @@ private Q_SLOTS:
         window->showResultView();
         window->picker()->buttons().value(QStringLiteral("B"))->click();
         window->picker()->buttons().value(QStringLiteral("A"))->click();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const QImage answerPage = Screenshots::shootFrame(window, QStringLiteral("multiple_answers"));
         // The right answer's bar in green, the wrong ones in red.
         QVERIFY(Screenshots::hasColour(answerPage, QColor(Qt::green), answerPage.rect()));

@@ -8,6 +8,7 @@
 #include "quiz/rocketwidget.h"
 #include "screenshots.h"
 #include "teamrecords.h"
+#include "testwaits.h"
 
 #include <QLabel>
 #include <QSequentialAnimationGroup>
@@ -159,7 +160,7 @@ private Q_SLOTS:
         auto chart = chartWith(records);
         chart->scale(0.76f, 0.57f);
         chart->show();
-        QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(chart.get(), kWindowWaitMs));
         QLabel *label = nullptr;
         // The name: the chart's own word-wrapped label (the baskets' counts are theirs).
         for (ILabel *l : chart->findChildren<ILabel *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -12,6 +12,7 @@
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ private Q_SLOTS:
 
         // A bright desktop behind the translucent windows, as a teacher's slides would be.
         mDesktop.reset(Screenshots::newDesktop());
-        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
     }
 
     void sidePanel()
@@ -107,7 +108,7 @@ private Q_SLOTS:
         mgr->setData(list);
         mgr->Expand();
         TGroupResultWindow2 *panel = mgr->panel();
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(QTest::qWaitForWindowExposed(panel, kWindowWaitMs));
         mgr->Expand();
         QTRY_VERIFY(!panel->slideAnimation());
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         window->move(available.right() + 1 - window->width(), available.top() + available.height() / 4);
         window->showAnimation();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         // 第四组 finishes with two more points: its ball rests on its column.
         window->setTeamResult(4, 3, 13, 4, true, QStringLiteral("auto"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(window->chart()), 10000);

@@ -6,6 +6,7 @@
 #include "remote/floatwindow.h"
 #include "remote/radialwidget.h"
 #include "remote/traymenu.h"
+#include "testwaits.h"
 
 #include <QAction>
 #include <QFile>
@@ -225,7 +226,7 @@ private Q_SLOTS:
         TrayMenu menu;
         button.move(desktopWidth - button.width(), 100);
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(QTest::qWaitForWindowExposed(&button, kWindowWaitMs));
 
         // Without a menu, and for the middle button, a release does nothing.
         QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(10, 10));

@@ -5,6 +5,7 @@
 #include "remote/mainwindow.h"
 #include "remote/traymenu.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QAction>
 #include <QDir>
@@ -48,12 +49,12 @@ private Q_SLOTS:
         FloatWindow idle;
         idle.move(120 + idle.width(), 100);
         idle.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&idle));
+        QVERIFY(QTest::qWaitForWindowExposed(&idle, kWindowWaitMs));
 
         QCursor::setPos(screen.width() / 2, 100);
         hub.onSysTrayActivated(QSystemTrayIcon::Trigger);
         TrayMenu *menu = hub.trayMenu();
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, kWindowWaitMs));
         QCOMPARE(menu->pos(), QCursor::pos() + QPoint(2, 2));
         QVERIFY(screen.contains(menu->geometry()));
         // Every entry's text fits its row.

@@ -5,6 +5,7 @@
 #include "remote/hostipv4list.h"
 #include "remote/pairingcode.h"
 #include "remote/qrcodewindow.h"
+#include "testwaits.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -164,7 +165,7 @@ private Q_SLOTS:
 
         QPointer<QRcodeWindow> window = new QRcodeWindow(name, groupId, 8792);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         auto *bar = window->findChild<RoundTitleBar *>(QStringLiteral("title_bar"));
         QVERIFY(bar);
         QVERIFY(bar->isDraggable());
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QRcodeWindow window(name, QStringLiteral("1024"), 8792);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QLabel *titleLabel =
             labelStartingWith(window.findChild<RoundTitleBar *>(), QStringLiteral("扫描二维码连接:"));
         QVERIFY(fitsWhole(titleLabel));
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QRcodeWindow window(kClass, QStringLiteral("1024"), 8792);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QCOMPARE(window.size(), windowSize);
         QCOMPARE(window.minimumSize(), windowSize);
         QCOMPARE(window.maximumSize(), windowSize);

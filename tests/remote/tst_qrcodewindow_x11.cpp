@@ -3,6 +3,7 @@
 #include "remote/hostipv4list.h"
 #include "remote/qrcodewindow.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QScreen>
@@ -41,7 +42,7 @@ private Q_SLOTS:
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.move(100, 100);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
 
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
         QVERIFY(QDir().mkpath(dir));

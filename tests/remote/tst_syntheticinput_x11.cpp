@@ -1,6 +1,7 @@
 // Under a real X server: the pointer half of the input stand-in as a window receives it, and the
 // stand-in called from several threads at once, as the phone's mouse commands call it.
 #include "platform/syntheticinput.h"
+#include "testwaits.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -51,7 +52,7 @@ private Q_SLOTS:
         mTarget = new PointerTarget;
         mTarget->setGeometry(200, 200, 300, 200);
         mTarget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mTarget));
+        QVERIFY(QTest::qWaitForWindowExposed(mTarget, kWindowWaitMs));
     }
     void cleanupTestCase() { delete mTarget; }
     void init()

@@ -12,6 +12,7 @@
 #include "rewards/badgedetailselector.h"
 #include "rewards/badgeitem.h"
 #include "rewards/badgeselector.h"
+#include "testwaits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -132,7 +133,7 @@ protected:
         mHost = std::make_unique<QWidget>();
         mHost->setGeometry(0, 0, 1920, 1040);
         mHost->show();
-        return QTest::qWaitForWindowExposed(mHost.get());
+        return QTest::qWaitForWindowExposed(mHost.get(), kWindowWaitMs);
     }
     void finishTest()
     {

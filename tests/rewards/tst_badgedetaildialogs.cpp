@@ -10,6 +10,7 @@
 #include "foundation/scale.h"
 #include "rewards/badgecancelconfirmwidget.h"
 #include "rewards/badgedetailmodifywidget.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -87,7 +88,7 @@ private Q_SLOTS:
         mPanel = std::make_unique<QWidget>();
         mPanel->resize(1580, 900);
         mPanel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mPanel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mPanel.get(), kWindowWaitMs));
     }
     void cleanup() { mPanel.reset(); }
 

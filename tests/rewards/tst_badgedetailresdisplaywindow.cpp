@@ -15,6 +15,7 @@
 #include "rewards/badgedetailresitem.h"
 #include "testclips.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -177,7 +178,7 @@ private Q_SLOTS:
         mPlatform->clearRequests();
         QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow(resources);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         settle();
 
         QCOMPARE(mPlatform->requests().size(), 0);
@@ -333,7 +334,7 @@ private Q_SLOTS:
         QPointer<BadgeDetailResDisplayWindow> window =
             new BadgeDetailResDisplayWindow({clip, cachedPicture(Qt::cyan)});
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
 
         BadgeDetailResItem *thumb = window->thumbnails().at(0);
         auto *mark = thumb->findChild<ILabel *>(QStringLiteral("playMark"));

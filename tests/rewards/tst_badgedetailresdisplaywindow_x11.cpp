@@ -7,6 +7,7 @@
 #include "rewards/badgedetailresdisplaywindow.h"
 #include "rewards/badgedetailresitem.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QScreen *screen = QGuiApplication::primaryScreen();
         window->move(screen->geometry().center() - window->rect().center());
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTest::qWait(400);
 
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QScreen *screen = QGuiApplication::primaryScreen();
         window->move(screen->geometry().center() - window->rect().center());
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(window->failureLabel()->isVisible(), 30000);
         QCOMPARE(window->failureLabel()->text(), BadgeDetailResDisplayWindow::failureText());
         QTest::qWait(400);

@@ -6,6 +6,7 @@
 
 #include "foundation/scale.h"
 #include "rewards/badgedetailselector.h"
+#include "testwaits.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -93,7 +94,7 @@ private Q_SLOTS:
         mHost = std::make_unique<QWidget>();
         mHost->setGeometry(0, 0, 1920, 1040);
         mHost->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mHost.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mHost.get(), kWindowWaitMs));
     }
     void cleanup() { mHost.reset(); }
 

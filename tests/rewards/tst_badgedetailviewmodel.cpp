@@ -14,6 +14,7 @@
 #include "foundation/scale.h"
 #include "rewards/badgedetaildelegate.h"
 #include "rewards/badgedetailviewmodel.h"
+#include "testwaits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -314,7 +315,7 @@ private Q_SLOTS:
         model.mRows = {&records[0], &records[1]};
         BadgeDetailDelegate delegate;
         const std::unique_ptr<MyTableView> view = showTable(&model, &delegate);
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get(), kWindowWaitMs));
         PaintCounter paints;
         view->viewport()->installEventFilter(&paints);
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
@@ -375,7 +376,7 @@ private Q_SLOTS:
             model.mRows = {&record};
             BadgeDetailDelegate delegate;
             const std::unique_ptr<MyTableView> view = showTable(&model, &delegate);
-            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(view.get(), kWindowWaitMs));
             QSignalSpy finished(DownloadApi::instance(),
                                 qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
             QSignalSpy updated(&model, &MyViewModel::dataUpdated);

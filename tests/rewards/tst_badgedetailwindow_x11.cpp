@@ -10,6 +10,7 @@
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,7 @@ private Q_SLOTS:
         mWindow = w;
         w->move(available.center() - QPoint(w->width() / 2, w->height() / 2));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         QVERIFY(idle(w));
         QCOMPARE(w->rows().size(), 10);
         // The award's photo and video cover come from the platform once the table paints them.
@@ -123,7 +124,7 @@ private Q_SLOTS:
         tapCell(w, 4, BadgeDetailViewModel::RemarkColumn);
         auto *menu = w->findChild<MyMenu *>(QStringLiteral("remarkMenu"));
         QVERIFY(menu);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, kWindowWaitMs));
         QTest::qWait(300);
         grabHistory(QStringLiteral("remark"));
         menu->close();

@@ -14,6 +14,7 @@
 #include "rewards/badgedetailmodifywidget.h"
 #include "rewards/badgedetailviewmodel.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,7 +150,7 @@ private Q_SLOTS:
         mTable->mDelegate = &mDelegate;
         mTable->setModel(mModel.get());
         mPanel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mPanel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mPanel.get(), kWindowWaitMs));
         Q_EMIT mModel->dataChanged();
     }
     void cleanupTestCase()

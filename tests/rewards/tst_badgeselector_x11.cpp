@@ -14,6 +14,7 @@
 #include "rewards/badgeselector.h"
 #include "rewards/usedbadgeitem.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ private Q_SLOTS:
         mHost->setStyleSheet(QStringLiteral("background-color: #F5F5F5;"));
         mHost->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         mHost->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mHost.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mHost.get(), kWindowWaitMs));
     }
     void cleanup() { mHost.reset(); }
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QTest::mouseClick(tileNamed(picker, QStringLiteral("五个理由")), Qt::LeftButton);
         MyMenu *menu = picker->reasonMenu();
         QVERIFY(menu);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, kWindowWaitMs));
         QTest::qWait(300);
         const QImage shot = grabScreen(QStringLiteral("menu"));
 

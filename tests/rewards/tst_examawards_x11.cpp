@@ -5,6 +5,7 @@
 #include "rewards/badgewindow.h"
 #include "rewards/texambadgeissuewindow.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,7 +47,7 @@ private Q_SLOTS:
         mDesk->setStyleSheet(QStringLiteral("background-color: #4A6FA5;"));
         mDesk->setGeometry(QGuiApplication::primaryScreen()->geometry());
         mDesk->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mDesk.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mDesk.get(), kWindowWaitMs));
     }
     void cleanupTestCase()
     {
@@ -75,7 +76,7 @@ private Q_SLOTS:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         w->move(area.right() + 1 - w->width(), area.top() + scaledInt(160));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         shoot(QStringLiteral("points"));
         w->findChild<QRadioButton *>(QStringLiteral("btnByCount"))->click();
         w->findChild<QSpinBox *>(QStringLiteral("spinCount"))->setValue(3);
@@ -91,7 +92,7 @@ private Q_SLOTS:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         w.move(area.right() + 1 - w.width(), 200);
         w.addItems(QStringLiteral("101001,101002,101003,101004,101005"), 2);
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kWindowWaitMs));
         // All four rows in, none yet on its way out.
         QTRY_VERIFY_WITH_TIMEOUT(w.findChildren<QWidget *>(QStringLiteral("badgeNotice")).size() == 4, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(w.childAt(QPoint(10, w.height() - 10)) != nullptr, 3000);

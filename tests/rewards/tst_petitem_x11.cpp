@@ -9,6 +9,7 @@
 #include "rewards/petmgr.h"
 #include "sampleschool.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -164,7 +165,7 @@ private Q_SLOTS:
         window.adjustSize();
         window.move(0, 0);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QTest::qWait(400);
 
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");

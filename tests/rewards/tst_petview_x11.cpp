@@ -4,6 +4,7 @@
 #include "foundation/scale.h"
 #include "petpagekit.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QScreen>
 
@@ -41,7 +42,7 @@ private Q_SLOTS:
             // The load panel as the teacher sees it while the class's pets are on their way.
             QScreen *screen = QGuiApplication::primaryScreen();
             Page warmUp(screen->geometry().size());
-            QVERIFY(QTest::qWaitForWindowExposed(warmUp.host.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(warmUp.host.get(), kWindowWaitMs));
             mFixture->platform()->setDelay(FakePlatform::Platform, kAdoptListPath, 1500);
             warmUp.view->refreshPetData();
             QTRY_COMPARE_WITH_TIMEOUT(mFixture->platform()->count(FakePlatform::Platform, kAdoptListPath), 1,
@@ -103,7 +104,7 @@ private Q_SLOTS:
         palette.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF4));
         page.host->setPalette(palette);
         page.host->move(screen->geometry().topLeft());
-        QVERIFY(QTest::qWaitForWindowExposed(page.host.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(page.host.get(), kWindowWaitMs));
         QVERIFY(page.load());
         QCOMPARE(page.view->items().size(), 40);
         QVERIFY(page.view->columns() >= 4);

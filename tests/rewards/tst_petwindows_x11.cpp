@@ -12,6 +12,7 @@
 #include "rewards/petruleview.h"
 #include "rewards/petstarhistory.h"
 #include "screenshots.h"
+#include "testwaits.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -54,7 +55,7 @@ class TestPetWindowsX11 : public QObject
         mPage->setStyleSheet(QStringLiteral("background-color: #FFF7EC;"));
         mPage->setGeometry(QGuiApplication::primaryScreen()->geometry());
         mPage->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mPage.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(mPage.get(), kWindowWaitMs));
     }
     PetBean bean(int sid, const QString &name, int level, int petId)
     {
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QPointer<PetLevelUpView> view =
             new PetLevelUpView(bean(101001, QStringLiteral("王子涵"), 8, 11), nullptr, 60000);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(QTest::qWaitForWindowExposed(view, kWindowWaitMs));
         const QImage shot = shoot(QStringLiteral("levelup"));
         // Inside the level circle, clear of its text.
         QWidget *circle = view->findChild<QWidget *>(QStringLiteral("levelCircle"));
@@ -164,7 +165,7 @@ private Q_SLOTS:
     {
         QPointer<PetRuleView> view = new PetRuleView;
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(QTest::qWaitForWindowExposed(view, kWindowWaitMs));
         const QImage shot = shoot(QStringLiteral("rules"));
         // The table's header.
         QWidget *table = view->findChild<QWidget *>(QStringLiteral("levelTable"));

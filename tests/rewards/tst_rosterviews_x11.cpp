@@ -20,6 +20,7 @@
 #include "screenshots.h"
 #include "shell/featureregistry.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -34,7 +35,7 @@ class TestRosterViewsX11 : public QObject
 
     static QString shoot(QWidget *window, const QString &what)
     {
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitForWindowExposed(window, kWindowWaitMs))
             return QString();
         QTest::qWait(500);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

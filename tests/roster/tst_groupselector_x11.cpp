@@ -8,6 +8,7 @@
 #include "rostercloud.h"
 #include "screenshots.h"
 #include "teamfixture.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -82,7 +83,7 @@ private Q_SLOTS:
         selector->onTeamMapped(0);
         selector->onTeamMapped(2);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QTest::qWait(300);
         const QImage row = Screenshots::shootFromOrigin(&window, QStringLiteral("grouprow"));
         QVERIFY(!row.isNull());

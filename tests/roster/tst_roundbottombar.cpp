@@ -11,6 +11,7 @@
 #include "foundation/myslider.h"
 #include "messageboxwatcher.h"
 #include "roster/roundbottombar.h"
+#include "testwaits.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -313,7 +314,7 @@ private Q_SLOTS:
         RoundBottomBar bar(0);
         bar.resize(1360, 90);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, kWindowWaitMs));
         QStringList *log = recordSignals(&bar);
         auto *toolBar = bar.findChild<QWidget *>(QStringLiteral("toolBar"));
         auto *strip = bar.findChild<QWidget *>(QStringLiteral("selectBar"));

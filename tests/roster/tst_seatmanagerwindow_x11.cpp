@@ -5,6 +5,7 @@
 #include "screenshots.h"
 #include "testenv.h"
 #include "wizardfixture.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QScreen>
@@ -39,7 +40,7 @@ private Q_SLOTS:
         w->init(SeatManagerWindow::New, QStringLiteral("1203"), 1);
         w->move(0, 0);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         chooseTeamCount(w, 4);
         shoot(w, QStringLiteral("step0"));
         next(w);

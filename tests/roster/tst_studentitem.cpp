@@ -3,6 +3,7 @@
 #include "foundation/studentdata.h"
 #include "roster/studentitem.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QImage>
@@ -196,7 +197,7 @@ private Q_SLOTS:
         student.empName = name;
         StudentItem item(student, true);
         item.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        QVERIFY(QTest::qWaitForWindowExposed(&item, kWindowWaitMs));
         auto *label = part(item, "studentName");
         QCOMPARE(label->textFormat(), Qt::PlainText);
         const QString shown = label->text();

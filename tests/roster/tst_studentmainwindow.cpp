@@ -22,6 +22,7 @@
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
 #include "shell/tmainwindow.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -312,7 +313,7 @@ private Q_SLOTS:
     void layoutOnTheScreen()
     {
         StudentMainWindow *w = openRoster();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         const QList<QRect> home{QRect(270, 170, 1380, 820), QRect(10, 10, 1360, 800),
                                 QRect(0, 0, 1360, 50),      QRect(0, 50, 1360, 660),
                                 QRect(0, 709, 1360, 1),     QRect(0, 710, 1360, 90)};
@@ -391,7 +392,7 @@ private Q_SLOTS:
         Settings::instance()->setOnlyBadge(onlyBadge);
         StudentMainWindow *w = openRoster();
         QPointer<StudentMainWindow> guard(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         QSignalSpy closeTopList(w, &StudentMainWindow::close_top_list);
         // A filter on: hiding resets it.
         w->studentSelector()->findChild<QPushButton *>(QStringLiteral("btnMale"))->click();
@@ -460,7 +461,7 @@ private Q_SLOTS:
         QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_compete_result);
         QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
         QPointer<StudentMainWindow> w = openRoster();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         // A request still under way at the logout would come back refused and log out again.
         QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty() && !teams.isEmpty() && !quota.isEmpty(), 15000);
         if (minimisedFirst) {
@@ -516,7 +517,7 @@ private Q_SLOTS:
     {
         LogCapture log;
         StudentMainWindow *w = openRoster();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         RoundBottomBar *bar = bottomBar(w);
         auto *issue = bar->findChild<QPushButton *>(QStringLiteral("btnBadgeIssue"));
         bar->findChild<QToolButton *>(QStringLiteral("btnMultiSelect"))->click();
@@ -556,7 +557,7 @@ private Q_SLOTS:
         QList<QList<Student>> chosen;
         connect(w, &StudentMainWindow::students_selected, this, [&chosen](QList<Student> s) { chosen << s; });
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         QVERIFY(!w->receivesAwardResults());
         QCOMPARE(awardText(w), QStringLiteral("确定选择(2)"));
         QVERIFY(bottomBar(w)->findChild<QWidget *>(QStringLiteral("toolBar")) == nullptr);
@@ -600,7 +601,7 @@ private Q_SLOTS:
         int chosen = 0;
         connect(w, &StudentMainWindow::students_selected, this, [&chosen] { ++chosen; });
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         clickCard(w, 5);
         if (cancel)
             bottomBar(w)->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();

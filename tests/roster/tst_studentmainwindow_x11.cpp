@@ -15,6 +15,7 @@
 #include "sampleschool.h"
 #include "screenshots.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -37,7 +38,7 @@ class TestStudentMainWindowX11 : public QObject
     // The whole screen once the window is up and its grid laid out.
     static QImage shoot(QWidget *window)
     {
-        if (!QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitForWindowExposed(window, kWindowWaitMs))
             return QImage();
         QTest::qWait(400);
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage();

@@ -10,6 +10,7 @@
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -634,7 +635,7 @@ private Q_SLOTS:
         StudentSelector selector({}, true);
         selector.resize(1360, 680);
         selector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QVERIFY(QTest::qWaitForWindowExposed(&selector, kWindowWaitMs));
         selector.setMultiSelectMode(true);
         for (int p : {0, 5, 4})
             tap(selector, p);

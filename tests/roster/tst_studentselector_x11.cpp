@@ -5,6 +5,7 @@
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -58,7 +59,7 @@ private Q_SLOTS:
         for (int p : {0, 5, 14, 22})
             selector->onStudentMapped(p);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QTest::qWait(300);
 
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");

@@ -7,6 +7,7 @@
 #include "screenshots.h"
 #include "seatchartfixture.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QScreen>
@@ -52,7 +53,7 @@ private Q_SLOTS:
         page->setSelectedStudents({1001, 1002, 1003});
         page->showTeam(team.get(), 12);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         // The teacher has tapped the third desk; the menu opens where the finger left, to its right.
         TeamMemberDisplayWidget *seats = page->seatBlock();
         const QPoint third = deskCentre(seats, team->desks.at(2));
@@ -81,7 +82,7 @@ private Q_SLOTS:
         auto *page = new TeamSeatEditPage(scaledInt(1360), scaledInt(660), &window);
         page->setDeskLayout(1, 3, 2, 7);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
         QTest::qWait(300);
         QVERIFY(!Screenshots::shootFromOrigin(&window, QStringLiteral("deskeditorpage")).isNull());
     }

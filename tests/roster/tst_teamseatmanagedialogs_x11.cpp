@@ -6,6 +6,7 @@
 #include "rostercloud.h"
 #include "screenshots.h"
 #include "teamseatdialogfixture.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -51,7 +52,7 @@ private Q_SLOTS:
         auto *dialog = new TeamSeatManageTypeSelectDialog;
         dialog->move(200, 150);
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWindowWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->pendingRequests() <= 0, 15000);
         QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("btnMyTeam"))->text(),
                  QStringLiteral("我的小组1(12)"));
@@ -68,7 +69,7 @@ private Q_SLOTS:
         mCloud->platform().setDelay(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 3000);
         TeamSeatManageTypeSelectDialog *dialog = RosterFeatures::openTeamSeatManage();
         QVERIFY(dialog && dialog->progressDialog());
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWindowWaitMs));
         QVERIFY(dialog->progressDialog()->isVisible());
         QTest::qWait(400);
         const QRect shown = dialog->frameGeometry();
@@ -89,7 +90,7 @@ private Q_SLOTS:
         auto *dialog = new TeamSeatManageOperateSelectDialog(true, true, QStringLiteral("101"), 1, nullptr);
         dialog->move(200, 150);
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, kWindowWaitMs));
         verifyTextsFit(dialog);
         QVERIFY(!shoot(dialog, QStringLiteral("operate")).isNull());
         dialog->close();

@@ -5,6 +5,7 @@
 #include "rostercloud.h"
 #include "seatchartfixture.h"
 #include "teamfixture.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QImage>
@@ -525,7 +526,7 @@ private Q_SLOTS:
         s.resize(458, 400);
         s.setTeamSeatList(chart.groups);
         s.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        QVERIFY(QTest::qWaitForWindowExposed(&s, kWindowWaitMs));
         s.repaint();
         QCOMPARE(s.scale(), 0.5);
         s.resize(1300, 700);

@@ -10,6 +10,7 @@
 #include "sampleschool.h"
 #include "shell/loginwindow.h"
 #include "shell/shellinstall.h"
+#include "testwaits.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -341,7 +342,7 @@ void TestLoginWindow::returnWhileBusy()
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, kWindowWaitMs));
     QSignalSpy answered(PlatMgr::instance(), &PlatMgr::login_result);
     fill(&window, QStringLiteral("nobody"), QStringLiteral("123456"));
 

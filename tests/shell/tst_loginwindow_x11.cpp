@@ -11,6 +11,7 @@
 #include "shell/loginwindow.h"
 #include "shell/schoolselectdialog.h"
 #include "shell/tclassselectwindow.h"
+#include "testwaits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -130,7 +131,7 @@ void TestLoginWindowX11::loginWindow()
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.move(100, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
     auto *user = window.findChild<QLineEdit *>(QStringLiteral("editUserName"));
     auto *password = window.findChild<QLineEdit *>(QStringLiteral("editPassword"));
     if (face == QLatin1String("agent"))
@@ -186,7 +187,7 @@ void TestLoginWindowX11::schoolDialog()
                               {QStringLiteral("示范小学"), QStringLiteral("示范小学北校区")}, nullptr);
     QImage image;
     QTimer::singleShot(0, &dialog, [&] {
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, kWindowWaitMs));
         image = grabFromScreen(&dialog, 40);
         dialog.accept();
     });
@@ -210,7 +211,7 @@ void TestLoginWindowX11::authorizerDialog()
     dialog.setWindowTitle(QStringLiteral("请选择"));
     QImage image;
     QTimer::singleShot(0, &dialog, [&] {
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, kWindowWaitMs));
         image = grabFromScreen(&dialog, 40);
         dialog.reject();
     });
@@ -253,11 +254,11 @@ void TestLoginWindowX11::classSelectWindow()
     backdrop.setStyleSheet(QStringLiteral("background:#3A6EA5;"));
     backdrop.setGeometry(260, 110, scaledInt(150) + 80, qMin(maxHeight, screenHeight - 200) + 80);
     backdrop.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop, kWindowWaitMs));
     QPointer<TClassSelectWindow> window = new TClassSelectWindow(maxHeight, nullptr);
     window->move(300, 150);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     if (face == QLatin1String("busy")) {
         // Answers slow enough to photograph the turning picture.
         mTest->platform.setDelay(FakePlatform::Platform, QStringLiteral("/badge/list.htm"), 3000);

@@ -5,6 +5,7 @@
 #include "shell/updateprompt.h"
 #include "shell/updaterwindow.h"
 #include "shell/updatetipwindow.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QPointer<UpdateTipWindow> tip =
             new UpdateTipWindow(QStringLiteral("6.0"), QStringLiteral("1. 修复了若干问题"));
         tip->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tip));
+        QVERIFY(QTest::qWaitForWindowExposed(tip, kWindowWaitMs));
         QCOMPARE(tip->windowTitle(), QStringLiteral("版本升级"));
         QCOMPARE(part<QLabel>(tip, "label")->text(), QStringLiteral("发现新版本6.0，是否升级？"));
         QCOMPARE(part<QLabel>(tip, "labelDesc")->text(), QStringLiteral("1. 修复了若干问题"));

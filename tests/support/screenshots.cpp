@@ -3,6 +3,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +36,7 @@ QString artefactPath(const QString &name)
 bool showSettled(QWidget *window, int settleMs)
 {
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, kWindowWaitMs))
         return false;
     QTest::qWait(settleMs);
     return true;
@@ -92,7 +93,7 @@ void addWindowSizeRows()
 bool placeAsMaximised(QWidget *window, const QSize &size)
 {
     window->setGeometry(QRect(QPoint(0, 0), size));
-    return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowExposed(window, kWindowWaitMs);
 }
 
 QImage grabTopLeft(const QSize &size)

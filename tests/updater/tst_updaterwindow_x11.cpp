@@ -63,7 +63,7 @@ private Q_SLOTS:
         });
         const auto letGo = qScopeGuard([&go] { go.release(1000); });
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 20000));
         window.startUpdate(archive, inst);
         QTRY_VERIFY_WITH_TIMEOUT(reached.available() == 1, 120000);
         auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
