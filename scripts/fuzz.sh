@@ -23,12 +23,14 @@ sanitizers=${ANSWER_SANITIZE:-address,undefined}
 jobs=${FUZZ_JOBS:-1}
 
 TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_cloudjson fuzz_boardfiles
-  fuzz_localfiles fuzz_svgpictures)
+  fuzz_localfiles fuzz_svgpictures fuzz_phoneresults fuzz_httpresponse fuzz_inifiles fuzz_moxirenwords
+  fuzz_petarchives fuzz_updatearchives)
 # The tests that drive those readers, run under the sanitizers by "tests" and "ci".
 READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator
   tst_platmgrclasses tst_platmgrreplies tst_platmgrexams tst_examrecords tst_platmgrbadgehistory
   tst_badgerecords tst_platmgrpets tst_petcatalogue tst_platmgrcourseware tst_courseware
-  tst_platmgrteams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata tst_scaledimage)
+  tst_platmgrteams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata tst_scaledimage
+  tst_jsontext tst_httpresponseparser)
 
 configure() {
   if [ ! -f "$build/build.ninja" ]; then
@@ -41,6 +43,13 @@ build_targets() {
   configure
   cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target "$@"
 }
+
+# The targets' temporary files (archives unpacked, installations updated, settings written) go to
+# memory where the machine has it: the installer flushes every file it writes, which on a disk
+# costs most of each input's time.
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  FUZZ_TMPDIR=/dev/shm
+fi
 
 sanitizer_env() {
   local supp=$root/cmake/sanitize
@@ -91,19 +100,19 @@ make_seeds() {
   esac
 }
 
-# The targets whose readers parse JSON run without the leak check (after each input and at exit): Qt's
-# JSON parser loses memory on some malformed text (cmake/sanitize/lsan.supp), and with the fast
-# unwinder the report of that leak holds no frame the suppression could name. Memory errors and
-# undefined behaviour still stop them.
-JSON_TARGETS=" fuzz_cloudrecords fuzz_cloudjson fuzz_localfiles "
+# Every target runs with the leak check. The targets whose readers parse JSON unwind each allocation
+# in full (fast_unwind_on_malloc=0): Qt is built without frame pointers, and only a full unwind lets a
+# report of a leak inside Qt name the frame that cmake/sanitize/lsan.supp suppresses. The program
+# hands Qt's JSON parser well-formed text only, so such a report is not expected.
+JSON_TARGETS=" fuzz_cloudrecords fuzz_cloudjson fuzz_localfiles fuzz_phoneresults "
 
 run_target() { # run_target <target> <seconds>
-  local t=$1 secs=$2 leaks=1
-  case $JSON_TARGETS in *" $t "*) leaks=0 ;; esac
+  local t=$1 secs=$2 unwind=1
+  case $JSON_TARGETS in *" $t "*) unwind=0 ;; esac
   make_seeds "$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $secs s"
-  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=$leaks \
+  TMPDIR=${FUZZ_TMPDIR:-${TMPDIR:-/tmp}} ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1:fast_unwind_on_malloc=$unwind" "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=1 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/findings/$t.log" 2>&1 || {
     tail -n 60 "$build/findings/$t.log"
@@ -140,7 +149,7 @@ case $what in
   all)
     build_targets "${TARGETS[@]}"
     export -f run_target make_seeds seed
-    export build root JSON_TARGETS
+    export build root JSON_TARGETS FUZZ_TMPDIR
     printf '%s\n' "${TARGETS[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {} '"${2:-60}" ;;
   *)
     build_targets "$what"
