@@ -9,6 +9,7 @@
 #include "cloud/lessonapi.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
+#include "testwaits.h"
 #include "quiz/quizfeatures.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
@@ -340,6 +341,10 @@ private Q_SLOTS:
         QCOMPARE(taken.at(0).sid, 101005);
         // The badge question follows the platform's answer.
         QTRY_COMPARE_WITH_TIMEOUT(mBoxes->count(), 1, 10000);
+
+        // Two were right: the badge question follows once the platform has taken the answers, and it
+        // must be in before the boxes are counted afresh.
+        QVERIFY(mBoxes->waitForBoxes(1, kSignalWaitMs));
 
         // Nobody right: every status false, and no badge question.
         mRig->platform.clearRequests();
