@@ -11,7 +11,8 @@ set(ANSWER_TEST_TIMEOUT_SCALE 1)
 # answer_test_without_leak_check(<tests...>): in the sanitizer build, these tests run without the
 # leak check at exit (memory errors and undefined behaviour still fail them). For the tests that
 # open Qt WebEngine pages: Chromium leaves blocks behind at exit that were allocated from modules it
-# has unloaded by then, so no suppression can name them. Nothing in a normal build.
+# has unloaded by then, so no suppression can name them; and for the test that feeds Qt's JSON parser
+# broken text on purpose, on which Qt loses memory (the program never does). Nothing in a normal build.
 function(answer_test_without_leak_check)
     if(ANSWER_SANITIZE)
         foreach(test ${ARGN})

@@ -1,5 +1,8 @@
 #include "foundation/jsontext.h"
 
+#include <QSet>
+#include <QString>
+
 #include <vector>
 
 namespace JsonText {
@@ -35,6 +38,7 @@ private:
     bool value()
     {
         std::vector<uchar> open; // '[' or '{' of each container being read
+        mNames.clear();
         for (;;) {
             skipSpace();
             if (mPos == mEnd)
@@ -45,12 +49,14 @@ private:
                 if (int(open.size()) >= kMaxDepth)
                     return fail(QJsonParseError::DeepNesting);
                 open.push_back(c);
+                if (c == '{')
+                    mNames.push_back(QSet<QString>());
                 ++mPos;
                 skipSpace();
                 const uchar close = c == '[' ? ']' : '}';
                 if (mPos < mEnd && *mPos == close) {
                     ++mPos;
-                    open.pop_back();
+                    closeContainer(open);
                 } else {
                     if (c == '{' && !member())
                         return false;
@@ -78,7 +84,7 @@ private:
                 const uchar close = open.back() == '[' ? ']' : '}';
                 if (*mPos == close) {
                     ++mPos;
-                    open.pop_back();
+                    closeContainer(open);
                     continue;
                 }
                 if (*mPos != ',')
@@ -92,19 +98,68 @@ private:
         }
     }
 
-    // An object member's name and its colon; its value follows.
+    void closeContainer(std::vector<uchar> &open)
+    {
+        if (open.back() == '{')
+            mNames.pop_back();
+        open.pop_back();
+    }
+
+    // An object member's name and its colon; its value follows. A name given twice in one object is
+    // refused: Qt's parser keeps the last value and loses the memory of the one it replaces.
     bool member()
     {
         skipSpace();
         if (mPos == mEnd || *mPos != '"')
             return fail(QJsonParseError::IllegalValue);
+        const uchar *nameStart = mPos;
         if (!string())
             return false;
+        const QString name = nameOf(nameStart + 1, mPos - 1);
+        if (mNames.back().contains(name)) {
+            mPos = nameStart;
+            return fail(QJsonParseError::IllegalValue);
+        }
+        mNames.back().insert(name);
         skipSpace();
         if (mPos == mEnd || *mPos != ':')
             return fail(QJsonParseError::MissingNameSeparator);
         ++mPos;
         return true;
+    }
+
+    // The text of a well-formed string's content, escapes read as Qt's parser reads them.
+    static QString nameOf(const uchar *begin, const uchar *end)
+    {
+        QString name;
+        const uchar *run = begin;
+        const auto flush = [&name, &run](const uchar *upTo) {
+            name += QString::fromUtf8(reinterpret_cast<const char *>(run), int(upTo - run));
+        };
+        for (const uchar *p = begin; p < end;) {
+            if (*p != '\\') {
+                ++p;
+                continue;
+            }
+            flush(p);
+            const uchar c = p[1];
+            p += 2;
+            switch (c) {
+            case 'b': name += QChar(0x08); break;
+            case 'f': name += QChar(0x0C); break;
+            case 'n': name += QChar(0x0A); break;
+            case 'r': name += QChar(0x0D); break;
+            case 't': name += QChar(0x09); break;
+            case 'u':
+                name += QChar(ushort(QByteArray(reinterpret_cast<const char *>(p), 4).toUShort(nullptr, 16)));
+                p += 4;
+                break;
+            default: name += QChar(c); break;
+            }
+            run = p;
+        }
+        flush(end);
+        return name;
     }
 
     bool string()
@@ -244,6 +299,7 @@ private:
         return false;
     }
 
+    std::vector<QSet<QString>> mNames; // the member names of each object being read
     const uchar *mBegin;
     const uchar *mPos;
     const uchar *mEnd;

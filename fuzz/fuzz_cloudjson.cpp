@@ -11,6 +11,7 @@
 #include "cloud/exampapersummary.h"
 #include "cloud/examrecord.h"
 #include "cloud/petcatalogue.h"
+#include "foundation/jsontext.h"
 #include "foundation/studentdata.h"
 #include "testenv.h"
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         roster.parseStudentList(text, students);
         return 0;
     }
-    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    const QJsonObject object = JsonText::parse(text).object();
     switch (reader) {
     case 0:
         for (const QJsonObject &r : recordsOf(object)) {

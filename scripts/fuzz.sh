@@ -100,15 +100,13 @@ make_seeds() {
   esac
 }
 
-# Every target runs with the leak check. The targets whose readers parse JSON unwind each allocation
-# in full (fast_unwind_on_malloc=0): Qt is built without frame pointers, and only a full unwind lets a
-# report of a leak inside Qt name the frame that cmake/sanitize/lsan.supp suppresses. The program
-# hands Qt's JSON parser well-formed text only, so such a report is not expected.
-JSON_TARGETS=" fuzz_cloudrecords fuzz_cloudjson fuzz_localfiles fuzz_phoneresults "
-
+# Every target runs with the leak check, after each input and at exit. The program hands Qt's JSON
+# parser only well-formed text without repeated names (foundation/jsontext.h), on which it loses no
+# memory, so the JSON targets need no suppression and run with the fast unwinder like the others
+# (FUZZ_FULL_UNWIND=1 unwinds every allocation in full, for a report whose frames lie inside Qt).
 run_target() { # run_target <target> <seconds>
   local t=$1 secs=$2 unwind=1
-  case $JSON_TARGETS in *" $t "*) unwind=0 ;; esac
+  [ "${FUZZ_FULL_UNWIND:-0}" = 1 ] && unwind=0
   make_seeds "$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $secs s"
@@ -149,7 +147,7 @@ case $what in
   all)
     build_targets "${TARGETS[@]}"
     export -f run_target make_seeds seed
-    export build root JSON_TARGETS FUZZ_TMPDIR
+    export build root FUZZ_TMPDIR
     printf '%s\n' "${TARGETS[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {} '"${2:-60}" ;;
   *)
     build_targets "$what"

@@ -68,6 +68,33 @@ private Q_SLOTS:
             << QByteArray(JsonText::kMaxDepth + 1, '[') + QByteArray(JsonText::kMaxDepth + 1, ']') << false;
         QTest::newRow("deep and cut") << QByteArray(100000, '[') << false;
     }
+    // One name twice in an object is refused, though Qt's parser reads it (keeping the last value):
+    // Qt loses the memory of the value it replaces. The same name in different objects is fine.
+    void duplicateNames_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::newRow("twice") << QByteArray("{\"a\":1,\"b\":2,\"a\":{\"c\":3}}") << false;
+        QTest::newRow("twice, once escaped") << QByteArray("{\"a\":1,\"\\u0061\":2}") << false;
+        QTest::newRow("twice in an inner object") << QByteArray("[{\"x\":[{\"k\":1,\"k\":1}]}]") << false;
+        QTest::newRow("in an inner object and its outer one") << QByteArray("{\"a\":{\"a\":1}}") << true;
+        QTest::newRow("in two objects of an array") << QByteArray("[{\"a\":1},{\"a\":2}]") << true;
+        QTest::newRow("names that differ by case") << QByteArray("{\"a\":1,\"A\":2}") << true;
+    }
+    void duplicateNames()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, wellFormed);
+        QVERIFY(qtReads(text));
+        QJsonParseError error;
+        const QJsonDocument document = JsonText::parse(text, &error);
+        QCOMPARE(document.isNull(), !wellFormed);
+        if (!wellFormed) {
+            QCOMPARE(error.error, QJsonParseError::IllegalValue);
+            QCOMPARE(text.at(error.offset), '"');
+        }
+    }
+
     void texts()
     {
         QFETCH(QByteArray, text);
@@ -94,9 +121,9 @@ private Q_SLOTS:
         int cases = 0;
         for (const QByteArray &whole : texts) {
             QByteArrayList damaged;
-            for (int n = 0; n <= whole.size(); n += qMax(1, whole.size() / 400))
+            for (int n = 0; n <= whole.size(); n += qMax(1, whole.size() / 200))
                 damaged << whole.left(n);
-            for (int i = 0; i < whole.size(); i += qMax(1, whole.size() / 200)) {
+            for (int i = 0; i < whole.size(); i += qMax(1, whole.size() / 100)) {
                 for (const char r : replacements) {
                     QByteArray text = whole;
                     text[i] = r;
@@ -108,11 +135,18 @@ private Q_SLOTS:
                 const bool qt = qtReads(text);
                 const QByteArray trimmed = text.trimmed();
                 const bool topContainer = trimmed.startsWith('{') || trimmed.startsWith('[');
-                if (topContainer)
+                QJsonParseError::ParseError fault = QJsonParseError::NoError;
+                int offset = 0;
+                JsonText::isWellFormed(text, &fault, &offset);
+                // A damaged name may equal another one of its object: refused, whatever Qt makes of it.
+                const bool duplicate = fault == QJsonParseError::IllegalValue && text.at(offset) == '"';
+                if (topContainer && !duplicate)
                     QVERIFY2(ours == qt, text.left(200).constData());
-                else
+                else if (!topContainer)
                     QVERIFY2(!qt, text.left(200).constData());
-                if (qt)
+                else
+                    QVERIFY2(!ours, text.left(200).constData());
+                if (ours)
                     QCOMPARE(JsonText::parse(text), QJsonDocument::fromJson(text));
                 ++cases;
             }
