@@ -11,6 +11,10 @@ QString InstallPaths::nameProblem(const QString &name)
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
     if (drive.match(name).hasMatch())
         return QStringLiteral("absolute name");
+    // The system ends a path at its first NUL: "a.t\0xt" would be written as "a.t", a file the
+    // update never listed, which a rollback could not take back.
+    if (name.contains(QChar(0)))
+        return QStringLiteral("NUL in name");
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     if (name.split(separators).contains(QLatin1String("..")))
         return QStringLiteral("\"..\" in name");

@@ -35,6 +35,9 @@ private Q_SLOTS:
         QTest::newRow("absolute, Windows separator") << "\\abs\\x" << true << "";
         QTest::newRow("drive") << "C:/Windows/x" << true << "";
         QTest::newRow("drive without separator") << "c:x" << true << "";
+        // The system would cut the name at the NUL and write a file the update never listed.
+        QTest::newRow("NUL in a name") << QString(QStringLiteral("data/a.t") + QChar(0) + QStringLiteral("xt")) << true
+                                       << "";
     }
     void names()
     {
