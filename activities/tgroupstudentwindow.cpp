@@ -1,6 +1,7 @@
 #include "activities/tgroupstudentwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
@@ -41,7 +42,7 @@ QString badgeWord()
 
 TGroupStudentWindow::TGroupStudentWindow(QList<Student> students, int mode, QWidget *parent)
     : ShadowWindow(parent), mStudents(std::move(students)), mMode(mode),
-      mAward(this, *BadgeApi::instance(), *LessonApi::instance())
+      mAward(this, *BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance())
 {
     // Nothing refers to a member window once it is closed.
     setAttribute(Qt::WA_DeleteOnClose);

@@ -51,13 +51,17 @@ void BadgeDetail::setStatus(int s)
 BadgeDetail BadgeDetail::fromTeacherList(const QJsonObject &o)
 {
     BadgeDetail d = common(o);
-    d.studentText = text(o.value(QLatin1String("student")).toObject(), "empName");
+    const QJsonObject student = o.value(QLatin1String("student")).toObject();
+    d.studentText = text(student, "empName");
+    d.studentSid = number(student, "sid");
     const int students = number(o, "studentCnt");
+    d.studentCount = qMax(students, 1);
     if (students > 1)
         d.studentText += QStringLiteral("\n等%1位同学").arg(students);
     d.badgeImagePath = badgePicture(o);
     d.count = number(o, "badgeCnt");
     d.badgeName = text(o.value(QLatin1String("badge")).toObject(), "name");
+    d.badgeId = number(o.value(QLatin1String("badge")).toObject(), "id");
     d.mergedCount = d.count;
     d.batchNumber = text(o, "batchNumber");
     d.id = number(o, "id");

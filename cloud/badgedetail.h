@@ -27,6 +27,10 @@ struct BadgeDetail
     int count = 0;
     // The badge's name (teacher list) or the reason's title (batch and parent lists).
     QString badgeName;
+    // Teacher list: the badge's id, the first student's sid and how many students the row holds.
+    int badgeId = 0;
+    int studentSid = 0;
+    int studentCount = 0;
     QString remark;
     QString createTime;
     int status = Issued;

@@ -1,6 +1,7 @@
 #include "quiz/ttestprocessor.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
@@ -32,7 +33,7 @@
 
 TTestProcessor::TTestProcessor(QObject *parent)
     : QObject(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance()),
-      mAward(*BadgeApi::instance(), *LessonApi::instance())
+      mAward(*BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance())
 {
     mStartWindow = new TTestStartWindow(nullptr);
     connect(mStartWindow, &QObject::destroyed, this, &TTestProcessor::onTestDestroyed);

@@ -90,7 +90,7 @@ BadgeDetailWindow::BadgeDetailWindow(int width, int height, QWidget *parent) : S
             &BadgeDetailWindow::onGetBadgeBatchListFinished);
     connect(mgr, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
 
-    requestKind(AllKind, -1);
+    ask(AllKind, -1);
     highlight(AllKind);
     showWaitDialog();
 }
@@ -113,6 +113,15 @@ void BadgeDetailWindow::requestKind(int kind, int flagId)
         BadgeHistoryApi::instance()->get_parent_badge_list(k.mode, flagId);
     else
         BadgeHistoryApi::instance()->get_badge_detail_list(k.mode, flagId);
+}
+
+void BadgeDetailWindow::ask(int kind, int flagId)
+{
+    if (kind < 0 || kind >= KindCount)
+        return;
+    if (!kHistoryKinds[kind].parents)
+        ++mTeacherPagesAsked;
+    requestKind(kind, flagId);
 }
 
 QString BadgeDetailWindow::kindText(int kind)
@@ -350,6 +359,9 @@ void BadgeDetailWindow::takePage(int code, const QList<BadgeDetail> &page)
 void BadgeDetailWindow::onGetBadgeDetailListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
+    if (mTeacherPagesAsked <= 0)
+        return;
+    --mTeacherPagesAsked;
     takePage(code, BadgeHistoryApi::instance()->badgeDetails());
 }
 
@@ -365,7 +377,7 @@ void BadgeDetailWindow::onScrollUpdate()
         return;
     const int flag = mRows.last()->id;
     showWaitDialog();
-    requestKind(highlightedKind(), flag);
+    ask(highlightedKind(), flag);
 }
 
 void BadgeDetailWindow::onTypeMapped(int index)
@@ -381,7 +393,7 @@ void BadgeDetailWindow::onTypeMapped(int index)
     deleteRows(mRows);
     refreshModel();
     showWaitDialog();
-    requestKind(index, -1);
+    ask(index, -1);
 }
 
 // ---- Ways out ----------------------------------------------------------------------------------

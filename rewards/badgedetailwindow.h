@@ -36,6 +36,8 @@ public:
     // What each kind asks the cloud client for: its first page with flag -1, later pages with
     // the last row's issue id.
     static void requestKind(int kind, int flagId);
+    // requestKind() for this window: the teacher's pages it waits for are counted.
+    void ask(int kind, int flagId);
     // The text of the kind's entry.
     static QString kindText(int kind);
 
@@ -110,6 +112,9 @@ private:
     std::unique_ptr<BadgeDetailDelegate> mDelegate;
     MyTableView *mTable = nullptr;
     ProgressDialog *mWaitDialog = nullptr;
+    // The teacher's history pages asked and not answered: a page another part of the program
+    // asked for (an award checking whether it was made) is not this window's.
+    int mTeacherPagesAsked = 0;
     int mCurrentRow = -1;
     int mCurrentOperation = 0;
     int mNewPoints = 0;

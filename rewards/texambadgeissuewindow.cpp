@@ -1,6 +1,7 @@
 #include "rewards/texambadgeissuewindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -94,7 +95,7 @@ TExamBadgeIssueWindow::TExamBadgeIssueWindow(QList<TikuQuestion> questions, QLis
 TExamBadgeIssueWindow::TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQualifier::Question> &questions,
                                              const QList<ExamRecordQuestion> &answers, QWidget *parent)
     : QWidget(parent), mMode(mode), mQualifier(questions, answers),
-      mAward(this, *BadgeApi::instance(), *LessonApi::instance())
+      mAward(this, *BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance())
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);

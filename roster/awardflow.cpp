@@ -1,9 +1,14 @@
 #include "roster/awardflow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgedetail.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
+#include "cloud/replycode.h"
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
+
+#include <QDebug>
 
 void AwardFlow::issue(BadgeApi &badges, const LessonApi &lessons, const Award &award)
 {
@@ -55,8 +60,29 @@ QString AwardFlow::speech(const QStringList &names, int count, const QString &ba
         .arg(badgeWord);
 }
 
-AwardFlow::AwardFlow(BadgeApi &badges, const LessonApi &lessons, QObject *parent)
-    : QObject(parent), mBadges(badges), mLessons(lessons)
+bool AwardFlow::madeBy(const BadgeDetail &row, const Award &award, const QDateTime &sentAt)
+{
+    if (row.status != BadgeDetail::Issued && row.status != BadgeDetail::ListedIssued)
+        return false;
+    if (row.badgeId != award.badge.id || (award.reason.id >= 0 && row.resId != award.reason.id))
+        return false;
+    const QStringList ids = award.studentIds.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (row.studentCount != ids.size() || !ids.contains(QString::number(row.studentSid)))
+        return false;
+    // A batch row counts its students' badges together.
+    if (row.count != award.count && row.count != award.count * ids.size())
+        return false;
+    const QDateTime made = QDateTime::fromString(row.createTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return made.isValid() && made >= sentAt.addSecs(-60);
+}
+
+QString AwardFlow::unknownOutcomeText()
+{
+    return QStringLiteral("网络超时，未能确认是否已颁发，请先在颁发记录中查看");
+}
+
+AwardFlow::AwardFlow(BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons, QObject *parent)
+    : QObject(parent), mBadges(badges), mHistory(history), mLessons(lessons)
 {
     connect(&mBadges, &BadgeApi::undo_latest_badge_issue_result, this, &AwardFlow::onUndoResult);
 }
@@ -81,19 +107,30 @@ void AwardFlow::send(const Award &award)
 {
     mPending = true;
     mAward = award;
+    mSentAt = QDateTime::currentDateTime();
     issue(mBadges, mLessons, award);
 }
 
 void AwardFlow::drop()
 {
+    disconnect(mHistoryConnection);
+    mHistoryConnection = QMetaObject::Connection();
     mPending = false;
     mAward = Award();
 }
 
 void AwardFlow::onIssueResult(int code, const QString &msg)
 {
-    if (!mPending) {
+    // While the history is asked, our award has had its answer: this one is another window's.
+    if (!mPending || mHistoryConnection) {
         Q_EMIT award_result(Ignored, code, msg, QString());
+        return;
+    }
+    if (code == ReplyCode::Timeout) {
+        qInfo().noquote() << "award timed out; asking the award history whether it was made";
+        mHistoryConnection =
+            connect(&mHistory, &BadgeHistoryApi::get_badge_detail_list_result, this, &AwardFlow::onHistoryResult);
+        mHistory.get_badge_detail_list(0, -1);
         return;
     }
     if (code != 0 && code != 100) {
@@ -101,6 +138,33 @@ void AwardFlow::onIssueResult(int code, const QString &msg)
         Q_EMIT award_result(Failure, code, msg, QString());
         return;
     }
+    accept(code, msg);
+}
+
+void AwardFlow::onHistoryResult(int code, const QString &msg)
+{
+    disconnect(mHistoryConnection);
+    mHistoryConnection = QMetaObject::Connection();
+    if (code != ReplyCode::Success) {
+        qWarning().noquote().nospace() << "award history not read code: " << code << " msg: " << msg;
+        drop();
+        Q_EMIT award_result(Failure, ReplyCode::Timeout, unknownOutcomeText(), QString());
+        return;
+    }
+    for (const BadgeDetail &row : mHistory.badgeDetails()) {
+        if (madeBy(row, mAward, mSentAt)) {
+            qInfo().noquote() << "award timed out but the history holds it: issue id" << row.id;
+            accept(ReplyCode::Success, QString());
+            return;
+        }
+    }
+    qInfo().noquote() << "award timed out and the history does not hold it";
+    drop();
+    Q_EMIT award_result(Failure, ReplyCode::Timeout, QStringLiteral("网络超时"), QString());
+}
+
+void AwardFlow::accept(int code, const QString &msg)
+{
     // Accepted: from now on undo takes back this award, all of its badges.
     mUndo = mAward;
     mUndoLeft = mAward.count;

@@ -4,6 +4,7 @@
 #include "cloud/badgeres.h"
 #include "cloud/team.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -11,7 +12,9 @@
 #include <QStringList>
 
 class BadgeApi;
+class BadgeHistoryApi;
 class LessonApi;
+struct BadgeDetail;
 
 // One window's badge award, without a screen: sends it to the platform, hears the platform's
 // results, tells the window what each means for it, and takes the last accepted award back one
@@ -67,7 +70,14 @@ public:
     // The sentence the roster speaks for an award of `count` badges named `badgeWord`.
     static QString speech(const QStringList &names, int count, const QString &badgeWord);
 
-    AwardFlow(BadgeApi &badges, const LessonApi &lessons, QObject *parent = nullptr);
+    // Whether a row of the teacher's award history is `award`, sent at `sentAt`: the same badge,
+    // reason, count and students, not taken back, and made no earlier than a minute before it
+    // was sent (the platform's clock may be a little behind ours).
+    static bool madeBy(const BadgeDetail &row, const Award &award, const QDateTime &sentAt);
+    // The failure's text when an award timed out and the history could not be read.
+    static QString unknownOutcomeText();
+
+    AwardFlow(BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons, QObject *parent = nullptr);
 
     // Results reach the flow only while it listens (award_result is emitted for each of them).
     // Listening again while listening changes nothing; stopping drops the pending award, whose
@@ -99,15 +109,21 @@ Q_SIGNALS:
 
 private:
     void onIssueResult(int code, const QString &msg);
+    void accept(int code, const QString &msg);
+    void onHistoryResult(int code, const QString &msg);
     void onUndoResult(int code, const QString &msg);
     void sendUndo();
 
     BadgeApi &mBadges;
+    BadgeHistoryApi &mHistory;
     const LessonApi &mLessons;
     QMetaObject::Connection mIssueConnection;
+    // Open while the history is asked whether a timed-out award was made.
+    QMetaObject::Connection mHistoryConnection;
 
     bool mPending = false;
     Award mAward;
+    QDateTime mSentAt;
     Award mUndo;
     int mUndoLeft = 0;
     // Undo requests sent and not answered yet.

@@ -4,8 +4,9 @@
 #include "foundation/progressdialog.h"
 #include "foundation/textspeaker.h"
 
-AwardRequest::AwardRequest(QWidget *window, BadgeApi &badges, const LessonApi &lessons)
-    : mWindow(window), mFlow(badges, lessons)
+AwardRequest::AwardRequest(QWidget *window, BadgeApi &badges, BadgeHistoryApi &history,
+                           const LessonApi &lessons)
+    : mWindow(window), mFlow(badges, history, lessons)
 {
     mFlow.listen();
 }

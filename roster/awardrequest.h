@@ -15,7 +15,7 @@ class QWidget;
 class AwardRequest
 {
 public:
-    AwardRequest(QWidget *window, BadgeApi &badges, const LessonApi &lessons);
+    AwardRequest(QWidget *window, BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons);
 
     AwardFlow &flow() { return mFlow; }
     bool pending() const { return mFlow.pending(); }

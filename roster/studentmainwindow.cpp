@@ -1,6 +1,7 @@
 #include "roster/studentmainwindow.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
@@ -137,7 +138,7 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
 
     if (mMode == 0) {
         PlatMgr *mgr = PlatMgr::instance();
-        mAward = new AwardFlow(*BadgeApi::instance(), *LessonApi::instance(), this);
+        mAward = new AwardFlow(*BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance(), this);
         connect(mAward, &AwardFlow::award_result, this, &StudentMainWindow::onBadgeIssueResult);
         connect(mAward, &AwardFlow::undo_result, this, &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connectAwardResults();

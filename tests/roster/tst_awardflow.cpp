@@ -3,6 +3,8 @@
 #include "badgeawardrig.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/badgedetail.h"
+#include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
 #include "roster/awardflow.h"
 
@@ -12,6 +14,23 @@ namespace {
 
 const QString kIssue = QStringLiteral("/badge/issue.htm");
 const QString kUndo = QStringLiteral("/badge/undo.htm");
+const QString kHistory = QStringLiteral("/teacherbadge/detaillist.htm");
+
+// A row of the teacher's award history as the platform lists it.
+QJsonObject historyRow(int id, int sid, int students, int badgeId, int resId, int count, int status,
+                       const QDateTime &made)
+{
+    return QJsonObject{{"id", id},
+                       {"student", QJsonObject{{"sid", sid}, {"empName", QStringLiteral("刘佳怡")}}},
+                       {"studentCnt", students},
+                       {"badge", QJsonObject{{"id", badgeId}, {"name", QStringLiteral("积极发言")}}},
+                       {"bonuspoint", 2},
+                       {"badgeCnt", count},
+                       {"createtime", made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                       {"status", status},
+                       {"resId", resId},
+                       {"res", QJsonArray()}};
+}
 
 Team team(int id, const QList<int> &memberSids)
 {
@@ -74,6 +93,7 @@ class TestAwardFlow : public QObject, public BadgeAwardRig
     }
 
     BadgeApi &badges() { return *BadgeApi::instance(); }
+    BadgeHistoryApi &history() { return *BadgeHistoryApi::instance(); }
     const LessonApi &lessons() { return *LessonApi::instance(); }
     FakePlatform &platform() { return mCloud->platform(); }
 
@@ -136,7 +156,7 @@ private Q_SLOTS:
                     (a.studentIds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(sid);
             a.forTeams = false;
         }
-        AwardFlow flow(badges(), lessons());
+        AwardFlow flow(badges(), history(), lessons());
         flow.listen();
         Outcomes outcomes(flow);
         flow.send(a);
@@ -165,6 +185,79 @@ private Q_SLOTS:
         QCOMPARE(form.value("teamIds"), teamIds);
     }
 
+    // An award whose answer did not come in time: the flow reads the teacher's award history
+    // before it tells of a failure. Found there, it is the success it was (said once, undo takes
+    // it back, nothing sent twice); not found, the time-out; history unreadable, an unknown
+    // outcome.
+    void timedOutAward_data()
+    {
+        QTest::addColumn<QString>("listed"); // what the history lists
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("undoCount");
+
+        QTest::newRow("made, answered too late") << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("made as a batch row of the two students")
+            << "batch" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("not made") << "old rows" << "Failure 2 网络超时" << 0;
+        QTest::newRow("the same award, made minutes before") << "earlier" << "Failure 2 网络超时" << 0;
+        QTest::newRow("the same award, taken back since") << "undone" << "Failure 2 网络超时" << 0;
+        QTest::newRow("another badge") << "other badge" << "Failure 2 网络超时" << 0;
+        QTest::newRow("history unreadable")
+            << "fails" << "Failure 2 " + AwardFlow::unknownOutcomeText() << 0;
+    }
+    void timedOutAward()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, outcome);
+        QFETCH(int, undoCount);
+
+        const bool batch = listed == QLatin1String("batch");
+        const QString ids = batch ? QStringLiteral("101001,101002") : QStringLiteral("101001");
+        const QDateTime now = QDateTime::currentDateTime();
+        QJsonArray rows;
+        if (listed == QLatin1String("made") || batch)
+            rows << historyRow(9100, 101001, batch ? 2 : 1, 11, 21, batch ? 4 : 2, 0, now);
+        else if (listed == QLatin1String("earlier"))
+            rows << historyRow(9099, 101001, 1, 11, 21, 2, 0, now.addSecs(-5 * 60));
+        else if (listed == QLatin1String("undone"))
+            rows << historyRow(9100, 101001, 1, 11, 21, 2, 1, now);
+        else if (listed == QLatin1String("other badge"))
+            rows << historyRow(9100, 101001, 1, 12, 21, 2, 0, now);
+        if (listed == QLatin1String("fails"))
+            platform().setStatus(FakePlatform::Platform, kHistory, 500);
+        else if (listed != QLatin1String("old rows"))
+            platform().setBody(FakePlatform::Platform, kHistory,
+                               QJsonDocument(QJsonObject{{"code", 0}, {"msg", ""}, {"datas", rows}}).toJson());
+
+        // The award is never answered; once its time-out has come, the history's request gets
+        // the usual time.
+        PlatMgr *mgr = PlatMgr::instance();
+        const std::chrono::milliseconds usual = mgr->replyTimeout();
+        QObject context;
+        QObject::connect(&badges(), &BadgeApi::badge_issue_result, &context,
+                         [mgr, usual] { mgr->setReplyTimeout(usual); });
+        mgr->setReplyTimeout(std::chrono::milliseconds(1500));
+        platform().setDelay(FakePlatform::Platform, kIssue, -1);
+
+        AwardFlow flow(badges(), history(), lessons());
+        flow.listen();
+        Outcomes seen(flow);
+        AwardFlow::Award a = award(ids, 11, 2, QStringLiteral("刘佳怡获得2枚小红花"));
+        flow.send(a);
+        QVERIFY(seen.waitFor(1));
+        mgr->setReplyTimeout(usual);
+        QCOMPARE(seen.seen, QStringList{outcome});
+        QVERIFY(!flow.pending());
+        QCOMPARE(flow.undoCount(), undoCount);
+        QCOMPARE(mCloud->sent(kIssue).size(), 1);
+        QCOMPARE(mCloud->sent(kHistory).size(), 1);
+        const FakePlatform::Request asked = mCloud->sent(kHistory).first();
+        QCOMPARE(asked.value("page"), QStringLiteral("1"));
+        QVERIFY(!asked.query.contains(QLatin1String("flagId")));
+        if (undoCount > 0)
+            QCOMPARE(flow.undoSids(), ids);
+    }
+
     // After an accepted award of two badges, the next award's result: what the window is told,
     // and which award undo then takes back.
     void resultAfterAnAcceptedAward_data()
@@ -191,7 +284,7 @@ private Q_SLOTS:
         QFETCH(int, undoBadge);
         QFETCH(int, undoCount);
 
-        AwardFlow flow(badges(), lessons());
+        AwardFlow flow(badges(), history(), lessons());
         flow.listen();
         QVERIFY(accepted(flow, 2));
         if (fault == QLatin1String("notice"))
@@ -216,7 +309,7 @@ private Q_SLOTS:
     // award.
     void othersResultsAndDrops()
     {
-        AwardFlow flow(badges(), lessons());
+        AwardFlow flow(badges(), history(), lessons());
         flow.listen();
         flow.listen(); // a second call must not make results arrive twice
         QVERIFY(accepted(flow, 2));
@@ -258,8 +351,8 @@ private Q_SLOTS:
     // none is left. Another flow is told nothing of these answers.
     void undoOneBadgeAtATime()
     {
-        AwardFlow flow(badges(), lessons());
-        AwardFlow other(badges(), lessons());
+        AwardFlow flow(badges(), history(), lessons());
+        AwardFlow other(badges(), history(), lessons());
         flow.listen();
         other.listen();
         QVERIFY(!flow.undo());
