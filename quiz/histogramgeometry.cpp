@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+namespace {
+// Pixels kept free between texts that stand side by side.
+constexpr int kAxisGap = 4;
+} // namespace
+
 HistogramGeometry::HistogramGeometry(const QSize &size, int barCount, int mode)
     : mWidth(size.width()), mHeight(size.height()), mBarCount(std::max(barCount, 0)), mMode(mode)
 {
@@ -109,8 +114,13 @@ QRect HistogramGeometry::valueRect(const QRect &bar) const
     switch (mMode) {
     case AnswerMode:
         return QRect(bar.left(), bar.top() - mRow, mBar, mRow);
-    case TimeMode:
-        return QRect(bar.left() - mBar / 2, bar.top() - mRow, 2 * mBar, mRow);
+    case TimeMode: {
+        // Centred over the bar, two bars wide where there is room; the first bar's keeps right of
+        // the y axis, clear of the scale's numbers.
+        const int centre = bar.left() + mBar / 2;
+        const int half = std::max(0, std::min(mBar, centre - mMargin - kAxisGap));
+        return QRect(centre - half, bar.top() - mRow, 2 * half, mRow);
+    }
     default:
         return QRect();
     }
@@ -123,7 +133,11 @@ QRect HistogramGeometry::captionRect() const
 
 QRect HistogramGeometry::unitRect() const
 {
-    return QRect(mWidth - mMargin - 3 * mBar, mAxisY, mMargin + 3 * mBar, mRow);
+    // Right of the last bar's label, so that the unit never runs into the last bucket's number.
+    int left = mWidth - mMargin - 3 * mBar;
+    if (mBarCount > 0 && (mMode == AnswerMode || mMode == TimeMode))
+        left = std::max(left, labelRect(barRect(mBarCount - 1, 0)).right() + 1 + kAxisGap);
+    return QRect(left, mAxisY, std::max(0, mWidth - left), mRow);
 }
 
 QRect HistogramGeometry::axisTitleRect() const

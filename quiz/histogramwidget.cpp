@@ -164,7 +164,17 @@ void HistogramWidget::paintEvent(QPaintEvent *)
     }
 
     painter.drawText(geometry.captionRect(), Qt::AlignCenter, mCaption);
+    // The unit stands in the room right of the last bar's label: smaller where it is wider.
+    const QFont labelFont = painter.font();
+    const int unitWidth = painter.fontMetrics().horizontalAdvance(mUnitText);
+    const int unitRoom = geometry.unitRect().width();
+    if (unitWidth > unitRoom && unitRoom > 0) {
+        QFont unitFont = labelFont;
+        unitFont.setPointSizeF(std::max(1.0, unitFont.pointSizeF() * unitRoom / unitWidth));
+        painter.setFont(unitFont);
+    }
     painter.drawText(geometry.unitRect(), Qt::AlignCenter, mUnitText);
+    painter.setFont(labelFont);
     painter.drawText(geometry.axisTitleRect(), Qt::AlignCenter, mAxisTitle);
     painter.setPen(kTitleColor);
     painter.drawText(geometry.titleRect(), Qt::AlignCenter, mTitle);

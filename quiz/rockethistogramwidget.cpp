@@ -14,6 +14,8 @@
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 
+#include <algorithm>
+
 namespace {
 constexpr int kBallDropMs = 500;
 constexpr int kBallPauseMs = 500;
@@ -24,17 +26,23 @@ const char *const kBallGroupName = "ballDrop";
 
 const char *const kNameStyle = "color: white;";
 
+// The smallest size a team's name is written at, whatever the screen and the squeeze: smaller
+// is not read from the back of a classroom.
+constexpr int kNameSmallestPx = 12;
+
 // A team's name, one character a line, in its box: the panel squeezes the box more in height than
-// in width, so the font is made smaller (down to 60 %) and, where even that is too tall, the name
-// ends after the characters that fit with "…" and shows whole in the tooltip.
+// in width, so the font is made smaller (down to 60 %, never below kNameSmallestPx) and, where even
+// that is too tall, the name ends after the characters that fit with "…" and shows whole in the
+// tooltip.
 void fitVerticalName(QLabel *label, const QString &name)
 {
     label->setStyleSheet(QString::fromLatin1(kNameStyle));
     label->ensurePolished();
-    const int px = QFontInfo(label->font()).pixelSize();
+    const int px = std::max(QFontInfo(label->font()).pixelSize(), kNameSmallestPx);
     const QString whole = RocketChartLayout::verticalName(name);
-    const int size = LabelFit::fittedPixelSize(label->font(), whole, label->size(), px, Qt::AlignTop);
-    if (size != px) {
+    const int size =
+        std::max(LabelFit::fittedPixelSize(label->font(), whole, label->size(), px, Qt::AlignTop), kNameSmallestPx);
+    if (size != QFontInfo(label->font()).pixelSize()) {
         label->setStyleSheet(QStringLiteral("%1 font-size: %2px;").arg(QLatin1String(kNameStyle)).arg(size));
         label->ensurePolished();
     }

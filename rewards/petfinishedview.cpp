@@ -1,11 +1,13 @@
 #include "rewards/petfinishedview.h"
 
 #include "cloud/petdata.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/scale.h"
 #include "rewards/petmgr.h"
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -20,6 +22,11 @@ namespace {
 const char *const kFinishedTitle = "labelTitle2";
 const char *const kFinishedPetImage = "labelPetImg";
 const char *const kFinishedPetName = "labelPetName";
+
+// The room kept free on each side of the title for the × in the upper right corner, and beside
+// the bottom row.
+constexpr int kFinishedTitleSide = 56;
+constexpr int kFinishedRowSide = 24;
 
 // The picture of a fully raised pet, whatever number of levels its catalogue entry names.
 const QString kFinishedLevel = QStringLiteral("8");
@@ -50,8 +57,10 @@ void PetFinishedView::initUI()
     auto *titleBar = new QWidget;
     titleBar->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(scaledInt(kFinishedTitleSide), scaledInt(12), scaledInt(kFinishedTitleSide), 0);
     titleRow->addStretch();
     auto *hat = new QLabel;
+    hat->setObjectName(QStringLiteral("finishedHat"));
     hat->setPixmap(QPixmap(QStringLiteral(":/pet/images/pet_finished_hat.png")));
     titleRow->addWidget(hat);
     auto *title = new QLabel;
@@ -85,15 +94,18 @@ void PetFinishedView::initUI()
         QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #333333; background: transparent; }")
             .arg(scaledFontPixelSize(24)));
     petName->setAlignment(Qt::AlignCenter);
+    petName->setWordWrap(true);
     layout->addWidget(stage);
 
     auto *bottomRow = new QHBoxLayout;
     // Keeps the buttons off the content's lower edge.
-    bottomRow->setContentsMargins(0, 0, 0, scaledInt(16));
+    bottomRow->setContentsMargins(scaledInt(kFinishedRowSide), 0, scaledInt(kFinishedRowSide), scaledInt(16));
     auto *message = new QLabel(QStringLiteral("恭喜你，已完成本次养成并获得一枚萌宠徽章，去领养新宠物吧！"));
     message->setStyleSheet(
         QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #666666;}").arg(scaledFontPixelSize(20)));
+    message->setObjectName(QStringLiteral("labelMessage"));
     message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    message->setWordWrap(true);
     bottomRow->addWidget(message);
     auto *later = new QPushButton(QStringLiteral("稍后"));
     later->setObjectName(QStringLiteral("btnLater"));
@@ -132,11 +144,22 @@ void PetFinishedView::showFinishedPet()
         QStringLiteral("font: %1px Microsoft Yahei;color:black;").arg(scaledFontPixelSize(30));
     const QString orange =
         QStringLiteral("font: %1px Microsoft Yahei;color:#FF5715;").arg(scaledFontPixelSize(30));
+    const QString before = QStringLiteral("恭喜 ");
+    const QString after = QStringLiteral(" 养成成功！");
+    // A long name is cut with "…" so that the sentence stays whole between the hat and the ×.
+    QFont font(QStringLiteral("Microsoft Yahei"));
+    font.setPixelSize(scaledFontPixelSize(30));
+    const QFontMetrics metrics(font);
+    auto *title = findChild<QLabel *>(QLatin1String(kFinishedTitle));
+    const int titleRoom = mContent->width() - 2 * scaledInt(kFinishedTitleSide) -
+                          findChild<QLabel *>(QStringLiteral("finishedHat"))->sizeHint().width() - scaledInt(16);
+    const int room = titleRoom - metrics.horizontalAdvance(before + after);
+    const QString name = ElidedLabel::elided(entry->name, metrics, room);
+    title->setToolTip(name == entry->name ? QString() : entry->name);
     // The name is the roster's text, not markup.
-    findChild<QLabel *>(QLatin1String(kFinishedTitle))
-        ->setText(QStringLiteral("<span style=\"%1\">恭喜 </span><span style=\"%2\">%3</span>"
-                                 "<span style=\"%1\"> 养成成功！</span>")
-                      .arg(black, orange, entry->name.toHtmlEscaped()));
+    title->setText(QStringLiteral("<span style=\"%1\">%3</span><span style=\"%2\">%4</span>"
+                                  "<span style=\"%1\">%5</span>")
+                       .arg(black, orange, before.toHtmlEscaped(), name.toHtmlEscaped(), after.toHtmlEscaped()));
 
     // A pet missing from the catalogue or a picture not downloaded leaves the area empty.
     auto *image = findChild<QLabel *>(QLatin1String(kFinishedPetImage));

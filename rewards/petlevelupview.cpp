@@ -1,6 +1,7 @@
 #include "rewards/petlevelupview.h"
 
 #include "cloud/petdata.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/iwidget.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -9,6 +10,7 @@
 #include "rewards/petmgr.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,19 +121,20 @@ void PetLevelUpView::initUI()
     circle->setObjectName(QStringLiteral("levelCircle"));
     circle->setGeometry(block - circleSide, block - circleSide, circleSide, circleSide);
     circle->setStyleSheet(QStringLiteral("background: #FF6B23; border: 2px solid white; border-radius: %1px;")
-                              .arg(scaledInt(49)));
+                              .arg(circleSide / 2));
     const QString circleText = QStringLiteral(
         "QLabel { background: transparent; border: none; font: %1px Microsoft Yahei; color: white;}");
+    // "Lv." above the number, the two together in the middle of the circle, clear of its border.
     auto *lv = new QLabel(QStringLiteral("Lv."), circle);
     lv->setObjectName(QStringLiteral("labelLevel1"));
-    lv->setGeometry(0, scaledInt(10), circleSide, scaledInt(35));
+    lv->setGeometry(0, scaledInt(12), circleSide, scaledInt(32));
     lv->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    lv->setStyleSheet(circleText.arg(scaledFontPixelSize(30)));
+    lv->setStyleSheet(circleText.arg(scaledFontPixelSize(24)));
     auto *level = new QLabel(circle);
     level->setObjectName(QLatin1String(kLevelUpLevel));
-    level->setGeometry(0, scaledInt(35), circleSide, scaledInt(63));
+    level->setGeometry(0, scaledInt(38), circleSide, scaledInt(50));
     level->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    level->setStyleSheet(circleText.arg(scaledFontPixelSize(50)));
+    level->setStyleSheet(circleText.arg(scaledFontPixelSize(38)));
     column->addWidget(petBlock, 0, Qt::AlignCenter);
 
     auto *stars = new QWidget;
@@ -176,11 +179,20 @@ void PetLevelUpView::showLevelUp()
         QStringLiteral("font: %1px Microsoft Yahei;color:white;").arg(scaledFontPixelSize(30));
     const QString gold =
         QStringLiteral("font: %1px Microsoft Yahei;color:#FFD429;").arg(scaledFontPixelSize(30));
+    const QString before = QStringLiteral("恭喜 ");
+    const QString after = QStringLiteral(" 的宠物升到新等级！");
+    // A long name is cut with "…" so that the sentence around it stays whole on the square.
+    QFont font(QStringLiteral("Microsoft Yahei"));
+    font.setPixelSize(scaledFontPixelSize(30));
+    const QFontMetrics metrics(font);
+    auto *desc = findChild<QLabel *>(QLatin1String(kLevelUpDesc));
+    const int room = desc->parentWidget()->width() - metrics.horizontalAdvance(before + after) - scaledInt(8);
+    const QString name = ElidedLabel::elided(entry->name, metrics, room);
+    desc->setToolTip(name == entry->name ? QString() : entry->name);
     // The name is the roster's text, not markup.
-    findChild<QLabel *>(QLatin1String(kLevelUpDesc))
-        ->setText(QStringLiteral("<span style=\"%1\">恭喜 </span><span style=\"%2\">%3</span>"
-                                 "<span style=\"%1\"> 的宠物升到新等级！</span>")
-                      .arg(white, gold, entry->name.toHtmlEscaped()));
+    desc->setText(QStringLiteral("<span style=\"%1\">%3</span><span style=\"%2\">%4</span>"
+                                 "<span style=\"%1\">%5</span>")
+                      .arg(white, gold, before.toHtmlEscaped(), name.toHtmlEscaped(), after.toHtmlEscaped()));
 
     // A pet missing from the catalogue, or a picture not downloaded yet, leaves the block's
     // background alone.

@@ -246,6 +246,50 @@ private Q_SLOTS:
         QVERIFY(showsText(image, chart, label, QStringLiteral("2"), Qt::AlignCenter, belowAxis(label)));
     }
 
+    // Time layout at the sizes the result windows give the chart: the first bucket's "right/total"
+    // stays right of the y axis (over it stand the scale's numbers), and the unit stands clear of
+    // the last bucket's label, inside the chart.
+    void timeTextsKeepApart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("buckets");
+        QTest::newRow("600x400, 3 buckets") << QSize(600, 400) << 3;
+        QTest::newRow("600x400, 10 buckets") << QSize(600, 400) << 10;
+        QTest::newRow("small screen, 10 buckets") << QSize(420, 260) << 10;
+        QTest::newRow("large screen, 10 buckets") << QSize(1200, 700) << 10;
+        QTest::newRow("large screen, 1 bucket") << QSize(1200, 700) << 1;
+    }
+    void timeTextsKeepApart()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, buckets);
+        const HistogramGeometry geometry(size, buckets, HistogramGeometry::TimeMode);
+        for (int i = 0; i < buckets; ++i) {
+            const QRect bar = geometry.paintedRect(i, bucket(QString::number(3 * (i + 1)), 4, 1), 10);
+            const QRect value = geometry.valueRect(bar);
+            QVERIFY2(value.left() > geometry.margin(), qPrintable(QString::number(value.left())));
+            // Still centred over its bar.
+            QCOMPARE(value.center().x(), bar.left() + geometry.barWidth() / 2 - (value.width() > 0 ? 1 : 0));
+        }
+        const QRect last = geometry.labelRect(geometry.barRect(buckets - 1, 0));
+        const QRect unit = geometry.unitRect();
+        QVERIFY2(unit.left() > last.right(), qPrintable(QStringLiteral("%1 %2").arg(unit.left()).arg(last.right())));
+        QVERIFY(QRect(QPoint(), size).contains(unit));
+
+        // Painted: the unit's ink stays in its box, and the first value's ink right of the axis.
+        HistogramWidget chart;
+        chart.resize(size);
+        chart.setMode(1);
+        QList<HistogramBar> bars;
+        for (int i = 0; i < buckets; ++i)
+            bars << bucket(QString::number(3 * (i + 1)), 12, 28);
+        chart.setBars(bars);
+        chart.setUnitText(QStringLiteral("时间(s)"));
+        const QImage image = paint(chart);
+        const QRect beforeUnit(last.right() + 1, unit.top() + 1, unit.left() - last.right() - 1, unit.height() - 1);
+        QCOMPARE(count(image, beforeUnit, greyish), 0);
+    }
+
     void textsAroundThePlot()
     {
         HistogramWidget chart;

@@ -10,6 +10,7 @@
 #include "teamrecords.h"
 #include "testwaits.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QSequentialAnimationGroup>
 #include <QtTest>
@@ -140,25 +141,35 @@ private Q_SLOTS:
     }
 
     // The side panel squeezes the chart more in height than in width: each team's name still fits
-    // its box, at a smaller font or cut with "…" and whole in its tooltip.
+    // its box, at a smaller font but never below 12 px, or cut with "…" and whole in its tooltip.
     void namesFitASqueezedChart_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("two characters") << "甲组" << false;
-        QTest::newRow("five characters") << "探索者小队" << false;
-        QTest::newRow("eleven characters") << "超级无敌探索者战队联盟" << true;
+        QTest::addColumn<float>("sx");
+        QTest::addColumn<float>("sy");
+        QTest::addColumn<bool>("mayBeCut");
+        QTest::newRow("one character") << "甲" << 0.76f << 0.57f << false;
+        QTest::newRow("two characters") << "甲组" << 0.76f << 0.57f << false;
+        QTest::newRow("four characters") << "探索小队" << 1.0f << 1.0f << false;
+        QTest::newRow("five characters, squeezed") << "探索者小队" << 0.76f << 0.57f << true;
+        QTest::newRow("twelve characters") << "超级无敌探索者战队联盟队" << 1.0f << 1.0f << true;
+        QTest::newRow("thirty characters") << QString(30, QChar(0x961F)) << 0.76f << 0.57f << true;
+        QTest::newRow("Latin and Chinese") << "Team探索者" << 0.76f << 0.57f << true;
+        QTest::newRow("a small screen's scale") << "探索者小队" << 0.53f << 0.53f << true;
+        QTest::newRow("markup") << "<b>A</b>" << 1.0f << 1.0f << true;
     }
 
     void namesFitASqueezedChart()
     {
         QFETCH(QString, name);
-        QFETCH(bool, cut);
+        QFETCH(float, sx);
+        QFETCH(float, sy);
+        QFETCH(bool, mayBeCut);
         // Labels styled as the program styles them.
         Screenshots::styleLabels();
         QVector<TeamInfo> records{team(1, name, 10, 0)};
         auto chart = chartWith(records);
-        chart->scale(0.76f, 0.57f);
+        chart->scale(sx, sy);
         chart->show();
         QVERIFY(QTest::qWaitForWindowExposed(chart.get(), kWindowWaitMs));
         QLabel *label = nullptr;
@@ -168,13 +179,15 @@ private Q_SLOTS:
                 label = l;
         }
         QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY2(QFontInfo(label->font()).pixelSize() >= 12, qPrintable(QString::number(QFontInfo(label->font()).pixelSize())));
         QCOMPARE(Screenshots::textFitFinding(label), QString());
-        if (cut) {
+        if (label->text() != RocketChartLayout::verticalName(name)) {
+            QVERIFY2(mayBeCut, qPrintable(label->text()));
             QVERIFY2(label->text().endsWith(QStringLiteral("\n…")), qPrintable(label->text()));
             QVERIFY(RocketChartLayout::verticalName(name).startsWith(label->text().chopped(1)));
             QCOMPARE(label->toolTip(), name);
         } else {
-            QCOMPARE(label->text(), RocketChartLayout::verticalName(name));
             QCOMPARE(label->toolTip(), QString());
         }
     }

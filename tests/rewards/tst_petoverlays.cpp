@@ -9,8 +9,11 @@
 #include "rewards/autorotateimageview.h"
 #include "rewards/petfinishedview.h"
 #include "rewards/petlevelupview.h"
+#include "screenshots.h"
 
 #include <QElapsedTimer>
+#include <cmath>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMovie>
 #include <QPointer>
@@ -49,6 +52,63 @@ QString pictureColour(const QLabel *label)
     if (pixmap.isNull())
         return QStringLiteral("none");
     return pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() * 3 / 4).name();
+}
+
+// Names of 1, 4, 12 and 30 characters, mixed scripts and markup; whether each fits whole on the
+// level-up square and in the finished overlay's wider title.
+void addNameRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wholeOnSquare");
+    QTest::addColumn<bool>("wholeInTitle");
+    QTest::newRow("1 character") << QStringLiteral("甲") << true << true;
+    QTest::newRow("4 characters") << QStringLiteral("欧阳子涵") << true << true;
+    QTest::newRow("12 characters") << QStringLiteral("欧阳王子涵李浩然张三丰丰") << false << true;
+    QTest::newRow("30 characters") << QString(30, QChar(0x738B)) << false << false;
+    QTest::newRow("Latin and Chinese") << QStringLiteral("Anna王小明Li") << true << true;
+    QTest::newRow("long Latin and Chinese") << QStringLiteral("Alexander王小明Christopher李浩然欧阳子涵") << false
+                                            << false;
+    QTest::newRow("markup") << QStringLiteral("<b>A&B</b>") << true << true;
+}
+
+// The sentence keeps its words around the name, which shows whole or as its beginning and "…".
+void checkSentence(const QString &shown, const QString &before, const QString &name, const QString &after,
+                   bool whole)
+{
+    QVERIFY2(shown.startsWith(before), qPrintable(shown));
+    QVERIFY2(shown.endsWith(after), qPrintable(shown));
+    const QString middle = shown.mid(before.size(), shown.size() - before.size() - after.size());
+    if (whole) {
+        QCOMPARE(middle, name);
+        return;
+    }
+    QVERIFY2(middle.endsWith(QChar(0x2026)) && middle.size() > 1, qPrintable(middle));
+    QVERIFY2(name.startsWith(middle.chopped(1)), qPrintable(middle));
+}
+
+// Whether the ink of a one-line label's text lies inside the circle `circle` (its border off).
+bool inkInCircle(const QLabel *label, const QWidget *circle, int border)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect box = label->contentsRect();
+    const int advance = metrics.horizontalAdvance(label->text());
+    const int x = box.left() + (box.width() - advance) / 2;
+    int baseline = box.top() + metrics.ascent();
+    if (label->alignment() & Qt::AlignBottom)
+        baseline = box.bottom() + 1 - metrics.descent();
+    else if (label->alignment() & Qt::AlignVCenter)
+        baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    const QRect ink = metrics.tightBoundingRect(label->text()).translated(x, baseline);
+    const QPointF centre = QRectF(circle->rect()).center();
+    const qreal radius = circle->width() / 2.0 - border;
+    for (const QPoint corner : {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()}) {
+        const QPointF p = QPointF(label->mapTo(circle, corner)) + QPointF(0.5, 0.5) - centre;
+        if (std::hypot(p.x(), p.y()) > radius) {
+            qWarning() << label->objectName() << "ink" << ink << "leaves the circle at" << corner;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -204,6 +264,10 @@ private Q_SLOTS:
         view->show();
         QCOMPARE(part<QLabel>(view, "labelLevel1")->text(), QStringLiteral("Lv."));
         QCOMPARE(part<QLabel>(view, "labelLevel2")->text(), QString::number(level));
+        // "Lv." and the number inside the circle, clear of its white border.
+        QWidget *circle = part<QWidget>(view, "levelCircle");
+        QVERIFY(inkInCircle(part<QLabel>(view, "labelLevel1"), circle, 2));
+        QVERIFY(inkInCircle(part<QLabel>(view, "labelLevel2"), circle, 2));
         QCOMPARE(part<QWidget>(view, "starContainer")->isVisibleTo(view), badgeRow);
         QCOMPARE(pictureColour(part<QLabel>(view, "labelPet")), levelColour(level).name());
         const QPixmap picture = part<QLabel>(view, "labelPet")->pixmap(Qt::ReturnByValue);
@@ -248,7 +312,56 @@ private Q_SLOTS:
         QTRY_VERIFY(view.isNull());
     }
 
+    // A long name is cut with "…" in the name only: "的宠物升到新等级！" stays whole and the
+    // sentence fits the square; the whole name is the tooltip.
+    void levelUpNames_data() { addNameRows(); }
+    void levelUpNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, wholeOnSquare);
+        const bool whole = wholeOnSquare;
+        QPointer<PetLevelUpView> view = new PetLevelUpView(bean(1, name, 3, mDragon), nullptr, 60000);
+        view->show();
+        auto *desc = part<QLabel>(view, "labelDesc");
+        checkSentence(plainText(desc), QStringLiteral("恭喜 "), name, QStringLiteral(" 的宠物升到新等级！"), whole);
+        QCOMPARE(desc->toolTip(), whole ? QString() : name);
+        QWidget *centre = part<QWidget>(view, "levelUpCentre");
+        QVERIFY2(desc->sizeHint().width() <= centre->width(), qPrintable(QString::number(desc->sizeHint().width())));
+        QVERIFY(centre->rect().contains(desc->geometry()));
+        QCOMPARE(Screenshots::textFitFinding(desc), QString());
+        view->close();
+        QTRY_VERIFY(view.isNull());
+    }
+
     // ---- Finished overlay ----
+
+    // The same for the finished overlay: "养成成功！" stays whole, the title keeps clear of the ×,
+    // and the bottom row keeps its side margins.
+    void finishedNames_data() { addNameRows(); }
+    void finishedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, wholeInTitle);
+        const bool whole = wholeInTitle;
+        QPointer<PetFinishedView> view = openFinished({bean(101001, name, 4, mDragon)});
+        QWidget *content = view->content();
+        auto *title = part<QLabel>(view, "labelTitle2");
+        checkSentence(plainText(title), QStringLiteral("恭喜 "), name, QStringLiteral(" 养成成功！"), whole);
+        QCOMPARE(title->toolTip(), whole ? QString() : name);
+        QCOMPARE(Screenshots::textFitFinding(title), QString());
+        const QRect titleRect(title->mapTo(content, QPoint()), title->size());
+        QVERIFY(content->rect().contains(titleRect));
+        QVERIFY(!titleRect.intersects(part<QToolButton>(view, "btnClose")->geometry()));
+        const int side = 16;
+        for (const char *piece : {"labelMessage", "btnLater", "btnAdoptNext"}) {
+            QWidget *w = part<QWidget>(view, piece);
+            const QRect r(w->mapTo(content, QPoint()), w->size());
+            QVERIFY2(r.left() >= side && r.right() < content->width() - side, piece);
+        }
+        QCOMPARE(Screenshots::textFitFinding(part<QLabel>(view, "labelMessage")), QString());
+        view->close();
+        QTRY_VERIFY(view.isNull());
+    }
 
     // Adopting on the first of two reports its student and shows the second; "稍后" on the second
     // reports closed() once and the overlay goes.

@@ -120,7 +120,7 @@ private Q_SLOTS:
     void levelUp()
     {
         QPointer<PetLevelUpView> view =
-            new PetLevelUpView(bean(101001, QStringLiteral("王子涵"), 8, 11), nullptr, 60000);
+            new PetLevelUpView(bean(101001, QStringLiteral("欧阳王子涵李浩然张三丰丰"), 8, 11), nullptr, 60000);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view, kWindowWaitMs));
         const QImage shot = shoot(QStringLiteral("levelup"));
@@ -135,7 +135,8 @@ private Q_SLOTS:
     {
         showPage();
         QPointer<PetFinishedView> view = new PetFinishedView(
-            {bean(101001, QStringLiteral("王子涵"), 8, 12), bean(101002, QStringLiteral("李浩然"), 8, 21)},
+            {bean(101001, QStringLiteral("Alexander王小明Christopher李浩然欧阳子涵"), 8, 12),
+             bean(101002, QStringLiteral("李浩然"), 8, 21)},
             mPage.get());
         view->setGeometry(0, 0, mPage->width(), mPage->height());
         view->show();
