@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -77,8 +78,11 @@ QString fileKey(int teacher, int groupId)
 // A stored number, also when it was written as text ("101"); `fallback` when it is neither.
 qint64 numberOf(const QJsonValue &value, qint64 fallback = 0)
 {
-    if (value.isDouble())
-        return qint64(value.toDouble());
+    if (value.isDouble()) {
+        // Past what a double holds exactly (or not finite), it names no id.
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) <= 9007199254740992.0 ? qint64(d) : fallback;
+    }
     bool ok = false;
     const qint64 n = value.toString().trimmed().toLongLong(&ok);
     return ok ? n : fallback;
@@ -559,12 +563,66 @@ int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
     return answering;
 }
 
+bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
+                                  QJsonArray *damaged)
+{
+    const QJsonObject document = JsonText::parse(bytes).object();
+    if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
+        !document.value(QStringLiteral("entries")).isArray())
+        return false;
+    for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject o = value.toObject();
+        StoredEntry s;
+        Entry &e = s.entry;
+        e.id = numberOf(o.value(QStringLiteral("id")));
+        e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
+        if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) || e.groupId <= 0) {
+            qWarning().noquote() << QStringLiteral("result upload entry of no id, route or class: ") +
+                                        QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact).left(300));
+            damaged->append(value);
+            continue;
+        }
+        e.teacher = teacher;
+        e.questionId = int(numberOf(o.value(QStringLiteral("questionId"))));
+        if (e.route == QuickQuestion) {
+            e.answerInfo = o.value(QStringLiteral("studentAnswerInfo")).toString();
+            e.course = o.value(QStringLiteral("course")).toString();
+            e.uploadTime = o.value(QStringLiteral("uploadTime")).toString();
+            e.rightAnswer = o.value(QStringLiteral("rightAnswer")).toString();
+            e.teacherSid = int(numberOf(o.value(QStringLiteral("teacherId"))));
+            e.lesson = int(numberOf(o.value(QStringLiteral("lesson"))));
+        } else {
+            s.answeringKey = o.value(QStringLiteral("answering")).toString();
+            s.recordId = int(numberOf(o.value(QStringLiteral("examRecordId")), -1));
+            e.examId = int(numberOf(o.value(QStringLiteral("examId"))));
+            e.lastRecordData = int(numberOf(o.value(QStringLiteral("lastRecordData"))));
+            for (const QJsonValue &a : o.value(QStringLiteral("answers")).toArray()) {
+                const QJsonObject ao = a.toObject();
+                StudentAnswer answer;
+                answer.sid = int(numberOf(ao.value(QStringLiteral("sid"))));
+                answer.answer = ao.value(QStringLiteral("answer")).toString();
+                answer.answerTime = int(numberOf(ao.value(QStringLiteral("answerTime"))));
+                e.answers.append(answer);
+            }
+        }
+        entries->append(s);
+    }
+    return true;
+}
+
+QByteArray ResultUploadLine::storedBytes(const QList<StoredEntry> &entries)
+{
+    QJsonArray array;
+    for (const StoredEntry &s : entries)
+        array.append(entryJson(s.entry, s.answeringKey, s.recordId));
+    return fileBytes(array);
+}
+
 void ResultUploadLine::save()
 {
-    QMap<QString, QJsonArray> files;
+    QMap<QString, QList<StoredEntry>> files;
     for (const Entry &e : qAsConst(mQueue))
-        files[fileKey(e.teacher, e.groupId)].append(
-            entryJson(e, answeringKey(e.answering), recordId(e.answering)));
+        files[fileKey(e.teacher, e.groupId)].append({e, answeringKey(e.answering), recordId(e.answering)});
 
     const QString dir = folder();
     if (!files.isEmpty() && !QDir().mkpath(dir)) {
@@ -572,7 +630,7 @@ void ResultUploadLine::save()
         tellNotStored(dir);
     }
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QByteArray bytes = fileBytes(it.value());
+        const QByteArray bytes = storedBytes(it.value());
         // Replaced whole: a program ended mid-write leaves the last complete file.
         QSaveFile file(dir + QLatin1Char('/') + it.key() + QStringLiteral(".json"));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -609,10 +667,11 @@ void ResultUploadLine::loadStored(int teacher)
             tellKeptAside();
             continue;
         }
-        const QJsonObject document = JsonText::parse(file.readAll()).object();
+        const QByteArray bytes = file.readAll();
         file.close();
-        if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
-            !document.value(QStringLiteral("entries")).isArray()) {
+        QList<StoredEntry> stored;
+        QJsonArray damaged;
+        if (!readStored(bytes, teacher, &stored, &damaged)) {
             qWarning().noquote() << QStringLiteral("result upload file of no known format kept aside: ") +
                                         file.fileName();
             keepFileAside(file.fileName());
@@ -622,45 +681,17 @@ void ResultUploadLine::loadStored(int teacher)
         const QString key = name.chopped(5);
         mFiles.insert(key);
         read = true;
-        QJsonArray damaged;
-        for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
-            const QJsonObject o = value.toObject();
-            Entry e;
-            e.id = numberOf(o.value(QStringLiteral("id")));
-            e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
-            if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) ||
-                e.groupId <= 0) {
-                qWarning().noquote().nospace()
-                    << "result upload entry of no id, route or class kept aside from " << file.fileName()
-                    << ": " << QJsonDocument(o).toJson(QJsonDocument::Compact).left(300);
-                damaged.append(value);
-                continue;
-            }
+        if (!damaged.isEmpty()) {
+            qWarning().noquote().nospace()
+                << "result upload entries of no id, route or class kept aside from " << file.fileName() << ": "
+                << damaged.size();
+        }
+        for (const StoredEntry &s : qAsConst(stored)) {
+            Entry e = s.entry;
             if (contains(e.id))
                 continue;
-            e.teacher = teacher;
-            e.questionId = int(numberOf(o.value(QStringLiteral("questionId"))));
-            if (e.route == QuickQuestion) {
-                e.answerInfo = o.value(QStringLiteral("studentAnswerInfo")).toString();
-                e.course = o.value(QStringLiteral("course")).toString();
-                e.uploadTime = o.value(QStringLiteral("uploadTime")).toString();
-                e.rightAnswer = o.value(QStringLiteral("rightAnswer")).toString();
-                e.teacherSid = int(numberOf(o.value(QStringLiteral("teacherId"))));
-                e.lesson = int(numberOf(o.value(QStringLiteral("lesson"))));
-            } else {
-                e.answering = answeringOfKey(o.value(QStringLiteral("answering")).toString(),
-                                             int(numberOf(o.value(QStringLiteral("examRecordId")), -1)));
-                e.examId = int(numberOf(o.value(QStringLiteral("examId"))));
-                e.lastRecordData = int(numberOf(o.value(QStringLiteral("lastRecordData"))));
-                for (const QJsonValue &a : o.value(QStringLiteral("answers")).toArray()) {
-                    const QJsonObject ao = a.toObject();
-                    StudentAnswer answer;
-                    answer.sid = int(numberOf(ao.value(QStringLiteral("sid"))));
-                    answer.answer = ao.value(QStringLiteral("answer")).toString();
-                    answer.answerTime = int(numberOf(ao.value(QStringLiteral("answerTime"))));
-                    e.answers.append(answer);
-                }
-            }
+            if (e.route != QuickQuestion)
+                e.answering = answeringOfKey(s.answeringKey, s.recordId);
             mLastId = qMax(mLastId, e.id);
             mQueue.append(e);
             ++added;

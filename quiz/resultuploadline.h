@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -118,6 +119,22 @@ public:
         // Set by the line: the handle enqueue() returned.
         qint64 id = 0;
     };
+
+    // One entry of a stored file: the entry (its teacher the file's), and for a class test's the
+    // key its answering was stored under and the record id stored with it (-1: none yet).
+    struct StoredEntry
+    {
+        Entry entry;
+        QString answeringKey;
+        int recordId = -1;
+    };
+    // Reads a stored file's text: false when it is of no known format. The entries that can be
+    // sent go to *entries in the file's order; those without an id, a route or a class go to
+    // *damaged as they stood. Numbers written as text and routes in another case are read as what
+    // they say.
+    static bool readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries, QJsonArray *damaged);
+    // The text a save writes for these entries.
+    static QByteArray storedBytes(const QList<StoredEntry> &entries);
 
     // The code of upload_result() and entry_result() for an entry kept aside: it has no teacher
     // or no class and is never sent.

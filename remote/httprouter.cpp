@@ -247,7 +247,7 @@ void HttpRouter::serveExamFile(HttpSession &session, const QString &path)
             path.startsWith(QLatin1Char('/')) ? pathInsideFolder(examFolder, path.mid(1), &why) : QString();
         if (file.isEmpty()) {
             qWarning().noquote() << QStringLiteral("exam file refused: %1 (%2)")
-                                        .arg(path, why.isEmpty() ? QStringLiteral("no path") : why);
+                                        .arg(logText(path), why.isEmpty() ? QStringLiteral("no path") : why);
         }
     }
     const QString echoText = echoOfBodyHead(session);
@@ -263,7 +263,7 @@ void HttpRouter::serveExamFile(HttpSession &session, const QString &path)
         return;
     }
     session.replyBytes(reader.readAll(), QStringLiteral("text/html; charset=UTF-8"), 200);
-    qInfo().noquote() << QStringLiteral("reply file: ") + file;
+    qInfo().noquote() << QStringLiteral("reply file: ") + logText(file);
 }
 
 void HttpRouter::handlePost(HttpSession &session, const QString &path)
@@ -398,13 +398,13 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
         if (total + bytes <= quota)
             break;
         if (!QFile::remove(file.absoluteFilePath())) {
-            qWarning().noquote() << QStringLiteral("upload quota: cannot remove %1").arg(file.absoluteFilePath());
+            qWarning().noquote() << QStringLiteral("upload quota: cannot remove %1").arg(logText(file.absoluteFilePath()));
             continue;
         }
         total -= file.size();
         qInfo().noquote() << QStringLiteral("upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
                                  .arg(quota)
-                                 .arg(file.absoluteFilePath())
+                                 .arg(logText(file.absoluteFilePath()))
                                  .arg(file.size());
     }
     if (total + bytes <= quota)
