@@ -174,16 +174,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Uploads land in the upload folders only, as plain files; the rest of the data directory
     // stays as it was.
     const QString uploads = rig.root + QStringLiteral("/files");
-    QStringList rest;
+    QStringList others;
     for (const QString &path : Rig::tree(rig.root)) {
         if (path != uploads && !path.startsWith(uploads + QLatin1Char('/'))) {
-            rest << path;
+            others << path;
             continue;
         }
         FUZZ_CHECK(!QFileInfo(path).isSymLink());
         FUZZ_CHECK(inside(uploads, path));
     }
-    FUZZ_CHECK(rest == rootBefore);
+    FUZZ_CHECK(others == rootBefore);
     FUZZ_CHECK(Rig::tree(rig.outside) == outsideBefore);
     QFile secret(rig.outside + QStringLiteral("/secret.txt"));
     FUZZ_CHECK(secret.open(QIODevice::ReadOnly) && secret.readAll() == kOutsideText);
