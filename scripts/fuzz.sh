@@ -121,6 +121,16 @@ run_target() { # run_target <target> <seconds>
     sed "s/^/$t /"
 }
 
+# The seconds a target gets in CI's short run: fuzz_cloudrecords asks the fake platform over
+# loopback for every input (about 40 inputs a second, against thousands for the in-process
+# targets), so it gets six slots to try a useful number of inputs.
+slot() { # slot <target> <seconds>
+  case $1 in
+    fuzz_cloudrecords) echo $(($2 * 6)) ;;
+    *) echo "$2" ;;
+  esac
+}
+
 run_tests() {
   build_targets "${READER_TESTS[@]}"
   local regex
@@ -143,7 +153,7 @@ case $what in
   ci)
     run_tests
     build_targets "${TARGETS[@]}"
-    for t in "${TARGETS[@]}"; do run_target "$t" "${2:-20}"; done ;;
+    for t in "${TARGETS[@]}"; do run_target "$t" "$(slot "$t" "${2:-20}")"; done ;;
   all)
     build_targets "${TARGETS[@]}"
     export -f run_target make_seeds seed
