@@ -128,8 +128,8 @@ void DisplayWindow::buildWidgets()
     auto *closeButton = new QPushButton(QStringLiteral("X"), mClosePanel);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setGeometry(scaledInt(25), scaledInt(25), scaledInt(50), scaledInt(50));
-    closeButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; font: %1px Microsoft Yahei;}").arg(scaledFontPixelSize(30)));
+    closeButton->setStyleSheet(QStringLiteral("QPushButton { color: white; font: %1px Microsoft Yahei;}")
+                                   .arg(scaledFontPixelSize(30)));
     connect(closeButton, &QPushButton::clicked, this, &DisplayWindow::onClose);
 
     auto *logo = new QLabel(this);
@@ -163,14 +163,16 @@ void DisplayWindow::loadRedflags()
     }
 
     const QString pictures = folder + QStringLiteral("/redflag");
-    const int columns = redflagColumnCount(mRedflagLayer->width(), scaledInt(kRedflagCardWidth), scaledInt(10));
+    const int columns =
+        redflagColumnCount(mRedflagLayer->width(), scaledInt(kRedflagCardWidth), scaledInt(10));
     for (int i = 0; i < entries.size(); ++i) {
         const BoardEntry &entry = entries.at(i);
         QString why;
         // A name that would leave the picture folder gets its caption without a picture.
         const QString path = boardFilePath(pictures, entry.url, &why);
         if (path.isEmpty())
-            qWarning().noquote() << QStringLiteral("redflag picture name refused (%1): %2").arg(why, entry.url);
+            qWarning().noquote()
+                << QStringLiteral("redflag picture name refused (%1): %2").arg(why, entry.url);
         else
             qInfo().noquote() << path;
         mRedflagGrid->addWidget(new RedflagWidget(path, entry.type, mRedflagLayer), i / columns, i % columns);
@@ -178,7 +180,10 @@ void DisplayWindow::loadRedflags()
     // Keeps the cards at the top of the screen.
     const int rowsUsed = (entries.size() + columns - 1) / columns;
     mRedflagGrid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), rowsUsed, 0);
-    mSwitchTimer.start();
+    if (mChoice)
+        mSwitchWasActive = true;
+    else
+        mSwitchTimer.start();
 }
 
 int DisplayWindow::redflagColumnCount(int layerWidth, int cardWidth, int margin)
@@ -224,6 +229,10 @@ void DisplayWindow::updateData()
 
 void DisplayWindow::onUpdteDisplay()
 {
+    if (mChoice) {
+        mAdvancePending = true;
+        return;
+    }
     mFailedInRow = mPlayer->lastItemFailed() ? mFailedInRow + 1 : 0;
     ++index;
     if (index >= cards.size())
@@ -256,6 +265,13 @@ void DisplayWindow::mouseReleaseEvent(QMouseEvent *)
 
 void DisplayWindow::onClose()
 {
+    // A second press of the close button brings the open choice forward rather than stacking
+    // another one.
+    if (mChoice) {
+        mChoice->raise();
+        mChoice->activateWindow();
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("请选择"),
                                 QMessageBox::NoButton, this);
     mPlayLaterButton = box->addButton(QMessageBox::Yes);
@@ -270,7 +286,43 @@ void DisplayWindow::onClose()
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint |
                         Qt::WindowStaysOnTopHint);
     connect(box, &QMessageBox::buttonClicked, this, &DisplayWindow::onCloseButtonClicked);
+    // Resumed after the choice has been handled: a choice closes the board, and a board that
+    // closes starts nothing.
+    connect(box, &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, &DisplayWindow::resumeRotation); });
+    mChoice = box;
+    pauseRotation();
     box->show();
+}
+
+void DisplayWindow::pauseRotation()
+{
+    mPlayer->pause();
+    mSwitchWasActive = mSwitchTimer.isActive();
+    mSwitchTimer.stop();
+    mRetryWasActive = mRetryTimer.isActive();
+    mRetryTimer.stop();
+    qInfo() << "board paused for the close choice";
+}
+
+void DisplayWindow::resumeRotation()
+{
+    if (mChoice && mChoice->isVisible())
+        return;
+    mChoice = nullptr;
+    if (!isVisible())
+        return;
+    qInfo() << "board goes on";
+    mPlayer->resume();
+    if (mSwitchWasActive)
+        mSwitchTimer.start();
+    // The pause before another try starts afresh.
+    if (mRetryWasActive)
+        mRetryTimer.start();
+    if (mAdvancePending) {
+        mAdvancePending = false;
+        onUpdteDisplay();
+    }
 }
 
 void DisplayWindow::onCloseButtonClicked(QAbstractButton *buttonClicked)

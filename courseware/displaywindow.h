@@ -3,6 +3,7 @@
 #include "courseware/teachercard.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
     void setRetryPause(int ms) { mRetryTimer.setInterval(ms); }
     const QTimer &switchTimer() const { return mSwitchTimer; }
     const QTimer &retryTimer() const { return mRetryTimer; }
+    // The close choice ("请选择") while it is open; the board stands still meanwhile.
+    QMessageBox *closeChoice() const { return mChoice; }
 
 Q_SIGNALS:
     // The viewer's close choice: 0 play the board again in three minutes, 1 not again this break.
@@ -62,6 +65,10 @@ private:
     void loadCards();
     void loadRedflags();
     void playCurrent();
+    // While the close choice is open nothing moves: no next card (a video card's player would
+    // cover the choice), no honour roll coming or going, no retry.
+    void pauseRotation();
+    void resumeRotation();
 
     QList<TeacherCard> cards;
     int index = 0;
@@ -70,6 +77,11 @@ private:
 
     QPointer<QAbstractButton> mPlayLaterButton;
     QPointer<QAbstractButton> mNotAgainButton;
+    QPointer<QMessageBox> mChoice;
+    bool mSwitchWasActive = false;
+    bool mRetryWasActive = false;
+    // An item ended while the choice was open: the next one starts when it closes.
+    bool mAdvancePending = false;
     QTimer mSwitchTimer;
     QTimer mRetryTimer;
 

@@ -1,10 +1,12 @@
 #include "courseware/htmlviewer.h"
 
+#include "cloud/platmgr.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
 
 #include <QDebug>
 #include <QLabel>
+#include <QNetworkCookie>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,7 +77,18 @@ void HtmlViewer::loadUrl(const QString &path)
     mLoaded = false;
     qInfo().noquote() << QStringLiteral("loadUrl: ") + path;
     if (mView) {
-        mView->load(urlFor(path));
+        const QUrl url = urlFor(path);
+        // A page of the platform itself (the question bank's paper in a class test) shows what
+        // the teacher's session may see: the session's cookies go along, as with the paper's
+        // preview. The cloud client hands them out only for the platform's scheme, host and port;
+        // any other address gets none. The values stay out of the log.
+        if (!url.isLocalFile()) {
+            const QList<QNetworkCookie> cookies = PlatMgr::instance()->cookies_for_url(url);
+            qInfo().nospace() << "cookies count: " << cookies.size();
+            if (!cookies.isEmpty())
+                mView->setCookies(cookies, url);
+        }
+        mView->load(url);
     } else {
         // Nothing will ever load: a question asked for must not wait for it forever.
         onLoadFinished(false);

@@ -22,6 +22,14 @@ OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageW
     connect(&mDisplayTimer, &QTimer::timeout, this, &OrvixPlayer::onDisplayTimeout);
 }
 
+// A video player still running is ended with its process, which then reports its end: not to
+// this player, which is half gone by then, nor to the board.
+OrvixPlayer::~OrvixPlayer()
+{
+    for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
+        disconnect(process, nullptr, this, nullptr);
+}
+
 bool OrvixPlayer::isPicture(const QString &path)
 {
     for (const char *suffix : {"PNG", "JPG", "JPEG", "BMP", "GIF"}) {
@@ -39,6 +47,9 @@ QString OrvixPlayer::videoPlayerProgram()
 void OrvixPlayer::play(const TeacherCard &card)
 {
     mLastItemFailed = false;
+    // The item before is over, whatever time it had left.
+    mDisplayTimer.stop();
+    mPausedRemainingMs = -1;
     if (!isPicture(card.photo)) {
         startVideo(card.photo);
         return;
@@ -63,7 +74,29 @@ void OrvixPlayer::play(const TeacherCard &card)
             self->mUnshowable.insert(photo, qMakePair(version, self->mPicture->message()));
         });
     }
-    mDisplayTimer.start(card.duration * mSecondMs);
+    if (mPaused)
+        mPausedRemainingMs = card.duration * mSecondMs;
+    else
+        mDisplayTimer.start(card.duration * mSecondMs);
+}
+
+void OrvixPlayer::pause()
+{
+    if (mPaused)
+        return;
+    mPaused = true;
+    mPausedRemainingMs = mDisplayTimer.isActive() ? qMax(0, mDisplayTimer.remainingTime()) : -1;
+    mDisplayTimer.stop();
+}
+
+void OrvixPlayer::resume()
+{
+    if (!mPaused)
+        return;
+    mPaused = false;
+    if (mPausedRemainingMs >= 0)
+        mDisplayTimer.start(mPausedRemainingMs);
+    mPausedRemainingMs = -1;
 }
 
 QString OrvixPlayer::fileVersion(const QString &path)

@@ -18,6 +18,7 @@ class OrvixPlayer : public QWidget
     Q_OBJECT
 public:
     explicit OrvixPlayer(QWidget *parent = nullptr);
+    ~OrvixPlayer() override;
 
     // Starts the card's media (`photo` is the local file, `duration` the seconds of a picture)
     // and returns at once.
@@ -35,6 +36,11 @@ public:
     // The length of one second of a picture's duration; tests shorten it.
     void setSecondLength(int ms) { mSecondMs = ms; }
     const QTimer &displayTimer() const { return mDisplayTimer; }
+    // Holds the picture on screen (its time stops running) until resume(), which gives it the
+    // time it had left. A video already playing goes on in its own program.
+    void pause();
+    void resume();
+    bool isPaused() const { return mPaused; }
     // Whether the picture was found unshowable before and the file has not changed since: it is
     // then not decoded again, its message is shown at once.
     bool isKnownUnshowable(const QString &path) const;
@@ -66,5 +72,8 @@ private:
     QTimer mDisplayTimer;
     QProcess *mProcess = nullptr;
     int mSecondMs = 1000;
+    bool mPaused = false;
+    // The picture's time left when paused; -1 when no picture was running.
+    int mPausedRemainingMs = -1;
     bool mLastItemFailed = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/webview/sslpage.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
@@ -41,8 +42,23 @@ EngineWebPageView::~EngineWebPageView()
 void EngineWebPageView::setCookies(const QList<QNetworkCookie> &cookies, const QUrl &url)
 {
     QWebEngineCookieStore *store = mPage->profile()->cookieStore();
-    for (const QNetworkCookie &cookie : cookies)
+    if (mPendingCookies.isEmpty() && !cookies.isEmpty()) {
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, mView,
+                         [this](const QNetworkCookie &added) {
+                             mPendingCookies.removeAll(qMakePair(added.name(), added.value()));
+                             if (!mPendingCookies.isEmpty())
+                                 return;
+                             if (mDeferredLoad.isValid())
+                                 loadDeferred();
+                             else
+                                 QObject::disconnect(mPage->profile()->cookieStore(),
+                                                     &QWebEngineCookieStore::cookieAdded, mView, nullptr);
+                         });
+    }
+    for (const QNetworkCookie &cookie : cookies) {
+        mPendingCookies.append(qMakePair(cookie.name(), cookie.value()));
         store->setCookie(cookie, url);
+    }
 }
 
 void EngineWebPageView::publish(const QString &name, QObject *object)
@@ -51,6 +67,29 @@ void EngineWebPageView::publish(const QString &name, QObject *object)
 }
 
 void EngineWebPageView::load(const QUrl &url)
+{
+    if (mPendingCookies.isEmpty()) {
+        loadNow(url);
+        return;
+    }
+    const bool waiting = mDeferredLoad.isValid();
+    mDeferredLoad = url;
+    if (!waiting)
+        QTimer::singleShot(2000, mView, [this] { loadDeferred(); });
+}
+
+void EngineWebPageView::loadDeferred()
+{
+    if (!mDeferredLoad.isValid())
+        return;
+    const QUrl url = mDeferredLoad;
+    mDeferredLoad = QUrl();
+    mPendingCookies.clear();
+    QObject::disconnect(mPage->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, mView, nullptr);
+    loadNow(url);
+}
+
+void EngineWebPageView::loadNow(const QUrl &url)
 {
     // A local file is shown under the local page scheme, which gives it its folder's policy; a
     // file that is not there loads as given, into the engine's error page.

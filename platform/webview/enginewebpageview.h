@@ -2,13 +2,17 @@
 
 #include "platform/webpageview.h"
 
+#include <QPair>
+
 class QWebChannel;
 class QWebEngineView;
 class SslPage;
 
 // A page view on Qt WebEngine: the engine's view (named "webView") over an `SslPage` with a web
 // channel, filling the widget. The page uses the engine's default profile, so cookies set here
-// are what the page is asked for with.
+// are what the page is asked for with. The store takes cookies on another thread: a load asked
+// for while cookies handed over have not reached the store yet waits for them (two seconds at
+// most), so the first request of the page carries them.
 class EngineWebPageView : public WebPageView
 {
 public:
@@ -24,9 +28,16 @@ public:
     void setLoadFinishedHandler(std::function<void(bool)> handler) override;
 
 private:
+    void loadNow(const QUrl &url);
+    void loadDeferred();
+
     QWebEngineView *mView;
     SslPage *mPage;
     QWebChannel *mChannel;
     std::function<void(int)> mOnProgress;
     std::function<void(bool)> mOnFinished;
+    // Cookies handed over and not yet seen in the store (name and value), and the load waiting
+    // for them.
+    QList<QPair<QByteArray, QByteArray>> mPendingCookies;
+    QUrl mDeferredLoad;
 };

@@ -94,7 +94,8 @@ private:
     QMessageBox *openCloseDialog(DisplayWindow *board)
     {
         QMessageBox *seen = nullptr;
-        auto grab = connect(mBoxes.get(), &MessageBoxWatcher::boxShown, this, [&](QMessageBox *box) { seen = box; });
+        auto grab =
+            connect(mBoxes.get(), &MessageBoxWatcher::boxShown, this, [&](QMessageBox *box) { seen = box; });
         board->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
         const bool shown = QTest::qWaitFor([&] { return seen != nullptr; }, 5000);
         disconnect(grab);
@@ -160,9 +161,9 @@ private Q_SLOTS:
         QCOMPARE(labelText(board, "lessonLabel"), QStringLiteral("王丽的课"));
         QCOMPARE(labelText(board, "titleLabel"), QStringLiteral("班主任"));
         QCOMPARE(labelText(board, "textLabel"), QStringLiteral("王丽 的寄语"));
-        QCOMPARE(playedNames(board, 5), (QStringList{QStringLiteral("王丽"), QStringLiteral("赵强"),
-                                                     QStringLiteral("孙敏"), QStringLiteral("王丽"),
-                                                     QStringLiteral("赵强")}));
+        QCOMPARE(playedNames(board, 5),
+                 (QStringList{QStringLiteral("王丽"), QStringLiteral("赵强"), QStringLiteral("孙敏"),
+                              QStringLiteral("王丽"), QStringLiteral("赵强")}));
     }
 
     // A lesson end while the board shows restarts nothing.
@@ -264,7 +265,9 @@ private Q_SLOTS:
         board->startDisplay();
         board->onTimeoutForSwitchRedflag();
         QVERIFY(board->findChild<QWidget *>(QStringLiteral("redflagLayer"))->isVisible());
-        QCOMPARE(board->findChild<QWidget *>(QStringLiteral("redflagLayer"))->findChildren<RedflagWidget *>().size(),
+        QCOMPARE(board->findChild<QWidget *>(QStringLiteral("redflagLayer"))
+                     ->findChildren<RedflagWidget *>()
+                     .size(),
                  0);
     }
 
@@ -291,7 +294,8 @@ private Q_SLOTS:
         board->startDisplay();
         auto *panel = board->findChild<QWidget *>(QStringLiteral("closePanel"));
         QVERIFY(!panel->isVisible());
-        QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, QPoint(board->width() / 2, board->height() / 3));
+        QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(board->width() / 2, board->height() / 3));
         QVERIFY(panel->isVisible());
         // On a text label and on an honour-roll card: they leave the click to the board.
         auto *text = board->findChild<QLabel *>(QStringLiteral("nameLabel"));
@@ -355,6 +359,54 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!mBoard, kWaitMs);
         QCOMPARE(rolesOf(next), roles);
+    }
+
+    // While the close choice is open the board stands still: the picture's time (seconds of
+    // kSecondMs here) stops, the honour roll neither comes nor goes, an item that ends meanwhile
+    // starts no next one, and the video card after the picture (whose full-screen player would
+    // cover the choice) does not start. A second press of the close button opens no second
+    // choice. Closed without a choice, the board goes on with the time the picture had left.
+    void closeChoicePausesRotation()
+    {
+        useFakePlayer("0");
+        QVERIFY(writeCards({card(QStringLiteral("图片"), QStringLiteral("p.png"), 5),
+                            card(QStringLiteral("视频"), QStringLiteral("clip.mp4"))}));
+        QVERIFY(writeRedflags({QStringLiteral("卫生")}));
+        DisplayWindow *board = makeBoard();
+        board->setSwitchInterval(kSecondMs);
+        QSignalSpy next(board, &DisplayWindow::next_display);
+        QCOMPARE(board->startDisplay(), 2);
+        QTest::mouseClick(board, Qt::LeftButton);
+        mBoxes->setAnswering(false);
+        QPointer<QMessageBox> box = openCloseDialog(board);
+        QVERIFY(box);
+        QCOMPARE(board->closeChoice(), box.data());
+        QVERIFY(board->player()->isPaused());
+        QVERIFY(!board->player()->displayTimer().isActive());
+        QVERIFY(!board->switchTimer().isActive());
+        auto *roll = board->findChild<QWidget *>(QStringLiteral("redflagLayer"));
+        const bool rollShown = roll->isVisible();
+
+        // Twice the picture's time and many honour-roll periods: nothing moves.
+        QTest::qWait(10 * kSecondMs);
+        board->onUpdteDisplay();
+        QCOMPARE(board->currentIndex(), 0);
+        QCOMPARE(labelText(board, "nameLabel"), QStringLiteral("图片"));
+        QCOMPARE(roll->isVisible(), rollShown);
+        QVERIFY(!QFile::exists(program() + QStringLiteral(".args")));
+        QVERIFY(box->isVisible());
+
+        board->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(board->findChildren<QMessageBox *>().size(), 1);
+
+        box->close();
+        QTRY_VERIFY(!board->player()->isPaused());
+        QVERIFY(!board->closeChoice());
+        QVERIFY(board->switchTimer().isActive());
+        // The item that ended while the choice was open hands over to the next one now.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program() + QStringLiteral(".args")), kWaitMs);
+        QCOMPARE(next.size(), 0);
+        QVERIFY(mBoard && mBoard->isVisible());
     }
 
     // The viewer's choice in the video player: 1 is "again in three minutes", anything else
@@ -446,7 +498,8 @@ private Q_SLOTS:
     {
         QVERIFY(QFile::copy(QStringLiteral(VIDEOPLAYER_PROGRAM), program()));
         QVERIFY(QDir().mkpath(boardFolder() + QStringLiteral("/imgs")));
-        const QString clip = TestClips::make(boardFolder() + QStringLiteral("/imgs"), QStringLiteral("clip.mp4"), 1.0);
+        const QString clip =
+            TestClips::make(boardFolder() + QStringLiteral("/imgs"), QStringLiteral("clip.mp4"), 1.0);
         QVERIFY(!clip.isEmpty());
         QVERIFY(writeCards({card(QStringLiteral("视频"), QStringLiteral("clip.mp4")),
                             card(QStringLiteral("图片"), QStringLiteral("p.png"), 1000)}));

@@ -3,12 +3,20 @@
 #include "../roster/rostercloud.h"
 
 #include "cloud/examapi.h"
+#include "cloud/tikuexam.h"
+#include "courseware/htmlviewer.h"
 #include "logcapture.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
 #include "quiz/examlistwindow.h"
 #include "quiz/exampreviewer.h"
+#include "quiz/examprocessor.h"
+#include "quiz/examquestionlistbase.h"
+#include "quiz/examstartwindow.h"
+#include "quiz/texamfloatwindow.h"
 #include "quiz/tikupageaddress.h"
+#include "remote/remotefeatures.h"
+#include "shell/featureregistry.h"
 #include "testwaits.h"
 
 #include <QApplication>
@@ -67,6 +75,7 @@ class TestExamPreviewer : public QObject
 private:
     std::unique_ptr<RosterCloud> mCloud;
     std::unique_ptr<LogCapture> mLog;
+    TikuExam mExam;
 
     FakePlatform &platform() { return mCloud->platform(); }
 
@@ -90,6 +99,15 @@ private:
             QTRY_COMPARE_WITH_TIMEOUT(previewer->findChild<QProgressBar *>()->value(), 100, 30000);
         }();
         return previewer;
+    }
+
+    static void sessionRows()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("cookies");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("platform address") << "127.0.0.1" << QStringList{"JSESSIONID", "tikuView"} << "已登录";
+        QTest::newRow("another host") << "localhost" << QStringList() << "未登录";
     }
 
     QString pageUrl(const QString &host, int examId) const
@@ -132,6 +150,20 @@ private Q_SLOTS:
         QVERIFY(basicInfo.wait(15000));
         QCOMPARE(
             PlatMgr::instance()->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001))).size(), 2);
+
+        // The paper of a running class test, shown by the phone remote's executor as in the program.
+        QSignalSpy detailed(ExamApi::instance(), &ExamApi::get_tiku_exam_detail_result);
+        QSignalSpy listed(ExamApi::instance(), &ExamApi::get_tiku_exam_list_result);
+        ExamApi::instance()->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
+        QVERIFY(listed.wait(15000));
+        ExamApi::instance()->get_tiku_exam_detail(8001);
+        QVERIFY(detailed.wait(15000));
+        for (const TikuExam &exam : ExamApi::instance()->tikuExams()) {
+            if (exam.id == 8001)
+                mExam = exam;
+        }
+        QVERIFY(!mExam.questions.isEmpty());
+        RemoteFeatures::install(*FeatureRegistry::instance());
     }
 
     void cleanupTestCase()
@@ -146,16 +178,44 @@ private Q_SLOTS:
         mLog->clear();
     }
 
+    // Runs before any preview: the web engine's cookie store is the program's, shared by every page.
+    // A running question-bank class test shows its paper with the platform session too (the
+    // paper is shown through the phone remote's executor, not the preview): the platform's own
+    // address gets every cookie of the session, another host none.
+    void runningTestPaperGetsSession_data() { sessionRows(); }
+
+    void runningTestPaperGetsSession()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, cookies);
+        QFETCH(QString, shown);
+        TikuExam exam = mExam;
+        exam.tikuExamUrl = pageUrl(host, 8001);
+        QPointer<ExamProcessor> processor = new ExamProcessor(exam, ExamRecord());
+        processor->start(100);
+        QVERIFY(processor->controlWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!platform().requests(FakePlatform::Platform, kPage).isEmpty(), 30000);
+        const FakePlatform::Request request = platform().last(FakePlatform::Platform, kPage);
+        QCOMPARE(request.cookies.keys(), cookies);
+        QPointer<HtmlViewer> viewer;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *html = qobject_cast<HtmlViewer *>(window))
+                viewer = html;
+        }
+        QVERIFY(viewer && viewer->view());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), 30000);
+        QCOMPARE(evaluate(viewer->view(), QStringLiteral("document.getElementById('session').innerText"))
+                     .toString(),
+                 shown);
+        QVERIFY(mLog->contains(QStringLiteral("cookies count: %1").arg(cookies.size())));
+        processor->onExit();
+        QTRY_VERIFY(!processor);
+        QTRY_VERIFY(!viewer);
+    }
+
     // The page is asked for with every cookie of the platform session for its address, and an
     // address the session does not cover goes without.
-    void pageGetsSession_data()
-    {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QStringList>("cookies");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("platform address") << "127.0.0.1" << QStringList{"JSESSIONID", "tikuView"} << "已登录";
-        QTest::newRow("another host") << "localhost" << QStringList() << "未登录";
-    }
+    void pageGetsSession_data() { sessionRows(); }
 
     void pageGetsSession()
     {
