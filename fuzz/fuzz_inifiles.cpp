@@ -17,17 +17,9 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fuzzkit::fail("a settings file could not be written", __FILE__, __LINE__);
-    file.write(text);
-}
-
 void serverIni(const TestEnv &env, const QByteArray &text)
 {
-    writeFile(env.appFile(QStringLiteral("server.ini")), text);
+    fuzzkit::writeFile(env.appFile(QStringLiteral("server.ini")), text);
     using namespace ServerConfig;
     for (const Key &key : {kPhoneMaxBodyBytes, kPhoneMaxConnectionsPerPeer, kPhoneMaxConnections, kReplyMaxBytes,
                            kUnzipMaxTotalBytes, kUnzipMaxEntries, kUnzipMaxRatio, kReportFtpPort})
@@ -42,7 +34,7 @@ void serverIni(const TestEnv &env, const QByteArray &text)
 
 void stationConf(const TestEnv &env, const QByteArray &text)
 {
-    writeFile(env.dataFile(QStringLiteral("r2208.conf")), text);
+    fuzzkit::writeFile(env.dataFile(QStringLiteral("r2208.conf")), text);
     StationConfig::deviceType();
     StationConfig::deviceAddress();
     StationConfig::deviceName();
@@ -52,14 +44,14 @@ void stationConf(const TestEnv &env, const QByteArray &text)
 
 void logSetting(const TestEnv &env, const QByteArray &text)
 {
-    writeFile(env.appFile(QStringLiteral("log_setting.ini")), text);
+    fuzzkit::writeFile(env.appFile(QStringLiteral("log_setting.ini")), text);
     readLogLevel();
 }
 
 void electItems(const TestEnv &env, const QByteArray &text)
 {
     const QString path = env.appFile(QStringLiteral("elect_items.ini"));
-    writeFile(path, text);
+    fuzzkit::writeFile(path, text);
     const ElectItemsFile::Content content = ElectItemsFile::read(path);
     FUZZ_CHECK(content.maxItems >= 0);
     for (const ElectItemGroup &group : content.groups) {

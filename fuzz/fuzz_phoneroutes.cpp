@@ -41,13 +41,6 @@ void takeMessages(QtMsgType, const QMessageLogContext &, const QString &text)
         gServed << text.mid(served.size());
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        fuzzkit::fail("a file of the data directory could not be written", __FILE__, __LINE__);
-}
-
 struct Rig
 {
     QTemporaryDir base;
@@ -65,10 +58,10 @@ struct Rig
         outside = base.path() + QStringLiteral("/outside");
         QDir().mkpath(root + QStringLiteral("/exam/sub"));
         QDir().mkpath(outside);
-        writeFile(root + QStringLiteral("/exam/paper.html"), "<p>1+1=?</p>");
-        writeFile(root + QStringLiteral("/exam/sub/q.html"), "<p>2</p>");
-        writeFile(outside + QStringLiteral("/secret.txt"), kOutsideText);
-        writeFile(root + QStringLiteral("/settings.ini"), "[a]\nb=1\n");
+        fuzzkit::writeFile(root + QStringLiteral("/exam/paper.html"), "<p>1+1=?</p>");
+        fuzzkit::writeFile(root + QStringLiteral("/exam/sub/q.html"), "<p>2</p>");
+        fuzzkit::writeFile(outside + QStringLiteral("/secret.txt"), kOutsideText);
+        fuzzkit::writeFile(root + QStringLiteral("/settings.ini"), "[a]\nb=1\n");
         QFile::link(outside + QStringLiteral("/secret.txt"), root + QStringLiteral("/exam/link.html"));
         QFile::link(outside, root + QStringLiteral("/exam/out"));
 

@@ -21,14 +21,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        fuzzkit::fail("a file of the rig could not be written", __FILE__, __LINE__);
-}
-
 // Every path below `folder` with its kind and content, links as their targets.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
@@ -63,10 +55,10 @@ struct Rig
 
     Rig()
     {
-        writeFile(inst() + QStringLiteral("/Answer"), "old program");
-        writeFile(inst() + QStringLiteral("/data/a.txt"), "old a");
-        writeFile(inst() + QStringLiteral("/updater/Updater"), "installer");
-        writeFile(outside() + QStringLiteral("/keep.txt"), "not the installation's");
+        fuzzkit::writeFile(inst() + QStringLiteral("/Answer"), "old program");
+        fuzzkit::writeFile(inst() + QStringLiteral("/data/a.txt"), "old a");
+        fuzzkit::writeFile(inst() + QStringLiteral("/updater/Updater"), "installer");
+        fuzzkit::writeFile(outside() + QStringLiteral("/keep.txt"), "not the installation's");
         QDir().mkpath(backups());
     }
 };
@@ -90,7 +82,7 @@ void archive(const QByteArray &bytes)
 {
     Rig rig;
     const QString zip = rig.dir.path() + QStringLiteral("/update.zip");
-    writeFile(zip, bytes);
+    fuzzkit::writeFile(zip, bytes);
     const QMap<QString, QByteArray> before = snapshot(rig.inst());
     const QMap<QString, QByteArray> outside = snapshot(rig.outside());
     const bool ok = update(rig, zip);
@@ -116,7 +108,7 @@ void marker(const QByteArray &text)
 {
     Rig rig;
     const QString root = QFileInfo(rig.inst()).canonicalFilePath();
-    writeFile(InstallPaths::markerFile(root), text);
+    fuzzkit::writeFile(InstallPaths::markerFile(root), text);
     const QMap<QString, QByteArray> outside = snapshot(rig.outside());
     const UpdateJournal::Contents contents = UpdateJournal::read(InstallPaths::markerFile(root));
     UpdateThread thread;

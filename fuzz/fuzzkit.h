@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <cstdint>
@@ -37,6 +40,16 @@ template <class App = QCoreApplication> App &application()
 {
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", what, file, line);
     std::abort();
+}
+
+// Writes the file whole, making its folder; stops the run when it cannot (the rig is broken, not
+// the reader).
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        fail("a file of the rig could not be written", __FILE__, __LINE__);
 }
 
 // The input split into chunks of 1 to 64 bytes whose sizes follow from `seed`; seed 0 keeps the
