@@ -15,6 +15,10 @@ class GroupResultWindow2 : public BaseWindow
 {
     Q_OBJECT
 public:
+    // The size at a scale of 1 (1920 pixels wide); the window is laid out at the screen's scale.
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 560;
+
     explicit GroupResultWindow2(QWidget *parent = nullptr);
 
     // Teams all known already: each goes to the chart with the type as mode, and the window's

@@ -17,6 +17,10 @@ class ResultListWindow : public BaseWindow
 {
     Q_OBJECT
 public:
+    // The size at a scale of 1 (1920 pixels wide); the window is laid out at the screen's scale.
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 750;
+
     explicit ResultListWindow(bool withCloseButton, QWidget *parent = nullptr);
 
     // Fills the list with the students of this answer ("noanswer", "other", "Y", "N" or the

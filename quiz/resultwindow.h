@@ -46,10 +46,11 @@ public:
     // The size of one answer's group, 0 when nobody gave it.
     static int groupSize(const AnswerStatistics &statistics, const QString &answer);
 
-protected:
     // The design size every child is laid out at; the window scales them from there.
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 400;
+
+protected:
 
     // Scales the background, then the subclass's children by the same factors.
     void resizeEvent(QResizeEvent *event) override;

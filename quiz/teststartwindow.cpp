@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kStartWidth = 560;
-constexpr int kStartHeight = 300;
+constexpr int kStartWidth = TestStartWindow::kWidth;
+constexpr int kStartHeight = TestStartWindow::kHeight;
 constexpr int kWarningSecond = 5;
 
 template <typename Item> Item *startWindowItem(Item *item, int x, int y, int w, int h)

@@ -18,6 +18,10 @@ class TestStartWindow : public BaseWindow
 {
     Q_OBJECT
 public:
+    // The size at a scale of 1 (1920 pixels wide); the window is laid out at the screen's scale.
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 300;
+
     explicit TestStartWindow(QWidget *parent = nullptr);
     ~TestStartWindow() override;
 

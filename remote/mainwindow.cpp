@@ -5,6 +5,7 @@
 #include "foundation/datadir.h"
 #include "foundation/modalquestion.h"
 #include "foundation/pathguard.h"
+#include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
@@ -13,6 +14,7 @@
 #include "quiz/judgeresultwindow.h"
 #include "quiz/multiplechoiceresultwindow.h"
 #include "quiz/resultlistwindow.h"
+#include "quiz/resultwindow.h"
 #include "quiz/teaminfoparser.h"
 #include "quiz/teststartwindow.h"
 #include "remote/devicefindserver.h"
@@ -452,9 +454,21 @@ QSize MainWindow::availableSize() const
     return QSize(settings->screenWidth(), settings->usableScreenHeight());
 }
 
-void MainWindow::moveRightAnchored(QWidget *window) const
+PhoneWindowPlacement::Layout MainWindow::phoneLayout() const
 {
-    window->move(PhoneWindowPlacement::rightAnchored(availableSize(), mFloatWindow->y(), window->size()));
+    PhoneWindowPlacement::Sizes sizes;
+    sizes.start = scaledSize(QSize(TestStartWindow::kWidth, TestStartWindow::kHeight));
+    sizes.result = scaledSize(QSize(ResultWindow::kWidth, ResultWindow::kHeight));
+    sizes.teams = scaledSize(QSize(GroupResultWindow2::kWidth, GroupResultWindow2::kHeight));
+    sizes.list = scaledSize(QSize(ResultListWindow::kWidth, ResultListWindow::kHeight));
+    sizes.badge = scaledSize(QSize(BadgeWindow::kWidth, BadgeWindow::kHeight));
+    return PhoneWindowPlacement::arrange(availableSize(), mFloatWindow->y(), sizes);
+}
+
+void MainWindow::place(BaseWindow *window, const QRect &area)
+{
+    // Also where a restore from full-screen mode returns to; the window scales its content.
+    window->setBaseGeometry(area.x(), area.y(), area.width(), area.height());
 }
 
 void MainWindow::onTestStart(QString type)
@@ -470,12 +484,12 @@ void MainWindow::onTestStart(QString type)
         }
         mGroupStartWindow->setAnswerCount(0);
         mGroupStartWindow->startTest(type, true, 0);
-        moveRightAnchored(mGroupStartWindow);
+        place(mGroupStartWindow, phoneLayout().start);
     } else {
         closeHubSlot(mGroupStartWindow);
         if (!mTestStartWindow) {
             mTestStartWindow = new TestStartWindow;
-            moveRightAnchored(mTestStartWindow);
+            place(mTestStartWindow, phoneLayout().start);
             mTestStartWindow->setTotalCount(rosterSize());
         }
         mTestStartWindow->setAnswerCount(0);
@@ -543,7 +557,7 @@ void MainWindow::onShowResultView(QString view)
         return;
     mResultWindow = window;
     window->setStudentCount(rosterSize());
-    moveRightAnchored(window);
+    place(window, phoneLayout().result);
     // The groups are made again from the answers as they stand, so that the view never shows
     // the counts of an earlier question (none at all before the first answer).
     mAnswerStatistics.groupByAnswer(mQuestionType);
@@ -560,7 +574,7 @@ void MainWindow::onShowResultList(QString result)
     }
     if (!mResultListWindow) {
         mResultListWindow = new ResultListWindow(false);
-        mResultListWindow->move(PhoneWindowPlacement::centred(availableSize(), mResultListWindow->size()));
+        place(mResultListWindow, phoneLayout().list);
     }
     QString answer = result;
     if (result == QStringLiteral("对"))
@@ -601,7 +615,7 @@ void MainWindow::onShowExamination(QString, int, QString question_type, int time
     closeHubSlot(mResultWindow);
     closeHubSlot(mResultListWindow);
     mTestStartWindow = new TestStartWindow;
-    moveRightAnchored(mTestStartWindow);
+    place(mTestStartWindow, phoneLayout().start);
     mTestStartWindow->setTotalCount(rosterSize());
     mTestStartWindow->setAnswerCount(0);
     mAnswerStatistics.clear();
@@ -627,8 +641,7 @@ void MainWindow::onGroupInfo(QString teamInfos, QString type)
     mGroupResultWindow->setTeamInfos(teams, type);
     qDeleteAll(teams);
     if (!mGroupResultWindow->isVisible())
-        mGroupResultWindow->move(PhoneWindowPlacement::belowAnchor(availableSize(), mFloatWindow->y(),
-                                                                   mGroupResultWindow->size()));
+        place(mGroupResultWindow, phoneLayout().teams);
     if (mShowTeam)
         mGroupResultWindow->showAnimation();
 }
@@ -734,7 +747,7 @@ void MainWindow::onBadgeIssue(QString, QString, QString count, QString, QString,
 {
     if (!mBadgeWindow) {
         mBadgeWindow = new BadgeWindow;
-        mBadgeWindow->move(PhoneWindowPlacement::badgeNotice(availableSize(), mBadgeWindow->size()));
+        mBadgeWindow->move(phoneLayout().badge.topLeft());
     }
     // A count that is not a decimal number reads as 0.
     mBadgeWindow->addItems(studentIds, count.toInt(nullptr, 10));

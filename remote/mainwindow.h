@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quiz/answerstatistics.h"
+#include "remote/phonewindowplacement.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class BadgeWindow;
+class BaseWindow;
 class DeviceFindServer;
 class FloatWindow;
 class GroupResultWindow2;
@@ -153,7 +155,9 @@ private:
     void connectPhoneWindowCommands();
     // The desktop's available size and the anchor's top, where the phone's windows go.
     QSize availableSize() const;
-    void moveRightAnchored(QWidget *window) const;
+    // Where the phone's windows stand on this screen, and one of them put there.
+    PhoneWindowPlacement::Layout phoneLayout() const;
+    static void place(BaseWindow *window, const QRect &area);
 
     TrayMenu *mTrayMenu = nullptr;
     TrayMenu *mFloatMenu = nullptr;

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kNoticeWindowWidth = 250;
-constexpr int kNoticeWindowHeight = 400;
+constexpr int kNoticeWindowWidth = BadgeWindow::kWidth;
+constexpr int kNoticeWindowHeight = BadgeWindow::kHeight;
 constexpr int kNoticeRowHeight = 100;
 
 QFont noticeFont()

@@ -14,6 +14,10 @@ class BadgeWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The size at a scale of 1 (1920 pixels wide); the window is laid out at the screen's scale.
+    static constexpr int kWidth = 250;
+    static constexpr int kHeight = 400;
+
     explicit BadgeWindow(QWidget *parent = nullptr);
 
     // Announces `count` badges to each student of the comma-separated id list; empty parts are

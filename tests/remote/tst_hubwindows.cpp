@@ -3,6 +3,7 @@
 // after every command, when a window is reused or made anew, and the tray menu's hide and show.
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
+#include "foundation/scale.h"
 #include "hubkit.h"
 #include "quiz/choiceresultwindow.h"
 #include "quiz/gridwidget.h"
@@ -324,6 +325,68 @@ private Q_SLOTS:
         QVERIFY(!view->answerBars().isEmpty());
         for (const HistogramBar &bar : view->answerBars())
             QVERIFY2(bar.value == 0 && bar.rightValue == 0 && bar.wrongValue == 0, qPrintable(bar.label));
+    }
+
+    // The phone's windows at a school's screens (the available area, the button's top in the
+    // middle as the hub places it): all inside the screen, none over another (the countdown and
+    // the chart share one place and are never shown together), the column on the right edge
+    // with the chart ending where the team scores start, and every window at its own aspect.
+    void arrangement_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<int>("screenWidth");
+        QTest::newRow("1024x768") << QSize(1024, 768) << 1024;
+        QTest::newRow("1024x768 under a panel") << QSize(1024, 728) << 1024;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 1366;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 1920;
+        QTest::newRow("1920x1080 under a panel") << QSize(1920, 1040) << 1920;
+        QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720) << 1280;
+        QTest::newRow("800x600") << QSize(800, 600) << 800;
+    }
+    void arrangement()
+    {
+        QFETCH(QSize, available);
+        QFETCH(int, screenWidth);
+        const float rate = screenScaleRateForWidth(screenWidth);
+        auto design = [rate](int w, int h) { return QSize(int(float(w) * rate), int(float(h) * rate)); };
+        PhoneWindowPlacement::Sizes sizes;
+        sizes.start = design(TestStartWindow::kWidth, TestStartWindow::kHeight);
+        sizes.result = design(ResultWindow::kWidth, ResultWindow::kHeight);
+        sizes.teams = design(GroupResultWindow2::kWidth, GroupResultWindow2::kHeight);
+        sizes.list = design(ResultListWindow::kWidth, ResultListWindow::kHeight);
+        sizes.badge = design(BadgeWindow::kWidth, BadgeWindow::kHeight);
+        const int anchorY = (available.height() - 100) / 2;
+        const PhoneWindowPlacement::Layout layout = PhoneWindowPlacement::arrange(available, anchorY, sizes);
+
+        const QRect screen(QPoint(), available);
+        const QList<QPair<QString, QRect>> windows{{"start", layout.start}, {"result", layout.result},
+                                                   {"teams", layout.teams}, {"list", layout.list},
+                                                   {"badge", layout.badge}};
+        const QList<QSize> own{sizes.start, sizes.result, sizes.teams, sizes.list, sizes.badge};
+        for (int i = 0; i < windows.size(); ++i) {
+            const QRect r = windows.at(i).second;
+            QVERIFY2(screen.contains(r), qPrintable(windows.at(i).first));
+            // Smaller at most, never other in shape.
+            QVERIFY(r.width() <= own.at(i).width() && r.height() <= own.at(i).height());
+            QVERIFY2(qAbs(double(r.width()) / r.height() - double(own.at(i).width()) / own.at(i).height()) < 0.02,
+                     qPrintable(windows.at(i).first));
+            QVERIFY2(r.width() >= own.at(i).width() * 3 / 4, qPrintable(windows.at(i).first));
+            for (int j = i + 1; j < windows.size(); ++j) {
+                if (windows.at(i).first == QLatin1String("start") && windows.at(j).first == QLatin1String("result"))
+                    continue;
+                QVERIFY2(!r.intersects(windows.at(j).second),
+                         qPrintable(windows.at(i).first + QLatin1Char('/') + windows.at(j).first));
+            }
+        }
+        QCOMPARE(layout.result.right() + 1, available.width());
+        QCOMPARE(layout.teams.right() + 1, available.width());
+        QCOMPARE(layout.result.bottom() + 1, layout.teams.top());
+        QCOMPARE(layout.start.bottom(), layout.result.bottom());
+        QCOMPARE(layout.badge.y(), std::min(PhoneWindowPlacement::kBadgeNoticeY,
+                                            available.height() - layout.badge.height()));
+        // Where everything fits, the chart ends at the button's top as before.
+        if (anchorY + sizes.teams.height() <= available.height() && anchorY >= sizes.result.height())
+            QCOMPARE(layout.result.bottom() + 1, anchorY);
     }
 
     void fullscreenCells_data()

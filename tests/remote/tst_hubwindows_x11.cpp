@@ -1,7 +1,8 @@
-// Where the hub puts the windows the phone opens, on a real X screen: right-anchored windows end
-// at the hidden floating button's top, the team scores start there, the answer list is centred,
-// badge notices come in at y 200; full-screen mode tiles the shown windows side by side and
-// restore brings them back. Screenshots are kept as build artefacts.
+// Where the hub puts the windows the phone opens, on a real X screen: the countdown and the chart
+// on the right edge, the team scores under them, the answer list left of them and the badge
+// notices left of the list, none over another and all on the screen; full-screen mode tiles the
+// shown windows side by side and restore brings them back. Screenshots are kept as build
+// artefacts.
 #include "foundation/scale.h"
 #include "hubkit.h"
 #include "quiz/groupresultwindow2.h"
@@ -62,33 +63,45 @@ private Q_SLOTS:
 
     void cleanup() { mHub.reset(); }
 
+    // Each shown window inside the available area and clear of the others.
+    void checkApart(const QList<QWidget *> &windows)
+    {
+        const QRect screen(QPoint(), available());
+        for (int i = 0; i < windows.size(); ++i) {
+            QVERIFY2(screen.contains(windows.at(i)->geometry()), windows.at(i)->metaObject()->className());
+            for (int j = i + 1; j < windows.size(); ++j)
+                QVERIFY2(!windows.at(i)->geometry().intersects(windows.at(j)->geometry()),
+                         qPrintable(QStringLiteral("%1 %2").arg(windows.at(i)->metaObject()->className(),
+                                                                windows.at(j)->metaObject()->className())));
+        }
+    }
+
     void placement()
     {
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
         TestStartWindow *start = mHub->testStartWindow();
         QVERIFY(exposed(start));
         QCOMPARE(start->geometry().right() + 1, available().width());
-        QCOMPARE(start->geometry().bottom() + 1, anchorY());
 
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=group_answer")));
         TestStartWindow *group = mHub->groupStartWindow();
         QVERIFY(exposed(group));
-        QCOMPARE(group->pos(), PhoneWindowPlacement::rightAnchored(available(), anchorY(), group->size()));
-        QCOMPARE(group->geometry().bottom() + 1, anchorY());
+        QCOMPARE(group->geometry().right() + 1, available().width());
 
         QVERIFY(send(*mHub, groupInfo({{QStringLiteral("红队"), 12, 3},
                                        {QStringLiteral("蓝队"), 8, 0},
-                                       {QStringLiteral("绿队"), 15, 2}})));
+                                       {QStringLiteral("探索者小队"), 15, 2}})));
         GroupResultWindow2 *teams = mHub->groupResultWindow();
         QVERIFY(exposed(teams));
         QCOMPARE(teams->geometry().right() + 1, available().width());
-        QCOMPARE(teams->y(), anchorY());
+        QCOMPARE(teams->y(), group->geometry().bottom() + 1);
 
         QVERIFY(send(*mHub, QStringLiteral("POST /badge/issue.htm badgeId=7&bonuspoint=1&count=2&origin=0&"
                                            "remark=&resId=3&studentIds=1,2,3&title=x")));
         BadgeWindow *badges = mHub->badgeWindow();
         QVERIFY(exposed(badges));
-        QCOMPARE(badges->pos(), QPoint(available().width() - badges->width(), 200));
+        QCOMPARE(badges->y(), std::min(PhoneWindowPlacement::kBadgeNoticeY, available().height() - badges->height()));
+        checkApart({group, teams, badges});
         screenshot(QStringLiteral("hub_start_teams_badges"));
 
         QVERIFY(send(*mHub,
@@ -100,9 +113,8 @@ private Q_SLOTS:
         QVERIFY(exposed(result));
         QVERIFY(exposed(list));
         QCOMPARE(result->geometry().right() + 1, available().width());
-        QCOMPARE(result->geometry().bottom() + 1, anchorY());
-        QCOMPARE(list->pos(), QPoint((available().width() - list->width()) / 2,
-                                     (available().height() - list->height()) / 2));
+        QCOMPARE(list->geometry().right() + 1, result->x());
+        checkApart({result, list, badges});
         screenshot(QStringLiteral("hub_result_list"));
     }
 
