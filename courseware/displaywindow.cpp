@@ -136,7 +136,7 @@ void DisplayWindow::buildWidgets()
     logo->setObjectName(QStringLiteral("logo"));
     logo->setGeometry(0, h - scaledInt(104), scaledInt(252), scaledInt(104));
     logo->setScaledContents(true);
-    logo->setPixmap(QPixmap(QStringLiteral(":/timages/edu_logo.png")));
+    logo->setPixmap(QPixmap(QStringLiteral(":/images/edu_logo.png")));
 }
 
 void DisplayWindow::loadCards()

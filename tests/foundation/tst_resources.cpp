@@ -1,11 +1,16 @@
 // What the program ships in its resources: every picture is a picture (not one flat colour, in
-// any frame of an animation) and every sound is a sound (not silence).
+// any frame of an animation, and more than a few colours where it is larger than an icon), the
+// support code is a QR code a reader finds, and every sound is a sound (not silence).
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
 
 namespace {
 
@@ -37,6 +42,20 @@ bool oneColour(const QImage &image)
         }
     }
     return true;
+}
+
+// How many colours the picture has (every fully transparent pixel counts as one), counted up to
+// `enough`.
+int colourCount(const QImage &image, int enough)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < argb.height() && colours.size() < enough; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            colours.insert(qAlpha(line[x]) == 0 ? 0 : line[x]);
+    }
+    return colours.size();
 }
 
 struct Pcm
@@ -116,7 +135,7 @@ private Q_SLOTS:
         for (const char *named :
              {":/images/default_head1.png", ":/images/student_default.png", ":/images/head_frame.png",
               ":/images/badge_default.png", ":/images/logo.png", ":/timages/default_badge_res_image.png",
-              ":/timages/default_badge_video.png"})
+              ":/timages/default_badge_video.png", ":/images/edu_logo.png", ":/images/service_qrcode.png"})
             QVERIFY2(files.contains(QLatin1String(named)), named);
         for (const QString &file : files)
             QTest::newRow(qPrintable(file)) << file;
@@ -134,6 +153,41 @@ private Q_SLOTS:
                 break;
         }
         QVERIFY2(frames > 0, qPrintable(reader.errorString()));
+        // More than a few colours; a QR code is two colours by its nature and is
+        // read instead (supportCodeReads).
+        if (path == QLatin1String(":/images/service_qrcode.png"))
+            return;
+        // Small icons are drawn flat on purpose, and so is the one-colour frame a window's edge
+        // is stretched from.
+        const QImage picture(path);
+        if (picture.width() < 64 || picture.height() < 64 || path == QLatin1String(":/timages/bg_class_out.png"))
+            return;
+        const int colours = colourCount(picture, 7);
+        QVERIFY2(colours > 6, qPrintable(QString::number(colours)));
+    }
+
+    // The settings' support code is a QR code a reader finds, of the address it is drawn from.
+    void supportCodeReads()
+    {
+        const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (zbarimg.isEmpty())
+            QSKIP("zbarimg (zbar-tools) is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("code.png"));
+        // Larger, as a phone sees it on the screen.
+        const QImage code(QStringLiteral(":/images/service_qrcode.png"));
+        QVERIFY(!code.isNull());
+        QVERIFY(code.scaled(code.size() * 3).save(file));
+        QProcess reader;
+        reader.start(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        QFile source(qEnvironmentVariable("ANSWER_SOURCE_DIR") +
+                     QStringLiteral("/resources/artwork/images/service_qrcode.txt"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+                 QString::fromUtf8(source.readLine()).trimmed());
     }
 
     // 16-bit or 8-bit PCM, as the sound player reads, at least 50 ms long, audible (a peak above
