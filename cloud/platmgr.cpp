@@ -76,6 +76,10 @@ PlatMgr::PlatMgr(QObject *parent)
         QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
     mReplyMaxBytes = ServerConfig::positiveNumber(ServerConfig::kReplyMaxBytes);
     mManager = newManager();
+    if (!platformConfigured()) {
+        qWarning().noquote() << QStringLiteral("no school platform configured: set url/base_url in ") +
+                                    ServerConfig::path();
+    }
 
     mKeepSessionTimer = newTimer(this, "keepSessionTimer", 300000);
     connect(mKeepSessionTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForKeepSession);
@@ -83,6 +87,16 @@ PlatMgr::PlatMgr(QObject *parent)
 
 // The download family, destroyed first, lets a pet archive being unpacked end.
 PlatMgr::~PlatMgr() = default;
+
+bool PlatMgr::platformConfigured() const
+{
+    return !QUrl(mBaseUrl.trimmed()).host().isEmpty();
+}
+
+QString PlatMgr::noPlatformText()
+{
+    return QStringLiteral("未配置学校平台，请在程序目录的 server.ini 中设置 url/base_url");
+}
 
 QString PlatMgr::cmdBaseUrl() const
 {
@@ -201,6 +215,12 @@ void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
 
 // ---- The reply convention -----------------------------------------------------------------------
 
+// A request that could not reach anything: without a platform configured that is the cause.
+QString PlatMgr::connectionFailedText() const
+{
+    return platformConfigured() ? QStringLiteral("网络连接失败") : noPlatformText();
+}
+
 bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result,
                               Reply *reply)
 {
@@ -217,7 +237,7 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
     reply->body = guard->readAll();
     const Transfer transfer = checkTransfer(guard, rules.name);
     if (transfer == Transfer::Broken) {
-        result(rules.emptyBodyCode, QStringLiteral("网络连接失败"));
+        result(rules.emptyBodyCode, connectionFailedText());
         return false;
     }
     if (transfer == Transfer::HttpError) {
@@ -236,7 +256,7 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
         qWarning().noquote() << prefix + QStringLiteral("parse json error: ") + error.errorString();
         qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply->body);
         if (reply->body.isEmpty())
-            result(rules.emptyBodyCode, QStringLiteral("网络连接失败"));
+            result(rules.emptyBodyCode, connectionFailedText());
         else if (rules.unreadableIsDataError)
             result(ReplyCode::BadReply, QStringLiteral("数据错误"));
         else

@@ -108,6 +108,10 @@ public:
     // ---- Core ----------------------------------------------------------------------------------
 
     QString baseUrl() const { return mBaseUrl; }
+    // Whether server.ini names the school's platform (url/base_url). There is no built-in one:
+    // without it every request fails with noPlatformText() in place of the network error.
+    bool platformConfigured() const;
+    static QString noPlatformText();
     QString cmdClientBaseUrl() const { return mCmdClientBaseUrl; }
     // The command base of the QR-key login, derived from the platform base at each use.
     QString cmdBaseUrl() const;
@@ -203,6 +207,7 @@ private:
     bool takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
 
     QNetworkAccessManager *newManager();
+    QString connectionFailedText() const;
     void retireManager(QNetworkAccessManager *manager);
     // What a login and a logout forget of the families' data.
     void clearDataAtLogin();

@@ -4,8 +4,8 @@
 #include <QUrl>
 
 // Where the class board asks for the current board of a class. The board lives beside the
-// platform's client API: server.ini's url/base_url with "quindo/client" read as "ad/cmd", else
-// g_defaultBaseUrl as it stands.
+// platform's client API: server.ini's url/base_url with "quindo/client" read as "ad/cmd". Without
+// a platform configured there is no board to ask for: both are empty.
 class BoardContentApi
 {
 public:

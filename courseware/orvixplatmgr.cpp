@@ -90,6 +90,11 @@ void OrvixPlatMgr::requestBoard()
 {
     if (mBusy)
         return;
+    const QUrl address = BoardContentApi::requestUrl(mGroupId);
+    if (address.isEmpty()) {
+        qInfo() << "no school platform configured, no class board asked for";
+        return;
+    }
     mFailed.clear();
     mRetryCount = 0;
     mPending.clear();
@@ -99,7 +104,7 @@ void OrvixPlatMgr::requestBoard()
     QDir().mkpath(mTmpRedflagDir);
     QDir().mkpath(mTmpImgsDir);
 
-    QNetworkRequest request(BoardContentApi::requestUrl(mGroupId));
+    QNetworkRequest request(address);
     request.setMaximumRedirectsAllowed(RedirectRule::kMaxRedirects);
     qInfo().noquote() << QStringLiteral("orvix request: ") + request.url().toString();
     QNetworkReply *reply = mManager->get(request);

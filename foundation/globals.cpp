@@ -1,7 +1,6 @@
 #include "foundation/globals.h"
 
 const QColor g_accentColor(24, 144, 255, 255);
-const QString g_defaultBaseUrl = QStringLiteral("http://localhost:8086/edu");
 
 QChar pinyinInitial(QChar ch)
 {

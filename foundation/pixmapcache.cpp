@@ -65,7 +65,12 @@ bool PixmapCache::load(const QString &path, bool keepOnFailure)
         mPixmaps.insert(path, pixmap);
         return true;
     }
-    qWarning().noquote() << QStringLiteral("load failed, path: ") + path;
+    // A student without a photo has no file: the fallback shows, which is no fault worth a
+    // warning per student. A file that is there and does not decode is one.
+    if (!path.startsWith(QLatin1String(":/")) && !QFileInfo::exists(path))
+        qDebug().noquote() << QStringLiteral("no picture, path: ") + path;
+    else
+        qWarning().noquote() << QStringLiteral("load failed, path: ") + path;
     if (keepOnFailure) {
         mPixmaps.insert(path, pixmap);
         return true;

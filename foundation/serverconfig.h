@@ -14,8 +14,9 @@ struct Key
     const char *fallback;
 };
 
-// The platform's client API.
-inline constexpr Key kBaseUrl{"url/base_url", "http://localhost:8086/edu/quindo/client"};
+// The platform's client API. None is built in: until a school's (or the demo's) address is set
+// here the program reaches no platform and says so.
+inline constexpr Key kBaseUrl{"url/base_url", ""};
 // The credential cipher: 16 ASCII characters each.
 inline constexpr Key kCipherKey{"cipher/key", "Qm7tWx2nPv8rKc4e"};
 inline constexpr Key kCipherIv{"cipher/iv", "Hy5gTe3uWq9zNb6s"};

@@ -14,10 +14,11 @@
 #       bash scripts/demo.sh phone get /play type=play filename=/files/pdf/加法\ 练习.pdf
 #       bash scripts/demo.sh phone get /close filename=/files/pdf/加法\ 练习.pdf
 #                                         (the program's command server listens from its start, on
-#                                         the first free port from 8792: --port N if it is not 8792)
+#                                         the first free port from 8792; the demo prints the port it
+#                                         got and the phone commands use it)
 #   bash scripts/demo.sh prepare FOLDER   only lay out the application folder in FOLDER
 #
-#   PLATFORM_PORT=8086   port of the fake platform on 127.0.0.1
+#   PLATFORM_PORT=0      port of the fake platform on 127.0.0.1 (0: a free one, printed)
 #   CARDS=40             virtual cards of the fake station that answer each question: C0DE0001..
 #                        C0DE0040 are the cards of class 三年级一班 (101); CARDS=200 fills the
 #                        class of 200, 三年级四班 (104)
@@ -28,7 +29,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-PLATFORM_PORT=${PLATFORM_PORT:-8086}
+PLATFORM_PORT=${PLATFORM_PORT:-0}
 # The program reaches a wired station at this port of its configured address.
 STATION_PORT=9877
 CARDS=${CARDS:-40}
@@ -36,9 +37,21 @@ MAX_DELAY=${MAX_DELAY:-5000}
 MAC=12:34:56:78:9A:BC
 ASSETS="$BUILD_DIR/demo-assets"
 
+# The port of the running demo program's command server, written once the program has it.
+PHONE_PORT_FILE="$BUILD_DIR/demo-phone-port"
+
 if [ "${1:-}" = phone ]; then
   shift
-  exec "$BUILD_DIR/tools/fake-phone" "$@"
+  port=()
+  if ! printf '%s\n' "$@" | grep -qE -- '^(--port|--help|-h)'; then
+    # Only the demo's own program: whatever else listens on 8792 is not asked.
+    if [ ! -f "$PHONE_PORT_FILE" ]; then
+      echo "demo: no demo program is running (start it with: bash scripts/demo.sh), or give --port" >&2
+      exit 1
+    fi
+    port=(--port "$(cat "$PHONE_PORT_FILE")")
+  fi
+  exec "$BUILD_DIR/tools/fake-phone" "${port[@]}" "$@"
 fi
 
 # The application folder of an installation: the programs (linked from the build), Qt's Chinese
@@ -97,6 +110,7 @@ CONF
 
 if [ "${1:-}" = prepare ]; then
   [ $# -eq 2 ] || { echo "usage: demo.sh prepare FOLDER" >&2; exit 2; }
+  [ "$PLATFORM_PORT" != 0 ] || PLATFORM_PORT=8086
   prepare_app_dir "$2" "$2/data"
   exit 0
 fi
@@ -116,32 +130,63 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until something listens on 127.0.0.1:$1.
-wait_for_port() {
-  for _ in $(seq 50); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then
+# Waits until the fake whose process is $1 has written the line matching $2 to its log $3 (it
+# then listens, itself: a port answering could be another program's) and prints that line. Stops
+# the demo when the fake ends first (it could not listen) or stays silent.
+wait_for_fake() {
+  local pid=$1 ready=$2 log=$3 what=$4 hint=$5 line
+  for _ in $(seq 300); do
+    line=$(grep -m1 -E "$ready" "$log" 2>/dev/null || true)
+    if [ -n "$line" ]; then
+      printf '%s\n' "$line"
       return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null || grep -qE '^fake-[a-z]+: (cannot|invalid)' "$log" 2>/dev/null; then
+      echo "demo: $what could not start: $(tail -n 1 "$log" 2>/dev/null)" >&2
+      echo "demo: $hint" >&2
+      exit 1
     fi
     sleep 0.1
   done
-  echo "demo: nothing listens on 127.0.0.1:$1" >&2
-  return 1
+  echo "demo: $what did not start within 30 seconds" >&2
+  exit 1
 }
 
-prepare_app_dir "$demo/app" "$demo/data"
-export ANSWER_APP_DIR="$demo/app"
-
-"$BUILD_DIR/tools/fake-platform" --port "$PLATFORM_PORT" --assets "$ASSETS" &
+rm -f "$PHONE_PORT_FILE"
+"$BUILD_DIR/tools/fake-platform" --port "$PLATFORM_PORT" --assets "$ASSETS" > >(tee "$demo/platform.log") 2>&1 &
 pids+=($!)
-wait_for_port "$PLATFORM_PORT"
+platform=$(wait_for_fake "$!" '^platform on ' "$demo/platform.log" "the fake platform" \
+  "another program holds 127.0.0.1:$PLATFORM_PORT; PLATFORM_PORT=0 takes a free port")
+PLATFORM_PORT=$(printf '%s\n' "$platform" | sed -E 's|.*://127\.0\.0\.1:([0-9]+)/.*|\1|')
 
 if [ -x "$BUILD_DIR/tools/fake-station" ]; then
-  "$BUILD_DIR/tools/fake-station" --port "$STATION_PORT" --mac "$MAC" --cards "$CARDS" --max-delay "$MAX_DELAY" &
+  "$BUILD_DIR/tools/fake-station" --port "$STATION_PORT" --mac "$MAC" --cards "$CARDS" --max-delay "$MAX_DELAY" \
+    > >(tee "$demo/station.log") 2>&1 &
   pids+=($!)
-  wait_for_port "$STATION_PORT"
+  wait_for_fake "$!" '^station .* on 127\.0\.0\.1:' "$demo/station.log" "the fake station" \
+    "the program reaches its station at 127.0.0.1:$STATION_PORT (and UDP 9879), which another program holds: stop it (ss -ltnup | grep -E ':(9877|9879) ' shows it) and start the demo again" >/dev/null
 else
   echo "demo: $BUILD_DIR/tools/fake-station not built, running without a station" >&2
 fi
 
-echo "demo: drive the phone routes with: bash scripts/demo.sh phone --help" >&2
-"$demo/app/Answer"
+prepare_app_dir "$demo/app" "$demo/data"
+export ANSWER_APP_DIR="$demo/app"
+
+# The program takes the first free port from 8792 for the phone's commands: the one it got is
+# printed and kept for `demo.sh phone`.
+(
+  for _ in $(seq 600); do
+    port=$(grep -a -m1 -oE 'bind port: [0-9]+ ret: true' "$demo/answer.log" 2>/dev/null | grep -oE '[0-9]+' | head -n 1 || true)
+    if [ -n "$port" ]; then
+      printf '%s\n' "$port" > "$PHONE_PORT_FILE"
+      echo "demo: fake platform on http://127.0.0.1:$PLATFORM_PORT, fake station on 127.0.0.1:$STATION_PORT," \
+        "the program's phone command server on 127.0.0.1:$port (bash scripts/demo.sh phone --help)" >&2
+      exit 0
+    fi
+    sleep 0.2
+  done
+) &
+pids+=($!)
+
+"$demo/app/Answer" > >(tee "$demo/answer.log") 2>&1
+rm -f "$PHONE_PORT_FILE"

@@ -29,11 +29,11 @@ QJsonObject updateAnswerObject(const QByteArray &body, QString *jsonError)
 QString UpdateCheckApi::defaultUrl()
 {
     // The version service lives on the school's platform server: the scheme, host and port of
-    // the client API's address, with the service's own path. An address without a host falls
-    // back to the built-in one's.
-    QUrl base(ServerConfig::value(ServerConfig::kBaseUrl).trimmed());
+    // the client API's address, with the service's own path. Without a platform (no address, or
+    // one without a host) there is nothing to ask: the check fails.
+    const QUrl base(ServerConfig::value(ServerConfig::kBaseUrl).trimmed());
     if (!base.isValid() || base.host().isEmpty())
-        base = QUrl(QString::fromLatin1(ServerConfig::kBaseUrl.fallback));
+        return QString();
     QUrl url;
     url.setScheme(base.scheme());
     url.setHost(base.host());

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void sessionInvalidOfAnEndedSession();
     void bases_data();
     void bases();
+    void noPlatformConfigured();
     void logoutDropsCookies();
     void valuesArePercentEncoded();
     void redirects();
@@ -356,9 +357,7 @@ void TestPlatMgrReplies::bases_data()
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("cmdClient");
     QTest::addColumn<QString>("cmd");
-    QTest::newRow("no server.ini") << QString() << QStringLiteral("http://localhost:8086/edu/quindo/client")
-                                   << QStringLiteral("http://localhost:8086/edu/quindo/cmd/client")
-                                   << QStringLiteral("http://localhost:8086/edu/quindo/cmd");
+    QTest::newRow("no server.ini") << QString() << QString() << QString() << QString();
     QTest::newRow("school server") << QStringLiteral("https://school.example/edu/quindo/client")
                                    << QStringLiteral("https://school.example/edu/quindo/client")
                                    << QStringLiteral("https://school.example/edu/quindo/cmd/client")
@@ -392,6 +391,33 @@ void TestPlatMgrReplies::bases()
     QCOMPARE(mgr.baseUrl(), platform);
     QCOMPARE(mgr.cmdClientBaseUrl(), cmdClient);
     QCOMPARE(mgr.cmdBaseUrl(), cmd);
+}
+
+// Without server.ini there is no platform at all (none is built in): the login and the QR key
+// fail at once saying so and where to set it, and nothing is asked of any address.
+void TestPlatMgrReplies::noPlatformConfigured()
+{
+    QTemporaryDir appDir;
+    const QByteArray previous = qgetenv("ANSWER_APP_DIR");
+    qputenv("ANSWER_APP_DIR", appDir.path().toUtf8());
+    PlatMgr mgr;
+    qputenv("ANSWER_APP_DIR", previous);
+    QVERIFY(!mgr.platformConfigured());
+    QVERIFY(PlatMgr::noPlatformText().contains(QStringLiteral("server.ini")));
+    QVERIFY(PlatMgr::noPlatformText().contains(QStringLiteral("url/base_url")));
+    mCloud->platform.clearRequests();
+
+    QSignalSpy login(&mgr, &PlatMgr::login_result);
+    mgr.login(QStringLiteral("wangli"), QStringLiteral("123456"));
+    QVERIFY(login.count() == 1 || login.wait(kSignalWaitMs));
+    QCOMPARE(login.first().at(1).toString(), PlatMgr::noPlatformText());
+    QVERIFY(login.first().at(0).toInt() != 0);
+
+    QSignalSpy key(mgr.qrLogin(), &QrLoginApi::create_key_result);
+    mgr.qrLogin()->create_key();
+    QVERIFY(key.count() == 1 || key.wait(kSignalWaitMs));
+    QCOMPARE(key.first().at(1).toString(), PlatMgr::noPlatformText());
+    QVERIFY(mCloud->platform.requests().isEmpty());
 }
 
 void TestPlatMgrReplies::logoutDropsCookies()

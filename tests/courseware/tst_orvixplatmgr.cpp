@@ -125,9 +125,8 @@ void TestOrvixPlatMgr::requestUrl_data()
     QTest::addColumn<QString>("baseUrl");
     QTest::addColumn<QString>("groupId");
     QTest::addColumn<QString>("url");
-    QTest::newRow("no key: the board's default")
-        << QString() << "1024"
-        << "http://localhost:8086/edu/orvixboard.htm?version=1&source=pc&groupId=1024";
+    QTest::newRow("no platform: no board") << QString() << "1024"
+                                           << "";
     QTest::newRow("client path read as command path")
         << "https://school.example/edu/quindo/client"
         << "77"

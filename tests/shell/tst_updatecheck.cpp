@@ -181,10 +181,10 @@ private Q_SLOTS:
                                                            << "https://127.0.0.1:1" + service;
         QTest::newRow("no port stays without one") << "http://127.0.0.2/edu/quindo/client"
                                                    << "http://127.0.0.2" + service;
-        QTest::newRow("no base: the built-in one") << "-"
-                                                   << "http://localhost:8086" + service;
-        QTest::newRow("a base without a host: the built-in one") << "not an address"
-                                                                 << "http://localhost:8086" + service;
+        QTest::newRow("no base: none") << "-"
+                                       << "";
+        QTest::newRow("a base without a host: none") << "not an address"
+                                                     << "";
     }
     void defaultAddress()
     {

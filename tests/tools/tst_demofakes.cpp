@@ -3,9 +3,14 @@
 // file is the kind of document its name says, the class board and its files are there, the pets,
 // badges and photos are real pictures, the demo's classes of 0 and 200 students are listed, and
 // the question bank's page finds its web channel script.
+#include "cloud/seatdesk.h"
+#include "cloud/seatgroup.h"
+#include "cloud/seatlayout.h"
 #include "cloud/timetable.h"
 #include "foundation/aes.h"
+#include "shell/updatecheckapi.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +25,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
@@ -105,7 +112,20 @@ class TestDemoFakes : public QObject
         return QJsonDocument::fromJson(get(url.toString()).body).object();
     }
 
-    QString boardBase() const { return QString(mBase).replace(QStringLiteral("quindo/client"), QStringLiteral("ad/cmd")); }
+    // The sample teacher's session, as the program logs in.
+    void loginAsTeacher()
+    {
+        const QString account = QStringLiteral("{\"userName\":\"wangli\",\"pwd\":\"123456\"}");
+        QUrlQuery login;
+        login.addQueryItem(QStringLiteral("userex"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(aesEncrypt(account))));
+        QCOMPARE(getJson(QStringLiteral("/authen.htm"), login).value(QLatin1String("code")).toInt(), 0);
+    }
+
+    QString boardBase() const
+    {
+        return QString(mBase).replace(QStringLiteral("quindo/client"), QStringLiteral("ad/cmd"));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -116,8 +136,9 @@ private Q_SLOTS:
         // As the demo names it: a folder relative to where it runs.
         const QFileInfo assets(QStringLiteral(DEMO_ASSETS_DIR));
         mPlatform.setWorkingDirectory(assets.absolutePath());
-        mPlatform.start(QStringLiteral(FAKE_PLATFORM_PROGRAM),
-                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--assets"), assets.fileName()});
+        mPlatform.start(
+            QStringLiteral(FAKE_PLATFORM_PROGRAM),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--assets"), assets.fileName()});
         QVERIFY(mPlatform.waitForStarted(15000));
         const QRegularExpression ready(QStringLiteral("platform on (http://127\\.0\\.0\\.1:\\d+/\\S+)"));
         QByteArray said;
@@ -131,11 +152,7 @@ private Q_SLOTS:
         QVERIFY2(match.hasMatch(), said + mPlatform.readAllStandardError());
         mBase = match.captured(1);
 
-        // The sample teacher's session, as the program logs in.
-        const QString account = QStringLiteral("{\"userName\":\"wangli\",\"pwd\":\"123456\"}");
-        QUrlQuery login;
-        login.addQueryItem(QStringLiteral("userex"), QString::fromLatin1(QUrl::toPercentEncoding(aesEncrypt(account))));
-        QCOMPARE(getJson(QStringLiteral("/authen.htm"), login).value(QLatin1String("code")).toInt(), 0);
+        loginAsTeacher();
     }
 
     void cleanupTestCase()
@@ -168,7 +185,8 @@ private Q_SLOTS:
             const QString name = file.value(QLatin1String("name")).toString();
             // The folders are the teacher's own, from the top of the courseware.
             const QString dir = file.value(QLatin1String("dir")).toString();
-            QVERIFY2(dir.isEmpty() || QRegularExpression(QStringLiteral("^(/[^/.]+)+/$")).match(dir).hasMatch(),
+            QVERIFY2(dir.isEmpty() ||
+                         QRegularExpression(QStringLiteral("^(/[^/.]+)+/$")).match(dir).hasMatch(),
                      qPrintable(dir));
             QVERIFY2(!dir.contains(QLatin1String("courseware")) && !dir.contains(QLatin1String("assets")),
                      qPrintable(dir));
@@ -187,14 +205,15 @@ private Q_SLOTS:
             if (suffix == QLatin1String("pdf"))
                 QVERIFY2(content.body.count("/Type /Page\n") >= 3, "a PDF of a few pages");
             if (suffix == QLatin1String("mp4")) {
-                QCOMPARE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                         QStringLiteral("-show_entries"),
-                                                         QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
-                                                         QStringLiteral("csv=p=0"), path}),
+                QCOMPARE(run(QStringLiteral("ffprobe"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
+                              QStringLiteral("csv=p=0"), path}),
                          QStringLiteral("video\naudio"));
             }
             if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg"))
-                QVERIFY2(pictureProblem(content.body).isEmpty(), qPrintable(name + pictureProblem(content.body)));
+                QVERIFY2(pictureProblem(content.body).isEmpty(),
+                         qPrintable(name + pictureProblem(content.body)));
             kinds.insert(suffix);
         }
         QCOMPARE(kinds.size(), typeOf.size());
@@ -204,7 +223,8 @@ private Q_SLOTS:
     // served, the pictures are real pictures and the video card's file is a video.
     void boardAndItsFilesAreServed()
     {
-        const Fetched reply = get(boardBase() + QStringLiteral("/orvixboard.htm?version=1&source=pc&groupId=101"));
+        const Fetched reply =
+            get(boardBase() + QStringLiteral("/orvixboard.htm?version=1&source=pc&groupId=101"));
         QCOMPARE(reply.status, 200);
         const auto teacher = elements(reply.body, QStringLiteral("teacher"));
         const auto roll = elements(reply.body, QStringLiteral("redflag"));
@@ -222,8 +242,9 @@ private Q_SLOTS:
                 QVERIFY(out.open(QIODevice::WriteOnly));
                 out.write(media.body);
                 out.close();
-                QCOMPARE(run(QStringLiteral("file"), {QStringLiteral("--mime-type"), QStringLiteral("-b"), path}),
-                         QStringLiteral("video/mp4"));
+                QCOMPARE(
+                    run(QStringLiteral("file"), {QStringLiteral("--mime-type"), QStringLiteral("-b"), path}),
+                    QStringLiteral("video/mp4"));
                 ++videos;
                 return;
             }
@@ -271,7 +292,8 @@ private Q_SLOTS:
             seen.insert(picture.body);
             ++pictures;
         };
-        const QJsonArray pets = getJson(QStringLiteral("/school/pet/list.htm")).value(QLatin1String("datas")).toArray();
+        const QJsonArray pets =
+            getJson(QStringLiteral("/school/pet/list.htm")).value(QLatin1String("datas")).toArray();
         QVERIFY(!pets.isEmpty());
         for (const QJsonValue &pet : pets) {
             for (const QJsonValue &level : pet[QLatin1String("levelUrls")].toArray())
@@ -280,7 +302,8 @@ private Q_SLOTS:
         check(mBase + QStringLiteral("/pet/image/egg.png"));
         QCOMPARE(seen.size(), pictures);
 
-        const QJsonArray badges = getJson(QStringLiteral("/badge/list.htm")).value(QLatin1String("datas")).toArray();
+        const QJsonArray badges =
+            getJson(QStringLiteral("/badge/list.htm")).value(QLatin1String("datas")).toArray();
         QVERIFY(!badges.isEmpty());
         for (const QJsonValue &badge : badges)
             check(badge[QLatin1String("imgUrl")].toString());
@@ -289,8 +312,9 @@ private Q_SLOTS:
         for (const char *classId : {"101", "104"}) {
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("groupIds"), QString::fromLatin1(classId));
-            for (const QJsonValue &student :
-                 getJson(QStringLiteral("/student/list.htm"), query).value(QLatin1String("datas")).toArray()) {
+            for (const QJsonValue &student : getJson(QStringLiteral("/student/list.htm"), query)
+                                                 .value(QLatin1String("datas"))
+                                                 .toArray()) {
                 const QString url = student[QLatin1String("imgUrl")].toString();
                 if (!url.isEmpty()) {
                     check(url);
@@ -312,7 +336,9 @@ private Q_SLOTS:
         const auto students = [this](int classId) {
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("groupIds"), QString::number(classId));
-            return getJson(QStringLiteral("/student/list.htm"), query).value(QLatin1String("datas")).toArray();
+            return getJson(QStringLiteral("/student/list.htm"), query)
+                .value(QLatin1String("datas"))
+                .toArray();
         };
         QCOMPARE(students(103).size(), 0);
         const QJsonArray large = students(104);
@@ -335,17 +361,21 @@ private Q_SLOTS:
     void timetableStartsInABreak()
     {
         const QTime now = QTime::currentTime();
-        const QByteArray body =
-            Timetable::signedBody(QStringLiteral("101"), QDate::currentDate().toString(Qt::ISODate), Timetable::signKey());
-        QNetworkRequest request(QUrl(QString(mBase).replace(QStringLiteral("/client"), QStringLiteral("/cmd/client")) +
-                                     QStringLiteral("/timetable/class.htm")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        const QByteArray body = Timetable::signedBody(
+            QStringLiteral("101"), QDate::currentDate().toString(Qt::ISODate), Timetable::signKey());
+        QNetworkRequest request(
+            QUrl(QString(mBase).replace(QStringLiteral("/client"), QStringLiteral("/cmd/client")) +
+                 QStringLiteral("/timetable/class.htm")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = mNetwork.post(request, body);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(20000));
-        const QJsonObject datas = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("datas")).toObject();
+        const QJsonObject datas =
+            QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("datas")).toObject();
         reply->deleteLater();
-        const QList<TimetableLesson> lessons = Timetable::lessonsOfDay(datas, QDate::currentDate().dayOfWeek());
+        const QList<TimetableLesson> lessons =
+            Timetable::lessonsOfDay(datas, QDate::currentDate().dayOfWeek());
         QVERIFY(!lessons.isEmpty());
         QVERIFY(!Timetable::lessonAt(lessons, now));
         // Near midnight the lessons around the start may not fit into the day.
@@ -366,8 +396,9 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BUILD_DIR"), qEnvironmentVariable("ANSWER_BINARY_DIR"));
         script.setProcessEnvironment(env);
-        script.start(QStringLiteral("bash"), {qEnvironmentVariable("ANSWER_SOURCE_DIR") + QStringLiteral("/scripts/demo.sh"),
-                                              QStringLiteral("prepare"), folder.filePath(QStringLiteral("app"))});
+        script.start(QStringLiteral("bash"),
+                     {qEnvironmentVariable("ANSWER_SOURCE_DIR") + QStringLiteral("/scripts/demo.sh"),
+                      QStringLiteral("prepare"), folder.filePath(QStringLiteral("app"))});
         QVERIFY(script.waitForFinished(30000));
         QVERIFY2(script.exitCode() == 0, script.readAllStandardError());
         const QDir app(folder.filePath(QStringLiteral("app")));
@@ -383,6 +414,136 @@ private Q_SLOTS:
         QCOMPARE(install.value(QStringLiteral("install/name")).toString(), QStringLiteral("三年级一班"));
         QSettings local(app.filePath(QStringLiteral("local_setting.ini")), QSettings::IniFormat);
         QCOMPARE(local.value(QStringLiteral("data/dir")).toString(), app.filePath(QStringLiteral("data")));
+    }
+
+    // The version check has an update to offer: a version above the demo's 100, whose archive
+    // downloads whole and matches its MD5.
+    void versionCheckOffersAnUpdate()
+    {
+        const QString service = QString(mBase).section(QLatin1Char('/'), 0, 2) +
+                                QStringLiteral("/edu/quindo/client/appversion.htm?app=AnswerWindows");
+        const UpdateCheckApi::VersionUrlAnswer answer = UpdateCheckApi::parseVersionUrl(get(service).body);
+        QCOMPARE(answer.code, 0);
+        QVERIFY(UpdateCheckApi::isWebAddress(answer.url));
+        UpdateCheckApi::VersionRecord record;
+        QString jsonError;
+        QVERIFY(UpdateCheckApi::parseVersionRecord(get(answer.url).body, &record, &jsonError));
+        QVERIFY2(jsonError.isEmpty(), qPrintable(jsonError));
+        QVERIFY(record.versionCode > 100);
+        const Fetched archive = get(UpdateCheckApi::downloadAddress(record));
+        QCOMPARE(archive.status, 200);
+        QVERIFY(archive.body.startsWith("PK\x03\x04"));
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(archive.body, QCryptographicHash::Md5).toHex()),
+                 record.md5);
+    }
+
+    // An award reaches the class totals, whose available pet points are what a pet grows by: a
+    // student with a pet and one without.
+    void awardsReachThePetPoints_data()
+    {
+        QTest::addColumn<int>("sid");
+        QTest::newRow("刘佳怡, with a pet") << 101001;
+        QTest::newRow("a student without totals yet") << 101030;
+    }
+    void awardsReachThePetPoints()
+    {
+        QFETCH(int, sid);
+        const auto petPoints = [this, sid] {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
+            query.addQueryItem(QStringLiteral("type"), QStringLiteral("6"));
+            for (const QJsonValue &v : getJson(QStringLiteral("/student/badgecount.htm"), query)
+                                           .value(QLatin1String("datas"))
+                                           .toArray()) {
+                if (v[QLatin1String("sid")].toInt() == sid)
+                    return v[QLatin1String("availablePetPoints")].toInt();
+            }
+            return 0;
+        };
+        const int before = petPoints();
+        QNetworkRequest request(QUrl(mBase + QStringLiteral("/badge/issue.htm")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = mNetwork.post(
+            request, QStringLiteral("studentIds=%1&badgeId=1&count=1&bonuspoint=10&way=7").arg(sid).toUtf8());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("code")).toInt(), 0);
+        reply->deleteLater();
+        QCOMPARE(petPoints(), before + 10);
+    }
+
+    // Class 101's public teams have a seat chart: four blocks of ten desks, every desk a student.
+    void seatChartOfClass101()
+    {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("key"), QStringLiteral("seat_101_0"));
+        const QByteArray text = getJson(QStringLiteral("/user/data.htm"), query)
+                                    .value(QLatin1String("datas"))
+                                    .toObject()
+                                    .value(QLatin1String("data"))
+                                    .toString()
+                                    .toUtf8();
+        const QList<SeatGroup *> groups = parseSeatLayout(text, 1920);
+        QCOMPARE(groups.size(), 4);
+        QSet<int> students;
+        for (SeatGroup *group : groups) {
+            QCOMPARE(group->desks.size(), 10);
+            for (const SeatDesk *desk : group->desks) {
+                QVERIFY(desk->student);
+                students.insert(desk->student->sid);
+            }
+            freeSeatGroup(group);
+        }
+        QCOMPARE(students.size(), 40);
+    }
+
+    // The login window's agent tab sends the account with the class: wangli as class 101's agent.
+    void agentLoginIsKnown()
+    {
+        const QString account = QStringLiteral("{\"userName\":\"wangli_101\",\"pwd\":\"123456\"}");
+        QUrlQuery login;
+        login.addQueryItem(QStringLiteral("userex"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(aesEncrypt(account))));
+        const QJsonObject reply = getJson(QStringLiteral("/authen.htm"), login);
+        QCOMPARE(reply.value(QLatin1String("code")).toInt(), 0);
+        QVERIFY(reply.value(QLatin1String("obj"))
+                    .toObject()
+                    .value(QLatin1String("userAgentBusinessIds"))
+                    .toArray()
+                    .contains(1));
+        // The sample teacher's session again for the cases after this one.
+        loginAsTeacher();
+    }
+
+    // The demo never talks to another program's listener: with the station's port 127.0.0.1:9877
+    // held by someone else it stops before the program starts, saying which port and why.
+    void demoStopsWhenTheStationPortIsTaken()
+    {
+        QTcpServer other;
+        if (!other.listen(QHostAddress(QStringLiteral("127.0.0.1")), 9877)) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), 9877);
+            if (!probe.waitForConnected(5000))
+                QSKIP("127.0.0.1:9877 can be neither held nor reached here");
+        }
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BUILD_DIR"), qEnvironmentVariable("ANSWER_BINARY_DIR"));
+        demo.setProcessEnvironment(env);
+        demo.start(QStringLiteral("bash"),
+                   {qEnvironmentVariable("ANSWER_SOURCE_DIR") + QStringLiteral("/scripts/demo.sh")});
+        const bool ended = demo.waitForFinished(120000);
+        if (!ended) {
+            demo.kill();
+            demo.waitForFinished(10000);
+        }
+        QVERIFY(ended);
+        const QString said = QString::fromUtf8(demo.readAllStandardError());
+        QCOMPARE(demo.exitCode(), 1);
+        QVERIFY2(said.contains(QStringLiteral("the fake station could not start")) &&
+                     said.contains(QStringLiteral("127.0.0.1:9877")),
+                 qPrintable(said));
     }
 
     // The question bank's page loads the platform's copy of the web channel script.

@@ -3,6 +3,8 @@
 #include "cloud/timetable.h"
 #include "fakeplatform.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSharedPointer>
+#include <private/qzipwriter_p.h>
 
 namespace {
 
@@ -25,7 +28,8 @@ struct DemoClass
     const char *name;
 };
 // The sample school's two classes, then the demo's own.
-const DemoClass kClasses[] = {{101, "三年级一班"}, {102, "三年级二班"}, {103, "三年级三班"}, {104, "三年级四班"}};
+const DemoClass kClasses[] = {
+    {101, "三年级一班"}, {102, "三年级二班"}, {103, "三年级三班"}, {104, "三年级四班"}};
 constexpr int kEmptyClass = 103;
 constexpr int kLargeClass = 104;
 constexpr int kLargeClassSize = 200;
@@ -48,20 +52,21 @@ QByteArray readAll(const QString &path)
 // 200 names: every surname with every given name, in an order that mixes them.
 QJsonArray largeClassStudents()
 {
-    const QStringList surnames = QStringLiteral("王 李 张 刘 陈 杨 赵 黄 周 吴 徐 孙 胡 朱 高 林 何 郭 马 罗")
-                                     .split(QLatin1Char(' '));
-    const QStringList given = QStringLiteral("子涵 欣怡 梓轩 雨桐 浩然 诗琪 宇航 思远 佳琪 俊杰")
-                                  .split(QLatin1Char(' '));
+    const QStringList surnames =
+        QStringLiteral("王 李 张 刘 陈 杨 赵 黄 周 吴 徐 孙 胡 朱 高 林 何 郭 马 罗").split(QLatin1Char(' '));
+    const QStringList given =
+        QStringLiteral("子涵 欣怡 梓轩 雨桐 浩然 诗琪 宇航 思远 佳琪 俊杰").split(QLatin1Char(' '));
     QJsonArray students;
     for (int i = 0; i < kLargeClassSize; ++i) {
         const QString card = QStringLiteral("C0DE%1").arg(i + 1, 4, 10, QLatin1Char('0'));
-        students.append(QJsonObject{
-            {QStringLiteral("sid"), kLargeClass * 1000 + i + 1},
-            {QStringLiteral("empName"), surnames.at(i % surnames.size()) + given.at((i / surnames.size() + i) % given.size())},
-            {QStringLiteral("sex"), i % 2},
-            {QStringLiteral("imgUrl"), QString()},
-            {QStringLiteral("imageLastUpdateTime"), QString()},
-            {QStringLiteral("macs"), QJsonArray{QJsonObject{{QStringLiteral("mac"), card}}}}});
+        students.append(
+            QJsonObject{{QStringLiteral("sid"), kLargeClass * 1000 + i + 1},
+                        {QStringLiteral("empName"), surnames.at(i % surnames.size()) +
+                                                        given.at((i / surnames.size() + i) % given.size())},
+                        {QStringLiteral("sex"), i % 2},
+                        {QStringLiteral("imgUrl"), QString()},
+                        {QStringLiteral("imageLastUpdateTime"), QString()},
+                        {QStringLiteral("macs"), QJsonArray{QJsonObject{{QStringLiteral("mac"), card}}}}});
     }
     return students;
 }
@@ -79,10 +84,16 @@ void addClasses(FakePlatform &platform, const QString &photoDir)
     teacher.insert(QStringLiteral("groupNames"), names.join(QLatin1Char(',')));
     teacher.insert(QStringLiteral("schoolMedalGroups"), ids.join(QLatin1Char(',')));
     teacher.insert(QStringLiteral("teacherclasses"), QJsonArray::fromStringList(ids));
-    platform.addAccount(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword),
-                        teacher);
+    platform.addAccount(QString::fromLatin1(FakePlatform::kTeacher),
+                        QString::fromLatin1(FakePlatform::kPassword), teacher);
+    // The login window's agent tab sends the agent's account with the classroom's class: wangli
+    // acting as the agent of class 101, with the badge authority an agent needs.
+    QJsonObject agent = teacher;
+    agent.insert(QStringLiteral("userAgentBusinessIds"), QJsonArray{1});
+    platform.addAccount(QStringLiteral("wangli_101"), QString::fromLatin1(FakePlatform::kPassword), agent);
 
-    QJsonArray tree = QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("grouplist.json"))).array();
+    QJsonArray tree =
+        QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("grouplist.json"))).array();
     QJsonObject school = tree.at(0).toObject();
     QJsonArray grades = school.value(QLatin1String("children")).toArray();
     QJsonObject grade = grades.at(0).toObject();
@@ -119,22 +130,26 @@ void addClasses(FakePlatform &platform, const QString &photoDir)
         Base::Platform, QStringLiteral("/student/list.htm"),
         [photoDir, base, large](const Request &r) {
             const int classId = r.value(QStringLiteral("groupIds")).toInt();
-            QJsonArray students = classId == kLargeClass ? large
-                                                         : FakePlatform::fixtureObject(
-                                                               QStringLiteral("students_%1.json").arg(classId))
-                                                               .value(QLatin1String("datas"))
-                                                               .toArray();
+            QJsonArray students =
+                classId == kLargeClass
+                    ? large
+                    : FakePlatform::fixtureObject(QStringLiteral("students_%1.json").arg(classId))
+                          .value(QLatin1String("datas"))
+                          .toArray();
             for (int i = 0; i < students.size(); ++i) {
                 QJsonObject student = students.at(i).toObject();
                 const QString sid = QString::number(student.value(QLatin1String("sid")).toInt());
                 if (QFileInfo::exists(photoDir + QLatin1Char('/') + sid + QStringLiteral(".jpg"))) {
-                    student.insert(QStringLiteral("imgUrl"), base + QStringLiteral("/demo/photo/%1.jpg").arg(sid));
-                    student.insert(QStringLiteral("imageLastUpdateTime"), QStringLiteral("2024-01-01 08:00:00"));
+                    student.insert(QStringLiteral("imgUrl"),
+                                   base + QStringLiteral("/demo/photo/%1.jpg").arg(sid));
+                    student.insert(QStringLiteral("imageLastUpdateTime"),
+                                   QStringLiteral("2024-01-01 08:00:00"));
                 }
                 students.replace(i, student);
             }
-            return Reply::code(0, QString(),
-                               {{QStringLiteral("total"), students.size()}, {QStringLiteral("datas"), students}});
+            return Reply::code(
+                0, QString(),
+                {{QStringLiteral("total"), students.size()}, {QStringLiteral("datas"), students}});
         },
         true);
     QDirIterator photos(photoDir, {QStringLiteral("*.jpg")}, QDir::Files);
@@ -195,7 +210,9 @@ void addTimetable(FakePlatform &platform)
         const char *course;
         const char *teacher;
     };
-    const Lesson lessons[] = {{-50, "语文", "wangli"}, {30, "数学", "zhaoqiang"}, {80, "英语", "wangli"},
+    const Lesson lessons[] = {{-50, "语文", "wangli"},
+                              {30, "数学", "zhaoqiang"},
+                              {80, "英语", "wangli"},
                               {130, "科学", "zhaoqiang"}};
     QJsonArray courses;
     int number = 1;
@@ -209,8 +226,8 @@ void addTimetable(FakePlatform &platform)
                 {QStringLiteral("lesson"), number},
                 {QStringLiteral("course"), QString::fromUtf8(l.course)},
                 {QStringLiteral("userName"), QString::fromLatin1(l.teacher)},
-                {QStringLiteral("classTime"),
-                 begin.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + end.toString(QStringLiteral("HH:mm"))}});
+                {QStringLiteral("classTime"), begin.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') +
+                                                  end.toString(QStringLiteral("HH:mm"))}});
         }
         ++number;
     }
@@ -218,7 +235,8 @@ void addTimetable(FakePlatform &platform)
     for (int day = 1; day <= 7; ++day)
         week.append(QJsonObject{{QStringLiteral("week"), day}, {QStringLiteral("courses"), courses}});
     const QByteArray body =
-        Reply::code(0, QString(), {{QStringLiteral("datas"), QJsonObject{{QStringLiteral("timetables"), week}}}})
+        Reply::code(0, QString(),
+                    {{QStringLiteral("datas"), QJsonObject{{QStringLiteral("timetables"), week}}}})
             .body;
     platform.route(Base::CmdClient, QStringLiteral("/timetable/class.htm"), [body](const Request &r) {
         // Signed as the platform wants it, like the sample school's.
@@ -229,6 +247,153 @@ void addTimetable(FakePlatform &platform)
         reply.body = body;
         return reply;
     });
+}
+
+// The names of the sample school's students by sid, from its class lists.
+QHash<int, QString> sampleStudentNames()
+{
+    QHash<int, QString> names;
+    for (const char *classId : {"101", "102"}) {
+        const QJsonArray students =
+            FakePlatform::fixtureObject(QStringLiteral("students_%1.json").arg(QLatin1String(classId)))
+                .value(QLatin1String("datas"))
+                .toArray();
+        for (const QJsonValue &value : students) {
+            const QJsonObject student = value.toObject();
+            names.insert(student.value(QLatin1String("sid")).toInt(),
+                         student.value(QLatin1String("empName")).toString());
+        }
+    }
+    return names;
+}
+
+// Awards count: the class totals (the badge count of type 6, whose available pet points feed the
+// pets) start from the sample school's and grow with every award, so a pet's points and level
+// follow the badges given in the demo.
+void addAwardTotals(FakePlatform &platform)
+{
+    auto totals = QSharedPointer<QMap<int, QJsonObject>>::create();
+    for (const QJsonValue &value : FakePlatform::fixtureObject(QStringLiteral("badgecount_class.json"))
+                                       .value(QLatin1String("datas"))
+                                       .toArray()) {
+        const QJsonObject entry = value.toObject();
+        totals->insert(entry.value(QLatin1String("sid")).toInt(), entry);
+    }
+    const QHash<int, QString> names = sampleStudentNames();
+    const QByteArray filtered = FakePlatform::fixture(QStringLiteral("badgecount_filtered.json"));
+    platform.route(
+        Base::Platform, QStringLiteral("/student/badgecount.htm"),
+        [totals, filtered](const Request &r) {
+            if (r.value(QStringLiteral("type")) != QLatin1String("6")) {
+                Reply reply;
+                reply.body = filtered;
+                return reply;
+            }
+            const int classId = r.value(QStringLiteral("groupId")).toInt();
+            QJsonArray datas;
+            for (const QJsonObject &entry : qAsConst(*totals)) {
+                if (entry.value(QLatin1String("sid")).toInt() / 1000 == classId)
+                    datas.append(entry);
+            }
+            return Reply::code(0, QString(), {{QStringLiteral("datas"), datas}});
+        },
+        true);
+    const QByteArray issued = FakePlatform::fixture(QStringLiteral("badgeissue.json"));
+    platform.route(
+        Base::Platform, QStringLiteral("/badge/issue.htm"),
+        [totals, names, issued](const Request &r) {
+            const int points = r.value(QStringLiteral("bonuspoint")).toInt() *
+                               qMax(1, r.value(QStringLiteral("count")).toInt());
+            for (const QString &id :
+                 r.value(QStringLiteral("studentIds")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const int sid = id.trimmed().toInt();
+                QJsonObject entry =
+                    totals->value(sid, QJsonObject{{QStringLiteral("sid"), sid},
+                                                   {QStringLiteral("empName"), names.value(sid)}});
+                const auto add = [&entry](const char *key, int n) {
+                    entry.insert(QLatin1String(key), entry.value(QLatin1String(key)).toInt() + n);
+                };
+                add("badgeCount", 1);
+                add(points < 0 ? "negativeBadgeCount" : "positiveBadgeCount", 1);
+                add(points < 0 ? "negativepoints" : "positivepoints", points);
+                add("bonusPoints", points);
+                add("availablePetPoints", points);
+                totals->insert(sid, entry);
+            }
+            Reply reply;
+            reply.body = issued;
+            return reply;
+        },
+        true);
+}
+
+// A seat chart of class 101: its four public teams in a row of blocks, ten desks each in two
+// columns of five, the team leader at the first desk.
+QByteArray seatChart101()
+{
+    const QJsonArray teams =
+        QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("teams_101_0.json"))).array();
+    QJsonArray blocks;
+    for (int i = 0; i < teams.size(); ++i) {
+        const QJsonObject team = teams.at(i).toObject();
+        QJsonArray desks;
+        const QJsonArray members = team.value(QLatin1String("member")).toArray();
+        for (int k = 0; k < members.size(); ++k) {
+            const QJsonObject m = members.at(k).toObject();
+            desks.append(QJsonObject{{QStringLiteral("x"), (k % 2) * 130},
+                                     {QStringLiteral("y"), (k / 2) * 70},
+                                     {QStringLiteral("s"), m.value(QLatin1String("sid")).toInt()},
+                                     {QStringLiteral("n"), m.value(QLatin1String("studentName")).toString()},
+                                     {QStringLiteral("r"), m.value(QLatin1String("role")).toInt()}});
+        }
+        blocks.append(QJsonObject{{QStringLiteral("i"), team.value(QLatin1String("id")).toInt()},
+                                  {QStringLiteral("n"), team.value(QLatin1String("name")).toString()},
+                                  {QStringLiteral("x"), 160 + i * 420},
+                                  {QStringLiteral("y"), 200},
+                                  {QStringLiteral("d"), desks}});
+    }
+    const QJsonObject chart{{QStringLiteral("sw"), 1920}, {QStringLiteral("gw"), 260},
+                            {QStringLiteral("gh"), 350},  {QStringLiteral("dw"), 120},
+                            {QStringLiteral("dh"), 60},   {QStringLiteral("gs"), blocks}};
+    return QJsonDocument(chart).toJson(QJsonDocument::Compact);
+}
+
+// The version check finds an update to offer: version 1.0.1 (code 101, above the demo's 100),
+// whose archive holds a note only.
+void addUpdate(FakePlatform &platform)
+{
+    QByteArray archive;
+    {
+        QBuffer buffer(&archive);
+        buffer.open(QIODevice::WriteOnly);
+        QZipWriter zip(&buffer);
+        zip.addFile(QStringLiteral("demo-update.txt"),
+                    QByteArrayLiteral("The demo school's update 1.0.1: nothing but this note.\n"));
+        zip.close();
+    }
+    const QString versionUrl = platform.url(Base::Platform, QStringLiteral("/demo/version.htm"));
+    const QString releaseUrl = platform.url(Base::Platform, QStringLiteral("/demo/release/answer_101.zip"));
+    platform.route(Base::Platform, QStringLiteral("/appversion.htm"), [versionUrl](const Request &) {
+        return Reply::code(0, QString(),
+                           {{QStringLiteral("obj"), QJsonObject{{QStringLiteral("url"), versionUrl}}}});
+    });
+    const QJsonObject record{
+        {QStringLiteral("version_code"), 101},
+        {QStringLiteral("version_name"), QStringLiteral("1.0.1")},
+        {QStringLiteral("desc"), QStringLiteral("演示学校的升级：只带一个说明文件")},
+        {QStringLiteral("url"), releaseUrl},
+        {QStringLiteral("md5"),
+         QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex())},
+        {QStringLiteral("cdn_url"), QString()}};
+    platform.route(Base::Platform, QStringLiteral("/demo/version.htm"),
+                   [record](const Request &) { return Reply::json(record); });
+    platform.route(Base::Platform, QStringLiteral("/demo/release/answer_101.zip"),
+                   [archive](const Request &) {
+                       Reply reply;
+                       reply.contentType = "application/zip";
+                       reply.body = archive;
+                       return reply;
+                   });
 }
 
 // Every file below the folder becomes a courseware file in its folder, numbered in path order.
@@ -279,10 +444,14 @@ QString addDemoSchool(FakePlatform &platform, const QString &assetsDir)
     const QDir assets(assetsDir);
     for (const char *part : {"courseware", "board", "pets", "badges", "photos"}) {
         if (!assets.exists(QLatin1String(part)))
-            return QStringLiteral("%1 has no folder %2 (made by demo-assets)").arg(assetsDir, QLatin1String(part));
+            return QStringLiteral("%1 has no folder %2 (made by demo-assets)")
+                .arg(assetsDir, QLatin1String(part));
     }
     addClasses(platform, assets.filePath(QStringLiteral("photos")));
     addTimetable(platform);
+    addAwardTotals(platform);
+    addUpdate(platform);
+    platform.setUserData(QStringLiteral("seat_101_0"), QString::fromUtf8(seatChart101()));
     addCourseWare(platform, assets.filePath(QStringLiteral("courseware")));
 
     const QDir board(assets.filePath(QStringLiteral("board")));
