@@ -201,35 +201,58 @@ void FakePlatform::addClassData()
         },
         true);
 
-    // Team points: each uploaded competition adds its scores to the lesson's points.
+    // Team points: one record per class, day and lesson holding the teams' totals; each uploaded
+    // competition adds its scores to them, and the record last added to is listed first.
     route(
         Platform, QStringLiteral("/class/student/match/save.htm"),
         [this](const Request &r) {
-            const QString classId = r.value(QStringLiteral("groupId"));
+            const int classId = r.value(QStringLiteral("groupId")).toInt();
+            const QString day = r.value(QStringLiteral("day"));
+            const int lesson = r.value(QStringLiteral("lesson")).toInt();
             const QStringList teamIds = r.values(QStringLiteral("teamId"));
             const QStringList scores = r.values(QStringLiteral("score"));
             if (teamIds.size() != scores.size())
                 return Reply::code(1011, QStringLiteral("参数错误"));
-            QJsonObject entry{{QStringLiteral("groupId"), classId.toInt()},
-                              {QStringLiteral("day"), r.value(QStringLiteral("day"))},
-                              {QStringLiteral("lesson"), r.value(QStringLiteral("lesson")).toInt()},
-                              {QStringLiteral("course"), r.value(QStringLiteral("course"))},
+            QJsonObject entry{{QStringLiteral("groupId"), classId},
+                              {QStringLiteral("day"), day},
+                              {QStringLiteral("lesson"), lesson},
                               {QStringLiteral("teacherUserId"), 0}};
-            QJsonArray teams;
-            for (int i = 0; i < teamIds.size(); ++i) {
-                QString name;
-                for (auto it = mTeams.cbegin(); it != mTeams.cend(); ++it) {
-                    for (const QJsonValue &t : it.value()) {
-                        if (t[QLatin1String("id")].toInt() == teamIds.at(i).toInt())
-                            name = t[QLatin1String("name")].toString();
-                    }
+            for (int i = 0; i < mTeamPoints.size(); ++i) {
+                const QJsonObject kept = mTeamPoints.at(i).toObject();
+                if (kept[QLatin1String("groupId")].toInt() == classId &&
+                    kept[QLatin1String("day")].toString() == day &&
+                    kept[QLatin1String("lesson")].toInt() == lesson) {
+                    entry = kept;
+                    mTeamPoints.removeAt(i);
+                    break;
                 }
-                teams.append(QJsonObject{{QStringLiteral("id"), teamIds.at(i).toInt()},
-                                         {QStringLiteral("name"), name},
-                                         {QStringLiteral("bonusPoint"), scores.at(i).toInt()}});
+            }
+            entry.insert(QStringLiteral("course"), r.value(QStringLiteral("course")));
+            QJsonArray teams = entry.value(QLatin1String("teams")).toArray();
+            for (int i = 0; i < teamIds.size(); ++i) {
+                const int teamId = teamIds.at(i).toInt();
+                int at = 0;
+                while (at < teams.size() && teams.at(at)[QLatin1String("id")].toInt() != teamId)
+                    ++at;
+                if (at == teams.size()) {
+                    QString name;
+                    for (auto it = mTeams.cbegin(); it != mTeams.cend(); ++it) {
+                        for (const QJsonValue &t : it.value()) {
+                            if (t[QLatin1String("id")].toInt() == teamId)
+                                name = t[QLatin1String("name")].toString();
+                        }
+                    }
+                    teams.append(QJsonObject{{QStringLiteral("id"), teamId},
+                                             {QStringLiteral("name"), name},
+                                             {QStringLiteral("bonusPoint"), 0}});
+                }
+                QJsonObject team = teams.at(at).toObject();
+                team.insert(QStringLiteral("bonusPoint"),
+                            team.value(QLatin1String("bonusPoint")).toInt() + scores.at(i).toInt());
+                teams.replace(at, team);
             }
             entry.insert(QStringLiteral("teams"), teams);
-            mTeamPoints.append(entry);
+            mTeamPoints.prepend(entry);
             return Reply::code(
                 0, QString(),
                 {{QStringLiteral("datas"), QJsonObject{{QStringLiteral("taskId"), mNextTaskId++}}}});

@@ -112,6 +112,19 @@ class TestDemoFakes : public QObject
         return QJsonDocument::fromJson(get(url.toString()).body).object();
     }
 
+    QJsonObject postJson(const QString &path, const QString &form)
+    {
+        QNetworkRequest request(QUrl(mBase + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = mNetwork.post(request, form.toUtf8());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(20000);
+        const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return object;
+    }
+
     // The sample teacher's session, as the program logs in.
     void loginAsTeacher()
     {
@@ -471,6 +484,70 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("code")).toInt(), 0);
         reply->deleteLater();
         QCOMPARE(petPoints(), before + 10);
+    }
+
+    // What the group competition reads when it opens: the first record of the lesson holds the
+    // teams' totals, so every upload of the lesson adds to it and other lessons stay apart.
+    void teamTotalsAddUpPerLesson_data()
+    {
+        // A day of its own for each row: the platform keeps what earlier rows uploaded.
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QList<int>>("lessons");
+        QTest::addColumn<QList<int>>("firstTeam");
+        QTest::addColumn<QList<int>>("secondTeam");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("firstTotal");
+        QTest::addColumn<int>("secondTotal");
+        QTest::newRow("one upload") << QStringLiteral("2030-01-01") << QList<int>{0} << QList<int>{3}
+                                    << QList<int>{0} << 0 << 3 << 0;
+        QTest::newRow("two uploads add up") << QStringLiteral("2030-01-02") << QList<int>{0, 0}
+                                            << QList<int>{3, 2} << QList<int>{0, 5} << 0 << 5 << 5;
+        QTest::newRow("another lesson between") << QStringLiteral("2030-01-03") << QList<int>{2, 3, 2}
+                                                << QList<int>{4, 7, 1} << QList<int>{1, 1, 1} << 2 << 5 << 2;
+    }
+    void teamTotalsAddUpPerLesson()
+    {
+        QFETCH(QString, day);
+        QFETCH(QList<int>, lessons);
+        QFETCH(QList<int>, firstTeam);
+        QFETCH(QList<int>, secondTeam);
+        QFETCH(int, asked);
+        QFETCH(int, firstTotal);
+        QFETCH(int, secondTotal);
+        QUrlQuery teamsQuery;
+        teamsQuery.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
+        teamsQuery.addQueryItem(QStringLiteral("type"), QStringLiteral("0"));
+        const QJsonArray teams = getJson(QStringLiteral("/class/student/team.htm"), teamsQuery)
+                                     .value(QLatin1String("datas"))
+                                     .toArray();
+        QVERIFY(teams.size() >= 2);
+        const int first = teams.at(0)[QLatin1String("id")].toInt();
+        const int second = teams.at(1)[QLatin1String("id")].toInt();
+        for (int i = 0; i < lessons.size(); ++i) {
+            const QJsonObject saved =
+                postJson(QStringLiteral("/class/student/match/save.htm"),
+                         QStringLiteral("groupId=101&lesson=%1&course=&day=%2&totaltime=60"
+                                        "&teamId=%3&score=%4&duration=1&status=1"
+                                        "&teamId=%5&score=%6&duration=1&status=1&totalTeam=2&finishTeam=2")
+                             .arg(lessons.at(i))
+                             .arg(day)
+                             .arg(first)
+                             .arg(firstTeam.at(i))
+                             .arg(second)
+                             .arg(secondTeam.at(i)));
+            QCOMPARE(saved.value(QLatin1String("code")).toInt(), 0);
+        }
+        const QJsonArray records =
+            postJson(QStringLiteral("/class/student/team/bonuspointlist.htm"),
+                     QStringLiteral("page=1&day=%1&groupId=101&teamType=0&lesson=%2").arg(day).arg(asked))
+                .value(QLatin1String("datas"))
+                .toArray();
+        QVERIFY(!records.isEmpty());
+        QHash<int, int> totals;
+        for (const QJsonValue &team : records.first()[QLatin1String("teams")].toArray())
+            totals.insert(team[QLatin1String("id")].toInt(), team[QLatin1String("bonusPoint")].toInt());
+        QCOMPARE(totals.value(first), firstTotal);
+        QCOMPARE(totals.value(second), secondTotal);
     }
 
     // Class 101's public teams have a seat chart: four blocks of ten desks, every desk a student.
