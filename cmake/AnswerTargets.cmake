@@ -134,6 +134,28 @@ function(answer_add_test name)
     endif()
 endfunction()
 
+# A window test (answer_add_test ... XVFB) run at every screen a school has: 1920x1080 as added,
+# 1024x768 (<name>_small), 1366x768 (<name>_1366) and 1920x1080 at a scale of 1.5 (<name>_150),
+# each with the check that every window stays on its screen and its text inside it.
+function(answer_every_screen name)
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} TIMEOUT timeout)
+    get_test_property(${name} LABELS labels)
+    set(env ${env} "ANSWER_SCREEN_CHECK=1")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    if(NOT TEST ${name}_small)
+        add_test(NAME ${name}_small COMMAND ${ANSWER_XVFB_TEST} 1024x768 $<TARGET_FILE:${name}>)
+    endif()
+    add_test(NAME ${name}_1366 COMMAND ${ANSWER_XVFB_TEST} 1366x768 $<TARGET_FILE:${name}>)
+    add_test(NAME ${name}_150 COMMAND ${ANSWER_XVFB_TEST} 1920x1080 $<TARGET_FILE:${name}>)
+    # An existing <name>_small (SMALL_SCREEN) gets the check too.
+    foreach(run ${name}_small ${name}_1366)
+        set_tests_properties(${run} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${env}")
+    endforeach()
+    set_tests_properties(${name}_150 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+        ENVIRONMENT "${env};QT_SCALE_FACTOR=1.5")
+endfunction()
+
 # answer_add_bench(<name> SOURCES <files...> LIBS <libs...>)
 function(answer_add_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})

@@ -46,7 +46,9 @@ class TestPetWindowsX11 : public QObject
         const QImage shot = screen->grabWindow(0).toImage();
         [&] { QVERIFY(shot.save(file)); }();
         qInfo().noquote() << "screenshot:" << file;
-        return shot;
+        // Looked at in the windows' own (logical) pixels, whatever the screen's scale.
+        const qreal ratio = shot.devicePixelRatio();
+        return ratio == 1.0 ? shot : shot.scaled(shot.size() / ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     // The pet page the dialogs lie over: a plain window over the whole screen.
     void showPage()

@@ -338,6 +338,35 @@ QString buttonFinding(const QAbstractButton *button)
 
 } // namespace
 
+namespace {
+
+// Where a shown window leaves the screen: a window, dialog or tool window (menus and tooltips are
+// placed by Qt) outside the screen it is on.
+QStringList placementFindings(const QWidget *window)
+{
+    QStringList findings;
+    // Also as the window is being hidden, when it no longer counts as visible.
+    if (window->width() <= 0 || window->height() <= 0)
+        return findings;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet) {
+        const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QRect frame = window->frameGeometry();
+        if (screen && !screen->geometry().contains(frame))
+            findings << describe(window, window->windowTitle()) +
+                            QStringLiteral(": window at (%1,%2 %3x%4) outside the screen (%5x%6)")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(screen->geometry().width())
+                                .arg(screen->geometry().height());
+    }
+    return findings;
+}
+
+} // namespace
+
 QString textFitFinding(const QWidget *widget)
 {
     QString problem;
@@ -374,6 +403,8 @@ QStringList textFitFindings(const QWidget *window)
         if (!finding.isEmpty())
             findings.prepend(finding);
     }
+    if (qEnvironmentVariableIsSet("ANSWER_SCREEN_CHECK"))
+        findings << placementFindings(window);
     return findings;
 }
 

@@ -68,7 +68,8 @@ bool hasColour(const QImage &image, const QColor &colour, const QRect &area);
 // the font it is drawn with, placed as the widget places it (alignment, margins, word wrap, rich
 // text; an elided label is measured as shown), is wider than its rectangle or has ink above or
 // below it. One line per finding naming the widget, its text and the overflow; empty when all
-// fits. Pictures without text are not looked at.
+// fits. Pictures without text are not looked at. With ANSWER_SCREEN_CHECK set (the window tests
+// run at every school screen) also a window outside its screen.
 QStringList textFitFindings(const QWidget *window);
 // The same for one label or button.
 QString textFitFinding(const QWidget *widget);
