@@ -33,8 +33,11 @@
 #include "station/stationconfig.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -107,6 +110,16 @@ QMessageBox *consistencyQuestion(const QString &text)
                                 QMessageBox::Yes | QMessageBox::No, nullptr,
                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Wide enough for each of the text's lines (up to most of the screen): the box's own narrower
+    // wrap left the last word or two of a line alone on a line of their own ("内，").
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        label->ensurePolished();
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        const int room = Settings::instance()->screenWidth() * 3 / 4;
+        label->setMinimumWidth(std::min(widest + label->margin() * 2 + 2, room));
+    }
     return box;
 }
 

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QLabel>
 #include <QSettings>
 #include <QtTest>
 
@@ -274,11 +275,17 @@ private Q_SLOTS:
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
         QVERIFY(!boxes.last().modal);
 
+        // Each line of the question on one line of the box, none broken before its end.
+        QMessageBox *box = openQuestion();
+        QVERIFY(box);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        for (const QString &line : boxes.last().message.split(QLatin1Char('\n')))
+            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(line), qPrintable(line));
+
         // Meanwhile the teacher configures the station's class after all.
         settings()->setClassInfo(QStringLiteral("三年级二班"), QStringLiteral("102"));
         boxes.setAnswering(true);
-        QMessageBox *box = openQuestion();
-        QVERIFY(box);
         box->button(QMessageBox::Yes)->click();
         QVERIFY(boxes.waitForBoxes(2, 20000));
         const auto assigned = requestsTo(FakePlatform::Platform, QStringLiteral("/group/assign.htm"));
