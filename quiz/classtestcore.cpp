@@ -352,8 +352,8 @@ void ClassTestCore::onViewResult()
     auto *analysis = new TExamQuestionAnalysisWindow(q.analysis, nullptr);
     connect(this, &ClassTestCore::show_result_window, analysis, &QWidget::close);
     connect(mStartWindow, &QObject::destroyed, analysis, &QWidget::close);
-    QPoint at((Settings::instance()->screenWidth() - analysis->width()) / 2,
-              Settings::instance()->usableScreenHeight() - analysis->height() - scaledInt(50));
+    QPoint at(qMax(0, (Settings::instance()->screenWidth() - analysis->width()) / 2),
+              qMax(0, Settings::instance()->usableScreenHeight() - analysis->height() - scaledInt(50)));
     // On a small screen the middle of the screen is under the result window: keep both readable.
     if (QRect(at, analysis->size()).intersects(window->geometry()))
         at.setX(qMax(0, window->x() - analysis->width()));

@@ -134,7 +134,8 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
                 &RoundBottomBar::updateSelectedCount);
     }
 
-    layoutPanel(scaledInt(kPanelWidth), scaledInt(kPanelHeight), false);
+    const QSize home = homePanelSize();
+    layoutPanel(home.width(), home.height(), false);
 
     if (mMode == 0) {
         PlatMgr *mgr = PlatMgr::instance();
@@ -166,13 +167,22 @@ RoundBottomBar *StudentMainWindow::bottomBar() const
     return mPanel->findChild<RoundBottomBar *>(QStringLiteral("bottom_bar"), Qt::FindDirectChildrenOnly);
 }
 
+QSize StudentMainWindow::homePanelSize()
+{
+    const Settings *settings = Settings::instance();
+    return QSize(qMin(scaledInt(kPanelWidth), settings->screenWidth() - 2 * kShadowMargin),
+                 qMin(scaledInt(kPanelHeight), settings->usableScreenHeight() - 2 * kShadowMargin));
+}
+
 void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
 {
     const int titleHeight = scaledInt(50);
     titleBar()->setGeometry(0, 0, w, titleHeight);
     auto *line = mPanel->findChild<QWidget *>(QStringLiteral("hline"), Qt::FindDirectChildrenOnly);
     QRect views;
-    if (maximised) {
+    if (maximised || h != scaledInt(kPanelHeight)) {
+        // Maximised, or shorter than the design on a small screen: the bottom bar keeps its
+        // height at the bottom and the views, which scroll, take what is left.
         views = QRect(0, titleHeight, w, h - scaledInt(140));
         line->setGeometry(0, h - scaledInt(90) - 1, w, 1);
         bottomBar()->setGeometry(0, h - scaledInt(90), w, scaledInt(90));
@@ -195,8 +205,8 @@ void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
 QPoint StudentMainWindow::homePosition() const
 {
     const Settings *settings = Settings::instance();
-    // On a screen too small for the window (1366 x 768, or 150 %), its title bar and buttons stay
-    // on the screen: it is never placed above or left of it.
+    // The window is no larger than the usable screen (see homePanelSize); where it is not
+    // smaller than that, it sits at the top, never above or left of the screen.
     return QPoint(qMax(0, (settings->screenWidth() - width()) / 2),
                   qMax(0, settings->usableScreenHeight() - height() - scaledInt(50)));
 }
@@ -287,7 +297,8 @@ void StudentMainWindow::onMaximumClicked()
     const Settings *settings = Settings::instance();
     if (bar->isMaximum()) {
         bar->setMaximum(false);
-        layoutPanel(scaledInt(kPanelWidth), scaledInt(kPanelHeight), false);
+        const QSize home = homePanelSize();
+        layoutPanel(home.width(), home.height(), false);
         move(homePosition());
     } else {
         bar->setMaximum(true);

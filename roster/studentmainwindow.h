@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -147,8 +148,11 @@ private:
     void openSeatWizard(int operation, const QString &classId, int teamType);
     void connectAwardResults();
     void disconnectAwardResults();
+    // The panel's size when not maximised: the design's 1360 × 800, no larger than the usable
+    // screen leaves (at 1366 x 768 and at 150 % the window is shorter and its views scroll).
+    static QSize homePanelSize();
     // Puts the bars, the grid and the line at their places in a panel of w × h pixels: the
-    // design's 1360 × 800 or the usable screen.
+    // home size or the usable screen.
     void layoutPanel(int w, int h, bool maximised);
     // A picture of the window in a window of its own, flown from `from` to `to`; `landed` runs
     // when it arrives (not if this window is gone by then).

@@ -205,8 +205,9 @@ void StudentMainWindow::openSeatWizard(int operation, const QString &classId, in
     auto *wizard = new SeatManagerWindow(nullptr);
     wizard->init(operation, classId, teamType);
     const Settings *settings = Settings::instance();
-    wizard->move((settings->screenWidth() - wizard->width()) / 2,
-                 settings->usableScreenHeight() - wizard->height() - scaledInt(50));
+    // Never above or left of the screen, where its title bar would be out of reach.
+    wizard->move(qMax(0, (settings->screenWidth() - wizard->width()) / 2),
+                 qMax(0, settings->usableScreenHeight() - wizard->height() - scaledInt(50)));
     wizard->show();
 }
 

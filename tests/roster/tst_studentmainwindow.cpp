@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -298,14 +299,41 @@ private Q_SLOTS:
 
     // On a screen lower than the window (1366 x 768: 728 usable for a window 820 high) its title
     // bar and buttons stay on the screen: it is placed at the top, never above it.
-    void homeStaysOnASmallScreen()
+    // On a screen lower or narrower than the design's 1380 × 820 window (1366 x 768, 1920 x 1080
+    // at 150 %) the window is made smaller to the usable screen, at its top, the bottom bar whole
+    // at the bottom and the views shorter (they scroll); restored from maximised, the same.
+    void homeFitsTheScreen_data()
     {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("1920x1080: the design") << QSize(1920, 1080) << QRect(270, 170, 1380, 820);
+        QTest::newRow("1366x768: lower") << QSize(1366, 768) << QRect(0, 0, 1366, 728);
+        QTest::newRow("1280x720: lower and narrower") << QSize(1280, 720) << QRect(0, 0, 1280, 680);
+        QTest::newRow("1440x900: the design at the top") << QSize(1440, 900) << QRect(30, 0, 1380, 820);
+    }
+    void homeFitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, window);
+        Settings::instance()->setScreenSize(screen.width(), screen.height());
+        const auto restore = qScopeGuard([] { Settings::instance()->setScreenSize(1920, 1080); });
         StudentMainWindow *w = openRoster();
-        Settings::instance()->setScreenSize(1366, 768);
-        const QPoint home = w->homePosition();
-        Settings::instance()->setScreenSize(1920, 1080);
-        QVERIFY(w->height() > 728);
-        QCOMPARE(home, QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
+        const auto check = [&] {
+            QCOMPARE(w->geometry(), window);
+            const QList<QRect> parts = layout(w);
+            const QRect panel = parts.at(1);
+            QCOMPARE(panel, window.adjusted(10, 10, -10, -10).translated(-window.topLeft()));
+            QCOMPARE(parts.at(2), QRect(0, 0, panel.width(), 50));
+            QCOMPARE(parts.at(3), QRect(0, 50, panel.width(), panel.height() - 140));
+            QCOMPARE(parts.at(5), QRect(0, panel.height() - 90, panel.width(), 90));
+        };
+        check();
+        titleBar(w)->findChild<QToolButton *>(QStringLiteral("btnMaxi"))->click();
+        QVERIFY(titleBar(w)->isMaximum());
+        QCOMPARE(w->height(), screen.height() - 40 + 20);
+        titleBar(w)->findChild<QToolButton *>(QStringLiteral("btnMaxi"))->click();
+        check();
     }
 
     // The panel's numbers: a 1360 × 800 panel in a window 20 larger, centred 50 above the

@@ -341,7 +341,8 @@ QString buttonFinding(const QAbstractButton *button)
 namespace {
 
 // Where a shown window leaves the screen: a window, dialog or tool window (menus and tooltips are
-// placed by Qt) outside the screen it is on.
+// placed by Qt) outside the screen it is on. A see-through window counts by its children: a
+// shadow window's shadow around its panel may run off the screen (a maximised roster's does).
 QStringList placementFindings(const QWidget *window)
 {
     QStringList findings;
@@ -351,7 +352,10 @@ QStringList placementFindings(const QWidget *window)
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet) {
         const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        const QRect frame = window->frameGeometry();
+        const bool seeThrough =
+            window->testAttribute(Qt::WA_TranslucentBackground) && !window->childrenRect().isEmpty();
+        const QRect frame =
+            seeThrough ? window->childrenRect().translated(window->pos()) : window->frameGeometry();
         if (screen && !screen->geometry().contains(frame))
             findings << describe(window, window->windowTitle()) +
                             QStringLiteral(": window at (%1,%2 %3x%4) outside the screen (%5x%6)")
