@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -25,6 +26,8 @@ bool isSpecialClassStage(int eduCatalog)
 }
 
 constexpr int kRegularClassStage = 13;
+// The list's scroll bar, thin beside the rows.
+constexpr int kScrollBarWidth = 6;
 
 } // namespace
 
@@ -47,9 +50,19 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
 
     mScrollArea = new TouchScrollArea(this);
     mScrollArea->setObjectName(QStringLiteral("scrollArea"));
-    mScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mScrollArea->setStyleSheet(QStringLiteral("border: none; background-color: rgba(0, 0, 0, 0);"));
+    // A list longer than its room shows a thin bar: the rows out of sight are not forgotten.
+    mScrollArea->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 150);"
+                       " border-radius: %2px; min-height: %3px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(kScrollBarWidth)
+            .arg(kScrollBarWidth / 2)
+            .arg(scaledInt(30)));
     mContentWidget = new QWidget;
     mContentWidget->setObjectName(QStringLiteral("content"));
 
@@ -67,10 +80,13 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
         y += row;
     }
     const int contentHeight = y + scaledInt(10);
-    mContentWidget->setFixedSize(width, contentHeight);
+    // However little room the strip leaves, the first row stays in sight; the rest scrolls. The
+    // list shows whole rows, none cut at its bottom edge.
+    const int wholeRows = qMax(1, (room - scaledInt(10)) / row);
+    const int listHeight = qMin(contentHeight, scaledInt(10) + wholeRows * row);
+    const bool scrolls = contentHeight > listHeight;
+    mContentWidget->setFixedSize(scrolls ? width - kScrollBarWidth : width, contentHeight);
     mScrollArea->setWidget(mContentWidget);
-    // However little room the strip leaves, the first row stays in sight; the rest scrolls.
-    const int listHeight = qMin(contentHeight, qMax(room, scaledInt(10) + row));
     mScrollArea->setGeometry(0, 0, width, listHeight);
 
     const int groupType = ClassContext::instance()->groupType();
@@ -117,6 +133,19 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
     callbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
     callbacks.progressed = [this] { checkTaskMask(); };
     mLoad.setCallbacks(callbacks);
+}
+
+void TClassSelectWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The checked class is in sight, whole, however far down the list it is; the list's margin
+    // keeps the rows above it whole too.
+    for (ClassItem *item : qAsConst(mClassItems)) {
+        if (item->isChecked()) {
+            mScrollArea->ensureWidgetVisible(item, 0, scaledInt(10));
+            break;
+        }
+    }
 }
 
 QList<ClassGroup> TClassSelectWindow::offeredClasses()

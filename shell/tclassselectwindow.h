@@ -28,7 +28,8 @@ public:
     // Every bit of the task mask; 0x1 and 0x20 are not used.
     static constexpr int kAllTasks = 0xfde;
 
-    // maxHeight: the screen height left below the strip; the class list scrolls within it.
+    // maxHeight: the screen height left below the strip; the class list scrolls within it, with a
+    // thin bar, and opens with the checked class in sight.
     explicit TClassSelectWindow(int maxHeight, QWidget *parent = nullptr);
     ~TClassSelectWindow() override;
 
@@ -60,6 +61,9 @@ public Q_SLOTS:
     void onGetPetConfigResult(int code, QString msg);
 
     void checkTaskMask();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The configured class first, then the teacher's classes that may be taught here.

@@ -14,6 +14,7 @@
 #include "shell/classdataload.h"
 #include "shell/classitem.h"
 #include "shell/tclassselectwindow.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -495,33 +496,50 @@ void TestClassSelectWindow::noClassToConfirm()
     delete window;
 }
 
-// The pop-up's geometry follows the room it is given: a list taller than the room scrolls, and
-// the team rows and the button sit under what is in sight.
+// The pop-up's geometry follows the room it is given: a list taller than the room shows whole
+// rows, scrolls with a bar in sight and opens with the checked class whole in sight; the team rows
+// and the button sit under it.
 void TestClassSelectWindow::smallScreenScrolls()
 {
     loadClasses(10);
-    // Room for two and a half rows of five.
+    // Room for two and a half rows of five; the last row is the current class.
     const int room = scaledInt(85);
     const int maxHeight = room + 3 * scaledInt(30) + scaledInt(35) + scaledInt(20);
     QPointer<TClassSelectWindow> window = openWindow(maxHeight);
+    QCOMPARE(window->classes().size(), 5);
+    ClassContext::instance()->classId = QString::number(window->classes().last().id);
+    delete window;
+    window = openWindow(maxHeight);
+    QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     auto *area = window->findChild<TouchScrollArea *>(QStringLiteral("scrollArea"));
-    QCOMPARE(area->geometry(), QRect(0, 0, scaledInt(150), room));
+    const int listHeight = scaledInt(10) + 2 * scaledInt(30);
+    QCOMPARE(area->geometry(), QRect(0, 0, scaledInt(150), listHeight));
     QCOMPARE(area->widget()->height(), scaledInt(10) + 5 * scaledInt(30) + scaledInt(10));
     QVERIFY(area->verticalScrollBar()->maximum() > 0);
-    QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    QVERIFY(area->widget()->width() + area->verticalScrollBar()->width() <= area->width());
+    ClassItem *checked = window->classItems().last();
+    QVERIFY(checked->isChecked());
+    const QRect inSight(checked->mapTo(area->viewport(), QPoint(0, 0)), checked->size());
+    QVERIFY2(inSight.top() >= 0 && inSight.bottom() < area->viewport()->height(),
+             qPrintable(QStringLiteral("checked row at %1..%2 of %3")
+                            .arg(inSight.top())
+                            .arg(inSight.bottom())
+                            .arg(area->viewport()->height())));
     const QList<ClassItem *> teams = teamRows(window);
-    QCOMPARE(teams.at(0)->geometry().top(), room);
-    QCOMPARE(teams.at(2)->geometry().top(), room + 2 * scaledInt(30));
+    QCOMPARE(teams.at(0)->geometry().top(), listHeight);
+    QCOMPARE(teams.at(2)->geometry().top(), listHeight + 2 * scaledInt(30));
     auto *button = window->findChild<QPushButton *>(QStringLiteral("btnConfirm"));
-    QCOMPARE(button->geometry(),
-             QRect(scaledInt(30), room + 3 * scaledInt(30) + scaledInt(20), scaledInt(90), scaledInt(35)));
+    QCOMPARE(button->geometry(), QRect(scaledInt(30), listHeight + 3 * scaledInt(30) + scaledInt(20),
+                                       scaledInt(90), scaledInt(35)));
     QCOMPARE(window->size(), QSize(scaledInt(150), button->geometry().top() + scaledInt(50)));
+    area->verticalScrollBar()->setValue(0);
 
     // Dragged by the finger, the list shows its last row.
     QWidget *viewport = area->viewport();
     for (int drag = 0; drag < 2; ++drag) {
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(60, room - 3));
-        QTest::mouseMove(viewport, QPoint(60, room / 2));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(60, listHeight - 3));
+        QTest::mouseMove(viewport, QPoint(60, listHeight / 2));
         QTest::mouseMove(viewport, QPoint(60, 2));
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(60, 2));
     }
@@ -530,9 +548,11 @@ void TestClassSelectWindow::smallScreenScrolls()
     // With room to spare the list is as tall as its rows.
     delete window;
     window = openWindow(1000);
+    QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     area = window->findChild<TouchScrollArea *>(QStringLiteral("scrollArea"));
     QCOMPARE(area->height(), area->widget()->height());
     QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    QVERIFY(!area->verticalScrollBar()->isVisible());
     delete window;
 }
 

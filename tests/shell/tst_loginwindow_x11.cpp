@@ -1,7 +1,8 @@
 // Under a real X server: the login window in each of its faces (a QR code on show, the schools and
 // classes of the class configuration), the school and authoriser choices and the class choice's
-// pop-up, grabbed from the screen at the full design width and at a small screen's scale. The
-// pictures are kept as build artefacts for a person to look at.
+// pop-up, grabbed from the screen the test runs on (every school screen: see the build's test
+// list), sized for it as in the program. The pictures are kept as build artefacts for a person to
+// look at.
 #include "logintest.h"
 
 #include "cloud/classdataapi.h"
@@ -64,13 +65,15 @@ private Q_SLOTS:
     void init();
     void loginWindow_data();
     void loginWindow();
-    void schoolDialog_data();
     void schoolDialog();
     void authorizerDialog();
     void classSelectWindow_data();
     void classSelectWindow();
 
 private:
+    // The screen the test runs on, in the program's pixels (at a scale of 1.5, 1920 x 1080 is
+    // 1280 x 720); the windows are sized for it as in the program.
+    static QSize screenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
     // The sample teacher logged in with the schools of the class configuration's faces.
     void logInWithSchools();
 
@@ -107,18 +110,15 @@ void TestLoginWindowX11::logInWithSchools()
 
 void TestLoginWindowX11::loginWindow_data()
 {
-    QTest::addColumn<int>("screenWidth");
     QTest::addColumn<QString>("face");
-    for (int width : {1920, 1024}) {
-        for (const char *face : {"password", "agent", "qrcode", "qrcode_expired", "qrcode_failed", "accounts",
-                                 "busy", "config", "config_qrcode", "config_reuse"})
-            QTest::addRow("%s %d", face, width) << width << QString::fromLatin1(face);
-    }
+    for (const char *face : {"password", "agent", "qrcode", "qrcode_expired", "qrcode_failed", "accounts", "busy",
+                             "config", "config_qrcode", "config_reuse"})
+        QTest::newRow(face) << QString::fromLatin1(face);
 }
 
 void TestLoginWindowX11::loginWindow()
 {
-    QFETCH(int, screenWidth);
+    const int screenWidth = screenSize().width();
     QFETCH(QString, face);
 
     setScaleRates(96, screenWidth);
@@ -172,16 +172,9 @@ void TestLoginWindowX11::loginWindow()
         menu->close();
 }
 
-void TestLoginWindowX11::schoolDialog_data()
-{
-    QTest::addColumn<int>("screenWidth");
-    QTest::newRow("1920") << 1920;
-    QTest::newRow("1024") << 1024;
-}
-
 void TestLoginWindowX11::schoolDialog()
 {
-    QFETCH(int, screenWidth);
+    const int screenWidth = screenSize().width();
     setScaleRates(96, screenWidth);
     SchoolSelectDialog dialog(QStringLiteral("请选择所在校区"),
                               {QStringLiteral("示范小学"), QStringLiteral("示范小学北校区")}, nullptr);
@@ -223,19 +216,17 @@ void TestLoginWindowX11::authorizerDialog()
 
 void TestLoginWindowX11::classSelectWindow_data()
 {
-    QTest::addColumn<int>("screenWidth");
     QTest::addColumn<QString>("face");
-    for (int width : {1920, 1024}) {
-        for (const char *face : {"list", "busy", "short"})
-            QTest::addRow("%s %d", face, width) << width << QString::fromLatin1(face);
-    }
+    for (const char *face : {"list", "busy", "short"})
+        QTest::newRow(face) << QString::fromLatin1(face);
 }
 
 // The pop-up as the status strip opens it: the teacher's classes of every stage with the current
 // one checked, the team rows and the button; busy after a confirm; scrolled on a short screen.
 void TestLoginWindowX11::classSelectWindow()
 {
-    QFETCH(int, screenWidth);
+    const int screenWidth = screenSize().width();
+    const int screenHeight = screenSize().height();
     QFETCH(QString, face);
 
     setScaleRates(96, screenWidth);
@@ -246,7 +237,6 @@ void TestLoginWindowX11::classSelectWindow()
     ClassContext::instance()->classId = QStringLiteral("212");
     ClassContext::instance()->setGroupType(ClassContext::PublicGroup);
 
-    const int screenHeight = screenWidth == 1920 ? 1080 : 768;
     const int maxHeight = face == QLatin1String("short") ? scaledInt(260) : screenHeight - scaledInt(200);
     // Something behind the pop-up to see its translucent panel against; shown first, since a
     // window that opens later closes a pop-up.
