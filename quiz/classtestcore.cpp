@@ -14,6 +14,7 @@
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "shell/featureregistry.h"
+#include "shell/rightedgeplacement.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -96,21 +97,21 @@ void ClassTestCore::openTestWindows()
 {
     mFlow.open(uploadRoute());
 
-    const int screenWidth = Settings::instance()->screenWidth();
-    const int usableHeight = Settings::instance()->usableScreenHeight();
+    const QSize screen(Settings::instance()->screenWidth(), Settings::instance()->usableScreenHeight());
 
     mStartWindow = makeControlWindow();
     mStartWindow->updateTitle(testTitle());
-    mStartWindow->move(screenWidth - mStartWindow->width(), usableHeight - scaledInt(820));
+    mStartWindow->move(RightEdgePlacement::high(mStartWindow->size(), screen));
     mStartWindow->show();
     mStartWindow->setBadgeIssueVisible(!record().questions.isEmpty());
 
     mQuestionList = makeQuestionList();
-    mQuestionList->move(screenWidth - mQuestionList->width(), mStartWindow->y() + mStartWindow->height());
+    mQuestionList->move(RightEdgePlacement::under(mQuestionList->size(), mStartWindow->geometry()));
     mQuestionList->show();
 
     mFloatWindow = new TExamFloatWindow(nullptr);
-    mFloatWindow->move(screenWidth - mFloatWindow->width(), mQuestionList->y() + mQuestionList->height() + 10);
+    mFloatWindow->move(RightEdgePlacement::under(mFloatWindow->size(), mQuestionList->geometry()) +
+                       QPoint(0, 10));
 
     connect(mStartWindow, &TExamStartWindow::answer_time_left, mFloatWindow, &TExamFloatWindow::setLeftTime);
     connect(mFloatWindow, &TExamFloatWindow::clicked, this, &ClassTestCore::onMaxiClicked);
@@ -371,7 +372,7 @@ void ClassTestCore::onBadgeIssueClicked()
         return;
     }
     connect(this, &ClassTestCore::close_all, window, &QWidget::close);
-    window->move(Settings::instance()->screenWidth() - window->width(), mStartWindow->y() + mStartWindow->height());
+    window->move(RightEdgePlacement::under(window->size(), mStartWindow->geometry()));
     window->show();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "quiz/rockethistogramwidget.h"
+#include "shell/rightedgeplacement.h"
 
 #include <QDebug>
 #include <QPropertyAnimation>
@@ -83,7 +84,14 @@ void TGroupResultWindow2::expand()
 {
     mExpanded = true;
     mArrow->setIcon(QIcon(QString::fromLatin1(kArrowRight)));
-    slideTo(QPoint(Settings::instance()->screenWidth() - width(), y()));
+    slideTo(expandedPos());
+}
+
+QPoint TGroupResultWindow2::expandedPos() const
+{
+    const Settings *settings = Settings::instance();
+    return RightEdgePlacement::teamPanel(size(),
+                                         QSize(settings->screenWidth(), settings->usableScreenHeight()));
 }
 
 void TGroupResultWindow2::slideTo(const QPoint &target)

@@ -22,6 +22,8 @@ public:
 
     void collapse();
     void expand();
+    // Where the open panel stands: clear of the edge handle and of the group competition's window.
+    QPoint expandedPos() const;
     // Keeps copies of the teams and rebuilds the chart for them.
     void setTeams(const QList<TeamInfo *> &teams);
     // Without teams yet as setTeams; otherwise keeps copies of the given teams and passes each to

@@ -32,7 +32,7 @@ TGroupResultWindow2 *TGroupWindowMgr::panel()
     if (!mPanel) {
         mPanel = new TGroupResultWindow2;
         mPanel->resize(scaledInt(428), scaledInt(325));
-        mPanel->move(Settings::instance()->screenWidth() - mPanel->width() + 2, panelY());
+        mPanel->move(mPanel->expandedPos());
     }
     return mPanel;
 }
@@ -44,7 +44,7 @@ void TGroupWindowMgr::Expand()
         p->expand();
         return;
     }
-    p->move(Settings::instance()->screenWidth() - p->width() + 2, panelY());
+    p->move(p->expandedPos());
     p->show();
 }
 

@@ -21,9 +21,10 @@
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "quiz/tteststartwindow.h"
+#include "shell/rightedgeplacement.h"
 #include "station/basedevice.h"
-#include "station/r2208comunicator.h"
 #include "station/peertext.h"
+#include "station/r2208comunicator.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -76,9 +77,9 @@ TTestProcessor::~TTestProcessor()
 void TTestProcessor::showWindows()
 {
     const Settings *settings = Settings::instance();
-    const int width = settings->screenWidth();
     if (mStartWindow) {
-        mStartWindow->move(width - mStartWindow->width(), settings->usableScreenHeight() - scaledInt(820));
+        mStartWindow->move(RightEdgePlacement::high(
+            mStartWindow->size(), QSize(settings->screenWidth(), settings->usableScreenHeight())));
         mStartWindow->show();
     }
     if (mResultWindow) {
@@ -126,8 +127,14 @@ void TTestProcessor::adoptResultWindow(TResultWindow *window)
 
 void TTestProcessor::placeUnderStartWindow(TResultWindow *window)
 {
-    const int y = mStartWindow ? mStartWindow->y() + mStartWindow->height() : 0;
-    window->move(Settings::instance()->screenWidth() - window->width(), y);
+    if (mStartWindow) {
+        window->move(RightEdgePlacement::under(window->size(), mStartWindow->geometry()));
+        return;
+    }
+    const QPoint high =
+        RightEdgePlacement::high(window->size(), QSize(Settings::instance()->screenWidth(),
+                                                       Settings::instance()->usableScreenHeight()));
+    window->move(high.x(), 0);
 }
 
 void TTestProcessor::onExit()

@@ -95,10 +95,10 @@ struct FeatureEntry
         Self,
         // The open function shows what it opens itself; the panel makes way.
         SelfHidingPanel,
-        // Right edge at the screen's, top 820 (scaled) pixels above the usable bottom; the panel
-        // makes way.
+        // At the right edge (RightEdgePlacement::high); the panel makes way.
         RightHigh,
-        // In the usable screen's bottom right corner; the panel makes way.
+        // In the usable screen's bottom right corner (RightEdgePlacement::bottom); the panel
+        // makes way.
         BottomRight,
     };
 

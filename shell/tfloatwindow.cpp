@@ -1,6 +1,7 @@
 #include "shell/tfloatwindow.h"
 
 #include "foundation/scale.h"
+#include "shell/rightedgeplacement.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,7 +21,7 @@ TFloatWindow::TFloatWindow(QWidget *parent)
 
     auto *background = new QLabel(this);
     background->setObjectName(QStringLiteral("bg"));
-    background->setGeometry(0, 0, scaledInt(57), scaledInt(54));
+    background->setGeometry(QRect(QPoint(0, 0), RightEdgePlacement::handleSize()));
     background->setStyleSheet(QStringLiteral("QLabel { border-image: url(:/timages/t_float_bg.png); }"));
     background->setAlignment(Qt::AlignCenter);
 
@@ -30,7 +31,7 @@ TFloatWindow::TFloatWindow(QWidget *parent)
     arrow->setScaledContents(true);
     arrow->setPixmap(QPixmap(QStringLiteral(":/timages/t_arrow_left.png")));
 
-    setFixedSize(scaledInt(57), scaledInt(54));
+    setFixedSize(RightEdgePlacement::handleSize());
 }
 
 void TFloatWindow::mousePressEvent(QMouseEvent *event)

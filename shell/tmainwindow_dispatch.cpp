@@ -20,6 +20,7 @@
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
+#include "shell/rightedgeplacement.h"
 #include "shell/shellclock.h"
 #include "shell/stationgate.h"
 #include "shell/tfloatwindow.h"
@@ -321,8 +322,7 @@ void TMainWindow::openFeature(int id)
         Q_EMIT close_old_win();
     QWidget *window = entry->open ? entry->open(featureContext()) : nullptr;
 
-    const int w = panelW();
-    const int h = panelH();
+    const QSize screen(panelW(), panelH());
     switch (entry->placement) {
     case FeatureEntry::Placement::Self:
         return;
@@ -330,12 +330,16 @@ void TMainWindow::openFeature(int id)
         onHide();
         return;
     case FeatureEntry::Placement::RightHigh:
-        if (window)
-            showFeatureWindow(window, w - window->width(), h - scaledInt(820));
+        if (window) {
+            const QPoint at = RightEdgePlacement::high(window->size(), screen);
+            showFeatureWindow(window, at.x(), at.y());
+        }
         break;
     case FeatureEntry::Placement::BottomRight:
-        if (window)
-            showFeatureWindow(window, w - window->width(), h - window->height());
+        if (window) {
+            const QPoint at = RightEdgePlacement::bottom(window->size(), screen);
+            showFeatureWindow(window, at.x(), at.y());
+        }
         break;
     }
     if (!window) {

@@ -11,6 +11,7 @@
 #include "messageboxwatcher.h"
 #include "quiz/resultlistwindow.h"
 #include "screenshots.h"
+#include "shell/rightedgeplacement.h"
 #include "testwaits.h"
 
 #include <QApplication>
@@ -65,8 +66,9 @@ private Q_SLOTS:
         FakeDevice *device = mLink->useFake(2);
         QPointer<TAttenceWindow> window = new TAttenceWindow(nullptr);
         // Where the panel puts it.
-        window->move(Settings::instance()->screenWidth() - window->width(),
-                     Settings::instance()->usableScreenHeight() - scaledInt(820));
+        window->move(
+            RightEdgePlacement::high(window->size(), QSize(Settings::instance()->screenWidth(),
+                                                           Settings::instance()->usableScreenHeight())));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTest::mouseClick(window->startButton(), Qt::LeftButton);

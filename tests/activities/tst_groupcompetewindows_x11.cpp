@@ -6,9 +6,11 @@
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
 #include "foundation/ilabel.h"
+#include "foundation/settings.h"
 #include "messageboxwatcher.h"
 #include "roster/studentitem.h"
 #include "screenshots.h"
+#include "shell/rightedgeplacement.h"
 #include "testwaits.h"
 
 #include <QApplication>
@@ -101,7 +103,9 @@ private Q_SLOTS:
         MessageBoxWatcher boxes;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QPointer<TGroupCompete> compete = new TGroupCompete(nullptr);
-        compete->move(screen.width() - compete->width(), screen.height() - scaledInt(820));
+        compete->move(
+            RightEdgePlacement::high(compete->size(), QSize(Settings::instance()->screenWidth(),
+                                                            Settings::instance()->usableScreenHeight())));
         compete->show();
         QVERIFY(QTest::qWaitForWindowExposed(compete.data(), kWindowWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(compete->scoring().records().size(), 4, 15000);

@@ -19,6 +19,7 @@
 #include "quiz/texamquestionanalysiswindow.h"
 #include "quiz/texamstartwindow.h"
 #include "screenshots.h"
+#include "shell/rightedgeplacement.h"
 #include "testenv.h"
 #include "testwaits.h"
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
 
         QPointer<TExamStartWindow> control = new TExamStartWindow;
         control->updateTitle(QStringLiteral("七年级数学第三单元测验"));
-        control->move(screenWidth - control->width(), usableHeight - scaledInt(820));
+        control->move(RightEdgePlacement::high(control->size(), QSize(screenWidth, usableHeight)));
         control->show();
         control->updateQuestion(125, 1, 2);
         control->startCountdown();
@@ -142,7 +143,7 @@ private Q_SLOTS:
 
         QPointer<ExamStartWindow> control = new ExamStartWindow;
         control->updateTitle(QStringLiteral("课堂测验"));
-        control->move(screenWidth - control->width(), usableHeight - scaledInt(820));
+        control->move(RightEdgePlacement::high(control->size(), QSize(screenWidth, usableHeight)));
         control->show();
         control->updateQuestion(30, 1, 0);
 

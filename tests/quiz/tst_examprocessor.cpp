@@ -15,6 +15,7 @@
 #include "quiz/texaminationquestionitem.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "shell/rightedgeplacement.h"
 #include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(startTest(mRecord));
         ExamStartWindow *control = qobject_cast<ExamStartWindow *>(mProcessor->controlWindow());
         QVERIFY(control);
-        QCOMPARE(control->x() + control->width(), 1920);
+        QCOMPARE(control->x() + control->width(), 1920 - RightEdgePlacement::handleColumnWidth());
         QCOMPARE(mProcessor->questionList()->y(), control->y() + control->height());
         QVERIFY(control->badgeButton()->isVisible()); // the earlier record has answers
         QCOMPARE(mProcessor->questionList()->rowCount(), 3);

@@ -12,6 +12,7 @@
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "screenshots.h"
+#include "shell/rightedgeplacement.h"
 #include "testwaits.h"
 
 #include <QApplication>
@@ -122,7 +123,8 @@ private Q_SLOTS:
             Screenshots::shootRect(panel->frameGeometry(), QStringLiteral("team_score_panel"));
         QVERIFY(hasColour(shot, QColor(51, 255, 204)));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(panel->frameGeometry().right(), screen.width() - 1);
+        QCOMPARE(panel->frameGeometry().right(),
+                 screen.width() - RightEdgePlacement::handleColumnWidth() - 1);
 
         mgr->Contract();
         QTRY_VERIFY(!panel->slideAnimation());

@@ -17,6 +17,7 @@
 #include "quiz/texamquestionanalysiswindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "shell/rightedgeplacement.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
 #include "station/transportfactory.h"
@@ -350,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(mBadgeCalls.first().first, (QList<int>{30201, 30202, 30203}));
         QCOMPARE(mBadgeCalls.first().second, (QList<int>{30201, 30203}));
         QVERIFY(mBadgeWindow && mBadgeWindow->isVisible());
-        QCOMPARE(mBadgeWindow->x(), 1920 - 400);
+        QCOMPARE(mBadgeWindow->x(), 1920 - RightEdgePlacement::handleColumnWidth() - 400);
         QCOMPARE(mBadgeWindow->y(), control->y() + control->height());
         control->onCloseClicked();
         QTRY_VERIFY(!mBadgeWindow);
@@ -393,7 +394,7 @@ private Q_SLOTS:
         ExamQuestionListBase *list = mProcessor->questionList();
         QVERIFY(control->isVisible() && list->isVisible());
         QVERIFY(!control->badgeButton()->isVisible());
-        QCOMPARE(control->x() + control->width(), 1920);
+        QCOMPARE(control->x() + control->width(), 1920 - RightEdgePlacement::handleColumnWidth());
         QCOMPARE(list->y(), control->y() + control->height());
 
         verifyFirstQuestionStarts(control->operateButton(), list); // nothing to go on with: no box

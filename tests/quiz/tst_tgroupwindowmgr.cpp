@@ -16,6 +16,7 @@
 #include "roster/rosterteamscores.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
+#include "shell/rightedgeplacement.h"
 #include "teamrecords.h"
 
 #include <QPropertyAnimation>
@@ -29,6 +30,12 @@ namespace {
 // 1920 x 1080 with the 40-pixel status strip: the panel's y is 1040 - 325.
 constexpr int kW = 1920;
 constexpr int kY = 1040 - 325;
+
+// Where the open panel stands: its right edge clear of the edge handle's column.
+QPoint opened()
+{
+    return QPoint(kW - RightEdgePlacement::handleColumnWidth() - 428, kY);
+}
 
 QString totals(const QList<TeamInfo> &teams)
 {
@@ -94,7 +101,7 @@ private Q_SLOTS:
     {
         TGroupResultWindow2 *p = panel();
         QCOMPARE(p->size(), QSize(428, 325));
-        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QCOMPARE(p->pos(), opened());
         QVERIFY(!p->isVisible());
         QVERIFY(p->isExpanded());
 
@@ -102,14 +109,14 @@ private Q_SLOTS:
         featureInterface<TeamScorePanel>()->contract();
         QVERIFY(!p->isVisible());
         QVERIFY(!p->slideAnimation());
-        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QCOMPARE(p->pos(), opened());
         QVERIFY(p->isExpanded());
 
-        // Shown at the edge, two pixels in from where an opened panel ends.
+        // Shown where an opened panel stands.
         TGroupWindowMgr::instance()->Expand();
         QVERIFY(p->isVisible());
         QVERIFY(!p->slideAnimation());
-        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QCOMPARE(p->pos(), opened());
         // The chart and its frame are scaled to the small panel; the arrow keeps its size.
         const float sx = 428.0f / 560.0f;
         const float sy = 325.0f / 560.0f;
@@ -129,11 +136,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!p->slideAnimation());
         QCOMPARE(p->pos(), collapsed);
 
-        // Opened on a shown panel: it slides to flush with the edge.
+        // Opened on a shown panel: it slides back to the same place.
         TGroupWindowMgr::instance()->Expand();
         QVERIFY(p->isExpanded());
-        QCOMPARE(p->slideAnimation()->endValue().toPoint(), QPoint(kW - 428, kY));
-        QTRY_COMPARE(p->pos(), QPoint(kW - 428, kY));
+        QCOMPARE(p->slideAnimation()->endValue().toPoint(), opened());
+        QTRY_COMPARE(p->pos(), opened());
 
         // The arrow toggles between the two.
         QTest::mouseClick(p->arrowButton(), Qt::LeftButton);
@@ -141,7 +148,7 @@ private Q_SLOTS:
         QTRY_COMPARE(p->pos(), collapsed);
         QTest::mouseClick(p->arrowButton(), Qt::LeftButton);
         QVERIFY(p->isExpanded());
-        QTRY_COMPARE(p->pos(), QPoint(kW - 428, kY));
+        QTRY_COMPARE(p->pos(), opened());
     }
 
     void questionPoints()
@@ -244,7 +251,7 @@ private Q_SLOTS:
         TGroupResultWindow2 *p = panel();
         QVERIFY(p);
         QVERIFY(p->isVisible());
-        QCOMPARE(p->pos(), QPoint(kW - 428 + 2, kY));
+        QCOMPARE(p->pos(), opened());
         QVERIFY(p->teams().isEmpty());
     }
 };

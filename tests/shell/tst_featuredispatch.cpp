@@ -17,6 +17,7 @@
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/panelfeatures.h"
+#include "shell/rightedgeplacement.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tsettingwindow.h"
@@ -550,7 +551,8 @@ private Q_SLOTS:
         QCOMPARE(closeOld.size(), 1);
         QWidget *attendance = mOpened.windows.last();
         QVERIFY(attendance->isVisible());
-        QCOMPARE(attendance->pos(), QPoint(screenW() - 600, screenH() - s(820)));
+        QCOMPARE(attendance->pos(),
+                 QPoint(screenW() - RightEdgePlacement::handleColumnWidth() - 600, screenH() - s(820)));
         QVERIFY(!panel.examProcessor());
         QTRY_VERIFY(!mOpened.processor);
         QTRY_VERIFY(!panel.isVisible());
@@ -753,7 +755,8 @@ private Q_SLOTS:
         QCOMPARE(closeOld.size(), 1);
         QWidget *window = mOpened.windows.last();
         QVERIFY(window->isVisible());
-        QCOMPARE(window->pos(), QPoint(screenW() - 520, screenH() - 420));
+        QCOMPARE(window->pos(),
+                 QPoint(screenW() - RightEdgePlacement::handleColumnWidth() - 520, screenH() - 420));
         QTRY_VERIFY(!panel.isVisible());
         // The next exclusive feature closes it.
         panel.openFeature(7);
