@@ -486,6 +486,77 @@ private Q_SLOTS:
         QCOMPARE(petPoints(), before + 10);
     }
 
+    // Badges taken back one at a time, the latest of their kind first, as the roster's undo sends
+    // them: each lowers the class totals by its own points; a take-back of a badge not given here
+    // changes nothing.
+    void awardsTakenBackLowerTheTotals_data()
+    {
+        QTest::addColumn<int>("sid");
+        QTest::addColumn<QList<int>>("bonuspoints"); // one award of one badge each, in order
+        QTest::addColumn<int>("count");              // badges of each award
+        QTest::addColumn<int>("undos");
+        QTest::addColumn<int>("points"); // the totals' points afterwards, over those before
+        QTest::addColumn<int>("badges"); // the badge count afterwards, over that before
+        QTest::newRow("one badge taken back") << 101002 << QList<int>{10} << 1 << 1 << 0 << 0;
+        QTest::newRow("the latest of two") << 101003 << QList<int>{3, 7} << 1 << 1 << 3 << 1;
+        QTest::newRow("one of an award of three") << 101004 << QList<int>{2} << 3 << 1 << 4 << 2;
+        QTest::newRow("a negative badge") << 101005 << QList<int>{-5} << 1 << 1 << 0 << 0;
+        QTest::newRow("more take-backs than badges") << 101006 << QList<int>{4} << 1 << 3 << 0 << 0;
+        QTest::newRow("nothing given") << 101007 << QList<int>{} << 1 << 1 << 0 << 0;
+    }
+    void awardsTakenBackLowerTheTotals()
+    {
+        QFETCH(int, sid);
+        QFETCH(QList<int>, bonuspoints);
+        QFETCH(int, count);
+        QFETCH(int, undos);
+        QFETCH(int, points);
+        QFETCH(int, badges);
+        const auto totals = [this, sid] {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
+            query.addQueryItem(QStringLiteral("type"), QStringLiteral("6"));
+            for (const QJsonValue &v : getJson(QStringLiteral("/student/badgecount.htm"), query)
+                                           .value(QLatin1String("datas"))
+                                           .toArray()) {
+                if (v[QLatin1String("sid")].toInt() == sid)
+                    return v.toObject();
+            }
+            return QJsonObject();
+        };
+        const QJsonObject before = totals();
+        for (int bonuspoint : bonuspoints) {
+            const QJsonObject reply =
+                postJson(QStringLiteral("/badge/issue.htm"),
+                         QStringLiteral("studentIds=%1&badgeId=2&count=%2&bonuspoint=%3&way=7")
+                             .arg(sid)
+                             .arg(count)
+                             .arg(bonuspoint));
+            QCOMPARE(reply.value(QLatin1String("code")).toInt(), 0);
+        }
+        // The roster's form: a group per student (another student's group first, whose badge of
+        // another kind stays), each badge kind given.
+        for (int i = 0; i < undos; ++i) {
+            const QJsonObject reply = postJson(
+                QStringLiteral("/badge/undo.htm"),
+                QStringLiteral(
+                    "studentId=101040&badgeId=3&latest=true&calTeamBonusPoint=0&lesson=3&day=2030-01-01"
+                    "&studentId=%1&badgeId=2&latest=true&calTeamBonusPoint=0&lesson=3&day=2030-01-01")
+                    .arg(sid));
+            QCOMPARE(reply.value(QLatin1String("code")).toInt(), 0);
+        }
+        const QJsonObject after = totals();
+        for (const char *key : {"bonusPoints", "availablePetPoints"}) {
+            QCOMPARE(after.value(QLatin1String(key)).toInt() - before.value(QLatin1String(key)).toInt(),
+                     points);
+        }
+        QCOMPARE(after.value(QLatin1String("badgeCount")).toInt() -
+                     before.value(QLatin1String("badgeCount")).toInt(),
+                 badges);
+        QCOMPARE(after.value(QLatin1String("negativepoints")).toInt(),
+                 before.value(QLatin1String("negativepoints")).toInt());
+    }
+
     // What the group competition reads when it opens: the first record of the lesson holds the
     // teams' totals, so every upload of the lesson adds to it and other lessons stay apart.
     void teamTotalsAddUpPerLesson_data()

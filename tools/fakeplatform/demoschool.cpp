@@ -268,8 +268,8 @@ QHash<int, QString> sampleStudentNames()
 }
 
 // Awards count: the class totals (the badge count of type 6, whose available pet points feed the
-// pets) start from the sample school's and grow with every award, so a pet's points and level
-// follow the badges given in the demo.
+// pets) start from the sample school's, grow with every badge given in the demo and shrink again
+// with each badge taken back, so a pet's points and level follow the badges of the demo.
 void addAwardTotals(FakePlatform &platform)
 {
     auto totals = QSharedPointer<QMap<int, QJsonObject>>::create();
@@ -279,7 +279,24 @@ void addAwardTotals(FakePlatform &platform)
         const QJsonObject entry = value.toObject();
         totals->insert(entry.value(QLatin1String("sid")).toInt(), entry);
     }
+    // The points of each badge given in the demo, per student and badge, the latest last: what
+    // "take back the latest" takes back.
+    auto given = QSharedPointer<QMap<QPair<int, int>, QList<int>>>::create();
     const QHash<int, QString> names = sampleStudentNames();
+    // One badge of `points` more (sign +1) or less (-1) in the student's totals.
+    const auto count = [totals, names](int sid, int points, int sign) {
+        QJsonObject entry = totals->value(
+            sid, QJsonObject{{QStringLiteral("sid"), sid}, {QStringLiteral("empName"), names.value(sid)}});
+        const auto add = [&entry](const char *key, int n) {
+            entry.insert(QLatin1String(key), entry.value(QLatin1String(key)).toInt() + n);
+        };
+        add("badgeCount", sign);
+        add(points < 0 ? "negativeBadgeCount" : "positiveBadgeCount", sign);
+        add(points < 0 ? "negativepoints" : "positivepoints", sign * points);
+        add("bonusPoints", sign * points);
+        add("availablePetPoints", sign * points);
+        totals->insert(sid, entry);
+    };
     const QByteArray filtered = FakePlatform::fixture(QStringLiteral("badgecount_filtered.json"));
     platform.route(
         Base::Platform, QStringLiteral("/student/badgecount.htm"),
@@ -301,27 +318,43 @@ void addAwardTotals(FakePlatform &platform)
     const QByteArray issued = FakePlatform::fixture(QStringLiteral("badgeissue.json"));
     platform.route(
         Base::Platform, QStringLiteral("/badge/issue.htm"),
-        [totals, names, issued](const Request &r) {
-            const int points = r.value(QStringLiteral("bonuspoint")).toInt() *
-                               qMax(1, r.value(QStringLiteral("count")).toInt());
+        [given, count, issued](const Request &r) {
+            const int badgeId = r.value(QStringLiteral("badgeId")).toInt();
+            const int points = r.value(QStringLiteral("bonuspoint")).toInt();
+            const int badges = qMax(1, r.value(QStringLiteral("count")).toInt());
             for (const QString &id :
                  r.value(QStringLiteral("studentIds")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const int sid = id.trimmed().toInt();
-                QJsonObject entry =
-                    totals->value(sid, QJsonObject{{QStringLiteral("sid"), sid},
-                                                   {QStringLiteral("empName"), names.value(sid)}});
-                const auto add = [&entry](const char *key, int n) {
-                    entry.insert(QLatin1String(key), entry.value(QLatin1String(key)).toInt() + n);
-                };
-                add("badgeCount", 1);
-                add(points < 0 ? "negativeBadgeCount" : "positiveBadgeCount", 1);
-                add(points < 0 ? "negativepoints" : "positivepoints", points);
-                add("bonusPoints", points);
-                add("availablePetPoints", points);
-                totals->insert(sid, entry);
+                for (int i = 0; i < badges; ++i) {
+                    count(sid, points, 1);
+                    (*given)[qMakePair(sid, badgeId)].append(points);
+                }
             }
             Reply reply;
             reply.body = issued;
+            return reply;
+        },
+        true);
+    // Taking back the latest badge of a kind comes as one group of values per student, each group
+    // starting with its "studentId". Awards of the sample school's history (taken back by issue or
+    // batch) were never counted here, so those leave the totals as they are.
+    const QByteArray undone = FakePlatform::fixture(QStringLiteral("ok.json"));
+    platform.route(
+        Base::Platform, QStringLiteral("/badge/undo.htm"),
+        [given, count, undone](const Request &r) {
+            int sid = 0;
+            for (const QPair<QString, QString> &pair : r.pairs()) {
+                if (pair.first == QLatin1String("studentId"))
+                    sid = pair.second.toInt();
+                if (pair.first != QLatin1String("badgeId") || sid == 0)
+                    continue;
+                QList<int> &points = (*given)[qMakePair(sid, pair.second.toInt())];
+                if (!points.isEmpty())
+                    count(sid, points.takeLast(), -1);
+                sid = 0;
+            }
+            Reply reply;
+            reply.body = undone;
             return reply;
         },
         true);

@@ -9,7 +9,8 @@
 // badges saved through it are kept until it stops; uploaded answers are checked and given record
 // ids, not kept; badge awards, undos and audits are answered, not kept. It prints every request it
 // answers. With --assets (the folder demo-assets makes) it serves the demo school: two more
-// classes, of 0 and of 200 students, and real documents, pictures and videos.
+// classes, of 0 and of 200 students, real documents, pictures and videos, and class totals that
+// follow the badges given and taken back.
 
 #include "demoschool.h"
 #include "fakeplatform.h"
