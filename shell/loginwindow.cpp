@@ -35,6 +35,12 @@ constexpr int kLoginMaxUseMinutes = 500;
 
 int g_qrPollIntervalMs = 1000;
 
+// Class configuration after a login: how far the login button (into the use-time panel's
+// place) and the school and class rows move up, and where the QR tab's frame stands, clear of them.
+constexpr int kConfigLoginRise = 80;
+constexpr int kConfigClassRise = 60;
+constexpr int kConfigQrFrameTop = 50;
+
 } // namespace
 
 void LoginWindow::setQrPollInterval(int ms)
@@ -184,8 +190,19 @@ void LoginWindow::layoutForMode()
         mForm.btnConfirm->hide();
         resize(width, scaledInt(578 - 110) + 20);
     } else if (!mReuseSession) {
+        // No use-time panel here: the login button takes its place under the fields, the school
+        // and class rows follow 20 below it (the QR tab's code stands clear of them, see
+        // on_btnQRCodeLogin_clicked); the window is as much lower.
         mForm.useTimePanel->hide();
-        resize(width, scaledInt(578) + 20);
+        const QList<QWidget *> risingLogin{mForm.btnLogin, mForm.progressBar};
+        for (QWidget *w : risingLogin)
+            w->move(w->x(), w->y() - scaledInt(kConfigLoginRise));
+        const QList<QWidget *> classParts{mForm.schoolBox, mForm.classBox, mForm.btnConfirm};
+        for (QWidget *w : classParts) {
+            w->move(w->x(), w->y() - scaledInt(kConfigClassRise));
+            w->raise();
+        }
+        resize(width, scaledInt(578 - kConfigClassRise) + 20);
     } else {
         mForm.title_bar->setTitle(QStringLiteral("请选择校区和班级"));
         const QList<QWidget *> loginParts{
@@ -263,7 +280,7 @@ void LoginWindow::on_btnQRCodeLogin_clicked()
     if (!mConfigMode)
         moveUseTimePanel(mForm.widget, 50, 60);
     else
-        mForm.qrcodeFrame->move(0, scaledInt(110));
+        mForm.qrcodeFrame->move(0, scaledInt(kConfigQrFrameTop));
     // A code on show stays, and so does its polling: only the refresh button replaces it.
     if (mQrShown)
         return;

@@ -489,9 +489,32 @@ void TestLoginWindow::openingLayout()
         QVERIFY2(part(&window, name.toLatin1().constData())->isVisible(), qPrintable(name));
     for (const QString &name : hidden)
         QVERIFY2(!part(&window, name.toLatin1().constData())->isVisible(), qPrintable(name));
-    // The window is the form plus its shadow margin; login mode leaves out the class rows.
-    const int formHeight = !configMode ? 578 - 110 : reuseSession ? 578 - 300 : 578;
+    // The window is the form plus its shadow margin; login mode leaves out the class rows, class
+    // configuration the use-time panel.
+    const int formHeight = !configMode ? 578 - 110 : reuseSession ? 578 - 300 : 578 - 60;
     QCOMPARE(window.size(), QSize(scaledInt(440) + 20, scaledInt(formHeight) + 20));
+    // What is shown stands apart, top to bottom, inside the window: no gap larger than the
+    // tabs' (from the fields to the login button), no two parts touching (the login button and
+    // the school box did), on either tab.
+    if (configMode && !reuseSession) {
+        const auto place = [&](const char *name) {
+            QWidget *w = part(&window, name);
+            return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+        };
+        const QRect fields = place("editPassword");
+        const QRect login = place("btnLogin");
+        const QRect school = place("schoolBox");
+        const QRect classes = place("classBox");
+        const QRect confirm = place("btnConfirm");
+        QVERIFY2(login.top() - fields.bottom() <= scaledInt(80), "gap above the login button");
+        QVERIFY2(school.top() - login.bottom() >= scaledInt(15), "login button on the school box");
+        QVERIFY(classes.top() > school.bottom() && confirm.top() > classes.bottom());
+        QVERIFY(confirm.bottom() < window.height() - 10);
+        window.on_btnQRCodeLogin_clicked();
+        const QRect qrText = place("label_3");
+        QVERIFY2(qrText.bottom() < school.top(), "QR hint on the school box");
+        QVERIFY2(place("labelQRCode").top() > place("checkedQRCodeLogin").bottom(), "QR code on the tabs");
+    }
     QVERIFY(!(window.windowFlags() & Qt::WindowStaysOnTopHint));
 }
 
