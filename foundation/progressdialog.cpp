@@ -12,12 +12,16 @@ ProgressDialog::ProgressDialog(QWidget *parent, Qt::WindowFlags f)
     : QDialog(parent, f), mBar(new ProgressBar), mLabel(new QLabel),
       mCancel(new QPushButton(QStringLiteral("取消")))
 {
+    // The picture and the text, if any, in the middle of the row.
     auto *row = new QHBoxLayout;
+    row->addStretch();
     mBar->setFixedSize(scaledInt(40), scaledInt(40));
     row->addWidget(mBar, 0, Qt::AlignVCenter);
     mLabel->setWordWrap(true);
     mLabel->setMaximumWidth(scaledInt(200));
+    mLabel->hide();
     row->addWidget(mLabel, 0, Qt::AlignVCenter);
+    row->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -32,6 +36,15 @@ ProgressDialog::ProgressDialog(QWidget *parent, Qt::WindowFlags f)
 void ProgressDialog::setText(const QString &text)
 {
     mLabel->setText(text);
+    mLabel->setVisible(!text.isEmpty());
+}
+
+void ProgressDialog::showEvent(QShowEvent *event)
+{
+    // Over the middle of the window it waits for, wherever that window stands now.
+    if (QWidget *owner = parentWidget())
+        move(owner->window()->geometry().center() - rect().center());
+    QDialog::showEvent(event);
 }
 
 QString ProgressDialog::text() const

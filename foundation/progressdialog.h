@@ -6,7 +6,8 @@ class ProgressBar;
 class QLabel;
 class QPushButton;
 
-// A small "busy" dialog: a turning picture, a text and a "取消" button that closes it.
+// A small "busy" dialog: a turning picture, a text and a "取消" button that closes it. With a
+// parent it shows over the middle of the parent's window.
 class ProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
 
     ProgressBar *progressBar() const { return mBar; }
     QPushButton *cancelButton() const { return mCancel; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     ProgressBar *mBar;

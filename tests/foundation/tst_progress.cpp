@@ -139,6 +139,31 @@ private Q_SLOTS:
         dialog.cancelButton()->click();
         QVERIFY(!dialog.isVisible());
     }
+
+    // With a parent the busy dialog stands over the middle of the parent's window, wherever that
+    // has moved since; without a text its turning picture is in the dialog's middle.
+    void busyDialogCentred()
+    {
+        QWidget window;
+        window.setGeometry(100, 80, 600, 400);
+        auto *inner = new QWidget(&window);
+        inner->setGeometry(10, 10, 50, 50);
+        window.show();
+        ProgressDialog dialog(inner, Qt::FramelessWindowHint);
+        dialog.setCancelButtonVisible(false);
+        window.move(160, 120);
+        dialog.show();
+        QCOMPARE(dialog.geometry().center(), window.geometry().center());
+        const QRect picture(dialog.progressBar()->pos(), dialog.progressBar()->size());
+        QVERIFY(qAbs(picture.center().x() - dialog.rect().center().x()) <= 1);
+        dialog.hide();
+        window.move(300, 200);
+        dialog.show();
+        QCOMPARE(dialog.geometry().center(), window.geometry().center());
+        // A text stands beside the picture, the two together in the middle.
+        dialog.setText(QStringLiteral("正在撤销"));
+        QTRY_VERIFY(dialog.findChild<QLabel *>()->isVisible());
+    }
 };
 
 QTEST_MAIN(TestProgress)

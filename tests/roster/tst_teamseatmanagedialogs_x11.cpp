@@ -1,6 +1,7 @@
 // Needs a real X server (run under xvfb-run): the team type dialog with its counts and the
 // operation dialog with all three choices, as the window system shows them, kept as build
 // artefacts at the screen's size.
+#include "foundation/progressbar.h"
 #include "foundation/progressdialog.h"
 #include "roster/rosterfeatures.h"
 #include "rostercloud.h"
@@ -75,6 +76,12 @@ private Q_SLOTS:
         const QRect shown = dialog->frameGeometry();
         const QRect busy = dialog->progressDialog()->frameGeometry();
         QVERIFY2(shown.contains(busy.center()), "the busy dialog stands apart from the type dialog");
+        // In the middle of it, its turning picture in its own middle.
+        QVERIFY2((busy.center() - shown.center()).manhattanLength() <= 2, "the busy dialog is off centre");
+        ProgressBar *picture = dialog->progressDialog()->progressBar();
+        const QPoint pictureCentre = picture->mapTo(dialog->progressDialog(), picture->rect().center());
+        QVERIFY2(qAbs(pictureCentre.x() - dialog->progressDialog()->rect().center().x()) <= 2,
+                 "the turning picture is off centre");
         const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
         QScreen *screen = QGuiApplication::primaryScreen();
         screen->grabWindow(0)
