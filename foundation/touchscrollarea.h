@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QScrollArea>
 
@@ -10,6 +11,10 @@ class TouchScrollArea : public QScrollArea
     Q_OBJECT
 public:
     explicit TouchScrollArea(QWidget *parent = nullptr);
+
+    // A thin rounded vertical bar of this colour, shown only while the content is taller than
+    // the area: the rows out of sight are not forgotten. Returns the bar's width.
+    int showThinScrollBar(const QColor &handle);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -118,13 +118,13 @@ QWidget *PetRuleView::buildSheet(QWidget *parent)
     titleRow->addWidget(title);
     PetSheetTitle::finish(this, titleRow, layout);
 
-    // The sections scroll under the title when a small screen or a tall font leaves them too
-    // little room; where they fit, nothing moves.
+    // The sections scroll under the title, with a thin bar in sight, when a small screen or a
+    // tall font leaves them too little room; where they fit, nothing moves.
     auto *area = new TouchScrollArea;
     area->setObjectName(QStringLiteral("ruleSections"));
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->showThinScrollBar(QColor(0, 0, 0, 80));
     area->setWidgetResizable(true);
     auto *inner = new QWidget;
     auto *sections = new QVBoxLayout(inner);
@@ -171,6 +171,8 @@ QWidget *PetRuleView::buildSheet(QWidget *parent)
     sections->addWidget(last);
     area->setWidget(inner);
     layout->addWidget(area, 1);
+    // The bar ends above the sheet's rounded corner.
+    layout->addSpacing(scaledInt(16));
     return sheet;
 }
 

@@ -15,7 +15,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace {
 
@@ -26,8 +25,6 @@ bool isSpecialClassStage(int eduCatalog)
 }
 
 constexpr int kRegularClassStage = 13;
-// The list's scroll bar, thin beside the rows.
-constexpr int kScrollBarWidth = 6;
 
 } // namespace
 
@@ -50,19 +47,9 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
 
     mScrollArea = new TouchScrollArea(this);
     mScrollArea->setObjectName(QStringLiteral("scrollArea"));
-    mScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mScrollArea->setStyleSheet(QStringLiteral("border: none; background-color: rgba(0, 0, 0, 0);"));
-    // A list longer than its room shows a thin bar: the rows out of sight are not forgotten.
-    mScrollArea->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
-                       "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 150);"
-                       " border-radius: %2px; min-height: %3px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(kScrollBarWidth)
-            .arg(kScrollBarWidth / 2)
-            .arg(scaledInt(30)));
+    const int barWidth = mScrollArea->showThinScrollBar(QColor(255, 255, 255, 150));
     mContentWidget = new QWidget;
     mContentWidget->setObjectName(QStringLiteral("content"));
 
@@ -85,7 +72,7 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
     const int wholeRows = qMax(1, (room - scaledInt(10)) / row);
     const int listHeight = qMin(contentHeight, scaledInt(10) + wholeRows * row);
     const bool scrolls = contentHeight > listHeight;
-    mContentWidget->setFixedSize(scrolls ? width - kScrollBarWidth : width, contentHeight);
+    mContentWidget->setFixedSize(scrolls ? width - barWidth : width, contentHeight);
     mScrollArea->setWidget(mContentWidget);
     mScrollArea->setGeometry(0, 0, width, listHeight);
 

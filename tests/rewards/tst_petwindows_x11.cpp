@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace PetWindowKit;
 
@@ -174,6 +176,21 @@ private Q_SLOTS:
         QWidget *table = view->findChild<QWidget *>(QStringLiteral("levelTable"));
         QCOMPARE(shot.pixelColor(table->mapTo(view, QPoint(scaledInt(20), scaledInt(8)))),
                  QColor(0xFF, 0x8B, 0x3E));
+        // Where the sections are taller than the sheet (1024x768, 150 %) a bar says so, and
+        // scrolled to the end the last lines are whole inside the sheet.
+        auto *area = view->findChild<QScrollArea *>(QStringLiteral("ruleSections"));
+        QScrollBar *bar = area->verticalScrollBar();
+        QCOMPARE(bar->isVisible(), bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QWidget *last = view->findChild<QWidget *>(QStringLiteral("labelRule4"));
+        const QRect lastInView(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY2(area->viewport()->rect().contains(lastInView),
+                 qPrintable(QStringLiteral("last lines at %1..%2 of %3")
+                                .arg(lastInView.top())
+                                .arg(lastInView.bottom())
+                                .arg(area->viewport()->height())));
+        if (bar->maximum() > 0)
+            shoot(QStringLiteral("rules_end"));
         view->close();
     }
 };
