@@ -261,7 +261,8 @@ void TestLoginConfig::loginThenChoose()
     if (qrCode) {
         mTest->platform.setAutoScanAfter(1);
         click(window, "btnQRCodeLogin");
-        QCOMPARE(part(window, "qrcodeFrame")->pos(), QPoint(0, scaledInt(110)));
+        // Raised clear of the school and class rows.
+        QCOMPARE(part(window, "qrcodeFrame")->pos(), QPoint(0, scaledInt(50)));
     } else {
         part<QLineEdit>(window, "editUserName")->setText(QString::fromLatin1(kAccount));
         part<QLineEdit>(window, "editPassword")->setText(QString::fromLatin1(kPassword));
