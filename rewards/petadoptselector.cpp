@@ -22,11 +22,17 @@ namespace {
 
 constexpr int kAdoptColumns = 5;
 
-QString adoptTypeHighlightStyle()
+// A type button, lit or not; both at the same font, so that a button keeps its size of text
+// as the teacher moves between the types.
+QString adoptTypeStyle(bool lit)
 {
-    return QStringLiteral(
-               "background: #FF8017; border: 1px solid #FF8017; border-radius: %1px; color: white;")
-        .arg(scaledInt(15));
+    return QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px; color: %4; "
+                          "font: %5px Microsoft Yahei;")
+        .arg(lit ? QStringLiteral("#FF8017") : QStringLiteral("white"))
+        .arg(lit ? QStringLiteral("#FF8017") : QStringLiteral("#CCCCCC"))
+        .arg(scaledInt(18))
+        .arg(lit ? QStringLiteral("white") : QStringLiteral("#666666"))
+        .arg(scaledFontPixelSize(18));
 }
 
 } // namespace
@@ -71,11 +77,7 @@ void PetAdoptSelector::buildContent(const QString &studentName)
         const PetType *type = types.at(i);
         auto *button = new QPushButton(QStringLiteral("%1(%2)").arg(type->typeName).arg(type->pets.size()));
         button->setObjectName(QStringLiteral("btnPetType"));
-        button->setStyleSheet(
-            QStringLiteral("background: white; border: 1px solid #CCCCCC; border-radius: %1px; "
-                           "color: #666666;font: %2px Microsoft Yahei;")
-                .arg(scaledInt(18))
-                .arg(scaledFontPixelSize(18)));
+        button->setStyleSheet(adoptTypeStyle(false));
         button->setFixedHeight(scaledInt(36));
         // Room on either side of the words inside the rounded ends.
         button->setMinimumWidth(button->sizeHint().width() + scaledInt(36));
@@ -95,6 +97,7 @@ void PetAdoptSelector::buildContent(const QString &studentName)
         auto *inner = new QWidget;
         auto *grid = new QGridLayout(inner);
         grid->setContentsMargins(0, 0, 0, 0);
+        QSize cardSize;
         for (int j = 0; j < type->pets.size(); ++j) {
             PetData *pet = type->pets.at(j);
             auto *card = new PetAdoptItem(false);
@@ -103,7 +106,19 @@ void PetAdoptSelector::buildContent(const QString &studentName)
             petMapper->setMapping(card, pet);
             connect(card, &PetAdoptItem::clicked, petMapper, qOverload<>(&QSignalMapper::map));
             grid->addWidget(card, j / kAdoptColumns, j % kAdoptColumns);
+            cardSize = card->size();
         }
+        // Every type's cards stand in the same five columns from the top, however few: two pets
+        // were spread over the whole page in wide empty bands. The rest of the last row holds
+        // empty places of a card's size, so that the grid divides the width as on a full row.
+        const int rows = (type->pets.size() + kAdoptColumns - 1) / kAdoptColumns;
+        for (int j = type->pets.size(); j < rows * kAdoptColumns; ++j) {
+            auto *place = new QWidget;
+            place->setObjectName(QStringLiteral("emptyPetPlace"));
+            place->setFixedSize(cardSize);
+            grid->addWidget(place, j / kAdoptColumns, j % kAdoptColumns);
+        }
+        grid->setRowStretch(rows, 1);
         page->setWidget(inner);
         pages->addWidget(page);
     }
@@ -121,7 +136,7 @@ void PetAdoptSelector::buildContent(const QString &studentName)
 
     if (!mTypeButtons.isEmpty()) {
         mCurrentTypeButton = mTypeButtons.first();
-        mCurrentTypeButton->setStyleSheet(adoptTypeHighlightStyle());
+        mCurrentTypeButton->setStyleSheet(adoptTypeStyle(true));
         pages->setCurrentIndex(0);
     }
 }
@@ -130,14 +145,10 @@ void PetAdoptSelector::onPetTypeSelect(int index)
 {
     if (index < 0 || index >= mTypeButtons.size())
         return;
-    if (mCurrentTypeButton) {
-        mCurrentTypeButton->setStyleSheet(
-            QStringLiteral(
-                "background: white; border: 1px solid #CCCCCC; border-radius: %1px; color: #666666")
-                .arg(scaledInt(15)));
-    }
+    if (mCurrentTypeButton)
+        mCurrentTypeButton->setStyleSheet(adoptTypeStyle(false));
     mCurrentTypeButton = mTypeButtons.at(index);
-    mCurrentTypeButton->setStyleSheet(adoptTypeHighlightStyle());
+    mCurrentTypeButton->setStyleSheet(adoptTypeStyle(true));
 }
 
 void PetAdoptSelector::onPetSelect(QObject *petData)

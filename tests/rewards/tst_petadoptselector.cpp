@@ -2,6 +2,7 @@
 // its tabs and pages, the cards, what a choice reports, and the two ways out without one. Also
 // the pet card in its two looks.
 #include "cloud/pettype.h"
+#include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
 #include "logcapture.h"
 #include "mouseinput.h"
@@ -39,6 +40,9 @@ QStringList cardCells(QWidget *page)
     auto *grid = page->findChild<QGridLayout *>();
     QStringList cells;
     for (int i = 0; i < grid->count(); ++i) {
+        // The empty places that fill the last row are no cards.
+        if (!qobject_cast<PetAdoptItem *>(grid->itemAt(i)->widget()))
+            continue;
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         cells << QStringLiteral("%1,%2").arg(row).arg(column);
@@ -258,14 +262,19 @@ private Q_SLOTS:
         QPointer<PetAdoptSelector> dialog = open();
         const QList<QPushButton *> buttons = tabs(dialog);
         auto *stack = dialog->findChild<QStackedLayout *>();
-        const QString unlit = QStringLiteral(
-            "background: white; border: 1px solid #CCCCCC; border-radius: 15px; color: #666666");
-        const QString lit = QStringLiteral(
-            "background: #FF8017; border: 1px solid #FF8017; border-radius: 15px; color: white;");
-        // Buttons never highlighted keep the look they were built with, font included.
-        const QString built =
-            QStringLiteral("background: white; border: 1px solid #CCCCCC; border-radius: 18px; "
-                           "color: #666666;font: 19px Microsoft Yahei;");
+        // Lit or not, a button keeps the font it was built with (the plain look used to drop it,
+        // leaving a button once lit smaller than the others).
+        const auto look = [](const char *background, const char *border, const char *colour) {
+            return QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px; color: %4; "
+                                  "font: %5px Microsoft Yahei;")
+                .arg(QLatin1String(background), QLatin1String(border))
+                .arg(scaledInt(18))
+                .arg(QLatin1String(colour))
+                .arg(scaledFontPixelSize(18));
+        };
+        const QString unlit = look("white", "#CCCCCC", "#666666");
+        const QString lit = look("#FF8017", "#FF8017", "white");
+        const QString built = unlit;
         QStringList expected{lit, built, built};
         int current = 0;
         for (int index : {2, 0, 1}) {

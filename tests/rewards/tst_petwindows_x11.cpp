@@ -6,6 +6,7 @@
 #include "cloud/petapi.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
+#include "rewards/petadoptitem.h"
 #include "rewards/petadoptselector.h"
 #include "rewards/petfinishedview.h"
 #include "rewards/petlevelupview.h"
@@ -118,6 +119,25 @@ private Q_SLOTS:
         QPushButton *first = dialog->findChildren<QPushButton *>(QStringLiteral("btnPetType")).first();
         const QPoint inTab = first->mapTo(mPage.get(), QPoint(first->height() / 2, 3));
         QCOMPARE(shot.pixelColor(inTab), QColor(0xFF, 0x80, 0x17));
+        // A type of two pets: its cards where the first type's first two stand, none spread
+        // over the page.
+        const auto cardPlaces = [&] {
+            QList<QRect> places;
+            for (auto *page : dialog->findChildren<QWidget *>(QStringLiteral("petTypePage"))) {
+                if (!page->isVisible())
+                    continue;
+                for (auto *card : page->findChildren<PetAdoptItem *>())
+                    places << QRect(card->mapTo(dialog, QPoint(0, 0)), card->size());
+            }
+            return places;
+        };
+        const QList<QRect> many = cardPlaces();
+        QVERIFY(many.size() > 2);
+        dialog->findChildren<QPushButton *>(QStringLiteral("btnPetType")).at(1)->click();
+        shoot(QStringLiteral("adoption_two"));
+        const QList<QRect> two = cardPlaces();
+        QCOMPARE(two.size(), 2);
+        QCOMPARE(two, many.mid(0, 2));
         dialog->close();
     }
 
