@@ -38,37 +38,38 @@ TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnable
     // The click outside that closes the pop-up must not land again on whatever lies beneath,
     // such as the team button that opened it.
     setAttribute(Qt::WA_NoMouseReplay);
-    resize(scaledInt(200), scaledInt(140));
+    resize(scaledInt(212), scaledInt(140));
 
-    ILabel *bg = addLabel(QStringLiteral("bg"), 0, 0, 200, 140);
+    ILabel *bg = addLabel(QStringLiteral("bg"), 0, 0, 212, 140);
     bg->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 255); border-radius:10px"));
 
     setOperateText(addLabel(QStringLiteral("teamName"), 5, 0, 100, 40), teamName, kTeamNameStyle);
-    // The words on the left start at 14 and their pictures at 50: 36 px of room between.
-    const int wordRoom = scaledInt(50) - scaledInt(14);
-    setOperateText(addLabel(QStringLiteral("spotCheck"), 14, 40, 40, 40), QStringLiteral("抽查"),
+    // The words on the left start at 10 and their pictures at 62: room for three characters
+    // ("待改进") at the card's size, like "抽查" and "表扬" beside them.
+    const int wordRoom = scaledInt(62) - scaledInt(10);
+    setOperateText(addLabel(QStringLiteral("spotCheck"), 10, 40, 52, 40), QStringLiteral("抽查"),
                    kOperateTextStyle, wordRoom);
 
-    mWrongLabel = addPicture(QStringLiteral("wrongLabel"), kWrongPicture, 50, 40);
+    mWrongLabel = addPicture(QStringLiteral("wrongLabel"), kWrongPicture, 62, 40);
 
-    setOperateText(addLabel(QStringLiteral("score"), 100, 40, 40, 40), QString::number(score),
+    setOperateText(addLabel(QStringLiteral("score"), 112, 40, 40, 40), QString::number(score),
                    kOperateTextStyle);
 
-    mRightLabel = addPicture(QStringLiteral("rightLabel"), kRightPicture, 140, 40);
+    mRightLabel = addPicture(QStringLiteral("rightLabel"), kRightPicture, 152, 40);
 
     QString praiseWord;
     QString improveWord;
     BadgeApi::instance()->badge_aliases(praiseWord, improveWord);
 
-    setOperateText(addLabel(QStringLiteral("improveWord"), 14, 90, 40, 40), improveWord, kOperateTextStyle,
+    setOperateText(addLabel(QStringLiteral("improveWord"), 10, 90, 52, 40), improveWord, kOperateTextStyle,
                    wordRoom);
     ILabel *diss =
-        addPicture(QStringLiteral("dissLabel"), QStringLiteral(":/timages/t_critisize.png"), 50, 90);
+        addPicture(QStringLiteral("dissLabel"), QStringLiteral(":/timages/t_critisize.png"), 62, 90);
     connect(diss, &ILabel::clicked, this, &TGroupOperate::ondissClicked);
 
-    setOperateText(addLabel(QStringLiteral("praiseWord"), 100, 90, 40, 40), praiseWord, kOperateTextStyle);
+    setOperateText(addLabel(QStringLiteral("praiseWord"), 112, 90, 40, 40), praiseWord, kOperateTextStyle);
     ILabel *praisePicture =
-        addPicture(QStringLiteral("praiseLabel"), QStringLiteral(":/timages/t_praise.png"), 140, 90);
+        addPicture(QStringLiteral("praiseLabel"), QStringLiteral(":/timages/t_praise.png"), 152, 90);
     connect(praisePicture, &ILabel::clicked, this, &TGroupOperate::onpraiseClicked);
 
     if (judgeEnabled) {

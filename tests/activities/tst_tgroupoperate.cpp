@@ -49,14 +49,14 @@ private Q_SLOTS:
         QVERIFY(popup.testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(popup.testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(popup.testAttribute(Qt::WA_NoMouseReplay));
-        QCOMPARE(popup.size(), QSize(200, 140));
+        QCOMPARE(popup.size(), QSize(212, 140));
 
         const QList<QPair<QString, QRect>> places = {
-            {"bg", {0, 0, 200, 140}},          {"teamName", {5, 0, 100, 40}},
-            {"spotCheck", {14, 40, 40, 40}},   {"wrongLabel", {50, 40, 40, 40}},
-            {"score", {100, 40, 40, 40}},      {"rightLabel", {140, 40, 40, 40}},
-            {"improveWord", {14, 90, 40, 40}}, {"dissLabel", {50, 90, 40, 40}},
-            {"praiseWord", {100, 90, 40, 40}}, {"praiseLabel", {140, 90, 40, 40}},
+            {"bg", {0, 0, 212, 140}},          {"teamName", {5, 0, 100, 40}},
+            {"spotCheck", {10, 40, 52, 40}},   {"wrongLabel", {62, 40, 40, 40}},
+            {"score", {112, 40, 40, 40}},      {"rightLabel", {152, 40, 40, 40}},
+            {"improveWord", {10, 90, 52, 40}}, {"dissLabel", {62, 90, 40, 40}},
+            {"praiseWord", {112, 90, 40, 40}}, {"praiseLabel", {152, 90, 40, 40}},
         };
         for (const auto &place : places) {
             ILabel *l = label(popup, place.first);
@@ -68,6 +68,10 @@ private Q_SLOTS:
         QCOMPARE(label(popup, "score")->text(), QStringLiteral("-3"));
         QCOMPARE(label(popup, "improveWord")->text(), QStringLiteral("待改进"));
         QCOMPARE(label(popup, "praiseWord")->text(), QStringLiteral("表扬"));
+        // The words at one size: "待改进" used to be made smaller to fit before its picture.
+        const QString size = QStringLiteral("font-size:%1px").arg(scaledFontPixelSize(16));
+        for (const char *word : {"spotCheck", "score", "improveWord", "praiseWord"})
+            QVERIFY2(label(popup, word)->styleSheet().contains(size), word);
         QVERIFY(label(popup, "bg")->styleSheet().contains(QStringLiteral("rgba(255, 255, 255, 255)")));
         QVERIFY(shows(label(popup, "wrongLabel"), ":/timages/t_wrong.png"));
         QVERIFY(shows(label(popup, "rightLabel"), ":/timages/t_right.png"));
