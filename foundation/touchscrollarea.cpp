@@ -15,10 +15,11 @@ int TouchScrollArea::showThinScrollBar(const QColor &handle)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 30px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        QStringLiteral(
+            "QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
+            "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 30px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(kThinBarWidth)
             .arg(handle.name(QColor::HexArgb))
             .arg(kThinBarWidth / 2));

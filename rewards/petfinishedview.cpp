@@ -1,13 +1,12 @@
 #include "rewards/petfinishedview.h"
 
 #include "cloud/petdata.h"
-#include "foundation/elidedlabel.h"
 #include "foundation/scale.h"
+#include "rewards/namesentence.h"
 #include "rewards/petmgr.h"
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -140,26 +139,13 @@ void PetFinishedView::showFinishedPet()
 {
     const PetBean *entry = mFinishedPets.at(mIndex);
     qDebug().noquote().nospace() << "showFinishedPet: " << entry->sid;
-    const QString black =
-        QStringLiteral("font: %1px Microsoft Yahei;color:black;").arg(scaledFontPixelSize(30));
-    const QString orange =
-        QStringLiteral("font: %1px Microsoft Yahei;color:#FF5715;").arg(scaledFontPixelSize(30));
-    const QString before = QStringLiteral("恭喜 ");
-    const QString after = QStringLiteral(" 养成成功！");
     // A long name is cut with "…" so that the sentence stays whole between the hat and the ×.
-    QFont font(QStringLiteral("Microsoft Yahei"));
-    font.setPixelSize(scaledFontPixelSize(30));
-    const QFontMetrics metrics(font);
     auto *title = findChild<QLabel *>(QLatin1String(kFinishedTitle));
     const int titleRoom = mContent->width() - 2 * scaledInt(kFinishedTitleSide) -
                           findChild<QLabel *>(QStringLiteral("finishedHat"))->sizeHint().width() - scaledInt(16);
-    const int room = titleRoom - metrics.horizontalAdvance(before + after);
-    const QString name = ElidedLabel::elided(entry->name, metrics, room);
-    title->setToolTip(name == entry->name ? QString() : entry->name);
-    // The name is the roster's text, not markup.
-    title->setText(QStringLiteral("<span style=\"%1\">%3</span><span style=\"%2\">%4</span>"
-                                  "<span style=\"%1\">%5</span>")
-                       .arg(black, orange, before.toHtmlEscaped(), name.toHtmlEscaped(), after.toHtmlEscaped()));
+    NameSentence::show(title, QStringLiteral("恭喜 "), entry->name, QStringLiteral(" 养成成功！"),
+                       scaledFontPixelSize(30), QStringLiteral("black"), QStringLiteral("#FF5715"),
+                       titleRoom);
 
     // A pet missing from the catalogue or a picture not downloaded leaves the area empty.
     auto *image = findChild<QLabel *>(QLatin1String(kFinishedPetImage));

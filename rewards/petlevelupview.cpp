@@ -1,16 +1,15 @@
 #include "rewards/petlevelupview.h"
 
 #include "cloud/petdata.h"
-#include "foundation/elidedlabel.h"
 #include "foundation/iwidget.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "platform/soundeffect.h"
 #include "rewards/autorotateimageview.h"
+#include "rewards/namesentence.h"
 #include "rewards/petmgr.h"
 
 #include <QDebug>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,24 +174,11 @@ void PetLevelUpView::showLevelUp()
     }
     mSound->play();
 
-    const QString white =
-        QStringLiteral("font: %1px Microsoft Yahei;color:white;").arg(scaledFontPixelSize(30));
-    const QString gold =
-        QStringLiteral("font: %1px Microsoft Yahei;color:#FFD429;").arg(scaledFontPixelSize(30));
-    const QString before = QStringLiteral("恭喜 ");
-    const QString after = QStringLiteral(" 的宠物升到新等级！");
     // A long name is cut with "…" so that the sentence around it stays whole on the square.
-    QFont font(QStringLiteral("Microsoft Yahei"));
-    font.setPixelSize(scaledFontPixelSize(30));
-    const QFontMetrics metrics(font);
     auto *desc = findChild<QLabel *>(QLatin1String(kLevelUpDesc));
-    const int room = desc->parentWidget()->width() - metrics.horizontalAdvance(before + after) - scaledInt(8);
-    const QString name = ElidedLabel::elided(entry->name, metrics, room);
-    desc->setToolTip(name == entry->name ? QString() : entry->name);
-    // The name is the roster's text, not markup.
-    desc->setText(QStringLiteral("<span style=\"%1\">%3</span><span style=\"%2\">%4</span>"
-                                 "<span style=\"%1\">%5</span>")
-                      .arg(white, gold, before.toHtmlEscaped(), name.toHtmlEscaped(), after.toHtmlEscaped()));
+    NameSentence::show(desc, QStringLiteral("恭喜 "), entry->name, QStringLiteral(" 的宠物升到新等级！"),
+                       scaledFontPixelSize(30), QStringLiteral("white"), QStringLiteral("#FFD429"),
+                       desc->parentWidget()->width() - scaledInt(8));
 
     // A pet missing from the catalogue, or a picture not downloaded yet, leaves the block's
     // background alone.

@@ -111,8 +111,8 @@ void TestLoginWindowX11::logInWithSchools()
 void TestLoginWindowX11::loginWindow_data()
 {
     QTest::addColumn<QString>("face");
-    for (const char *face : {"password", "agent", "qrcode", "qrcode_expired", "qrcode_failed", "accounts", "busy",
-                             "config", "config_qrcode", "config_reuse"})
+    for (const char *face : {"password", "agent", "qrcode", "qrcode_expired", "qrcode_failed", "accounts",
+                             "busy", "config", "config_qrcode", "config_reuse"})
         QTest::newRow(face) << QString::fromLatin1(face);
 }
 
