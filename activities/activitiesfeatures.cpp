@@ -8,15 +8,15 @@
 #include "activities/toplistwindow.h"
 #include "foundation/shadowwindow.h"
 #include "roster/rosteractivities.h"
+#include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
-#include "shell/tmainwindow.h"
 
 namespace {
 
 // The panel's roll call: students only, no reward buttons, in a frame window that the title bar
 // drags. The panel places and shows it.
-QWidget *openRollCallWindow(TMainWindow *panel)
+QWidget *openRollCallWindow(FeaturePanel &panel)
 {
     auto *frame = new ShadowWindow(nullptr);
     frame->setObjectName(QStringLiteral("rollCallWindow"));
@@ -25,18 +25,18 @@ QWidget *openRollCallWindow(TMainWindow *panel)
     frame->setContentWidget(selector);
     selector->setDraggable(true);
     QObject::connect(selector, &QObject::destroyed, frame, &QWidget::close);
-    QObject::connect(panel, &TMainWindow::close_old_win, frame, &QWidget::close);
+    panel.whenAnotherFeatureOpens(frame, [frame] { frame->close(); });
     frame->resize(selector->width() + 20, selector->height() + 20);
     return frame;
 }
 
 // The panel keeps the menu, toggles and places it; a chosen tool hides the panel.
-QWidget *createToolsMenu(TMainWindow *panel)
+QWidget *createToolsMenu(FeaturePanel &panel)
 {
     auto *tools = new ToolsWindow(nullptr);
-    QObject::connect(tools, &ToolsWindow::tool_selected, panel, &TMainWindow::onHide);
-    QObject::connect(panel, &TMainWindow::close_old_win, tools, &QWidget::close);
-    QObject::connect(panel, &TMainWindow::hide_main, tools, &QWidget::hide);
+    QObject::connect(tools, &ToolsWindow::tool_selected, panel.widget(), [&panel] { panel.makeWay(); });
+    panel.whenAnotherFeatureOpens(tools, [tools] { tools->close(); });
+    panel.whenPanelHides(tools, [tools] { tools->hide(); });
     return tools;
 }
 
@@ -64,17 +64,18 @@ QWidget *openRosterShakePick(QWidget *panel, std::function<void(QList<int>)> stu
 class Tools : public ToolsMenu
 {
 public:
-    QWidget *create(TMainWindow &panel) override { return createToolsMenu(&panel); }
+    QWidget *create(FeaturePanel &panel) override { return createToolsMenu(panel); }
 };
 
-FeatureEntry activityEntry(int id, FeatureChecks checks, FeatureEntry::Placement placement,
-                           std::function<QWidget *(TMainWindow *panel)> open)
+FeatureEntry activityEntry(int id, const char *name, FeatureChecks checks, FeatureEntry::Placement placement,
+                           std::function<QWidget *(FeaturePanel &panel)> open)
 {
     FeatureEntry feature;
     feature.id = id;
+    feature.name = QString::fromLatin1(name);
     feature.checks = checks;
     feature.placement = placement;
-    feature.open = [open = std::move(open)](const FeatureContext &context) { return open(&context.panel); };
+    feature.open = [open = std::move(open)](const FeatureContext &context) { return open(context.panel); };
     return feature;
 }
 
@@ -102,23 +103,21 @@ void ActivitiesFeatures::install(FeatureRegistry &registry)
 {
     // Attendance and the group competition need the cards answering through the station.
     const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
-    registry.add(activityEntry(FeatureId::kAttendance, withCards, FeatureEntry::Placement::RightHigh,
-                               [](TMainWindow *panel) -> QWidget * {
+    registry.add(activityEntry(FeatureId::kAttendance, "attendance", withCards,
+                               FeatureEntry::Placement::RightHigh, [](FeaturePanel &panel) -> QWidget * {
                                    auto *window = new TAttenceWindow(nullptr);
-                                   QObject::connect(panel, &TMainWindow::close_old_win, window,
-                                                    &QWidget::close);
+                                   panel.whenAnotherFeatureOpens(window, [window] { window->close(); });
                                    return window;
                                }));
-    registry.add(activityEntry(
-        FeatureId::kGroupCompete, withCards, FeatureEntry::Placement::RightHigh,
-        [](TMainWindow *panel) -> QWidget * {
-            auto *compete = new TGroupCompete(nullptr);
-            QObject::connect(panel, &TMainWindow::close_old_win, compete, &QWidget::close);
-            QObject::connect(panel, &TMainWindow::close_all, compete, &TGroupCompete::onCloseClicked);
-            return compete;
-        }));
+    registry.add(activityEntry(FeatureId::kGroupCompete, "group competition", withCards,
+                               FeatureEntry::Placement::RightHigh, [](FeaturePanel &panel) -> QWidget * {
+                                   auto *compete = new TGroupCompete(nullptr);
+                                   panel.whenAnotherFeatureOpens(compete, [compete] { compete->close(); });
+                                   panel.whenAllClose(compete, [compete] { compete->onCloseClicked(); });
+                                   return compete;
+                               }));
     // The roll call works from the local roster, so a configured class does without a login.
-    registry.add(activityEntry(FeatureId::kRollCall,
+    registry.add(activityEntry(FeatureId::kRollCall, "random roll call",
                                FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
                                FeatureEntry::Placement::BottomRight, &openRollCallWindow));
     registry.provide<ToolsMenu>(std::make_unique<Tools>());

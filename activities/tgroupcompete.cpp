@@ -15,9 +15,9 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "foundation/touchscrollarea.h"
-#include "quiz/tgroupwindowmgr.h"
-#include "station/r2208comunicator.h"
+#include "shell/teamscoreboard.h"
 #include "station/peertext.h"
+#include "station/r2208comunicator.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -36,20 +36,25 @@ const QString kPicturePreempt = QStringLiteral(":/timages/t_btn_preempt.png");
 const QString kPictureStop = QStringLiteral(":/timages/t_btn_stop.png");
 const QString kPictureCancel = QStringLiteral(":/timages/t_btn_cancel.png");
 
-const char *const kTeamIdleStyle = "QPushButton{border-radius:%1px;background-color: rgba(0,0,0,178);color: white; "
-                                   "font-family: Microsoft YaHei;font-size:%2px;}";
-const char *const kTeamContestStyle = "QPushButton{border-radius:25px;background-color: rgba(0,0,0,178);color: white; "
-                                      "font-family: Microsoft YaHei;font-size:%1px;}";
-const char *const kTeamAnsweredStyle = "QPushButton{border-radius:25px;background-color: rgba(0,186,124,255);color: "
-                                       "white; font-family: Microsoft YaHei;font-size:%1px;}";
+const char *const kTeamIdleStyle =
+    "QPushButton{border-radius:%1px;background-color: rgba(0,0,0,178);color: white; "
+    "font-family: Microsoft YaHei;font-size:%2px;}";
+const char *const kTeamContestStyle =
+    "QPushButton{border-radius:25px;background-color: rgba(0,0,0,178);color: white; "
+    "font-family: Microsoft YaHei;font-size:%1px;}";
+const char *const kTeamAnsweredStyle =
+    "QPushButton{border-radius:25px;background-color: rgba(0,186,124,255);color: "
+    "white; font-family: Microsoft YaHei;font-size:%1px;}";
 
 // A contest button: its picture and text colour, and the stop picture under the finger or pointer.
 void setContestButtonLook(QPushButton *button, const QString &picture, const char *textColour)
 {
-    const QString style = QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;"
-                                         "font-size:%3px;}"
-                                         "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}");
-    button->setStyleSheet(style.arg(picture, QLatin1String(textColour)).arg(scaledFontPixelSize(16)).arg(kPictureStop));
+    const QString style =
+        QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;"
+                       "font-size:%3px;}"
+                       "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}");
+    button->setStyleSheet(
+        style.arg(picture, QLatin1String(textColour)).arg(scaledFontPixelSize(16)).arg(kPictureStop));
     // The four characters stay inside the circle of the picture (its inner 70 %).
     button->ensurePolished();
     const QSize circle(button->width() * 7 / 10, button->height() * 7 / 10);
@@ -201,7 +206,8 @@ QPushButton *TGroupCompete::createGroupBtn(const QString &name, int index)
     button->setObjectName(QString::number(index));
     button->setMinimumSize(scaledInt(130), scaledInt(40));
     button->setMaximumSize(scaledInt(130), scaledInt(50));
-    button->setStyleSheet(QString::fromLatin1(kTeamIdleStyle).arg(scaledInt(20)).arg(scaledFontPixelSize(16)));
+    button->setStyleSheet(
+        QString::fromLatin1(kTeamIdleStyle).arg(scaledInt(20)).arg(scaledFontPixelSize(16)));
     connect(button, &QPushButton::clicked, this, [this, index] {
         mCurrentTeamIndex = index;
         handleButton();
@@ -256,8 +262,8 @@ void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
         return;
     }
     mScoring.rebuildRecords(ClassDataApi::instance()->team_compete_results());
-    TGroupWindowMgr::instance()->setData(mScoring.records());
-    TGroupWindowMgr::instance()->Expand();
+    TeamScoreBoard::provided().setData(mScoring.records());
+    TeamScoreBoard::provided().expand();
 }
 
 // ---- Contests -----------------------------------------------------------------------------------
@@ -269,7 +275,8 @@ bool TGroupCompete::startContest(GroupCompeteScoring::Kind kind)
     if (!R2208Comunicator::instance()->startPreempt()) {
         qWarning() << "TGroupCompete: the contest's start frame did not go out";
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                           QStringLiteral("数据基站连接已断开，正在重试，请稍候"), QMessageBox::Ok);
+                                           QStringLiteral("数据基站连接已断开，正在重试，请稍候"),
+                                           QMessageBox::Ok);
         return false;
     }
     mRunning = true;
@@ -407,7 +414,7 @@ void TGroupCompete::openStudentWindow(const QList<Student> &students, int mode)
 
 void TGroupCompete::updatePanel()
 {
-    TGroupWindowMgr::instance()->updateData(mScoring.records(), QStringLiteral("manual"));
+    TeamScoreBoard::provided().updateData(mScoring.records(), QStringLiteral("manual"));
 }
 
 // ---- Judgements ---------------------------------------------------------------------------------

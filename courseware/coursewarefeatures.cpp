@@ -8,55 +8,57 @@
 #include "courseware/displaywindow.h"
 #include "courseware/mycourseware.h"
 #include "courseware/orvixplatmgr.h"
+#include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
-#include "shell/tmainwindow.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
 
-// The board window has no parent: the panel keeps it and forgets it when it is gone.
-QWidget *createClassBoardWindow(TMainWindow *panel, QObject *fetcher)
-{
-    auto *board = new DisplayWindow;
-    QObject::connect(board, &DisplayWindow::next_display, LessonApi::instance(),
-                     &LessonApi::resetTimerForClassOut);
-    QObject::connect(board, &QObject::destroyed, panel, &TMainWindow::onOrvixWinDestroyed);
-    if (auto *client = qobject_cast<OrvixPlatMgr *>(fetcher))
-        QObject::connect(client, &OrvixPlatMgr::orvix_updated, board, &DisplayWindow::updateData);
-    return board;
-}
-
 class Browser : public CoursewareBrowser
 {
 public:
-    QWidget *create(TMainWindow &panel) override
+    QWidget *create(FeaturePanel &panel) override
     {
-        auto *browser = new MyCourseWare(&panel);
-        QObject::connect(browser->inactivityTimer(), &QTimer::timeout, &panel, &TMainWindow::onHide);
+        auto *browser = new MyCourseWare(panel.widget());
+        QObject::connect(browser->inactivityTimer(), &QTimer::timeout, panel.widget(),
+                         [&panel] { panel.makeWay(); });
         return browser;
     }
 };
 
+// The board window has no parent; it is kept until it is gone.
 class Board : public ClassBoard
 {
 public:
-    QObject *createFetcher(TMainWindow &panel) override { return new OrvixPlatMgr(&panel); }
-    void startFetcher(QObject *fetcher, const QString &groupId) override
+    QObject *createFetcher(FeaturePanel &panel) override
     {
-        if (auto *board = qobject_cast<OrvixPlatMgr *>(fetcher))
-            board->start(groupId);
+        mFetcher = new OrvixPlatMgr(panel.widget());
+        return mFetcher;
     }
-    QWidget *createWindow(TMainWindow &panel, QObject *fetcher) override
+    void startFetcher(const QString &groupId) override
     {
-        return createClassBoardWindow(&panel, fetcher);
+        if (mFetcher)
+            mFetcher->start(groupId);
     }
-    void startDisplay(QWidget *window) override
+    QWidget *display() override
     {
-        if (auto *board = qobject_cast<DisplayWindow *>(window))
-            board->startDisplay();
+        if (!mWindow) {
+            mWindow = new DisplayWindow;
+            QObject::connect(mWindow, &DisplayWindow::next_display, LessonApi::instance(),
+                             &LessonApi::resetTimerForClassOut);
+            if (mFetcher)
+                QObject::connect(mFetcher, &OrvixPlatMgr::orvix_updated, mWindow, &DisplayWindow::updateData);
+        }
+        mWindow->startDisplay();
+        return mWindow;
     }
+
+private:
+    QPointer<OrvixPlatMgr> mFetcher;
+    QPointer<DisplayWindow> mWindow;
 };
 
 } // namespace

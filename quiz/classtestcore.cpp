@@ -57,31 +57,29 @@ void ClassTestCore::viewerPlay()
     auto *viewer = featureInterface<PaperViewer>();
     if (!mViewer && viewer)
         mViewer = viewer->create(this);
-    if (!mViewer || !viewer) {
+    if (!mViewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, not shown: ") + mShownPaperPath;
         return;
     }
-    viewer->play(mViewer, mShownPaperPath, QStringLiteral("play"));
+    mViewer->play(mShownPaperPath, QStringLiteral("play"));
 }
 
 void ClassTestCore::viewerExamination(int page)
 {
-    auto *viewer = featureInterface<PaperViewer>();
-    if (!mViewer || !viewer) {
+    if (!mViewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, page not turned: %1").arg(page);
         return;
     }
-    viewer->examination(mViewer, mShownPaperPath, page, QString(), 0);
+    mViewer->examination(mShownPaperPath, page, QString(), 0);
 }
 
 void ClassTestCore::viewerClose()
 {
-    auto *viewer = featureInterface<PaperViewer>();
-    if (!mViewer || !viewer) {
+    if (!mViewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, nothing to close: ") + mShownPaperPath;
         return;
     }
-    viewer->close(mViewer, mShownPaperPath);
+    mViewer->close(mShownPaperPath);
 }
 
 // ---- Opening and closing ------------------------------------------------------------------------
@@ -115,7 +113,8 @@ void ClassTestCore::openTestWindows()
 
     connect(mStartWindow, &TExamStartWindow::answer_time_left, mFloatWindow, &TExamFloatWindow::setLeftTime);
     connect(mFloatWindow, &TExamFloatWindow::clicked, this, &ClassTestCore::onMaxiClicked);
-    connect(mQuestionList, &ExamQuestionListBase::question_selected, this, &ClassTestCore::onQuestionSelected);
+    connect(mQuestionList, &ExamQuestionListBase::question_selected, this,
+            &ClassTestCore::onQuestionSelected);
     // By the time destroyed() comes the window is a bare QObject: it is not reached through its
     // type any more, and its links go with it.
     connect(mStartWindow, &QObject::destroyed, this, [this] { endTest(true); });
@@ -300,8 +299,8 @@ void ClassTestCore::stationLost()
 {
     // Stopped first: nothing the box's own event loop delivers may move the test on.
     mFlow.loseStation();
-    AutoTimeoutMessageBox::information(mQuestionList, QStringLiteral("提示"), QString::fromUtf8(kStationLostText),
-                                       QMessageBox::Ok);
+    AutoTimeoutMessageBox::information(mQuestionList, QStringLiteral("提示"),
+                                       QString::fromUtf8(kStationLostText), QMessageBox::Ok);
     closeTest();
 }
 

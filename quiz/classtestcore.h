@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class ExamQuestionListBase;
 class TExamFloatWindow;
 class TExamStartWindow;
+class PaperShow;
 class QWidget;
 
 // The windows of a class test, shared by the paper test and the question-bank test: the control
@@ -40,7 +43,7 @@ public:
     ExamQuestionListBase *questionList() const { return mQuestionList; }
     TExamFloatWindow *floatWindow() const { return mFloatWindow; }
     // The paper viewer made for this test's papers; null while the viewer hook is unset.
-    QObject *viewer() const { return mViewer; }
+    PaperShow *viewer() const { return mViewer.get(); }
 
     const ClassTestFlow &flow() const { return mFlow; }
     const QList<ExamRunQuestion> &runQuestions() const { return mFlow.questions(); }
@@ -113,7 +116,7 @@ private:
 
     ClassTestFlow mFlow;
     QString mShownPaperPath;
-    QObject *mViewer = nullptr;
+    std::unique_ptr<PaperShow> mViewer;
     QPointer<TExamStartWindow> mStartWindow;
     QPointer<ExamQuestionListBase> mQuestionList;
     QPointer<TExamFloatWindow> mFloatWindow;

@@ -7,8 +7,8 @@
 #include "quiz/answerstatistics.h"
 #include "quiz/resultuploadline.h"
 #include "quiz/studentanswerinfo.h"
-#include "quiz/teamscoreboard.h"
 #include "roster/awardflow.h"
+#include "shell/teamscoreboard.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
@@ -127,14 +127,14 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
     rewardable->clear();
     if (!mPointsGiven) {
         mPointsGiven = true;
-        TeamScoreBoard::callClearCurrentScores();
+        TeamScoreBoard::provided().clearCurrentScores();
         for (const AnswerEntry &entry : qAsConst(mAnswers)) {
             if (entry.answer != rightAnswer)
                 continue;
-            TeamScoreBoard::callAddScore(entry.sid, 1);
+            TeamScoreBoard::provided().addScore(entry.sid, 1);
             rewardable->append(entry.sid);
         }
-        TeamScoreBoard::callCommitScores(QStringLiteral("manual"));
+        TeamScoreBoard::provided().commitScores(QStringLiteral("manual"));
     }
 
     const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/teamscoreboard.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,7 +15,7 @@ class TGroupResultWindow2;
 // answerer and commitScores("manual"); the group competition sends whole lists (updateData with
 // "manual"); the roster's team view loads the lesson's totals. Team lists are passed as pointers:
 // the panel copies the records, and the caller keeps and frees its own.
-class TGroupWindowMgr : public QObject
+class TGroupWindowMgr : public QObject, public TeamScoreBoard
 {
     Q_OBJECT
 public:
@@ -23,12 +25,14 @@ public:
     ~TGroupWindowMgr() override;
 
     // Logout: the panel forgets its teams and parks beyond the right screen edge, still shown.
-    void reset();
-    void setData(const QList<TeamInfo *> &teams);
-    void updateData(const QList<TeamInfo *> &teams, const QString &mode);
-    void clearCurrentScores();
-    void commitScores(const QString &mode);
-    void addScore(int sid, int delta);
+    void reset() override;
+    void setData(const QList<TeamInfo *> &teams) override;
+    void updateData(const QList<TeamInfo *> &teams, const QString &mode) override;
+    void clearCurrentScores() override;
+    void commitScores(const QString &mode) override;
+    void addScore(int sid, int delta) override;
+    void expand() override { Expand(); }
+    void contract() override { Contract(); }
 
     // The panel, made again at the right edge should it have been closed.
     TGroupResultWindow2 *panel();

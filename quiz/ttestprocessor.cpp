@@ -17,11 +17,11 @@
 #include "foundation/textspeaker.h"
 #include "quiz/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
-#include "quiz/teamscoreboard.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "quiz/tteststartwindow.h"
 #include "shell/rightedgeplacement.h"
+#include "shell/teamscoreboard.h"
 #include "station/basedevice.h"
 #include "station/peertext.h"
 #include "station/r2208comunicator.h"
@@ -209,8 +209,8 @@ void TTestProcessor::onTestStart(int type)
 
 void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
 {
-    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + peerText(sid) + QStringLiteral(" answ: ") + peerText(answ) +
-                             QStringLiteral(" time: ") + QString::number(time);
+    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + peerText(sid) + QStringLiteral(" answ: ") +
+                             peerText(answ) + QStringLiteral(" time: ") + QString::number(time);
     switch (mFlow.take(sid, answ, time)) {
     case QuickQuestionFlow::Intake::NotRunning:
     case QuickQuestionFlow::Intake::UnknownCard:
@@ -467,8 +467,8 @@ void TTestProcessor::showGroupWindow()
             mTeams.append(info);
         }
     }
-    TeamScoreBoard::callSetData(mTeams);
-    TeamScoreBoard::callExpand();
+    TeamScoreBoard::provided().setData(mTeams);
+    TeamScoreBoard::provided().expand();
 }
 
 void TTestProcessor::deleteTeams()

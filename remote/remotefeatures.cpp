@@ -4,33 +4,42 @@
 #include "remote/msgprocessor.h"
 #include "shell/featureregistry.h"
 
+#include <QPointer>
+
 namespace {
 
-MsgProcessor *paperExecutor(QObject *viewer)
+// Shows the paper through an executor of its own, a child of the controller.
+class ExecutorShow : public PaperShow
 {
-    return qobject_cast<MsgProcessor *>(viewer);
-}
+public:
+    explicit ExecutorShow(MsgProcessor *executor) : mExecutor(executor) {}
+    void play(const QString &path, const QString &type) override
+    {
+        if (mExecutor)
+            mExecutor->play(path, type);
+    }
+    void examination(const QString &path, int questionId, const QString &questionType, int time) override
+    {
+        if (mExecutor)
+            mExecutor->examination(path, questionId, questionType, time);
+    }
+    void close(const QString &path) override
+    {
+        if (mExecutor)
+            mExecutor->close(path);
+    }
+
+private:
+    QPointer<MsgProcessor> mExecutor;
+};
 
 // Each exam controller shows its paper through an executor of its own, with no file open.
 class PaperExecutors : public PaperViewer
 {
 public:
-    QObject *create(QObject *owner) override { return new MsgProcessor(owner); }
-    void play(QObject *viewer, const QString &path, const QString &type) override
+    std::unique_ptr<PaperShow> create(QObject *owner) override
     {
-        if (MsgProcessor *executor = paperExecutor(viewer))
-            executor->play(path, type);
-    }
-    void examination(QObject *viewer, const QString &path, int questionId, const QString &questionType,
-                     int time) override
-    {
-        if (MsgProcessor *executor = paperExecutor(viewer))
-            executor->examination(path, questionId, questionType, time);
-    }
-    void close(QObject *viewer, const QString &path) override
-    {
-        if (MsgProcessor *executor = paperExecutor(viewer))
-            executor->close(path);
+        return std::make_unique<ExecutorShow>(new MsgProcessor(owner));
     }
 };
 

@@ -9,9 +9,9 @@
 #include "foundation/touchscrollarea.h"
 #include "roster/badgeflight.h"
 #include "roster/groupitem.h"
-#include "roster/rosterteamscores.h"
 #include "roster/teammemberselector.h"
 #include "shell/featureregistry.h"
+#include "shell/teamscoreboard.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -210,10 +210,7 @@ void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
                                  .arg(info->totalScore)
                                  .arg(info->teamId)
                                  .arg(info->teamName);
-    if (auto *scores = featureInterface<RosterTeamScores>())
-        scores->showTotals(infos);
-    else
-        qInfo() << "no team score panel for" << infos.size() << "team totals";
+    TeamScoreBoard::provided().setData(infos);
     qDeleteAll(infos);
 }
 

@@ -5,7 +5,8 @@
 #include "roster/teamseatmanagetypeselectdialog.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
-#include "shell/tmainwindow.h"
+
+#include <QPointer>
 
 #include <QDebug>
 
@@ -14,25 +15,28 @@ namespace {
 class BadgeRoster : public PanelRoster
 {
 public:
-    QWidget *open(TMainWindow &panel, QWidget *kept) override
+    QWidget *open(QWidget *button) override
     {
-        return RosterFeatures::openBadgeRoster(&panel, kept);
+        mRoster = RosterFeatures::openBadgeRoster(button, mRoster);
+        return mRoster;
     }
-    void updatePhoto(QWidget *roster, const QString &url) override
+    void updatePhoto(const QString &url) override
     {
-        if (auto *window = qobject_cast<StudentMainWindow *>(roster))
-            window->updateStudentImage(url);
+        if (mRoster)
+            mRoster->updateStudentImage(url);
     }
-    bool visible(QWidget *roster) override { return roster && roster->isVisible(); }
-    void deleteLater(QWidget *roster) override
+    bool visible() const override { return mRoster && mRoster->isVisible(); }
+    void drop() override
     {
         // Closed as a logout closes it: in badge-only mode the floating button shows again, so
         // a roster dropped for new students or teams never leaves the teacher without a way in.
-        if (auto *window = qobject_cast<StudentMainWindow *>(roster))
-            window->onLogout();
-        else if (roster)
-            roster->deleteLater();
+        if (mRoster)
+            mRoster->onLogout();
+        mRoster = nullptr;
     }
+
+private:
+    QPointer<StudentMainWindow> mRoster;
 };
 
 class TeamSeatManageDialog : public TeamSeatManage
@@ -59,13 +63,12 @@ TeamSeatManageTypeSelectDialog *RosterFeatures::openTeamSeatManage()
     return dialog;
 }
 
-StudentMainWindow *RosterFeatures::openBadgeRoster(TMainWindow *panel, QWidget *kept)
+StudentMainWindow *RosterFeatures::openBadgeRoster(QWidget *button, StudentMainWindow *kept)
 {
-    if (auto *roster = qobject_cast<StudentMainWindow *>(kept)) {
-        roster->onMaxiClicked();
-        return roster;
+    if (kept) {
+        kept->onMaxiClicked();
+        return kept;
     }
-    QWidget *button = panel ? panel->badgeFloatButton() : nullptr;
     auto *roster = new StudentMainWindow(0, QString(), {}, button, nullptr);
     roster->move(roster->homePosition());
     roster->show();

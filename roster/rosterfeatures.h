@@ -2,7 +2,6 @@
 
 class FeatureRegistry;
 class QWidget;
-class TMainWindow;
 class StudentMainWindow;
 class TeamSeatManageTypeSelectDialog;
 
@@ -16,7 +15,7 @@ public:
     // The badge roster for the panel: `kept` restored when there is one, else a new roster in
     // badge mode with the panel's floating badge button as its minimise target, placed where the
     // panel puts it, shown, and the button hidden.
-    static StudentMainWindow *openBadgeRoster(TMainWindow *panel, QWidget *kept);
+    static StudentMainWindow *openBadgeRoster(QWidget *button, StudentMainWindow *kept);
 
     // The team type choice of the current class, shown as a window of its own; null when it
     // closed at once (no class chosen).

@@ -11,9 +11,9 @@
 class ClassContext;
 class PlatMgr;
 class QWidget;
+class FeaturePanel;
 class Settings;
 class StudentData;
-class TMainWindow;
 
 // The panel's features by the id their tile carries (the platform's menu uses the same ids).
 namespace FeatureId {
@@ -32,7 +32,7 @@ constexpr int kRollCall = 10;
 // What an opening feature is given: the panel it opens from and the services it works with.
 struct FeatureContext
 {
-    TMainWindow &panel;
+    FeaturePanel &panel;
     PlatMgr &platform;
     Settings &settings;
     ClassContext &classContext;
@@ -103,6 +103,8 @@ struct FeatureEntry
     };
 
     int id = 0;
+    // What the log calls it ("quick question").
+    QString name;
     FeatureChecks checks;
     Placement placement = Placement::Self;
     // Creates the feature's window and connects it to the panel's signals it follows
@@ -137,6 +139,11 @@ public:
             mInterfaces[std::type_index(typeid(I))] = std::shared_ptr<void>(std::move(implementation));
         else
             mInterfaces.erase(std::type_index(typeid(I)));
+    }
+    // The implementation of I from now on, kept by the caller until it is replaced or removed.
+    template <class I> void provideKept(I &implementation)
+    {
+        mInterfaces[std::type_index(typeid(I))] = std::shared_ptr<void>(&implementation, [](void *) {});
     }
     // The implementation of I, or null while none is provided.
     template <class I> I *get() const

@@ -1,41 +1,30 @@
 #pragma once
 
+class FeaturePanel;
 class QObject;
 class QString;
 class QWidget;
-class TMainWindow;
 
 // What the panel and the settings panel ask of the feature folders' windows besides opening a
 // feature. Each is implemented by the folder that owns the windows and provided to the feature
 // registry by its install function; while one is missing the panel logs and does without it.
 
-// The badge roster (roster folder). The panel keeps the roster it was given through a guarded
-// pointer: the roster deletes itself on logout.
+// The badge roster (roster folder). It keeps the roster it opened until the roster deletes itself
+// (on logout) or is dropped.
 class PanelRoster
 {
 public:
     virtual ~PanelRoster() = default;
-    // Brings back the roster the panel keeps (`kept`, null when there is none) or opens a new one
-    // for the panel; returns the roster the panel keeps from now on.
-    virtual QWidget *open(TMainWindow &panel, QWidget *kept) = 0;
-    // A student photo has been downloaded from `url`: the roster shows it.
-    virtual void updatePhoto(QWidget *roster, const QString &url) = 0;
-    // Whether the roster is on screen (a minimised or closed roster is not).
-    virtual bool visible(QWidget *roster) = 0;
-    // Closes the roster as a logout does and deletes it once control returns to the event loop:
-    // its students or teams are out of date.
-    virtual void deleteLater(QWidget *roster) = 0;
-};
-
-// The team-score panel (quiz folder).
-class TeamScorePanel
-{
-public:
-    virtual ~TeamScorePanel() = default;
-    // Draws it in to its small form (the teacher panel slides in).
-    virtual void contract() = 0;
-    // Forgets its teams (logout, class change).
-    virtual void reset() = 0;
+    // Brings back the kept roster or opens a new one that minimises to `button` (null: none);
+    // returns the roster, kept from now on.
+    virtual QWidget *open(QWidget *button) = 0;
+    // A student photo has been downloaded from `url`: the kept roster shows it.
+    virtual void updatePhoto(const QString &url) = 0;
+    // Whether the kept roster is on screen (a minimised or closed roster is not).
+    virtual bool visible() const = 0;
+    // Closes the kept roster as a logout does and deletes it once control returns to the event
+    // loop: its students or teams are out of date. The next open builds a new one.
+    virtual void drop() = 0;
 };
 
 // The courseware browser (courseware folder).
@@ -43,25 +32,25 @@ class CoursewareBrowser
 {
 public:
     virtual ~CoursewareBrowser() = default;
-    // Creates the browser with the panel as parent, its inactivity timer connected to the
-    // panel's onHide(); the panel places, shows, keeps and closes it.
-    virtual QWidget *create(TMainWindow &panel) = 0;
+    // Creates the browser with the panel as parent, its inactivity timer making the panel make
+    // way; the panel places, shows, keeps and closes it.
+    virtual QWidget *create(FeaturePanel &panel) = 0;
 };
 
-// The class board shown between lessons (courseware folder).
+// The class board shown between lessons (courseware folder). It keeps its content fetcher and
+// its window.
 class ClassBoard
 {
 public:
     virtual ~ClassBoard() = default;
-    // The board content fetcher, a child of the panel.
-    virtual QObject *createFetcher(TMainWindow &panel) = 0;
-    // Starts (or restarts) fetching the board content of a class.
-    virtual void startFetcher(QObject *fetcher, const QString &groupId) = 0;
-    // The board window without parent, connected to the fetcher's updates, to the panel's
-    // onOrvixWinDestroyed() and, for its next display, to the cloud client's class-out timer;
-    // the panel keeps it and starts its display.
-    virtual QWidget *createWindow(TMainWindow &panel, QObject *fetcher) = 0;
-    virtual void startDisplay(QWidget *window) = 0;
+    // Makes the board content fetcher, a child of the panel, and returns it.
+    virtual QObject *createFetcher(FeaturePanel &panel) = 0;
+    // Starts (or restarts) the fetcher on the board content of a class.
+    virtual void startFetcher(const QString &groupId) = 0;
+    // Starts the board's display: its window (made on first need, without parent, connected to
+    // the fetcher's updates and, for its next display, to the cloud client's class-out timer) is
+    // returned.
+    virtual QWidget *display() = 0;
 };
 
 // The tools menu (activities folder).
@@ -71,7 +60,7 @@ public:
     virtual ~ToolsMenu() = default;
     // The menu without parent, a chosen tool hiding the panel; the panel keeps, places, toggles
     // and rebuilds it.
-    virtual QWidget *create(TMainWindow &panel) = 0;
+    virtual QWidget *create(FeaturePanel &panel) = 0;
 };
 
 // The class test from exam papers (quiz folder), chosen in the settings instead of the question
@@ -80,11 +69,11 @@ class PaperClassTest
 {
 public:
     virtual ~PaperClassTest() = default;
-    // The test's processor with the panel as parent; the panel keeps it guarded and deletes it
-    // when another login succeeds.
-    virtual QObject *create(TMainWindow &panel) = 0;
-    // Shows the processor's paper list beside the panel, its arrow at screen height y.
-    virtual void showPaperList(QObject *processor, int y) = 0;
+    // The test's processor with the panel as parent, kept for showPaperList; the panel keeps it
+    // guarded too and deletes it when another login succeeds.
+    virtual QObject *create(FeaturePanel &panel) = 0;
+    // Shows the last made processor's paper list beside the panel, its arrow at screen height y.
+    virtual void showPaperList(int y) = 0;
 };
 
 // The dialog of the settings panel's "管理小组和座次表" (roster folder).

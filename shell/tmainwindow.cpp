@@ -26,6 +26,7 @@
 #include "shell/panelfeatures.h"
 #include "shell/programrestart.h"
 #include "shell/shellclock.h"
+#include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tstatuswindow.h"
 #include "shell/twindowmgr.h"
@@ -125,6 +126,7 @@ TMainWindow::TMainWindow(QWidget *parent)
       mRestart(std::make_unique<UpdaterCommandLine>())
 {
     setObjectName(QStringLiteral("TMainWindow"));
+    addOwnEntries();
     setAttribute(Qt::WA_TranslucentBackground);
     Settings *settings = Settings::instance();
     const QString dataDir = DataDir::instance()->path;
@@ -406,10 +408,7 @@ void TMainWindow::slide(int fromX, int toX, std::function<void()> then)
 
 void TMainWindow::contractTeamScores()
 {
-    if (auto *scores = featureInterface<TeamScorePanel>())
-        scores->contract();
-    else
-        qInfo() << "team scores not available";
+    TeamScoreBoard::provided().contract();
 }
 
 void TMainWindow::onShow()
@@ -518,7 +517,7 @@ void TMainWindow::openBadgeRoster()
         qInfo() << "badge roster not available";
         return;
     }
-    mRosterWindow = roster->open(*this, mRosterWindow.data());
+    mRosterWindow = roster->open(mBadgeFloatButton);
 }
 
 void TMainWindow::dropRosterWindow()
@@ -526,7 +525,7 @@ void TMainWindow::dropRosterWindow()
     if (!mRosterWindow)
         return;
     if (auto *roster = featureInterface<PanelRoster>())
-        roster->deleteLater(mRosterWindow);
+        roster->drop();
     else
         mRosterWindow->deleteLater();
     mRosterWindow = nullptr;
@@ -539,7 +538,7 @@ void TMainWindow::onOnlyBadgeChanged(bool enabled)
         return;
     }
     PanelRoster *roster = featureInterface<PanelRoster>();
-    const bool rosterUp = mRosterWindow && roster && roster->visible(mRosterWindow);
+    const bool rosterUp = mRosterWindow && roster && roster->visible();
     if (!rosterUp)
         mBadgeFloatButton->show();
 }
@@ -548,7 +547,7 @@ void TMainWindow::onStudentImageDownloaded(QString url)
 {
     PanelRoster *roster = featureInterface<PanelRoster>();
     if (mRosterWindow && roster)
-        roster->updatePhoto(mRosterWindow, url);
+        roster->updatePhoto(url);
 }
 
 void TMainWindow::onGetTeamResult(int code, QString msg)
@@ -635,10 +634,7 @@ void TMainWindow::onLogout()
     close_courseware_window(true);
     Q_EMIT close_all();
     ClassContext::instance()->reset();
-    if (auto *scores = featureInterface<TeamScorePanel>())
-        scores->reset();
-    else
-        qInfo() << "team scores not available";
+    TeamScoreBoard::provided().reset();
     if (mStatusWindow)
         mStatusWindow->setLoginStatus(QString(), QString());
     // The roster closes itself on logout.
@@ -671,7 +667,7 @@ void TMainWindow::startBoardFetcher(const QString &groupId)
 {
     ClassBoard *board = featureInterface<ClassBoard>();
     if (mBoardFetcher && board)
-        board->startFetcher(mBoardFetcher, groupId);
+        board->startFetcher(groupId);
 }
 
 void TMainWindow::showOrvix()
@@ -684,10 +680,11 @@ void TMainWindow::showOrvix()
         qInfo() << "class board not available";
         return;
     }
-    if (!mBoardWindow)
-        mBoardWindow = board->createWindow(*this, mBoardFetcher);
-    if (mBoardWindow)
-        board->startDisplay(mBoardWindow);
+    QWidget *window = board->display();
+    if (window && window != mBoardWindow) {
+        mBoardWindow = window;
+        connect(window, &QObject::destroyed, this, &TMainWindow::onOrvixWinDestroyed);
+    }
 }
 
 void TMainWindow::onOrvixWinDestroyed()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/featurepanel.h"
+#include "shell/featureregistry.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -7,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
 class FloatActionButton;
@@ -21,9 +25,6 @@ class TFloatWindow;
 class TStatusWindow;
 class Updater;
 class UpdaterCommandLine;
-struct FeatureChecks;
-struct FeatureContext;
-struct FeatureEntry;
 struct MenuEntry;
 
 // The teacher's side panel: a column of feature tiles that slides in from the right screen edge,
@@ -36,7 +37,7 @@ struct MenuEntry;
 // Features are opened through the FeatureRegistry, whose entries the feature folders add, and
 // windows of the feature folders are reached through the interfaces they provide to it; while
 // one is missing the panel logs and goes on without it.
-class TMainWindow : public QWidget
+class TMainWindow : public QWidget, public FeaturePanel
 {
     Q_OBJECT
 public:
@@ -71,6 +72,13 @@ public:
     int panelTop() const;
     bool phoneConnected() const { return mPhoneConnected; }
     bool agentMode() const { return mAgentMode; }
+
+    // What features get of the panel.
+    QWidget *widget() override { return this; }
+    void makeWay() override { onHide(); }
+    void whenAnotherFeatureOpens(QObject *receiver, std::function<void()> react) override;
+    void whenAllClose(QObject *receiver, std::function<void()> react) override;
+    void whenPanelHides(QObject *receiver, std::function<void()> react) override;
 
     // Opens a feature by its id (FeatureId: the tile ids, 7 settings, 8 quit), once its entry's
     // checks let it.
@@ -168,6 +176,9 @@ private:
     void startBoardFetcher(const QString &groupId);
     // The panel's own entry for feature `id`, else the registry's; null when there is none.
     const FeatureEntry *featureEntry(int id) const;
+    // The panel's own features: courseware, the paper class test, badges, settings, quit, tools.
+    void addOwnEntries();
+    void quitFromPanel();
     // The panel's own features, once their checks have passed.
     void openCourseware();
     void openBadges();
@@ -180,6 +191,7 @@ private:
     void askSchoolYearClass(int classId, const QString &className);
 
     QList<MenuEntry *> mEntries;
+    std::map<int, FeatureEntry> mOwnEntries;
     QList<ListButton *> mButtons;
     R2208Comunicator *mStation = nullptr;
     TFloatWindow *mEdgeHandle = nullptr;

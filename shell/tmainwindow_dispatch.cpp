@@ -42,25 +42,6 @@
 
 namespace {
 
-// The name a feature goes by in the log while it is not there.
-const char *featureName(int id)
-{
-    switch (id) {
-    case FeatureId::kAttendance:
-        return "attendance";
-    case FeatureId::kQuickQuestion:
-        return "quick question";
-    case FeatureId::kClassTest:
-        return "question-bank test";
-    case FeatureId::kGroupCompete:
-        return "group competition";
-    case FeatureId::kRollCall:
-        return "random roll call";
-    default:
-        return nullptr;
-    }
-}
-
 // The business id under which an agent may award badges for the teacher they act for.
 constexpr int kBadgeBusinessId = 1;
 // The school year starts on 1 September; around it a class may have passed to another teacher.
@@ -107,9 +88,9 @@ int groupNumber(const QString &groupId)
 // The questions of class and station: they keep the teacher's attention without a parent.
 QMessageBox *consistencyQuestion(const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, dispatchTip(), text,
-                                QMessageBox::Yes | QMessageBox::No, nullptr,
-                                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, dispatchTip(), text, QMessageBox::Yes | QMessageBox::No,
+                        nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Wide enough for each of the text's lines (up to most of the screen): the box's own narrower
     // wrap left the last word or two of a line alone on a line of their own ("内，").
@@ -235,6 +216,23 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
     return true;
 }
 
+// ---- What features get of the panel ---------------------------------------------------------
+
+void TMainWindow::whenAnotherFeatureOpens(QObject *receiver, std::function<void()> react)
+{
+    connect(this, &TMainWindow::close_old_win, receiver, std::move(react));
+}
+
+void TMainWindow::whenAllClose(QObject *receiver, std::function<void()> react)
+{
+    connect(this, &TMainWindow::close_all, receiver, std::move(react));
+}
+
+void TMainWindow::whenPanelHides(QObject *receiver, std::function<void()> react)
+{
+    connect(this, &TMainWindow::hide_main, receiver, std::move(react));
+}
+
 // ---- Dispatch --------------------------------------------------------------------------------
 
 FeatureContext TMainWindow::featureContext()
@@ -243,63 +241,45 @@ FeatureContext TMainWindow::featureContext()
                           *StudentData::instance()};
 }
 
-const FeatureEntry *TMainWindow::featureEntry(int id) const
+void TMainWindow::addOwnEntries()
 {
-    // The panel's own features: what they open the panel keeps, or it is the panel's own.
-    static const FeatureEntry courseware{
-        FeatureId::kCourseware, {}, FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
-            c.panel.openCourseware();
+    // What these open the panel keeps, or it is the panel's own.
+    const auto own = [this](int id, const char *name, FeatureChecks checks, void (TMainWindow::*open)()) {
+        FeatureEntry entry;
+        entry.id = id;
+        entry.name = QString::fromLatin1(name);
+        entry.checks = checks;
+        entry.open = [this, open](const FeatureContext &) -> QWidget * {
+            (this->*open)();
             return nullptr;
-        }};
+        };
+        mOwnEntries[id] = std::move(entry);
+    };
+    own(FeatureId::kCourseware, "courseware", {}, &TMainWindow::openCourseware);
     // The class test from exam papers, when the settings choose it over the question bank: made
     // once and kept; it closes nothing.
-    static const FeatureEntry paperClassTest{
-        FeatureId::kClassTest, FeatureChecks().station().loggedIn().cards(), FeatureEntry::Placement::Self,
-        [](const FeatureContext &c) -> QWidget * {
-            c.panel.openPaperExam();
-            return nullptr;
-        }};
-    static const FeatureEntry badges{FeatureId::kBadges, FeatureChecks().forAgentsToo().loggedIn().students(),
-                                     FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
-                                         c.panel.openBadges();
-                                         return nullptr;
-                                     }};
-    static const FeatureEntry settings{FeatureId::kSettings, FeatureChecks().exclusive(),
-                                       FeatureEntry::Placement::Self,
-                                       [](const FeatureContext &c) -> QWidget * {
-                                           c.panel.openSettings();
-                                           return nullptr;
-                                       }};
-    static const FeatureEntry quit{
-        FeatureId::kQuit, {}, FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
-            qInfo() << "quit from the panel";
-            c.panel.mRestart->quit();
-            return nullptr;
-        }};
-    static const FeatureEntry tools{
-        FeatureId::kTools, {}, FeatureEntry::Placement::Self, [](const FeatureContext &c) -> QWidget * {
-            c.panel.toggleTools();
-            return nullptr;
-        }};
-    switch (id) {
-    case FeatureId::kCourseware:
-        return &courseware;
-    case FeatureId::kClassTest:
-        if (Settings::instance()->useOldVersionExam())
-            return &paperClassTest;
-        break;
-    case FeatureId::kBadges:
-        return &badges;
-    case FeatureId::kSettings:
-        return &settings;
-    case FeatureId::kQuit:
-        return &quit;
-    case FeatureId::kTools:
-        return &tools;
-    default:
-        break;
-    }
-    return FeatureRegistry::instance()->find(id);
+    own(FeatureId::kClassTest, "paper class test", FeatureChecks().station().loggedIn().cards(),
+        &TMainWindow::openPaperExam);
+    own(FeatureId::kBadges, "badges", FeatureChecks().forAgentsToo().loggedIn().students(),
+        &TMainWindow::openBadges);
+    own(FeatureId::kSettings, "settings", FeatureChecks().exclusive(), &TMainWindow::openSettings);
+    own(FeatureId::kQuit, "quit", {}, &TMainWindow::quitFromPanel);
+    own(FeatureId::kTools, "tools", {}, &TMainWindow::toggleTools);
+}
+
+void TMainWindow::quitFromPanel()
+{
+    qInfo() << "quit from the panel";
+    mRestart->quit();
+}
+
+const FeatureEntry *TMainWindow::featureEntry(int id) const
+{
+    // The class test is the panel's paper test only while the settings choose it.
+    if (id == FeatureId::kClassTest && !Settings::instance()->useOldVersionExam())
+        return FeatureRegistry::instance()->find(id);
+    const auto own = mOwnEntries.find(id);
+    return own != mOwnEntries.end() ? &own->second : FeatureRegistry::instance()->find(id);
 }
 
 void TMainWindow::openFeature(int id)
@@ -312,15 +292,18 @@ void TMainWindow::openFeature(int id)
         return;
     }
     if (!entry) {
-        if (const char *name = featureName(id))
-            qInfo().noquote() << QString::fromLatin1(name) + QStringLiteral(" not available yet");
+        qInfo().noquote() << QStringLiteral("feature %1 not available yet").arg(id);
         return;
     }
     if (!checkFeature(id, entry->checks))
         return;
+    if (!entry->open) {
+        qInfo().noquote() << entry->name + QStringLiteral(" not available yet");
+        return;
+    }
     if (entry->checks.closesOthers)
         Q_EMIT close_old_win();
-    QWidget *window = entry->open ? entry->open(featureContext()) : nullptr;
+    QWidget *window = entry->open(featureContext());
 
     const QSize screen(panelW(), panelH());
     switch (entry->placement) {
@@ -342,10 +325,8 @@ void TMainWindow::openFeature(int id)
         }
         break;
     }
-    if (!window) {
-        if (const char *name = featureName(id))
-            qInfo().noquote() << QString::fromLatin1(name) + QStringLiteral(" not available yet");
-    }
+    if (!window)
+        qInfo().noquote() << entry->name + QStringLiteral(" opened no window");
 }
 
 void TMainWindow::showFeatureWindow(QWidget *window, int x, int y)
@@ -392,7 +373,7 @@ void TMainWindow::openPaperExam()
             return;
     }
     // The list's arrow points at the middle of the fourth tile.
-    paper->showPaperList(mExamProcessor, panelTop() + 3 * scaledInt(80) + scaledInt(40));
+    paper->showPaperList(panelTop() + 3 * scaledInt(80) + scaledInt(40));
 }
 
 void TMainWindow::openBadges()
@@ -546,7 +527,8 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
     if (asked >= 3)
         return;
     QMessageBox *box = consistencyQuestion(
-        QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？").arg(className));
+        QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？")
+            .arg(className));
     if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
         return;
     auto *login = new LoginWindow(true, platform->loggedIn() && !platform->agentLogin(), nullptr);
@@ -612,8 +594,9 @@ void TMainWindow::onGroupAssignResult(int code, QString msg)
 {
     qInfo().nospace() << "onGroupAssignResult: " << code;
     if (code == 0)
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
-                                           QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
+        AutoTimeoutMessageBox::information(
+            nullptr, dispatchTip(),
+            QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
     else
         AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"),
                                        QStringLiteral("数据基站分组切换失败(%1)").arg(msg));

@@ -18,6 +18,7 @@
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "shell/featureregistry.h"
+#include "shell/teamscoreboard.h"
 #include "shell/tmainwindow.h"
 
 #include <QApplication>
@@ -37,7 +38,8 @@ const QString kCompete = QStringLiteral("分组竞赛");
 // The sample class's teams: 301..304, ten members each (101001..101010 in the first, and so on).
 QJsonArray sampleTeams(int count)
 {
-    const QJsonArray all = QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("teams_101_0.json"))).array();
+    const QJsonArray all =
+        QJsonDocument::fromJson(FakePlatform::fixture(QStringLiteral("teams_101_0.json"))).array();
     QJsonArray out;
     for (int i = 0; i < count && i < all.size(); ++i)
         out.append(all.at(i));
@@ -51,7 +53,8 @@ QJsonArray eightTeams()
     for (int t = 0; t < 8; ++t) {
         QJsonArray members;
         for (int m = 0; m < 5; ++m)
-            members.append(QJsonObject{{QStringLiteral("sid"), 101001 + t * 5 + m}, {QStringLiteral("role"), 0}});
+            members.append(
+                QJsonObject{{QStringLiteral("sid"), 101001 + t * 5 + m}, {QStringLiteral("role"), 0}});
         out.append(QJsonObject{{QStringLiteral("id"), 401 + t},
                                {QStringLiteral("name"), QStringLiteral("队%1").arg(t + 1)},
                                {QStringLiteral("member"), members}});
@@ -126,10 +129,7 @@ class TestTGroupCompete : public QObject
             FakeStation::answerReport(mQid, 1, lowerCase ? card.toLower() : card, QString())));
     }
 
-    void waitForEnd()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(mRig->station.commands().contains("action:qa_end"), 10000);
-    }
+    void waitForEnd() { QTRY_VERIFY_WITH_TIMEOUT(mRig->station.commands().contains("action:qa_end"), 10000); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -138,6 +138,8 @@ private Q_SLOTS:
         AutoTimeoutMessageBox::setTickInterval(50);
         mRig = std::make_unique<QuickQuestionRig>();
         mBoxes = std::make_unique<MessageBoxWatcher>();
+        // The competition's points go to the real team-score panel.
+        FeatureRegistry::instance()->provideKept<TeamScoreBoard>(*TGroupWindowMgr::instance());
     }
 
     void init()
@@ -182,14 +184,16 @@ private Q_SLOTS:
         const FakePlatform::Request points = mRig->platform.last(FakePlatform::Platform, kTeamPoints);
         QCOMPARE(points.value(QStringLiteral("groupId")), QStringLiteral("101"));
         QCOMPARE(points.value(QStringLiteral("lesson")), QStringLiteral("3"));
-        QCOMPARE(points.value(QStringLiteral("day")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(points.value(QStringLiteral("day")),
+                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
         QStringList names;
         for (QPushButton *b : w->teamButtons())
             names << b->text();
         QCOMPARE(names, (QStringList{"第一组", "第二组", "第三组", "第四组"}));
         QCOMPARE(w->teamButtons().at(3)->objectName(), QStringLiteral("3"));
-        auto *grid = qobject_cast<QGridLayout *>(w->findChild<QWidget *>(QStringLiteral("teamContent"))->layout());
+        auto *grid =
+            qobject_cast<QGridLayout *>(w->findChild<QWidget *>(QStringLiteral("teamContent"))->layout());
         int row = -1, column = -1, span = 0;
         grid->getItemPosition(grid->indexOf(w->teamButtons().at(3)), &row, &column, &span, &span);
         QCOMPARE(row, 1);
@@ -353,7 +357,8 @@ private Q_SLOTS:
         QCOMPARE(winner->mode(), 1);
         QCOMPARE(winner->students().size(), 1);
         QCOMPARE(winner->students().first().sid, 101026);
-        QCOMPARE(winner->panel()->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("抢答成功"));
+        QCOMPARE(winner->panel()->findChild<QLabel *>(QStringLiteral("title"))->text(),
+                 QStringLiteral("抢答成功"));
 
         w->teamButtons().at(2)->click();
         TGroupOperate *card = w->operatePopup();

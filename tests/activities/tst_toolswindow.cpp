@@ -446,7 +446,9 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(!menu->parentWidget());
         // A chosen tool hides the panel.
-        QVERIFY(QObject::disconnect(menu, &ToolsWindow::tool_selected, &panel, &TMainWindow::onHide));
+        QSignalSpy panelHides(&panel, &TMainWindow::hide_main);
+        Q_EMIT menu->tool_selected();
+        QCOMPARE(panelHides.count(), 1);
         window->show();
         Q_EMIT panel.hide_main();
         QVERIFY(!window->isVisible());

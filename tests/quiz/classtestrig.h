@@ -29,33 +29,40 @@
 #include <functional>
 #include <memory>
 
-// A paper viewer that hands each call to the function set for it (a call without one does
-// nothing), in place of the phone remote's.
+// A paper viewer whose shows hand each call to the function set for it (a call without one does
+// nothing), in place of the phone remote's; while `makesShows` is off it makes none.
 struct TestPaperViewer : PaperViewer
 {
-    std::function<QObject *(QObject *owner)> create_;
-    std::function<void(QObject *viewer, const QString &path, const QString &type)> play_;
-    std::function<void(QObject *viewer, const QString &path, int questionId, const QString &questionType,
-                       int time)>
+    bool makesShows = false;
+    std::function<void(const QString &path, const QString &type)> play_;
+    std::function<void(const QString &path, int questionId, const QString &questionType, int time)>
         examination_;
-    std::function<void(QObject *viewer, const QString &path)> close_;
+    std::function<void(const QString &path)> close_;
 
-    QObject *create(QObject *owner) override { return create_ ? create_(owner) : nullptr; }
-    void play(QObject *viewer, const QString &path, const QString &type) override
+    struct Show : PaperShow
     {
-        if (play_)
-            play_(viewer, path, type);
-    }
-    void examination(QObject *viewer, const QString &path, int questionId, const QString &questionType,
-                     int time) override
+        explicit Show(TestPaperViewer &viewer) : viewer(viewer) {}
+        void play(const QString &path, const QString &type) override
+        {
+            if (viewer.play_)
+                viewer.play_(path, type);
+        }
+        void examination(const QString &path, int questionId, const QString &questionType, int time) override
+        {
+            if (viewer.examination_)
+                viewer.examination_(path, questionId, questionType, time);
+        }
+        void close(const QString &path) override
+        {
+            if (viewer.close_)
+                viewer.close_(path);
+        }
+        TestPaperViewer &viewer;
+    };
+
+    std::unique_ptr<PaperShow> create(QObject *) override
     {
-        if (examination_)
-            examination_(viewer, path, questionId, questionType, time);
-    }
-    void close(QObject *viewer, const QString &path) override
-    {
-        if (close_)
-            close_(viewer, path);
+        return makesShows ? std::make_unique<Show>(*this) : nullptr;
     }
 };
 
@@ -133,18 +140,15 @@ protected:
     void recordViewerCalls()
     {
         TestPaperViewer &viewer = providePaperViewer();
-        viewer.create_ = [](QObject *owner) { return new QObject(owner); };
-        viewer.play_ = [this](QObject *, const QString &path, const QString &type) {
+        viewer.makesShows = true;
+        viewer.play_ = [this](const QString &path, const QString &type) {
             mViewerCalls << QStringLiteral("play %1 %2").arg(path, type);
         };
-        viewer.examination_ = [this](QObject *, const QString &path, int page, const QString &type,
-                                     int time) {
+        viewer.examination_ = [this](const QString &path, int page, const QString &type, int time) {
             mViewerCalls
                 << QStringLiteral("examination %1 %2 '%3' %4").arg(path).arg(page).arg(type).arg(time);
         };
-        viewer.close_ = [this](QObject *, const QString &path) {
-            mViewerCalls << QStringLiteral("close %1").arg(path);
-        };
+        viewer.close_ = [this](const QString &path) { mViewerCalls << QStringLiteral("close %1").arg(path); };
     }
 
     static void clearViewerHooks() { FeatureRegistry::instance()->provide<PaperViewer>(nullptr); }

@@ -11,6 +11,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/team.h"
+#include "cloud/teaminfo.h"
 #include "cloud/teammember.h"
 #include "fakeplatform.h"
 #include "fakestation.h"
@@ -19,8 +20,9 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "quiz/teamscoreboard.h"
 #include "sampleschool.h"
+#include "shell/featureregistry.h"
+#include "shell/teamscoreboard.h"
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
 #include "testenv.h"
@@ -44,7 +46,7 @@ public:
     {
         QStringList calls;
         QMap<int, int> totals;
-        void install() { TeamScoreBoard::setPanel(this); }
+        void install() { FeatureRegistry::instance()->provideKept<TeamScoreBoard>(*this); }
         void setData(const QList<TeamInfo *> &teams) override
         {
             QStringList names;
@@ -70,6 +72,10 @@ public:
             }
         }
         void commitScores(const QString &mode) override { calls << QStringLiteral("commit ") + mode; }
+        // The panel's own calls and the group competition's lists are not the quick question's.
+        void updateData(const QList<TeamInfo *> &, const QString &) override {}
+        void contract() override {}
+        void reset() override {}
     };
 
     explicit QuickQuestionRig(int screenWidth = 1920, int screenHeight = 1080)
@@ -110,7 +116,7 @@ public:
         board.install();
     }
 
-    ~QuickQuestionRig() { TeamScoreBoard::setPanel(nullptr); }
+    ~QuickQuestionRig() { FeatureRegistry::instance()->provide<TeamScoreBoard>(nullptr); }
 
     bool login()
     {

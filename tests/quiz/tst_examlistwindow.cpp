@@ -177,10 +177,7 @@ private Q_SLOTS:
         Settings::setLoginUserIdProvider([] { return PlatMgr::instance()->login_user_id(); });
         // The paper page would open in the courseware viewer: only noted here.
         TestPaperViewer &viewer = providePaperViewer();
-        viewer.create_ = [](QObject *owner) { return new QObject(owner); };
-        viewer.play_ = [](QObject *, const QString &, const QString &) {};
-        viewer.examination_ = [](QObject *, const QString &, int, const QString &, int) {};
-        viewer.close_ = [](QObject *, const QString &) {};
+        viewer.makesShows = true;
         // No web engine here: previews say that they cannot show the page.
         WebPageViewLoader::setPluginDirectory(mCloud->env().appDir() + QStringLiteral("/no-plugins"));
     }

@@ -13,10 +13,10 @@
 #include "quiz/tgroupresultwindow2.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "roster/groupselector.h"
-#include "roster/rosterteamscores.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
 #include "shell/rightedgeplacement.h"
+#include "shell/teamscoreboard.h"
 #include "teamrecords.h"
 
 #include <QPropertyAnimation>
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(p->isExpanded());
 
         // Drawing in a hidden panel does nothing: the teacher panel does it every time it slides in.
-        featureInterface<TeamScorePanel>()->contract();
+        featureInterface<TeamScoreBoard>()->contract();
         QVERIFY(!p->isVisible());
         QVERIFY(!p->slideAnimation());
         QCOMPARE(p->pos(), opened());
@@ -124,14 +124,14 @@ private Q_SLOTS:
         QCOMPARE(p->arrowButton()->geometry(), QRect(0, 150, 40, 40));
 
         // Drawn in to the arrow strip, and again from there to the same place.
-        featureInterface<TeamScorePanel>()->contract();
+        featureInterface<TeamScoreBoard>()->contract();
         QVERIFY(!p->isExpanded());
         QVERIFY(p->slideAnimation());
         QCOMPARE(p->slideAnimation()->duration(), 1000);
         const QPoint collapsed(kW + 10 - 53, kY);
         QCOMPARE(p->slideAnimation()->endValue().toPoint(), collapsed);
         QTRY_COMPARE(p->pos(), collapsed);
-        featureInterface<TeamScorePanel>()->contract();
+        featureInterface<TeamScoreBoard>()->contract();
         QCOMPARE(p->slideAnimation()->endValue().toPoint(), collapsed);
         QTRY_VERIFY(!p->slideAnimation());
         QCOMPARE(p->pos(), collapsed);
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         // After a logout the panel is empty and parked beyond the edge, still shown; the next
         // list loads the chart whole.
-        featureInterface<TeamScorePanel>()->reset();
+        featureInterface<TeamScoreBoard>()->reset();
         QVERIFY(p->teams().isEmpty());
         QCOMPARE(p->pos(), QPoint(kW, kY));
         QVERIFY(p->isVisible());
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(!anyFlying(p->chart()));
 
         // The next slide-in of the teacher panel brings it back to the arrow strip.
-        featureInterface<TeamScorePanel>()->contract();
+        featureInterface<TeamScoreBoard>()->contract();
         QTRY_COMPARE(p->pos(), QPoint(kW + 10 - 53, kY));
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
     {
         auto *a = new TeamInfo(team(11, QStringLiteral("甲组"), 12));
         auto *b = new TeamInfo(team(13, QStringLiteral("丙组"), 7));
-        featureInterface<RosterTeamScores>()->showTotals({a, b});
+        featureInterface<TeamScoreBoard>()->setData({a, b});
         delete a;
         delete b;
         QCOMPARE(shown(panel()->chart()), QStringLiteral("11:12/0 13:7/0"));

@@ -636,28 +636,33 @@ private Q_SLOTS:
         PaperViewer *papers = featureInterface<PaperViewer>();
         QVERIFY(papers);
         auto *controller = new QObject;
-        QObject *viewer = papers->create(controller);
-        QObject *otherViewer = papers->create(controller);
-        QCOMPARE(viewer->parent(), controller);
-        QVERIFY(qobject_cast<MsgProcessor *>(viewer));
+        std::unique_ptr<PaperShow> show = papers->create(controller);
+        std::unique_ptr<PaperShow> otherShow = papers->create(controller);
+        // Each show runs through an executor of its own, a child of the controller.
+        const QList<MsgProcessor *> executors = controller->findChildren<MsgProcessor *>();
+        QCOMPARE(executors.size(), 2);
+        MsgProcessor *viewer = executors.at(0);
+        MsgProcessor *otherViewer = executors.at(1);
         QPointer<QObject> guard(viewer);
 
         const QString slides = QStringLiteral("/d/exam/paper.pptx");
         const QString page = QStringLiteral("https://example.com/exam/42");
-        papers->play(viewer, slides, QStringLiteral("play"));
-        papers->examination(viewer, slides, 3, QStringLiteral("single_choice"), 60);
-        papers->play(viewer, page, QStringLiteral("play"));
-        papers->examination(viewer, page, 2, QStringLiteral("true_false"), 0);
-        QCOMPARE(qobject_cast<MsgProcessor *>(otherViewer)->openPaths(), QStringList());
-        papers->close(viewer, slides);
-        papers->close(viewer, page);
+        show->play(slides, QStringLiteral("play"));
+        show->examination(slides, 3, QStringLiteral("single_choice"), 60);
+        show->play(page, QStringLiteral("play"));
+        show->examination(page, 2, QStringLiteral("true_false"), 0);
+        QCOMPARE(otherViewer->openPaths(), QStringList());
+        show->close(slides);
+        show->close(page);
         QCOMPARE(g_journal,
                  QStringList({"create Presentation " + slides, slides + " play", slides + " goto_page 3",
                               "create WebPage " + page, page + " play", page + " goto_page 2",
                               slides + " close", slides + " closed", page + " close", page + " closed"}));
         // Both operators reported their close: nothing is left open.
-        QCOMPARE(qobject_cast<MsgProcessor *>(viewer)->openPaths(), QStringList());
+        QCOMPARE(viewer->openPaths(), QStringList());
 
+        show.reset();
+        otherShow.reset();
         delete controller;
         QVERIFY(guard.isNull());
         FeatureRegistry::instance()->provide<PaperViewer>(nullptr);

@@ -11,11 +11,11 @@
 #include "logcapture.h"
 #include "roster/groupitem.h"
 #include "roster/groupselector.h"
-#include "roster/rosterteamscores.h"
 #include "roster/studentitem.h"
 #include "roster/teammemberselector.h"
 #include "rostercloud.h"
 #include "shell/featureregistry.h"
+#include "shell/teamscoreboard.h"
 #include "teamfixture.h"
 
 #include <QCheckBox>
@@ -31,10 +31,18 @@
 namespace {
 
 // The team score panel as the roster's team view reaches it, handing the totals to `show`.
-struct TeamTotals : RosterTeamScores
+// The team-score panel, of which the roster's team view only fills in the totals.
+struct TeamTotals : TeamScoreBoard
 {
     std::function<void(const QList<TeamInfo *> &)> show;
-    void showTotals(const QList<TeamInfo *> &teams) override { show(teams); }
+    void setData(const QList<TeamInfo *> &teams) override { show(teams); }
+    void updateData(const QList<TeamInfo *> &, const QString &) override {}
+    void expand() override {}
+    void contract() override {}
+    void reset() override {}
+    void clearCurrentScores() override {}
+    void addScore(int, int) override {}
+    void commitScores(const QString &) override {}
 };
 
 struct PanelRecord
@@ -129,7 +137,7 @@ private Q_SLOTS:
                 mPanel.append({info->teamName, info->teamId, info->totalScore});
             }
         };
-        FeatureRegistry::instance()->provide<RosterTeamScores>(std::move(totals));
+        FeatureRegistry::instance()->provide<TeamScoreBoard>(std::move(totals));
     }
 
     void init()
@@ -142,7 +150,7 @@ private Q_SLOTS:
         mPanelCalls = 0;
     }
 
-    void cleanupTestCase() { FeatureRegistry::instance()->provide<RosterTeamScores>(nullptr); }
+    void cleanupTestCase() { FeatureRegistry::instance()->provide<TeamScoreBoard>(nullptr); }
 
     // One card per team: members in the roster get a label, every member counts in "%1人", the
     // card grows by one label height per label, and the row steps 180 units.

@@ -488,7 +488,11 @@ private Q_SLOTS:
         QSignalSpy counts(mgr->badges(), &BadgeApi::get_badge_count_result);
         QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_compete_result);
         QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
-        QPointer<StudentMainWindow> w = openRoster();
+        // Opened as the panel opens it, so that the roster feature keeps it.
+        QPointer<StudentMainWindow> w =
+            qobject_cast<StudentMainWindow *>(featureInterface<PanelRoster>()->open(mFloat.get()));
+        QVERIFY(w);
+        mWindows << w.data();
         QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         // A request still under way at the logout would come back refused and log out again.
         QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty() && !teams.isEmpty() && !quota.isEmpty(), 15000);
@@ -499,7 +503,7 @@ private Q_SLOTS:
         if (logout)
             PlatMgr::instance()->logout();
         else
-            featureInterface<PanelRoster>()->deleteLater(w);
+            featureInterface<PanelRoster>()->drop();
         // Closed at once (if not deleted already), deleted as soon as the event loop runs.
         if (w)
             QVERIFY(!w->isVisible());
@@ -668,7 +672,7 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(w->pos(), QPoint(270, 170));
         QVERIFY(!button->isVisible());
-        QVERIFY(featureInterface<PanelRoster>()->visible(w));
+        QVERIFY(featureInterface<PanelRoster>()->visible());
         panel.onOnlyBadgeChanged(true);
         QVERIFY(!button->isVisible());
 
@@ -676,7 +680,7 @@ private Q_SLOTS:
         w->onMiniClicked();
         QVERIFY(waitForLanding());
         QVERIFY(button->isVisible());
-        QVERIFY(!featureInterface<PanelRoster>()->visible(w));
+        QVERIFY(!featureInterface<PanelRoster>()->visible());
         panel.onOnlyBadgeChanged(false);
         QVERIFY(!button->isVisible());
         panel.onOnlyBadgeChanged(true);

@@ -21,8 +21,8 @@
 #include "station/r2208comunicator.h"
 
 #include <QAbstractButton>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QSettings>
 #include <QtTest>
 
@@ -50,10 +50,9 @@ QMessageBox *openQuestion()
 struct FetcherRecorder : ClassBoard
 {
     explicit FetcherRecorder(QStringList *starts) : starts(starts) {}
-    QObject *createFetcher(TMainWindow &panel) override { return new QObject(&panel); }
-    void startFetcher(QObject *, const QString &groupId) override { *starts << groupId; }
-    QWidget *createWindow(TMainWindow &, QObject *) override { return nullptr; }
-    void startDisplay(QWidget *) override {}
+    QObject *createFetcher(FeaturePanel &panel) override { return new QObject(panel.widget()); }
+    void startFetcher(const QString &groupId) override { *starts << groupId; }
+    QWidget *display() override { return nullptr; }
     QStringList *starts;
 };
 
@@ -269,9 +268,9 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().message,
-                 QStringLiteral("当前班级(三年级一班)和数据基站配置的班级(三年级二班)不一致，这将影响学生卡答题等功能的使用，\n"
-                                "是否现在数据基站切换到(三年级一班)？"));
+        QCOMPARE(boxes.last().message, QStringLiteral("当前班级(三年级一班)和数据基站配置的班级(三年级二班)"
+                                                      "不一致，这将影响学生卡答题等功能的使用，\n"
+                                                      "是否现在数据基站切换到(三年级一班)？"));
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
         QVERIFY(!boxes.last().modal);
 
@@ -281,7 +280,8 @@ private Q_SLOTS:
         auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
         for (const QString &line : boxes.last().message.split(QLatin1Char('\n')))
-            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(line), qPrintable(line));
+            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(line),
+                     qPrintable(line));
 
         // Meanwhile the teacher configures the station's class after all.
         settings()->setClassInfo(QStringLiteral("三年级二班"), QStringLiteral("102"));
@@ -293,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(assigned.first().value(QStringLiteral("assignGroupId")), QStringLiteral("102"));
         QCOMPARE(assigned.first().value(QStringLiteral("terminalIds")), QStringLiteral("T9"));
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
-        QCOMPARE(boxes.last().message, QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
+        QCOMPARE(boxes.last().message,
+                 QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
         // The platform moves the station later; the panel learns it on the next connection.
         QCOMPARE(panel.stationGroupId(), stationGroup);
     }
@@ -309,11 +310,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result"); // message of the result box, empty: no move
         QTest::newRow("the station's class") << QStringLiteral("三年级一班") << QStringLiteral("101")
                                              << int(QMessageBox::NoButton) << QString();
-        QTest::newRow("other class, Yes") << QStringLiteral("三年级二班") << QStringLiteral("102")
-                                          << int(QMessageBox::Yes)
-                                          << QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站");
-        QTest::newRow("other class, No") << QStringLiteral("三年级二班") << QStringLiteral("102")
-                                         << int(QMessageBox::No) << QString();
+        QTest::newRow("other class, Yes")
+            << QStringLiteral("三年级二班") << QStringLiteral("102") << int(QMessageBox::Yes)
+            << QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站");
+        QTest::newRow("other class, No")
+            << QStringLiteral("三年级二班") << QStringLiteral("102") << int(QMessageBox::No) << QString();
         QTest::newRow("refused") << QStringLiteral("兴趣班") << QStringLiteral("999") << int(QMessageBox::Yes)
                                  << QStringLiteral("数据基站分组切换失败(班级不存在)");
     }
@@ -346,7 +347,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(boxes.boxes().first().message,
-                 QStringLiteral("班级已切换成功！\n数据基站配置的班级为：三年级一班，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
+                 QStringLiteral("班级已切换成功！\n数据基站配置的班级为：三年级一班，与您设置的班级不一致，这"
+                                "将影响学生卡答题等功能的使用，\n"
                                 "是否现在将数据基站也切换到(%1)？")
                      .arg(name));
         if (result.isEmpty()) {
@@ -357,8 +359,8 @@ private Q_SLOTS:
         }
         QVERIFY(boxes.waitForBoxes(2, 20000));
         QCOMPARE(boxes.last().message, result);
-        QCOMPARE(boxes.last().title, result.contains(QStringLiteral("失败")) ? QStringLiteral("警告")
-                                                                             : QStringLiteral("提示"));
+        QCOMPARE(boxes.last().title,
+                 result.contains(QStringLiteral("失败")) ? QStringLiteral("警告") : QStringLiteral("提示"));
         const auto assigned = requestsTo(FakePlatform::Platform, QStringLiteral("/group/assign.htm"));
         QCOMPARE(assigned.size(), 1);
         QCOMPARE(assigned.first().value(QStringLiteral("assignGroupId")), groupId);

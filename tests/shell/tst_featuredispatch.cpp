@@ -154,11 +154,11 @@ class TestFeatureDispatch : public QObject, public PanelRig
         QJsonObject o = LoginTest::agentObject(3001, true);
         QJsonArray list;
         for (const auto &a : authorizers) {
-            list.append(QJsonObject{{QStringLiteral("userName"), QStringLiteral("t%1").arg(a.first)},
-                                    {QStringLiteral("userId"), a.first},
-                                    {QStringLiteral("realName"), QStringLiteral("老师%1").arg(a.first)},
-                                    {QStringLiteral("userAgentBusinessIds"),
-                                     a.second ? QJsonArray{1} : QJsonArray{2}}});
+            list.append(QJsonObject{
+                {QStringLiteral("userName"), QStringLiteral("t%1").arg(a.first)},
+                {QStringLiteral("userId"), a.first},
+                {QStringLiteral("realName"), QStringLiteral("老师%1").arg(a.first)},
+                {QStringLiteral("userAgentBusinessIds"), a.second ? QJsonArray{1} : QJsonArray{2}}});
         }
         o.insert(QStringLiteral("authorizers"), list);
         mTest->platform.addAccount(name, QString::fromLatin1(FakePlatform::kPassword), o);
@@ -200,29 +200,29 @@ class TestFeatureDispatch : public QObject, public PanelRig
         FeatureRegistry *registry = FeatureRegistry::instance();
         const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
         registry->add(entry(FeatureId::kAttendance, withCards, FeatureEntry::Placement::RightHigh,
-                            [this](TMainWindow &panel) -> QWidget * {
+                            [this](FeaturePanel &panel) -> QWidget * {
                                 QWidget *w = recordWindow(QStringLiteral("attendance"), QSize(600, 500));
-                                connect(&panel, &TMainWindow::close_old_win, w, &QWidget::close);
+                                panel.whenAnotherFeatureOpens(w, [w] { w->close(); });
                                 return w;
                             }));
         registry->add(entry(FeatureId::kQuickQuestion, withCards, FeatureEntry::Placement::SelfHidingPanel,
-                            [this](TMainWindow &) -> QWidget * {
+                            [this](FeaturePanel &) -> QWidget * {
                                 mOpened.calls << QStringLiteral("quick");
                                 return nullptr;
                             }));
         registry->add(entry(FeatureId::kClassTest, FeatureChecks().loggedIn().cards().exclusive(),
-                            FeatureEntry::Placement::SelfHidingPanel, [this](TMainWindow &) -> QWidget * {
+                            FeatureEntry::Placement::SelfHidingPanel, [this](FeaturePanel &) -> QWidget * {
                                 mOpened.calls << QStringLiteral("bank");
                                 return nullptr;
                             }));
         registry->add(entry(
             FeatureId::kGroupCompete, withCards, FeatureEntry::Placement::RightHigh,
-            [this](TMainWindow &) { return recordWindow(QStringLiteral("compete"), QSize(700, 400)); }));
+            [this](FeaturePanel &) { return recordWindow(QStringLiteral("compete"), QSize(700, 400)); }));
         registry->add(entry(FeatureId::kRollCall,
                             FeatureChecks().loggedInOrConfiguredClass().students().exclusive(),
-                            FeatureEntry::Placement::BottomRight, [this](TMainWindow &panel) {
+                            FeatureEntry::Placement::BottomRight, [this](FeaturePanel &panel) {
                                 QWidget *w = recordWindow(QStringLiteral("rollcall"), QSize(520, 420));
-                                connect(&panel, &TMainWindow::close_old_win, w, &QWidget::close);
+                                panel.whenAnotherFeatureOpens(w, [w] { w->close(); });
                                 return w;
                             }));
         registry->provide<PaperClassTest>(std::make_unique<RecordingPaperTest>(this));
@@ -230,10 +230,25 @@ class TestFeatureDispatch : public QObject, public PanelRig
         registry->provide<ToolsMenu>(std::make_unique<RecordingTools>(this));
         registry->provide<CoursewareBrowser>(std::make_unique<RecordingCourseware>(this));
     }
-    void clearOpeners() { FeatureRegistry::instance()->clear(); }
+    // The features without their openers: each one still has its name and checks.
+    void clearOpeners()
+    {
+        FeatureRegistry *registry = FeatureRegistry::instance();
+        registry->clear();
+        const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
+        const auto named = [](int id, const char *name, FeatureChecks checks) {
+            FeatureEntry feature;
+            feature.id = id;
+            feature.name = QString::fromLatin1(name);
+            feature.checks = checks;
+            return feature;
+        };
+        registry->add(named(FeatureId::kAttendance, "attendance", withCards));
+        registry->add(named(FeatureId::kQuickQuestion, "quick question", withCards));
+    }
 
     static FeatureEntry entry(int id, FeatureChecks checks, FeatureEntry::Placement placement,
-                              std::function<QWidget *(TMainWindow &)> open)
+                              std::function<QWidget *(FeaturePanel &)> open)
     {
         FeatureEntry feature;
         feature.id = id;
@@ -248,13 +263,13 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingPaperTest : PaperClassTest
     {
         explicit RecordingPaperTest(TestFeatureDispatch *test) : test(test) {}
-        QObject *create(TMainWindow &panel) override
+        QObject *create(FeaturePanel &panel) override
         {
             test->mOpened.calls << QStringLiteral("paper-create");
-            test->mOpened.processor = new QObject(&panel);
+            test->mOpened.processor = new QObject(panel.widget());
             return test->mOpened.processor;
         }
-        void showPaperList(QObject *, int y) override
+        void showPaperList(int y) override
         {
             test->mOpened.calls << QStringLiteral("paper-list");
             test->mOpened.paperListY = y;
@@ -264,19 +279,27 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingRoster : PanelRoster
     {
         explicit RecordingRoster(TestFeatureDispatch *test) : test(test) {}
-        QWidget *open(TMainWindow &, QWidget *kept) override
+        QWidget *open(QWidget *) override
         {
-            return kept ? kept : test->recordWindow(QStringLiteral("roster"), QSize(800, 600));
+            if (!kept)
+                kept = test->recordWindow(QStringLiteral("roster"), QSize(800, 600));
+            return kept;
         }
-        void updatePhoto(QWidget *, const QString &) override {}
-        bool visible(QWidget *) override { return false; }
-        void deleteLater(QWidget *roster) override { roster->deleteLater(); }
+        void updatePhoto(const QString &) override {}
+        bool visible() const override { return false; }
+        void drop() override
+        {
+            if (kept)
+                kept->deleteLater();
+            kept = nullptr;
+        }
         TestFeatureDispatch *test;
+        QPointer<QWidget> kept;
     };
     struct RecordingTools : ToolsMenu
     {
         explicit RecordingTools(TestFeatureDispatch *test) : test(test) {}
-        QWidget *create(TMainWindow &) override
+        QWidget *create(FeaturePanel &) override
         {
             return test->recordWindow(QStringLiteral("tools"), QSize(200, 300));
         }
@@ -285,10 +308,10 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingCourseware : CoursewareBrowser
     {
         explicit RecordingCourseware(TestFeatureDispatch *test) : test(test) {}
-        QWidget *create(TMainWindow &panel) override
+        QWidget *create(FeaturePanel &panel) override
         {
             test->mOpened.calls << QStringLiteral("courseware");
-            auto *browser = new QWidget(&panel, Qt::Tool | Qt::FramelessWindowHint);
+            auto *browser = new QWidget(panel.widget(), Qt::Tool | Qt::FramelessWindowHint);
             browser->resize(300, 400);
             return browser;
         }
@@ -371,15 +394,15 @@ private Q_SLOTS:
                                       << 3 << 1 << none << none << false << true << none;
         // The wired transports have no address or radio to test: they connect; one whose own
         // address is missing says so and cannot start, and the connection has failed.
-        QTest::newRow("wired, no address") << QStringLiteral("NET") << false << false << false << none << false
-                                           << 0 << 0 << 5 << err << QStringLiteral("数据基站连接失败") << false
-                                           << false << none;
+        QTest::newRow("wired, no address")
+            << QStringLiteral("NET") << false << false << false << none << false << 0 << 0 << 5 << err
+            << QStringLiteral("数据基站连接失败") << false << false << none;
         QTest::newRow("logged out") << bt << true << true << true << none << false << 0 << 0 << 1 << none
                                     << none << true << false << none;
         QTest::newRow("agent") << bt << true << true << true << QStringLiteral("agent") << true << 3 << 3 << 3
                                << tip << QStringLiteral("代理人只能颁发小红花") << false << false << none;
-        QTest::newRow("no class") << bt << true << true << true << QStringLiteral("teacher") << false << 3 << 3
-                                  << 1 << tip << QStringLiteral("请选择班级") << false << false << none;
+        QTest::newRow("no class") << bt << true << true << true << QStringLiteral("teacher") << false << 3
+                                  << 3 << 1 << tip << QStringLiteral("请选择班级") << false << false << none;
         QTest::newRow("no students") << bt << true << true << true << QStringLiteral("teacher") << true << 0
                                      << 0 << 3 << err << noStudents << false << false << none;
         for (int feature : {1, 3, 4, 5}) {
@@ -387,34 +410,37 @@ private Q_SLOTS:
                 << bt << true << true << true << QStringLiteral("teacher") << true << 3 << 0 << feature << err
                 << noCards << false << false << none;
         }
-        QTest::newRow("one card suffices") << bt << true << true << true << QStringLiteral("teacher") << true
-                                           << 3 << 1 << 1 << none << none << false << false
-                                           << QStringLiteral("attendance");
-        QTest::newRow("quick question") << bt << true << true << true << QStringLiteral("teacher") << true << 3
-                                        << 3 << 3 << none << none << false << false << QStringLiteral("quick");
-        QTest::newRow("group competition") << bt << true << true << true << QStringLiteral("teacher") << true
-                                           << 2 << 1 << 5 << none << none << false << false
-                                           << QStringLiteral("compete");
+        QTest::newRow("one card suffices")
+            << bt << true << true << true << QStringLiteral("teacher") << true << 3 << 1 << 1 << none << none
+            << false << false << QStringLiteral("attendance");
+        QTest::newRow("quick question")
+            << bt << true << true << true << QStringLiteral("teacher") << true << 3 << 3 << 3 << none << none
+            << false << false << QStringLiteral("quick");
+        QTest::newRow("group competition")
+            << bt << true << true << true << QStringLiteral("teacher") << true << 2 << 1 << 5 << none << none
+            << false << false << QStringLiteral("compete");
         // The question-bank test needs cards but no station.
-        QTest::newRow("question bank, station down") << bt << false << false << false << QStringLiteral("teacher")
-                                                     << true << 3 << 1 << 4 << none << none << false << false
-                                                     << QStringLiteral("bank");
-        QTest::newRow("question bank, no cards") << bt << false << false << false << QStringLiteral("teacher")
-                                                 << true << 3 << 0 << 4 << err << noCards << false << false
-                                                 << none;
+        QTest::newRow("question bank, station down")
+            << bt << false << false << false << QStringLiteral("teacher") << true << 3 << 1 << 4 << none
+            << none << false << false << QStringLiteral("bank");
+        QTest::newRow("question bank, no cards")
+            << bt << false << false << false << QStringLiteral("teacher") << true << 3 << 0 << 4 << err
+            << noCards << false << false << none;
         // Badges need students, but neither cards nor a station.
         QTest::newRow("badges, logged out") << bt << false << false << false << none << false << 0 << 0 << 6
                                             << none << none << true << false << none;
-        QTest::newRow("badges, no class") << bt << false << false << false << QStringLiteral("teacher") << false
-                                          << 2 << 0 << 6 << tip << QStringLiteral("请选择班级") << false << false
-                                          << none;
-        QTest::newRow("badges, no students") << bt << false << false << false << QStringLiteral("teacher") << true
-                                             << 0 << 0 << 6 << err << noStudents << false << false << none;
+        QTest::newRow("badges, no class")
+            << bt << false << false << false << QStringLiteral("teacher") << false << 2 << 0 << 6 << tip
+            << QStringLiteral("请选择班级") << false << false << none;
+        QTest::newRow("badges, no students")
+            << bt << false << false << false << QStringLiteral("teacher") << true << 0 << 0 << 6 << err
+            << noStudents << false << false << none;
         QTest::newRow("badges, no cards, no station")
-            << bt << false << false << false << QStringLiteral("teacher") << true << 2 << 0 << 6 << none << none
+            << bt << false << false << false << QStringLiteral("teacher") << true << 2 << 0 << 6 << none
+            << none << false << false << QStringLiteral("roster");
+        QTest::newRow("badges, agent")
+            << bt << false << false << false << QStringLiteral("agent") << true << 2 << 0 << 6 << none << none
             << false << false << QStringLiteral("roster");
-        QTest::newRow("badges, agent") << bt << false << false << false << QStringLiteral("agent") << true << 2
-                                       << 0 << 6 << none << none << false << false << QStringLiteral("roster");
     }
     void preCheck()
     {
@@ -455,7 +481,8 @@ private Q_SLOTS:
             QCOMPARE(boxes.count(), 0);
         } else if (transport == QLatin1String("NET")) {
             QCOMPARE(boxes.count(), 2);
-            QCOMPARE(boxes.boxes().first().message, QStringLiteral("数据基站地址为空，请在设置中配置数据基站"));
+            QCOMPARE(boxes.boxes().first().message,
+                     QStringLiteral("数据基站地址为空，请在设置中配置数据基站"));
         } else {
             QCOMPARE(boxes.count(), 1);
         }
@@ -596,7 +623,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("two, OK") << QList<int>{1001, -1003, 1002} << true << true << QStringLiteral("1002") << true;
+        QTest::newRow("two, OK") << QList<int>{1001, -1003, 1002} << true << true << QStringLiteral("1002")
+                                 << true;
         QTest::newRow("two, Cancel") << QList<int>{1001, 1002} << false << true << QString() << false;
         QTest::newRow("one") << QList<int>{-1003, 1001} << true << false << QStringLiteral("1001") << true;
         QTest::newRow("none") << QList<int>{-1003} << true << false << QString() << true;
@@ -619,7 +647,8 @@ private Q_SLOTS:
         panel.onStartIssueFromMenu();
         QCOMPARE(answerer.titles, dialog ? QStringList{QStringLiteral("请选择")} : QStringList());
         if (!chosen.isEmpty())
-            QTRY_COMPARE(mTest->platform.count(FakePlatform::Platform, QStringLiteral("/choose/authorizer.htm")), 1);
+            QTRY_COMPARE(
+                mTest->platform.count(FakePlatform::Platform, QStringLiteral("/choose/authorizer.htm")), 1);
         QTest::qWait(200);
         QList<QString> sentIds;
         for (const FakePlatform::Request &r : mTest->platform.requests()) {
@@ -689,8 +718,7 @@ private Q_SLOTS:
         panel.openFeature(9);
         QPointer<QWidget> first = panel.toolsWindow();
         QVERIFY(first && first->isVisible());
-        QCOMPARE(first->pos(),
-                 QPoint(screenW() - 200 - s(100), panel.panelTop() + 7 * s(80) + s(40) - 300));
+        QCOMPARE(first->pos(), QPoint(screenW() - 200 - s(100), panel.panelTop() + 7 * s(80) + s(40) - 300));
         panel.openFeature(9);
         QVERIFY(!first->isVisible());
         panel.openFeature(9);
@@ -720,10 +748,11 @@ private Q_SLOTS:
         QTest::newRow("offline, configured class") << false << true << false << 3 << QString();
         QTest::newRow("offline, no class")
             << false << false << false << 3 << QStringLiteral("当前未设置班级，请先设置班级或登录选择班级");
-        QTest::newRow("logged in, no class chosen") << true << true << false << 3 << QStringLiteral("请选择班级");
+        QTest::newRow("logged in, no class chosen")
+            << true << true << false << 3 << QStringLiteral("请选择班级");
         QTest::newRow("logged in") << true << false << true << 3 << QString();
-        QTest::newRow("no students")
-            << false << true << false << 0 << QStringLiteral("当前班级下无学生，请先在平台上添加学生");
+        QTest::newRow("no students") << false << true << false << 0
+                                     << QStringLiteral("当前班级下无学生，请先在平台上添加学生");
     }
     void rollCall()
     {
@@ -777,7 +806,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!old->isVisible());
         QPointer<TSettingWindow> window = settingWindow();
         QVERIFY(window);
-        QCOMPARE(window->pos(), QPoint((screenW() - window->width()) / 2, screenH() - window->height() - s(50)));
+        QCOMPARE(window->pos(),
+                 QPoint((screenW() - window->width()) / 2, screenH() - window->height() - s(50)));
         QVERIFY(panel.isVisible());
 
         LogCapture log;

@@ -22,6 +22,7 @@
 #include "shell/featureregistry.h"
 #include "shell/listbutton.h"
 #include "shell/panelfeatures.h"
+#include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
@@ -157,43 +158,48 @@ class TestTMainWindow : public QObject, public PanelRig
         QVERIFY(MenuAliasMap::instance()->load(path));
     }
     // Recording implementations in place of the feature folders'.
-    struct RecordingScores : TeamScorePanel
+    struct RecordingScores : TeamScoreBoard
     {
         explicit RecordingScores(HookRecord *record) : record(record) {}
+        void setData(const QList<TeamInfo *> &) override {}
+        void updateData(const QList<TeamInfo *> &, const QString &) override {}
+        void expand() override {}
         void contract() override { ++record->contracted; }
         void reset() override { ++record->resetScores; }
+        void clearCurrentScores() override {}
+        void addScore(int, int) override {}
+        void commitScores(const QString &) override {}
         HookRecord *record;
     };
     struct RecordingBoard : ClassBoard
     {
         explicit RecordingBoard(HookRecord *record) : record(record) {}
-        QObject *createFetcher(TMainWindow &panel) override
+        QObject *createFetcher(FeaturePanel &panel) override
         {
-            auto *fetcher = new QObject(&panel);
+            auto *fetcher = new QObject(panel.widget());
             fetcher->setObjectName(QStringLiteral("boardFetcher"));
             return fetcher;
         }
-        void startFetcher(QObject *, const QString &groupId) override { record->fetcherStarts << groupId; }
-        QWidget *createWindow(TMainWindow &panel, QObject *) override
+        void startFetcher(const QString &groupId) override { record->fetcherStarts << groupId; }
+        QWidget *display() override
         {
-            ++record->boardWindowsMade;
-            auto *board = new QWidget;
-            board->setAttribute(Qt::WA_DeleteOnClose);
-            connect(board, &QObject::destroyed, &panel, &TMainWindow::onOrvixWinDestroyed);
-            return board;
-        }
-        void startDisplay(QWidget *board) override
-        {
+            if (!board) {
+                ++record->boardWindowsMade;
+                board = new QWidget;
+                board->setAttribute(Qt::WA_DeleteOnClose);
+            }
             ++record->boardDisplays;
             board->show();
+            return board;
         }
         HookRecord *record;
+        QPointer<QWidget> board;
     };
     struct PlainBrowser : CoursewareBrowser
     {
-        QWidget *create(TMainWindow &panel) override
+        QWidget *create(FeaturePanel &panel) override
         {
-            auto *browser = new QWidget(&panel, Qt::Tool | Qt::FramelessWindowHint);
+            auto *browser = new QWidget(panel.widget(), Qt::Tool | Qt::FramelessWindowHint);
             browser->resize(300, 400);
             return browser;
         }
@@ -202,22 +208,30 @@ class TestTMainWindow : public QObject, public PanelRig
     struct CountingRoster : PanelRoster
     {
         explicit CountingRoster(int *dropped) : dropped(dropped) {}
-        QWidget *open(TMainWindow &, QWidget *kept) override { return kept ? kept : new QWidget; }
-        void updatePhoto(QWidget *, const QString &) override {}
-        bool visible(QWidget *) override { return false; }
-        void deleteLater(QWidget *roster) override
+        QWidget *open(QWidget *) override
+        {
+            if (!kept)
+                kept = new QWidget;
+            return kept;
+        }
+        void updatePhoto(const QString &) override {}
+        bool visible() const override { return false; }
+        void drop() override
         {
             ++*dropped;
-            roster->deleteLater();
+            if (kept)
+                kept->deleteLater();
+            kept = nullptr;
         }
         int *dropped;
+        QPointer<QWidget> kept;
     };
 
     void installHooks()
     {
         mHooks = HookRecord();
         FeatureRegistry *registry = FeatureRegistry::instance();
-        registry->provide<TeamScorePanel>(std::make_unique<RecordingScores>(&mHooks));
+        registry->provide<TeamScoreBoard>(std::make_unique<RecordingScores>(&mHooks));
         registry->provide<ClassBoard>(std::make_unique<RecordingBoard>(&mHooks));
         registry->provide<CoursewareBrowser>(std::make_unique<PlainBrowser>());
     }
@@ -699,7 +713,7 @@ private Q_SLOTS:
     // Without the feature folders' hooks the panel still starts and says what it goes without.
     void withoutHooks()
     {
-        FeatureRegistry::instance()->provide<TeamScorePanel>(nullptr);
+        FeatureRegistry::instance()->provide<TeamScoreBoard>(nullptr);
         FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
         TMainWindow panel;
