@@ -13,7 +13,9 @@
 #include "quiz/ttestprocessor.h"
 #include "quiz/tteststartwindow.h"
 #include "screenshots.h"
+#include "shell/featureregistry.h"
 #include "shell/rightedgeplacement.h"
+#include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "testwaits.h"
 
@@ -60,6 +62,8 @@ private Q_SLOTS:
         Screenshots::useRunScreen(mCloud->env().dataFile(QStringLiteral("settings.ini")));
         QVERIFY(mCloud->login(false));
 
+        // The competition's points go to the real team-score panel.
+        FeatureRegistry::instance()->provideKept<TeamScoreBoard>(*TGroupWindowMgr::instance());
         mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
         // The handle where the panel shows it by default when a feature window opens.
