@@ -22,7 +22,7 @@
 #include "platform/osversion.h"
 #include "platform/soundmonitor.h"
 #include "quiz/quizfeatures.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 #include "quiz/tgroupwindowmgr.h"
 #include "remote/mainwindow.h"
 #include "remote/remotefeatures.h"

@@ -8,7 +8,7 @@
 #include "fuzzkit.h"
 
 #include "foundation/jsontext.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "cloud/examrecord.h"
 #include "cloud/examrecordquestion.h"
 #include "quiz/examrunquestion.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "foundation/cardintake.h"
 #include "foundation/classcontext.h"
 #include "quiz/answerstatistics.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 #include "quiz/studentanswerinfo.h"
 #include "roster/awardflow.h"
 #include "shell/teamscoreboard.h"

@@ -15,7 +15,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,12 +10,8 @@
 #include <typeindex>
 #include <typeinfo>
 
-class ClassContext;
-class PlatMgr;
-class QWidget;
 class FeaturePanel;
-class Settings;
-class StudentData;
+class QWidget;
 
 // The panel's features by the id their tile carries (the platform's menu uses the same ids).
 namespace FeatureId {
@@ -33,10 +31,7 @@ constexpr int kRollCall = 10;
 struct FeatureContext
 {
     FeaturePanel &panel;
-    PlatMgr &platform;
-    Settings &settings;
-    ClassContext &classContext;
-    StudentData &studentData;
+    FeatureServices services;
 };
 
 // What the panel makes sure of before a feature opens, in this order. A check that fails tells

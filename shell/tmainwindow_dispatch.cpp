@@ -164,7 +164,7 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
     case FeatureChecks::Login::None:
         break;
     case FeatureChecks::Login::Required: {
-        if (!context.platform.loggedIn()) {
+        if (!context.services.platform.loggedIn()) {
             auto *login = new LoginWindow(false, false, nullptr);
             login->fillDefaultAccount();
             connect(login, &LoginWindow::successed_login, this, &TMainWindow::onSuccessedLogin);
@@ -173,11 +173,11 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
             login->show();
             return false;
         }
-        if (checks.teacherOnly && context.platform.teacherInfo().isTeacher == 0) {
+        if (checks.teacherOnly && context.services.platform.teacherInfo().isTeacher == 0) {
             AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
             return false;
         }
-        const QString classId = context.classContext.classId;
+        const QString classId = context.services.classContext.classId;
         qInfo().noquote() << QStringLiteral("groupId: ") + classId;
         if (classId.isEmpty()) {
             AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
@@ -187,12 +187,12 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
         break;
     }
     case FeatureChecks::Login::OrConfiguredClass:
-        if (context.platform.loggedIn()) {
-            if (context.classContext.classId.isEmpty()) {
+        if (context.services.platform.loggedIn()) {
+            if (context.services.classContext.classId.isEmpty()) {
                 AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
                 return false;
             }
-        } else if (context.settings.groupId().isEmpty()) {
+        } else if (context.services.settings.groupId().isEmpty()) {
             AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
                                                QStringLiteral("当前未设置班级，请先设置班级或登录选择班级"));
             return false;
@@ -200,7 +200,7 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
         break;
     }
 
-    const QList<Student> &students = context.studentData.students;
+    const QList<Student> &students = context.services.studentData.students;
     if (students.isEmpty() && (checks.needsStudents || checks.needsCards)) {
         AutoTimeoutMessageBox::critical(nullptr, dispatchError(), noStudentsText());
         return false;
@@ -237,8 +237,7 @@ void TMainWindow::whenPanelHides(QObject *receiver, std::function<void()> react)
 
 FeatureContext TMainWindow::featureContext()
 {
-    return FeatureContext{*this, *PlatMgr::instance(), *Settings::instance(), *ClassContext::instance(),
-                          *StudentData::instance()};
+    return FeatureContext{*this, FeatureServices::ofProgram()};
 }
 
 void TMainWindow::addOwnEntries()

@@ -13,7 +13,7 @@
 #include "messageboxwatcher.h"
 #include "quiz/exambadgewindows.h"
 #include "quiz/paperviewer.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 #include "shell/featureregistry.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"

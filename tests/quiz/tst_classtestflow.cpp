@@ -4,7 +4,7 @@
 
 #include "foundation/classcontext.h"
 #include "quiz/classtestflow.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "quiz/examprogressbar.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/examstartwindow.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texaminationquestionitem.h"

@@ -3,7 +3,7 @@
 #include "quickquestionrig.h"
 
 #include "quiz/quickquestionflow.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 
 namespace {
 

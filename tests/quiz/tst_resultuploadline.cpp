@@ -12,7 +12,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
 #include "cloud/studentanswer.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "logcapture.h"
 #include "messageboxwatcher.h"
 #include "quiz/examquestionlistbase.h"
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texaminationlistitem.h"

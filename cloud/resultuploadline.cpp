@@ -1,4 +1,4 @@
-#include "quiz/resultuploadline.h"
+#include "cloud/resultuploadline.h"
 
 #include "cloud/examapi.h"
 #include "cloud/examrecord.h"
