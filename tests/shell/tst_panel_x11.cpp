@@ -1,0 +1,68 @@
+// Needs a real X server (run under xvfb-run): the teacher panel, the strip above it and the edge
+// handle as the window system shows them on the screen the test runs on (every school screen),
+// slid in, with the whole screen saved as a build artefact.
+#include "panelrig.h"
+
+#include "foundation/scale.h"
+#include "screenshots.h"
+#include "shell/tfloatwindow.h"
+#include "shell/tmainwindow.h"
+#include "shell/tstatuswindow.h"
+#include "testwaits.h"
+
+#include <QScreen>
+
+namespace {
+
+const char kStationAddr[] = "00:11:22:33:44:67";
+
+} // namespace
+
+class TestPanelX11 : public QObject, public PanelRig
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(answer);
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        mTest = std::make_unique<LoginTest>();
+        startStation(kStationAddr);
+        setStationAddress(QString());
+        Screenshots::useRunScreen(mTest->env.dataFile(QStringLiteral("settings.ini")));
+        TMainWindow::setHideDelay(std::chrono::hours(1));
+    }
+    void cleanupTestCase() { endSession(); }
+
+    // Slid in: the panel at the right edge, the strip above it and the handle beside them, each
+    // whole on the screen, none over another; its texts fit (checked as the windows go).
+    void panelAndStrip()
+    {
+        // A bright desktop behind, as a teacher's slides would be: the panel is see-through.
+        const std::unique_ptr<QWidget> desktop(Screenshots::newDesktop());
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.get(), kWindowWaitMs));
+        TMainWindow panel;
+        TFloatWindow *handle = panel.floatWindow();
+        TStatusWindow *strip = panel.statusWindow();
+        panel.onShow();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.x(), screenW() - s(100), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QList<QPair<const char *, QWidget *>> windows{{"panel", &panel}, {"strip", strip}, {"handle", handle}};
+        for (const auto &window : windows) {
+            if (window.second->isVisible())
+                QVERIFY2(screen.contains(window.second->frameGeometry()), window.first);
+        }
+        QVERIFY2(strip->frameGeometry().bottom() < panel.frameGeometry().top(), "the strip over the panel");
+        if (handle->isVisible())
+            QVERIFY2(!handle->frameGeometry().intersects(panel.frameGeometry()), "the handle over the panel");
+        const QImage shot = Screenshots::shootScreen(QStringLiteral("panel"), 400);
+        QVERIFY(!shot.isNull());
+        QVERIFY(Screenshots::checkShownWindowsText());
+    }
+};
+
+QTEST_MAIN(TestPanelX11)
+#include "tst_panel_x11.moc"
