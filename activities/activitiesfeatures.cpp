@@ -82,16 +82,19 @@ FeatureEntry activityEntry(int id, const char *name, FeatureChecks checks, Featu
 class RosterClassroomActivities : public RosterActivities
 {
 public:
-    QWidget *openTopList(int board, int height, std::function<void()> closed) override
+    QWidget *openTopList(const FeatureServices &, int board, int height,
+                         std::function<void()> closed) override
     {
         return TopListWindow::openForRoster(board, height, std::move(closed));
     }
-    QWidget *openRollCall(int type, QWidget *panel, std::function<void(QList<int>)> students,
+    QWidget *openRollCall(const FeatureServices &, int type, QWidget *panel,
+                          std::function<void(QList<int>)> students,
                           std::function<void(QList<Team>)> teams) override
     {
         return openRosterRollCall(type, panel, std::move(students), std::move(teams));
     }
-    QWidget *openShakePick(QWidget *panel, std::function<void(QList<int>)> students) override
+    QWidget *openShakePick(const FeatureServices &, QWidget *panel,
+                           std::function<void(QList<int>)> students) override
     {
         return openRosterShakePick(panel, std::move(students));
     }

@@ -103,7 +103,9 @@ ExamQuestionListBase *ExamProcessor::makeQuestionList()
 QWidget *ExamProcessor::makeBadgeWindow()
 {
     auto *windows = featureInterface<ExamBadgeWindows>();
-    return windows ? windows->createForQuestionBank(mExam.questions, record().questions) : nullptr;
+    return windows ? windows->createForQuestionBank(FeatureServices::ofProgram(), mExam.questions,
+                                                    record().questions)
+                   : nullptr;
 }
 
 bool ExamProcessor::resumesOn(int button) const

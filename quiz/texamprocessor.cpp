@@ -283,5 +283,7 @@ ExamQuestionListBase *TExamProcessor::makeQuestionList()
 QWidget *TExamProcessor::makeBadgeWindow()
 {
     auto *windows = featureInterface<ExamBadgeWindows>();
-    return windows ? windows->createForPaper(mPaper.questions, record().questions) : nullptr;
+    return windows
+               ? windows->createForPaper(FeatureServices::ofProgram(), mPaper.questions, record().questions)
+               : nullptr;
 }

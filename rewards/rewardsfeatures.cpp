@@ -86,12 +86,12 @@ public:
 class ExamBadgeIssueWindows : public ExamBadgeWindows
 {
 public:
-    QWidget *createForPaper(const QList<ExamPaperQuestion> &questions,
+    QWidget *createForPaper(const FeatureServices &, const QList<ExamPaperQuestion> &questions,
                             const QList<ExamRecordQuestion> &answers) override
     {
         return new TExamBadgeIssueWindow(questions, answers, nullptr);
     }
-    QWidget *createForQuestionBank(const QList<TikuQuestion> &questions,
+    QWidget *createForQuestionBank(const FeatureServices &, const QList<TikuQuestion> &questions,
                                    const QList<ExamRecordQuestion> &answers) override
     {
         return new TExamBadgeIssueWindow(questions, answers, nullptr);

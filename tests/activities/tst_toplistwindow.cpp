@@ -567,7 +567,8 @@ private Q_SLOTS:
         QVERIFY(activities);
         int closed = 0;
         QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
-        QPointer<QWidget> opened = activities->openTopList(2, 700, [&closed] { ++closed; });
+        QPointer<QWidget> opened =
+            activities->openTopList(FeatureServices::ofProgram(), 2, 700, [&closed] { ++closed; });
         mWindows << opened;
         auto *w = qobject_cast<TopListWindow *>(opened.data());
         QVERIFY(w);

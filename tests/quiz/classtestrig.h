@@ -75,12 +75,12 @@ struct TestExamBadgeWindows : ExamBadgeWindows
     std::function<QWidget *(const QList<TikuQuestion> &, const QList<ExamRecordQuestion> &)>
         createForQuestionBank_;
 
-    QWidget *createForPaper(const QList<ExamPaperQuestion> &questions,
+    QWidget *createForPaper(const FeatureServices &, const QList<ExamPaperQuestion> &questions,
                             const QList<ExamRecordQuestion> &answers) override
     {
         return createForPaper_ ? createForPaper_(questions, answers) : nullptr;
     }
-    QWidget *createForQuestionBank(const QList<TikuQuestion> &questions,
+    QWidget *createForQuestionBank(const FeatureServices &, const QList<TikuQuestion> &questions,
                                    const QList<ExamRecordQuestion> &answers) override
     {
         return createForQuestionBank_ ? createForQuestionBank_(questions, answers) : nullptr;

@@ -171,8 +171,9 @@ private Q_SLOTS:
 
         ExamBadgeWindows *windows = featureInterface<ExamBadgeWindows>();
         QVERIFY(windows);
-        const QList<QWidget *> made{windows->createForPaper({paperQuestion}, {record}),
-                                    windows->createForQuestionBank({bankQuestion}, {record})};
+        const QList<QWidget *> made{
+            windows->createForPaper(FeatureServices::ofProgram(), {paperQuestion}, {record}),
+            windows->createForQuestionBank(FeatureServices::ofProgram(), {bankQuestion}, {record})};
         for (int mode = 0; mode < 2; ++mode) {
             std::unique_ptr<QWidget> window(made.at(mode));
             auto *w = qobject_cast<TExamBadgeIssueWindow *>(window.get());

@@ -72,16 +72,19 @@ struct TestRosterActivities : RosterActivities
         return kept;
     }
 
-    QWidget *openTopList(int board, int height, std::function<void()> closed) override
+    QWidget *openTopList(const FeatureServices &, int board, int height,
+                         std::function<void()> closed) override
     {
         return topList ? topList(board, height, std::move(closed)) : nullptr;
     }
-    QWidget *openRollCall(int type, QWidget *panel, std::function<void(QList<int>)> students,
+    QWidget *openRollCall(const FeatureServices &, int type, QWidget *panel,
+                          std::function<void(QList<int>)> students,
                           std::function<void(QList<Team>)> teams) override
     {
         return rollCall ? rollCall(type, panel, std::move(students), std::move(teams)) : nullptr;
     }
-    QWidget *openShakePick(QWidget *panel, std::function<void(QList<int>)> students) override
+    QWidget *openShakePick(const FeatureServices &, QWidget *panel,
+                           std::function<void(QList<int>)> students) override
     {
         return shakePick ? shakePick(panel, std::move(students)) : nullptr;
     }
