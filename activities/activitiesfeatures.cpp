@@ -16,12 +16,12 @@ namespace {
 
 // The panel's roll call: students only, no reward buttons, in a frame window that the title bar
 // drags. The panel places and shows it.
-QWidget *openRollCallWindow(FeaturePanel &panel)
+QWidget *openRollCallWindow(FeaturePanel &panel, const FeatureServices &services)
 {
     auto *frame = new ShadowWindow(nullptr);
     frame->setObjectName(QStringLiteral("rollCallWindow"));
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    auto *selector = new RandomSelector(0, nullptr, false);
+    auto *selector = new RandomSelector(services, 0, nullptr, false);
     frame->setContentWidget(selector);
     selector->setDraggable(true);
     QObject::connect(selector, &QObject::destroyed, frame, &QWidget::close);
@@ -31,9 +31,9 @@ QWidget *openRollCallWindow(FeaturePanel &panel)
 }
 
 // The panel keeps the menu, toggles and places it; a chosen tool hides the panel.
-QWidget *createToolsMenu(FeaturePanel &panel)
+QWidget *createToolsMenu(FeaturePanel &panel, const FeatureServices &services)
 {
-    auto *tools = new ToolsWindow(nullptr);
+    auto *tools = new ToolsWindow(services, nullptr);
     QObject::connect(tools, &ToolsWindow::tool_selected, panel.widget(), [&panel] { panel.makeWay(); });
     panel.whenAnotherFeatureOpens(tools, [tools] { tools->close(); });
     panel.whenPanelHides(tools, [tools] { tools->hide(); });
@@ -41,10 +41,10 @@ QWidget *createToolsMenu(FeaturePanel &panel)
 }
 
 // The roster's roll call with its award buttons, over the whole panel.
-QWidget *openRosterRollCall(int type, QWidget *panel, std::function<void(QList<int>)> students,
-                            std::function<void(QList<Team>)> teams)
+QWidget *openRosterRollCall(const FeatureServices &services, int type, QWidget *panel,
+                            std::function<void(QList<int>)> students, std::function<void(QList<Team>)> teams)
 {
-    auto *selector = new RandomSelector(type, panel, true);
+    auto *selector = new RandomSelector(services, type, panel, true);
     QObject::connect(selector, &RandomSelector::students_selected, panel, std::move(students));
     QObject::connect(selector, &RandomSelector::teams_selected, panel, std::move(teams));
     selector->setGeometry(0, 0, panel->width(), panel->height());
@@ -52,9 +52,10 @@ QWidget *openRosterRollCall(int type, QWidget *panel, std::function<void(QList<i
     return selector;
 }
 
-QWidget *openRosterShakePick(QWidget *panel, std::function<void(QList<int>)> students)
+QWidget *openRosterShakePick(const FeatureServices &services, QWidget *panel,
+                             std::function<void(QList<int>)> students)
 {
-    auto *selector = new ShakeSelector(panel);
+    auto *selector = new ShakeSelector(services, panel);
     QObject::connect(selector, &ShakeSelector::students_selected, panel, std::move(students));
     selector->setGeometry(0, 0, panel->width(), panel->height());
     selector->showAnimation();
@@ -64,39 +65,45 @@ QWidget *openRosterShakePick(QWidget *panel, std::function<void(QList<int>)> stu
 class Tools : public ToolsMenu
 {
 public:
-    QWidget *create(FeaturePanel &panel) override { return createToolsMenu(panel); }
+    QWidget *create(FeaturePanel &panel, const FeatureServices &services) override
+    {
+        return createToolsMenu(panel, services);
+    }
 };
 
-FeatureEntry activityEntry(int id, const char *name, FeatureChecks checks, FeatureEntry::Placement placement,
-                           std::function<QWidget *(FeaturePanel &panel)> open)
+FeatureEntry
+activityEntry(int id, const char *name, FeatureChecks checks, FeatureEntry::Placement placement,
+              std::function<QWidget *(FeaturePanel &panel, const FeatureServices &services)> open)
 {
     FeatureEntry feature;
     feature.id = id;
     feature.name = QString::fromLatin1(name);
     feature.checks = checks;
     feature.placement = placement;
-    feature.open = [open = std::move(open)](const FeatureContext &context) { return open(context.panel); };
+    feature.open = [open = std::move(open)](const FeatureContext &context) {
+        return open(context.panel, context.services);
+    };
     return feature;
 }
 
 class RosterClassroomActivities : public RosterActivities
 {
 public:
-    QWidget *openTopList(const FeatureServices &, int board, int height,
+    QWidget *openTopList(const FeatureServices &services, int board, int height,
                          std::function<void()> closed) override
     {
-        return TopListWindow::openForRoster(board, height, std::move(closed));
+        return TopListWindow::openForRoster(services, board, height, std::move(closed));
     }
-    QWidget *openRollCall(const FeatureServices &, int type, QWidget *panel,
+    QWidget *openRollCall(const FeatureServices &services, int type, QWidget *panel,
                           std::function<void(QList<int>)> students,
                           std::function<void(QList<Team>)> teams) override
     {
-        return openRosterRollCall(type, panel, std::move(students), std::move(teams));
+        return openRosterRollCall(services, type, panel, std::move(students), std::move(teams));
     }
-    QWidget *openShakePick(const FeatureServices &, QWidget *panel,
+    QWidget *openShakePick(const FeatureServices &services, QWidget *panel,
                            std::function<void(QList<int>)> students) override
     {
-        return openRosterShakePick(panel, std::move(students));
+        return openRosterShakePick(services, panel, std::move(students));
     }
 };
 
@@ -107,14 +114,16 @@ void ActivitiesFeatures::install(FeatureRegistry &registry)
     // Attendance and the group competition need the cards answering through the station.
     const FeatureChecks withCards = FeatureChecks().station().loggedIn().cards().exclusive();
     registry.add(activityEntry(FeatureId::kAttendance, "attendance", withCards,
-                               FeatureEntry::Placement::RightHigh, [](FeaturePanel &panel) -> QWidget * {
-                                   auto *window = new TAttenceWindow(nullptr);
+                               FeatureEntry::Placement::RightHigh,
+                               [](FeaturePanel &panel, const FeatureServices &services) -> QWidget * {
+                                   auto *window = new TAttenceWindow(services, nullptr);
                                    panel.whenAnotherFeatureOpens(window, [window] { window->close(); });
                                    return window;
                                }));
     registry.add(activityEntry(FeatureId::kGroupCompete, "group competition", withCards,
-                               FeatureEntry::Placement::RightHigh, [](FeaturePanel &panel) -> QWidget * {
-                                   auto *compete = new TGroupCompete(nullptr);
+                               FeatureEntry::Placement::RightHigh,
+                               [](FeaturePanel &panel, const FeatureServices &services) -> QWidget * {
+                                   auto *compete = new TGroupCompete(services, nullptr);
                                    panel.whenAnotherFeatureOpens(compete, [compete] { compete->close(); });
                                    panel.whenAllClose(compete, [compete] { compete->onCloseClicked(); });
                                    return compete;

@@ -41,8 +41,8 @@ QLabel *electLabel(QWidget *parent, const QString &text, const QRect &designRect
 
 } // namespace
 
-ElectWindow::ElectWindow(QWidget *parent)
-    : ShadowWindow(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
+ElectWindow::ElectWindow(const FeatureServices &services, QWidget *parent)
+    : ShadowWindow(parent), mServices(services), mFlow(services.station, services.studentData)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ElectWindow"));
@@ -133,7 +133,7 @@ void ElectWindow::buildForm()
                              electLabelStyle("#00BA7C", 40, true));
     mCountPanel->hide();
 
-    mCandidateWidget = new CandidateWidget(StudentData::instance()->students.size(), panel);
+    mCandidateWidget = new CandidateWidget(mServices.studentData.students.size(), panel);
     mCandidateWidget->setObjectName(QStringLiteral("candidate_widget"));
     mCandidateWidget->setGeometry(scaledRect(QRect(0, 280, kElectPanelWidth, 400)));
 

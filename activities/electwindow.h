@@ -3,6 +3,7 @@
 #include "activities/electflow.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPointer>
@@ -27,7 +28,7 @@ public:
     // Each press of the start/end button locks it this long.
     static constexpr int kButtonLockMs = 3000;
 
-    explicit ElectWindow(QWidget *parent = nullptr);
+    explicit ElectWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~ElectWindow() override;
 
     int state() const { return mState; }
@@ -55,6 +56,7 @@ private:
     void setElectButtonStyle(bool green, int radius);
     void lockElectButton();
 
+    FeatureServices mServices;
     int mState = Setup;
     QLineEdit *mTitleEdit = nullptr;
     QPushButton *mElectButton = nullptr;

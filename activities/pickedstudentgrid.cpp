@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QSignalMapper>
 
-PickedStudentGrid::PickedStudentGrid(QWidget *page, QGridLayout *layout, int columns, QObject *parent)
-    : QObject(parent), mPage(page), mLayout(layout), mColumns(columns), mMapper(new QSignalMapper(this))
+PickedStudentGrid::PickedStudentGrid(const FeatureServices &services, QWidget *page, QGridLayout *layout,
+                                     int columns, QObject *parent)
+    : QObject(parent), mServices(services), mPage(page), mLayout(layout), mColumns(columns),
+      mMapper(new QSignalMapper(this))
 {
     connect(mMapper, &QSignalMapper::mappedInt, this, &PickedStudentGrid::tile_clicked);
 }
@@ -51,7 +53,7 @@ void PickedStudentGrid::rebuild(const QSize &maxTile)
     int column = 0;
     for (const int sid : qAsConst(mIds)) {
         Student student;
-        if (!StudentData::instance()->findBySid(sid, student))
+        if (!mServices.studentData.findBySid(sid, student))
             student.sid = sid;
         auto *item = new StudentItem(student, false, nullptr);
         connect(item, &StudentItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));

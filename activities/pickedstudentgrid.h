@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -23,7 +25,8 @@ public:
     static QCheckBox *addSelectAllBox(QWidget *page, const QRect &designRect);
 
     // page: holds the box and the button (when there are); layout: where the tiles go.
-    PickedStudentGrid(QWidget *page, QGridLayout *layout, int columns, QObject *parent);
+    PickedStudentGrid(const FeatureServices &services, QWidget *page, QGridLayout *layout, int columns,
+                      QObject *parent);
 
     // The picks in tile order and those of them ticked. The tiles change at the next rebuild().
     void setIds(const QList<int> &ids, const QList<int> &selected);
@@ -43,6 +46,7 @@ Q_SIGNALS:
 private:
     void refreshControls(bool allBox);
 
+    FeatureServices mServices;
     QWidget *mPage;
     QGridLayout *mLayout;
     int mColumns;

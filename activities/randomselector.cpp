@@ -3,6 +3,7 @@
 #include "activities/pickedstudentgrid.h"
 #include "activities/rollcalldraw.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/elidedlabel.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
@@ -33,11 +34,11 @@ const QString kRollDefaultPhoto = QStringLiteral(":/images/student_default.png")
 
 } // namespace
 
-RandomSelector::RandomSelector(int mode, QWidget *parent, bool badgeEnabled)
-    : MaskWidget(parent), mMode(mode), mBadgeEnabled(badgeEnabled)
+RandomSelector::RandomSelector(const FeatureServices &services, int mode, QWidget *parent, bool badgeEnabled)
+    : MaskWidget(parent), mServices(services), mMode(mode), mBadgeEnabled(badgeEnabled)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const int rosterSize = StudentData::instance()->students.size();
+    const int rosterSize = mServices.studentData.students.size();
     mMaxCount = qMin(kRollMaxPicks, rosterSize);
 
     mButtonStyle =
@@ -188,7 +189,7 @@ void RandomSelector::buildResultPage()
     layout->setObjectName(QStringLiteral("studentResultLayout"));
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    mGrid = new PickedStudentGrid(mResultPage, layout, kStudentColumns, this);
+    mGrid = new PickedStudentGrid(mServices, mResultPage, layout, kStudentColumns, this);
     connect(mGrid, &PickedStudentGrid::tile_clicked, this, &RandomSelector::onStudentMapped);
 
     if (mBadgeEnabled) {
@@ -255,7 +256,7 @@ void RandomSelector::startTeamRoll()
     mPickedTeams.clear();
     mTimer->start();
     mTickCount = 0;
-    mTickLimit = ClassDataApi::instance()->current_team_data().size() + 1;
+    mTickLimit = mServices.platform.classes()->current_team_data().size() + 1;
 }
 
 void RandomSelector::onReselectStudent()
@@ -287,7 +288,7 @@ void RandomSelector::onTimerout()
 
 void RandomSelector::teamTick()
 {
-    const QList<Team> teams = ClassDataApi::instance()->current_team_data();
+    const QList<Team> teams = mServices.platform.classes()->current_team_data();
     if (teams.isEmpty()) {
         mTimer->stop();
         return;
@@ -303,7 +304,7 @@ void RandomSelector::teamTick()
 
 void RandomSelector::studentTick()
 {
-    const QList<Student> roster = StudentData::instance()->students;
+    const QList<Student> roster = mServices.studentData.students;
     const int index = RollCallDraw::candidateIndex(roster.size());
     if (index < 0) {
         // Nobody to call (the roster window opens the roll call without asking for a class).

@@ -2,6 +2,7 @@
 
 #include "cloud/team.h"
 #include "foundation/maskwidget.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +28,7 @@ public:
     static constexpr int kTickMs = 150;
     static constexpr int kStudentColumns = 5;
 
-    RandomSelector(int mode, QWidget *parent, bool badgeEnabled);
+    RandomSelector(const FeatureServices &services, int mode, QWidget *parent, bool badgeEnabled);
     ~RandomSelector() override;
 
     // Lets the title bar move the window it sits in.
@@ -74,6 +75,7 @@ private:
     void showPicks();
     QString badgeWord() const;
 
+    FeatureServices mServices;
     QWidget *mCountPage = nullptr;
     QWidget *mRollPage = nullptr;
     QWidget *mResultPage = nullptr;

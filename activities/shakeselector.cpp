@@ -27,7 +27,8 @@ constexpr int kShakeContentHeight = 510;
 
 } // namespace
 
-ShakeSelector::ShakeSelector(QWidget *parent) : MaskWidget(parent)
+ShakeSelector::ShakeSelector(const FeatureServices &services, QWidget *parent)
+    : MaskWidget(parent), mServices(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     mButtonStyle =
@@ -49,7 +50,7 @@ ShakeSelector::ShakeSelector(QWidget *parent) : MaskWidget(parent)
 
     buildPage();
 
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     connect(station, &R2208Comunicator::shake_report, this, &ShakeSelector::onShakeOne);
     connect(station, &R2208Comunicator::shake_finish, this, &ShakeSelector::onShakeFinish);
     mShakeStarted = station->startShake();
@@ -62,7 +63,7 @@ ShakeSelector::ShakeSelector(QWidget *parent) : MaskWidget(parent)
 
 ShakeSelector::~ShakeSelector()
 {
-    if (mShakeStarted && !R2208Comunicator::instance()->endShake())
+    if (mShakeStarted && !mServices.station.endShake())
         qWarning() << "ShakeSelector: the shake end did not reach the station";
 }
 
@@ -98,7 +99,7 @@ void ShakeSelector::buildPage()
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
     area->setWidget(inner);
-    mGrid = new PickedStudentGrid(mPage, layout, kColumns, this);
+    mGrid = new PickedStudentGrid(mServices, mPage, layout, kColumns, this);
     connect(mGrid, &PickedStudentGrid::tile_clicked, this, &ShakeSelector::onStudentMapped);
 
     auto *line = new QLabel(mPage);
@@ -130,7 +131,7 @@ void ShakeSelector::onStartNotSent()
 void ShakeSelector::onShakeOne(const QString &mac, const QString &result)
 {
     qDebug().noquote() << QStringLiteral("onShakeOne ") + peerText(mac) + QLatin1Char(' ') + peerText(result);
-    const int sid = CardIntake(*StudentData::instance()).studentOf(mac);
+    const int sid = CardIntake(mServices.studentData).studentOf(mac);
     if (sid == -1)
         return;
     if (result == QLatin1String("confirm")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/maskwidget.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,7 @@ class ShakeSelector : public MaskWidget
 public:
     static constexpr int kColumns = 6;
 
-    explicit ShakeSelector(QWidget *parent);
+    explicit ShakeSelector(const FeatureServices &services, QWidget *parent);
     ~ShakeSelector() override;
 
     QList<int> selectedIds() const;
@@ -41,6 +42,7 @@ private:
     void onStartNotSent();
     QString badgeWord() const;
 
+    FeatureServices mServices;
     QWidget *mPage = nullptr;
     QString mButtonStyle;
     // The shaken students in arrival order, ticked or not.

@@ -35,8 +35,8 @@ ILabel *attenceLabel(QWidget *parent, const QString &style, int x, int y, const 
 
 } // namespace
 
-TAttenceWindow::TAttenceWindow(QWidget *parent)
-    : QWidget(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
+TAttenceWindow::TAttenceWindow(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services), mFlow(services.station, services.studentData)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -68,7 +68,7 @@ TAttenceWindow::TAttenceWindow(QWidget *parent)
     auto *content = new QWidget(this);
     content->setGeometry(0, scaledInt(85), scaledInt(330), scaledInt(245));
 
-    const int rosterSize = StudentData::instance()->students.size();
+    const int rosterSize = mServices.studentData.students.size();
     mRing = new ColorProgressBar(content);
     mRing->setGeometry(scaledInt(80), 0, scaledInt(150), scaledInt(150));
     mRing->setMaximum(rosterSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "activities/attendanceflow.h"
+#include "shell/featureservices.h"
 
 #include <QWidget>
 
@@ -18,7 +19,7 @@ class TAttenceWindow : public QWidget
 public:
     static constexpr int kRunMs = AttendanceFlow::kRunMs;
 
-    explicit TAttenceWindow(QWidget *parent = nullptr);
+    explicit TAttenceWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~TAttenceWindow() override;
 
     // How long a run lasts; tests shorten it.
@@ -50,6 +51,7 @@ private:
     void showAbsentResult();
     void showList(const QString &title, const QList<Student> &students);
 
+    FeatureServices mServices;
     ColorProgressBar *mRing = nullptr;
     ProgressBar *mBusyIndicator = nullptr;
     ILabel *mExpectedLabel = nullptr;

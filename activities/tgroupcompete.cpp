@@ -4,6 +4,7 @@
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -74,7 +75,8 @@ void competeWarning(QWidget *parent, const QString &text)
 
 } // namespace
 
-TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent)
+TGroupCompete::TGroupCompete(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -86,20 +88,21 @@ TGroupCompete::TGroupCompete(QWidget *parent) : QWidget(parent)
 
     buildLayout();
 
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this, &TGroupCompete::onGetTeamResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
+            &TGroupCompete::onGetTeamResult);
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
             &TGroupCompete::onGetTeamCompeteResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::upload_team_compete_scores_result, this,
             &TGroupCompete::onUploadTeamCompeteScoresResult);
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     connect(station, &R2208Comunicator::answer_one, this, &TGroupCompete::onAnswerOne);
     connect(station, &R2208Comunicator::preempt_one, this, &TGroupCompete::onPreemptOne);
 
-    const ClassContext *context = ClassContext::instance();
+    const ClassContext *context = &mServices.classContext;
     mGroupId = context->classId;
     qInfo().noquote() << "TGroupCompete:mGroupId:" << mGroupId;
     mTeamRequestPending = true;
-    ClassDataApi::instance()->get_team(mGroupId, context->groupType());
+    mServices.platform.classes()->get_team(mGroupId, context->groupType());
 }
 
 TGroupOperate *TGroupCompete::operatePopup() const
@@ -233,7 +236,7 @@ void TGroupCompete::onGetTeamResult(int code, QString msg)
         competeWarning(this, QStringLiteral("获取小组数据失败:") + msg);
         return;
     }
-    mScoring.setTeams(ClassDataApi::instance()->current_team_data());
+    mScoring.setTeams(mServices.platform.classes()->current_team_data());
     const QList<Team> &teams = mScoring.teams();
     if (teams.isEmpty()) {
         competeWarning(this, QStringLiteral("该班级暂时没有分组信息！"));
@@ -245,8 +248,8 @@ void TGroupCompete::onGetTeamResult(int code, QString msg)
         mTeamGrid->addWidget(button, i / 2, i % 2);
     }
     mPointsRequestPending = true;
-    ClassDataApi::instance()->get_team_compete(
-        mGroupId, QString::number(LessonApi::instance()->current_lesson()), competeToday());
+    mServices.platform.classes()->get_team_compete(
+        mGroupId, QString::number(mServices.platform.timetable()->current_lesson()), competeToday());
 }
 
 void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
@@ -261,9 +264,9 @@ void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
         competeWarning(this, QStringLiteral("获取小组积分失败:") + msg);
         return;
     }
-    mScoring.rebuildRecords(ClassDataApi::instance()->team_compete_results());
-    TeamScoreBoard::provided().setData(mScoring.records());
-    TeamScoreBoard::provided().expand();
+    mScoring.rebuildRecords(mServices.platform.classes()->team_compete_results());
+    mServices.teamScores.setData(mScoring.records());
+    mServices.teamScores.expand();
 }
 
 // ---- Contests -----------------------------------------------------------------------------------
@@ -272,7 +275,7 @@ bool TGroupCompete::startContest(GroupCompeteScoring::Kind kind)
 {
     // Both kinds run as a buzzer question on the station. A frame that did not go out starts
     // nothing: no clock, no points, no upload.
-    if (!R2208Comunicator::instance()->startPreempt()) {
+    if (!mServices.station.startPreempt()) {
         qWarning() << "TGroupCompete: the contest's start frame did not go out";
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("数据基站连接已断开，正在重试，请稍候"),
@@ -297,7 +300,7 @@ void TGroupCompete::stopClock()
 {
     mClockTimer->stop();
     mTotalSeconds += mSeconds;
-    R2208Comunicator::instance()->endQuestion();
+    mServices.station.endQuestion();
     mTaskStatus = 0;
     mRunning = false;
     mTaskButton->setText(QStringLiteral("开始任务"));
@@ -351,7 +354,7 @@ void TGroupCompete::endTaskContest()
     QList<Student> students;
     for (auto it = firsts.cbegin(); it != firsts.cend(); ++it) {
         Student student;
-        if (StudentData::instance()->findBySid(it.value(), student))
+        if (mServices.studentData.findBySid(it.value(), student))
             students.append(student);
     }
     if (!students.isEmpty())
@@ -380,7 +383,7 @@ void TGroupCompete::onPreemptOne(QString ctrlId, int time)
 void TGroupCompete::onAnswerOne(QString sid, QString answ, int time)
 {
     Q_UNUSED(answ);
-    const int student = CardIntake(*StudentData::instance()).studentOf(sid);
+    const int student = CardIntake(mServices.studentData).studentOf(sid);
     if (student < 1)
         return;
     const int team = mScoring.teamIndexOfStudent(student);
@@ -395,7 +398,7 @@ void TGroupCompete::onAnswerOne(QString sid, QString answ, int time)
 
     if (running == GroupCompeteScoring::Buzzer) {
         Student winner;
-        if (StudentData::instance()->findBySid(student, winner))
+        if (mServices.studentData.findBySid(student, winner))
             openStudentWindow({winner}, 1);
         endBuzzerContest();
     } else if (running == GroupCompeteScoring::Task) {
@@ -406,7 +409,7 @@ void TGroupCompete::onAnswerOne(QString sid, QString answ, int time)
 void TGroupCompete::openStudentWindow(const QList<Student> &students, int mode)
 {
     Q_EMIT close_group_student_window();
-    auto *window = new TGroupStudentWindow(students, mode, nullptr);
+    auto *window = new TGroupStudentWindow(mServices, students, mode, nullptr);
     connect(this, &TGroupCompete::close_group_student_window, window, &QWidget::close);
     window->show();
     mStudentWindow = window;
@@ -414,7 +417,7 @@ void TGroupCompete::openStudentWindow(const QList<Student> &students, int mode)
 
 void TGroupCompete::updatePanel()
 {
-    TeamScoreBoard::provided().updateData(mScoring.records(), QStringLiteral("manual"));
+    mServices.teamScores.updateData(mScoring.records(), QStringLiteral("manual"));
 }
 
 // ---- Judgements ---------------------------------------------------------------------------------
@@ -428,7 +431,7 @@ void TGroupCompete::handleButton()
     const int score = record ? record->currentScore : 0;
     const bool offered = mScoring.judgementOffered(mCurrentTeamIndex, mRunning);
 
-    auto *popup = new TGroupOperate(nullptr, button->text(), offered, score);
+    auto *popup = new TGroupOperate(nullptr, *mServices.platform.badges(), button->text(), offered, score);
     connect(popup, &TGroupOperate::onWrongSignal, this, &TGroupCompete::handleSignalWrong);
     connect(popup, &TGroupOperate::onRightSignal, this, &TGroupCompete::handleSignalRight);
     connect(popup, &TGroupOperate::onDissSignal, this, &TGroupCompete::handleSignalDiss);
@@ -484,9 +487,9 @@ void TGroupCompete::uploadScores(int reason)
     upload.reason = reason;
     mUploadReason = reason;
     mUploads.append(upload);
-    ClassDataApi::instance()->upload_team_compete_scores(
-        mGroupId, QString::number(LessonApi::instance()->current_lesson()),
-        LessonApi::instance()->current_course(), competeToday(), QString::number(mTotalSeconds),
+    mServices.platform.classes()->upload_team_compete_scores(
+        mGroupId, QString::number(mServices.platform.timetable()->current_lesson()),
+        mServices.platform.timetable()->current_course(), competeToday(), QString::number(mTotalSeconds),
         mScoring.records());
 }
 

@@ -2,6 +2,7 @@
 
 #include "activities/groupcompetescoring.h"
 #include "foundation/student.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPointer>
@@ -26,7 +27,7 @@ class TGroupCompete : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TGroupCompete(QWidget *parent);
+    explicit TGroupCompete(const FeatureServices &services, QWidget *parent);
     ~TGroupCompete() override;
 
     // The contest clock ticks every 1000 ms; tests may make it faster.
@@ -95,6 +96,7 @@ private:
     // Hidden after a close: gone once nothing waits for the platform and nothing is left to send.
     void finishCloseIfDone();
 
+    FeatureServices mServices;
     QPushButton *mTaskButton = nullptr;
     QPushButton *mBuzzerButton = nullptr;
     QLabel *mClockLabel = nullptr;

@@ -29,7 +29,8 @@ const char *const kOperateTextStyle =
 
 } // namespace
 
-TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnabled, int score)
+TGroupOperate::TGroupOperate(QWidget *parent, BadgeApi &badges, QString teamName, bool judgeEnabled,
+                             int score)
     : BaseWindow(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
@@ -59,7 +60,7 @@ TGroupOperate::TGroupOperate(QWidget *parent, QString teamName, bool judgeEnable
 
     QString praiseWord;
     QString improveWord;
-    BadgeApi::instance()->badge_aliases(praiseWord, improveWord);
+    badges.badge_aliases(praiseWord, improveWord);
 
     setOperateText(addLabel(QStringLiteral("improveWord"), 10, 90, 52, 40), improveWord, kOperateTextStyle,
                    wordRoom);

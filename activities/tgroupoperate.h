@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QString>
 
+class BadgeApi;
 class ILabel;
 
 // The small white card that opens under a team button of the group competition: the team's name,
@@ -15,7 +16,8 @@ class TGroupOperate : public BaseWindow
 {
     Q_OBJECT
 public:
-    TGroupOperate(QWidget *parent, QString teamName, bool judgeEnabled, int score);
+    // The praise and improve words are the school's, from `badges`.
+    TGroupOperate(QWidget *parent, BadgeApi &badges, QString teamName, bool judgeEnabled, int score);
 
 Q_SIGNALS:
     void onWrongSignal();

@@ -3,6 +3,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mymenu.h"
@@ -40,9 +41,11 @@ QString badgeWord()
 
 } // namespace
 
-TGroupStudentWindow::TGroupStudentWindow(QList<Student> students, int mode, QWidget *parent)
+TGroupStudentWindow::TGroupStudentWindow(const FeatureServices &services, QList<Student> students, int mode,
+                                         QWidget *parent)
     : ShadowWindow(parent), mStudents(std::move(students)), mMode(mode),
-      mAward(this, *BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance())
+      mAward(this, *services.platform.badges(), *services.platform.badgeHistory(),
+             *services.platform.timetable())
 {
     // Nothing refers to a member window once it is closed.
     setAttribute(Qt::WA_DeleteOnClose);

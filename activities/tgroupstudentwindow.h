@@ -5,6 +5,7 @@
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
 #include "roster/awardrequest.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPoint>
@@ -26,7 +27,7 @@ class TGroupStudentWindow : public ShadowWindow
     Q_OBJECT
 public:
     // mode 1: a buzzer contest's winner; any other mode: a task contest's finishers.
-    TGroupStudentWindow(QList<Student> students, int mode, QWidget *parent);
+    TGroupStudentWindow(const FeatureServices &services, QList<Student> students, int mode, QWidget *parent);
     ~TGroupStudentWindow() override;
 
     // What the class hears when the award has been made: one name, or the first three of

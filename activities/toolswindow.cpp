@@ -6,6 +6,7 @@
 #include "activities/timerwindow.h"
 #include "activities/votewindow.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -33,13 +34,14 @@ QString toolsButtonStyle()
 
 } // namespace
 
-ToolsWindow::ToolsWindow(QWidget *parent) : QWidget(parent)
+ToolsWindow::ToolsWindow(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
     // The card lock exists only for R4412 schools, and only as known when the menu is built.
-    mHasCardLock = StudentData::instance()->r4412School;
+    mHasCardLock = mServices.studentData.r4412School;
     struct Entry
     {
         const char *name;
@@ -85,7 +87,7 @@ ToolsWindow::ToolsWindow(QWidget *parent) : QWidget(parent)
 
     setFixedSize(scaledInt(208), h);
 
-    connect(R2208Comunicator::instance(), &R2208Comunicator::connect_state_changed, this,
+    connect(&mServices.station, &R2208Comunicator::connect_state_changed, this,
             &ToolsWindow::onConnectStateChanged);
 }
 
@@ -147,16 +149,16 @@ bool ToolsWindow::ensureStation(int tool)
 
 void ToolsWindow::startStationTool(int tool)
 {
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     switch (tool) {
     case VoteTool:
-        openToolWindow(new VoteWindow(nullptr));
+        openToolWindow(new VoteWindow(mServices, nullptr));
         return;
     case ElectTool:
-        openToolWindow(new ElectWindow(nullptr));
+        openToolWindow(new ElectWindow(mServices, nullptr));
         return;
     case LockCardTool:
-        if (!station->lockCard(LessonApi::instance()->secs_to_lesson_end()))
+        if (!station->lockCard(mServices.platform.timetable()->secs_to_lesson_end()))
             qWarning() << "tools: the card lock was not sent";
         close();
         return;

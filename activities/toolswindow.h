@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/progressdialog.h"
+#include "shell/featureservices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,7 @@ class ToolsWindow : public QWidget
 public:
     enum StationTool { VoteTool = 0, ElectTool = 1, LockCardTool = 2, UnlockCardTool = 3 };
 
-    explicit ToolsWindow(QWidget *parent = nullptr);
+    explicit ToolsWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~ToolsWindow() override;
 
     ProgressDialog *connectDialog() const { return mConnectDialog; }
@@ -43,6 +44,7 @@ private:
     void startStationTool(int tool);
     void openToolWindow(QWidget *window);
 
+    FeatureServices mServices;
     int mPendingTool = -1;
     QPointer<ProgressDialog> mConnectDialog;
     int mArrowY = 0;

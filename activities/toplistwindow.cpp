@@ -4,6 +4,7 @@
 #include "activities/toplistranking.h"
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/iwidget.h"
@@ -65,7 +66,8 @@ QComboBox *topListCombo(QWidget *parent, const char *name, const QRect &rect, co
 
 } // namespace
 
-TopListWindow::TopListWindow(int board, int height, QWidget *parent) : QWidget(parent)
+TopListWindow::TopListWindow(const FeatureServices &services, int board, int height, QWidget *parent)
+    : QWidget(parent), mServices(services)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -73,7 +75,7 @@ TopListWindow::TopListWindow(int board, int height, QWidget *parent) : QWidget(p
     setFixedSize(scaledInt(520) + scaledInt(20), height + scaledInt(20));
     buildPanel(height);
 
-    BadgeApi *badgeApi = BadgeApi::instance();
+    BadgeApi *badgeApi = mServices.platform.badges();
     connect(badgeApi, &BadgeApi::get_badge_count_result1, this, &TopListWindow::onGetBadgeCountResult);
     connect(badgeApi, &BadgeApi::get_progress_rank_result, this, &TopListWindow::onGetProgressRankResult);
 
@@ -88,9 +90,10 @@ TopListWindow::TopListWindow(int board, int height, QWidget *parent) : QWidget(p
 
 TopListWindow::~TopListWindow() = default;
 
-TopListWindow *TopListWindow::openForRoster(int board, int height, std::function<void()> closed)
+TopListWindow *TopListWindow::openForRoster(const FeatureServices &services, int board, int height,
+                                            std::function<void()> closed)
 {
-    auto *window = new TopListWindow(board, height, nullptr);
+    auto *window = new TopListWindow(services, board, height, nullptr);
     if (closed)
         connect(window, &TopListWindow::top_list_closed, window, std::move(closed));
     return window;
@@ -294,7 +297,7 @@ void TopListWindow::switchBoard()
     user->setEnabled(!progress);
     date->setEnabled(!progress);
 
-    const QList<Badge> badges = BadgeApi::instance()->badgeList();
+    const QList<Badge> badges = mServices.platform.badges()->badgeList();
     type->clear();
     type->addItem(QStringLiteral("全部"));
     if (progress) {
@@ -303,7 +306,7 @@ void TopListWindow::switchBoard()
     } else {
         QString praise;
         QString improve;
-        BadgeApi::instance()->badge_aliases(praise, improve);
+        mServices.platform.badges()->badge_aliases(praise, improve);
         type->addItem(praise);
         type->addItem(improve);
         for (const Badge &badge : badges)
@@ -325,8 +328,8 @@ void TopListWindow::refreshBoard()
     loading->show();
     loading->start();
 
-    BadgeApi *badgeApi = BadgeApi::instance();
-    const QString classId = ClassContext::instance()->classId;
+    BadgeApi *badgeApi = mServices.platform.badges();
+    const QString classId = mServices.classContext.classId;
     const QList<Badge> badges = badgeApi->badgeList();
     if (mBoard == 1) {
         badgeApi->get_progress_rank(classId, TopListRanking::progressBadgeId(typeIndex, badges));
@@ -368,8 +371,8 @@ void TopListWindow::onGetBadgeCountResult(int code, QString msg)
     const bool teams = mBoard == 2;
     QVBoxLayout *rows = teams ? clearBoard(kTopListAreas[2], kTopListLayouts[2])
                               : clearBoard(kTopListAreas[0], kTopListLayouts[0]);
-    ClassDataApi *classDataApi = ClassDataApi::instance();
-    QList<StudentBadgeCount> records = BadgeApi::instance()->badgeCounts1();
+    ClassDataApi *classDataApi = mServices.platform.classes();
+    QList<StudentBadgeCount> records = mServices.platform.badges()->badgeCounts1();
     if (teams) {
         records = TopListRanking::teamTallies(classDataApi->current_team_data(), records);
         qInfo() << "teamCountList count: " << records.size();
@@ -378,7 +381,8 @@ void TopListWindow::onGetBadgeCountResult(int code, QString msg)
     }
     // The filter shown now decides the order, not the one of the request.
     const int typeIndex = combo("comboxType")->currentIndex();
-    const bool reversed = TopListRanking::reversedRanking(typeIndex, BadgeApi::instance()->badgeList());
+    const bool reversed =
+        TopListRanking::reversedRanking(typeIndex, mServices.platform.badges()->badgeList());
     TopListRanking::sortBadgeCounts(records, reversed);
     QList<int> keys;
     for (const StudentBadgeCount &record : records)
@@ -394,7 +398,7 @@ void TopListWindow::onGetProgressRankResult(int code, QString msg)
     if (!takeResult(code))
         return;
     QVBoxLayout *rows = clearBoard(kTopListAreas[1], kTopListLayouts[1]);
-    QList<ProgressRank> records = BadgeApi::instance()->progressRanks();
+    QList<ProgressRank> records = mServices.platform.badges()->progressRanks();
     qInfo() << "progress rank count: " << records.size();
     TopListRanking::sortProgress(records);
     QList<int> keys;

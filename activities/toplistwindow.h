@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -21,12 +23,13 @@ class TopListWindow : public QWidget
 public:
     // `board`: 0 students, 1 progress, 2 teams. `height` is the panel's height in screen pixels
     // (the roster passes its own height less 20); the window adds its shadow margin around it.
-    TopListWindow(int board, int height, QWidget *parent = nullptr);
+    TopListWindow(const FeatureServices &services, int board, int height, QWidget *parent = nullptr);
     ~TopListWindow() override;
 
     // The roster's leaderboard: parentless, deleted on close; `closed` runs when the teacher
     // closes it with its own button. The roster places and shows it.
-    static TopListWindow *openForRoster(int board, int height, std::function<void()> closed);
+    static TopListWindow *openForRoster(const FeatureServices &services, int board, int height,
+                                        std::function<void()> closed);
 
     int board() const { return mBoard; }
 
@@ -66,6 +69,7 @@ private:
 
     QComboBox *combo(const char *name) const;
 
+    FeatureServices mServices;
     int mBoard = 0;
     bool mDragging = false;
     QPoint mPressPos;

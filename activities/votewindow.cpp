@@ -34,8 +34,8 @@ QString voteButtonStyle(bool green, int radius)
 
 } // namespace
 
-VoteWindow::VoteWindow(QWidget *parent)
-    : ShadowWindow(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance())
+VoteWindow::VoteWindow(const FeatureServices &services, QWidget *parent)
+    : ShadowWindow(parent), mServices(services), mFlow(services.station, services.studentData)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 

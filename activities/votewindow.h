@@ -2,6 +2,7 @@
 
 #include "activities/voteflow.h"
 #include "foundation/shadowwindow.h"
+#include "shell/featureservices.h"
 
 class PieWidget;
 class QLabel;
@@ -15,7 +16,7 @@ class VoteWindow : public ShadowWindow
 public:
     static constexpr int kButtonPauseMs = 3000;
 
-    explicit VoteWindow(QWidget *parent = nullptr);
+    explicit VoteWindow(const FeatureServices &services, QWidget *parent = nullptr);
 
     int state() const { return mState; }
     QPushButton *voteButton() const { return mVoteButton; }
@@ -34,6 +35,7 @@ private:
     void pauseButton();
 
     int mState = 0; // 0 setup, 1 voting, 2 ended
+    FeatureServices mServices;
     QPushButton *mVoteButton = nullptr;
     QWidget *mCountPanel = nullptr;
     QWidget *mResultPanel = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 class FeaturePanel;
+struct FeatureServices;
 class QObject;
 class QString;
 class QWidget;
@@ -58,9 +59,9 @@ class ToolsMenu
 {
 public:
     virtual ~ToolsMenu() = default;
-    // The menu without parent, a chosen tool hiding the panel; the panel keeps, places, toggles
-    // and rebuilds it.
-    virtual QWidget *create(FeaturePanel &panel) = 0;
+    // The menu without parent, working with `services`, a chosen tool hiding the panel; the
+    // panel keeps, places, toggles and rebuilds it.
+    virtual QWidget *create(FeaturePanel &panel, const FeatureServices &services) = 0;
 };
 
 // The class test from exam papers (quiz folder), chosen in the settings instead of the question

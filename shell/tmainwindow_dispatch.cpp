@@ -435,7 +435,7 @@ void TMainWindow::toggleTools()
             qInfo() << "tools not available yet";
             return;
         }
-        mToolsWindow = menu->create(*this);
+        mToolsWindow = menu->create(*this, featureContext().services);
         if (!mToolsWindow)
             return;
         mToolsBuiltWithR4412 = StudentData::instance()->r4412School;

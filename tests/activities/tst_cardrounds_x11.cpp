@@ -64,7 +64,7 @@ private Q_SLOTS:
     {
         std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         FakeDevice *device = mLink->useFake(2);
-        QPointer<TAttenceWindow> window = new TAttenceWindow(nullptr);
+        QPointer<TAttenceWindow> window = new TAttenceWindow(FeatureServices::ofProgram(), nullptr);
         // Where the panel puts it.
         window->move(
             RightEdgePlacement::high(window->size(), QSize(Settings::instance()->screenWidth(),
@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         std::unique_ptr<QWidget> background(Screenshots::newDesktop());
         FakeDevice *device = mLink->useFake(2);
-        QPointer<VoteWindow> window = new VoteWindow(nullptr);
+        QPointer<VoteWindow> window = new VoteWindow(FeatureServices::ofProgram(), nullptr);
         window->findChild<QLineEdit *>(QStringLiteral("motion"))
             ->setText(QStringLiteral("周五下午去科技馆参观"));
         window->show();

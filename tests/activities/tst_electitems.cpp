@@ -39,7 +39,7 @@ class TestElectItems : public QObject
     MyMenu *openBubble(const QString &title)
     {
         if (!mWindow) {
-            mWindow = new ElectWindow;
+            mWindow = new ElectWindow(FeatureServices::ofProgram());
             mWindow->move(400, 100);
             mWindow->show();
         }

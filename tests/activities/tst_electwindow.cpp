@@ -50,7 +50,7 @@ class TestElectWindow : public QObject
 
     ElectWindow *open(const QList<int> &candidates)
     {
-        mWindow = new ElectWindow;
+        mWindow = new ElectWindow(FeatureServices::ofProgram());
         mWindow->show();
         if (!candidates.isEmpty())
             mWindow->onStudentsSelected(ElectRig::pick(candidates));

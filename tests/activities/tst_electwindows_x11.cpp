@@ -42,7 +42,7 @@ private Q_SLOTS:
 
     void resultView()
     {
-        auto *window = new ElectWindow;
+        auto *window = new ElectWindow(FeatureServices::ofProgram());
         QPointer<ElectWindow> guard(window);
         window->titleEdit()->setText(QStringLiteral("三好学生"));
         window->onStudentsSelected(ElectRig::pick({1, 2, 3, 4, 7, 9}));
@@ -90,7 +90,7 @@ private Q_SLOTS:
                    "[honours]\ntype=评优\nitems=三好学生|优秀学生干部|进步之星\n");
         file.close();
 
-        auto *window = new ElectWindow;
+        auto *window = new ElectWindow(FeatureServices::ofProgram());
         QPointer<ElectWindow> guard(window);
         window->titleEdit()->setText(QStringLiteral("学习委员"));
         window->show();

@@ -5,6 +5,7 @@
 #include "activities/tgroupcompete.h"
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
+#include "cloud/badgeapi.h"
 #include "foundation/ilabel.h"
 #include "foundation/settings.h"
 #include "messageboxwatcher.h"
@@ -48,7 +49,8 @@ private Q_SLOTS:
         compete.show();
         QVERIFY(QTest::qWaitForWindowExposed(&compete, kWindowWaitMs));
 
-        QPointer<TGroupOperate> popup = new TGroupOperate(nullptr, QStringLiteral("探索者小队"), true, -2);
+        QPointer<TGroupOperate> popup =
+            new TGroupOperate(nullptr, *BadgeApi::instance(), QStringLiteral("探索者小队"), true, -2);
         popup->move(compete.x() + scaledInt(90), compete.y() + scaledInt(227));
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));
@@ -72,7 +74,8 @@ private Q_SLOTS:
             QVERIFY(StudentData::instance()->findBySid(sid, s));
             students << s;
         }
-        QPointer<TGroupStudentWindow> window = new TGroupStudentWindow(students, 0, nullptr);
+        QPointer<TGroupStudentWindow> window =
+            new TGroupStudentWindow(FeatureServices::ofProgram(), students, 0, nullptr);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.data(), kWindowWaitMs));
         // The window opens in the middle of the screen.
@@ -102,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
         MessageBoxWatcher boxes;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QPointer<TGroupCompete> compete = new TGroupCompete(nullptr);
+        QPointer<TGroupCompete> compete = new TGroupCompete(FeatureServices::ofProgram(), nullptr);
         compete->move(
             RightEdgePlacement::high(compete->size(), QSize(Settings::instance()->screenWidth(),
                                                             Settings::instance()->usableScreenHeight())));

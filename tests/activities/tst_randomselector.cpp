@@ -123,7 +123,7 @@ class TestRandomSelector : public QObject
     // A selector as the roster window opens it, shown.
     RandomSelector *open(int mode, bool badges = true)
     {
-        auto *selector = new RandomSelector(mode, nullptr, badges);
+        auto *selector = new RandomSelector(FeatureServices::ofProgram(), mode, nullptr, badges);
         selector->show();
         return selector;
     }

@@ -99,7 +99,7 @@ private Q_SLOTS:
     void groupCompetition()
     {
         MessageBoxWatcher boxes;
-        QPointer<TGroupCompete> compete = new TGroupCompete(nullptr);
+        QPointer<TGroupCompete> compete = new TGroupCompete(FeatureServices::ofProgram(), nullptr);
         QCOMPARE(compete->size(), RightEdgePlacement::competitionSize());
         compete->move(RightEdgePlacement::high(compete->size(), usableScreen()));
         compete->show();

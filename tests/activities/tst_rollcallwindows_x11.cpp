@@ -109,7 +109,7 @@ private Q_SLOTS:
         roster.setGeometry(QRect(QPoint(0, 0), scaledSize(QSize(1300, 800))));
         roster.show();
         QVERIFY(QTest::qWaitForWindowExposed(&roster, kWindowWaitMs));
-        QPointer<RandomSelector> s = new RandomSelector(0, &roster, true);
+        QPointer<RandomSelector> s = new RandomSelector(FeatureServices::ofProgram(), 0, &roster, true);
         s->setGeometry(roster.rect());
         s->showAnimation();
         AppRandom::seed(7);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         roster.setGeometry(QRect(QPoint(0, 0), scaledSize(QSize(1300, 800))));
         roster.show();
         QVERIFY(QTest::qWaitForWindowExposed(&roster, kWindowWaitMs));
-        QPointer<ShakeSelector> s = new ShakeSelector(&roster);
+        QPointer<ShakeSelector> s = new ShakeSelector(FeatureServices::ofProgram(), &roster);
         s->setGeometry(roster.rect());
         s->showAnimation();
         QByteArray reports;

@@ -62,7 +62,7 @@ class TestShakeSelector : public QObject
     ShakeSelector *open()
     {
         mStation->clearRecords();
-        auto *s = new ShakeSelector(mRoster.get());
+        auto *s = new ShakeSelector(FeatureServices::ofProgram(), mRoster.get());
         s->setGeometry(mRoster->rect());
         s->showAnimation();
         [&] { QTRY_COMPARE_WITH_TIMEOUT(mStation->commands(), QList<QByteArray>{kStart}, 10000); }();
@@ -332,7 +332,7 @@ private Q_SLOTS:
         mStation->clearRecords();
         const int before = mBoxes->count();
 
-        QPointer<ShakeSelector> s = new ShakeSelector(mRoster.get());
+        QPointer<ShakeSelector> s = new ShakeSelector(FeatureServices::ofProgram(), mRoster.get());
         s->setGeometry(mRoster->rect());
         s->showAnimation();
         QVERIFY(mBoxes->waitForBoxes(before + 1, 10000));

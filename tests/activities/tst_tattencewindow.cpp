@@ -72,7 +72,7 @@ class TestAttenceWindow : public QObject
     // A fresh window, shown, with a short run.
     TAttenceWindow *openWindow(int runMs = 60000)
     {
-        mWindow = new TAttenceWindow(nullptr);
+        mWindow = new TAttenceWindow(FeatureServices::ofProgram(), nullptr);
         mWindow->setRunInterval(runMs);
         mWindow->show();
         return mWindow;

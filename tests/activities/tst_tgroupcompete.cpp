@@ -93,7 +93,7 @@ class TestTGroupCompete : public QObject
     // Opens the window for the class's teams and waits until the day's points made the records.
     TGroupCompete *open(int teams = 4)
     {
-        auto *w = new TGroupCompete(nullptr);
+        auto *w = new TGroupCompete(FeatureServices::ofProgram(), nullptr);
         mWindows << w;
         w->show();
         if (teams > 0)

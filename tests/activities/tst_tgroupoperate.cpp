@@ -2,6 +2,7 @@
 // wrong once when offered, never when not; criticise and praise on every tap), and that a click
 // outside closes and deletes it.
 #include "activities/tgroupoperate.h"
+#include "cloud/badgeapi.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "testenv.h"
@@ -43,7 +44,7 @@ private Q_SLOTS:
     // words a school without its own badge words gets.
     void layout()
     {
-        TGroupOperate popup(nullptr, QStringLiteral("火箭队"), true, -3);
+        TGroupOperate popup(nullptr, *BadgeApi::instance(), QStringLiteral("火箭队"), true, -3);
         QVERIFY(popup.windowFlags().testFlag(Qt::Popup));
         QVERIFY(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(popup.testAttribute(Qt::WA_DeleteOnClose));
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, counts);
         QFETCH(bool, judgeGreyedAtEnd);
 
-        TGroupOperate popup(nullptr, QStringLiteral("飞鹰组"), judgeEnabled, 4);
+        TGroupOperate popup(nullptr, *BadgeApi::instance(), QStringLiteral("飞鹰组"), judgeEnabled, 4);
         QSignalSpy wrong(&popup, &TGroupOperate::onWrongSignal);
         QSignalSpy right(&popup, &TGroupOperate::onRightSignal);
         QSignalSpy diss(&popup, &TGroupOperate::onDissSignal);
@@ -139,7 +140,8 @@ private Q_SLOTS:
         beneath.setGeometry(100, 100, 800, 600);
         beneath.show();
         QVERIFY(QTest::qWaitForWindowExposed(&beneath, kWindowWaitMs));
-        QPointer<TGroupOperate> popup = new TGroupOperate(nullptr, QStringLiteral("星辰"), true, 2);
+        QPointer<TGroupOperate> popup =
+            new TGroupOperate(nullptr, *BadgeApi::instance(), QStringLiteral("星辰"), true, 2);
         popup->move(200, 200);
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));

@@ -79,7 +79,8 @@ class TestTGroupStudentWindow : public QObject, public BadgeAwardRig
 
     TGroupStudentWindow *open(int students, int mode = 0)
     {
-        return showKept(new TGroupStudentWindow(firstStudents(students), mode, nullptr));
+        return showKept(
+            new TGroupStudentWindow(FeatureServices::ofProgram(), firstStudents(students), mode, nullptr));
     }
 
     // Selects as listed, opens the picker from the issue button and makes the choice there.

@@ -113,7 +113,7 @@ private Q_SLOTS:
     void menuWithSevenButtons()
     {
         StudentData::instance()->r4412School = true;
-        ToolsWindow menu(nullptr);
+        ToolsWindow menu(FeatureServices::ofProgram(), nullptr);
         menu.show();
         QVERIFY(QTest::qWaitForWindowExposed(&menu, kWindowWaitMs));
         const QList<QPushButton *> buttons = menu.findChildren<QPushButton *>();

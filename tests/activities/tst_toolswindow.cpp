@@ -96,7 +96,7 @@ class TestToolsWindow : public QObject
 
     ToolsWindow *openMenu()
     {
-        mMenu = new ToolsWindow(nullptr);
+        mMenu = new ToolsWindow(FeatureServices::ofProgram(), nullptr);
         mMenu->show();
         return mMenu;
     }
@@ -441,7 +441,7 @@ private Q_SLOTS:
         ActivitiesFeatures::install(*FeatureRegistry::instance());
         QVERIFY(featureInterface<ToolsMenu>());
         TMainWindow panel;
-        QPointer<QWidget> window = featureInterface<ToolsMenu>()->create(panel);
+        QPointer<QWidget> window = featureInterface<ToolsMenu>()->create(panel, FeatureServices::ofProgram());
         auto *menu = qobject_cast<ToolsWindow *>(window.data());
         QVERIFY(menu);
         QVERIFY(!menu->parentWidget());

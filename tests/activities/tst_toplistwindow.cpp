@@ -177,7 +177,7 @@ class TestTopListWindow : public QObject
     {
         QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
         QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
-        auto *w = new TopListWindow(board, 780, nullptr);
+        auto *w = new TopListWindow(FeatureServices::ofProgram(), board, 780, nullptr);
         mWindows << w;
         w->show();
         if (!(board == 1 ? progress : badge).wait(15000))

@@ -38,7 +38,7 @@ class TestTopListWindowsX11 : public QObject
         const int height = qMin(scaledInt(800), screen.height() - scaledInt(40)) - 20;
         QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
         QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
-        QPointer<TopListWindow> w = new TopListWindow(board, height, nullptr);
+        QPointer<TopListWindow> w = new TopListWindow(FeatureServices::ofProgram(), board, height, nullptr);
         w->move(screen.x() + 20, screen.y() + 10);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));

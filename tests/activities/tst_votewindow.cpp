@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(mLink->useStation());
         mBoxes->clear();
         mLog->clear();
-        mWindow = new VoteWindow(nullptr);
+        mWindow = new VoteWindow(FeatureServices::ofProgram(), nullptr);
         mWindow->show();
     }
 

@@ -299,7 +299,7 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingTools : ToolsMenu
     {
         explicit RecordingTools(TestFeatureDispatch *test) : test(test) {}
-        QWidget *create(FeaturePanel &) override
+        QWidget *create(FeaturePanel &, const FeatureServices &) override
         {
             return test->recordWindow(QStringLiteral("tools"), QSize(200, 300));
         }
