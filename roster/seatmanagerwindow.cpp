@@ -9,7 +9,9 @@
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "foundation/touchscrollarea.h"
 #include "roster/opsteptipwidget.h"
 #include "roster/seatteamsync.h"
 #include "roster/teacherseat.h"
@@ -111,8 +113,15 @@ SeatManagerWindow::~SeatManagerWindow()
 
 void SeatManagerWindow::buildUi()
 {
-    const int w = scaledInt(kWizardWidth);
-    const int h = scaledInt(kWizardHeight);
+    // No wider than the screen (at 1024 x 768 the design is 16 px wider with its margins), the
+    // pages as wide as the panel. On a screen lower than the wizard (1366 x 768, 150 %) the panel
+    // is as much lower: the pages scroll in what is left and the buttons under them move up with
+    // the panel's bottom.
+    const int w = qMin(scaledInt(kWizardWidth), Settings::instance()->screenWidth() - 2 * kWizardMargin);
+    const int lower =
+        qMax(0, scaledInt(kWizardHeight) + 2 * kWizardMargin - Settings::instance()->usableScreenHeight());
+    const int h = scaledInt(kWizardHeight) - lower;
+    const auto bottomRow = [lower](const QRect &design) { return scaledRect(design).translated(0, -lower); };
     mPanel->setGeometry(kWizardMargin, kWizardMargin, w, h);
     resize(w + 2 * kWizardMargin, h + 2 * kWizardMargin);
 
@@ -140,11 +149,18 @@ void SeatManagerWindow::buildUi()
         mStepLines.append(line);
     }
 
-    auto *pageArea = new QWidget(mPanel);
+    auto *pageScroll = new TouchScrollArea(mPanel);
+    pageScroll->setObjectName(QStringLiteral("pageScroll"));
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pageScroll->showThinScrollBar(QColor(0, 0, 0, 80));
+    pageScroll->setGeometry(0, scaledInt(150), w, scaledInt(660) - lower);
+    auto *pageArea = new QWidget;
     pageArea->setObjectName(QStringLiteral("pageArea"));
-    pageArea->setGeometry(0, scaledInt(150), w, scaledInt(660));
+    pageArea->setFixedSize(w, scaledInt(660));
+    pageScroll->setWidget(pageArea);
     mPages = new QStackedLayout(pageArea);
-    const int pw = scaledInt(1360);
+    const int pw = w;
     const int ph = scaledInt(660);
     mTeamCountPage = new TeamCountSelectPage(pw, ph);
     mMemberCountPage = new TeamMemberCountSelectPage(pw, ph);
@@ -159,24 +175,24 @@ void SeatManagerWindow::buildUi()
 
     mBtnPrevious = new QPushButton(QStringLiteral("上一步"), mPanel);
     mBtnPrevious->setObjectName(QStringLiteral("btnPrevious"));
-    mBtnPrevious->setGeometry(scaledRect(QRect(50, 820, 120, 40)));
+    mBtnPrevious->setGeometry(bottomRow(QRect(50, 820, 120, 40)));
     mBtnPrevious->setStyleSheet(wizardGreenButtonStyle());
     connect(mBtnPrevious, &QPushButton::clicked, this, &SeatManagerWindow::onBtnPreviousClicked);
 
     mBtnNext = new QPushButton(QStringLiteral("下一步"), mPanel);
     mBtnNext->setObjectName(QStringLiteral("btnNext"));
-    mBtnNext->setGeometry(scaledRect(QRect(1190, 820, 120, 40)));
+    mBtnNext->setGeometry(bottomRow(QRect(1190, 820, 120, 40)));
     mBtnNext->setStyleSheet(wizardGreenButtonStyle());
     connect(mBtnNext, &QPushButton::clicked, this, &SeatManagerWindow::onBtnNextClicked);
 
     mTeacherSeat = new TeacherSeat(mPanel);
     mTeacherSeat->setObjectName(QStringLiteral("teacherSeat"));
-    mTeacherSeat->setGeometry(scaledRect(QRect(580, 815, 200, 60)));
+    mTeacherSeat->setGeometry(bottomRow(QRect(580, 815, 200, 60)));
     mTeacherSeat->hide();
 
     auto *navigator = new QWidget(mPanel);
     navigator->setObjectName(QStringLiteral("teamMemberPageContainer"));
-    navigator->setGeometry(scaledRect(QRect(220, 815, 400, 60)));
+    navigator->setGeometry(bottomRow(QRect(220, 815, 400, 60)));
     auto *previousTeam = new QPushButton(QStringLiteral("上一组  <"), navigator);
     previousTeam->setObjectName(QStringLiteral("btnPreviousTeam"));
     previousTeam->setGeometry(scaledRect(QRect(0, 0, 100, 60)));
@@ -197,7 +213,7 @@ void SeatManagerWindow::buildUi()
 
     auto *clear = new QPushButton(QStringLiteral("重新选择"), mPanel);
     clear->setObjectName(QStringLiteral("btnClearTeamSelected"));
-    clear->setGeometry(scaledRect(QRect(680, 820, 120, 40)));
+    clear->setGeometry(bottomRow(QRect(680, 820, 120, 40)));
     clear->setStyleSheet(wizardGreenButtonStyle());
     connect(clear, &QPushButton::clicked, this, &SeatManagerWindow::onClearTeamSelectedClicked);
     clear->hide();
@@ -205,7 +221,7 @@ void SeatManagerWindow::buildUi()
     mBtnHelp = new QPushButton(QIcon(QStringLiteral(":/timages/ic_operate_help.png")),
                                QStringLiteral("查看操作说明"), mPanel);
     mBtnHelp->setObjectName(QStringLiteral("btnViewHelp"));
-    mBtnHelp->setGeometry(scaledRect(QRect(880, 815, 180, 60)));
+    mBtnHelp->setGeometry(bottomRow(QRect(880, 815, 180, 60)));
     mBtnHelp->setIconSize(QSize(30, 30));
     mBtnHelp->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: none; color: #00BA7C; "
