@@ -51,9 +51,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QList<QPair<const char *, QWidget *>> windows{{"panel", &panel}, {"strip", strip}, {"handle", handle}};
+        // Each slides on its own: waited for until it has arrived, however loaded the machine.
         for (const auto &window : windows) {
             if (window.second->isVisible())
-                QVERIFY2(screen.contains(window.second->frameGeometry()), window.first);
+                QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(window.second->frameGeometry()), window.first, 10000);
         }
         QVERIFY2(strip->frameGeometry().bottom() < panel.frameGeometry().top(), "the strip over the panel");
         if (handle->isVisible())
