@@ -204,7 +204,7 @@ void TGroupStudentWindow::onBadgeIssue()
     auto *pickerWindow = new ShadowWindow(nullptr);
     pickerWindow->setObjectName(QStringLiteral("badgePickerWindow"));
     pickerWindow->setAttribute(Qt::WA_DeleteOnClose);
-    auto *picker = new BadgeSelector(sids, nullptr);
+    auto *picker = new BadgeSelector(FeatureServices::ofProgram(), sids, nullptr);
     pickerWindow->setContentWidget(picker);
     picker->setOffset(0, 0);
     connect(picker, &QObject::destroyed, pickerWindow, &QWidget::close);

@@ -84,7 +84,7 @@ ShownPage buildPage(double *ms)
     ShownPage shown;
     shown.window = std::make_unique<QWidget>();
     shown.window->resize(1830, 900);
-    shown.page = new PetView(shown.window.get());
+    shown.page = new PetView(FeatureServices::ofProgram(), shown.window.get());
     shown.page->setGeometry(shown.window->rect());
     shown.window->show();
     shown.page->show();

@@ -34,7 +34,7 @@ Shown showSelector(PaintProbe &probe)
     Shown shown;
     shown.window = std::make_unique<QWidget>();
     shown.window->resize(1360, 680);
-    shown.selector = new StudentSelector({}, true, shown.window.get());
+    shown.selector = new StudentSelector(FeatureServices::ofProgram(), {}, true, shown.window.get());
     shown.selector->setGeometry(shown.window->rect());
     shown.grid = shown.selector->findChild<QWidget *>(QStringLiteral("studentContent"));
     shown.grid->installEventFilter(&probe);

@@ -71,22 +71,23 @@ QString historyButtonStyle(const char *colour, const char *pressed)
 
 } // namespace
 
-BadgeDetailWindow::BadgeDetailWindow(int width, int height, QWidget *parent) : ShadowWindow(parent)
+BadgeDetailWindow::BadgeDetailWindow(const FeatureServices &services, int width, int height, QWidget *parent)
+    : ShadowWindow(parent), mServices(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildUi(width, height);
 
-    PlatMgr *mgr = PlatMgr::instance();
-    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::get_badge_detail_list_result, this,
+    PlatMgr *mgr = &mServices.platform;
+    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::get_badge_detail_list_result, this,
             &BadgeDetailWindow::onGetBadgeDetailListFinished);
-    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::get_parent_badge_list_result, this,
+    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::get_parent_badge_list_result, this,
             &BadgeDetailWindow::onGetParentBadgeListFinished);
-    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::badge_issue_audit_result, this,
+    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::badge_issue_audit_result, this,
             &BadgeDetailWindow::onBadgeIssueAuditResult);
-    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::parent_badge_issue_audit_result, this,
+    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::parent_badge_issue_audit_result, this,
             &BadgeDetailWindow::onParentBadgeIssueAuditResult);
-    connect(BadgeApi::instance(), &BadgeApi::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
-    connect(BadgeHistoryApi::instance(), &BadgeHistoryApi::get_badge_batch_list_result, this,
+    connect(mServices.platform.badges(), &BadgeApi::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
+    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::get_badge_batch_list_result, this,
             &BadgeDetailWindow::onGetBadgeBatchListFinished);
     connect(mgr, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
 
@@ -110,9 +111,9 @@ void BadgeDetailWindow::requestKind(int kind, int flagId)
         return;
     const HistoryKind &k = kHistoryKinds[kind];
     if (k.parents)
-        BadgeHistoryApi::instance()->get_parent_badge_list(k.mode, flagId);
+        mServices.platform.badgeHistory()->get_parent_badge_list(k.mode, flagId);
     else
-        BadgeHistoryApi::instance()->get_badge_detail_list(k.mode, flagId);
+        mServices.platform.badgeHistory()->get_badge_detail_list(k.mode, flagId);
 }
 
 void BadgeDetailWindow::ask(int kind, int flagId)
@@ -145,7 +146,7 @@ void BadgeDetailWindow::buildUi(int width, int height)
     bar->setGeometry(0, 0, width, scaledInt(50));
     bar->setDraggable(true);
     bar->setTitle(badgeWord());
-    bar->setCenterText(QStringLiteral("%1近期颁发").arg(ClassContext::instance()->className));
+    bar->setCenterText(QStringLiteral("%1近期颁发").arg(mServices.classContext.className));
     connect(bar, &RoundTitleBar::close_clicked, this, &BadgeDetailWindow::onCloseClicked);
 
     auto *kinds = new QWidget(mPanel);
@@ -362,13 +363,13 @@ void BadgeDetailWindow::onGetBadgeDetailListFinished(int code, QString msg)
     if (mTeacherPagesAsked <= 0)
         return;
     --mTeacherPagesAsked;
-    takePage(code, BadgeHistoryApi::instance()->badgeDetails());
+    takePage(code, mServices.platform.badgeHistory()->badgeDetails());
 }
 
 void BadgeDetailWindow::onGetParentBadgeListFinished(int code, QString msg)
 {
     Q_UNUSED(msg)
-    takePage(code, BadgeHistoryApi::instance()->parentBadgeDetails());
+    takePage(code, mServices.platform.badgeHistory()->parentBadgeDetails());
 }
 
 void BadgeDetailWindow::onScrollUpdate()
@@ -415,13 +416,13 @@ void BadgeDetailWindow::onBackClicked()
         return;
     }
     if (mModified) {
-        LessonApi *lessonApi = LessonApi::instance();
-        const QString classId = ClassContext::instance()->classId;
+        LessonApi *lessonApi = mServices.platform.timetable();
+        const QString classId = mServices.classContext.classId;
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        BadgeApi::instance()->get_badge_count(classId);
-        ClassDataApi::instance()->get_team_compete(classId, QString::number(lessonApi->current_lesson()),
+        mServices.platform.badges()->get_badge_count(classId);
+        mServices.platform.classes()->get_team_compete(classId, QString::number(lessonApi->current_lesson()),
                                                    today);
-        BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
+        mServices.platform.badges()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
     }
     Q_EMIT back(mModified);
     close();

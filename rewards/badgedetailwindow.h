@@ -3,6 +3,7 @@
 #include "cloud/badgedetail.h"
 #include "foundation/mymodelindex.h"
 #include "foundation/shadowwindow.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QString>
@@ -30,12 +31,12 @@ public:
 
     // width and height: the content in pixels (the roster passes its own); the window adds its
     // shadow margin around it.
-    BadgeDetailWindow(int width, int height, QWidget *parent = nullptr);
+    BadgeDetailWindow(const FeatureServices &services, int width, int height, QWidget *parent = nullptr);
     ~BadgeDetailWindow() override;
 
     // What each kind asks the cloud client for: its first page with flag -1, later pages with
     // the last row's issue id.
-    static void requestKind(int kind, int flagId);
+    void requestKind(int kind, int flagId);
     // requestKind() for this window: the teacher's pages it waits for are counted.
     void ask(int kind, int flagId);
     // The text of the kind's entry.
@@ -80,6 +81,7 @@ public Q_SLOTS:
     void onLogout();
 
 private:
+    FeatureServices mServices;
     void buildUi(int width, int height);
     void buildBottomBar(int width, int height);
     void highlight(int index);

@@ -4,6 +4,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/badgehistoryapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/mytableview.h"
@@ -104,7 +105,7 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
     switch (code) {
     case BadgeDetail::Details:
         showWaitDialog();
-        BadgeHistoryApi::instance()->get_badge_batch_list(row.batchNumber);
+        mServices.platform.badgeHistory()->get_badge_batch_list(row.batchNumber);
         break;
     case BadgeDetail::Modify:
         mApplyToChecked = false;
@@ -116,11 +117,11 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
         break;
     case BadgeDetail::Approve:
         showWaitDialog();
-        BadgeHistoryApi::instance()->parent_badge_issue_audit(row.id, kParentAuditApprove);
+        mServices.platform.badgeHistory()->parent_badge_issue_audit(row.id, kParentAuditApprove);
         break;
     case BadgeDetail::Reject:
         showWaitDialog();
-        BadgeHistoryApi::instance()->parent_badge_issue_audit(row.id, kParentAuditReject);
+        mServices.platform.badgeHistory()->parent_badge_issue_audit(row.id, kParentAuditReject);
         break;
     default:
         break;
@@ -209,7 +210,7 @@ void BadgeDetailWindow::onGetBadgeBatchListFinished(int code, QString msg)
         return;
     mTable->setColumnVisible(BadgeDetailViewModel::CheckColumn, true);
     QList<BadgeDetail *> rows;
-    for (const BadgeDetail &record : BadgeHistoryApi::instance()->batchBadgeDetails()) {
+    for (const BadgeDetail &record : mServices.platform.badgeHistory()->batchBadgeDetails()) {
         auto *row = new BadgeDetail(record);
         row->badgeImagePath = batch->badgeImagePath;
         rows << row;
@@ -264,7 +265,7 @@ void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
 {
     mNewPoints = bonuspoint;
     mNewRemark = remark;
-    BadgeHistoryApi *history = BadgeHistoryApi::instance();
+    BadgeHistoryApi *history = mServices.platform.badgeHistory();
     if (isBatchView() && mApplyToChecked) {
         const QList<int> ids = checkedIds();
         if (ids.isEmpty())
@@ -316,7 +317,7 @@ void BadgeDetailWindow::onBadgeCancelConfirm(bool confirmed)
 {
     if (!confirmed)
         return;
-    BadgeApi *badgeApi = BadgeApi::instance();
+    BadgeApi *badgeApi = mServices.platform.badges();
     if (isBatchView() && mApplyToChecked) {
         const QList<int> ids = checkedIds();
         if (ids.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/badgelimit.h"
+#include "cloud/platmgr.h"
+#include "shell/featureservices.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 
@@ -20,12 +22,13 @@ QString quotaSpan(const QString &text, const QString &colour)
 
 } // namespace
 
-BadgeLimitWidget::BadgeLimitWidget(int width, int height, QWidget *parent) : MaskWidget(parent)
+BadgeLimitWidget::BadgeLimitWidget(const FeatureServices &services, int width, int height, QWidget *parent)
+    : MaskWidget(parent)
 {
     setObjectName(QStringLiteral("badgeLimitWidget"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString word = MenuAliasMap::instance()->alias(QStringLiteral("小红花"));
-    const BadgeLimit limit = BadgeApi::instance()->badgeLimit();
+    const BadgeLimit limit = services.platform.badges()->badgeLimit();
 
     mContent->resize(width / 2, height / 2);
     auto *panel = new QWidget(mContent);

@@ -1,6 +1,7 @@
 #include "rewards/badgeselector.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
 #include "foundation/pixmapcache.h"
@@ -54,16 +55,18 @@ QString reasonButtonStyle()
 
 } // namespace
 
-BadgeSelector::BadgeSelector(const QList<int> &studentIds, QWidget *parent) : MaskWidget(parent)
+BadgeSelector::BadgeSelector(const FeatureServices &services, const QList<int> &studentIds, QWidget *parent)
+    : MaskWidget(parent), mServices(services)
 {
     QStringList names;
     // Only the first four matter: three are shown, a fourth adds "...".
     for (int i = 0; i < studentIds.size() && i < 4; ++i)
-        names << StudentData::instance()->nameBySid(studentIds.at(i));
+        names << mServices.studentData.nameBySid(studentIds.at(i));
     init(recipientTitle(names));
 }
 
-BadgeSelector::BadgeSelector(const QList<Team> &teams, QWidget *parent) : MaskWidget(parent)
+BadgeSelector::BadgeSelector(const FeatureServices &services, const QList<Team> &teams, QWidget *parent)
+    : MaskWidget(parent), mServices(services)
 {
     QStringList names;
     for (int i = 0; i < teams.size() && i < 4; ++i)
@@ -138,7 +141,7 @@ void BadgeSelector::buildPages()
 {
     mContent->resize(scaledInt(kPickerWidth), scaledInt(kPickerHeight));
     // A copy, so that a reload of the client's list cannot move a tile onto another badge.
-    mBadges = BadgeApi::instance()->badgeList();
+    mBadges = mServices.platform.badges()->badgeList();
 
     auto *bar = new RoundTitleBar(mContent);
     bar->setObjectName(QStringLiteral("title_bar"));
@@ -151,7 +154,7 @@ void BadgeSelector::buildPages()
 
     QString praise;
     QString improve;
-    BadgeApi::instance()->badge_aliases(praise, improve);
+    mServices.platform.badges()->badge_aliases(praise, improve);
     const QString radius = QString::number(scaledInt(20));
     mUsedTab =
         addTab(QStringLiteral("btnUsed"), QStringLiteral("常用"), 135, 18,
@@ -216,14 +219,15 @@ void BadgeSelector::updateUsedBadge()
     }
 
     // A copy like the badge list's: the tiles' indexes refer to it until the next rebuild.
-    mUsedBadges = BadgeApi::instance()->used_badges();
+    mUsedBadges = mServices.platform.badges()->used_badges();
     mUsedMapper = new QSignalMapper(this);
     connect(mUsedMapper, &QSignalMapper::mappedInt, this, &BadgeSelector::onUsedBadgeIssueClicked);
     for (int i = 0; i < mUsedBadges.size(); ++i) {
         const UsedBadge &used = mUsedBadges.at(i);
         // The picture of the badge as the badge list has it now, not as it was saved.
         auto *item = new UsedBadgeItem(used.resTitle, used.resBonusPoint,
-                                       pickerBadgePicture(BadgeApi::instance()->badge_img_url(used.badgeId)));
+                                       pickerBadgePicture(
+                                           mServices.platform.badges()->badge_img_url(used.badgeId)));
         item->setAttribute(Qt::WA_DeleteOnClose);
         mUsedItems.append(item);
         mUsedMapper->setMapping(item, i);
@@ -269,7 +273,7 @@ bool BadgeSelector::checkAndUpdateUsedBadgeData(int badgeId, const BadgeRes &res
 {
     qInfo().noquote().nospace() << "checkAndUpdateUsedBadgeData badge id: " << badgeId
                                 << " res_id: " << res.id << " res_title: " << res.title;
-    return BadgeChoice::isSaved(BadgeApi::instance()->used_badges(), badgeId, res.id, res.bonuspoint,
+    return BadgeChoice::isSaved(mServices.platform.badges()->used_badges(), badgeId, res.id, res.bonuspoint,
                                 res.remark);
 }
 

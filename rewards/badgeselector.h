@@ -6,6 +6,7 @@
 #include "cloud/usedbadge.h"
 #include "foundation/maskwidget.h"
 #include "foundation/mymenu.h"
+#include "shell/featureservices.h"
 
 #include <QHash>
 #include <QList>
@@ -36,8 +37,8 @@ class BadgeSelector : public MaskWidget
 {
     Q_OBJECT
 public:
-    BadgeSelector(const QList<int> &studentIds, QWidget *parent);
-    BadgeSelector(const QList<Team> &teams, QWidget *parent);
+    BadgeSelector(const FeatureServices &services, const QList<int> &studentIds, QWidget *parent);
+    BadgeSelector(const FeatureServices &services, const QList<Team> &teams, QWidget *parent);
     ~BadgeSelector() override;
 
     // "颁发给 " and the first three names joined by "、", "..." after them when there are more.
@@ -73,6 +74,7 @@ public Q_SLOTS:
     void updateUsedBadge();
 
 private:
+    FeatureServices mServices;
     void init(const QString &title);
     void buildPages();
     QPushButton *addTab(const QString &name, const QString &text, int x, int fontSize,

@@ -1,6 +1,7 @@
 #include "rewards/helpselector.h"
 
 #include "cloud/petapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -24,7 +25,8 @@ QString helpSpan(const QString &text, const QString &colour, int px)
 
 } // namespace
 
-HelpSelector::HelpSelector(bool petMode, QWidget *parent) : MaskWidget(parent)
+HelpSelector::HelpSelector(const FeatureServices &services, bool petMode, QWidget *parent)
+    : MaskWidget(parent), mServices(services)
 {
     setObjectName(QStringLiteral("helpSelector"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,7 +83,7 @@ void HelpSelector::buildPetHelp()
     bean.growStatus = 0;
     bean.petPoints = 0;
     // The catalogue is keyed by id: its first entry is the lowest id.
-    const QMap<int, PetData *> &pets = PetApi::instance()->petsById();
+    const QMap<int, PetData *> &pets = mServices.platform.pets()->petsById();
     bean.pet = pets.isEmpty() ? nullptr : pets.first();
     auto *card = new PetItem(bean, panel);
     card->setObjectName(QStringLiteral("samplePetItem"));

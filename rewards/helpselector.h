@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/maskwidget.h"
+#include "shell/featureservices.h"
 
 #include <QString>
 
@@ -11,12 +12,13 @@ class HelpSelector : public MaskWidget
 {
     Q_OBJECT
 public:
-    HelpSelector(bool petMode, QWidget *parent = nullptr);
+    HelpSelector(const FeatureServices &services, bool petMode, QWidget *parent = nullptr);
 
     // The student the samples stand for.
     static QString sampleName();
 
 private:
+    FeatureServices mServices;
     void buildPetHelp();
     void buildTileHelp();
 };

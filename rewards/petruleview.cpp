@@ -3,6 +3,7 @@
 #include "cloud/growrule.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
+#include "cloud/platmgr.h"
 #include "foundation/iwidget.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
@@ -76,8 +77,8 @@ QList<PetRuleView::LevelRow> PetRuleView::levelRows(const GrowRule &adoptRule,
     return rows;
 }
 
-PetRuleView::PetRuleView(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+PetRuleView::PetRuleView(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mServices(services)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -203,7 +204,7 @@ QWidget *PetRuleView::buildLevelTable()
     }
     column->addLayout(header);
 
-    const PetConfig &config = PetApi::instance()->petConfig();
+    const PetConfig &config = mServices.platform.pets()->petConfig();
     const QList<LevelRow> rows =
         levelRows(config.adoptRule, config.growRules, PetMgr::instance()->maxLevel());
     for (const LevelRow &row : rows) {

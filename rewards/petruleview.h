@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -14,7 +16,7 @@ class PetRuleView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PetRuleView(QWidget *parent = nullptr);
+    PetRuleView(const FeatureServices &services, QWidget *parent = nullptr);
 
     // One row of the level table.
     struct LevelRow
@@ -30,6 +32,7 @@ public:
                                      int maxLevel);
 
 private:
+    FeatureServices mServices;
     QWidget *buildSheet(QWidget *parent);
     QWidget *buildLevelTable();
 };

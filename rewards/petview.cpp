@@ -53,24 +53,24 @@ const QString kPageTitle = QStringLiteral("萌宠乐园");
 const QString kPageOrangeGradient =
     QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #fbc02e, stop:1 #f97f28)");
 
-int adoptionBase()
+int adoptionBase(const PetApi &pets)
 {
-    return PetApi::instance()->petConfig().adoptRule.score;
+    return pets.petConfig().adoptRule.score;
 }
 
 } // namespace
 
-PetView::PetView(QWidget *parent)
-    : QWidget(parent), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
+PetView::PetView(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
       mSpacing(scaledInt(kPageCardSpacing))
 {
-    DownloadApi *downloadApi = DownloadApi::instance();
-    connect(PetApi::instance(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
-    connect(PetApi::instance(), &PetApi::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
-    connect(PetApi::instance(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
-    connect(PetApi::instance(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
-    connect(PetApi::instance(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
-    connect(PetApi::instance(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
+    DownloadApi *downloadApi = mServices.platform.downloads();
+    connect(mServices.platform.pets(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
+    connect(mServices.platform.pets(), &PetApi::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
+    connect(mServices.platform.pets(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
+    connect(mServices.platform.pets(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
+    connect(mServices.platform.pets(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
+    connect(mServices.platform.pets(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
     connect(downloadApi, &DownloadApi::file_download_state, this, &PetView::onFileDownloadState);
 
     mAdoptMapper = new QSignalMapper(this);
@@ -132,7 +132,7 @@ void PetView::setVisible(bool visible)
     if (visible) {
         startAnimation();
         if (!mBadgeCountConnection)
-            mBadgeCountConnection = connect(BadgeApi::instance(), &BadgeApi::get_badge_count_result, this,
+            mBadgeCountConnection = connect(mServices.platform.badges(), &BadgeApi::get_badge_count_result, this,
                                             &PetView::onGetBadgeCountResult);
     } else {
         stopAnimation();
@@ -215,7 +215,7 @@ void PetView::refreshPetData()
     mDownloadCount = 0;
     mLoadingBar->setValue(5);
     mLoadingPanel->show();
-    PetApi::instance()->get_pet_list();
+    mServices.platform.pets()->get_pet_list();
 }
 
 void PetView::requestAdoptList()
@@ -223,7 +223,7 @@ void PetView::requestAdoptList()
     // Only the load that is running asks; a download of another window that ends later must not.
     if (!mLoading)
         return;
-    PetApi::instance()->get_pet_adopt_list(ClassContext::instance()->groupId());
+    mServices.platform.pets()->get_pet_adopt_list(mServices.classContext.groupId());
 }
 
 void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount)
@@ -332,14 +332,14 @@ void PetView::initUI()
     mColumns = PetPageRules::columns(width(), scaledInt(kPageSideWidth), mCardWidth, mSpacing);
 
     QList<PetLevelUpdate> updates;
-    const QList<Student> roster = StudentData::instance()->students;
+    const QList<Student> roster = mServices.studentData.students;
     for (int i = 0; i < roster.size(); ++i) {
         const Student &student = roster.at(i);
         PetBean bean;
         bean.sid = student.sid;
         bean.name = student.empName;
         bean.sex = student.sex;
-        bean.petPoints = PetApi::instance()->student_pet_points(student.sid);
+        bean.petPoints = mServices.platform.pets()->student_pet_points(student.sid);
         const AdoptedPet *record = PetPageRules::petRecord(student.sid);
         if (record)
             qDebug() << "stPetData level:  " << record->level;
@@ -377,7 +377,7 @@ void PetView::initUI()
         startAnimation();
     if (!updates.isEmpty()) {
         mProgressDialog->show();
-        PetApi::instance()->update_pet_level(updates);
+        mServices.platform.pets()->update_pet_level(updates);
     }
 }
 
@@ -432,7 +432,7 @@ void PetView::refreshCards()
     QList<PetBean> levelUps;
     for (PetItem *card : qAsConst(mItems)) {
         PetBean bean = card->petBean();
-        const int points = PetApi::instance()->student_pet_points(bean.sid);
+        const int points = mServices.platform.pets()->student_pet_points(bean.sid);
         if (points == bean.petPoints)
             continue;
         qDebug().nospace() << "pet bonusPoint changed sid: " << bean.sid << " bonusPoint: " << points;
@@ -449,7 +449,7 @@ void PetView::refreshCards()
         return;
     }
     openLevelUp(levelUps);
-    PetApi::instance()->update_pet_level(updates);
+    mServices.platform.pets()->update_pet_level(updates);
 }
 
 void PetView::openLevelUp(const QList<PetBean> &beans)
@@ -530,7 +530,7 @@ void PetView::onAdoptNextPet(int sid)
 
 void PetView::adopt(int sid)
 {
-    if (PlatMgr::instance()->teacherInfo().isTeacher == 0) {
+    if (mServices.platform.teacherInfo().isTeacher == 0) {
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("代理人无权操作领养宠物。"));
         return;
@@ -538,17 +538,17 @@ void PetView::adopt(int sid)
     const AdoptedPet *record = PetPageRules::petRecord(sid);
     const bool growing = record && record->growStatus == 0;
     // A growing pet is being replaced: that costs nothing.
-    if (!growing && PetApi::instance()->student_pet_points(sid) < adoptionBase()) {
+    if (!growing && mServices.platform.pets()->student_pet_points(sid) < adoptionBase(*mServices.platform.pets())) {
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
             QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
-                .arg(adoptionBase()));
+                .arg(adoptionBase(*mServices.platform.pets())));
         return;
     }
     mCurrentItem = mItemBySid.value(sid);
     mCurrentSid = sid;
     QWidget *host = overlayHost();
-    auto *selector = new PetAdoptSelector(StudentData::instance()->nameBySid(sid), host);
+    auto *selector = new PetAdoptSelector(mServices.studentData.nameBySid(sid), host);
     selector->setGeometry(0, 0, host->width(), host->height());
     connect(selector, &PetAdoptSelector::pet_select, this, &PetView::onPetSelectToAdopt);
     selector->showAnimation();
@@ -563,12 +563,12 @@ void PetView::onPetSelectToAdopt(PetData *pd)
     if (record && record->growStatus == 0) {
         qDebug() << "change pet sid: " << mCurrentSid;
         mProgressDialog->show();
-        PetApi::instance()->change_pet(mCurrentSid, record->adoptId, pd->id);
+        mServices.platform.pets()->change_pet(mCurrentSid, record->adoptId, pd->id);
         return;
     }
     qDebug() << (record ? "growStatus" : "new pet");
     mProgressDialog->show();
-    PetApi::instance()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
+    mServices.platform.pets()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
 }
 
 void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
@@ -589,11 +589,11 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         // from the adoption base, and so does the record, so that the pet stays healthy even when
         // storing its level fails.
         record->level = 1;
-        record->costScore = adoptionBase();
+        record->costScore = adoptionBase(*mServices.platform.pets());
         int level = 1;
-        int costScore = adoptionBase();
+        int costScore = adoptionBase(*mServices.platform.pets());
         PetBean bean = card->petBean();
-        bean.petPoints = PetApi::instance()->student_pet_points(sid);
+        bean.petPoints = mServices.platform.pets()->student_pet_points(sid);
         PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
         bean.growStatus = 0;
         bean.growCompleteCount = record->growCompleteCount;
@@ -608,7 +608,7 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         mProgressDialog->hide();
         return;
     }
-    PetApi::instance()->update_pet_level(updates);
+    mServices.platform.pets()->update_pet_level(updates);
 }
 
 void PetView::onChangePetResult(int code, const QString &msg, int sid)
@@ -655,7 +655,7 @@ void PetView::onUpdatePetLevelResult(int code, const QString &msg, const QString
         openFinishedView();
     if (needUpdateBonusPoint) {
         qDebug() << "needUpdateBonusPoint";
-        BadgeApi::instance()->get_badge_count(ClassContext::instance()->classId);
+        mServices.platform.badges()->get_badge_count(mServices.classContext.classId);
         return;
     }
     hideProgressUnlessAnimating();

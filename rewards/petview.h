@@ -2,6 +2,7 @@
 
 #include "foundation/cardselection.h"
 #include "rewards/petbean.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QMap>
@@ -35,7 +36,7 @@ class PetView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PetView(QWidget *parent = nullptr);
+    PetView(const FeatureServices &services, QWidget *parent = nullptr);
     ~PetView() override;
 
     // Shows or hides the page. The cards bob and the page follows the class's badge counts only
@@ -107,6 +108,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    FeatureServices mServices;
     void buildLoadPanel();
     void initUI();
     void refreshCards();

@@ -28,16 +28,16 @@ void showRosterPicker(StudentMainWindow *roster, BadgeSelector *picker, QWidget 
 // The history in the roster's place: back, minimise and close act on the roster.
 QWidget *openRosterHistory(StudentMainWindow *roster, int width, int height)
 {
-    auto *history = new BadgeDetailWindow(width, height, nullptr);
+    auto *history = new BadgeDetailWindow(roster->services(), width, height, nullptr);
     QObject::connect(history, &BadgeDetailWindow::back, roster, &StudentMainWindow::onBadgeDetailBack);
     QObject::connect(history, &BadgeDetailWindow::minimized, roster, &StudentMainWindow::onMiniClicked);
     QObject::connect(history, &BadgeDetailWindow::closed, roster, &StudentMainWindow::onCloseClicked);
     return history;
 }
 
-void openRosterHelp(bool petMode, QWidget *panel)
+void openRosterHelp(const FeatureServices &services, bool petMode, QWidget *panel)
 {
-    auto *help = new HelpSelector(petMode, panel);
+    auto *help = new HelpSelector(services, petMode, panel);
     help->setGeometry(0, 0, panel->width(), panel->height());
     help->showAnimation();
 }
@@ -45,7 +45,7 @@ void openRosterHelp(bool petMode, QWidget *panel)
 // The pet page on the roster's inner panel, its selection and level-up wait wired to the roster.
 RosterPetPage *createRosterPetPage(StudentMainWindow *roster, QWidget *panel)
 {
-    auto *page = new PetView(panel);
+    auto *page = new PetView(roster->services(), panel);
     QObject::connect(page, &PetView::all_selected, roster->bottomBar(), &RoundBottomBar::updateAllSelected);
     QObject::connect(page, &PetView::select_count_changed, roster->bottomBar(),
                      &RoundBottomBar::updateSelectedCount);
@@ -61,22 +61,25 @@ public:
     void openStudentBadgePicker(StudentMainWindow *roster, const QList<int> &students,
                                 QWidget *panel) override
     {
-        showRosterPicker(roster, new BadgeSelector(students, panel), panel);
+        showRosterPicker(roster, new BadgeSelector(roster->services(), students, panel), panel);
     }
     void openTeamBadgePicker(StudentMainWindow *roster, const QList<Team> &teams, QWidget *panel) override
     {
-        showRosterPicker(roster, new BadgeSelector(teams, panel), panel);
+        showRosterPicker(roster, new BadgeSelector(roster->services(), teams, panel), panel);
     }
     QWidget *openBadgeHistory(StudentMainWindow *roster, int width, int height) override
     {
         return openRosterHistory(roster, width, height);
     }
-    void openBadgeLimit(QWidget *panel) override
+    void openBadgeLimit(const FeatureServices &services, QWidget *panel) override
     {
-        (new BadgeLimitWidget(panel->width(), panel->height(), panel))->show();
+        (new BadgeLimitWidget(services, panel->width(), panel->height(), panel))->show();
     }
-    void openScoreHelp(bool petMode, QWidget *panel) override { openRosterHelp(petMode, panel); }
-    void openPetRules() override { (new PetRuleView(nullptr))->show(); }
+    void openScoreHelp(const FeatureServices &services, bool petMode, QWidget *panel) override
+    {
+        openRosterHelp(services, petMode, panel);
+    }
+    void openPetRules(const FeatureServices &services) override { (new PetRuleView(services, nullptr))->show(); }
     RosterPetPage *createPetPage(StudentMainWindow *roster, QWidget *panel) override
     {
         return createRosterPetPage(roster, panel);

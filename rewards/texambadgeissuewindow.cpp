@@ -245,7 +245,7 @@ void TExamBadgeIssueWindow::onSelectBadge()
     auto *window = new ShadowWindow(nullptr);
     window->setObjectName(QStringLiteral("examBadgePickerWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto *picker = new BadgeSelector(mQualifying, nullptr);
+    auto *picker = new BadgeSelector(FeatureServices::ofProgram(), mQualifying, nullptr);
     window->setContentWidget(picker);
     picker->setOffset(0, 0);
     connect(picker, &QObject::destroyed, window, &QWidget::close);

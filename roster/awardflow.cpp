@@ -16,23 +16,22 @@ void AwardFlow::issue(BadgeApi &badges, const LessonApi &lessons, const Award &a
                        lessons.current_lesson(), award.count, award.teamIds);
 }
 
-AwardFlow::Recipients AwardFlow::recipients(int kind, const QList<int> &sids, const QList<Team> &teams,
-                                            bool withNames)
+AwardFlow::Recipients AwardFlow::recipients(const StudentData &roster, int kind, const QList<int> &sids,
+                                            const QList<Team> &teams, bool withNames)
 {
     Recipients out;
-    const StudentData *roster = StudentData::instance();
     if (kind == 0) {
         for (const int sid : sids) {
             out.studentIds << QString::number(sid);
             if (withNames)
-                out.names << roster->nameBySid(sid);
+                out.names << roster.nameBySid(sid);
         }
     } else if (kind == 2) {
         for (const Team &team : teams) {
             out.teamIds << QString::number(team.id);
             for (const TeamMember &member : team.members) {
                 Student student;
-                if (!roster->findBySid(member.sid, student))
+                if (!roster.findBySid(member.sid, student))
                     continue;
                 out.studentIds << QString::number(student.sid);
                 out.names << student.empName;

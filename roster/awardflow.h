@@ -14,6 +14,7 @@
 class BadgeApi;
 class BadgeHistoryApi;
 class LessonApi;
+class StudentData;
 struct BadgeDetail;
 
 // One window's badge award, without a screen: sends it to the platform, hears the platform's
@@ -66,7 +67,8 @@ public:
     // `withNames` (an id missing from the roster still counts, with an empty name). Kind 2: the
     // teams' ids, and each member found in the roster with its roster name (members who have
     // left the class are skipped). Any other kind: nobody.
-    static Recipients recipients(int kind, const QList<int> &sids, const QList<Team> &teams, bool withNames);
+    static Recipients recipients(const StudentData &roster, int kind, const QList<int> &sids,
+                                 const QList<Team> &teams, bool withNames);
     // The sentence the roster speaks for an award of `count` badges named `badgeWord`.
     static QString speech(const QStringList &names, int count, const QString &badgeWord);
 

@@ -20,7 +20,8 @@ QString groupItemTextStyle(int px, const QString &colour)
 
 } // namespace
 
-GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(parent)
+GroupItem::GroupItem(const StudentData &roster, const Team &team, int score, QWidget *parent)
+    : IWidget(parent)
 {
     setObjectName(QStringLiteral("groupItem"));
     // Selected by name, so that the card's border does not reach its labels.
@@ -62,7 +63,7 @@ GroupItem::GroupItem(const Team &team, int score, QWidget *parent) : IWidget(par
     int labels = 0;
     for (const TeamMember &member : team.members) {
         Student student;
-        if (!StudentData::instance()->findBySid(member.sid, student))
+        if (!roster.findBySid(member.sid, student))
             continue;
         auto *label = new ElidedLabel(member.studentName, this);
         label->setObjectName(QStringLiteral("teamMember"));

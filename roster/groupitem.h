@@ -8,11 +8,14 @@ struct Team;
 // points it earned in the current lesson and one label per member who is in the roster. The
 // card keeps no copy of the team: its owner refers to it by position and refreshes the points
 // through the "teamScore" label.
+class StudentData;
+
 class GroupItem : public IWidget
 {
     Q_OBJECT
 public:
-    GroupItem(const Team &team, int score, QWidget *parent = nullptr);
+    // Members missing from `roster` get no label.
+    GroupItem(const StudentData &roster, const Team &team, int score, QWidget *parent = nullptr);
 
     // Draws the check mark's state; the mark's visibility is left to the owner.
     void setChecked(bool checked);

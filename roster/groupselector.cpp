@@ -2,10 +2,12 @@
 
 #include "cloud/badge.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/maskwidget.h"
 #include "foundation/scale.h"
+#include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
 #include "roster/badgeflight.h"
 #include "roster/groupitem.h"
@@ -19,7 +21,8 @@
 
 #include <algorithm>
 
-GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
+GroupSelector::GroupSelector(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services)
 {
     mScrollArea = new TouchScrollArea(this);
     mScrollArea->setObjectName(QStringLiteral("touchScrollArea"));
@@ -35,7 +38,7 @@ GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
     mMapper = new QSignalMapper(this);
     connect(mMapper, &QSignalMapper::mappedInt, this, &GroupSelector::onTeamMapped);
 
-    ClassDataApi *classDataApi = ClassDataApi::instance();
+    ClassDataApi *classDataApi = mServices.platform.classes();
     const QList<Team> teams = classDataApi->current_team_data();
     const QList<TeamCompeteResult> results = classDataApi->team_compete_results();
     if (teams.isEmpty()) {
@@ -54,7 +57,7 @@ GroupSelector::GroupSelector(QWidget *parent) : QWidget(parent)
         int tallest = 0;
         for (int i = 0; i < teams.size(); ++i) {
             const Team &team = teams.at(i);
-            auto *card = new GroupItem(team, teamBonusPoint(results, team.id), mContent);
+            auto *card = new GroupItem(mServices.studentData, team, teamBonusPoint(results, team.id), mContent);
             mItems.append(card);
             mSelection.addCard();
             card->move(x, scaledInt(30));
@@ -98,7 +101,7 @@ void GroupSelector::selectAll(bool on)
 
 void GroupSelector::emitSelectedTeams()
 {
-    const QList<Team> teams = ClassDataApi::instance()->current_team_data();
+    const QList<Team> teams = mServices.platform.classes()->current_team_data();
     QList<Team> chosen;
     const QList<int> selected = mSelection.selected();
     for (int p : selected) {
@@ -111,7 +114,7 @@ void GroupSelector::emitSelectedTeams()
 
 void GroupSelector::onWillBadgeToTeams(const QList<Team> &teams)
 {
-    const QList<Team> current = ClassDataApi::instance()->current_team_data();
+    const QList<Team> current = mServices.platform.classes()->current_team_data();
     QList<int> positions;
     for (int c = 0; c < current.size(); ++c) {
         for (const Team &team : teams) {
@@ -136,12 +139,12 @@ void GroupSelector::onTeamMapped(int index)
     }
 
     mSelection.setSelected({index});
-    const QList<Team> teams = ClassDataApi::instance()->current_team_data();
+    const QList<Team> teams = mServices.platform.classes()->current_team_data();
     if (index >= teams.size())
         return;
     // The picker covers the roster's whole content, not just the team row.
     QWidget *host = parentWidget() ? parentWidget() : this;
-    auto *picker = new TeamMemberSelector(teams.at(index), host);
+    auto *picker = new TeamMemberSelector(mServices.studentData, teams.at(index), host);
     picker->setGeometry(0, 0, host->width(), host->height());
     connect(picker, &TeamMemberSelector::students_selected, this, &GroupSelector::students_selected);
     picker->showAnimation();
@@ -194,7 +197,7 @@ void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
     // A failed refresh keeps the points shown so far.
     if (code != 0)
         return;
-    ClassDataApi *classDataApi = ClassDataApi::instance();
+    ClassDataApi *classDataApi = mServices.platform.classes();
     const QList<Team> teams = classDataApi->current_team_data();
     const QList<TeamCompeteResult> results = classDataApi->team_compete_results();
     for (int c = 0; c < teams.size() && c < mItems.size(); ++c) {
@@ -210,7 +213,7 @@ void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
                                  .arg(info->totalScore)
                                  .arg(info->teamId)
                                  .arg(info->teamName);
-    TeamScoreBoard::provided().setData(infos);
+    mServices.teamScores.setData(infos);
     qDeleteAll(infos);
 }
 

@@ -3,6 +3,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/team.h"
 #include "foundation/cardselection.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPoint>
@@ -29,7 +30,7 @@ class GroupSelector : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GroupSelector(QWidget *parent = nullptr);
+    GroupSelector(const FeatureServices &services, QWidget *parent = nullptr);
 
     // Shows or hides the cards' check marks (hiding unchecks them) and empties the selection.
     void setMultiSelectMode(bool on);
@@ -70,6 +71,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    FeatureServices mServices;
     bool mMultiSelect = false;
     QList<GroupItem *> mItems;
     CardSelection mSelection;

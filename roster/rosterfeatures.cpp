@@ -15,9 +15,9 @@ namespace {
 class BadgeRoster : public PanelRoster
 {
 public:
-    QWidget *open(QWidget *button) override
+    QWidget *open(const FeatureServices &services, QWidget *button) override
     {
-        mRoster = RosterFeatures::openBadgeRoster(button, mRoster);
+        mRoster = RosterFeatures::openBadgeRoster(services, button, mRoster);
         return mRoster;
     }
     void updatePhoto(const QString &url) override
@@ -42,7 +42,7 @@ private:
 class TeamSeatManageDialog : public TeamSeatManage
 {
 public:
-    void open() override { RosterFeatures::openTeamSeatManage(); }
+    void open(const FeatureServices &services) override { RosterFeatures::openTeamSeatManage(services); }
 };
 
 } // namespace
@@ -53,9 +53,9 @@ void RosterFeatures::install(FeatureRegistry &registry)
     registry.provide<TeamSeatManage>(std::make_unique<TeamSeatManageDialog>());
 }
 
-TeamSeatManageTypeSelectDialog *RosterFeatures::openTeamSeatManage()
+TeamSeatManageTypeSelectDialog *RosterFeatures::openTeamSeatManage(const FeatureServices &services)
 {
-    auto *dialog = new TeamSeatManageTypeSelectDialog(nullptr);
+    auto *dialog = new TeamSeatManageTypeSelectDialog(services, nullptr);
     // Without a class it has told the teacher so and closed itself already.
     if (dialog->isClosing())
         return nullptr;
@@ -63,13 +63,14 @@ TeamSeatManageTypeSelectDialog *RosterFeatures::openTeamSeatManage()
     return dialog;
 }
 
-StudentMainWindow *RosterFeatures::openBadgeRoster(QWidget *button, StudentMainWindow *kept)
+StudentMainWindow *RosterFeatures::openBadgeRoster(const FeatureServices &services, QWidget *button,
+                                                   StudentMainWindow *kept)
 {
     if (kept) {
         kept->onMaxiClicked();
         return kept;
     }
-    auto *roster = new StudentMainWindow(0, QString(), {}, button, nullptr);
+    auto *roster = new StudentMainWindow(services, 0, QString(), {}, button, nullptr);
     roster->move(roster->homePosition());
     roster->show();
     if (button)

@@ -39,7 +39,8 @@ QString toolButtonStyle()
 
 } // namespace
 
-RoundBottomBar::RoundBottomBar(int pickerMode, QWidget *parent) : QWidget(parent), mPickerMode(pickerMode)
+RoundBottomBar::RoundBottomBar(const FeatureServices &services, int pickerMode, QWidget *parent)
+    : QWidget(parent), mServices(services), mPickerMode(pickerMode)
 {
     if (mPickerMode == 0)
         buildToolBar();
@@ -103,7 +104,7 @@ void RoundBottomBar::buildToolBar()
     mBtnSwitchType = addToolButton(mState.typeText, mState.typeIcon, QStringLiteral("btnSwitchType"));
     connect(mBtnSwitchType, &QToolButton::clicked, this, &RoundBottomBar::onSwitchType);
     // With a seat chart stored for the class, its teams are reached through the chart.
-    if (!ClassDataApi::instance()->current_team_seat_data().isEmpty())
+    if (!mServices.platform.classes()->current_team_seat_data().isEmpty())
         mBtnSwitchType->hide();
     mBtnSwitchView = addToolButton(mState.viewText, QStringLiteral(":/timages/ic_switch_view_type.png"),
                                    QStringLiteral("btnSwitchView"));
@@ -112,7 +113,7 @@ void RoundBottomBar::buildToolBar()
         addToolButton(QStringLiteral("修改座次表"), QStringLiteral(":/timages/ic_seat_modify.png"),
                       QStringLiteral("btnModifySeat"));
     connect(mBtnModifySeat, &QToolButton::clicked, this, &RoundBottomBar::modify_seat_clicked);
-    if (PetApi::instance()->petConfig().enablePet != 0) {
+    if (mServices.platform.pets()->petConfig().enablePet != 0) {
         mBtnPet = addToolButton(mState.petText, mState.petIcon, QStringLiteral("btnPet"));
         connect(mBtnPet, &QToolButton::clicked, this, &RoundBottomBar::switchToPetView);
         mBtnPetRule =
@@ -242,9 +243,9 @@ void RoundBottomBar::applyState()
     mToolBar->findChild<QToolButton *>(QStringLiteral("btnUndo"))->setEnabled(mState.undoEnabled);
 }
 
-bool RoundBottomBar::isAgent()
+bool RoundBottomBar::isAgent() const
 {
-    return PlatMgr::instance()->teacherInfo().isTeacher == 0;
+    return mServices.platform.teacherInfo().isTeacher == 0;
 }
 
 bool RoundBottomBar::reportRefusal(const RosterBarState::Step &step)
@@ -377,7 +378,7 @@ void RoundBottomBar::onCancelMultiSelectClicked()
 void RoundBottomBar::onSwitchPetRuleView()
 {
     if (auto *rewards = featureInterface<RosterRewards>())
-        rewards->openPetRules();
+        rewards->openPetRules(mServices);
     else
         qInfo() << "pet rules are not available";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "roster/rosterbarstate.h"
+#include "shell/featureservices.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class RoundBottomBar : public QWidget
     Q_OBJECT
 public:
     // pickerMode 1: the picker layout; 0: the roster layout.
-    explicit RoundBottomBar(int pickerMode, QWidget *parent = nullptr);
+    RoundBottomBar(const FeatureServices &services, int pickerMode, QWidget *parent = nullptr);
 
     bool isMultiSelect() const { return mState.multiSelect; }
     void exitMultiSelect();
@@ -72,6 +73,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    FeatureServices mServices;
     void buildToolBar();
     void buildSelectBar();
     QToolButton *addToolButton(const QString &text, const QString &icon, const QString &name = QString());
@@ -79,7 +81,7 @@ private:
     void applyState();
     // Shows the refusal of a step, if any; true when the press went through.
     bool reportRefusal(const RosterBarState::Step &step);
-    static bool isAgent();
+    bool isAgent() const;
 
     QWidget *mToolBar = nullptr;
     QWidget *mSelectBar = nullptr;

@@ -78,28 +78,29 @@ QString wizardTitle(int operation, int teamType)
     return QStringLiteral("座次表管理-") + operations.value(operation) + type;
 }
 
-int studentsPerTeam(int teams)
+int studentsPerTeam(const StudentData &roster, int teams)
 {
-    const int students = StudentData::instance()->students.size();
+    const int students = roster.students.size();
     return teams > 0 ? (students + teams - 1) / teams : 0;
 }
 
 } // namespace
 
-SeatManagerWindow::SeatManagerWindow(QWidget *parent) : ShadowWindow(parent)
+SeatManagerWindow::SeatManagerWindow(const FeatureServices &services, QWidget *parent)
+    : ShadowWindow(parent), mServices(services)
 {
     setObjectName(QStringLiteral("SeatManagerWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildUi();
 
-    PlatMgr *mgr = PlatMgr::instance();
-    connect(ClassDataApi::instance(), &ClassDataApi::upload_team_seat_result, this,
+    PlatMgr *mgr = &mServices.platform;
+    connect(mServices.platform.classes(), &ClassDataApi::upload_team_seat_result, this,
             &SeatManagerWindow::onUploadTeamSeatResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::save_team_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::save_team_result, this,
             &SeatManagerWindow::onSaveTeamResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::delete_team_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::delete_team_result, this,
             &SeatManagerWindow::onDeleteTeamResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
             &SeatManagerWindow::onGetTeamResult);
     connect(mgr, &PlatMgr::logout_platform, this, &SeatManagerWindow::onLogout);
 }
@@ -165,7 +166,7 @@ void SeatManagerWindow::buildUi()
     mTeamCountPage = new TeamCountSelectPage(pw, ph);
     mMemberCountPage = new TeamMemberCountSelectPage(pw, ph);
     mSeatEditPage = new TeamSeatEditPage(pw, ph);
-    mMemberSelectPage = new TeamMemberSelectPage(pw, ph);
+    mMemberSelectPage = new TeamMemberSelectPage(mServices.studentData, pw, ph);
     mTeamEditPage = new TeamEditPage(pw, ph);
     mPages->addWidget(mTeamCountPage);
     mPages->addWidget(mMemberCountPage);
@@ -242,7 +243,7 @@ void SeatManagerWindow::init(int operation, const QString &classGroupId, int tea
                                  << teamType;
     setStep(0);
 
-    ClassDataApi *classDataApi = ClassDataApi::instance();
+    ClassDataApi *classDataApi = mServices.platform.classes();
     if (operation == Import)
         mTeamCountPage->setCurrentTeamCount(classDataApi->team_data(classGroupId, teamType).size());
     if (operation == Modify) {
@@ -346,15 +347,15 @@ void SeatManagerWindow::onBtnNextClicked()
 void SeatManagerWindow::nextFromTeamCount()
 {
     mTeamCount = mTeamCountPage->teamCount;
-    if (StudentData::instance()->students.size() < mTeamCount) {
+    if (mServices.studentData.students.size() < mTeamCount) {
         ModalQuestion::information(this, QStringLiteral("提示"),
                                    QStringLiteral("当前选择的小组个数超过了班级学生人数，请重新选择"));
         return;
     }
-    mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mTeamCount));
+    mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mServices.studentData, mTeamCount));
     if (mOperation == Import) {
         int largest = 1;
-        for (const Team &team : ClassDataApi::instance()->team_data(mClassGroupId, mTeamType))
+        for (const Team &team : mServices.platform.classes()->team_data(mClassGroupId, mTeamType))
             largest = std::max(largest, int(team.members.size()));
         mMemberCountPage->setMemberCount(largest);
     }
@@ -376,7 +377,7 @@ void SeatManagerWindow::buildWorkingTeams()
         freeWorkingTeams();
     }
     const QList<Team> stored =
-        mOperation == Import ? ClassDataApi::instance()->team_data(mClassGroupId, mTeamType) : QList<Team>();
+        mOperation == Import ? mServices.platform.classes()->team_data(mClassGroupId, mTeamType) : QList<Team>();
 
     QList<int> seated;
     for (int i = 0; i < mTeamCount; ++i) {
@@ -443,7 +444,7 @@ void SeatManagerWindow::refillPage(int target)
         break;
     case 1: {
         if (!mWorkingTeams.isEmpty())
-            mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mWorkingTeams.size()));
+            mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mServices.studentData, mWorkingTeams.size()));
         int largest = 1;
         for (const SeatGroup *group : qAsConst(mWorkingTeams))
             largest = std::max(largest, int(group->desks.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/shadowwindow.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     // 0 new teams, 1 start from the stored teams, 2 start from the stored seat chart.
     enum Operation { New = 0, Import = 1, Modify = 2 };
 
-    explicit SeatManagerWindow(QWidget *parent = nullptr);
+    SeatManagerWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~SeatManagerWindow() override;
 
     void init(int operation, const QString &classGroupId, int teamType);
@@ -65,6 +66,7 @@ public Q_SLOTS:
     void onCloseClicked();
 
 private:
+    FeatureServices mServices;
     // What the wizard waits for from the shared cloud client; replies it did not ask for (other
     // windows use the same signals) are left alone.
     enum class Pending { None, Delete, Save, TeamList, Refresh, RefreshThenSubmit, Upload };

@@ -4,6 +4,7 @@
 #include "roster/seatmanagerwindow.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
@@ -41,7 +42,7 @@ void SeatManagerWindow::submit()
         // A chain that failed may have stored teams that the cached list does not know yet;
         // without them the chart's new teams would be stored a second time.
         if (mPending != Pending::Refresh)
-            ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
+            mServices.platform.classes()->get_team(mClassGroupId, mTeamType);
         mPending = Pending::RefreshThenSubmit;
         return;
     }
@@ -51,13 +52,13 @@ void SeatManagerWindow::submit()
 void SeatManagerWindow::sendSubmission()
 {
     const QStringList deleteIds = SeatTeamSync::teamsToDelete(
-        ClassDataApi::instance()->team_data(mClassGroupId, mTeamType), mSubmitList);
+        mServices.platform.classes()->team_data(mClassGroupId, mTeamType), mSubmitList);
     if (deleteIds.isEmpty()) {
         mSaveIndex = 0;
         saveTeam(0);
     } else {
         mPending = Pending::Delete;
-        ClassDataApi::instance()->delete_team(deleteIds, mTeamType);
+        mServices.platform.classes()->delete_team(deleteIds, mTeamType);
     }
 }
 
@@ -66,7 +67,7 @@ void SeatManagerWindow::saveTeam(int index)
     if (index < 0 || index >= mSubmitList.size())
         return;
     mPending = Pending::Save;
-    ClassDataApi::instance()->save_team(mClassGroupId, mTeamType,
+    mServices.platform.classes()->save_team(mClassGroupId, mTeamType,
                                         SeatTeamSync::teamRecord(mSubmitList.at(index)));
 }
 
@@ -98,7 +99,7 @@ void SeatManagerWindow::onSaveTeamResult(int code, QString msg)
         return;
     }
     mPending = Pending::TeamList;
-    ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
+    mServices.platform.classes()->get_team(mClassGroupId, mTeamType);
 }
 
 void SeatManagerWindow::failChain(int code, const QString &title, const QString &text)
@@ -113,7 +114,7 @@ void SeatManagerWindow::failChain(int code, const QString &title, const QString 
     }
     // Read the list now, so that a retry deletes what this chain already stored.
     mPending = Pending::Refresh;
-    ClassDataApi::instance()->get_team(mClassGroupId, mTeamType);
+    mServices.platform.classes()->get_team(mClassGroupId, mTeamType);
     ModalQuestion::critical(this, title, text);
 }
 
@@ -150,7 +151,7 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
         close();
         return;
     }
-    const QList<Team> stored = ClassDataApi::instance()->team_data(mClassGroupId, mTeamType);
+    const QList<Team> stored = mServices.platform.classes()->team_data(mClassGroupId, mTeamType);
     if (stored.size() != mSubmitList.size()) {
         closeProgress();
         ModalQuestion::critical(this, QStringLiteral("错误"), QStringLiteral("小组数据错误"));
@@ -161,7 +162,7 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
     qDebug().noquote() << QString::fromUtf8(document);
     writeSeatFile(document);
     mPending = Pending::Upload;
-    ClassDataApi::instance()->upload_team_seat(mClassGroupId, mTeamType, document);
+    mServices.platform.classes()->upload_team_seat(mClassGroupId, mTeamType, document);
 }
 
 void SeatManagerWindow::writeSeatFile(const QByteArray &document) const

@@ -11,17 +11,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-StudentDisplayWidget::StudentDisplayWidget(StudentFrame *parent)
+StudentDisplayWidget::StudentDisplayWidget(const StudentData &roster, StudentFrame *parent)
     : QWidget(parent), mCheckMark(QStringLiteral(":/timages/ic_checked.png")), mCellWidth(scaledInt(70)),
       mCellHeight(scaledInt(115))
 {
-    StudentData *roster = StudentData::instance();
-    for (const Student &s : qAsConst(roster->students)) {
+    for (const Student &s : qAsConst(roster.students)) {
         auto *item = new StudentDisplayItem;
         item->sid = s.sid;
         item->name = s.empName;
         item->sex = s.sex;
-        item->photo = PixmapCache::instance()->get(roster->imagePathBySid(s.sid),
+        item->photo = PixmapCache::instance()->get(roster.imagePathBySid(s.sid),
                                                    QStringLiteral(":/images/student_default.png"));
         // A name without a readable first letter is filed under the empty initial.
         const QString initial = pinyinInitials(s.empName.left(1));

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class StudentData;
 class StudentFrame;
 struct SeatGroup;
 struct StudentDisplayItem;
@@ -17,7 +18,8 @@ class StudentDisplayWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StudentDisplayWidget(StudentFrame *parent);
+    // The students of `roster`, as they are now.
+    StudentDisplayWidget(const StudentData &roster, StudentFrame *parent);
     ~StudentDisplayWidget() override;
 
     // True when every student is seated, also for an empty roster.

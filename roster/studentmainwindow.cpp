@@ -45,21 +45,21 @@ constexpr int kCelebrateLastFrame = CelebrationWidget::kFrameCount - 1;
 
 } // namespace
 
-QString StudentMainWindow::studentsLabel()
+QString StudentMainWindow::studentsLabel() const
 {
     return QStringLiteral("%1 (%2名学生)")
-        .arg(ClassContext::instance()->className)
-        .arg(StudentData::instance()->students.size());
+        .arg(mServices.classContext.className)
+        .arg(mServices.studentData.students.size());
 }
 
-QString StudentMainWindow::teamsLabel(int teamCount)
+QString StudentMainWindow::teamsLabel(int teamCount) const
 {
-    return QStringLiteral("%1 (%2个小组)").arg(ClassContext::instance()->groupTypeName()).arg(teamCount);
+    return QStringLiteral("%1 (%2个小组)").arg(mServices.classContext.groupTypeName()).arg(teamCount);
 }
 
-StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList<Student> &students,
-                                     QWidget *floatButton, QWidget *parent)
-    : ShadowWindow(parent), mFloatButton(floatButton), mMode(mode), mTitle(title)
+StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, const QString &title,
+                                     const QList<Student> &students, QWidget *floatButton, QWidget *parent)
+    : ShadowWindow(parent), mServices(services), mFloatButton(floatButton), mMode(mode), mTitle(title)
 {
     setObjectName(QStringLiteral("StudentMainWindow"));
     if (mMode == 1)
@@ -85,14 +85,14 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
 
     if (mMode == 0) {
         bar->setMiniButtonVisible(true);
-        mStudentSelector = new StudentSelector(students, true, mPanel);
+        mStudentSelector = new StudentSelector(mServices, students, true, mPanel);
     } else {
-        mStudentSelector = new StudentSelector(students, false, mPanel);
+        mStudentSelector = new StudentSelector(mServices, students, false, mPanel);
         mStudentSelector->setMaxSelectCount(6);
     }
     mStudentSelector->setObjectName(QStringLiteral("studentSelector"));
     if (mMode == 0) {
-        mTeamSelector = new TeamSelector(mPanel);
+        mTeamSelector = new TeamSelector(mServices, mPanel);
         mTeamSelector->setObjectName(QStringLiteral("teamSelector"));
         mTeamSelector->hide();
     }
@@ -101,12 +101,12 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
     line->setObjectName(QStringLiteral("hline"));
     line->setStyleSheet(QStringLiteral("background-color: #cccccc"));
     if (mMode == 0) {
-        mGroupSelector = new GroupSelector(mPanel);
+        mGroupSelector = new GroupSelector(mServices, mPanel);
         mGroupSelector->setObjectName(QStringLiteral("groupSelector"));
         mGroupSelector->hide();
     }
 
-    auto *bottom = new RoundBottomBar(mMode == 1 ? 1 : 0, mPanel);
+    auto *bottom = new RoundBottomBar(mServices, mMode == 1 ? 1 : 0, mPanel);
     bottom->setObjectName(QStringLiteral("bottom_bar"));
 
     if (mMode == 0) {
@@ -138,14 +138,14 @@ StudentMainWindow::StudentMainWindow(int mode, const QString &title, const QList
     layoutPanel(home.width(), home.height(), false);
 
     if (mMode == 0) {
-        PlatMgr *mgr = PlatMgr::instance();
-        mAward = new AwardFlow(*BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance(), this);
+        PlatMgr *mgr = &mServices.platform;
+        mAward = new AwardFlow(*mgr->badges(), *mgr->badgeHistory(), *mgr->timetable(), this);
         connect(mAward, &AwardFlow::award_result, this, &StudentMainWindow::onBadgeIssueResult);
         connect(mAward, &AwardFlow::undo_result, this, &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connectAwardResults();
         connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
         // A school with pets opens the roster on the pet page.
-        if (PetApi::instance()->petConfig().enablePet != 0)
+        if (mgr->pets()->petConfig().enablePet != 0)
             bottomBar()->switchToPetView();
         updateBadgeData();
     }
@@ -404,7 +404,7 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     const Settings *settings = Settings::instance();
     const bool positive = res.bonuspoint > 0;
     const bool speak = settings->playBadgeAudio() && positive;
-    const AwardFlow::Recipients to = AwardFlow::recipients(mTargetKind, mTargetSids, mTargetTeams, speak);
+    const AwardFlow::Recipients to = AwardFlow::recipients(mServices.studentData, mTargetKind, mTargetSids, mTargetTeams, speak);
 
     // Nothing of the award reaches the class before the platform has made it.
     mAwardShow.badge = badge;
@@ -560,12 +560,13 @@ void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
 
 void StudentMainWindow::updateBadgeData()
 {
-    LessonApi *lessonApi = LessonApi::instance();
-    const QString classId = ClassContext::instance()->classId;
+    const PlatMgr &platform = mServices.platform;
+    const QString classId = mServices.classContext.classId;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    BadgeApi::instance()->get_badge_count(classId);
-    ClassDataApi::instance()->get_team_compete(classId, QString::number(lessonApi->current_lesson()), today);
-    BadgeApi::instance()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
+    platform.badges()->get_badge_count(classId);
+    platform.classes()->get_team_compete(classId, QString::number(platform.timetable()->current_lesson()),
+                                         today);
+    platform.badges()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
 }
 
 void StudentMainWindow::updateStudentImage(QString url)

@@ -6,6 +6,7 @@
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
 #include "roster/awardflow.h"
+#include "shell/featureservices.h"
 
 #include <QEasingCurve>
 #include <QList>
@@ -58,12 +59,15 @@ class StudentMainWindow : public ShadowWindow
 public:
     // `title` is shown in mode 1 only. `students` start selected (mode 0 callers pass none).
     // `floatButton` is the panel's floating badge button, hidden while the roster is up and the
-    // end of the minimise animation; mode 1 callers pass null. It is not owned.
-    StudentMainWindow(int mode, const QString &title, const QList<Student> &students, QWidget *floatButton,
-                      QWidget *parent = nullptr);
+    // end of the minimise animation; mode 1 callers pass null. It is not owned. The roster and
+    // what it opens work with `services`.
+    StudentMainWindow(const FeatureServices &services, int mode, const QString &title,
+                      const QList<Student> &students, QWidget *floatButton, QWidget *parent = nullptr);
     ~StudentMainWindow() override;
 
     int mode() const { return mMode; }
+    // What the roster works with, handed on to the windows it opens.
+    const FeatureServices &services() const { return mServices; }
     StudentSelector *studentSelector() const { return mStudentSelector; }
     // Mode 0 only (null in mode 1).
     GroupSelector *groupSelector() const { return mGroupSelector; }
@@ -136,8 +140,8 @@ private:
     // Mode 0: the connections of the team tiles and the seat chart.
     void connectViews();
     // The centred labels of the student grid and of the team tiles.
-    static QString studentsLabel();
-    static QString teamsLabel(int teamCount);
+    QString studentsLabel() const;
+    QString teamsLabel(int teamCount) const;
     bool petPageVisible() const;
     // Makes the pet page on first use; false when there is none to make.
     bool ensurePetPage();
@@ -163,6 +167,7 @@ private:
     void showUndoProgress();
     void playBadgeIssueAnimation(const Badge &badge, QPoint ptSrc);
 
+    FeatureServices mServices;
     StudentSelector *mStudentSelector = nullptr;
     GroupSelector *mGroupSelector = nullptr;
     TeamSelector *mTeamSelector = nullptr;

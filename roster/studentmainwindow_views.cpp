@@ -4,6 +4,7 @@
 #include "roster/studentmainwindow.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/seatgroup.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -21,6 +22,7 @@
 #include "roster/studentselector.h"
 #include "roster/teamselector.h"
 #include "shell/featureregistry.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -33,8 +35,6 @@ namespace {
 constexpr int kMaximisedOffset = -10;
 // The leaderboard keeps this far from the right screen edge when it would run past it.
 constexpr int kTopListEdgeGap = 10;
-// The station link's state while connected.
-constexpr int kStationConnected = 2;
 
 } // namespace
 
@@ -110,7 +110,7 @@ void StudentMainWindow::onTypeSwitched(int type)
         mPetWidget->hide();
     // The left title stays as it is: leaving the pets for the teams keeps it hidden.
     if (type != 0) {
-        titleBar()->setCenterText(teamsLabel(ClassDataApi::instance()->current_team_data().size()));
+        titleBar()->setCenterText(teamsLabel(mServices.platform.classes()->current_team_data().size()));
         mStudentSelector->hide();
         mGroupSelector->show();
         mTeamSelector->hide();
@@ -155,9 +155,9 @@ void StudentMainWindow::onViewTypeSwitched(int viewType)
 
 void StudentMainWindow::showSeatChart()
 {
-    const QString classId = ClassContext::instance()->classId;
-    const int teamType = ClassContext::instance()->groupType();
-    ClassDataApi *classDataApi = ClassDataApi::instance();
+    const QString classId = mServices.classContext.classId;
+    const int teamType = mServices.classContext.groupType();
+    ClassDataApi *classDataApi = mServices.platform.classes();
     const bool teamsStored = !classDataApi->team_data(classId, teamType).isEmpty();
     // The blocks stay the client's; the view copies them.
     const QList<SeatGroup *> chart = classDataApi->team_seat_data(classId, teamType);
@@ -202,7 +202,7 @@ void StudentMainWindow::offerSeatWizard(const QString &classId, int teamType, bo
 void StudentMainWindow::openSeatWizard(int operation, const QString &classId, int teamType)
 {
     qInfo().noquote() << "StudentMainWindow: seat-chart wizard, operation " + QString::number(operation);
-    auto *wizard = new SeatManagerWindow(nullptr);
+    auto *wizard = new SeatManagerWindow(mServices, nullptr);
     wizard->init(operation, classId, teamType);
     const Settings *settings = Settings::instance();
     // Never above or left of the screen, where its title bar would be out of reach.
@@ -326,7 +326,7 @@ void StudentMainWindow::onRandom(int type)
 void StudentMainWindow::onShakeClicked()
 {
     qInfo() << "StudentMainWindow::onShakeClicked";
-    if (R2208Comunicator::instance()->connectState() != kStationConnected) {
+    if (mServices.station.connectState() != BaseDevice::Connected) {
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("请先连接基站设备"),
                                            QMessageBox::Ok);
         return;
@@ -348,7 +348,7 @@ void StudentMainWindow::onShakeClicked()
 void StudentMainWindow::onHelpClicked()
 {
     if (auto *rewards = featureInterface<RosterRewards>())
-        rewards->openScoreHelp(petPageVisible(), mPanel);
+        rewards->openScoreHelp(mServices, petPageVisible(), mPanel);
     else
         qWarning() << "StudentMainWindow: no score help to open";
 }
@@ -356,7 +356,7 @@ void StudentMainWindow::onHelpClicked()
 void StudentMainWindow::onViewLimitClicked()
 {
     if (auto *rewards = featureInterface<RosterRewards>())
-        rewards->openBadgeLimit(mPanel);
+        rewards->openBadgeLimit(mServices, mPanel);
     else
         qWarning() << "StudentMainWindow: no badge quota to open";
 }
@@ -389,9 +389,9 @@ void StudentMainWindow::onBadgeDetailBack(bool modified)
 
 void StudentMainWindow::onModifySeatClicked()
 {
-    const QString classId = ClassContext::instance()->classId;
-    const int teamType = ClassContext::instance()->groupType();
-    if (teamType != ClassContext::PublicGroup || ClassDataApi::instance()->is_head_teacher(classId)) {
+    const QString classId = mServices.classContext.classId;
+    const int teamType = mServices.classContext.groupType();
+    if (teamType != ClassContext::PublicGroup || mServices.platform.classes()->is_head_teacher(classId)) {
         openSeatWizard(SeatManagerWindow::Modify, classId, teamType);
         onCloseClicked();
         return;

@@ -2,6 +2,7 @@
 
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/studentbadgecount.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -33,8 +34,9 @@ constexpr int kBuiltHeight = 680;
 
 } // namespace
 
-StudentSelector::StudentSelector(const QList<Student> &preselected, bool showShake, QWidget *parent)
-    : QWidget(parent), mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)), mSpacing(scaledInt(50))
+StudentSelector::StudentSelector(const FeatureServices &services, const QList<Student> &preselected,
+                                 bool showShake, QWidget *parent)
+    : QWidget(parent), mServices(services), mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)), mSpacing(scaledInt(50))
 {
     applyDisplaySize(Settings::instance()->studentDisplaySize());
     mColumns = std::max(1, scaledInt(kBuiltAreaWidth) / std::max(1, mSpacing + mTileWidth));
@@ -79,9 +81,9 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
                                  scaledInt(kBuiltHeight));
 
     // Cards are made from the roster as it stands now; positions refer to this list from here on.
-    const QList<Student> roster = StudentData::instance()->students;
+    const QList<Student> roster = mServices.studentData.students;
     QHash<int, StudentBadgeCount> counts;
-    for (const StudentBadgeCount &c : BadgeApi::instance()->badgeCounts()) {
+    for (const StudentBadgeCount &c : mServices.platform.badges()->badgeCounts()) {
         if (!counts.contains(c.sid))
             counts.insert(c.sid, c);
     }
@@ -119,7 +121,7 @@ StudentSelector::StudentSelector(const QList<Student> &preselected, bool showSha
     // The initials come in plain string order: the empty one ("#"), then digits, then letters.
     mFilter->build(mSelection.initials());
 
-    connect(BadgeApi::instance(), &BadgeApi::get_badge_count_result, this,
+    connect(mServices.platform.badges(), &BadgeApi::get_badge_count_result, this,
             &StudentSelector::onGetBadgeCountResult);
 }
 
@@ -232,7 +234,7 @@ void StudentSelector::onStudentMapped(int index)
 {
     if (index < 0 || index >= mItems.size())
         return;
-    const QList<Student> &roster = StudentData::instance()->students;
+    const QList<Student> &roster = mServices.studentData.students;
     if (!mMultiSelect) {
         mSelection.setSelected({index});
         if (index < roster.size())
@@ -274,7 +276,7 @@ void StudentSelector::selectAll(bool on)
 
 void StudentSelector::emitSelectedStudents()
 {
-    const QList<Student> &roster = StudentData::instance()->students;
+    const QList<Student> &roster = mServices.studentData.students;
     QList<int> sids;
     const QList<int> selected = mSelection.selected();
     for (int p : selected) {
@@ -286,7 +288,7 @@ void StudentSelector::emitSelectedStudents()
 
 QList<Student> StudentSelector::selectedStudents() const
 {
-    const QList<Student> &roster = StudentData::instance()->students;
+    const QList<Student> &roster = mServices.studentData.students;
     QList<Student> students;
     const QList<int> selected = mSelection.selected();
     for (int p : selected) {
@@ -305,14 +307,14 @@ void StudentSelector::updateShakeButton()
 {
     if (!mShakeButton)
         return;
-    const StudentData *data = StudentData::instance();
+    const StudentData *data = &mServices.studentData;
     mShakeButton->setVisible(!data->students.isEmpty() && data->hasMac);
 }
 
 void StudentSelector::onWillBadgeToStudents(const QList<int> &student_ids)
 {
     const QSet<int> ids(student_ids.cbegin(), student_ids.cend());
-    const QList<Student> &roster = StudentData::instance()->students;
+    const QList<Student> &roster = mServices.studentData.students;
     const int known = std::min(roster.size(), mItems.size());
     QList<int> positions;
     for (int p = 0; p < known; ++p) {
@@ -352,13 +354,13 @@ void StudentSelector::onGetBadgeCountResult(int code, const QString &msg)
         qInfo().noquote() << "badge counts not refreshed:" << code << msg;
         return;
     }
-    const QList<Student> &roster = StudentData::instance()->students;
+    const QList<Student> &roster = mServices.studentData.students;
     QHash<int, int> firstPosition;
     for (int p = 0; p < roster.size(); ++p) {
         if (!firstPosition.contains(roster.at(p).sid))
             firstPosition.insert(roster.at(p).sid, p);
     }
-    for (const StudentBadgeCount &c : BadgeApi::instance()->badgeCounts()) {
+    for (const StudentBadgeCount &c : mServices.platform.badges()->badgeCounts()) {
         const int p = firstPosition.value(c.sid, -1);
         if (p >= 0 && p < mItems.size())
             mItems.at(p)->setBonusPoints(c.badgeCount, c.bonusPoints);

@@ -2,6 +2,7 @@
 
 #include "foundation/cardselection.h"
 #include "foundation/student.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPoint>
@@ -40,7 +41,8 @@ public:
     };
 
     // Cards of the preselected students start checked and selected.
-    StudentSelector(const QList<Student> &preselected, bool showShake, QWidget *parent = nullptr);
+    StudentSelector(const FeatureServices &services, const QList<Student> &preselected, bool showShake,
+                    QWidget *parent = nullptr);
     ~StudentSelector() override;
 
     // Shows or hides every card's check mark; switching off unchecks the cards but leaves the
@@ -100,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    FeatureServices mServices;
     void applyDisplaySize(int size);
     int columnsForWidth(int width) const;
     void resizeItems();

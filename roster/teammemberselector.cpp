@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QSignalMapper>
 
-TeamMemberSelector::TeamMemberSelector(const Team &team, QWidget *parent) : MaskWidget(parent), mTeam(team)
+TeamMemberSelector::TeamMemberSelector(const StudentData &roster, const Team &team, QWidget *parent)
+    : MaskWidget(parent), mTeam(team)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     qInfo().noquote() << "member count: " + QString::number(team.members.size());
@@ -79,7 +80,7 @@ TeamMemberSelector::TeamMemberSelector(const Team &team, QWidget *parent) : Mask
     for (const TeamMember &member : qAsConst(mTeam.members)) {
         Student student;
         // Members who left the roster have no card and are never reported.
-        if (!StudentData::instance()->findBySid(member.sid, student))
+        if (!roster.findBySid(member.sid, student))
             continue;
         const int n = mItems.size();
         mMembers.append(member);

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+class StudentData;
 class StudentItem;
 
 // The member picker laid over the roster when the teacher taps a team: the team's members who
@@ -15,7 +16,8 @@ class TeamMemberSelector : public MaskWidget
 {
     Q_OBJECT
 public:
-    TeamMemberSelector(const Team &team, QWidget *parent = nullptr);
+    // Members missing from `roster` get no card.
+    TeamMemberSelector(const StudentData &roster, const Team &team, QWidget *parent = nullptr);
 
     // The award button's caption and state for count checked cards.
     void updateIssueButton(int count);

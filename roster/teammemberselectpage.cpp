@@ -56,8 +56,8 @@ QPushButton *memberPageFilterButton(QWidget *parent, const QString &name, const 
 
 } // namespace
 
-TeamMemberSelectPage::TeamMemberSelectPage(int width, int height, QWidget *parent)
-    : QWidget(parent), mWidth(width), mHeight(height)
+TeamMemberSelectPage::TeamMemberSelectPage(const StudentData &roster, int width, int height, QWidget *parent)
+    : QWidget(parent), mRoster(roster), mWidth(width), mHeight(height)
 {
     resize(width, height);
     mSeatBlock = new TeamMemberDisplayWidget(this);
@@ -66,7 +66,7 @@ TeamMemberSelectPage::TeamMemberSelectPage(int width, int height, QWidget *paren
     auto *frame = new StudentFrame(this);
     frame->setObjectName(QStringLiteral("frame2"));
     frame->setGeometry(scaledInt(300), 0, width - scaledInt(300), height);
-    mGrid = new StudentDisplayWidget(frame);
+    mGrid = new StudentDisplayWidget(mRoster, frame);
     mGrid->setGeometry(0, 0, width - scaledInt(390), height);
 
     auto *area = new TouchScrollArea(frame);
@@ -159,7 +159,7 @@ void TeamMemberSelectPage::flyPhoto(const StudentDisplayItem *item, const QRect 
     label->setStyleSheet(QStringLiteral("background: transparent;"));
     label->setScaledContents(true);
     if (const QPixmap *photo =
-            PixmapCache::instance()->get(StudentData::instance()->imagePathBySid(item->sid),
+            PixmapCache::instance()->get(mRoster.imagePathBySid(item->sid),
                                          QStringLiteral(":/images/student_default.png")))
         label->setPixmap(*photo);
     label->setGeometry(QRect(start, size));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QPushButton;
+class StudentData;
 class StudentDisplayWidget;
 class TeamMemberDisplayWidget;
 struct SeatGroup;
@@ -19,7 +20,8 @@ class TeamMemberSelectPage : public QWidget
     Q_OBJECT
 public:
     // Pixel sizes.
-    TeamMemberSelectPage(int width, int height, QWidget *parent = nullptr);
+    // The students to seat are those of `roster`, which outlives the page.
+    TeamMemberSelectPage(const StudentData &roster, int width, int height, QWidget *parent = nullptr);
 
     // No filter, and every filter button up.
     void resetFilters();
@@ -49,6 +51,7 @@ public Q_SLOTS:
     void onUncheckStudent(int sid);
 
 private:
+    const StudentData &mRoster;
     void flyPhoto(const StudentDisplayItem *item, const QRect &cell, const QRect &target);
 
     SeatGroup *mCurrentTeam = nullptr;

@@ -20,10 +20,12 @@ QPushButton *makeOperateButton(QWidget *parent, const char *name, const QString 
 
 using namespace TeamSeatOperateDialog;
 
-TeamSeatManageOperateSelectDialog::TeamSeatManageOperateSelectDialog(bool showImportTeam, bool showModify,
+TeamSeatManageOperateSelectDialog::TeamSeatManageOperateSelectDialog(const FeatureServices &services,
+                                                                     bool showImportTeam, bool showModify,
                                                                      const QString &classId, int teamType,
                                                                      QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint), mClassId(classId),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint), mServices(services),
+      mClassId(classId),
       mTeamType(teamType)
 {
     setObjectName(QStringLiteral("TeamSeatManageOperateSelectDialog"));
@@ -54,14 +56,14 @@ TeamSeatManageOperateSelectDialog::TeamSeatManageOperateSelectDialog(bool showIm
     setWindowTitle(QStringLiteral("请选择"));
     importTeam->setVisible(showImportTeam);
     modify->setVisible(showModify);
-    connect(PlatMgr::instance(), &PlatMgr::logout_platform, this, &QWidget::close);
+    connect(&mServices.platform, &PlatMgr::logout_platform, this, &QWidget::close);
 }
 
 TeamSeatManageOperateSelectDialog::~TeamSeatManageOperateSelectDialog() = default;
 
 void TeamSeatManageOperateSelectDialog::openWizard(int operation)
 {
-    auto *wizard = new SeatManagerWindow(nullptr);
+    auto *wizard = new SeatManagerWindow(mServices, nullptr);
     wizard->init(operation, mClassId, mTeamType);
     wizard->show();
     close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -11,7 +13,8 @@ class TeamSeatManageOperateSelectDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TeamSeatManageOperateSelectDialog(bool showImportTeam, bool showModify, const QString &classId,
+    TeamSeatManageOperateSelectDialog(const FeatureServices &services, bool showImportTeam, bool showModify,
+                                      const QString &classId,
                                       int teamType, QWidget *parent = nullptr);
     ~TeamSeatManageOperateSelectDialog() override;
 
@@ -21,6 +24,7 @@ public Q_SLOTS:
     void on_btnImportTeamConfig_clicked();
 
 private:
+    FeatureServices mServices;
     void openWizard(int operation);
 
     QString mClassId;

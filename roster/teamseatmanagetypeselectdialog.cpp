@@ -40,8 +40,8 @@ QPushButton *makeTypeButton(QWidget *parent, const char *name, const QString &te
 
 using namespace TeamSeatTypeDialog;
 
-TeamSeatManageTypeSelectDialog::TeamSeatManageTypeSelectDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+TeamSeatManageTypeSelectDialog::TeamSeatManageTypeSelectDialog(const FeatureServices &services, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint), mServices(services)
 {
     setObjectName(QStringLiteral("TeamSeatManageTypeSelectDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,12 +55,12 @@ TeamSeatManageTypeSelectDialog::TeamSeatManageTypeSelectDialog(QWidget *parent)
     connect(mBtnMyTeam2, &QPushButton::clicked, this, &TeamSeatManageTypeSelectDialog::on_btnMyTeam2_clicked);
 
     setWindowTitle(QStringLiteral("小组管理&座次表"));
-    PlatMgr *mgr = PlatMgr::instance();
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this,
+    PlatMgr *mgr = &mServices.platform;
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
             &TeamSeatManageTypeSelectDialog::onGetTeamResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_seat_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_seat_result, this,
             &TeamSeatManageTypeSelectDialog::onGetTeamSeatResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::upload_team_seat_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::upload_team_seat_result, this,
             &TeamSeatManageTypeSelectDialog::onUploadTeamSeatResult);
     connect(mgr, &PlatMgr::logout_platform, this, &QWidget::close);
     checkRequestData();
@@ -82,10 +82,10 @@ QPushButton *TeamSeatManageTypeSelectDialog::typeButton(int type) const
 
 void TeamSeatManageTypeSelectDialog::checkRequestData()
 {
-    PlatMgr *mgr = PlatMgr::instance();
+    PlatMgr *mgr = &mServices.platform;
     if (!mgr->loggedIn())
         return;
-    const QString classId = ClassContext::instance()->classId;
+    const QString classId = mServices.classContext.classId;
     if (classId.isEmpty()) {
         AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("请选择班级"),
                                            QMessageBox::Ok);
@@ -96,13 +96,13 @@ void TeamSeatManageTypeSelectDialog::checkRequestData()
     for (const TypeEntry &entry : kTypes) {
         bool found = false;
         const QList<SeatGroup *> groups =
-            ClassDataApi::instance()->team_seat_data(classId, entry.type, &found);
+            mServices.platform.classes()->team_seat_data(classId, entry.type, &found);
         if (found) {
             typeButton(entry.type)->setText(QString::fromUtf8(entry.countText).arg(groups.size()));
         } else {
             mPendingRequests += 2;
-            ClassDataApi::instance()->get_team(classId, entry.type);
-            ClassDataApi::instance()->get_team_seat(classId, entry.type);
+            mServices.platform.classes()->get_team(classId, entry.type);
+            mServices.platform.classes()->get_team_seat(classId, entry.type);
         }
     }
     if (mPendingRequests > 0) {
@@ -153,16 +153,16 @@ void TeamSeatManageTypeSelectDialog::onUploadTeamSeatResult(int code, QString ms
 
 void TeamSeatManageTypeSelectDialog::updateButtonTexts()
 {
-    const QString classId = ClassContext::instance()->classId;
+    const QString classId = mServices.classContext.classId;
     for (const TypeEntry &entry : kTypes) {
-        const int count = ClassDataApi::instance()->team_seat_data(classId, entry.type).size();
+        const int count = mServices.platform.classes()->team_seat_data(classId, entry.type).size();
         typeButton(entry.type)->setText(QString::fromUtf8(entry.countText).arg(count));
     }
 }
 
 bool TeamSeatManageTypeSelectDialog::mayChooseType()
 {
-    PlatMgr *mgr = PlatMgr::instance();
+    PlatMgr *mgr = &mServices.platform;
     if (!mgr->loggedIn()) {
         auto *login = new LoginWindow(false, false, nullptr);
         connect(login, &LoginWindow::successed_login, this,
@@ -180,7 +180,7 @@ bool TeamSeatManageTypeSelectDialog::mayChooseType()
 
 void TeamSeatManageTypeSelectDialog::chooseType(int type, const QString &name)
 {
-    mClassId = ClassContext::instance()->classId;
+    mClassId = mServices.classContext.classId;
     mTeamType = type;
     mTypeName = name;
     openOperateDialog();
@@ -190,7 +190,7 @@ void TeamSeatManageTypeSelectDialog::on_btnDefaultTeam_clicked()
 {
     if (!mayChooseType())
         return;
-    if (!ClassDataApi::instance()->is_head_teacher(ClassContext::instance()->classId)) {
+    if (!mServices.platform.classes()->is_head_teacher(mServices.classContext.classId)) {
         AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
                                        QStringLiteral("您不是本班班主任，无权修改公共小组"), QMessageBox::Ok);
         return;
@@ -212,7 +212,7 @@ void TeamSeatManageTypeSelectDialog::on_btnMyTeam2_clicked()
 
 void TeamSeatManageTypeSelectDialog::openOperateDialog()
 {
-    ClassDataApi *classDataApi = ClassDataApi::instance();
+    ClassDataApi *classDataApi = mServices.platform.classes();
     const bool hasTeams = !classDataApi->team_data(mClassId, mTeamType).isEmpty();
     const bool hasChart = !classDataApi->team_seat_data(mClassId, mTeamType).isEmpty();
     qInfo().noquote() << QStringLiteral("team seat manage: %1 of class %2, teams %3, chart %4")
@@ -221,9 +221,9 @@ void TeamSeatManageTypeSelectDialog::openOperateDialog()
                              .arg(hasChart);
     QWidget *next = nullptr;
     if (hasTeams || hasChart) {
-        next = new TeamSeatManageOperateSelectDialog(hasTeams, hasChart, mClassId, mTeamType, nullptr);
+        next = new TeamSeatManageOperateSelectDialog(mServices, hasTeams, hasChart, mClassId, mTeamType, nullptr);
     } else {
-        auto *wizard = new SeatManagerWindow(nullptr);
+        auto *wizard = new SeatManagerWindow(mServices, nullptr);
         wizard->init(SeatManagerWindow::New, mClassId, mTeamType);
         next = wizard;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,7 +18,7 @@ class TeamSeatManageTypeSelectDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TeamSeatManageTypeSelectDialog(QWidget *parent = nullptr);
+    TeamSeatManageTypeSelectDialog(const FeatureServices &services, QWidget *parent = nullptr);
     ~TeamSeatManageTypeSelectDialog() override;
 
     // True once the dialog closed itself while it was being built (no class chosen): the opener
@@ -38,6 +40,7 @@ public Q_SLOTS:
     void onUploadTeamSeatResult(int code, QString msg);
 
 private:
+    FeatureServices mServices;
     // The login and agent checks every type button makes first; false: the press ends there.
     bool mayChooseType();
     void chooseType(int type, const QString &name);

@@ -1,6 +1,7 @@
 #include "roster/teamselector.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "cloud/teamcompeteresult.h"
 #include "foundation/pixmapcache.h"
@@ -31,9 +32,10 @@ QRect teamSelectorStripRect(const SeatGroup *g)
 
 } // namespace
 
-TeamSelector::TeamSelector(QWidget *parent) : QWidget(parent)
+TeamSelector::TeamSelector(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services)
 {
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
             &TeamSelector::onGetTeamCompeteResult);
 }
 
@@ -85,7 +87,7 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
             d->group = copy;
             if (d->student)
                 d->student->photo =
-                    PixmapCache::instance()->get(StudentData::instance()->imagePathBySid(d->student->sid),
+                    PixmapCache::instance()->get(mServices.studentData.imagePathBySid(d->student->sid),
                                                  QLatin1String(kDefaultStudentPhoto));
         }
         mContentWidth = std::max(mContentWidth, copy->x + copy->width);
@@ -95,7 +97,7 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
     mContentWidth += scaledInt(3);
     mContentHeight += scaledInt(70);
 
-    const QList<TeamCompeteResult> results = ClassDataApi::instance()->team_compete_results();
+    const QList<TeamCompeteResult> results = mServices.platform.classes()->team_compete_results();
     for (SeatGroup *g : qAsConst(mGroups)) {
         int points = 0;
         if (teamPoints(results, g->teamId, &points))
@@ -113,7 +115,7 @@ void TeamSelector::setEmptyText(const QString &text)
 void TeamSelector::onGetTeamCompeteResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    const QList<TeamCompeteResult> results = ClassDataApi::instance()->team_compete_results();
+    const QList<TeamCompeteResult> results = mServices.platform.classes()->team_compete_results();
     // A failed or empty answer leaves the points shown as they were.
     if (code != 0 || results.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/team.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPoint>
@@ -25,7 +26,7 @@ class TeamSelector : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TeamSelector(QWidget *parent = nullptr);
+    TeamSelector(const FeatureServices &services, QWidget *parent = nullptr);
     ~TeamSelector() override;
 
     // Shows copies of the chart's blocks (bare form); the caller keeps its list.
@@ -74,6 +75,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    FeatureServices mServices;
     void freeGroups();
     // The content-to-widget transform of the current size; records its scale.
     QTransform contentTransform() const;

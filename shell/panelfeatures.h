@@ -16,9 +16,9 @@ class PanelRoster
 {
 public:
     virtual ~PanelRoster() = default;
-    // Brings back the kept roster or opens a new one that minimises to `button` (null: none);
-    // returns the roster, kept from now on.
-    virtual QWidget *open(QWidget *button) = 0;
+    // Brings back the kept roster or opens a new one on `services` that minimises to `button`
+    // (null: none); returns the roster, kept from now on.
+    virtual QWidget *open(const FeatureServices &services, QWidget *button) = 0;
     // A student photo has been downloaded from `url`: the kept roster shows it.
     virtual void updatePhoto(const QString &url) = 0;
     // Whether the kept roster is on screen (a minimised or closed roster is not).
@@ -82,6 +82,7 @@ class TeamSeatManage
 {
 public:
     virtual ~TeamSeatManage() = default;
-    // Asks which team type to manage, as a top-level window without parent (deleted on close).
-    virtual void open() = 0;
+    // Asks which team type to manage, as a top-level window without parent (deleted on close),
+    // working with `services`.
+    virtual void open(const FeatureServices &services) = 0;
 };

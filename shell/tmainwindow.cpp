@@ -517,7 +517,7 @@ void TMainWindow::openBadgeRoster()
         qInfo() << "badge roster not available";
         return;
     }
-    mRosterWindow = roster->open(mBadgeFloatButton);
+    mRosterWindow = roster->open(featureContext().services, mBadgeFloatButton);
 }
 
 void TMainWindow::dropRosterWindow()

@@ -335,7 +335,7 @@ void TSettingWindow::on_btnSeatManage_clicked()
         qInfo() << "team and seat management is not available";
         return;
     }
-    manage->open();
+    manage->open(FeatureServices::ofProgram());
     close();
 }
 

@@ -123,7 +123,7 @@ public:
     {
         host = std::make_unique<QWidget>();
         host->resize(size);
-        view = new PetView(host.get());
+        view = new PetView(FeatureServices::ofProgram(), host.get());
         view->setGeometry(host->rect());
         host->show();
         view->show();

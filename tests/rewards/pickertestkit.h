@@ -144,7 +144,7 @@ protected:
     // A picker for the students over the window, shown as its callers show it.
     BadgeSelector *openPicker(const QList<int> &ids = {9001})
     {
-        auto *picker = new BadgeSelector(ids, mHost.get());
+        auto *picker = new BadgeSelector(FeatureServices::ofProgram(), ids, mHost.get());
         picker->setGeometry(mHost->rect());
         picker->showAnimation();
         return picker;

@@ -69,7 +69,7 @@ class TestBadgeDetailWindow : public QObject
 
     BadgeDetailWindow *open()
     {
-        auto *w = new BadgeDetailWindow(1440, 900);
+        auto *w = new BadgeDetailWindow(FeatureServices::ofProgram(), 1440, 900);
         mWindow = w;
         w->show();
         if (!idle(w))

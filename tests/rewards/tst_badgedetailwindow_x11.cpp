@@ -95,7 +95,7 @@ private Q_SLOTS:
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         const int width = qMin(scaledInt(1360), available.width() - 20);
         const int height = qMin(scaledInt(800), available.height() - 20);
-        auto *w = new BadgeDetailWindow(width, height);
+        auto *w = new BadgeDetailWindow(FeatureServices::ofProgram(), width, height);
         mWindow = w;
         w->move(available.center() - QPoint(w->width() / 2, w->height() / 2));
         w->show();

@@ -250,7 +250,7 @@ private Q_SLOTS:
     void ruleTable()
     {
         mFixture->loadGrowRules(0, {10, 20, 30, 40, 50, 60, 70});
-        QPointer<PetRuleView> view = new PetRuleView;
+        QPointer<PetRuleView> view = new PetRuleView(FeatureServices::ofProgram());
         view->show();
         auto *table = view->findChild<QWidget *>(QStringLiteral("levelTable"));
         QCOMPARE(table->styleSheet(), QStringLiteral("border: 2px solid #FFB374; border-radius: 0px; }"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(useBadgeWord(mFixture->env()->dataFile(QStringLiteral("alias.txt")), alias));
 
         LogCapture log;
-        QPointer<PetRuleView> view = new PetRuleView;
+        QPointer<PetRuleView> view = new PetRuleView(FeatureServices::ofProgram());
         view->show();
         QStringList headings;
         for (QLabel *label : view->findChildren<QLabel *>()) {
@@ -329,7 +329,7 @@ private Q_SLOTS:
     void ruleClose()
     {
         QFETCH(QString, how);
-        QPointer<PetRuleView> view = new PetRuleView;
+        QPointer<PetRuleView> view = new PetRuleView(FeatureServices::ofProgram());
         view->show();
         auto *sheet = view->findChild<QWidget *>(QStringLiteral("ruleSheet"));
         click(sheet, QPoint(200, 300));

@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void rules()
     {
-        QPointer<PetRuleView> view = new PetRuleView;
+        QPointer<PetRuleView> view = new PetRuleView(FeatureServices::ofProgram());
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view, kWindowWaitMs));
         const QImage shot = shoot(QStringLiteral("rules"));

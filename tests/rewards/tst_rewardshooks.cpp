@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(bool, teams);
         QFETCH(QString, title);
         QFETCH(QString, teamIds);
-        StudentMainWindow w(0, QString(), {}, nullptr);
+        StudentMainWindow w(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         w.show();
         if (teams) {
             Team t;
@@ -85,7 +85,7 @@ private Q_SLOTS:
     // The roster's quota, help and pet rules: the overlays over its panel, the rules on their own.
     void rosterOverlays()
     {
-        StudentMainWindow w(0, QString(), {}, nullptr);
+        StudentMainWindow w(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         w.show();
         w.bottomBar()->findChild<QAbstractButton *>(QStringLiteral("btnViewLimit"))->click();
         QPointer<BadgeLimitWidget> quota = w.panel()->findChild<BadgeLimitWidget *>();
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void rosterHistory()
     {
         QFETCH(QString, leave);
-        StudentMainWindow w(0, QString(), {}, nullptr);
+        StudentMainWindow w(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         w.move(w.homePosition());
         w.show();
         QSignalSpy topList(&w, &StudentMainWindow::close_top_list);

@@ -109,7 +109,7 @@ private Q_SLOTS:
         for (SeatGroup *g : chart)
             freeSeatGroup(g);
         QVERIFY(TeamSeatDialogFixture::fetch(QStringLiteral("101"), 0));
-        StudentMainWindow window(0, QString(), {}, nullptr);
+        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         window.move(window.homePosition());
         window.show();
         // A chart that does not fit the teams would be asked about; no question may hang the run.
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void teamTiles()
     {
         QVERIFY(TeamFixture::loadTeams(*mPlatform, TeamFixture::threeTeams()));
-        StudentMainWindow window(0, QString(), {}, nullptr);
+        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         window.move(window.homePosition());
         window.show();
         window.bottomBar()->findChild<QAbstractButton *>(QStringLiteral("btnSwitchType"))->click();
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void overlays()
     {
-        StudentMainWindow window(0, QString(), {}, nullptr);
+        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         window.move(window.homePosition());
         QSignalSpy limit(BadgeApi::instance(), &BadgeApi::get_badge_limit_result);
         window.show();
@@ -144,7 +144,7 @@ private Q_SLOTS:
         checkLabelsFit(quota);
         quota->close();
         for (bool petMode : {false, true}) {
-            featureInterface<RosterRewards>()->openScoreHelp(petMode, window.panel());
+            featureInterface<RosterRewards>()->openScoreHelp(window.services(), petMode, window.panel());
             QWidget *help = window.panel()->findChild<QWidget *>(QStringLiteral("helpSelector"));
             QVERIFY(help);
             QVERIFY(!shoot(&window, petMode ? QStringLiteral("help_pets") : QStringLiteral("help_tile"))

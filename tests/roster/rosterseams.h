@@ -43,9 +43,9 @@ struct TestRosterRewards : RosterRewards
     {
         return badgeHistory ? badgeHistory(roster, width, height) : nullptr;
     }
-    void openBadgeLimit(QWidget *) override {}
-    void openScoreHelp(bool, QWidget *) override {}
-    void openPetRules() override
+    void openBadgeLimit(const FeatureServices &, QWidget *) override {}
+    void openScoreHelp(const FeatureServices &, bool, QWidget *) override {}
+    void openPetRules(const FeatureServices &) override
     {
         if (petRules)
             petRules();

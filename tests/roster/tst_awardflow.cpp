@@ -147,7 +147,7 @@ private Q_SLOTS:
 
         AwardFlow::Award a = award(QString(), 11, 3);
         if (kind >= 0) {
-            const AwardFlow::Recipients to = AwardFlow::recipients(kind, sids, teams, false);
+            const AwardFlow::Recipients to = AwardFlow::recipients(*StudentData::instance(), kind, sids, teams, false);
             a.studentIds = to.studentIds.join(QLatin1Char(','));
             a.teamIds = to.teamIds.join(QLatin1Char(','));
         } else {

@@ -101,7 +101,7 @@ private:
         Host()
         {
             window.resize(1600, 900);
-            selector = new GroupSelector(&window);
+            selector = new GroupSelector(FeatureServices::ofProgram(), &window);
             selector->setGeometry(0, 0, 1600, 900);
             window.show();
         }

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QWidget window;
         window.setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
         window.setGeometry(0, 0, scaledInt(1360), scaledInt(680));
-        auto *selector = new GroupSelector(&window);
+        auto *selector = new GroupSelector(FeatureServices::ofProgram(), &window);
         selector->setGeometry(window.rect());
         selector->setMultiSelectMode(true);
         selector->onTeamMapped(0);

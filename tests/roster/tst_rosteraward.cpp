@@ -105,7 +105,7 @@ class TestRosterAward : public QObject
 
     StudentMainWindow *openRoster()
     {
-        auto *w = new StudentMainWindow(0, QString(), {}, nullptr);
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         mWindows << w;
         w->move(w->homePosition());
         w->show();

@@ -128,7 +128,7 @@ class TestRosterViews : public QObject
 
     StudentMainWindow *roster()
     {
-        auto *w = new StudentMainWindow(0, QString(), {}, nullptr);
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         mWindows << w;
         w->move(w->homePosition());
         w->show();

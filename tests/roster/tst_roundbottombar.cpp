@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->setPets(pets));
 
         MessageBoxWatcher watcher;
-        RoundBottomBar bar(0);
+        RoundBottomBar bar(FeatureServices::ofProgram(), 0);
         QStringList *log = recordSignals(&bar);
         QCOMPARE(bar.findChild<QWidget *>(QStringLiteral("btnPet")) != nullptr, pets);
         QCOMPARE(bar.findChild<QWidget *>(QStringLiteral("btnPetRule")) != nullptr, pets);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
         QVERIFY(mCloud->setPets(true));
         MessageBoxWatcher watcher;
-        RoundBottomBar bar(0);
+        RoundBottomBar bar(FeatureServices::ofProgram(), 0);
         QStringList *log = recordSignals(&bar);
         auto *undo = bar.findChild<QToolButton *>(QStringLiteral("btnUndo"));
         QVERIFY(!undo->isEnabled());
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
         QVERIFY(mCloud->setPets(false));
         MessageBoxWatcher watcher;
-        RoundBottomBar bar(0);
+        RoundBottomBar bar(FeatureServices::ofProgram(), 0);
         bar.resize(1360, 90);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar, kWindowWaitMs));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QVERIFY(useBadgeWord(mCloud->env().dataFile(QStringLiteral("alias.txt")), alias));
 
-        RoundBottomBar bar(pickerMode);
+        RoundBottomBar bar(FeatureServices::ofProgram(), pickerMode);
         QStringList *log = recordSignals(&bar);
         auto *issue = bar.findChild<QPushButton *>(QStringLiteral("btnBadgeIssue"));
         QCOMPARE(issue->text(), pickerMode == 0
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QVERIFY(storeChart(chartKind));
         QCOMPARE(ClassDataApi::instance()->current_team_seat_data().isEmpty(), chartKind != 0);
 
-        RoundBottomBar bar(0);
+        RoundBottomBar bar(FeatureServices::ofProgram(), 0);
         QCOMPARE(bar.findChild<QWidget *>(QStringLiteral("btnSwitchType"))->isVisibleTo(&bar),
                  typeButtonShown);
         // The seat chart stays reachable either way.
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
         QVERIFY(mCloud->setPets(true));
         MessageBoxWatcher watcher;
-        RoundBottomBar bar(0);
+        RoundBottomBar bar(FeatureServices::ofProgram(), 0);
         QStringList *log = recordSignals(&bar);
         int opened = 0;
         press(bar, watcher, QStringLiteral("btnPet"));

@@ -56,7 +56,7 @@ class TestSeatManagerWindow : public QObject
     // A wizard in the new operation with count teams of two students each, on step 4.
     SeatManagerWindow *newChartOnStep4(const QString &classId, int type, int count)
     {
-        auto *w = new SeatManagerWindow;
+        auto *w = new SeatManagerWindow(FeatureServices::ofProgram());
         w->init(SeatManagerWindow::New, classId, type);
         chooseTeamCount(w, count);
         next(w);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, title);
         setRoster(4);
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(operation, QStringLiteral("9901"), type);
         QCOMPARE(w.windowTitle(), title);
     }
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void stepsShowTheirControls()
     {
         setRoster(4);
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::New, QStringLiteral("9902"), 0);
         QWidget *navigator = w.findChild<QWidget *>(QStringLiteral("teamMemberPageContainer"));
         QWidget *podium = w.findChild<QWidget *>(QStringLiteral("teacherSeat"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QFETCH(int, members);
         setRoster(students);
         MessageBoxWatcher boxes;
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::New, QStringLiteral("9903"), 0);
         chooseTeamCount(&w, teams);
         next(&w);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(readTeams(cls, 0));
         const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
 
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::Import, cls, 0);
         QCOMPARE(w.teamCountPage()->teamCount, 2);
         next(&w);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(ClassDataApi::instance()->team_seat_data(cls, 0).size() == 2);
 
         MessageBoxWatcher boxes;
-        QPointer<SeatManagerWindow> w = new SeatManagerWindow;
+        QPointer<SeatManagerWindow> w = new SeatManagerWindow(FeatureServices::ofProgram());
         w->init(SeatManagerWindow::Modify, cls, 0);
         QCOMPARE(w->currentStep(), 4);
         QCOMPARE(button(w, "btnNext")->text(), QStringLiteral("提交"));
@@ -438,7 +438,7 @@ private Q_SLOTS:
     {
         setRoster(6);
         MessageBoxWatcher boxes;
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::New, QStringLiteral("9905"), 0);
         chooseTeamCount(&w, 3);
         next(&w);
@@ -492,7 +492,7 @@ private Q_SLOTS:
     {
         setRoster(4);
         MessageBoxWatcher boxes;
-        QPointer<SeatManagerWindow> w = new SeatManagerWindow;
+        QPointer<SeatManagerWindow> w = new SeatManagerWindow(FeatureServices::ofProgram());
         w->init(SeatManagerWindow::New, QStringLiteral("9906"), 0);
         chooseTeamCount(w, 2);
         next(w);
@@ -523,7 +523,7 @@ private Q_SLOTS:
         Q_EMIT bar->close_clicked();
         QTRY_VERIFY(w.isNull());
 
-        w = new SeatManagerWindow;
+        w = new SeatManagerWindow(FeatureServices::ofProgram());
         w->init(SeatManagerWindow::New, QStringLiteral("9906"), 0);
         boxes.clear();
         Q_EMIT PlatMgr::instance()->logout_platform();
@@ -535,7 +535,7 @@ private Q_SLOTS:
     void helpOverlays()
     {
         setRoster(4);
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::New, QStringLiteral("9907"), 0);
         w.show();
         button(&w, "btnViewHelp")->click();
@@ -754,7 +754,7 @@ private Q_SLOTS:
     void steppingBackAndForth()
     {
         setRoster(4);
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::New, QStringLiteral("9909"), 0);
         chooseTeamCount(&w, 2);
         next(&w);
@@ -787,7 +787,7 @@ private Q_SLOTS:
         QVERIFY(storeTeam(cls, 0, QStringLiteral("留存"), {500001}, 500001));
         QVERIFY(readTeams(cls, 0));
         MessageBoxWatcher boxes;
-        SeatManagerWindow w;
+        SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::Modify, cls, 0);
         QCOMPARE(w.currentStep(), 4);
         platform().clearRequests();

@@ -36,7 +36,7 @@ private Q_SLOTS:
     void fiveSteps()
     {
         setRoster(23);
-        auto *w = new SeatManagerWindow;
+        auto *w = new SeatManagerWindow(FeatureServices::ofProgram());
         w->init(SeatManagerWindow::New, QStringLiteral("1203"), 1);
         w->move(0, 0);
         w->show();

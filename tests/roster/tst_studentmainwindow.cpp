@@ -164,7 +164,7 @@ class TestStudentMainWindow : public QObject
     // A roster in badge mode, placed and shown as the panel does, the button hidden.
     StudentMainWindow *openRoster()
     {
-        auto *w = new StudentMainWindow(0, QString(), {}, mFloat.get());
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 0, QString(), {}, mFloat.get());
         mWindows << w;
         w->move(w->homePosition());
         w->show();
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QStringList, buttons);
         auto *w =
-            new StudentMainWindow(mode, QStringLiteral("添加候选人"), {}, mode == 0 ? mFloat.get() : nullptr);
+            new StudentMainWindow(FeatureServices::ofProgram(), mode, QStringLiteral("添加候选人"), {}, mode == 0 ? mFloat.get() : nullptr);
         mWindows << w;
         QList<QLabel *> labels = titleBar(w)->findChildren<QLabel *>();
         QStringList texts;
@@ -490,7 +490,7 @@ private Q_SLOTS:
         QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
         // Opened as the panel opens it, so that the roster feature keeps it.
         QPointer<StudentMainWindow> w =
-            qobject_cast<StudentMainWindow *>(featureInterface<PanelRoster>()->open(mFloat.get()));
+            qobject_cast<StudentMainWindow *>(featureInterface<PanelRoster>()->open(FeatureServices::ofProgram(), mFloat.get()));
         QVERIFY(w);
         mWindows << w.data();
         QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
@@ -583,7 +583,7 @@ private Q_SLOTS:
     {
         const QList<Student> roster = StudentData::instance()->students;
         auto *w =
-            new StudentMainWindow(1, QStringLiteral("添加候选人"), {roster.at(7), roster.at(3)}, nullptr);
+            new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), {roster.at(7), roster.at(3)}, nullptr);
         QPointer<StudentMainWindow> guard(w);
         mWindows << w;
         QList<QList<Student>> chosen;
@@ -627,7 +627,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, cancel);
         const QList<Student> roster = StudentData::instance()->students;
-        auto *w = new StudentMainWindow(1, QStringLiteral("添加候选人"), {roster.at(2)}, nullptr);
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), {roster.at(2)}, nullptr);
         QPointer<StudentMainWindow> guard(w);
         mWindows << w;
         int chosen = 0;

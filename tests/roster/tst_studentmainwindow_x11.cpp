@@ -87,7 +87,7 @@ private Q_SLOTS:
     void badgeRoster()
     {
         QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-        StudentMainWindow window(0, QString(), {}, &button);
+        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, &button);
         QSignalSpy counts(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
         window.move(window.homePosition());
         window.show();
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         const QList<Student> roster = StudentData::instance()->students;
         auto *window =
-            new StudentMainWindow(1, QStringLiteral("添加候选人"), {roster.at(4), roster.at(11)}, nullptr);
+            new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), {roster.at(4), roster.at(11)}, nullptr);
         window->setWindowModality(Qt::ApplicationModal);
         window->move(window->homePosition());
         window->show();

@@ -152,7 +152,7 @@ private Q_SLOTS:
     // that give none), digits, letters; Latin and Chinese names share their letter.
     void initialButtons()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         const QList<QPushButton *> buttons = filterButtons(selector);
         QCOMPARE(captions(buttons), QStringList({QStringLiteral("男"), QStringLiteral("女"), kNoInitial, "3",
                                                  "7", "A", "B", "L", "W", "Z"}));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QFETCH(bool, allSelected);
         QFETCH(QStringList, checkedButtons);
 
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         selector.setMultiSelectMode(true);
@@ -259,7 +259,7 @@ private Q_SLOTS:
     // included.
     void selectAllUnderFilter()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         selector.setMultiSelectMode(true);
@@ -287,7 +287,7 @@ private Q_SLOTS:
     // of the six still works and makes room again.
     void selectionLimit()
     {
-        StudentSelector selector({}, false);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, false);
         selector.resize(1360, 680);
         selector.show();
         selector.setMultiSelectMode(true);
@@ -329,7 +329,7 @@ private Q_SLOTS:
     // A tap outside multiple selection picks that one student: one id, no check mark.
     void singleSelection()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         QSignalSpy picked(&selector, &StudentSelector::students_selected);
@@ -349,7 +349,7 @@ private Q_SLOTS:
     // Filters, display sizes and resizes change what is shown, never what is selected.
     void selectionSurvives()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         selector.setMultiSelectMode(true);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         const QList<Student> roster = fixtureClass();
         Student unknown;
         unknown.sid = 9999;
-        StudentSelector selector({roster.at(5), roster.at(2), unknown, roster.at(5)}, false);
+        StudentSelector selector(FeatureServices::ofProgram(), {roster.at(5), roster.at(2), unknown, roster.at(5)}, false);
         selector.show();
         QCOMPARE(selector.selectedPositions(), QList<int>({2, 5}));
         QCOMPARE(checkedPositions(selector), QList<int>({2, 5}));
@@ -391,7 +391,7 @@ private Q_SLOTS:
     // roster window clears itself.
     void multiSelectModeOff()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.show();
         selector.setMultiSelectMode(true);
         tap(selector, 0);
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QFETCH(QSize, tile);
         QFETCH(int, spacing);
         QFETCH(int, columns);
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         QTRY_COMPARE(selector.columns(), 13);
@@ -447,7 +447,7 @@ private Q_SLOTS:
     void storedSizeAtConstruction()
     {
         Settings::instance()->setStudentDisplaySize(5);
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         QCOMPARE(selector.tileSize(), QSize(131, 233));
         // Built for a grid area 1270 wide.
         QCOMPARE(selector.columns(), 1270 / (131 + 50));
@@ -469,7 +469,7 @@ private Q_SLOTS:
         // Inside a window, as in the roster: a child may be narrower than any window.
         QWidget host;
         host.resize(400, 400);
-        auto *hosted = new StudentSelector({}, true, &host);
+        auto *hosted = new StudentSelector(FeatureServices::ofProgram(), {}, true, &host);
         StudentSelector &selector = *hosted;
         host.show();
         selector.setGeometry(0, 0, width, 400);
@@ -485,7 +485,7 @@ private Q_SLOTS:
     // Children follow the selector's size; the shake button keeps to the grid's lower right.
     void childGeometry()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         QCOMPARE(selector.findChild<QWidget *>(QStringLiteral("studentArea"))->geometry(),
                  QRect(0, 0, 1270, 680));
         QCOMPARE(selector.findChild<QWidget *>(QStringLiteral("vline"))->geometry(), QRect(1265, 0, 5, 680));
@@ -526,7 +526,7 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         StudentData::instance()->setStudents(students ? fixtureClass() : QList<Student>());
         StudentData::instance()->hasMac = hasMac;
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         auto *shake = selector.findChild<QToolButton *>(QStringLiteral("btnShake"));
         QCOMPARE(!shake->isHidden(), visible);
         // The window asks again when it is restored.
@@ -538,7 +538,7 @@ private Q_SLOTS:
     void emptyRoster()
     {
         StudentData::instance()->setStudents({});
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         QVERIFY(selector.items().isEmpty());
@@ -556,7 +556,7 @@ private Q_SLOTS:
     // skipped, students past the last card are ignored.
     void rosterChangesUnderneath()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.show();
         selector.setMultiSelectMode(true);
         tap(selector, 1);
@@ -582,7 +582,7 @@ private Q_SLOTS:
     // not count it twice.
     void externalSelection()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.show();
         selector.setMultiSelectMode(true);
         tap(selector, 0);
@@ -632,7 +632,7 @@ private Q_SLOTS:
     // flights close themselves.
     void flights()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.resize(1360, 680);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector, kWindowWaitMs));
@@ -676,7 +676,7 @@ private Q_SLOTS:
     // Hidden cards have no parent; the selector still deletes them.
     void ownsHiddenCards()
     {
-        auto *selector = new StudentSelector({}, true);
+        auto *selector = new StudentSelector(FeatureServices::ofProgram(), {}, true);
         selector->show();
         QTest::mouseClick(filterButton(*selector, QStringLiteral("男")), Qt::LeftButton);
         QPointer<StudentItem> hidden = selector->items().at(1);

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QWidget window;
         window.setStyleSheet(QStringLiteral("background-color: white;"));
         window.setGeometry(0, 0, scaledInt(1360), scaledInt(680));
-        auto *selector = new StudentSelector({}, true, &window);
+        auto *selector = new StudentSelector(FeatureServices::ofProgram(), {}, true, &window);
         selector->setGeometry(window.rect());
         selector->setMultiSelectMode(true);
         const QList<StudentItem *> cards = selector->items();

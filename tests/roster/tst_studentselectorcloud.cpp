@@ -90,7 +90,7 @@ private Q_SLOTS:
     // Each record lands on the card of its student; a card without a record keeps its points.
     void pointsFromTheReply()
     {
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         selector.items().at(1)->setBonusPoints(5, 50);
         QCOMPARE(refreshCounts(), 0);
         QCOMPARE(shownPoints(selector),
@@ -102,7 +102,7 @@ private Q_SLOTS:
                     .contains(QStringLiteral(">20分<")));
 
         // A selector built afterwards starts from the counts the client holds.
-        StudentSelector later({}, true);
+        StudentSelector later(FeatureServices::ofProgram(), {}, true);
         QCOMPARE(shownPoints(later), (QList<QPair<int, int>>{{10, 20}, {0, 0}, {9, 14}, {12, 8}, {0, 0}}));
     }
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         QCOMPARE(refreshCounts(), 0);
         const QList<QPair<int, int>> before = shownPoints(selector);
         QCOMPARE(before.first(), qMakePair(10, 20));
@@ -153,7 +153,7 @@ private Q_SLOTS:
             mPlatform->url(FakePlatform::Platform, QStringLiteral("/upload/badge/missing.png"));
         roster[3].imageLastUpdateTime = QStringLiteral("2024-03-01 08:00:00");
         StudentData::instance()->setStudents(roster);
-        StudentSelector selector({}, true);
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
         const qint64 headBefore = photoKey(selector.items().at(3));
         QVERIFY(!QFileInfo::exists(StudentData::imagePath(roster.at(2))));
 

@@ -119,7 +119,7 @@ private Q_SLOTS:
 
     void filterColumnFromTheRoster()
     {
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         QCOMPARE(page.grid()->initials(), QStringList({"", "C", "L", "W", "Y", "Z"}));
         QStringList texts;
         for (QPushButton *b : page.initialButtons()) {
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     void tapSeatsAtFirstFreeDeskWithAFlyingPhoto()
     {
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> team(block(1, QStringLiteral("第1组"), 0, 0, {3}));
         team->desks.at(1)->space = true;
         page.setSelectedStudents({3});
@@ -196,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(int, sid);
         QFETCH(bool, teamFull);
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> shown(block(1, QStringLiteral("第1组"), 0, 0, {2, 4, 7}));
         std::unique_ptr<SeatGroup> other(block(2, QStringLiteral("第2组"), 0, 0, {5}));
         if (teamFull) {
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
     void completeOnlyWhenTheLastStudentSits()
     {
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> first(block(1, QStringLiteral("第1组"), 0, 0, {1, 2, 3, 4, 5, 6}));
         std::unique_ptr<SeatGroup> second(block(2, QStringLiteral("第2组"), 0, 0, {7}, 7));
         page.setSelectedStudents({1, 2, 3, 4, 5, 6, 7});
@@ -253,7 +253,7 @@ private Q_SLOTS:
 
     void seatMenuTakesAStudentOffTheGrid()
     {
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> team(block(1, QStringLiteral("第1组"), 0, 0, {1, 2, 3, 4, 5, 6}));
         std::unique_ptr<SeatGroup> rest(block(2, QStringLiteral("第2组"), 0, 0, {7, 8, 9}));
         page.setSelectedStudents({1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, shown);
         QFETCH(bool, male);
         QFETCH(bool, female);
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> team(block(1, QStringLiteral("第1组"), 0, 0, {2, 7}));
         std::unique_ptr<SeatGroup> other(block(2, QStringLiteral("第2组"), 0, 0, {5}));
         page.setSelectedStudents({2, 7, 5});
@@ -354,7 +354,7 @@ private Q_SLOTS:
 
     void wizardOperations()
     {
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> team(block(1, QStringLiteral("第1组"), 0, 0, {1, 2, 3, 4, 5}));
         QSignalSpy finished(&page, &TeamMemberSelectPage::finished);
         page.setSelectedStudents({1, 2, 3, 4, 5, 6, 7, 8, 9, 42});
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QFETCH(int, blockWidth);
         QFETCH(int, offsetY);
         loadMemberRoster(30);
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         std::unique_ptr<SeatGroup> team(block(1, QStringLiteral("第1组"), 0, 0, {}));
         team->width = teamWidth;
         team->height = teamHeight;
@@ -445,7 +445,7 @@ private Q_SLOTS:
         QFETCH(int, scroll);
         QFETCH(bool, clicked);
         loadMemberRoster(80);
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         StudentDisplayWidget *grid = page.grid();
         QVERIFY(grid->maximumScroll() > 400);
         QSignalSpy taps(grid, &StudentDisplayWidget::student_clicked);
@@ -473,7 +473,7 @@ private Q_SLOTS:
 
     void uncheckedStudentIsListedAgain()
     {
-        TeamMemberSelectPage page(1360, 660);
+        TeamMemberSelectPage page(*StudentData::instance(), 1360, 660);
         QSignalSpy finished(&page, &TeamMemberSelectPage::finished);
         page.setSelectedStudents({1, 2, 3, 4, 5, 6, 7, 8, 9});
         QCOMPARE(finished.takeFirst().first().toBool(), true);

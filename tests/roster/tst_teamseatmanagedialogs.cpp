@@ -55,7 +55,7 @@ class TestTeamSeatManageDialogs : public QObject
     // The type dialog as the settings panel opens it, once its counts are in.
     TeamSeatManageTypeSelectDialog *openTypeDialog()
     {
-        featureInterface<TeamSeatManage>()->open();
+        featureInterface<TeamSeatManage>()->open(FeatureServices::ofProgram());
         const QList<TeamSeatManageTypeSelectDialog *> open = topLevels<TeamSeatManageTypeSelectDialog>();
         if (open.size() != 1)
             return nullptr;
@@ -109,7 +109,7 @@ private Q_SLOTS:
         setClass(cls);
         platform().clearRequests();
 
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog;
+        QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
         QCOMPARE(dialog->pendingRequests(), 0);
         QVERIFY(!dialog->progressDialog());
         QCOMPARE(buttonTexts(dialog),
@@ -155,7 +155,7 @@ private Q_SLOTS:
         platform().setDelay(FakePlatform::Platform, kTeamList, 100);
         platform().setDelay(FakePlatform::Platform, kUserData, 400);
 
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog;
+        QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
         QList<bool> busyAfterAnswer;
         auto record = [&] { busyAfterAnswer.append(dialog->progressDialog()->isVisible()); };
         connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, dialog.data(), record);
@@ -225,7 +225,7 @@ private Q_SLOTS:
     {
         setClass(QString());
         MessageBoxWatcher boxes;
-        QVERIFY(!RosterFeatures::openTeamSeatManage());
+        QVERIFY(!RosterFeatures::openTeamSeatManage(FeatureServices::ofProgram()));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
         QCOMPARE(boxes.last().message, QStringLiteral("请选择班级"));
@@ -371,7 +371,7 @@ private Q_SLOTS:
         storeOnPlatform(platform(), cls, 4, 2, 2);
         QVERIFY(fetch(cls, 4));
         QPointer<TeamSeatManageOperateSelectDialog> dialog =
-            new TeamSeatManageOperateSelectDialog(true, true, cls, 4, nullptr);
+            new TeamSeatManageOperateSelectDialog(FeatureServices::ofProgram(), true, true, cls, 4, nullptr);
         dialog->show();
         QTest::mouseClick(buttonOf(dialog, button), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
@@ -408,7 +408,7 @@ private Q_SLOTS:
         setClass(QStringLiteral("101"));
         storeOnPlatform(platform(), QStringLiteral("101"), 1, 2, 2);
         platform().clearRequests();
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = RosterFeatures::openTeamSeatManage();
+        QPointer<TeamSeatManageTypeSelectDialog> dialog = RosterFeatures::openTeamSeatManage(FeatureServices::ofProgram());
         QVERIFY(dialog);
         QCOMPARE(dialog->pendingRequests(), 0);
         QVERIFY(!dialog->progressDialog());
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QFETCH(bool, operate);
         QPointer<QDialog> dialog;
         if (operate)
-            dialog = new TeamSeatManageOperateSelectDialog(true, false, QStringLiteral("101"), 1, nullptr);
+            dialog = new TeamSeatManageOperateSelectDialog(FeatureServices::ofProgram(), true, false, QStringLiteral("101"), 1, nullptr);
         else
             dialog = openTypeDialog();
         QVERIFY(dialog);

@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(red.save(photo, "PNG"));
 
         Chart chart(threeBlocks());
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.setTeamSeatList(chart.groups);
         QCOMPARE(s.groups().size(), 3);
         QCOMPARE(s.contentWidth(), 622 + 291 + 3);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QFETCH(QString, release);
         QFETCH(QStringList, signals_);
         Chart chart(threeBlocks());
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(1200, 600);
         s.setTeamSeatList(chart.groups);
         SignalLog log(&s);
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, blocks);
         QFETCH(QStringList, reports);
         Chart chart(threeBlocks());
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(1200, 600);
         s.setTeamSeatList(chart.groups);
         SignalLog log(&s);
@@ -377,7 +377,7 @@ private Q_SLOTS:
     void selectAllAndModeSwitch()
     {
         Chart chart(threeBlocks());
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(1200, 600);
         s.setTeamSeatList(chart.groups);
         SignalLog log(&s);
@@ -449,7 +449,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(double, scale);
         Chart chart(threeBlocks());
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(size);
         s.setTeamSeatList(chart.groups);
         QCOMPARE(s.scale(), scale);
@@ -492,7 +492,7 @@ private Q_SLOTS:
     {
         Chart wide(threeBlocks());
         Chart narrow({block(21, QStringLiteral("独组"), 0, 0, {1001, 1002})});
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(1200, 500);
         s.setTeamSeatList(wide.groups);
         s.grab();
@@ -522,7 +522,7 @@ private Q_SLOTS:
     void tapsLandAfterGrowingBack()
     {
         Chart chart(threeBlocks());
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(458, 400);
         s.setTeamSeatList(chart.groups);
         s.show();
@@ -541,7 +541,7 @@ private Q_SLOTS:
     void emptyChart()
     {
         Chart none;
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.resize(800, 400);
         s.setEmptyText(QStringLiteral("当前班级还没有座位表"));
         s.setTeamSeatList(none.groups);
@@ -595,13 +595,13 @@ private Q_SLOTS:
         QFETCH(int, platformCode);
         QFETCH(QList<int>, after);
         Chart chart(threeBlocks());
-        TeamSelector before;
+        TeamSelector before{FeatureServices::ofProgram()};
         before.setTeamSeatList(chart.groups);
         QCOMPARE(scores(before), (QList<int>{0, 0, 0}));
 
         QCOMPARE(TeamFixture::loadPoints(mCloud->platform(), TeamFixture::points()), 0);
         // A view loaded after the points takes them at once; 乙组 is not in the first result.
-        TeamSelector s;
+        TeamSelector s{FeatureServices::ofProgram()};
         s.setTeamSeatList(chart.groups);
         QCOMPARE(scores(s), (QList<int>{12, 0, 7}));
         // Shown as "0'" like any other score.

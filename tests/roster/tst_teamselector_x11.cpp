@@ -70,7 +70,7 @@ class TestTeamSelectorX11 : public QObject
             const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
             window.setGeometry(0, 0, std::min(scaledInt(1600), screen.width()),
                                std::min(scaledInt(820), screen.height()));
-            selector = new TeamSelector(&window);
+            selector = new TeamSelector(FeatureServices::ofProgram(), &window);
             selector->setGeometry(window.rect());
         }
     };

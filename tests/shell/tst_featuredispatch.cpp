@@ -279,7 +279,7 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingRoster : PanelRoster
     {
         explicit RecordingRoster(TestFeatureDispatch *test) : test(test) {}
-        QWidget *open(QWidget *) override
+        QWidget *open(const FeatureServices &, QWidget *) override
         {
             if (!kept)
                 kept = test->recordWindow(QStringLiteral("roster"), QSize(800, 600));

@@ -825,7 +825,7 @@ void TestSettingWindow::seatManagement()
     struct CountingManage : TeamSeatManage
     {
         explicit CountingManage(int *opened) : opened(opened) {}
-        void open() override { ++*opened; }
+        void open(const FeatureServices &) override { ++*opened; }
         int *opened;
     };
     FeatureRegistry::instance()->provide<TeamSeatManage>(std::make_unique<CountingManage>(&opened));

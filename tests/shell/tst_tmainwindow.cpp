@@ -208,7 +208,7 @@ class TestTMainWindow : public QObject, public PanelRig
     struct CountingRoster : PanelRoster
     {
         explicit CountingRoster(int *dropped) : dropped(dropped) {}
-        QWidget *open(QWidget *) override
+        QWidget *open(const FeatureServices &, QWidget *) override
         {
             if (!kept)
                 kept = new QWidget;
