@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -55,7 +56,14 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
 
     mClasses = offeredClasses();
     const QString current = ClassContext::instance()->classId;
-    int y = scaledInt(10);
+    // However little room the strip leaves, the first row stays in sight; the rest scrolls. A
+    // list that scrolls stands under the top margin and is a whole number of rows high, its rows
+    // without margins of their own, so that it shows whole rows wherever it is scrolled to a row.
+    const int margin = scaledInt(10);
+    const int wholeRows = qMax(1, (room - margin) / row);
+    const bool scrolls = mClasses.size() > wholeRows;
+    const int padding = scrolls ? 0 : margin;
+    int y = padding;
     for (int i = 0; i < mClasses.size(); ++i) {
         const ClassGroup &group = mClasses.at(i);
         auto *item = new ClassItem(false, mContentWidget);
@@ -66,15 +74,15 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
         mClassItems.append(item);
         y += row;
     }
-    const int contentHeight = y + scaledInt(10);
-    // However little room the strip leaves, the first row stays in sight; the rest scrolls. The
-    // list shows whole rows, none cut at its bottom edge.
-    const int wholeRows = qMax(1, (room - scaledInt(10)) / row);
-    const int listHeight = qMin(contentHeight, scaledInt(10) + wholeRows * row);
-    const bool scrolls = contentHeight > listHeight;
+    const int contentHeight = y + padding;
+    // Where the team rows start: under the list and its margins.
+    const int listHeight = scrolls ? margin + wholeRows * row : contentHeight;
     mContentWidget->setFixedSize(scrolls ? width - barWidth : width, contentHeight);
     mScrollArea->setWidget(mContentWidget);
-    mScrollArea->setGeometry(0, 0, width, listHeight);
+    if (scrolls)
+        mScrollArea->setGeometry(0, margin, width, wholeRows * row);
+    else
+        mScrollArea->setGeometry(0, 0, width, listHeight);
 
     const int groupType = ClassContext::instance()->groupType();
     mPublicTeamItem =
@@ -125,11 +133,14 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
 void TClassSelectWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The checked class is in sight, whole, however far down the list it is; the list's margin
-    // keeps the rows above it whole too.
+    // The checked class is in sight, whole, however far down the list it is, and the list stands
+    // scrolled by whole rows: none is cut at its top or bottom edge.
     for (ClassItem *item : qAsConst(mClassItems)) {
         if (item->isChecked()) {
-            mScrollArea->ensureWidgetVisible(item, 0, scaledInt(10));
+            mScrollArea->ensureWidgetVisible(item, 0, 0);
+            QScrollBar *bar = mScrollArea->verticalScrollBar();
+            if (item->height() > 0)
+                bar->setValue(bar->value() / item->height() * item->height());
             break;
         }
     }

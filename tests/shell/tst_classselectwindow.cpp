@@ -513,8 +513,9 @@ void TestClassSelectWindow::smallScreenScrolls()
     QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     auto *area = window->findChild<TouchScrollArea *>(QStringLiteral("scrollArea"));
     const int listHeight = scaledInt(10) + 2 * scaledInt(30);
-    QCOMPARE(area->geometry(), QRect(0, 0, scaledInt(150), listHeight));
-    QCOMPARE(area->widget()->height(), scaledInt(10) + 5 * scaledInt(30) + scaledInt(10));
+    // Under the top margin, two rows high; the rows scroll without margins of their own.
+    QCOMPARE(area->geometry(), QRect(0, scaledInt(10), scaledInt(150), 2 * scaledInt(30)));
+    QCOMPARE(area->widget()->height(), 5 * scaledInt(30));
     QVERIFY(area->verticalScrollBar()->maximum() > 0);
     QVERIFY(area->verticalScrollBar()->isVisible());
     QVERIFY(area->widget()->width() + area->verticalScrollBar()->width() <= area->width());
@@ -534,6 +535,28 @@ void TestClassSelectWindow::smallScreenScrolls()
                                        scaledInt(90), scaledInt(35)));
     QCOMPARE(window->size(), QSize(scaledInt(150), button->geometry().top() + scaledInt(50)));
     area->verticalScrollBar()->setValue(0);
+
+    // A checked class in the middle of the list is in sight too, and no row is cut at the list's
+    // top or bottom edge.
+    ClassContext::instance()->classId = QString::number(window->classes().at(2).id);
+    delete window;
+    window = openWindow(maxHeight);
+    QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
+    area = window->findChild<TouchScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+    for (ClassItem *item : window->classItems()) {
+        const QRect at(item->mapTo(area->viewport(), QPoint(0, 0)), item->size());
+        const int height = area->viewport()->height();
+        const bool whole = at.top() >= 0 && at.bottom() < height;
+        QVERIFY2(whole || at.bottom() < 0 || at.top() >= height,
+                 qPrintable(QStringLiteral("%1 cut: %2..%3 of %4")
+                                .arg(item->text())
+                                .arg(at.top())
+                                .arg(at.bottom())
+                                .arg(area->viewport()->height())));
+        if (item->isChecked())
+            QVERIFY(whole);
+    }
 
     // Dragged by the finger, the list shows its last row.
     QWidget *viewport = area->viewport();
