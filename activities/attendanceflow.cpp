@@ -1,6 +1,7 @@
 #include "activities/attendanceflow.h"
 
 #include "foundation/studentdata.h"
+#include "station/basedevice.h"
 #include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
@@ -31,10 +32,10 @@ void AttendanceFlow::setRunInterval(int ms)
 AttendanceFlow::Start AttendanceFlow::start()
 {
     const int state = mStation.connectState();
-    if (state == 1)
+    if (state == BaseDevice::Connecting)
         return Connecting;
     // A start the station never received would show a run that is not happening.
-    if (state != 2 || !mStation.startAttence())
+    if (state != BaseDevice::Connected || !mStation.startAttence())
         return NotConnected;
     mTally.clear();
     mRunning = true;
@@ -89,7 +90,7 @@ void AttendanceFlow::onFinish(int code, const QString &error)
 
 void AttendanceFlow::onConnectState(int state)
 {
-    if (state != 0 || !mRunning)
+    if (state != BaseDevice::Disconnected || !mRunning)
         return;
     stop();
     Q_EMIT station_lost();

@@ -216,7 +216,7 @@ void TAttenceWindow::onNotAtHereClicked()
 void TAttenceWindow::showList(const QString &title, const QList<Student> &students)
 {
     Q_EMIT close_student_window();
-    auto *list = new ResultListWindow(true, nullptr);
+    auto *list = new ResultListWindow(mServices.studentData, true, nullptr);
     connect(this, &TAttenceWindow::close_student_window, list, &QWidget::close);
     list->setStudents(title, students);
     list->showAnimation();

@@ -12,6 +12,7 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "shell/stationgate.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
@@ -177,12 +178,12 @@ void ToolsWindow::onConnectStateChanged(int state)
     qInfo().noquote() << QStringLiteral("onConnectStateChanged: ") + QString::number(state);
     if (!mConnectDialog || !mConnectDialog->isVisible())
         return;
-    if (state == 1)
+    if (state == BaseDevice::Connecting)
         return;
     mConnectDialog->hide();
-    if (state == 2) {
+    if (state == BaseDevice::Connected) {
         startStationTool(mPendingTool);
-    } else if (state == 3) {
+    } else if (state == BaseDevice::Failed) {
         AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
     }
 }

@@ -186,6 +186,7 @@ int main(int argc, char **argv)
         // The upload line hears every login from the start: what an earlier run left goes up
         // within seconds of it, whether or not a quiz window is ever opened.
         services.own<ResultUploadLine>();
+        hub.setServices(FeatureServices::ofProgram());
         QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, session,
                          &Session::onGetSutdentList);
 

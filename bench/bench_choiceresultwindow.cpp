@@ -55,7 +55,7 @@ void BM_BuildFillShowResult(benchmark::State &state)
     const QList<AnswerEntry> answers = answersOf(kClassSize);
     for (auto _ : state) {
         PaintProbe watch;
-        auto *window = new TChoiceResultWindow;
+        auto *window = new TChoiceResultWindow(*StudentData::instance());
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->answerChart()->installEventFilter(&watch);
         window->setStudentCount(kClassSize);
@@ -74,7 +74,7 @@ void BM_BuildFillShowResult(benchmark::State &state)
 
 void BM_SetAnsweredCount(benchmark::State &state)
 {
-    auto window = std::make_unique<TChoiceResultWindow>();
+    auto window = std::make_unique<TChoiceResultWindow>(*StudentData::instance());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setStudentCount(kClassSize);
     PaintProbe watch;
@@ -94,7 +94,7 @@ void BM_SetAnsweredCount(benchmark::State &state)
 // The call alone, without waiting for the repaint it schedules.
 void BM_SetAnsweredCountCall(benchmark::State &state)
 {
-    auto window = std::make_unique<TChoiceResultWindow>();
+    auto window = std::make_unique<TChoiceResultWindow>(*StudentData::instance());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setStudentCount(kClassSize);
     int n = 0;

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    auto *processor = new TTestProcessor;
+    auto *processor = new TTestProcessor(FeatureServices::ofProgram());
     processor->showWindows();
     const int qid = link->currentQid();
     processor->startWindow()->startButton()->click();

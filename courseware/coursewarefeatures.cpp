@@ -3,6 +3,7 @@
 #include "cloud/classouttipdialog.h"
 #include "cloud/courseware.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "courseware/boardfiles.h"
 #include "courseware/coursewarerun.h"
 #include "courseware/displaywindow.h"
@@ -20,9 +21,9 @@ namespace {
 class Browser : public CoursewareBrowser
 {
 public:
-    QWidget *create(FeaturePanel &panel) override
+    QWidget *create(FeaturePanel &panel, const FeatureServices &services) override
     {
-        auto *browser = new MyCourseWare(panel.widget());
+        auto *browser = new MyCourseWare(services, panel.widget());
         QObject::connect(browser->inactivityTimer(), &QTimer::timeout, panel.widget(),
                          [&panel] { panel.makeWay(); });
         return browser;
@@ -43,11 +44,11 @@ public:
         if (mFetcher)
             mFetcher->start(groupId);
     }
-    QWidget *display() override
+    QWidget *display(const FeatureServices &services) override
     {
         if (!mWindow) {
             mWindow = new DisplayWindow;
-            QObject::connect(mWindow, &DisplayWindow::next_display, LessonApi::instance(),
+            QObject::connect(mWindow, &DisplayWindow::next_display, services.platform.timetable(),
                              &LessonApi::resetTimerForClassOut);
             if (mFetcher)
                 QObject::connect(mFetcher, &OrvixPlatMgr::orvix_updated, mWindow, &DisplayWindow::updateData);

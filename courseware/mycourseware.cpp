@@ -2,6 +2,7 @@
 
 #include "cloud/courseware.h"
 #include "cloud/coursewareapi.h"
+#include "cloud/platmgr.h"
 #include "courseware/coursewareicons.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -23,7 +24,7 @@ constexpr int kInactivityMs = 10000;
 
 } // namespace
 
-MyCourseWare::MyCourseWare(QWidget *parent)
+MyCourseWare::MyCourseWare(const FeatureServices &services, QWidget *parent)
     : QDialog(parent), mWidth(scaledInt(442)), mHeight(scaledInt(578)), mInactivityTimer(new QTimer(this))
 {
     qInfo() << "MyCourseWare()";
@@ -47,7 +48,7 @@ MyCourseWare::MyCourseWare(QWidget *parent)
     mTree->setExpandsOnDoubleClick(false);
 
     auto *top = new QTreeWidgetItem(mTree);
-    fill(CourseWareApi::instance()->courseWare(), top);
+    fill(services.platform.courseware()->courseWare(), top);
     mTree->expandItem(top);
 
     const Settings *settings = Settings::instance();

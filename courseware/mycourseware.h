@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -20,7 +22,7 @@ class MyCourseWare : public QDialog
 {
     Q_OBJECT
 public:
-    explicit MyCourseWare(QWidget *parent = nullptr);
+    explicit MyCourseWare(const FeatureServices &services, QWidget *parent = nullptr);
     ~MyCourseWare() override;
 
     // Fires 10 s after the last click, selection, expansion or collapse, and again every 10 s;

@@ -43,7 +43,8 @@ int answerStatus(const QJsonValue &value)
 
 } // namespace
 
-void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QString &uploadTime)
+void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QString &uploadTime,
+                                       const StudentData &roster)
 {
     answers.clear();
 
@@ -79,7 +80,7 @@ void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QStri
         answers.append(entry);
     }
 
-    answers += AnswerGrouping::withoutAnswer(answers, StudentData::instance()->students, -1);
+    answers += AnswerGrouping::withoutAnswer(answers, roster.students, -1);
 }
 
 void AnswerStatistics::groupByAnswer(const QString &questionType)

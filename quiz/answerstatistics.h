@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+class StudentData;
+
 // All answers of one question, the right answer and the answers grouped by their text. Filled
 // from the phone's answer list for the phone-driven result windows; the station-driven windows
 // only hand their grouped answers around in it. A plain value, copied freely.
@@ -26,7 +28,7 @@ public:
     // With an upload time ("yyyy-MM-dd HH:mm:ss", the question's start) "answerTime" is a
     // date-time of the same format; without one it is whole seconds. Text that is not JSON
     // leaves `answers` empty. `groups` is not touched.
-    void parseAnswerInfo(const QByteArray &answerInfo, const QString &uploadTime);
+    void parseAnswerInfo(const QByteArray &answerInfo, const QString &uploadTime, const StudentData &roster);
 
     // Rebuilds `groups` from `answers`. A multiple-choice question keeps the right answer,
     // "noanswer" and the two largest other answers, and merges the rest into "other".

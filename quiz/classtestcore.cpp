@@ -27,11 +27,11 @@ const char *const kStationLostText =
 
 } // namespace
 
-ClassTestCore::ClassTestCore(QObject *parent)
-    : QObject(parent),
-      mFlow(*R2208Comunicator::instance(), *StudentData::instance(), *ResultUploadLine::instance())
+ClassTestCore::ClassTestCore(const FeatureServices &services, QObject *parent)
+    : QObject(parent), mServices(services),
+      mFlow(services.station, services.studentData, services.classContext, services.uploadLine)
 {
-    connect(ResultUploadLine::instance(), &ResultUploadLine::upload_result, this,
+    connect(&mServices.uploadLine, &ResultUploadLine::upload_result, this,
             [this](int answering, int, int code, const QString &msg, int examRecordId) {
                 mFlow.uploadResult(answering, code, msg, examRecordId);
             });
@@ -125,7 +125,7 @@ void ClassTestCore::openTestWindows()
     connect(mStartWindow, &TExamStartWindow::badge_issue_clicked, this, &ClassTestCore::onBadgeIssueClicked);
     connect(mStartWindow, &TExamStartWindow::mini_clicked, this, &ClassTestCore::onMiniClicked);
 
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     mStationLinks << connect(station, &R2208Comunicator::answer_one, this, &ClassTestCore::onAnswerOne)
                   << connect(station, &R2208Comunicator::decision_one, this, &ClassTestCore::onAnswerOne)
                   << connect(station, &R2208Comunicator::qa_finish, this, &ClassTestCore::onQaFinish)
@@ -329,13 +329,13 @@ void ClassTestCore::onViewResult()
     TResultWindow *window = nullptr;
     switch (q.type) {
     case ExamRunQuestion::SingleChoice:
-        window = new TChoiceResultWindow(nullptr);
+        window = new TChoiceResultWindow(mServices.studentData, nullptr);
         break;
     case ExamRunQuestion::MultipleChoice:
-        window = new TMultipleChoiceResultWindow(nullptr);
+        window = new TMultipleChoiceResultWindow(mServices.studentData, nullptr);
         break;
     case ExamRunQuestion::TrueFalse:
-        window = new TJudgeResultWindow(nullptr);
+        window = new TJudgeResultWindow(mServices.studentData, nullptr);
         break;
     default:
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quiz/classtestflow.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -35,7 +36,7 @@ class ClassTestCore : public QObject
 {
     Q_OBJECT
 public:
-    explicit ClassTestCore(QObject *parent = nullptr);
+    explicit ClassTestCore(const FeatureServices &services, QObject *parent = nullptr);
     ~ClassTestCore() override;
 
     // The test windows of the open test; null while none is open.
@@ -78,6 +79,8 @@ public Q_SLOTS:
     void onMaxiClicked();
 
 protected:
+    FeatureServices mServices;
+
     // The paper the next test runs: its questions, the class's earlier record of it, the exam id
     // its uploads name and what the paper viewer shows.
     void setPaper(const QList<ExamRunQuestion> &questions, const ExamRecord &record, int examId,

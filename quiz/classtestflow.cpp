@@ -4,6 +4,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/peertext.h"
 
@@ -19,15 +20,16 @@ bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answ
 
 } // namespace
 
-ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ResultUploadLine &line)
-    : mStation(station), mRoster(roster), mLine(line)
+ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
+                             ResultUploadLine &line)
+    : mStation(station), mRoster(roster), mClassContext(classContext), mLine(line)
 {
 }
 
 ClassTestFlow::~ClassTestFlow()
 {
     if (mTestOpen)
-        ClassContext::instance()->running = false;
+        mClassContext.running = false;
 }
 
 int ClassTestFlow::classSize() const
@@ -68,7 +70,7 @@ bool ClassTestFlow::close()
     if (!mTestOpen)
         return false;
     mTestOpen = false;
-    ClassContext::instance()->running = false;
+    mClassContext.running = false;
     mStation.endQuestion();
     mRunning = false;
     mPaused = false;
@@ -113,7 +115,7 @@ void ClassTestFlow::openAnswering()
     // Every question of this run goes up under the teacher and class it started with, also when
     // the session ends meanwhile (the line then waits for that teacher's next login).
     mTeacher = mLine.teacher();
-    mGroupId = ClassContext::instance()->groupId();
+    mGroupId = mClassContext.groupId();
     qInfo().noquote().nospace() << "class test run teacher: " << mTeacher << " groupId: " << mGroupId;
 }
 
@@ -156,7 +158,7 @@ void ClassTestFlow::startCurrent(Step *step)
     mRunning = true;
     mPaused = false;
     clearAnswers();
-    ClassContext::instance()->running = true;
+    mClassContext.running = true;
     armCurrent(step);
 }
 
@@ -323,7 +325,7 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
     // The last question finished, or the station failed: nothing runs and the class is free.
     mRunning = false;
     mPaused = false;
-    ClassContext::instance()->running = false;
+    mClassContext.running = false;
     step.kind = code != 0 ? Step::Failed : Step::Done;
     return step;
 }
@@ -332,7 +334,7 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
 
 bool ClassTestFlow::connectStateChanged(int state)
 {
-    if (state != 0)
+    if (state != BaseDevice::Disconnected)
         return false;
     qInfo().noquote() << QStringLiteral("bluetooth disconnected");
     if (!mRunning || !mTestOpen)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class ClassContext;
 class R2208Comunicator;
 class StudentData;
 
@@ -60,7 +61,9 @@ public:
 
     enum class Intake { Taken, NotOpen, UnknownCard };
 
-    ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ResultUploadLine &line);
+    // The test runs for the class in `classContext`, which it marks running while it is open.
+    ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
+                  ResultUploadLine &line);
     // A flow that goes while its test is open frees the class.
     ~ClassTestFlow();
     ClassTestFlow(const ClassTestFlow &) = delete;
@@ -149,6 +152,7 @@ private:
 
     R2208Comunicator &mStation;
     const StudentData &mRoster;
+    ClassContext &mClassContext;
     ResultUploadLine &mLine;
 
     QList<ExamRunQuestion> mQuestions;

@@ -2,6 +2,7 @@
 
 #include "cloud/examapi.h"
 #include "cloud/examrecord.h"
+#include "cloud/platmgr.h"
 #include "cloud/tikuexam.h"
 #include "cloud/tikuoption.h"
 #include "cloud/tikutextbook.h"
@@ -22,6 +23,7 @@
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tikupageaddress.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
 #include <QComboBox>
@@ -72,10 +74,10 @@ QString examListComboStyle()
 }
 
 // The paper with the id in the cloud client's kept list; id 0 and no questions when it is gone.
-TikuExam keptTikuExam(int id)
+TikuExam keptTikuExam(const ExamApi &exams, int id)
 {
-    const QList<TikuExam> exams = ExamApi::instance()->tikuExams();
-    for (const TikuExam &exam : exams) {
+    const QList<TikuExam> kept = exams.tikuExams();
+    for (const TikuExam &exam : kept) {
         if (exam.id == id)
             return exam;
     }
@@ -84,7 +86,8 @@ TikuExam keptTikuExam(int id)
 
 } // namespace
 
-ExamListWindow::ExamListWindow(QWidget *parent) : ShadowWindow(parent)
+ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
+    : ShadowWindow(parent), mServices(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("试卷列表"));
@@ -122,7 +125,7 @@ ExamListWindow::ExamListWindow(QWidget *parent) : ShadowWindow(parent)
     mProgressDialog->setCancelButtonVisible(false);
     mProgressDialog->setModal(true);
 
-    ExamApi *examApi = ExamApi::instance();
+    ExamApi *examApi = mServices.platform.exams();
     connect(examApi, &ExamApi::get_tiku_basicinfo_result, this, &ExamListWindow::onGetBasicInfoResult);
     connect(examApi, &ExamApi::get_tiku_textbooks_result, this, &ExamListWindow::onGetTextbooksResult);
     connect(examApi, &ExamApi::get_tiku_exam_list_result, this, &ExamListWindow::onGetExamListResult);
@@ -273,7 +276,7 @@ ExamProcessor *ExamListWindow::runningExam()
 
 void ExamListWindow::fillFilterCombo(FilterCombo which)
 {
-    ExamApi *examApi = ExamApi::instance();
+    ExamApi *examApi = mServices.platform.exams();
     QComboBox *combo = which == FilterCombo::Subject ? mSubjectCombo
                        : which == FilterCombo::Level ? mLevelCombo
                                                      : mTagCombo;
@@ -342,14 +345,14 @@ void ExamListWindow::onSubjectIndexChanged(int)
         mTextbookCombo->clear();
         return;
     }
-    const QList<TikuOption> subjects = ExamApi::instance()->tikuSubjects();
-    const QList<TikuOption> levels = ExamApi::instance()->tikuLevels();
+    const QList<TikuOption> subjects = mServices.platform.exams()->tikuSubjects();
+    const QList<TikuOption> levels = mServices.platform.exams()->tikuLevels();
     const int subject = mSubjectCombo->currentIndex() - 1;
     const int level = mLevelCombo->currentIndex() - 1;
     if (subject >= subjects.size() || level >= levels.size())
         return;
     requestSent();
-    ExamApi::instance()->get_tiku_textbooks(subjects.at(subject).id, levels.at(level).id);
+    mServices.platform.exams()->get_tiku_textbooks(subjects.at(subject).id, levels.at(level).id);
 }
 
 void ExamListWindow::onLevelIndexChanged(int index)
@@ -365,17 +368,17 @@ void ExamListWindow::onGetTextbooksResult(int code, const QString &msg)
         return;
     }
     mTextbookCombo->clear();
-    const QList<TikuTextbook> textbooks = ExamApi::instance()->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = mServices.platform.exams()->tikuTextbooks();
     // The first textbook added runs the query; the user's own textbook is chosen after it.
     for (const TikuTextbook &textbook : textbooks)
         mTextbookCombo->addItem(textbook.name);
-    mTextbookCombo->setCurrentText(ExamApi::instance()->userTextbook().name);
+    mTextbookCombo->setCurrentText(mServices.platform.exams()->userTextbook().name);
 }
 
 void ExamListWindow::onTextbookIndexChanged(int index)
 {
     qInfo().noquote().nospace() << "onTextbookIndexChanged:   " << index;
-    const QList<TikuTextbook> textbooks = ExamApi::instance()->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = mServices.platform.exams()->tikuTextbooks();
     if (index < 0 || index >= textbooks.size())
         return;
     const TikuTextbook &textbook = textbooks.at(index);
@@ -390,7 +393,7 @@ void ExamListWindow::onTextbookIndexChanged(int index)
 
 void ExamListWindow::onBtnQueryClicked()
 {
-    ExamApi *examApi = ExamApi::instance();
+    ExamApi *examApi = mServices.platform.exams();
     const auto optionId = [](const QComboBox *combo, const QList<TikuOption> &options) {
         const int at = combo->currentIndex() - 1;
         return at >= 0 && at < options.size() ? options.at(at).id : -1;
@@ -423,7 +426,7 @@ void ExamListWindow::onGetExamListResult(int code, const QString &msg)
         showWarning(QStringLiteral("查询试卷列表失败，") + msg);
         return;
     }
-    mModel->setExams(ExamApi::instance()->tikuExams());
+    mModel->setExams(mServices.platform.exams()->tikuExams());
 }
 
 void ExamListWindow::onTableViewClicked(const QModelIndex &index)
@@ -446,14 +449,14 @@ void ExamListWindow::startPreview(const QModelIndex &index)
         showWarning(QStringLiteral("预览试卷失败，试卷地址无效"));
         return;
     }
-    auto *previewer = new ExamPreviewer(title, TikuPageAddress::previewUrl(url), nullptr);
+    auto *previewer = new ExamPreviewer(mServices, title, TikuPageAddress::previewUrl(url), nullptr);
     previewer->showMaximized();
     close();
 }
 
 void ExamListWindow::startExam(const QModelIndex &index)
 {
-    if (R2208Comunicator::instance()->connectState() != 2) {
+    if (mServices.station.connectState() != BaseDevice::Connected) {
         AutoTimeoutMessageBox::warning(this, QStringLiteral("警告"),
                                        QStringLiteral("当前未连接数据基站，无法进行课堂测验"),
                                        QMessageBox::Ok);
@@ -461,15 +464,15 @@ void ExamListWindow::startExam(const QModelIndex &index)
     }
     const int id = index.data(ExamItemModel::kIdRole).toInt();
     qInfo().nospace() << "startExam: " << id;
-    const TikuExam exam = keptTikuExam(id);
+    const TikuExam exam = keptTikuExam(*mServices.platform.exams(), id);
     mSelectedRow = index.row();
     mSelectedExamId = id;
     mStartPending = true;
     requestSent();
     if (exam.questions.isEmpty())
-        ExamApi::instance()->get_tiku_exam_detail(id);
+        mServices.platform.exams()->get_tiku_exam_detail(id);
     else
-        ExamApi::instance()->get_tiku_exam_his_detail(id, ClassContext::instance()->groupId());
+        mServices.platform.exams()->get_tiku_exam_his_detail(id, mServices.classContext.groupId());
 }
 
 void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
@@ -482,13 +485,13 @@ void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
         showWarning(QStringLiteral("获取试卷数据失败，") + msg);
         return;
     }
-    if (keptTikuExam(mSelectedExamId).questions.isEmpty()) {
+    if (keptTikuExam(*mServices.platform.exams(), mSelectedExamId).questions.isEmpty()) {
         mStartPending = false;
         showWarning(QStringLiteral("启动测验失败，该试卷中无题目"));
         return;
     }
     requestSent();
-    ExamApi::instance()->get_tiku_exam_his_detail(mSelectedExamId, ClassContext::instance()->groupId());
+    mServices.platform.exams()->get_tiku_exam_his_detail(mSelectedExamId, mServices.classContext.groupId());
 }
 
 void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
@@ -500,12 +503,12 @@ void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
     // A failed record request starts the test afresh.
     if (code != 0)
         qWarning().nospace() << "get_tiku_exam_his_detail failed: " << code << " " << msg;
-    const TikuExam exam = keptTikuExam(mSelectedExamId);
+    const TikuExam exam = keptTikuExam(*mServices.platform.exams(), mSelectedExamId);
     if (exam.questions.isEmpty()) {
         showWarning(QStringLiteral("启动测验失败，该试卷中无题目"));
         return;
     }
-    const QList<ExamRecord> records = ExamApi::instance()->tikuExamRecords();
+    const QList<ExamRecord> records = mServices.platform.exams()->tikuExamRecords();
     ExamRecord record;
     if (!records.isEmpty())
         record = records.first();
@@ -515,7 +518,7 @@ void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
     QPointer<ExamProcessor> &running = runningQuestionBankExam();
     if (running)
         running->onExit();
-    running = new ExamProcessor(exam, record, nullptr);
+    running = new ExamProcessor(mServices, exam, record, nullptr);
     running->start(100);
     close();
 }
@@ -523,7 +526,7 @@ void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
 void ExamListWindow::onBtnNewClicked()
 {
     const QString url = TikuPageAddress::compositionUrl(ServerConfig::value(ServerConfig::kBaseUrl));
-    auto *previewer = new ExamPreviewer(QStringLiteral("自动组卷"), url, nullptr);
+    auto *previewer = new ExamPreviewer(mServices, QStringLiteral("自动组卷"), url, nullptr);
     previewer->showMaximized();
     close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/shadowwindow.h"
+#include "shell/featureservices.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -23,7 +24,7 @@ class ExamListWindow : public ShadowWindow
 {
     Q_OBJECT
 public:
-    explicit ExamListWindow(QWidget *parent = nullptr);
+    explicit ExamListWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~ExamListWindow() override;
 
     // "三年级" for a class named "三(2)班" (grades one to six); empty when the name is not of
@@ -64,6 +65,7 @@ private:
     void startPreview(const QModelIndex &index);
     void startExam(const QModelIndex &index);
 
+    FeatureServices mServices;
     int mSelectedRow = -1;
     ProgressDialog *mProgressDialog = nullptr;
     int mPendingRequests = 0;

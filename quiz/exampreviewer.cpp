@@ -14,8 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ExamPreviewer::ExamPreviewer(const QString &title, const QString &url, QWidget *parent)
-    : QMainWindow(parent), mUrl(url)
+ExamPreviewer::ExamPreviewer(const FeatureServices &services, const QString &title, const QString &url,
+                             QWidget *parent)
+    : QMainWindow(parent), mServices(services), mUrl(url)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
@@ -51,7 +52,7 @@ ExamPreviewer::ExamPreviewer(const QString &title, const QString &url, QWidget *
     // The page is the platform's own and asks for the teacher's session: every cookie the cloud
     // client holds for the address goes along (the values stay out of the log).
     const QUrl address(url);
-    const QList<QNetworkCookie> cookies = PlatMgr::instance()->cookies_for_url(address);
+    const QList<QNetworkCookie> cookies = mServices.platform.cookies_for_url(address);
     qInfo().nospace() << "cookies count: " << cookies.size();
     if (!cookies.isEmpty() && mView)
         mView->setCookies(cookies, address);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QUrl>
@@ -20,7 +22,8 @@ class ExamPreviewer : public QMainWindow
 {
     Q_OBJECT
 public:
-    ExamPreviewer(const QString &title, const QString &url, QWidget *parent = nullptr);
+    ExamPreviewer(const FeatureServices &services, const QString &title, const QString &url,
+                  QWidget *parent = nullptr);
     ~ExamPreviewer() override;
 
     QString url() const { return mUrl; }
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void delayLoad();
 
 private:
+    FeatureServices mServices;
     QString mUrl;
     QProgressBar *mProgressBar = nullptr;
     WebPageView *mView = nullptr;

@@ -1,6 +1,7 @@
 #include "quiz/examprocessor.h"
 
 #include "cloud/examapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/exambadgewindows.h"
@@ -15,8 +16,9 @@
 
 #include <algorithm>
 
-ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QObject *parent)
-    : ClassTestCore(parent), mExam(exam), mExamUrl(exam.tikuExamUrl)
+ExamProcessor::ExamProcessor(const FeatureServices &services, const TikuExam &exam, const ExamRecord &record,
+                             QObject *parent)
+    : ClassTestCore(services, parent), mExam(exam), mExamUrl(exam.tikuExamUrl)
 {
     // The cards send multiple choices in one normal form: the paper's answers and the answers
     // recorded earlier are kept in it too, so the counts and the result windows compare alike.
@@ -49,7 +51,7 @@ ExamProcessor::ExamProcessor(const TikuExam &exam, const ExamRecord &record, QOb
     setPaper(questions, normalised, mExam.id, mExamUrl);
     qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(normalised.examRecordId);
 
-    connect(ExamApi::instance(), &ExamApi::get_tiku_exam_his_detail_result, this,
+    connect(mServices.platform.exams(), &ExamApi::get_tiku_exam_his_detail_result, this,
             &ExamProcessor::onGetExamHisDetail);
 }
 
@@ -97,15 +99,13 @@ TExamStartWindow *ExamProcessor::makeControlWindow()
 
 ExamQuestionListBase *ExamProcessor::makeQuestionList()
 {
-    return new ExamQuestionList(mExam.questions, record().questions, nullptr);
+    return new ExamQuestionList(mServices.studentData, mExam.questions, record().questions, nullptr);
 }
 
 QWidget *ExamProcessor::makeBadgeWindow()
 {
     auto *windows = featureInterface<ExamBadgeWindows>();
-    return windows ? windows->createForQuestionBank(FeatureServices::ofProgram(), mExam.questions,
-                                                    record().questions)
-                   : nullptr;
+    return windows ? windows->createForQuestionBank(mServices, mExam.questions, record().questions) : nullptr;
 }
 
 bool ExamProcessor::resumesOn(int button) const

@@ -3,6 +3,7 @@
 #include "cloud/examrecord.h"
 #include "cloud/tikuexam.h"
 #include "quiz/classtestcore.h"
+#include "shell/featureservices.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@ class ExamProcessor : public ClassTestCore
 {
     Q_OBJECT
 public:
-    ExamProcessor(const TikuExam &exam, const ExamRecord &record, QObject *parent = nullptr);
+    ExamProcessor(const FeatureServices &services, const TikuExam &exam, const ExamRecord &record,
+                  QObject *parent = nullptr);
     ~ExamProcessor() override;
 
     // Opens the test's windows and the paper page. A paper whose page is not a web address is

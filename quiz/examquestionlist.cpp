@@ -4,9 +4,9 @@
 
 #include <QDebug>
 
-ExamQuestionList::ExamQuestionList(const QList<TikuQuestion> &questions,
+ExamQuestionList::ExamQuestionList(const StudentData &roster, const QList<TikuQuestion> &questions,
                                    const QList<ExamRecordQuestion> &records, QWidget *parent)
-    : ExamQuestionListBase(parent), mQuestions(questions)
+    : ExamQuestionListBase(roster, parent), mQuestions(questions)
 {
     qInfo().noquote() << "new ExamQuestionList: " << questions.size() << records.size();
     QList<ExamQuestionRow> rows;

@@ -4,6 +4,7 @@
 #include "quiz/examquestionlistbase.h"
 
 class ExamQuestionItem;
+class StudentData;
 
 // The question list of the question-bank class test: rows built from question-bank questions,
 // recorded answers matched by their questionId, every line under a row white.
@@ -11,8 +12,8 @@ class ExamQuestionList : public ExamQuestionListBase
 {
     Q_OBJECT
 public:
-    ExamQuestionList(const QList<TikuQuestion> &questions, const QList<ExamRecordQuestion> &records,
-                     QWidget *parent = nullptr);
+    ExamQuestionList(const StudentData &roster, const QList<TikuQuestion> &questions,
+                     const QList<ExamRecordQuestion> &records, QWidget *parent = nullptr);
 
     QList<TikuQuestion> questions() const { return mQuestions; }
 

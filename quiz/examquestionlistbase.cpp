@@ -8,16 +8,17 @@
 
 #include <QScrollBar>
 
-ExamQuestionListBase::ExamQuestionListBase(QWidget *parent) : QWidget(parent)
+ExamQuestionListBase::ExamQuestionListBase(const StudentData &roster, QWidget *parent)
+    : QWidget(parent), mRoster(roster)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-int ExamQuestionListBase::classSize()
+int ExamQuestionListBase::classSize() const
 {
-    return StudentData::instance()->students.size();
+    return mRoster.students.size();
 }
 
 void ExamQuestionListBase::build(const QList<ExamQuestionRow> &rows, const QList<ExamRecordQuestion> &records,

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class StudentData;
 class TExaminationQuestionItem;
 class TouchScrollArea;
 
@@ -42,7 +43,8 @@ public Q_SLOTS:
     void setSelection(int index);
 
 protected:
-    explicit ExamQuestionListBase(QWidget *parent);
+    // The unanswered counts are counted against `roster`.
+    ExamQuestionListBase(const StudentData &roster, QWidget *parent);
 
     using RowFactory = std::function<TExaminationQuestionItem *(QWidget *content)>;
     // Makes the rows; the subclasses call it from their constructors with their row class.
@@ -54,8 +56,9 @@ private Q_SLOTS:
 
 private:
     void markSelection(int index);
-    static int classSize();
+    int classSize() const;
 
+    const StudentData &mRoster;
     QList<TExaminationQuestionItem *> mRows;
     QList<QWidget *> mSeparators;
     int mSelectedIndex = -1;

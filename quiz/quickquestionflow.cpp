@@ -28,8 +28,9 @@ const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 } // namespace
 
-QuickQuestionFlow::QuickQuestionFlow(R2208Comunicator &station, const StudentData &roster)
-    : mStation(station), mRoster(roster)
+QuickQuestionFlow::QuickQuestionFlow(R2208Comunicator &station, const StudentData &roster,
+                                     ClassContext &classContext, PlatMgr &cloud, TeamScoreBoard &teamScores)
+    : mStation(station), mRoster(roster), mClassContext(classContext), mCloud(cloud), mTeamScores(teamScores)
 {
 }
 
@@ -58,10 +59,9 @@ QuickQuestionFlow::Start QuickQuestionFlow::start(int type, const QDateTime &sta
     mStartTime = startTime;
     // The answers go up under the teacher and class the question started with, whoever is logged
     // in when they are sent.
-    PlatMgr *cloud = PlatMgr::instance();
-    mTeacher = cloud->loggedIn() ? cloud->teacherUserId() : 0;
-    mTeacherSid = cloud->loggedIn() ? cloud->teacherSid() : 0;
-    mGroupId = ClassContext::instance()->groupId();
+    mTeacher = mCloud.loggedIn() ? mCloud.teacherUserId() : 0;
+    mTeacherSid = mCloud.loggedIn() ? mCloud.teacherSid() : 0;
+    mGroupId = mClassContext.groupId();
     mType = type;
     mAnswers.clear();
     mPointsGiven = false;
@@ -127,14 +127,14 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
     rewardable->clear();
     if (!mPointsGiven) {
         mPointsGiven = true;
-        TeamScoreBoard::provided().clearCurrentScores();
+        mTeamScores.clearCurrentScores();
         for (const AnswerEntry &entry : qAsConst(mAnswers)) {
             if (entry.answer != rightAnswer)
                 continue;
-            TeamScoreBoard::provided().addScore(entry.sid, 1);
+            mTeamScores.addScore(entry.sid, 1);
             rewardable->append(entry.sid);
         }
-        TeamScoreBoard::provided().commitScores(QStringLiteral("manual"));
+        mTeamScores.commitScores(QStringLiteral("manual"));
     }
 
     const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);

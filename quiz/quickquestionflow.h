@@ -9,10 +9,12 @@
 #include <QList>
 #include <QString>
 
+class ClassContext;
 class PlatMgr;
 class R2208Comunicator;
 class ResultUploadLine;
 class StudentData;
+class TeamScoreBoard;
 
 // The quick question's run, without windows: starts a question at the station, keeps each
 // student's latest answer while it runs and ends it; then, with the right answer the teacher
@@ -31,7 +33,10 @@ public:
         WaitsForLogin, // nobody is logged in: the answers wait in the line for the next login
     };
 
-    QuickQuestionFlow(R2208Comunicator &station, const StudentData &roster);
+    // A question starts for the class in `classContext` and the teacher logged in to `cloud`; its
+    // right answers score on `teamScores`.
+    QuickQuestionFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
+                      PlatMgr &cloud, TeamScoreBoard &teamScores);
 
     // Sends the start frame of a question of `type` (1 single choice, 2 multiple choice, 3 true
     // or false). Only a frame that went out starts the question: then the last question's
@@ -81,6 +86,9 @@ public:
 private:
     R2208Comunicator &mStation;
     const StudentData &mRoster;
+    ClassContext &mClassContext;
+    PlatMgr &mCloud;
+    TeamScoreBoard &mTeamScores;
     bool mRunning = false;
     int mType = 0;
     int mQuestionId = 0;

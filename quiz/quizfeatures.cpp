@@ -20,18 +20,18 @@
 
 namespace {
 
-void openQuickQuestionFor(FeaturePanel &panel)
+void openQuickQuestionFor(FeaturePanel &panel, const FeatureServices &services)
 {
-    auto *processor = new TTestProcessor(nullptr);
+    auto *processor = new TTestProcessor(services, nullptr);
     panel.whenAnotherFeatureOpens(processor, [processor] { processor->onExit(); });
     panel.whenAllClose(processor, [processor] { processor->onExit(); });
     processor->showWindows();
 }
 
 // The paper class test of the panel's class-test tile, kept by the panel.
-TExamProcessor *createPaperExamProcessor(FeaturePanel &panel)
+TExamProcessor *createPaperExamProcessor(FeaturePanel &panel, const FeatureServices &services)
 {
-    auto *processor = new TExamProcessor(panel.widget());
+    auto *processor = new TExamProcessor(services, panel.widget());
     QObject::connect(processor, &TExamProcessor::paper_selected, panel.widget(),
                      [&panel] { panel.makeWay(); });
     panel.whenPanelHides(processor, [processor] { processor->hideAll(); });
@@ -43,9 +43,9 @@ TExamProcessor *createPaperExamProcessor(FeaturePanel &panel)
 class PaperExam : public PaperClassTest
 {
 public:
-    QObject *create(FeaturePanel &panel) override
+    QObject *create(FeaturePanel &panel, const FeatureServices &services) override
     {
-        mProcessor = createPaperExamProcessor(panel);
+        mProcessor = createPaperExamProcessor(panel, services);
         return mProcessor;
     }
     void showPaperList(int y) override
@@ -62,23 +62,27 @@ private:
 class TeamScoreWindow : public TeamScoreBoard
 {
 public:
-    void setData(const QList<TeamInfo *> &teams) override { TGroupWindowMgr::instance()->setData(teams); }
+    void setData(const QList<TeamInfo *> &teams) override { panel().setData(teams); }
     void updateData(const QList<TeamInfo *> &teams, const QString &mode) override
     {
-        TGroupWindowMgr::instance()->updateData(teams, mode);
+        panel().updateData(teams, mode);
     }
-    void expand() override { TGroupWindowMgr::instance()->Expand(); }
-    void contract() override { TGroupWindowMgr::instance()->Contract(); }
-    void reset() override { TGroupWindowMgr::instance()->reset(); }
-    void clearCurrentScores() override { TGroupWindowMgr::instance()->clearCurrentScores(); }
-    void addScore(int sid, int delta) override { TGroupWindowMgr::instance()->addScore(sid, delta); }
-    void commitScores(const QString &mode) override { TGroupWindowMgr::instance()->commitScores(mode); }
+    void expand() override { panel().Expand(); }
+    void contract() override { panel().Contract(); }
+    void reset() override { panel().reset(); }
+    void clearCurrentScores() override { panel().clearCurrentScores(); }
+    void addScore(int sid, int delta) override { panel().addScore(sid, delta); }
+    void commitScores(const QString &mode) override { panel().commitScores(mode); }
+
+private:
+    // The panel is made when it is first needed, after start-up.
+    static TGroupWindowMgr &panel() { return *TGroupWindowMgr::instance(); }
 };
 
 // The question-bank paper list, closed with the panel's other feature windows.
-void openQuestionBankListFor(FeaturePanel &panel)
+void openQuestionBankListFor(FeaturePanel &panel, const FeatureServices &services)
 {
-    auto *window = new ExamListWindow(nullptr);
+    auto *window = new ExamListWindow(services, nullptr);
     panel.whenAnotherFeatureOpens(window, [window] { window->close(); });
     window->show();
 }
@@ -96,7 +100,7 @@ void QuizFeatures::install(FeatureRegistry &registry)
     quickQuestion.checks = FeatureChecks().station().loggedIn().cards().exclusive();
     quickQuestion.placement = FeatureEntry::Placement::SelfHidingPanel;
     quickQuestion.open = [](const FeatureContext &context) -> QWidget * {
-        openQuickQuestionFor(context.panel);
+        openQuickQuestionFor(context.panel, context.services);
         return nullptr;
     };
     registry.add(std::move(quickQuestion));
@@ -108,7 +112,7 @@ void QuizFeatures::install(FeatureRegistry &registry)
     classTest.checks = FeatureChecks().loggedIn().cards().exclusive();
     classTest.placement = FeatureEntry::Placement::SelfHidingPanel;
     classTest.open = [](const FeatureContext &context) -> QWidget * {
-        openQuestionBankListFor(context.panel);
+        openQuestionBankListFor(context.panel, context.services);
         return nullptr;
     };
     registry.add(std::move(classTest));

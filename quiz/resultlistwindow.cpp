@@ -25,7 +25,8 @@ QString titleStyle(const QColor &color)
 
 } // namespace
 
-ResultListWindow::ResultListWindow(bool withCloseButton, QWidget *parent) : BaseWindow(parent)
+ResultListWindow::ResultListWindow(const StudentData &roster, bool withCloseButton, QWidget *parent)
+    : BaseWindow(parent), mRoster(roster)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -96,15 +97,14 @@ void ResultListWindow::setAnswerStudents(const QString &answer, const AnswerStat
         }
     }
 
-    StudentData *roster = StudentData::instance();
     if (Settings::instance()->displayStudentImage()) {
         // A window that showed name rows before keeps their two columns.
         for (const AnswerEntry &entry : qAsConst(entries))
-            addPhotoCell(entry.sid, roster->nameBySid(entry.sid));
+            addPhotoCell(entry.sid, mRoster.nameBySid(entry.sid));
     } else {
         mGrid->setColumnCount(2);
         for (const AnswerEntry &entry : qAsConst(entries))
-            mGrid->addItem(new LineItem(roster->nameBySid(entry.sid)), scaledInt(270), scaledInt(40));
+            mGrid->addItem(new LineItem(mRoster.nameBySid(entry.sid)), scaledInt(270), scaledInt(40));
     }
     showAnimation();
 }
@@ -121,7 +121,7 @@ void ResultListWindow::setStudents(const QString &title, const QList<Student> &s
 void ResultListWindow::addPhotoCell(int sid, const QString &name)
 {
     const QPixmap *picture =
-        PixmapCache::instance()->get(StudentData::instance()->imagePathBySid(sid), kDefaultStudentPicture);
+        PixmapCache::instance()->get(mRoster.imagePathBySid(sid), kDefaultStudentPicture);
     mGrid->addItem(new GridItem(name, picture ? *picture : QPixmap()), scaledInt(127), scaledInt(189));
 }
 

@@ -9,6 +9,7 @@
 
 class GridWidget;
 class ILabel;
+class StudentData;
 
 // The pop-up listing the students behind one answer of a question (those who chose "B", those
 // who sent nothing), as photo cells or, with student pictures switched off, as name rows. It
@@ -21,7 +22,8 @@ public:
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 750;
 
-    explicit ResultListWindow(bool withCloseButton, QWidget *parent = nullptr);
+    // The names and photos are the students' of `roster`.
+    ResultListWindow(const StudentData &roster, bool withCloseButton, QWidget *parent = nullptr);
 
     // Fills the list with the students of this answer ("noanswer", "other", "Y", "N" or the
     // answer text) and fades the window in. The title is green when it is the right answer.
@@ -41,6 +43,7 @@ protected:
 private:
     void addPhotoCell(int sid, const QString &name);
 
+    const StudentData &mRoster;
     ILabel *mTitleLabel = nullptr;
     GridWidget *mGrid = nullptr;
 };

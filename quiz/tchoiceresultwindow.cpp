@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-TChoiceResultWindow::TChoiceResultWindow(QWidget *parent)
-    : TResultWindow(ResultViewParts::letterOptions(ResultViewParts::choiceLetters()), parent)
+TChoiceResultWindow::TChoiceResultWindow(const StudentData &roster, QWidget *parent)
+    : TResultWindow(roster, ResultViewParts::letterOptions(ResultViewParts::choiceLetters()), parent)
 {
     mAnswerChart = ResultViewParts::answerChart(pagesContainer());
     connect(mAnswerChart, &HistogramWidget::item_click, this, &TChoiceResultWindow::onAnswerItemClicked);

@@ -7,6 +7,7 @@
 #include <QString>
 
 class HistogramWidget;
+class StudentData;
 
 // The result window of a single-choice question (options A to F). Its answer page is a chart of
 // how many chose each letter and how many sent nothing. Choosing the right answer colours the
@@ -15,7 +16,7 @@ class TChoiceResultWindow : public TResultWindow
 {
     Q_OBJECT
 public:
-    explicit TChoiceResultWindow(QWidget *parent = nullptr);
+    explicit TChoiceResultWindow(const StudentData &roster, QWidget *parent = nullptr);
 
     QList<HistogramBar> answerBars() const { return mAnswerBars; }
     HistogramWidget *answerChart() const { return mAnswerChart; }

@@ -2,9 +2,10 @@
 
 #include "quiz/texaminationquestionitem.h"
 
-TExaminationQuestionList::TExaminationQuestionList(const QList<ExamPaperQuestion> &questions,
+TExaminationQuestionList::TExaminationQuestionList(const StudentData &roster,
+                                                   const QList<ExamPaperQuestion> &questions,
                                                    const QList<ExamRecordQuestion> &records, QWidget *parent)
-    : ExamQuestionListBase(parent), mQuestions(questions)
+    : ExamQuestionListBase(roster, parent), mQuestions(questions)
 {
     QList<ExamQuestionRow> rows;
     for (const ExamPaperQuestion &question : questions)

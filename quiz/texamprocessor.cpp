@@ -41,12 +41,14 @@ void normalisePaperAnswers(ExamPaper &paper)
 
 } // namespace
 
-TExamProcessor::TExamProcessor(QObject *parent) : ClassTestCore(parent)
+TExamProcessor::TExamProcessor(const FeatureServices &services, QObject *parent)
+    : ClassTestCore(services, parent)
 {
-    DownloadApi *downloadApi = DownloadApi::instance();
-    connect(ExamApi::instance(), &ExamApi::get_exam_list_result, this, &TExamProcessor::onGetExamList);
-    connect(ExamApi::instance(), &ExamApi::get_exam_detail_result, this, &TExamProcessor::onGetExamDetail);
-    connect(ExamApi::instance(), &ExamApi::get_exam_his_detail_result, this,
+    DownloadApi *downloadApi = mServices.platform.downloads();
+    connect(mServices.platform.exams(), &ExamApi::get_exam_list_result, this, &TExamProcessor::onGetExamList);
+    connect(mServices.platform.exams(), &ExamApi::get_exam_detail_result, this,
+            &TExamProcessor::onGetExamDetail);
+    connect(mServices.platform.exams(), &ExamApi::get_exam_his_detail_result, this,
             &TExamProcessor::onGetExamHisDetail);
     connect(downloadApi, qOverload<QString, int>(&DownloadApi::file_download_finished), this,
             &TExamProcessor::onFileDownloadFinished);
@@ -90,7 +92,7 @@ void TExamProcessor::showPaperList(int y)
     }
     mPaperList->move(Settings::instance()->screenWidth() - scaledInt(100) - mPaperList->width(), y);
     mPaperList->show();
-    ExamApi::instance()->get_exam_list();
+    mServices.platform.exams()->get_exam_list();
 }
 
 void TExamProcessor::hideAll()
@@ -118,7 +120,7 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
                                         QMessageBox::Ok);
         return;
     }
-    const QList<ExamPaperSummary> papers = ExamApi::instance()->examList();
+    const QList<ExamPaperSummary> papers = mServices.platform.exams()->examList();
     mPaperList->setPapers(papers);
     if (papers.isEmpty())
         AutoTimeoutMessageBox::information(mPaperList, QStringLiteral("提示"), QStringLiteral("无测验试卷"),
@@ -129,7 +131,7 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
 
 void TExamProcessor::onPaperSelected(int index)
 {
-    const QList<ExamPaperSummary> papers = ExamApi::instance()->examList();
+    const QList<ExamPaperSummary> papers = mServices.platform.exams()->examList();
     if (index < 0 || index >= papers.size())
         return;
     // A paper chosen while a test is open ends that test first, as its close icon would.
@@ -137,7 +139,7 @@ void TExamProcessor::onPaperSelected(int index)
     mSelectedPaperIndex = index;
     mSelectedExamId = papers.at(index).id;
     mLoading = true;
-    ExamApi::instance()->get_exam_detail(mSelectedExamId);
+    mServices.platform.exams()->get_exam_detail(mSelectedExamId);
     closeProgressDialog();
     mProgressDialog = new ProgressDialog(mPaperList, Qt::FramelessWindowHint);
     mProgressDialog->setModal(true);
@@ -164,7 +166,7 @@ void TExamProcessor::failLoading(const QString &text)
 
 void TExamProcessor::requestHistory()
 {
-    ExamApi::instance()->get_exam_his_detail(mSelectedExamId, ClassContext::instance()->groupId());
+    mServices.platform.exams()->get_exam_his_detail(mSelectedExamId, mServices.classContext.groupId());
 }
 
 void TExamProcessor::onGetExamDetail(int code, const QString &msg)
@@ -177,7 +179,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         failLoading(QStringLiteral("获取测验试卷详情失败:\n") + msg);
         return;
     }
-    mLoadingPaper = ExamApi::instance()->examDetail();
+    mLoadingPaper = mServices.platform.exams()->examDetail();
     if (mLoadingPaper.coursewareUrl.isEmpty() || mLoadingPaper.questions.isEmpty()) {
         failLoading(QString::fromUtf8(kPaperFailedText));
         return;
@@ -196,7 +198,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
     }
     QString why;
     const QString path = paperFilePath(DataDir::instance()->path, mLoadingPaper.coursewarePath,
-                                       PlatMgr::instance()->teacherSid(), mLoadingPaper.id, &why);
+                                       mServices.platform.teacherSid(), mLoadingPaper.id, &why);
     if (path.isEmpty()) {
         qWarning().noquote() << QStringLiteral("exam paper path refused (%1): ").arg(why) + mLoadingPaper.coursewarePath;
         failLoading(QString::fromUtf8(kPaperFailedText));
@@ -208,7 +210,7 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         requestHistory();
         return;
     }
-    DownloadApi::instance()->download_file(mLoadingPaper.coursewareUrl, path, QStringLiteral("file"));
+    mServices.platform.downloads()->download_file(mLoadingPaper.coursewareUrl, path, QStringLiteral("file"));
 }
 
 void TExamProcessor::onFileDownloadFinished(const QString &path, int code)
@@ -230,7 +232,7 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
     mLoading = false;
     mPaper = mLoadingPaper;
     normalisePaperAnswers(mPaper);
-    const QList<ExamRecord> records = ExamApi::instance()->examRecords();
+    const QList<ExamRecord> records = mServices.platform.exams()->examRecords();
     ExamRecord earlier;
     if (code == 0 && !records.isEmpty()) {
         earlier = records.first();
@@ -277,13 +279,11 @@ TExamStartWindow *TExamProcessor::makeControlWindow()
 
 ExamQuestionListBase *TExamProcessor::makeQuestionList()
 {
-    return new TExaminationQuestionList(mPaper.questions, record().questions, nullptr);
+    return new TExaminationQuestionList(mServices.studentData, mPaper.questions, record().questions, nullptr);
 }
 
 QWidget *TExamProcessor::makeBadgeWindow()
 {
     auto *windows = featureInterface<ExamBadgeWindows>();
-    return windows
-               ? windows->createForPaper(FeatureServices::ofProgram(), mPaper.questions, record().questions)
-               : nullptr;
+    return windows ? windows->createForPaper(mServices, mPaper.questions, record().questions) : nullptr;
 }

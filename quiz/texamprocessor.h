@@ -2,6 +2,7 @@
 
 #include "cloud/exampaper.h"
 #include "quiz/classtestcore.h"
+#include "shell/featureservices.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,7 @@ class TExamProcessor : public ClassTestCore
 {
     Q_OBJECT
 public:
-    explicit TExamProcessor(QObject *parent = nullptr);
+    explicit TExamProcessor(const FeatureServices &services, QObject *parent = nullptr);
     ~TExamProcessor() override;
 
     // The panel's entry: shows or hides the paper list, its arrow at screen height y; brings a

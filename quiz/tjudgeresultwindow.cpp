@@ -38,8 +38,8 @@ ILabel *judgeCount(const QString &colour, int x, QWidget *page)
 
 } // namespace
 
-TJudgeResultWindow::TJudgeResultWindow(QWidget *parent)
-    : TResultWindow(ResultViewParts::judgeOptions(), parent)
+TJudgeResultWindow::TJudgeResultWindow(const StudentData &roster, QWidget *parent)
+    : TResultWindow(roster, ResultViewParts::judgeOptions(), parent)
 {
     mAnswerPage = new IWidget(pagesContainer());
     mAnswerPage->setObjectName(QStringLiteral("answerPage"));

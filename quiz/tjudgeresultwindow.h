@@ -7,6 +7,7 @@
 class ColorProgressBar;
 class ILabel;
 class IWidget;
+class StudentData;
 
 // The result window of a true/false question. The right answer is picked with two picture
 // buttons; the answer page is a ring of the true (green) and false (red) answers with the counts
@@ -16,7 +17,7 @@ class TJudgeResultWindow : public TResultWindow
 {
     Q_OBJECT
 public:
-    explicit TJudgeResultWindow(QWidget *parent = nullptr);
+    explicit TJudgeResultWindow(const StudentData &roster, QWidget *parent = nullptr);
 
     IWidget *answerPage() const { return mAnswerPage; }
     ColorProgressBar *answerRing() const { return mAnswerRing; }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-TMultipleChoiceResultWindow::TMultipleChoiceResultWindow(QWidget *parent)
-    : TResultWindow(ResultViewParts::letterOptions(ResultViewParts::choiceLetters()), parent)
+TMultipleChoiceResultWindow::TMultipleChoiceResultWindow(const StudentData &roster, QWidget *parent)
+    : TResultWindow(roster, ResultViewParts::letterOptions(ResultViewParts::choiceLetters()), parent)
 {
     picker()->setMultiSelect(true);
     mAnswerChart = ResultViewParts::answerChart(pagesContainer());

@@ -7,6 +7,7 @@
 #include <QString>
 
 class HistogramWidget;
+class StudentData;
 
 // The result window of a multiple-choice question (any of the letters A to F). Each whole answer
 // string is an answer of its own: "AB" and "ABD" are different answers, and only the whole right
@@ -20,7 +21,7 @@ class TMultipleChoiceResultWindow : public TResultWindow
 {
     Q_OBJECT
 public:
-    explicit TMultipleChoiceResultWindow(QWidget *parent = nullptr);
+    explicit TMultipleChoiceResultWindow(const StudentData &roster, QWidget *parent = nullptr);
 
     QList<HistogramBar> answerBars() const { return mAnswerBars; }
     HistogramWidget *answerChart() const { return mAnswerChart; }

@@ -17,7 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-TResultWindow::TResultWindow(const QList<AnswerOption> &options, QWidget *parent) : QWidget(parent)
+TResultWindow::TResultWindow(const StudentData &roster, const QList<AnswerOption> &options, QWidget *parent)
+    : QWidget(parent), mRoster(roster)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -220,7 +221,7 @@ void TResultWindow::showAnswerList(const QString &label)
 {
     qInfo().noquote() << QStringLiteral("onAnswerItemClicked : ") + label;
     Q_EMIT close_result_list();
-    auto *list = new ResultListWindow(true, nullptr);
+    auto *list = new ResultListWindow(mRoster, true, nullptr);
     connect(this, &TResultWindow::close_result_list, list, &QWidget::close);
     AnswerStatistics statistics;
     statistics.rightAnswer = mRightAnswer;
@@ -233,9 +234,9 @@ void TResultWindow::showAnswerList(const QString &label)
     list->setAnswerStudents(key, statistics);
 }
 
-int TResultWindow::rosterSize()
+int TResultWindow::rosterSize() const
 {
-    return int(StudentData::instance()->students.size());
+    return int(mRoster.students.size());
 }
 
 void TResultWindow::resizeEvent(QResizeEvent *) {}
@@ -243,6 +244,5 @@ void TResultWindow::resizeEvent(QResizeEvent *) {}
 void TResultWindow::regroup()
 {
     mGroups = answerGroups();
-    mGroups.insert(AnswerStatistics::kNoAnswer,
-                   AnswerGrouping::withoutAnswer(mAnswers, StudentData::instance()->students, 0));
+    mGroups.insert(AnswerStatistics::kNoAnswer, AnswerGrouping::withoutAnswer(mAnswers, mRoster.students, 0));
 }

@@ -18,6 +18,7 @@ class ILabel;
 class QLabel;
 class QPushButton;
 class RightAnswerWidget;
+class StudentData;
 
 // The result window of one question as the station collects it: a small dark panel that shows
 // how many students have answered while the question runs and, once it ended, the result view.
@@ -32,7 +33,8 @@ class TResultWindow : public QWidget
     Q_OBJECT
 public:
     // `options` are the buttons the teacher picks the right answer with.
-    explicit TResultWindow(const QList<AnswerOption> &options, QWidget *parent = nullptr);
+    // Those who sent nothing are counted against `roster`.
+    TResultWindow(const StudentData &roster, const QList<AnswerOption> &options, QWidget *parent = nullptr);
 
     // The answers collected for a running question, handed over when it ends.
     void setAnswers(const QList<AnswerEntry> &answers);
@@ -102,7 +104,7 @@ protected:
     // list opened before.
     void showAnswerList(const QString &label);
     // How many students the roster holds: those who sent nothing are counted against it.
-    static int rosterSize();
+    int rosterSize() const;
 
     // The layout is fixed: nothing moves with the window's size.
     void resizeEvent(QResizeEvent *event) override;
@@ -123,6 +125,7 @@ private:
     QPushButton *mPrevButton = nullptr;
     QPushButton *mUploadButton = nullptr;
 
+    const StudentData &mRoster;
     QList<AnswerEntry> mAnswers;
     QString mRightAnswer;
     QMap<QString, QList<AnswerEntry>> mGroups;

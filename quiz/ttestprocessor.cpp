@@ -32,9 +32,11 @@
 
 #include <algorithm>
 
-TTestProcessor::TTestProcessor(QObject *parent)
-    : QObject(parent), mFlow(*R2208Comunicator::instance(), *StudentData::instance()),
-      mAward(*BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance())
+TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
+    : QObject(parent), mServices(services),
+      mFlow(services.station, services.studentData, services.classContext, services.platform,
+            services.teamScores),
+      mAward(*services.platform.badges(), *services.platform.badgeHistory(), *services.platform.timetable())
 {
     mStartWindow = new TTestStartWindow(nullptr);
     connect(mStartWindow, &QObject::destroyed, this, &TTestProcessor::onTestDestroyed);
@@ -42,31 +44,30 @@ TTestProcessor::TTestProcessor(QObject *parent)
     connect(mStartWindow, &TTestStartWindow::test_stop, this, &TTestProcessor::onTestStop);
 
     // Until the first question starts, this window shows how many of the class have answered: 0.
-    adoptResultWindow(new TChoiceResultWindow(nullptr));
+    adoptResultWindow(new TChoiceResultWindow(mServices.studentData, nullptr));
 
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     connect(station, &R2208Comunicator::answer_one, this, &TTestProcessor::onAnswerOne);
     connect(station, &R2208Comunicator::decision_one, this, &TTestProcessor::onAnswerOne);
     connect(station, &R2208Comunicator::qa_finish, this, &TTestProcessor::onQaFinish);
     connect(station, &R2208Comunicator::connect_state_changed, this, &TTestProcessor::onConnectStateChanged);
-    PlatMgr *cloud = PlatMgr::instance();
-    connect(ResultUploadLine::instance(), &ResultUploadLine::entry_result, this,
-            &TTestProcessor::onUploadResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result, this,
+    PlatMgr *cloud = &mServices.platform;
+    connect(&mServices.uploadLine, &ResultUploadLine::entry_result, this, &TTestProcessor::onUploadResult);
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
             &TTestProcessor::onGetTeamCompeteResult);
     mAward.listen();
     connect(&mAward, &AwardFlow::award_result, this, &TTestProcessor::onAwardResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
-    const QString classId = ClassContext::instance()->classId;
-    const int lesson = LessonApi::instance()->current_lesson();
+    const QString classId = mServices.classContext.classId;
+    const int lesson = mServices.platform.timetable()->current_lesson();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
     mTeamPointsPending = true;
-    ClassDataApi::instance()->get_team_compete(classId, QString::number(lesson), today);
+    mServices.platform.classes()->get_team_compete(classId, QString::number(lesson), today);
 
-    mFlow.chooseReward(BadgeApi::instance()->badgeList());
+    mFlow.chooseReward(mServices.platform.badges()->badgeList());
 }
 
 TTestProcessor::~TTestProcessor()
@@ -85,7 +86,7 @@ void TTestProcessor::showWindows()
     if (mResultWindow) {
         placeUnderStartWindow(mResultWindow);
         mResultWindow->show();
-        mResultWindow->setStudentCount(StudentData::instance()->students.size());
+        mResultWindow->setStudentCount(mServices.studentData.students.size());
     }
 }
 
@@ -107,11 +108,11 @@ TResultWindow *TTestProcessor::createResultWindow(int type)
 {
     switch (type) {
     case 1:
-        return new TChoiceResultWindow(nullptr);
+        return new TChoiceResultWindow(mServices.studentData, nullptr);
     case 2:
-        return new TMultipleChoiceResultWindow(nullptr);
+        return new TMultipleChoiceResultWindow(mServices.studentData, nullptr);
     case 3:
-        return new TJudgeResultWindow(nullptr);
+        return new TJudgeResultWindow(mServices.studentData, nullptr);
     default:
         return nullptr;
     }
@@ -204,7 +205,7 @@ void TTestProcessor::onTestStart(int type)
     adoptResultWindow(window);
     placeUnderStartWindow(window);
     window->show();
-    window->setStudentCount(StudentData::instance()->students.size());
+    window->setStudentCount(mServices.studentData.students.size());
 }
 
 void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
@@ -318,7 +319,7 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
 {
     QPointer<TTestProcessor> self(this);
     QList<int> rewardable;
-    switch (mFlow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), rightAnswer, &rewardable)) {
+    switch (mFlow.upload(mServices.uploadLine, mServices.platform, rightAnswer, &rewardable)) {
     case QuickQuestionFlow::Upload::Sent:
         // The first press names the right answerers; a retry keeps them.
         if (!rewardable.isEmpty())
@@ -397,7 +398,7 @@ void TTestProcessor::offerBadge(const QList<int> &students)
     if (Settings::instance()->playBadgeAudio() && mFlow.rewardReason().bonuspoint > 0) {
         QStringList names;
         for (const int sid : students)
-            names << StudentData::instance()->nameBySid(sid);
+            names << mServices.studentData.nameBySid(sid);
         award.sentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
     }
     mAward.send(award);
@@ -439,7 +440,7 @@ void TTestProcessor::onGetTeamCompeteResult(int code, QString)
 
 void TTestProcessor::showGroupWindow()
 {
-    ClassDataApi *classDataApi = ClassDataApi::instance();
+    ClassDataApi *classDataApi = mServices.platform.classes();
     const QList<Team> current = classDataApi->current_team_data();
     if (current.isEmpty())
         return;
@@ -467,8 +468,8 @@ void TTestProcessor::showGroupWindow()
             mTeams.append(info);
         }
     }
-    TeamScoreBoard::provided().setData(mTeams);
-    TeamScoreBoard::provided().expand();
+    mServices.teamScores.setData(mTeams);
+    mServices.teamScores.expand();
 }
 
 void TTestProcessor::deleteTeams()

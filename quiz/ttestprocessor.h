@@ -6,6 +6,7 @@
 #include "quiz/answerentry.h"
 #include "quiz/quickquestionflow.h"
 #include "roster/awardflow.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QObject>
@@ -27,7 +28,7 @@ class TTestProcessor : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTestProcessor(QObject *parent = nullptr);
+    explicit TTestProcessor(const FeatureServices &services, QObject *parent = nullptr);
     ~TTestProcessor() override;
 
     // Places the start window and the result window under it at the right screen edge and shows
@@ -81,6 +82,7 @@ private:
     void offerBadge(const QList<int> &students);
     void deleteTeams();
 
+    FeatureServices mServices;
     QPointer<TTestStartWindow> mStartWindow;
     QPointer<TResultWindow> mResultWindow;
     QuickQuestionFlow mFlow;

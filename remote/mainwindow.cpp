@@ -58,11 +58,6 @@ template <typename Window> void closeHubSlot(QPointer<Window> &slot)
     slot.clear();
 }
 
-int rosterSize()
-{
-    return StudentData::instance()->students.size();
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(Endpoints(), parent) {}
@@ -273,6 +268,11 @@ void MainWindow::connectPhoneWindowCommands()
     connect(server, &MsgServer::set_fullscreen_mode, this, &MainWindow::onSetFullscreenMode);
 }
 
+void MainWindow::setServices(const FeatureServices &services)
+{
+    mServices.emplace(services);
+}
+
 void MainWindow::setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam)
 {
     mRestartSeam = std::move(seam);
@@ -318,11 +318,11 @@ void MainWindow::onStartIssue()
 void MainWindow::onUserLogin()
 {
     const QString groupId = Settings::instance()->groupId();
-    if (PlatMgr::instance()->loggedIn() && !groupId.isEmpty()) {
+    if (mServices->platform.loggedIn() && !groupId.isEmpty()) {
         Q_EMIT start_issue_from_menu();
     } else if (groupId.isEmpty()) {
         AutoTimeoutMessageBox::warning(nullptr, tr("提示"), tr("当前未设置班级，请先设置班级"));
-    } else if (!StudentData::instance()->students.isEmpty()) {
+    } else if (!mServices->studentData.students.isEmpty()) {
         auto *login = new LoginWindow;
         connect(login, &LoginWindow::start_issue, this, &MainWindow::start_issue_from_menu);
         login->show();
@@ -399,7 +399,7 @@ void MainWindow::onStudentInfo(QString path)
         return;
     }
     // The roster's own loader keeps the roster in use when the file is no student list.
-    if (!StudentData::instance()->loadFile(file))
+    if (!mServices->studentData.loadFile(file))
         qWarning().noquote() << QStringLiteral("student list not loaded, roster kept: ") + file;
 }
 
@@ -480,7 +480,7 @@ void MainWindow::onTestStart(QString type)
         closeHubSlot(mTestStartWindow);
         if (!mGroupStartWindow) {
             mGroupStartWindow = new TestStartWindow;
-            mGroupStartWindow->setTotalCount(rosterSize());
+            mGroupStartWindow->setTotalCount(int(mServices->studentData.students.size()));
         }
         mGroupStartWindow->setAnswerCount(0);
         mGroupStartWindow->startTest(type, true, 0);
@@ -490,7 +490,7 @@ void MainWindow::onTestStart(QString type)
         if (!mTestStartWindow) {
             mTestStartWindow = new TestStartWindow;
             place(mTestStartWindow, phoneLayout().start);
-            mTestStartWindow->setTotalCount(rosterSize());
+            mTestStartWindow->setTotalCount(int(mServices->studentData.students.size()));
         }
         mTestStartWindow->setAnswerCount(0);
         mAnswerStatistics.clear();
@@ -517,7 +517,7 @@ void MainWindow::onIqaResult(QString uploadTime, QString rightAnswer, QString st
     else if (rightAnswer == QStringLiteral("错"))
         rightAnswer = QStringLiteral("N");
     mAnswerStatistics.rightAnswer = rightAnswer;
-    mAnswerStatistics.parseAnswerInfo(studentAnswerInfo.toUtf8(), uploadTime);
+    mAnswerStatistics.parseAnswerInfo(studentAnswerInfo.toUtf8(), uploadTime, mServices->studentData);
     if (!show_type.isEmpty() && !question_type.isEmpty()) {
         mQuestionType = question_type;
         mAnswerStatistics.groupByAnswer(mQuestionType);
@@ -556,7 +556,7 @@ void MainWindow::onShowResultView(QString view)
     else
         return;
     mResultWindow = window;
-    window->setStudentCount(rosterSize());
+    window->setStudentCount(int(mServices->studentData.students.size()));
     place(window, phoneLayout().result);
     // The groups are made again from the answers as they stand, so that the view never shows
     // the counts of an earlier question (none at all before the first answer).
@@ -573,7 +573,7 @@ void MainWindow::onShowResultList(QString result)
         return;
     }
     if (!mResultListWindow) {
-        mResultListWindow = new ResultListWindow(false);
+        mResultListWindow = new ResultListWindow(mServices->studentData, false);
         place(mResultListWindow, phoneLayout().list);
     }
     QString answer = result;
@@ -616,7 +616,7 @@ void MainWindow::onShowExamination(QString, int, QString question_type, int time
     closeHubSlot(mResultListWindow);
     mTestStartWindow = new TestStartWindow;
     place(mTestStartWindow, phoneLayout().start);
-    mTestStartWindow->setTotalCount(rosterSize());
+    mTestStartWindow->setTotalCount(int(mServices->studentData.students.size()));
     mTestStartWindow->setAnswerCount(0);
     mAnswerStatistics.clear();
     mTestStartWindow->startTest(question_type, false, time);

@@ -2,6 +2,7 @@
 
 #include "quiz/answerstatistics.h"
 #include "remote/phonewindowplacement.h"
+#include "shell/featureservices.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include <memory>
+#include <optional>
 
 class BadgeWindow;
 class BaseWindow;
@@ -68,6 +70,9 @@ public:
 
     // The restart's way of starting the new process and ending this one; tests record it.
     void setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam);
+    // The services the hub works with, given once the program has made them (the hub is made
+    // before the cloud client); the phone's requests that need them come after.
+    void setServices(const FeatureServices &services);
 
     TrayMenu *trayMenu() const { return mTrayMenu; }
     TrayMenu *floatMenu() const { return mFloatMenu; }
@@ -173,6 +178,7 @@ private:
     int mHttpPort = 8792;
     QTimer *mAutoHideTimer = nullptr;
     std::unique_ptr<UpdaterCommandLine> mRestartSeam;
+    std::optional<FeatureServices> mServices;
 
     // Guarded: a window the window system closes deletes itself and its slot empties.
     QPointer<TestStartWindow> mTestStartWindow;

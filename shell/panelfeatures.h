@@ -33,9 +33,9 @@ class CoursewareBrowser
 {
 public:
     virtual ~CoursewareBrowser() = default;
-    // Creates the browser with the panel as parent, its inactivity timer making the panel make
-    // way; the panel places, shows, keeps and closes it.
-    virtual QWidget *create(FeaturePanel &panel) = 0;
+    // Creates the browser with the panel as parent, working with `services`, its inactivity
+    // timer making the panel make way; the panel places, shows, keeps and closes it.
+    virtual QWidget *create(FeaturePanel &panel, const FeatureServices &services) = 0;
 };
 
 // The class board shown between lessons (courseware folder). It keeps its content fetcher and
@@ -49,9 +49,9 @@ public:
     // Starts (or restarts) the fetcher on the board content of a class.
     virtual void startFetcher(const QString &groupId) = 0;
     // Starts the board's display: its window (made on first need, without parent, connected to
-    // the fetcher's updates and, for its next display, to the cloud client's class-out timer) is
-    // returned.
-    virtual QWidget *display() = 0;
+    // the fetcher's updates and, for its next display, to the class-out timer of the cloud client
+    // in `services`) is returned.
+    virtual QWidget *display(const FeatureServices &services) = 0;
 };
 
 // The tools menu (activities folder).
@@ -70,9 +70,9 @@ class PaperClassTest
 {
 public:
     virtual ~PaperClassTest() = default;
-    // The test's processor with the panel as parent, kept for showPaperList; the panel keeps it
-    // guarded too and deletes it when another login succeeds.
-    virtual QObject *create(FeaturePanel &panel) = 0;
+    // The test's processor with the panel as parent, working with `services`, kept for
+    // showPaperList; the panel keeps it guarded too and deletes it when another login succeeds.
+    virtual QObject *create(FeaturePanel &panel, const FeatureServices &services) = 0;
     // Shows the last made processor's paper list beside the panel, its arrow at screen height y.
     virtual void showPaperList(int y) = 0;
 };

@@ -680,7 +680,7 @@ void TMainWindow::showOrvix()
         qInfo() << "class board not available";
         return;
     }
-    QWidget *window = board->display();
+    QWidget *window = board->display(featureContext().services);
     if (window && window != mBoardWindow) {
         mBoardWindow = window;
         connect(window, &QObject::destroyed, this, &TMainWindow::onOrvixWinDestroyed);

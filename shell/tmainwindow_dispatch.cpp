@@ -367,7 +367,7 @@ void TMainWindow::openPaperExam()
         return;
     }
     if (!mExamProcessor) {
-        mExamProcessor = paper->create(*this);
+        mExamProcessor = paper->create(*this, featureContext().services);
         if (!mExamProcessor)
             return;
     }
@@ -461,7 +461,7 @@ void TMainWindow::onStartCoursewareWindow()
         qInfo() << "courseware browser not available";
         return;
     }
-    mCoursewareWindow = browser->create(*this);
+    mCoursewareWindow = browser->create(*this, featureContext().services);
     if (!mCoursewareWindow)
         return;
     // Beside the panel, its top at the second tile.

@@ -78,7 +78,7 @@ private Q_SLOTS:
     void quickQuestionStart()
     {
         MessageBoxWatcher boxes;
-        QPointer<TTestProcessor> processor = new TTestProcessor;
+        QPointer<TTestProcessor> processor = new TTestProcessor(FeatureServices::ofProgram());
         processor->showWindows();
         QPointer<TTestStartWindow> start = processor->startWindow();
         QVERIFY(start);

@@ -300,7 +300,7 @@ void TestMyCourseWare::showsTheTree()
                        {"", "later.pdf", doc, Served::NotFound}},
                       4000));
 
-    MyCourseWare browser;
+    MyCourseWare browser(FeatureServices::ofProgram());
     QCOMPARE(
         describe(browser.treeWidget()->topLevelItem(0)),
         QStringLiteral(
@@ -327,14 +327,14 @@ void TestMyCourseWare::laterChanges()
 {
     const QByteArray doc = officePackage();
     QVERIFY(serveList(QStringLiteral("teacher-later"), {{"/plan", "one.pptx", doc, Served::Present}}));
-    auto *first = new MyCourseWare;
+    auto *first = new MyCourseWare(FeatureServices::ofProgram());
     QVERIFY(serveList(QStringLiteral("teacher-later"), {{"/plan", "one.pptx", doc, Served::Present},
                                                         {"/plan", "two.xlsx", doc, Served::Present}}));
     QCOMPARE(findItem(first->treeWidget(), QStringLiteral("two.xlsx")), nullptr);
 
     // A new browser shows the new file; the old one closing after it was built leaves the new
     // one's items in place, so clicks still reach its nodes.
-    MyCourseWare second;
+    MyCourseWare second(FeatureServices::ofProgram());
     QTreeWidgetItem *two = findItem(second.treeWidget(), QStringLiteral("two.xlsx"));
     QVERIFY(two);
     QCOMPARE(pictureOf(two->icon(0)), QStringLiteral("excel"));
@@ -356,7 +356,7 @@ void TestMyCourseWare::folderClicksAreDebounced()
 {
     const QByteArray doc(50, 'f');
     QVERIFY(serveList(QStringLiteral("teacher-folders"), {{"/unit", "a.txt", doc, Served::Present}}));
-    MyCourseWare browser;
+    MyCourseWare browser(FeatureServices::ofProgram());
     browser.show();
     QTreeWidgetItem *unit = findItem(browser.treeWidget(), QStringLiteral("unit"));
     QVERIFY(unit);
@@ -418,7 +418,7 @@ void TestMyCourseWare::fileClicks()
     QVERIFY(serveList(QStringLiteral("teacher-clicks"),
                       {{"/docs", "first.txt", QByteArray(10, 't'), Served::Present},
                        {"/docs", name, bytes, present ? Served::Present : Served::NotFound}}));
-    MyCourseWare browser;
+    MyCourseWare browser(FeatureServices::ofProgram());
     browser.show();
     MessageBoxWatcher boxes;
     QElapsedTimer sinceClick;
@@ -471,7 +471,7 @@ void TestMyCourseWare::fileTheDesktopCannotOpenShowsAToast()
 
     QVERIFY(serveList(QStringLiteral("teacher-unopenable"),
                       {{"/docs", "lesson.xyz", QByteArray(20, 'x'), Served::Present}}));
-    MyCourseWare browser;
+    MyCourseWare browser(FeatureServices::ofProgram());
     browser.show();
     clickItem(browser, QStringLiteral("lesson.xyz"));
     const auto toastText = [] {
@@ -506,7 +506,7 @@ void TestMyCourseWare::activityRestartsTheTimer()
     QFETCH(QString, action);
     QVERIFY(serveList(QStringLiteral("teacher-timer"),
                       {{"/u1/u2", "x.txt", QByteArray(5, 'x'), Served::Present}}));
-    MyCourseWare browser;
+    MyCourseWare browser(FeatureServices::ofProgram());
     browser.show();
     QTreeWidgetItem *u1 = findItem(browser.treeWidget(), QStringLiteral("u1"));
     QVERIFY(u1);
@@ -530,7 +530,7 @@ void TestMyCourseWare::escapeKeepsItOpen()
 {
     QVERIFY(
         serveList(QStringLiteral("teacher-escape"), {{"", "a.txt", QByteArray(5, 'a'), Served::Present}}));
-    QPointer<MyCourseWare> browser = new MyCourseWare;
+    QPointer<MyCourseWare> browser = new MyCourseWare(FeatureServices::ofProgram());
     browser->show();
     QVERIFY(QTest::qWaitForWindowExposed(browser, kWindowWaitMs));
     QTest::keyClick(browser, Qt::Key_Escape);
@@ -552,7 +552,7 @@ void TestMyCourseWare::closingLetsGoOfTheNodes()
                       1500));
     QList<CourseWare *> shown;
     collectNodes(CourseWareApi::instance()->courseWare(), shown);
-    QPointer<MyCourseWare> browser = new MyCourseWare;
+    QPointer<MyCourseWare> browser = new MyCourseWare(FeatureServices::ofProgram());
     browser->show();
     for (CourseWare *node : qAsConst(shown))
         QVERIFY(node->mTreeItem);
@@ -576,7 +576,7 @@ void TestMyCourseWare::openedByThePanelHook()
 {
     QVERIFY(serveList(QStringLiteral("teacher-panel"), {{"", "a.txt", QByteArray(5, 'a'), Served::Present}}));
     TMainWindow panel;
-    QWidget *window = featureInterface<CoursewareBrowser>()->create(panel);
+    QWidget *window = featureInterface<CoursewareBrowser>()->create(panel, FeatureServices::ofProgram());
     auto *browser = qobject_cast<MyCourseWare *>(window);
     QVERIFY(browser);
     QCOMPARE(browser->parentWidget(), &panel);

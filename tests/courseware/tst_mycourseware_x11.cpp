@@ -57,7 +57,7 @@ private Q_SLOTS:
         mgr->courseware()->get_my_courseware();
         QVERIFY(parsed.wait(15000));
 
-        auto *browser = new MyCourseWare;
+        auto *browser = new MyCourseWare(FeatureServices::ofProgram());
         browser->treeWidget()->expandAll();
         browser->show();
         QVERIFY(QTest::qWaitForWindowExposed(browser, kWindowWaitMs));

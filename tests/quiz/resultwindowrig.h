@@ -36,7 +36,7 @@ protected:
     // A window told the class size, as its owner makes it.
     Window *makeWindow()
     {
-        mWindow = new Window;
+        mWindow = new Window(*StudentData::instance());
         mWindow->setStudentCount(mClassSize);
         return mWindow;
     }

@@ -156,7 +156,7 @@ private Q_SLOTS:
         statistics.groups.insert(QStringLiteral("stale"), statistics.answers);
 
         LogCapture log;
-        statistics.parseAnswerInfo(json, uploadTime);
+        statistics.parseAnswerInfo(json, uploadTime, *StudentData::instance());
 
         Entries got;
         for (const AnswerEntry &e : qAsConst(statistics.answers))
@@ -192,7 +192,7 @@ private Q_SLOTS:
     void emptyListGroupsTheWholeClassAsNoAnswer()
     {
         AnswerStatistics statistics;
-        statistics.parseAnswerInfo("[]", QString());
+        statistics.parseAnswerInfo("[]", QString(), *StudentData::instance());
         statistics.groupByAnswer(AnswerStatistics::kSingleChoice);
         QCOMPARE(groupTexts(statistics), (Groups{{"noanswer", repeat("noanswer", kRosterSize)}}));
     }

@@ -63,7 +63,8 @@ class TestClassTestFlow : public QObject
     std::unique_ptr<ClassTestFlow> makeFlow(const QList<ExamRunQuestion> &questions, const ExamRecord &record,
                                             ResultUploadLine::Route route = ResultUploadLine::Paper)
     {
-        auto flow = std::make_unique<ClassTestFlow>(link(), *StudentData::instance(), line());
+        auto flow = std::make_unique<ClassTestFlow>(link(), *StudentData::instance(),
+                                                    *ClassContext::instance(), line());
         flow->load(questions, record, 77);
         flow->open(route);
         return flow;

@@ -92,7 +92,8 @@ private Q_SLOTS:
         const QList<ExamRecordQuestion> records{answered(40, 28, 9, QStringLiteral("B")),
                                                 answered(41, 2, 1, QStringLiteral("B")),
                                                 answered(42, 37, 3, QStringLiteral("Y"))};
-        QPointer<TExaminationQuestionList> list = new TExaminationQuestionList(questions, records);
+        QPointer<TExaminationQuestionList> list =
+            new TExaminationQuestionList(*StudentData::instance(), questions, records);
         list->move(screenWidth - list->width(), control->y() + control->height());
         list->show();
         list->setSelection(1);
@@ -158,8 +159,8 @@ private Q_SLOTS:
             q.score = 2;
             questions << q;
         }
-        QPointer<ExamQuestionList> list =
-            new ExamQuestionList(questions, {answered(9000, 1, 1, QStringLiteral("AC"))});
+        QPointer<ExamQuestionList> list = new ExamQuestionList(*StudentData::instance(), questions,
+                                                               {answered(9000, 1, 1, QStringLiteral("AC"))});
         list->move(screenWidth - list->width(), control->y() + control->height());
         list->show();
         list->setSelection(4);

@@ -112,7 +112,7 @@ private:
     // Opens the list and waits until every request it sent has been answered.
     QPointer<ExamListWindow> openList()
     {
-        QPointer<ExamListWindow> window = new ExamListWindow;
+        QPointer<ExamListWindow> window = new ExamListWindow(FeatureServices::ofProgram());
         window->show();
         [&] { QTRY_COMPARE_WITH_TIMEOUT(window->pendingRequests(), 0, 15000); }();
         return window;

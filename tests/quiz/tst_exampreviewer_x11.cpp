@@ -92,7 +92,8 @@ private:
     // A preview of the address, shown and waited for until its page has loaded.
     QPointer<ExamPreviewer> openPreview(const QString &url)
     {
-        QPointer<ExamPreviewer> previewer = new ExamPreviewer(QStringLiteral("试卷预览"), url);
+        QPointer<ExamPreviewer> previewer =
+            new ExamPreviewer(FeatureServices::ofProgram(), QStringLiteral("试卷预览"), url);
         previewer->showMaximized();
         [&] {
             QVERIFY(previewer->page());
@@ -191,7 +192,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         TikuExam exam = mExam;
         exam.tikuExamUrl = pageUrl(host, 8001);
-        QPointer<ExamProcessor> processor = new ExamProcessor(exam, ExamRecord());
+        QPointer<ExamProcessor> processor =
+            new ExamProcessor(FeatureServices::ofProgram(), exam, ExamRecord());
         processor->start(100);
         QVERIFY(processor->controlWindow());
         QTRY_VERIFY_WITH_TIMEOUT(!platform().requests(FakePlatform::Platform, kPage).isEmpty(), 30000);
@@ -288,7 +290,8 @@ private Q_SLOTS:
 
         const QString url =
             QStringLiteral("https://127.0.0.1:%1/tiku/exam/page.htm?examId=8001").arg(server.serverPort());
-        QPointer<ExamPreviewer> previewer = new ExamPreviewer(QStringLiteral("试卷预览"), url);
+        QPointer<ExamPreviewer> previewer =
+            new ExamPreviewer(FeatureServices::ofProgram(), QStringLiteral("试卷预览"), url);
         previewer->showMaximized();
         QVERIFY(mLog->waitFor(QStringLiteral("[cert error]"), 30000));
         QTRY_COMPARE_WITH_TIMEOUT(previewer->findChild<QProgressBar *>()->value(), 100, 30000);
@@ -306,7 +309,7 @@ private Q_SLOTS:
         setScaleRates(96, screen->size().width());
         const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
 
-        QPointer<ExamListWindow> list = new ExamListWindow;
+        QPointer<ExamListWindow> list = new ExamListWindow(FeatureServices::ofProgram());
         list->show();
         QTRY_COMPARE_WITH_TIMEOUT(list->pendingRequests(), 0, 15000);
         QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));

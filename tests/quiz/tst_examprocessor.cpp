@@ -62,7 +62,7 @@ class TestExamProcessor : public QObject, public ClassTestRig
     // A processor over the paper and the record, started as the paper list starts it.
     bool startTest(const ExamRecord &record)
     {
-        mProcessor = new ExamProcessor(mExam, record);
+        mProcessor = new ExamProcessor(FeatureServices::ofProgram(), mExam, record);
         mProcessor->start(100);
         return mProcessor && mProcessor->controlWindow();
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(ExamProcessor::isWebAddress(url), web);
         TikuExam exam = mExam;
         exam.tikuExamUrl = url;
-        mProcessor = new ExamProcessor(exam, mRecord);
+        mProcessor = new ExamProcessor(FeatureServices::ofProgram(), exam, mRecord);
         mProcessor->start(100);
         if (web) {
             QVERIFY(mProcessor->controlWindow() && mProcessor->controlWindow()->isVisible());

@@ -81,9 +81,9 @@ std::unique_ptr<ExamQuestionListBase> makeList(bool bank, int n, const QList<Exa
 {
     std::unique_ptr<ExamQuestionListBase> list;
     if (bank)
-        list = std::make_unique<ExamQuestionList>(bankQuestions(n), records);
+        list = std::make_unique<ExamQuestionList>(*StudentData::instance(), bankQuestions(n), records);
     else
-        list = std::make_unique<TExaminationQuestionList>(paperQuestions(n), records);
+        list = std::make_unique<TExaminationQuestionList>(*StudentData::instance(), paperQuestions(n), records);
     list->setAttribute(Qt::WA_DeleteOnClose, false);
     return list;
 }
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         QList<ExamPaperQuestion> questions = paperQuestions(3);
         questions[1].pause = 1;
-        TExaminationQuestionList paper(questions, {});
+        TExaminationQuestionList paper(*StudentData::instance(), questions, {});
         paper.setAttribute(Qt::WA_DeleteOnClose, false);
         QVERIFY(paper.separatorAt(0)->styleSheet().contains(QLatin1String("white")));
         QVERIFY(paper.separatorAt(1)->styleSheet().contains(QLatin1String("yellow")));

@@ -60,7 +60,7 @@ AnswerStatistics statisticsFor(const QString &type, const QString &rightAnswer, 
 {
     AnswerStatistics statistics;
     statistics.rightAnswer = rightAnswer;
-    statistics.parseAnswerInfo(phoneList(items), QString());
+    statistics.parseAnswerInfo(phoneList(items), QString(), *StudentData::instance());
     statistics.groupByAnswer(type);
     return statistics;
 }

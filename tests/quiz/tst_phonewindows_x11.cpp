@@ -60,7 +60,7 @@ AnswerStatistics phoneStatistics(const QString &type, const QString &rightAnswer
     }
     AnswerStatistics statistics;
     statistics.rightAnswer = rightAnswer;
-    statistics.parseAnswerInfo(QJsonDocument(list).toJson(), QString());
+    statistics.parseAnswerInfo(QJsonDocument(list).toJson(), QString(), *StudentData::instance());
     statistics.groupByAnswer(type);
     return statistics;
 }

@@ -2,8 +2,10 @@
 // on loopback and the sample class's roster.
 #include "quickquestionrig.h"
 
-#include "quiz/quickquestionflow.h"
+#include "cloud/platmgr.h"
 #include "cloud/resultuploadline.h"
+#include "foundation/classcontext.h"
+#include "quiz/quickquestionflow.h"
 
 namespace {
 
@@ -59,7 +61,8 @@ private Q_SLOTS:
     // letter case; unknown cards count for nobody; after the end press nothing more is taken.
     void startTakeStop()
     {
-        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
         QVERIFY(flow.questionStillOurs());
         const int qid = link().currentQid();
         const QDateTime at(QDate(2024, 3, 5), QTime(10, 1, 2));
@@ -107,7 +110,8 @@ private Q_SLOTS:
     void unknownTypeStartsNothing()
     {
         QFETCH(int, type);
-        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
         const int qid = link().currentQid();
         QCOMPARE(flow.start(type, QDateTime()), Start::UnknownType);
         QVERIFY(!flow.isRunning());
@@ -122,7 +126,8 @@ private Q_SLOTS:
     // stops this intake, and neither the end press nor the close sends an end for it.
     void anotherQuestionEndsTheIntake()
     {
-        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
         QCOMPARE(flow.start(3, QDateTime()), Start::Started);
         QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("Y"), 1), Intake::Taken);
         QVERIFY(link().startSingleChoice());
@@ -143,7 +148,8 @@ private Q_SLOTS:
     // Closing a run whose question is still the station's ends it there, running or not.
     void closeEndsOurQuestion()
     {
-        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
         QCOMPARE(flow.start(1, QDateTime()), Start::Started);
         flow.close();
         QVERIFY(!flow.isRunning());
@@ -157,7 +163,8 @@ private Q_SLOTS:
     void uploadPointsAndAward()
     {
         FakePlatform &platform = mRig->platform;
-        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
         flow.chooseReward(BadgeApi::instance()->badgeList());
         QVERIFY(flow.canReward());
         QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
@@ -206,7 +213,8 @@ private Q_SLOTS:
     {
         link().disconnectDevice();
         QTRY_VERIFY(link().connectState() != 2);
-        QuickQuestionFlow flow(link(), *StudentData::instance());
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
         const Start started = flow.start(1, QDateTime());
         QVERIFY(started == Start::Disconnected || started == Start::Connecting);
         QVERIFY(!flow.isRunning());
@@ -217,4 +225,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestQuickQuestionFlow)
+#include "shell/teamscoreboard.h"
 #include "tst_quickquestionflow.moc"

@@ -66,7 +66,7 @@ class TestResultListWindow : public QObject
 
     ResultListWindow *makeList()
     {
-        mList = new ResultListWindow(true);
+        mList = new ResultListWindow(*StudentData::instance(), true);
         return mList;
     }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QTRY_VERIFY(mList.isNull());
 
         // The phone's list has none: the hub closes it.
-        QPointer<ResultListWindow> bare = new ResultListWindow(false);
+        QPointer<ResultListWindow> bare = new ResultListWindow(*StudentData::instance(), false);
         QVERIFY(!bare->findChild<ILabel *>(QStringLiteral("closeButton")));
         delete bare;
     }

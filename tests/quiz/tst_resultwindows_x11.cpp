@@ -68,7 +68,7 @@ private Q_SLOTS:
     void screenshots()
     {
         std::unique_ptr<QWidget> background(Screenshots::newDesktop());
-        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
+        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow(*StudentData::instance());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         window->move(screen.width() - window->width(), screen.height() / 3);
         window->setStudentCount(kClassSize);
@@ -139,7 +139,7 @@ private Q_SLOTS:
     void trueFalseScreenshots()
     {
         std::unique_ptr<QWidget> background(Screenshots::newDesktop());
-        QPointer<TJudgeResultWindow> window = new TJudgeResultWindow;
+        QPointer<TJudgeResultWindow> window = new TJudgeResultWindow(*StudentData::instance());
         placeResultWindow(window);
         window->setStudentCount(kClassSize);
         window->show();
@@ -176,7 +176,8 @@ private Q_SLOTS:
     void multipleChoiceScreenshots()
     {
         std::unique_ptr<QWidget> background(Screenshots::newDesktop());
-        QPointer<TMultipleChoiceResultWindow> window = new TMultipleChoiceResultWindow;
+        QPointer<TMultipleChoiceResultWindow> window =
+            new TMultipleChoiceResultWindow(*StudentData::instance());
         placeResultWindow(window);
         window->setStudentCount(kClassSize);
 

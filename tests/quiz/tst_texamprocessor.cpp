@@ -154,7 +154,7 @@ private Q_SLOTS:
     void init()
     {
         resetRig();
-        mProcessor = new TExamProcessor;
+        mProcessor = new TExamProcessor(FeatureServices::ofProgram());
     }
 
     void cleanup()

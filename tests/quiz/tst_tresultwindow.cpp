@@ -46,7 +46,7 @@ private Q_SLOTS:
 
     void collectingViewFirst()
     {
-        TChoiceResultWindow window;
+        TChoiceResultWindow window(*StudentData::instance());
         QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(window.size(), QSize(scaledInt(330), scaledInt(300)));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, answered);
         QFETCH(QString, total);
 
-        TChoiceResultWindow window;
+        TChoiceResultWindow window(*StudentData::instance());
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.setStudentCount(students);
         for (int n : counts)
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
     void closeButtonClosesOnlyTheWindow()
     {
-        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
+        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow(*StudentData::instance());
         QSignalSpy closing(window.data(), &TResultWindow::close_result_list);
         auto *close = window->findChild<ILabel *>(QStringLiteral("closeButton"));
         QVERIFY(close);
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     void closeAllClosesTheListsOpenedFromIt()
     {
-        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow;
+        QPointer<TChoiceResultWindow> window = new TChoiceResultWindow(*StudentData::instance());
         AnswerEntry a;
         a.sid = 500;
         a.answer = QStringLiteral("A");

@@ -59,7 +59,7 @@ class TestTTestProcessor : public QObject
     // A processor with its windows shown, as the panel's "课堂答题" makes it.
     TTestProcessor *open()
     {
-        mProcessor = new TTestProcessor;
+        mProcessor = new TTestProcessor(FeatureServices::ofProgram());
         mProcessor->showWindows();
         return mProcessor;
     }

@@ -32,6 +32,7 @@ inline std::unique_ptr<MainWindow> makeHub()
     endpoints.firstCommandPort = first;
     endpoints.lastCommandPort = quint16(qMin(65535, first + 40));
     auto hub = std::make_unique<MainWindow>(endpoints);
+    hub->setServices(FeatureServices::ofProgram());
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {

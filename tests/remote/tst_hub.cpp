@@ -151,6 +151,7 @@ class TestHub : public QObject
         endpoints.firstCommandPort = mFirstPort;
         endpoints.lastCommandPort = quint16(qMin(65535, mFirstPort + 40));
         auto hub = std::make_unique<MainWindow>(endpoints);
+        hub->setServices(FeatureServices::ofProgram());
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 15000) {

@@ -39,6 +39,7 @@ private Q_SLOTS:
         }
         endpoints.commandAddress = QHostAddress::LocalHost;
         MainWindow hub(endpoints);
+        hub.setServices(FeatureServices::ofProgram());
         hub.trayMenu()->setShowTeam(false);
 
         // The button is never shown by the hub; here only to look at its two states.

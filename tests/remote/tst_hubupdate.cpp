@@ -51,6 +51,7 @@ private Q_SLOTS:
         endpoints.firstCommandPort = freeTcpPort();
         endpoints.lastCommandPort = endpoints.firstCommandPort;
         MainWindow hub(endpoints);
+        hub.setServices(FeatureServices::ofProgram());
         hub.updater()->setCommandLine(std::make_unique<RecordingCommandLine>(f.handOver));
 
         // The start-up check found the new version: the hub offers it, centred on the screen.

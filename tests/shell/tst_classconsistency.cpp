@@ -52,7 +52,7 @@ struct FetcherRecorder : ClassBoard
     explicit FetcherRecorder(QStringList *starts) : starts(starts) {}
     QObject *createFetcher(FeaturePanel &panel) override { return new QObject(panel.widget()); }
     void startFetcher(const QString &groupId) override { *starts << groupId; }
-    QWidget *display() override { return nullptr; }
+    QWidget *display(const FeatureServices &) override { return nullptr; }
     QStringList *starts;
 };
 

@@ -263,7 +263,7 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingPaperTest : PaperClassTest
     {
         explicit RecordingPaperTest(TestFeatureDispatch *test) : test(test) {}
-        QObject *create(FeaturePanel &panel) override
+        QObject *create(FeaturePanel &panel, const FeatureServices &) override
         {
             test->mOpened.calls << QStringLiteral("paper-create");
             test->mOpened.processor = new QObject(panel.widget());
@@ -308,7 +308,7 @@ class TestFeatureDispatch : public QObject, public PanelRig
     struct RecordingCourseware : CoursewareBrowser
     {
         explicit RecordingCourseware(TestFeatureDispatch *test) : test(test) {}
-        QWidget *create(FeaturePanel &panel) override
+        QWidget *create(FeaturePanel &panel, const FeatureServices &) override
         {
             test->mOpened.calls << QStringLiteral("courseware");
             auto *browser = new QWidget(panel.widget(), Qt::Tool | Qt::FramelessWindowHint);

@@ -181,7 +181,7 @@ class TestTMainWindow : public QObject, public PanelRig
             return fetcher;
         }
         void startFetcher(const QString &groupId) override { record->fetcherStarts << groupId; }
-        QWidget *display() override
+        QWidget *display(const FeatureServices &) override
         {
             if (!board) {
                 ++record->boardWindowsMade;
@@ -197,7 +197,7 @@ class TestTMainWindow : public QObject, public PanelRig
     };
     struct PlainBrowser : CoursewareBrowser
     {
-        QWidget *create(FeaturePanel &panel) override
+        QWidget *create(FeaturePanel &panel, const FeatureServices &) override
         {
             auto *browser = new QWidget(panel.widget(), Qt::Tool | Qt::FramelessWindowHint);
             browser->resize(300, 400);
