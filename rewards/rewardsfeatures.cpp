@@ -89,15 +89,15 @@ public:
 class ExamBadgeIssueWindows : public ExamBadgeWindows
 {
 public:
-    QWidget *createForPaper(const FeatureServices &, const QList<ExamPaperQuestion> &questions,
+    QWidget *createForPaper(const FeatureServices &services, const QList<ExamPaperQuestion> &questions,
                             const QList<ExamRecordQuestion> &answers) override
     {
-        return new TExamBadgeIssueWindow(questions, answers, nullptr);
+        return new TExamBadgeIssueWindow(services, questions, answers, nullptr);
     }
-    QWidget *createForQuestionBank(const FeatureServices &, const QList<TikuQuestion> &questions,
+    QWidget *createForQuestionBank(const FeatureServices &services, const QList<TikuQuestion> &questions,
                                    const QList<ExamRecordQuestion> &answers) override
     {
-        return new TExamBadgeIssueWindow(questions, answers, nullptr);
+        return new TExamBadgeIssueWindow(services, questions, answers, nullptr);
     }
 };
 

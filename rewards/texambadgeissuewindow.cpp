@@ -80,29 +80,30 @@ void setExamDescription(QLabel *label, const QString &html)
 
 } // namespace
 
-TExamBadgeIssueWindow::TExamBadgeIssueWindow(QList<ExamPaperQuestion> questions,
+TExamBadgeIssueWindow::TExamBadgeIssueWindow(const FeatureServices &services, QList<ExamPaperQuestion> questions,
                                              QList<ExamRecordQuestion> answers, QWidget *parent)
-    : TExamBadgeIssueWindow(0, ExamBadgeQualifier::fromPaper(questions), answers, parent)
+    : TExamBadgeIssueWindow(services, 0, ExamBadgeQualifier::fromPaper(questions), answers, parent)
 {
 }
 
-TExamBadgeIssueWindow::TExamBadgeIssueWindow(QList<TikuQuestion> questions, QList<ExamRecordQuestion> answers,
-                                             QWidget *parent)
-    : TExamBadgeIssueWindow(1, ExamBadgeQualifier::fromQuestionBank(questions), answers, parent)
+TExamBadgeIssueWindow::TExamBadgeIssueWindow(const FeatureServices &services, QList<TikuQuestion> questions,
+                                             QList<ExamRecordQuestion> answers, QWidget *parent)
+    : TExamBadgeIssueWindow(services, 1, ExamBadgeQualifier::fromQuestionBank(questions), answers, parent)
 {
 }
 
-TExamBadgeIssueWindow::TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQualifier::Question> &questions,
+TExamBadgeIssueWindow::TExamBadgeIssueWindow(const FeatureServices &services, int mode,
+                                             const QList<ExamBadgeQualifier::Question> &questions,
                                              const QList<ExamRecordQuestion> &answers, QWidget *parent)
-    : QWidget(parent), mMode(mode), mQualifier(questions, answers),
-      mAward(this, *BadgeApi::instance(), *BadgeHistoryApi::instance(), *LessonApi::instance())
+    : QWidget(parent), mServices(services), mMode(mode), mQualifier(questions, answers),
+      mAward(this, *services.platform.badges(), *services.platform.badgeHistory(), *services.platform.timetable())
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     buildLayout();
 
-    PlatMgr *mgr = PlatMgr::instance();
+    PlatMgr *mgr = &mServices.platform;
     connect(&mAward.flow(), &AwardFlow::award_result, this, &TExamBadgeIssueWindow::onBadgeIssueResult);
     connect(mgr, &PlatMgr::logout_platform, this, &TExamBadgeIssueWindow::onLogout);
 }
@@ -245,7 +246,7 @@ void TExamBadgeIssueWindow::onSelectBadge()
     auto *window = new ShadowWindow(nullptr);
     window->setObjectName(QStringLiteral("examBadgePickerWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto *picker = new BadgeSelector(FeatureServices::ofProgram(), mQualifying, nullptr);
+    auto *picker = new BadgeSelector(mServices, mQualifying, nullptr);
     window->setContentWidget(picker);
     picker->setOffset(0, 0);
     connect(picker, &QObject::destroyed, window, &QWidget::close);
@@ -272,7 +273,7 @@ void TExamBadgeIssueWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint pt
     for (const int sid : qAsConst(mQualifying)) {
         sids << QString::number(sid);
         Student student;
-        if (StudentData::instance()->findBySid(sid, student))
+        if (mServices.studentData.findBySid(sid, student))
             names << student.empName;
     }
     const QString studentIds = sids.join(QLatin1Char(','));

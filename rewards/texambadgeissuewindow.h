@@ -8,6 +8,7 @@
 #include "foundation/shadowwindow.h"
 #include "rewards/exambadgequalifier.h"
 #include "roster/awardrequest.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QPoint>
@@ -25,11 +26,12 @@ class TExamBadgeIssueWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // After a test from an exam paper (mode 0).
-    TExamBadgeIssueWindow(QList<ExamPaperQuestion> questions, QList<ExamRecordQuestion> answers,
-                          QWidget *parent);
+    // After a test from an exam paper (mode 0). The award goes through `services`.
+    TExamBadgeIssueWindow(const FeatureServices &services, QList<ExamPaperQuestion> questions,
+                          QList<ExamRecordQuestion> answers, QWidget *parent);
     // After a test from the question bank (mode 1).
-    TExamBadgeIssueWindow(QList<TikuQuestion> questions, QList<ExamRecordQuestion> answers, QWidget *parent);
+    TExamBadgeIssueWindow(const FeatureServices &services, QList<TikuQuestion> questions,
+                          QList<ExamRecordQuestion> answers, QWidget *parent);
     ~TExamBadgeIssueWindow() override;
 
     int mode() const { return mMode; }
@@ -48,7 +50,8 @@ public Q_SLOTS:
     void onMinCountChanged(int value);
 
 private:
-    TExamBadgeIssueWindow(int mode, const QList<ExamBadgeQualifier::Question> &questions,
+    TExamBadgeIssueWindow(const FeatureServices &services, int mode,
+                          const QList<ExamBadgeQualifier::Question> &questions,
                           const QList<ExamRecordQuestion> &answers, QWidget *parent);
     void buildLayout();
     void recompute();
@@ -56,6 +59,7 @@ private:
                             const QString &sentence);
     void onLogout();
 
+    FeatureServices mServices;
     int mMode;
     ExamBadgeQualifier mQualifier;
     QList<int> mQualifying;

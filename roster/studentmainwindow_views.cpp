@@ -265,7 +265,7 @@ void StudentMainWindow::showTopList(int type)
         return;
     }
     QPointer<StudentMainWindow> self(this);
-    QWidget *board = activities->openTopList(FeatureServices::ofProgram(), type, height() - 20, [self] {
+    QWidget *board = activities->openTopList(mServices, type, height() - 20, [self] {
         if (self)
             self->onTopListClosed();
     });
@@ -307,7 +307,7 @@ void StudentMainWindow::onRandom(int type)
     // The picked tiles become the grid's or the team view's selection first, so the flying
     // badges land on them.
     activities->openRollCall(
-        FeatureServices::ofProgram(), type, mPanel,
+        mServices, type, mPanel,
         [self](QList<int> students) {
             if (!self)
                 return;
@@ -337,7 +337,7 @@ void StudentMainWindow::onShakeClicked()
         return;
     }
     QPointer<StudentMainWindow> self(this);
-    activities->openShakePick(FeatureServices::ofProgram(), mPanel, [self](QList<int> students) {
+    activities->openShakePick(mServices, mPanel, [self](QList<int> students) {
         if (!self)
             return;
         self->mStudentSelector->onWillBadgeToStudents(students);

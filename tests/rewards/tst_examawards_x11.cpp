@@ -71,7 +71,7 @@ private Q_SLOTS:
                 r.answers << StudentAnswer{101001 + s, QStringLiteral("A"), 1000};
             answers << r;
         }
-        auto *w = new TExamBadgeIssueWindow(questions, answers, nullptr);
+        auto *w = new TExamBadgeIssueWindow(FeatureServices::ofProgram(), questions, answers, nullptr);
         QPointer<TExamBadgeIssueWindow> alive = w;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         w->move(area.right() + 1 - w->width(), area.top() + scaledInt(160));
