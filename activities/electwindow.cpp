@@ -176,8 +176,8 @@ void ElectWindow::onBtnAddCandidateClicked()
         mPicker->activateWindow();
         return;
     }
-    auto *picker = new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), mCandidates,
-                                         nullptr, nullptr);
+    auto *picker =
+        new StudentMainWindow(mServices, 1, QStringLiteral("添加候选人"), mCandidates, nullptr, nullptr);
     picker->setWindowModality(Qt::WindowModal);
     connect(picker, &StudentMainWindow::students_selected, this, &ElectWindow::onStudentsSelected);
     mPicker = picker;

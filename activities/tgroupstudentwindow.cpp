@@ -43,7 +43,7 @@ QString badgeWord()
 
 TGroupStudentWindow::TGroupStudentWindow(const FeatureServices &services, QList<Student> students, int mode,
                                          QWidget *parent)
-    : ShadowWindow(parent), mStudents(std::move(students)), mMode(mode),
+    : ShadowWindow(parent), mServices(services), mStudents(std::move(students)), mMode(mode),
       mAward(this, *services.platform.badges(), *services.platform.badgeHistory(),
              *services.platform.timetable())
 {
@@ -204,7 +204,7 @@ void TGroupStudentWindow::onBadgeIssue()
     auto *pickerWindow = new ShadowWindow(nullptr);
     pickerWindow->setObjectName(QStringLiteral("badgePickerWindow"));
     pickerWindow->setAttribute(Qt::WA_DeleteOnClose);
-    auto *picker = new BadgeSelector(FeatureServices::ofProgram(), sids, nullptr);
+    auto *picker = new BadgeSelector(mServices, sids, nullptr);
     pickerWindow->setContentWidget(picker);
     picker->setOffset(0, 0);
     connect(picker, &QObject::destroyed, pickerWindow, &QWidget::close);

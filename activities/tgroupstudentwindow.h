@@ -53,6 +53,7 @@ private:
     void onBadgeIssueResult(AwardFlow::Outcome outcome, int code, const QString &msg,
                             const QString &sentence);
 
+    FeatureServices mServices;
     QList<Student> mStudents;
     int mMode;
     QList<StudentItem *> mItems;
