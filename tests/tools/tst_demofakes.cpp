@@ -140,6 +140,21 @@ class TestDemoFakes : public QObject
         return QString(mBase).replace(QStringLiteral("quindo/client"), QStringLiteral("ad/cmd"));
     }
 
+    // A student's totals in class 101 as the roster asks for them; empty while there are none.
+    QJsonObject classTotals(int sid)
+    {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
+        query.addQueryItem(QStringLiteral("type"), QStringLiteral("6"));
+        const QJsonArray rows =
+            getJson(QStringLiteral("/student/badgecount.htm"), query).value(QLatin1String("datas")).toArray();
+        for (const QJsonValue &v : rows) {
+            if (v[QLatin1String("sid")].toInt() == sid)
+                return v.toObject();
+        }
+        return QJsonObject();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -462,16 +477,7 @@ private Q_SLOTS:
     {
         QFETCH(int, sid);
         const auto petPoints = [this, sid] {
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
-            query.addQueryItem(QStringLiteral("type"), QStringLiteral("6"));
-            for (const QJsonValue &v : getJson(QStringLiteral("/student/badgecount.htm"), query)
-                                           .value(QLatin1String("datas"))
-                                           .toArray()) {
-                if (v[QLatin1String("sid")].toInt() == sid)
-                    return v[QLatin1String("availablePetPoints")].toInt();
-            }
-            return 0;
+            return classTotals(sid).value(QLatin1String("availablePetPoints")).toInt();
         };
         const int before = petPoints();
         QNetworkRequest request(QUrl(mBase + QStringLiteral("/badge/issue.htm")));
@@ -512,18 +518,7 @@ private Q_SLOTS:
         QFETCH(int, undos);
         QFETCH(int, points);
         QFETCH(int, badges);
-        const auto totals = [this, sid] {
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
-            query.addQueryItem(QStringLiteral("type"), QStringLiteral("6"));
-            for (const QJsonValue &v : getJson(QStringLiteral("/student/badgecount.htm"), query)
-                                           .value(QLatin1String("datas"))
-                                           .toArray()) {
-                if (v[QLatin1String("sid")].toInt() == sid)
-                    return v.toObject();
-            }
-            return QJsonObject();
-        };
+        const auto totals = [this, sid] { return classTotals(sid); };
         const QJsonObject before = totals();
         for (int bonuspoint : bonuspoints) {
             const QJsonObject reply =
