@@ -6,6 +6,7 @@
 #include "fuzzkit.h"
 
 #include "cloud/teaminfo.h"
+#include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/teaminfoparser.h"
 #include "testenv.h"
@@ -24,7 +25,7 @@ void answerInfo(const QByteArray &text, std::uint8_t mode)
 {
     AnswerStatistics stats;
     const QString uploadTime = (mode & 1) ? QStringLiteral("2026-03-02 08:00:00") : QString();
-    stats.parseAnswerInfo(text, uploadTime);
+    stats.parseAnswerInfo(text, uploadTime, *StudentData::instance());
     stats.rightAnswer = QStringLiteral("AC");
     const QString types[] = {AnswerStatistics::kSingleChoice, AnswerStatistics::kMultipleChoice,
                              AnswerStatistics::kTrueFalse};
