@@ -9,7 +9,6 @@
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
 #include "foundation/textspeaker.h"
 #include "foundation/touchscrollarea.h"
 #include "rewards/badgeselector.h"
@@ -152,16 +151,6 @@ void TGroupStudentWindow::buildLayout()
         updateIssueButton(mSelected.size());
 }
 
-QString TGroupStudentWindow::awardSentence(const QStringList &names, int count, const QString &badgeWord)
-{
-    if (names.size() == 1)
-        return QStringLiteral("%1获得%2枚%3").arg(names.first()).arg(count).arg(badgeWord);
-    return QStringLiteral("%1等同学获得%2枚%3")
-        .arg(names.mid(0, 3).join(QStringLiteral("、")))
-        .arg(count)
-        .arg(badgeWord);
-}
-
 void TGroupStudentWindow::onMemberMapped(int index)
 {
     if (index < 0 || index >= mItems.size())
@@ -228,9 +217,7 @@ void TGroupStudentWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSr
     }
     const QString studentIds = sids.join(QLatin1Char(','));
     // Said once the platform has made the award, never for one it refused.
-    QString sentence;
-    if (Settings::instance()->playBadgeAudio() && res.bonuspoint > 0 && !names.isEmpty())
-        sentence = awardSentence(names, badgeCount, badgeWord());
+    const QString sentence = AwardFlow::briefSentence(mServices.settings, res, names, badgeCount);
     qInfo().noquote() << "TGroupStudentWindow: badge" << badge.id << "x" << badgeCount << "to" << studentIds;
 
     mAward.send(studentIds, badge, res, badgeCount, sentence);

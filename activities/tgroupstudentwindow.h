@@ -30,10 +30,6 @@ public:
     TGroupStudentWindow(const FeatureServices &services, QList<Student> students, int mode, QWidget *parent);
     ~TGroupStudentWindow() override;
 
-    // What the class hears when the award has been made: one name, or the first three of
-    // several, the number of badges and the school's word for the badge.
-    static QString awardSentence(const QStringList &names, int count, const QString &badgeWord);
-
     QList<Student> students() const { return mStudents; }
     int mode() const { return mMode; }
     QList<StudentItem *> items() const { return mItems; }

@@ -9,12 +9,10 @@
 #include "cloud/teamcompeteresult.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
-#include "foundation/menualiasmap.h"
 #include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "foundation/textspeaker.h"
 #include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/tjudgeresultwindow.h"
@@ -32,11 +30,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// The class test tells of its award over the start window, which stays usable meanwhile.
+AwardRequest::Style awardStyle()
+{
+    AwardRequest::Style style;
+    style.busyDialog = false;
+    style.noticeTitle = QStringLiteral("提示");
+    style.failureTitle = QStringLiteral("警告");
+    style.failureAsReason = false;
+    return style;
+}
+
+} // namespace
+
 TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     : QObject(parent), mServices(services),
       mFlow(services.station, services.studentData, services.classContext, services.platform,
             services.teamScores),
-      mAward(*services.platform.badges(), *services.platform.badgeHistory(), *services.platform.timetable())
+      mAward(nullptr, *services.platform.badges(), *services.platform.badgeHistory(),
+             *services.platform.timetable(), awardStyle())
 {
     mStartWindow = new TTestStartWindow(nullptr);
     connect(mStartWindow, &QObject::destroyed, this, &TTestProcessor::onTestDestroyed);
@@ -55,8 +69,8 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     connect(&mServices.uploadLine, &ResultUploadLine::entry_result, this, &TTestProcessor::onUploadResult);
     connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
             &TTestProcessor::onGetTeamCompeteResult);
-    mAward.listen();
-    connect(&mAward, &AwardFlow::award_result, this, &TTestProcessor::onAwardResult);
+    mAward.setWindow(mStartWindow);
+    connect(&mAward.flow(), &AwardFlow::award_result, this, &TTestProcessor::onAwardResult);
     connect(cloud, &PlatMgr::session_invalid, this, &TTestProcessor::onSessionInvalid);
 
     const QString classId = mServices.classContext.classId;
@@ -88,18 +102,6 @@ void TTestProcessor::showWindows()
         mResultWindow->show();
         mResultWindow->setStudentCount(mServices.studentData.students.size());
     }
-}
-
-QString TTestProcessor::awardSentence(const QStringList &names, const QString &badgeWord)
-{
-    if (names.isEmpty())
-        return QString();
-    if (names.size() == 1)
-        return QStringLiteral("%1获得%2枚%3").arg(names.first()).arg(1).arg(badgeWord);
-    return QStringLiteral("%1等同学获得%2枚%3")
-        .arg(names.mid(0, 3).join(QStringLiteral("、")))
-        .arg(1)
-        .arg(badgeWord);
 }
 
 // ---- Windows ------------------------------------------------------------------------------------
@@ -395,36 +397,20 @@ void TTestProcessor::offerBadge(const QList<int> &students)
     if (answer != QMessageBox::Yes)
         return;
     AwardFlow::Award award = mFlow.rewardFor(students);
-    if (Settings::instance()->playBadgeAudio() && mFlow.rewardReason().bonuspoint > 0) {
-        QStringList names;
-        for (const int sid : students)
-            names << mServices.studentData.nameBySid(sid);
-        award.sentence = awardSentence(names, MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
-    }
+    QStringList names;
+    for (const int sid : students)
+        names << mServices.studentData.nameBySid(sid);
+    award.sentence = AwardFlow::briefSentence(mServices.settings, award.reason, names, 1);
     mAward.send(award);
 }
 
 void TTestProcessor::onAwardResult(AwardFlow::Outcome outcome, int code, const QString &msg,
                                    const QString &sentence)
 {
-    switch (outcome) {
-    case AwardFlow::Ignored:
-        return;
-    case AwardFlow::Notice:
-        // The platform's notice; the award itself follows.
-        AutoTimeoutMessageBox::information(mStartWindow, QStringLiteral("提示"), msg, QMessageBox::Ok);
-        return;
-    case AwardFlow::Success:
-        if (!sentence.isEmpty())
-            TextSpeaker::instance()->Speak(sentence);
-        return;
-    case AwardFlow::Failure:
-        break;
-    }
-    qWarning().noquote() << QStringLiteral("TTestProcessor: award failed ") + QString::number(code) +
-                                QLatin1Char(' ') + msg;
-    AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"),
-                                   msg.isEmpty() ? QStringLiteral("颁发失败") : msg, QMessageBox::Ok);
+    if (outcome == AwardFlow::Failure)
+        qWarning().noquote() << QStringLiteral("TTestProcessor: award failed ") + QString::number(code) +
+                                    QLatin1Char(' ') + msg;
+    mAward.show(outcome, msg, sentence);
 }
 
 // ---- Team-score panel ---------------------------------------------------------------------------

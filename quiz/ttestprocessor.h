@@ -5,7 +5,7 @@
 #include "cloud/teaminfo.h"
 #include "quiz/answerentry.h"
 #include "quiz/quickquestionflow.h"
-#include "roster/awardflow.h"
+#include "roster/awardrequest.h"
 #include "shell/featureservices.h"
 
 #include <QList>
@@ -34,10 +34,6 @@ public:
     // Places the start window and the result window under it at the right screen edge and shows
     // both.
     void showWindows();
-
-    // The award sentence for the right answerers' names (in answer order): one name, or the first
-    // three joined by "、" and "等同学".
-    static QString awardSentence(const QStringList &names, const QString &badgeWord);
 
     TTestStartWindow *startWindow() const { return mStartWindow; }
     TResultWindow *resultWindow() const { return mResultWindow; }
@@ -99,6 +95,6 @@ private:
     // The right answerers a badge is offered to once the platform has taken the upload.
     QList<int> mRewardable;
     // The award of the right answerers, from the teacher's Yes to the platform's result.
-    AwardFlow mAward;
+    AwardRequest mAward;
     bool mEnded = false;
 };

@@ -55,31 +55,19 @@ QList<int> ExamBadgeQualifier::qualifying(Criterion criterion, int threshold) co
     return out;
 }
 
-QString ExamBadgeQualifier::description(const QList<int> &sids)
+QString ExamBadgeQualifier::description(const StudentData &roster, const QList<int> &sids)
 {
     QStringList names;
     for (int i = 0; i < sids.size() && i < 2; ++i) {
         Student student;
         // The label shows rich text: a name is text, never markup.
-        if (StudentData::instance()->findBySid(sids.at(i), student))
+        if (roster.findBySid(sids.at(i), student))
             names << student.empName.toHtmlEscaped();
     }
     QString text = names.join(QStringLiteral("、"));
     if (sids.size() > 2)
         text += QStringLiteral("等共");
     return text + QStringLiteral("<font color = #ff734f >%1</font>人").arg(sids.size());
-}
-
-QString ExamBadgeQualifier::speech(const QStringList &names, int count, const QString &badgeWord)
-{
-    if (names.isEmpty())
-        return QString();
-    if (names.size() == 1)
-        return QStringLiteral("%1获得%2枚%3").arg(names.first()).arg(count).arg(badgeWord);
-    return QStringLiteral("%1等同学获得%2枚%3")
-        .arg(names.mid(0, 3).join(QStringLiteral("、")))
-        .arg(count)
-        .arg(badgeWord);
 }
 
 QString ExamBadgeQualifier::comparable(const QString &answer)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class StudentData;
+
 // Who earned a badge in a class test, without a screen: each student's points and right answers
 // over the test's questions, the students at or above a threshold of either, and the texts the
 // award window shows and speaks about them.
@@ -44,11 +46,7 @@ public:
 
     // "刘佳怡、黄可馨等共<font color = #ff734f >5</font>人": the roster names of the first two
     // students (those the roster lacks are left out), "等共" when more than two, then the count.
-    static QString description(const QList<int> &sids);
-
-    // What the class hears after the award: the first three names, the count and the badge word;
-    // "" without a name.
-    static QString speech(const QStringList &names, int count, const QString &badgeWord);
+    static QString description(const StudentData &roster, const QList<int> &sids);
 
     // The one form answers are compared in.
     static QString comparable(const QString &answer);

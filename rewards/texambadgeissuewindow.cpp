@@ -9,7 +9,6 @@
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
@@ -230,7 +229,7 @@ void TExamBadgeIssueWindow::recompute()
     auto *countDesc = findChild<QLabel *>(QStringLiteral("labelCountDesc"));
     QLabel *shown = byPoint ? pointDesc : countDesc;
     (byPoint ? countDesc : pointDesc)->hide();
-    setExamDescription(shown, ExamBadgeQualifier::description(mQualifying));
+    setExamDescription(shown, ExamBadgeQualifier::description(mServices.studentData, mQualifying));
     shown->show();
 
     findChild<QPushButton *>(QStringLiteral("btnSelectBadge"))->setEnabled(!mQualifying.isEmpty());
@@ -278,9 +277,7 @@ void TExamBadgeIssueWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint pt
     }
     const QString studentIds = sids.join(QLatin1Char(','));
     // Said once the platform has made the award, never for one it refused.
-    QString sentence;
-    if (Settings::instance()->playBadgeAudio() && res.bonuspoint > 0)
-        sentence = ExamBadgeQualifier::speech(names, badgeCount, examBadgeWord());
+    const QString sentence = AwardFlow::briefSentence(mServices.settings, res, names, badgeCount);
     qInfo().noquote() << "TExamBadgeIssueWindow: badge" << badge.id << "x" << badgeCount << "to"
                       << studentIds;
 

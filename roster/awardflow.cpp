@@ -5,6 +5,8 @@
 #include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/replycode.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/settings.h"
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
 
@@ -45,7 +47,7 @@ QString AwardFlow::speech(const QStringList &names, int count, const QString &ba
 {
     const QString sep = QStringLiteral("、");
     if (names.size() == 1)
-        return QStringLiteral("%1获得%2枚%3").arg(names.first()).arg(count).arg(badgeWord);
+        return briefSpeech(names, count, badgeWord);
     if (names.size() > 3)
         return QStringLiteral("%1等%2位同学获得%3枚%4")
             .arg(names.mid(0, 3).join(sep))
@@ -57,6 +59,34 @@ QString AwardFlow::speech(const QStringList &names, int count, const QString &ba
         .arg(names.size())
         .arg(count)
         .arg(badgeWord);
+}
+
+QString AwardFlow::briefSpeech(const QStringList &names, int count, const QString &badgeWord)
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return QStringLiteral("%1获得%2枚%3").arg(names.first()).arg(count).arg(badgeWord);
+    return QStringLiteral("%1等同学获得%2枚%3")
+        .arg(names.mid(0, 3).join(QStringLiteral("、")))
+        .arg(count)
+        .arg(badgeWord);
+}
+
+bool AwardFlow::spoken(const Settings &settings, const BadgeRes &reason)
+{
+    return settings.playBadgeAudio() && reason.bonuspoint > 0;
+}
+
+QString AwardFlow::badgeWord()
+{
+    return MenuAliasMap::instance()->alias(QStringLiteral("小红花"));
+}
+
+QString AwardFlow::briefSentence(const Settings &settings, const BadgeRes &reason, const QStringList &names,
+                                 int count)
+{
+    return spoken(settings, reason) ? briefSpeech(names, count, badgeWord()) : QString();
 }
 
 bool AwardFlow::madeBy(const BadgeDetail &row, const Award &award, const QDateTime &sentAt)

@@ -14,6 +14,7 @@
 class BadgeApi;
 class BadgeHistoryApi;
 class LessonApi;
+class Settings;
 class StudentData;
 struct BadgeDetail;
 
@@ -71,6 +72,18 @@ public:
                                  const QList<Team> &teams, bool withNames);
     // The sentence the roster speaks for an award of `count` badges named `badgeWord`.
     static QString speech(const QStringList &names, int count, const QString &badgeWord);
+    // The sentence of a window that awards a few chosen students: "%1获得%2枚%3" for one name,
+    // else the first three names joined by "、" in "%1等同学获得%2枚%3"; "" for no name.
+    static QString briefSpeech(const QStringList &names, int count, const QString &badgeWord);
+    // Whether an award for `reason` is spoken at all: badge audio is on and the reason is worth
+    // points.
+    static bool spoken(const Settings &settings, const BadgeRes &reason);
+    // The school's word for the badge, as the sentences name it.
+    static QString badgeWord();
+    // What such a window sends as the award's sentence: briefSpeech() with the school's word when
+    // the award is spoken(), else "".
+    static QString briefSentence(const Settings &settings, const BadgeRes &reason, const QStringList &names,
+                                 int count);
 
     // Whether a row of the teacher's award history is `award`, sent at `sentAt`: the same badge,
     // reason, count and students, not taken back, and made no earlier than a minute before it

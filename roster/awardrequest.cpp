@@ -6,7 +6,13 @@
 
 AwardRequest::AwardRequest(QWidget *window, BadgeApi &badges, BadgeHistoryApi &history,
                            const LessonApi &lessons)
-    : mWindow(window), mFlow(badges, history, lessons)
+    : AwardRequest(window, badges, history, lessons, Style())
+{
+}
+
+AwardRequest::AwardRequest(QWidget *window, BadgeApi &badges, BadgeHistoryApi &history,
+                           const LessonApi &lessons, const Style &style)
+    : mWindow(window), mStyle(style), mFlow(badges, history, lessons)
 {
     mFlow.listen();
 }
@@ -20,8 +26,14 @@ void AwardRequest::send(const QString &studentIds, const Badge &badge, const Bad
     award.reason = res;
     award.count = count;
     award.sentence = sentence;
-    mFlow.send(award);
+    send(award);
+}
 
+void AwardRequest::send(const AwardFlow::Award &award)
+{
+    mFlow.send(award);
+    if (!mStyle.busyDialog)
+        return;
     closeBusyDialog();
     auto *dialog = new ProgressDialog(mWindow, Qt::FramelessWindowHint);
     dialog->setObjectName(QStringLiteral("issueProgress"));
@@ -33,6 +45,13 @@ void AwardRequest::send(const QString &studentIds, const Badge &badge, const Bad
     mBusyDialog = dialog;
 }
 
+QString AwardRequest::failureText(const Style &style, const QString &msg)
+{
+    if (style.failureAsReason)
+        return QStringLiteral("原因：") + msg;
+    return msg.isEmpty() ? QStringLiteral("颁发失败") : msg;
+}
+
 bool AwardRequest::show(AwardFlow::Outcome outcome, const QString &msg, const QString &sentence)
 {
     switch (outcome) {
@@ -42,13 +61,13 @@ bool AwardRequest::show(AwardFlow::Outcome outcome, const QString &msg, const QS
     case AwardFlow::Failure:
         // Nothing was awarded: the teacher sees why and may try again from the window.
         closeBusyDialog();
-        AutoTimeoutMessageBox::warning(mWindow, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
+        AutoTimeoutMessageBox::warning(mWindow, mStyle.failureTitle, failureText(mStyle, msg),
                                        QMessageBox::Ok);
         return false;
     case AwardFlow::Notice:
         // The award is taken; the success itself follows, and may close the window while the
         // box runs.
-        AutoTimeoutMessageBox::information(mWindow, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
+        AutoTimeoutMessageBox::information(mWindow, mStyle.noticeTitle, msg, QMessageBox::Ok);
         return false;
     case AwardFlow::Success:
         break;

@@ -15,7 +15,6 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "foundation/textspeaker.h"
 #include "platform/soundeffect.h"
 #include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
@@ -139,9 +138,14 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
 
     if (mMode == 0) {
         PlatMgr *mgr = &mServices.platform;
-        mAward = new AwardFlow(*mgr->badges(), *mgr->badgeHistory(), *mgr->timetable(), this);
-        connect(mAward, &AwardFlow::award_result, this, &StudentMainWindow::onBadgeIssueResult);
-        connect(mAward, &AwardFlow::undo_result, this, &StudentMainWindow::onUndoLatestBadgeIssueResult);
+        // The roster stays usable while an award is out: no busy dialog over it.
+        AwardRequest::Style style;
+        style.busyDialog = false;
+        mAward = std::make_unique<AwardRequest>(this, *mgr->badges(), *mgr->badgeHistory(), *mgr->timetable(),
+                                                style);
+        connect(&mAward->flow(), &AwardFlow::award_result, this, &StudentMainWindow::onBadgeIssueResult);
+        connect(&mAward->flow(), &AwardFlow::undo_result, this,
+                &StudentMainWindow::onUndoLatestBadgeIssueResult);
         connectAwardResults();
         connect(mgr, &PlatMgr::logout_platform, this, &StudentMainWindow::onLogout);
         // A school with pets opens the roster on the pet page.
@@ -214,7 +218,7 @@ QPoint StudentMainWindow::homePosition() const
 void StudentMainWindow::connectAwardResults()
 {
     if (mAward)
-        mAward->listen();
+        mAward->flow().listen();
 }
 
 void StudentMainWindow::disconnectAwardResults()
@@ -223,7 +227,7 @@ void StudentMainWindow::disconnectAwardResults()
         return;
     if (mAward->pending())
         qInfo() << "StudentMainWindow: the pending award is dropped";
-    mAward->stopListening();
+    mAward->flow().stopListening();
 }
 
 void StudentMainWindow::flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
@@ -401,9 +405,9 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     qInfo().noquote().nospace() << "StudentMainWindow::onBadgeSelected badge: " << badge.id
                                 << " res: " << res.id << " point: " << res.bonuspoint
                                 << " count: " << badgeCount << " kind: " << mTargetKind;
-    const Settings *settings = Settings::instance();
+    const Settings *settings = &mServices.settings;
     const bool positive = res.bonuspoint > 0;
-    const bool speak = settings->playBadgeAudio() && positive;
+    const bool speak = AwardFlow::spoken(*settings, res);
     const AwardFlow::Recipients to = AwardFlow::recipients(mServices.studentData, mTargetKind, mTargetSids, mTargetTeams, speak);
 
     // Nothing of the award reaches the class before the platform has made it.
@@ -423,8 +427,7 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     // The sentence waits for the platform's answer: the class hears of an award only once it
     // has been made.
     if (speak)
-        award.sentence = AwardFlow::speech(to.names, badgeCount,
-                                           MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+        award.sentence = AwardFlow::speech(to.names, badgeCount, AwardFlow::badgeWord());
     mAward->send(award);
 }
 
@@ -452,40 +455,31 @@ void StudentMainWindow::onBadgeIssueResult(AwardFlow::Outcome outcome, int code,
                                            const QString &sentence)
 {
     qInfo().noquote() << "StudentMainWindow::onBadgeIssueResult code: " + QString::number(code) + " " + msg;
-    switch (outcome) {
-    case AwardFlow::Ignored:
+    if (outcome == AwardFlow::Ignored) {
         // Another window's award (a class test, a quick question): not ours to undo.
         qInfo() << "StudentMainWindow: no award of the roster is pending";
         return;
-    case AwardFlow::Failure:
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("颁发失败"), QStringLiteral("原因：") + msg,
-                                       QMessageBox::Ok);
-        return;
-    case AwardFlow::Notice:
-        break;
-    case AwardFlow::Success:
-        // The badges fly to the cards still selected, before the multiple choice ends.
-        showAcceptedAward();
-        break;
     }
-    RoundBottomBar *bar = bottomBar();
-    bar->enableUndo(true);
-    if (bar->isMultiSelect())
-        bar->exitMultiSelect();
-    updateBadgeData();
-    if (!sentence.isEmpty())
-        TextSpeaker::instance()->Speak(sentence);
-    if (outcome == AwardFlow::Notice)
-        AutoTimeoutMessageBox::information(this, QStringLiteral("颁发成功"), msg, QMessageBox::Ok);
+    if (outcome != AwardFlow::Failure) {
+        // The badges fly to the cards still selected, before the multiple choice ends.
+        if (outcome == AwardFlow::Success)
+            showAcceptedAward();
+        RoundBottomBar *bar = bottomBar();
+        bar->enableUndo(true);
+        if (bar->isMultiSelect())
+            bar->exitMultiSelect();
+        updateBadgeData();
+    }
+    mAward->show(outcome, msg, sentence);
 }
 
 void StudentMainWindow::onUndo()
 {
     if (!mAward)
         return;
-    qInfo().noquote().nospace() << "StudentMainWindow::onUndo badge: " << mAward->undoBadgeId()
-                                << " left: " << mAward->undoCount();
-    if (mAward->undo())
+    qInfo().noquote().nospace() << "StudentMainWindow::onUndo badge: " << mAward->flow().undoBadgeId()
+                                << " left: " << mAward->flow().undoCount();
+    if (mAward->flow().undo())
         showUndoProgress();
 }
 

@@ -5,7 +5,7 @@
 #include "cloud/team.h"
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
-#include "roster/awardflow.h"
+#include "roster/awardrequest.h"
 #include "shell/featureservices.h"
 
 #include <QEasingCurve>
@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class GroupSelector;
 class ProgressDialog;
@@ -82,9 +83,9 @@ public:
     // screen.
     QPoint homePosition() const;
     // Whether the award results reach this window (while it is shown).
-    bool receivesAwardResults() const { return mAward && mAward->listening(); }
+    bool receivesAwardResults() const { return mAward && mAward->flow().listening(); }
     // Mode 0: the award flow, what is pending and what undo takes back.
-    const AwardFlow &award() const { return *mAward; }
+    const AwardFlow &award() const { return mAward->flow(); }
     // The celebration window, once one has been shown.
     CelebrationWidget *celebrateLabel() const;
     // Shows the celebration in the middle of the screen.
@@ -185,7 +186,7 @@ private:
     QList<Team> mTargetTeams;
     int mTargetKind = 0;
     // Mode 0 only (null in mode 1); a child of the window.
-    AwardFlow *mAward = nullptr;
+    std::unique_ptr<AwardRequest> mAward;
     SoundEffect *mBadgeSound = nullptr;
     // What the class sees and hears of the pending award once the platform has accepted it.
     struct AwardShow

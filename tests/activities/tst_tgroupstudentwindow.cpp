@@ -376,22 +376,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!alive);
         QTRY_VERIFY(!picker);
     }
-
-    void awardSentence_data()
-    {
-        QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QString>("sentence");
-        QTest::newRow("one") << QStringList{"刘佳怡"} << "刘佳怡获得2枚红星";
-        QTest::newRow("two") << QStringList{"刘佳怡", "黄可馨"} << "刘佳怡、黄可馨等同学获得2枚红星";
-        QTest::newRow("four: first three") << QStringList{"刘佳怡", "黄可馨", "周欣怡", "马一诺"}
-                                           << "刘佳怡、黄可馨、周欣怡等同学获得2枚红星";
-    }
-    void awardSentence()
-    {
-        QFETCH(QStringList, names);
-        QFETCH(QString, sentence);
-        QCOMPARE(TGroupStudentWindow::awardSentence(names, 2, QStringLiteral("红星")), sentence);
-    }
 };
 
 QTEST_MAIN(TestTGroupStudentWindow)

@@ -6,7 +6,9 @@
 #include "cloud/badgedetail.h"
 #include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
+#include "foundation/settings.h"
 #include "roster/awardflow.h"
+#include "roster/awardrequest.h"
 
 Q_DECLARE_METATYPE(Team)
 
@@ -401,6 +403,81 @@ private Q_SLOTS:
             QCOMPARE(r.values("lesson"), QStringList{QString::number(lessons().current_lesson())});
         }
         platform().routeFixture(FakePlatform::Platform, kUndo, QStringLiteral("ok.json"), true);
+    }
+
+    // The short sentence of the windows that award a few chosen students.
+    void briefSpeech_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("nobody") << QStringList() << 2 << "";
+        QTest::newRow("one") << QStringList{"刘佳怡"} << 2 << "刘佳怡获得2枚红星";
+        QTest::newRow("two") << QStringList{"刘佳怡", "黄可馨"} << 2 << "刘佳怡、黄可馨等同学获得2枚红星";
+        QTest::newRow("four: first three") << QStringList{"刘佳怡", "黄可馨", "周欣怡", "马一诺"} << 2
+                                           << "刘佳怡、黄可馨、周欣怡等同学获得2枚红星";
+        QTest::newRow("one badge") << QStringList{"刘佳怡", "黄可馨"} << 1
+                                   << "刘佳怡、黄可馨等同学获得1枚红星";
+    }
+    void briefSpeech()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, count);
+        QFETCH(QString, sentence);
+        QCOMPARE(AwardFlow::briefSpeech(names, count, QStringLiteral("红星")), sentence);
+    }
+
+    // Spoken only with badge audio on and for a reason worth points; the sentence names the
+    // school's word for the badge.
+    void briefSentence_data()
+    {
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("audio, positive") << true << 3 << "刘佳怡、黄可馨等同学获得2枚小红花";
+        QTest::newRow("audio, zero") << true << 0 << "";
+        QTest::newRow("audio, negative") << true << -2 << "";
+        QTest::newRow("no audio, positive") << false << 3 << "";
+    }
+    void briefSentence()
+    {
+        QFETCH(bool, audio);
+        QFETCH(int, points);
+        QFETCH(QString, sentence);
+        Settings &settings = *Settings::instance();
+        settings.setPlayBadgeAudio(audio);
+        const BadgeRes reason = praiseReason(points);
+        QCOMPARE(AwardFlow::spoken(settings, reason), !sentence.isEmpty());
+        QCOMPARE(AwardFlow::briefSentence(settings, reason,
+                                          {QStringLiteral("刘佳怡"), QStringLiteral("黄可馨")}, 2),
+                 sentence);
+        QCOMPARE(AwardFlow::briefSentence(settings, reason, {}, 2), QString());
+        settings.setPlayBadgeAudio(true);
+    }
+
+    // How a failure reads in the award windows' boxes and in the class test's.
+    void failureText_data()
+    {
+        QTest::addColumn<bool>("asReason");
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("reason") << true << "本周额度已用完"
+                                << "原因：本周额度已用完";
+        QTest::newRow("reason, none given") << true << ""
+                                            << "原因：";
+        QTest::newRow("message") << false << "本周额度已用完"
+                                 << "本周额度已用完";
+        QTest::newRow("message, none given") << false << ""
+                                             << "颁发失败";
+    }
+    void failureText()
+    {
+        QFETCH(bool, asReason);
+        QFETCH(QString, msg);
+        QFETCH(QString, text);
+        AwardRequest::Style style;
+        style.failureAsReason = asReason;
+        QCOMPARE(AwardRequest::failureText(style, msg), text);
     }
 };
 
