@@ -746,7 +746,7 @@ void MainWindow::onBadgeIssue(QString, QString, QString count, QString, QString,
                               QString)
 {
     if (!mBadgeWindow) {
-        mBadgeWindow = new BadgeWindow;
+        mBadgeWindow = new BadgeWindow(mServices->studentData);
         mBadgeWindow->move(phoneLayout().badge.topLeft());
     }
     // A count that is not a decimal number reads as 0.

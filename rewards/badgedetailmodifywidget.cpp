@@ -16,9 +16,9 @@ constexpr int kModifyDefaultBound = 20;
 
 } // namespace
 
-BadgeDetailModifyWidget::BadgeDetailModifyWidget(const QString &remark, int bonuspoint, int resId,
-                                                 QWidget *parent)
-    : MaskWidget(parent), mChoice(pointRange(bonuspoint, resId, BadgeApi::instance()->badgeList()))
+BadgeDetailModifyWidget::BadgeDetailModifyWidget(const BadgeApi &badges, const QString &remark,
+                                                 int bonuspoint, int resId, QWidget *parent)
+    : MaskWidget(parent), mChoice(pointRange(bonuspoint, resId, badges.badgeList()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     qInfo().noquote().nospace() << "modify badge detail, resId: " << resId << " points: " << bonuspoint

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class BadgeApi;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,8 +21,10 @@ class BadgeDetailModifyWidget : public MaskWidget
 {
     Q_OBJECT
 public:
-    // remark and bonuspoint: the award's; resId: its reason, whose bounds apply.
-    BadgeDetailModifyWidget(const QString &remark, int bonuspoint, int resId, QWidget *parent);
+    // remark and bonuspoint: the award's; resId: its reason, whose bounds apply, looked up in the
+    // school's badges as `badges` lists them.
+    BadgeDetailModifyWidget(const BadgeApi &badges, const QString &remark, int bonuspoint, int resId,
+                            QWidget *parent);
 
     int points() const { return mChoice.points(); }
     int minimum() const { return mChoice.minPoints(); }

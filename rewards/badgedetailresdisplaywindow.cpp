@@ -27,12 +27,13 @@ constexpr int kResShadowMargin = 10;
 
 const char *const BadgeDetailResDisplayWindow::kDownloadTag = "badge_detail_res_display";
 
-BadgeDetailResDisplayWindow::BadgeDetailResDisplayWindow(const QList<BadgeDetailMedia> &resources,
+BadgeDetailResDisplayWindow::BadgeDetailResDisplayWindow(DownloadApi &downloads,
+                                                         const QList<BadgeDetailMedia> &resources,
                                                          QWidget *parent)
-    : ShadowWindow(parent), mResources(resources)
+    : ShadowWindow(parent), mDownloads(downloads), mResources(resources)
 {
-    connect(DownloadApi::instance(), qOverload<QString, int, QString>(&DownloadApi::file_download_finished),
-            this, &BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished);
+    connect(&mDownloads, qOverload<QString, int, QString>(&DownloadApi::file_download_finished), this,
+            &BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *bar = new RoundTitleBar(mPanel);
@@ -112,7 +113,7 @@ QString BadgeDetailResDisplayWindow::defaultBigPicture()
 
 void BadgeDetailResDisplayWindow::requestDownload(const QString &url, const QString &path)
 {
-    DownloadApi::instance()->download_file(url, path, QLatin1String(kDownloadTag));
+    mDownloads.download_file(url, path, QLatin1String(kDownloadTag));
 }
 
 void BadgeDetailResDisplayWindow::showResource(int index)

@@ -6,6 +6,7 @@
 #include <QList>
 
 class BadgeDetailResItem;
+class DownloadApi;
 class ImageWidget;
 class QLabel;
 class ProgressDialog;
@@ -24,7 +25,9 @@ public:
     static const char *const kDownloadTag;
 
     // resources is never empty: the history opens the viewer only for an award that has some.
-    explicit BadgeDetailResDisplayWindow(const QList<BadgeDetailMedia> &resources, QWidget *parent = nullptr);
+    // Files not yet in the temporary folder are fetched through `downloads`.
+    BadgeDetailResDisplayWindow(DownloadApi &downloads, const QList<BadgeDetailMedia> &resources,
+                                QWidget *parent = nullptr);
 
     void showResource(int index);
     void showDownloading();
@@ -54,6 +57,7 @@ private:
     void requestDownload(const QString &url, const QString &path);
 
     ProgressDialog *mDownloadDialog = nullptr;
+    DownloadApi &mDownloads;
     QList<BadgeDetailMedia> mResources;
     QList<BadgeDetailResItem *> mThumbnails;
     ImageWidget *mImageWidget = nullptr;

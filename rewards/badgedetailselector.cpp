@@ -12,9 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 
-BadgeDetailSelector::BadgeDetailSelector(const Badge &badge, const BadgeRes &res, QWidget *parent,
-                                         bool inUsedList)
-    : QWidget(parent), mBadge(badge), mRes(res), mChoice(res.bonuspoint, res.minBonuspoint, res.maxBonuspoint)
+BadgeDetailSelector::BadgeDetailSelector(BadgeApi &badges, const Badge &badge, const BadgeRes &res,
+                                         QWidget *parent, bool inUsedList)
+    : QWidget(parent), mBadges(badges), mBadge(badge), mRes(res),
+      mChoice(res.bonuspoint, res.minBonuspoint, res.maxBonuspoint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildUi();
@@ -85,8 +86,8 @@ void BadgeDetailSelector::refreshPoints()
 
 void BadgeDetailSelector::updateSaveButton()
 {
-    const bool saved = BadgeChoice::isSaved(BadgeApi::instance()->used_badges(), mBadge.id, mRes.id,
-                                            mChoice.points(), remark());
+    const bool saved =
+        BadgeChoice::isSaved(mBadges.used_badges(), mBadge.id, mRes.id, mChoice.points(), remark());
     mSaveUsed->setVisible(!saved);
 }
 
@@ -132,14 +133,14 @@ void BadgeDetailSelector::onSaveUsedClicked()
     // saved.
     bool refused = false;
     QString refusal;
-    const QMetaObject::Connection watch = connect(BadgeApi::instance(), &BadgeApi::update_used_badge_result,
-                                                  this, [&refused, &refusal](int code, const QString &msg) {
+    const QMetaObject::Connection watch = connect(&mBadges, &BadgeApi::update_used_badge_result, this,
+                                                  [&refused, &refusal](int code, const QString &msg) {
                                                       if (code != 0) {
                                                           refused = true;
                                                           refusal = msg;
                                                       }
                                                   });
-    BadgeApi::instance()->add_used_badge(mBadge, mRes);
+    mBadges.add_used_badge(mBadge, mRes);
     disconnect(watch);
 
     // Anything may happen while a modal box runs, the picker closing this step included.

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QWidget>
 
+class BadgeApi;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,8 +22,10 @@ class BadgeDetailSelector : public QWidget
     Q_OBJECT
 public:
     // inUsedList hides the save button from the start: the pair is already among the frequent
-    // ones (the picker passes true for a pick from its frequently used page).
-    BadgeDetailSelector(const Badge &badge, const BadgeRes &res, QWidget *parent, bool inUsedList);
+    // ones (the picker passes true for a pick from its frequently used page). The frequently
+    // used list is `badges`'.
+    BadgeDetailSelector(BadgeApi &badges, const Badge &badge, const BadgeRes &res, QWidget *parent,
+                        bool inUsedList);
 
     int count() const { return mChoice.count(); }
     int points() const { return mChoice.points(); }
@@ -51,6 +54,7 @@ private:
     // The save button shows only while the list lacks this exact choice.
     void updateSaveButton();
 
+    BadgeApi &mBadges;
     Badge mBadge;
     BadgeRes mRes;
     BadgeChoice mChoice;

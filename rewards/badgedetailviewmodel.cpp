@@ -9,14 +9,15 @@
 
 const QString BadgeDetailViewModel::kImageTag = QStringLiteral("badge_detail_image");
 
-BadgeDetailViewModel::BadgeDetailViewModel(QObject *parent) : MyViewModel(parent)
+BadgeDetailViewModel::BadgeDetailViewModel(DownloadApi &downloads, QObject *parent)
+    : MyViewModel(parent), mDownloads(downloads)
 {
     mHeaders << QString() << QStringLiteral("姓名")
              << MenuAliasMap::instance()->alias(QStringLiteral("小红花")) << QStringLiteral("个数")
              << QStringLiteral("评语") << QStringLiteral("图片和视频") << QStringLiteral("颁发时间")
              << QStringLiteral("状态") << QStringLiteral("操作") << QString() << QString();
-    connect(DownloadApi::instance(), qOverload<QString, int, QString>(&DownloadApi::file_download_finished),
-            this, &BadgeDetailViewModel::onBadgeDetailResDownloadFinished);
+    connect(&mDownloads, qOverload<QString, int, QString>(&DownloadApi::file_download_finished), this,
+            &BadgeDetailViewModel::onBadgeDetailResDownloadFinished);
 }
 
 QVariant BadgeDetailViewModel::headerData(int column)
@@ -69,7 +70,7 @@ QString BadgeDetailViewModel::mediaPath(const BadgeDetail &row)
     // An award without a picture address has nothing to fetch; its cell shows the default.
     if (!url.isEmpty() && !QFileInfo::exists(path) && !mRequested.contains(path)) {
         mRequested.insert(path);
-        DownloadApi::instance()->download_file(url, path, kImageTag);
+        mDownloads.download_file(url, path, kImageTag);
     }
     return path;
 }

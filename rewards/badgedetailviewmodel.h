@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class DownloadApi;
+
 // The cells of the badge issue history: one row per award (or merged batch award), eleven
 // columns: check box, name, badge with its points, count, title and remark, first picture or
 // video, issue time, status and three operation cells. Role Qt::DisplayRole is what a cell draws;
@@ -34,7 +36,8 @@ public:
     // The tag of the downloads this model queues for the picture column.
     static const QString kImageTag;
 
-    explicit BadgeDetailViewModel(QObject *parent = nullptr);
+    // Pictures of the media column are fetched through `downloads`.
+    explicit BadgeDetailViewModel(DownloadApi &downloads, QObject *parent = nullptr);
 
     QVariant headerData(int column) override;
     QVariant data(MyModelIndex index, int role) override;
@@ -62,6 +65,7 @@ private:
     // is not there yet.
     QString mediaPath(const BadgeDetail &row);
 
+    DownloadApi &mDownloads;
     QStringList mHeaders;
     // Pictures already asked for. data() runs at every paint: without this a missing or broken
     // picture would be queued again at every repaint. A picture that failed is asked for again

@@ -1,12 +1,9 @@
-// The badge history window: its layout, the kinds and pages of the list, the batch view's
-// controls, and the ways out (back, minimise, close, logout). What the teacher does to rows
-// (open a batch, modify, undo, approve, reject) is in badgedetailwindow_rows.cpp.
+// The badge history window: its layout, the kinds of the list, the batch view's controls, and
+// the ways out (back, minimise, close, logout). What the teacher does to rows (open a batch,
+// modify, undo, approve, reject) is in badgedetailwindow_rows.cpp; the rows themselves and the
+// platform's answers are the BadgeDetailFlow's.
 #include "rewards/badgedetailwindow.h"
 
-#include "cloud/badgeapi.h"
-#include "cloud/badgehistoryapi.h"
-#include "cloud/classdataapi.h"
-#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -15,12 +12,10 @@
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
-#include "foundation/settings.h"
 #include "rewards/badgedetaildelegate.h"
 #include "rewards/badgedetailviewmodel.h"
 #include "rewards/typeitem.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
@@ -30,33 +25,8 @@
 
 namespace {
 
-// A page of the history holds this many rows; a shorter one is the last.
-constexpr int kHistoryPageSize = 10;
 constexpr int kHistoryShadowMargin = 10;
 const int kHistoryColumnWidths[] = {60, 120, 140, 80, 230, 120, 180, 90, 70, 70, 70};
-
-// The platform's "issueByAgent" reads 1 as awarded through an agent and 2 as awarded by the
-// teacher in person; 0 asks for both.
-constexpr int kAgentModeAll = 0;
-constexpr int kAgentModeThroughAgent = 1;
-constexpr int kAgentModeInPerson = 2;
-// The parents' list: 0 the awards a teacher has handled, 3 those still waiting.
-constexpr int kParentModeHandled = 0;
-constexpr int kParentModeWaiting = 3;
-
-struct HistoryKind
-{
-    const char *text;
-    bool parents;
-    int mode;
-};
-const HistoryKind kHistoryKinds[BadgeDetailWindow::KindCount] = {
-    {"全部", false, kAgentModeAll},
-    {"代理人颁发", false, kAgentModeThroughAgent},
-    {"本人颁发", false, kAgentModeInPerson},
-    {"家长颁发已审核", true, kParentModeHandled},
-    {"家长颁发待审核", true, kParentModeWaiting},
-};
 
 QString historyButtonStyle(const char *colour, const char *pressed)
 {
@@ -72,27 +42,22 @@ QString historyButtonStyle(const char *colour, const char *pressed)
 } // namespace
 
 BadgeDetailWindow::BadgeDetailWindow(const FeatureServices &services, int width, int height, QWidget *parent)
-    : ShadowWindow(parent), mServices(services)
+    : ShadowWindow(parent), mServices(services), mFlow(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildUi(width, height);
 
-    PlatMgr *mgr = &mServices.platform;
-    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::get_badge_detail_list_result, this,
-            &BadgeDetailWindow::onGetBadgeDetailListFinished);
-    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::get_parent_badge_list_result, this,
-            &BadgeDetailWindow::onGetParentBadgeListFinished);
-    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::badge_issue_audit_result, this,
-            &BadgeDetailWindow::onBadgeIssueAuditResult);
-    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::parent_badge_issue_audit_result, this,
-            &BadgeDetailWindow::onParentBadgeIssueAuditResult);
-    connect(mServices.platform.badges(), &BadgeApi::badge_undo_result, this, &BadgeDetailWindow::onBadgeUndoResult);
-    connect(mServices.platform.badgeHistory(), &BadgeHistoryApi::get_badge_batch_list_result, this,
-            &BadgeDetailWindow::onGetBadgeBatchListFinished);
-    connect(mgr, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
+    connect(&mFlow, &BadgeDetailFlow::asking, this, &BadgeDetailWindow::showWaitDialog);
+    connect(&mFlow, &BadgeDetailFlow::settled, this, &BadgeDetailWindow::onSettled);
+    connect(&mFlow, &BadgeDetailFlow::rows_replaced, this, &BadgeDetailWindow::refreshModel);
+    connect(&mFlow, &BadgeDetailFlow::rows_updated, this, &BadgeDetailWindow::updateModel);
+    connect(&mFlow, &BadgeDetailFlow::checks_cleared, this, [this] { mModel->setAllChecked(false); });
+    connect(&mFlow, &BadgeDetailFlow::last_page, this, [this] { mTable->setHasMore(false); });
+    connect(&mFlow, &BadgeDetailFlow::batch_shown, this, &BadgeDetailWindow::showBatchControls);
+    connect(&mServices.platform, &PlatMgr::logout_platform, this, &BadgeDetailWindow::onLogout);
 
-    ask(AllKind, -1);
-    highlight(AllKind);
+    mFlow.ask(BadgeDetailFlow::AllKind, -1);
+    highlight(BadgeDetailFlow::AllKind);
     showWaitDialog();
 }
 
@@ -101,35 +66,6 @@ BadgeDetailWindow::~BadgeDetailWindow()
     // The table outlives the model and the delegate by a moment (children go last).
     mTable->setModel(nullptr);
     mTable->mDelegate = nullptr;
-    deleteRows(mRows);
-    deleteRows(mMainRows);
-}
-
-void BadgeDetailWindow::requestKind(int kind, int flagId)
-{
-    if (kind < 0 || kind >= KindCount)
-        return;
-    const HistoryKind &k = kHistoryKinds[kind];
-    if (k.parents)
-        mServices.platform.badgeHistory()->get_parent_badge_list(k.mode, flagId);
-    else
-        mServices.platform.badgeHistory()->get_badge_detail_list(k.mode, flagId);
-}
-
-void BadgeDetailWindow::ask(int kind, int flagId)
-{
-    if (kind < 0 || kind >= KindCount)
-        return;
-    if (!kHistoryKinds[kind].parents)
-        ++mTeacherPagesAsked;
-    requestKind(kind, flagId);
-}
-
-QString BadgeDetailWindow::kindText(int kind)
-{
-    if (kind < 0 || kind >= KindCount)
-        return QString();
-    return QString::fromUtf8(kHistoryKinds[kind].text);
 }
 
 QString BadgeDetailWindow::badgeWord() const
@@ -159,8 +95,8 @@ void BadgeDetailWindow::buildUi(int width, int height)
     typeLayout->setSpacing(0);
     typeLayout->setAlignment(Qt::AlignTop);
     auto *mapper = new QSignalMapper(this);
-    for (int i = 0; i < KindCount; ++i) {
-        auto *item = new TypeItem(kindText(i), scaledInt(180), scaledInt(55), kinds);
+    for (int i = 0; i < BadgeDetailFlow::KindCount; ++i) {
+        auto *item = new TypeItem(BadgeDetailFlow::kindText(i), scaledInt(180), scaledInt(55), kinds);
         typeLayout->addWidget(item);
         mapper->setMapping(item, i);
         connect(item, &TypeItem::clicked, mapper, qOverload<>(&QSignalMapper::map));
@@ -179,7 +115,7 @@ void BadgeDetailWindow::buildUi(int width, int height)
     mTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mDelegate = std::make_unique<BadgeDetailDelegate>();
-    mModel = std::make_unique<BadgeDetailViewModel>();
+    mModel = std::make_unique<BadgeDetailViewModel>(*mServices.platform.downloads());
     mTable->mDelegate = mDelegate.get();
     mTable->setModel(mModel.get());
     mTable->setColumnVisible(BadgeDetailViewModel::CheckColumn, false);
@@ -287,12 +223,6 @@ void BadgeDetailWindow::highlight(int index)
     items.at(index)->setHighlighted(true);
 }
 
-bool BadgeDetailWindow::isBatchView() const
-{
-    const auto *cancel = mPanel->findChild<QPushButton *>(QStringLiteral("btnCancel"));
-    return cancel && !cancel->isHidden();
-}
-
 void BadgeDetailWindow::showBatchControls(bool batch)
 {
     mTable->setColumnVisible(BadgeDetailViewModel::CheckColumn, batch);
@@ -300,6 +230,12 @@ void BadgeDetailWindow::showBatchControls(bool batch)
         ->setText(batch ? QStringLiteral("返回上一步") : QStringLiteral("返回主界面"));
     for (const char *name : {"labelSelectedCount", "btnModify", "btnCancel"})
         mPanel->findChild<QWidget *>(QLatin1String(name))->setVisible(batch);
+    if (!batch)
+        return;
+    // A batch opens with nothing checked.
+    mPanel->findChild<QPushButton *>(QStringLiteral("btnModify"))->setEnabled(false);
+    mPanel->findChild<QPushButton *>(QStringLiteral("btnCancel"))->setEnabled(false);
+    onCheckedCountChanged(0);
 }
 
 void BadgeDetailWindow::showWaitDialog()
@@ -320,65 +256,32 @@ void BadgeDetailWindow::hideWaitDialog()
         mWaitDialog->hide();
 }
 
-bool BadgeDetailWindow::settle(int code, const QString &failure)
+void BadgeDetailWindow::onSettled(int code, const QString &failure)
 {
     hideWaitDialog();
-    if (code == 0)
-        return true;
-    AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), failure, QMessageBox::Ok);
-    return false;
+    if (code != 0)
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), failure, QMessageBox::Ok);
 }
 
 void BadgeDetailWindow::refreshModel()
 {
-    qInfo().noquote() << QStringLiteral("count: ") + QString::number(mRows.size());
+    qInfo().noquote() << QStringLiteral("count: ") + QString::number(mFlow.rows().size());
     mModel->mHeaderChecked = false;
-    mModel->mRows = mRows;
+    mModel->mRows = mFlow.rows();
     Q_EMIT mModel->dataChanged();
 }
 
-void BadgeDetailWindow::deleteRows(QList<BadgeDetail *> &rows)
+void BadgeDetailWindow::updateModel()
 {
-    qDeleteAll(rows);
-    rows.clear();
+    mModel->mRows = mFlow.rows();
+    Q_EMIT mModel->dataUpdated();
 }
 
 // ---- Kinds and pages ---------------------------------------------------------------------------
 
-void BadgeDetailWindow::takePage(int code, const QList<BadgeDetail> &page)
-{
-    if (!settle(code, QStringLiteral("获取") + badgeWord() + QStringLiteral("颁发详情失败")))
-        return;
-    for (const BadgeDetail &record : page)
-        mRows.append(new BadgeDetail(record));
-    refreshModel();
-    // A short page is the last: no further drag asks for more until the list is rebuilt.
-    if (page.size() < kHistoryPageSize)
-        mTable->setHasMore(false);
-}
-
-void BadgeDetailWindow::onGetBadgeDetailListFinished(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    if (mTeacherPagesAsked <= 0)
-        return;
-    --mTeacherPagesAsked;
-    takePage(code, mServices.platform.badgeHistory()->badgeDetails());
-}
-
-void BadgeDetailWindow::onGetParentBadgeListFinished(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    takePage(code, mServices.platform.badgeHistory()->parentBadgeDetails());
-}
-
 void BadgeDetailWindow::onScrollUpdate()
 {
-    if (mRows.isEmpty())
-        return;
-    const int flag = mRows.last()->id;
-    showWaitDialog();
-    ask(highlightedKind(), flag);
+    mFlow.nextPage();
 }
 
 void BadgeDetailWindow::onTypeMapped(int index)
@@ -386,45 +289,17 @@ void BadgeDetailWindow::onTypeMapped(int index)
     if (index == highlightedKind())
         return;
     highlight(index);
-    if (isBatchView()) {
-        showBatchControls(false);
-        mBatchRow = nullptr;
-    }
-    deleteRows(mMainRows);
-    deleteRows(mRows);
-    refreshModel();
-    showWaitDialog();
-    ask(index, -1);
+    mFlow.showKind(index);
 }
 
 // ---- Ways out ----------------------------------------------------------------------------------
 
 void BadgeDetailWindow::onBackClicked()
 {
-    if (isBatchView()) {
-        mBatchRow->mergedCount = mRows.size();
-        // With one award left the row addresses that award on its own (by its issue id), and the
-        // id it came with may be one just undone.
-        if (mRows.size() == 1)
-            mBatchRow->id = mRows.first()->id;
-        showBatchControls(false);
-        deleteRows(mRows);
-        mRows = mMainRows;
-        mMainRows.clear();
-        refreshModel();
-        mBatchRow = nullptr;
+    if (mFlow.leaveBatch())
         return;
-    }
-    if (mModified) {
-        LessonApi *lessonApi = mServices.platform.timetable();
-        const QString classId = mServices.classContext.classId;
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        mServices.platform.badges()->get_badge_count(classId);
-        mServices.platform.classes()->get_team_compete(classId, QString::number(lessonApi->current_lesson()),
-                                                   today);
-        mServices.platform.badges()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
-    }
-    Q_EMIT back(mModified);
+    mFlow.leave();
+    Q_EMIT back(mFlow.modified());
     close();
 }
 

@@ -1,9 +1,7 @@
-// The badge history window's work on rows: clicks on cells, the batch view with its check marks
-// and buttons, and modify, undo and the parents' audit with their results.
+// The badge history window's work on rows: clicks on cells, the batch view's check marks and
+// buttons, and the dialogs of modify and undo, handing what the teacher chose to the flow.
 #include "rewards/badgedetailwindow.h"
 
-#include "cloud/badgeapi.h"
-#include "cloud/badgehistoryapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
@@ -22,13 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace {
-
-// The parents' audit: the status the platform takes for an approval and for a rejection.
-constexpr int kParentAuditApprove = 0;
-constexpr int kParentAuditReject = 4;
 
 // Title and remark as the bubble's rich text shows them: escaped, so that "<" or "&" in a remark
 // shows as written, with its line breaks kept.
@@ -43,46 +35,15 @@ QString remarkBubbleText(const QString &title, const QString &remark)
 
 } // namespace
 
-BadgeDetail *BadgeDetailWindow::currentRow() const
-{
-    return mCurrentRow >= 0 && mCurrentRow < mRows.size() ? mRows.at(mCurrentRow) : nullptr;
-}
-
-QList<BadgeDetail *> BadgeDetailWindow::checkedRows() const
-{
-    QList<BadgeDetail *> checked;
-    for (BadgeDetail *row : mRows) {
-        if (row->selected)
-            checked << row;
-    }
-    return checked;
-}
-
-QList<int> BadgeDetailWindow::checkedIds() const
-{
-    QList<int> ids;
-    for (const BadgeDetail *row : checkedRows())
-        ids << row->id;
-    return ids;
-}
-
-void BadgeDetailWindow::followFirstBatchRow()
-{
-    if (mBatchRow && !mRows.isEmpty()) {
-        mBatchRow->bonuspoint = mRows.first()->bonuspoint;
-        mBatchRow->remark = mRows.first()->remark;
-    }
-}
-
 // ---- Cells -------------------------------------------------------------------------------------
 
 void BadgeDetailWindow::onItemClicked(MyModelIndex index)
 {
-    if (index.row() < 0 || index.row() >= mRows.size())
+    if (index.row() < 0 || index.row() >= mFlow.rows().size())
         return;
     switch (index.column()) {
     case BadgeDetailViewModel::CheckColumn:
-        mModel->setData(index, !mRows.at(index.row())->selected);
+        mModel->setData(index, !mFlow.rows().at(index.row())->selected);
         return;
     case BadgeDetailViewModel::RemarkColumn:
         showRemark(index);
@@ -99,38 +60,22 @@ void BadgeDetailWindow::onItemClicked(MyModelIndex index)
     }
 
     const int code = mModel->data(index, Qt::DisplayRole).toInt();
-    mCurrentOperation = code;
-    mCurrentRow = index.row();
-    const BadgeDetail &row = *mRows.at(index.row());
-    switch (code) {
-    case BadgeDetail::Details:
-        showWaitDialog();
-        mServices.platform.badgeHistory()->get_badge_batch_list(row.batchNumber);
+    switch (mFlow.operate(index.row(), code)) {
+    case BadgeDetailFlow::AskModify:
+        openModifyDialog(*mFlow.rows().at(index.row()));
         break;
-    case BadgeDetail::Modify:
-        mApplyToChecked = false;
-        openModifyDialog(row);
-        break;
-    case BadgeDetail::Undo:
-        mApplyToChecked = false;
+    case BadgeDetailFlow::AskUndo:
         openCancelConfirm(1);
         break;
-    case BadgeDetail::Approve:
-        showWaitDialog();
-        mServices.platform.badgeHistory()->parent_badge_issue_audit(row.id, kParentAuditApprove);
-        break;
-    case BadgeDetail::Reject:
-        showWaitDialog();
-        mServices.platform.badgeHistory()->parent_badge_issue_audit(row.id, kParentAuditReject);
-        break;
-    default:
+    case BadgeDetailFlow::NoStep:
+    case BadgeDetailFlow::Waiting:
         break;
     }
 }
 
 void BadgeDetailWindow::showRemark(const MyModelIndex &index)
 {
-    const BadgeDetail &row = *mRows.at(index.row());
+    const BadgeDetail &row = *mFlow.rows().at(index.row());
     const QString text = row.badgeName + QStringLiteral("：") + row.remark;
     const int width = scaledInt(400);
     QImage scratch(width, scaledInt(200), QImage::Format_ARGB32_Premultiplied);
@@ -170,17 +115,18 @@ void BadgeDetailWindow::showRemark(const MyModelIndex &index)
 
 void BadgeDetailWindow::showResources(const MyModelIndex &index)
 {
-    const BadgeDetail &row = *mRows.at(index.row());
+    const BadgeDetail &row = *mFlow.rows().at(index.row());
     if (row.media.isEmpty())
         return;
-    auto *viewer = new BadgeDetailResDisplayWindow(row.media, nullptr);
+    auto *viewer = new BadgeDetailResDisplayWindow(*mServices.platform.downloads(), row.media, nullptr);
     viewer->setGeometry(geometry());
     viewer->show();
 }
 
 void BadgeDetailWindow::openModifyDialog(const BadgeDetail &row)
 {
-    auto *dialog = new BadgeDetailModifyWidget(row.remark, row.bonuspoint, row.resId, mPanel);
+    auto *dialog = new BadgeDetailModifyWidget(*mServices.platform.badges(), row.remark, row.bonuspoint,
+                                               row.resId, mPanel);
     dialog->setObjectName(QStringLiteral("modifyDialog"));
     dialog->setGeometry(mPanel->rect());
     connect(dialog, &BadgeDetailModifyWidget::badge_detail_modified, this,
@@ -199,33 +145,6 @@ void BadgeDetailWindow::openCancelConfirm(int count)
 }
 
 // ---- Batch view --------------------------------------------------------------------------------
-
-void BadgeDetailWindow::onGetBadgeBatchListFinished(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    if (!settle(code, QStringLiteral("获取详情失败")))
-        return;
-    BadgeDetail *batch = currentRow();
-    if (!batch || isBatchView())
-        return;
-    mTable->setColumnVisible(BadgeDetailViewModel::CheckColumn, true);
-    QList<BadgeDetail *> rows;
-    for (const BadgeDetail &record : mServices.platform.badgeHistory()->batchBadgeDetails()) {
-        auto *row = new BadgeDetail(record);
-        row->badgeImagePath = batch->badgeImagePath;
-        rows << row;
-    }
-    mMainRows = mRows;
-    mRows = rows;
-    mBatchRow = batch;
-    refreshModel();
-    // A batch comes whole: it has no further page.
-    mTable->setHasMore(false);
-    showBatchControls(true);
-    mPanel->findChild<QPushButton *>(QStringLiteral("btnModify"))->setEnabled(false);
-    mPanel->findChild<QPushButton *>(QStringLiteral("btnCancel"))->setEnabled(false);
-    onCheckedCountChanged(0);
-}
 
 void BadgeDetailWindow::onHeaderClicked(int column)
 {
@@ -246,152 +165,28 @@ void BadgeDetailWindow::onCheckedCountChanged(int count)
 
 void BadgeDetailWindow::onBtnModifyClicked()
 {
-    const QList<BadgeDetail *> checked = checkedRows();
+    const QList<BadgeDetail *> checked = mFlow.checkedRows();
     if (checked.isEmpty())
         return;
-    mApplyToChecked = true;
+    mFlow.applyToChecked();
     openModifyDialog(*checked.first());
 }
 
 void BadgeDetailWindow::onBtnCancelClicked()
 {
-    mApplyToChecked = true;
-    openCancelConfirm(checkedRows().size());
+    mFlow.applyToChecked();
+    openCancelConfirm(mFlow.checkedRows().size());
 }
 
-// ---- Modify ------------------------------------------------------------------------------------
+// ---- Modify and undo ---------------------------------------------------------------------------
 
 void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
 {
-    mNewPoints = bonuspoint;
-    mNewRemark = remark;
-    BadgeHistoryApi *history = mServices.platform.badgeHistory();
-    if (isBatchView() && mApplyToChecked) {
-        const QList<int> ids = checkedIds();
-        if (ids.isEmpty())
-            return;
-        showWaitDialog();
-        if (ids.size() == 1)
-            history->badge_issue_audit_one(ids.first(), bonuspoint, remark);
-        else
-            history->badge_issue_audit(ids, bonuspoint, remark);
-        return;
-    }
-    const BadgeDetail *row = currentRow();
-    if (!row)
-        return;
-    showWaitDialog();
-    if (row->mergedCount < 2)
-        history->badge_issue_audit_one(row->id, bonuspoint, remark);
-    else
-        history->badge_issue_audit_batch(row->batchNumber, bonuspoint, remark);
+    mFlow.modify(bonuspoint, remark);
 }
-
-void BadgeDetailWindow::onBadgeIssueAuditResult(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    if (!settle(code, QStringLiteral("修改") + badgeWord() + QStringLiteral("失败")))
-        return;
-    mModified = true;
-    if (isBatchView() && mApplyToChecked) {
-        for (BadgeDetail *row : checkedRows()) {
-            row->bonuspoint = mNewPoints;
-            row->remark = mNewRemark;
-        }
-        followFirstBatchRow();
-        mModel->setAllChecked(false);
-        return;
-    }
-    if (BadgeDetail *row = currentRow()) {
-        row->bonuspoint = mNewPoints;
-        row->remark = mNewRemark;
-    }
-    Q_EMIT mModel->dataUpdated();
-    if (isBatchView())
-        followFirstBatchRow();
-}
-
-// ---- Undo --------------------------------------------------------------------------------------
 
 void BadgeDetailWindow::onBadgeCancelConfirm(bool confirmed)
 {
-    if (!confirmed)
-        return;
-    BadgeApi *badgeApi = mServices.platform.badges();
-    if (isBatchView() && mApplyToChecked) {
-        const QList<int> ids = checkedIds();
-        if (ids.isEmpty())
-            return;
-        showWaitDialog();
-        badgeApi->badge_undo(ids);
-        return;
-    }
-    const BadgeDetail *row = currentRow();
-    if (!row)
-        return;
-    showWaitDialog();
-    if (row->mergedCount < 2)
-        badgeApi->badge_undo({row->id});
-    else
-        badgeApi->badge_undo_batch(row->batchNumber);
-}
-
-void BadgeDetailWindow::onBadgeUndoResult(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    if (!settle(code, QStringLiteral("撤销失败")))
-        return;
-    mModified = true;
-    const bool batch = isBatchView();
-    if (batch && mApplyToChecked) {
-        const QList<BadgeDetail *> checked = checkedRows();
-        for (BadgeDetail *row : checked)
-            mModel->mRows.removeOne(row);
-        Q_EMIT mModel->dataUpdated();
-        for (BadgeDetail *row : checked) {
-            mRows.removeOne(row);
-            delete row;
-        }
-        mModel->setAllChecked(false);
-    } else if (BadgeDetail *row = currentRow()) {
-        mRows.removeAt(mCurrentRow);
-        delete row;
-        mModel->mRows.removeAt(mCurrentRow);
-        Q_EMIT mModel->dataUpdated();
-        if (batch)
-            mModel->setAllChecked(false);
-    }
-    if (!batch || !mBatchRow)
-        return;
-    const bool allUndone = std::all_of(mRows.cbegin(), mRows.cend(), [](const BadgeDetail *row) {
-        return row->status == BadgeDetail::Undone;
-    });
-    if (allUndone) {
-        mBatchRow->status = BadgeDetail::Undone;
-        mBatchRow->operations = {
-            {BadgeDetail::NoOperation, BadgeDetail::NoOperation, BadgeDetail::NoOperation}};
-    } else {
-        followFirstBatchRow();
-    }
-}
-
-// ---- Parents' awards ---------------------------------------------------------------------------
-
-void BadgeDetailWindow::onParentBadgeIssueAuditResult(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    if (!settle(code, QStringLiteral("审核失败")))
-        return;
-    mModified = true;
-    BadgeDetail *row = currentRow();
-    if (!row)
-        return;
-    if (mCurrentOperation == BadgeDetail::Approve)
-        row->status = BadgeDetail::Approved;
-    else if (mCurrentOperation == BadgeDetail::Reject)
-        row->status = BadgeDetail::Rejected;
-    else
-        return;
-    row->operations = {{BadgeDetail::NoOperation, BadgeDetail::NoOperation, BadgeDetail::NoOperation}};
-    Q_EMIT mModel->dataUpdated();
+    if (confirmed)
+        mFlow.undo();
 }

@@ -392,7 +392,8 @@ void BadgeSelector::onUsedBadgeIssueClicked(int index)
 
 void BadgeSelector::openDetail(const Badge &badge, const BadgeRes &res, bool inUsedList, bool closeOthers)
 {
-    auto *detail = new BadgeDetailSelector(badge, res, parentWidget(), inUsedList);
+    auto *detail =
+        new BadgeDetailSelector(*mServices.platform.badges(), badge, res, parentWidget(), inUsedList);
     // Emitted before the new step listens, so that only the earlier ones close.
     if (closeOthers)
         Q_EMIT close_badge_detail();

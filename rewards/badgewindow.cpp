@@ -27,7 +27,7 @@ QFont noticeFont()
 
 } // namespace
 
-BadgeWindow::BadgeWindow(QWidget *parent) : QWidget(parent)
+BadgeWindow::BadgeWindow(const StudentData &roster, QWidget *parent) : QWidget(parent), mRoster(roster)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -85,7 +85,7 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setGeometry(scaledRect(QRect(5, 5, 70, 90)));
     const int id = sid.toInt();
-    const QString path = StudentData::instance()->imagePathBySid(id);
+    const QString path = mRoster.imagePathBySid(id);
     // Told by content, decoded no larger than a few times the frame it fills, within the memory
     // bound of a picture from outside.
     const ScaledImage::Result read = ScaledImage::read(path, picture->size() * 4);
@@ -100,7 +100,7 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
         picture->setAlignment(Qt::AlignCenter);
         picture->setWordWrap(true);
         picture->setTextFormat(Qt::PlainText);
-        picture->setText(StudentData::instance()->nameBySid(id));
+        picture->setText(mRoster.nameBySid(id));
     }
 
     auto *text = new QLabel(notice);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class StudentData;
+
 // The strip near the right edge of the screen that announces awards made from the teacher's
 // phone: one notice per student slides in from the right, stays two seconds and slides out.
 // Up to one notice per row is on screen; the rest wait in order for the next row that frees up.
@@ -18,7 +20,8 @@ public:
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 400;
 
-    explicit BadgeWindow(QWidget *parent = nullptr);
+    // The notices name and picture the students as `roster` has them.
+    explicit BadgeWindow(const StudentData &roster, QWidget *parent = nullptr);
 
     // Announces `count` badges to each student of the comma-separated id list; empty parts are
     // skipped but still delay the notices after them.
@@ -44,6 +47,7 @@ private:
     void startNotice(QWidget *notice, int row, int delayMs);
     int rowHeight() const;
 
+    const StudentData &mRoster;
     QMap<int, bool> mRows;
     int mAnimating = 0;
     QQueue<QPair<QString, int>> mQueue;

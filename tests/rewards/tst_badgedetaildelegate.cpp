@@ -4,6 +4,7 @@
 // boxes. Words are compared with the same word drawn as the table is meant to draw it.
 #include "badgehistorykit.h"
 
+#include "cloud/downloadapi.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
 #include "rewards/badgedetaildelegate.h"
@@ -97,7 +98,7 @@ class TestBadgeDetailDelegate : public QObject
     struct OneRow
     {
         BadgeDetail record;
-        BadgeDetailViewModel model;
+        BadgeDetailViewModel model{*DownloadApi::instance()};
         explicit OneRow(const BadgeDetail &r) : record(r) { model.mRows = {&record}; }
     };
 

@@ -4,6 +4,7 @@
 // 64-character remark and what it sends).
 #include "badgefixture.h"
 #include "badgeword.h"
+#include "cloud/badgeapi.h"
 #include "messageboxwatcher.h"
 
 #include "foundation/menualiasmap.h"
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!confirm);
 
         QPointer<BadgeDetailModifyWidget> modify =
-            cover(new BadgeDetailModifyWidget(QString(), 1, 11, mPanel.get()));
+            cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), QString(), 1, 11, mPanel.get()));
         QSignalSpy modified(modify.data(), &BadgeDetailModifyWidget::badge_detail_modified);
         QTest::mouseClick(modify, Qt::LeftButton, {},
                           modify->content()->geometry().topLeft() + QPoint(10, 80));
@@ -187,8 +188,8 @@ private Q_SLOTS:
         QFETCH(int, points);
         QFETCH(int, minimum);
         QFETCH(int, maximum);
-        auto *dialog =
-            cover(new BadgeDetailModifyWidget(QStringLiteral("很好"), points, resId, mPanel.get()));
+        auto *dialog = cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), QStringLiteral("很好"),
+                                                         points, resId, mPanel.get()));
         QCOMPARE(dialog->minimum(), minimum);
         QCOMPARE(dialog->maximum(), maximum);
         QCOMPARE(dialog->points(), points);
@@ -223,8 +224,8 @@ private Q_SLOTS:
     // Points that start above the range: only down, and no save until they are back inside.
     void outOfRangeRefused()
     {
-        QPointer<BadgeDetailModifyWidget> dialog =
-            cover(new BadgeDetailModifyWidget(QStringLiteral("很好"), 25, 999, mPanel.get()));
+        QPointer<BadgeDetailModifyWidget> dialog = cover(new BadgeDetailModifyWidget(
+            *BadgeApi::instance(), QStringLiteral("很好"), 25, 999, mPanel.get()));
         QSignalSpy modified(dialog.data(), &BadgeDetailModifyWidget::badge_detail_modified);
         QVERIFY(!button(dialog, "btnAddPoint")->isEnabled());
         QVERIFY(button(dialog, "btnSubPoint")->isEnabled());
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QFETCH(int, cursor);
         QFETCH(QString, pasted);
         QFETCH(QString, expected);
-        auto *dialog = cover(new BadgeDetailModifyWidget(start, 1, 11, mPanel.get()));
+        auto *dialog = cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), start, 1, 11, mPanel.get()));
         QPlainTextEdit *edit = remarkEdit(dialog);
         QTextCursor c = edit->textCursor();
         c.setPosition(cursor);
@@ -304,7 +305,7 @@ private Q_SLOTS:
     void startingRemark()
     {
         QFETCH(QString, remark);
-        auto *dialog = cover(new BadgeDetailModifyWidget(remark, 1, 11, mPanel.get()));
+        auto *dialog = cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), remark, 1, 11, mPanel.get()));
         QTEST(remarkEdit(dialog)->toPlainText(), "shown");
     }
 
@@ -321,8 +322,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, remark);
         QFETCH(QString, sent);
-        QPointer<BadgeDetailModifyWidget> dialog =
-            cover(new BadgeDetailModifyWidget(QStringLiteral("旧评语"), 3, 11, mPanel.get()));
+        QPointer<BadgeDetailModifyWidget> dialog = cover(new BadgeDetailModifyWidget(
+            *BadgeApi::instance(), QStringLiteral("旧评语"), 3, 11, mPanel.get()));
         QSignalSpy modified(dialog.data(), &BadgeDetailModifyWidget::badge_detail_modified);
         remarkEdit(dialog)->setPlainText(remark);
         dialog->onAddPoint();

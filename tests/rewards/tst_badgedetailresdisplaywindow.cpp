@@ -176,7 +176,8 @@ private Q_SLOTS:
         const QList<BadgeDetailMedia> resources = {cachedPicture(Qt::red), cachedPicture(Qt::green),
                                                    cachedPicture(Qt::blue)};
         mPlatform->clearRequests();
-        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow(resources);
+        QPointer<BadgeDetailResDisplayWindow> window =
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), resources);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         settle();
@@ -237,7 +238,8 @@ private Q_SLOTS:
         mPlatform->setDelay(FakePlatform::Platform, path, 500);
         if (status != 200)
             mPlatform->setStatus(FakePlatform::Platform, path, status);
-        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow({picture(path)});
+        QPointer<BadgeDetailResDisplayWindow> window =
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {picture(path)});
         window->show();
         QVERIFY(window->thumbnails().isEmpty());
         QVERIFY(!window->findChild<QHBoxLayout *>(QStringLiteral("hlayout")));
@@ -270,8 +272,8 @@ private Q_SLOTS:
     {
         const QString path = servePicture(Qt::darkCyan);
         mPlatform->setStatus(FakePlatform::Platform, path, 500);
-        QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow({picture(path), cachedPicture(Qt::yellow)});
+        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow(
+            *DownloadApi::instance(), {picture(path), cachedPicture(Qt::yellow)});
         window->show();
         QVERIFY(noticeShown(window));
         // Its thumbnail and the large picture are one file: fetched for both, failed for both.
@@ -298,7 +300,8 @@ private Q_SLOTS:
     {
         const QString path = servePicture(Qt::darkGreen);
         mPlatform->setDelay(FakePlatform::Platform, path, 4000);
-        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow({picture(path)});
+        QPointer<BadgeDetailResDisplayWindow> window =
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {picture(path)});
         window->show();
         QVERIFY(noticeShown(window));
         const QColor bigDefault = middleOfResource(BadgeDetailResDisplayWindow::defaultBigPicture());
@@ -332,7 +335,7 @@ private Q_SLOTS:
         mPlatform->setDelay(FakePlatform::Platform, coverPath, 1500);
         const BadgeDetailMedia clip = video(videoPath, coverPath);
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow({clip, cachedPicture(Qt::cyan)});
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {clip, cachedPicture(Qt::cyan)});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
 
@@ -401,7 +404,7 @@ private Q_SLOTS:
         const QString coverPath = servePicture(Qt::gray);
         mPlatform->setStatus(FakePlatform::Platform, videoPath, 404);
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow({video(videoPath, coverPath)});
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {video(videoPath, coverPath)});
         window->show();
         QVERIFY(noticeShown(window));
         QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(window), kWaitMs);

@@ -1,6 +1,7 @@
 // Needs a real X server (run under xvfb-run): the badge resource viewer with a picture and three
 // thumbnails as the window system shows it, kept as a build artefact.
 #include "cloud/badgedetailmedia.h"
+#include "cloud/downloadapi.h"
 #include "courseware/imagewidget.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
@@ -64,7 +65,8 @@ private Q_SLOTS:
             resources << m;
         }
 
-        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow(resources);
+        QPointer<BadgeDetailResDisplayWindow> window =
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), resources);
         QScreen *screen = QGuiApplication::primaryScreen();
         window->move(screen->geometry().center() - window->rect().center());
         window->show();
@@ -113,7 +115,8 @@ private Q_SLOTS:
         m.url = QStringLiteral("http://127.0.0.1:9/upload/res/lesson.mp4");
         drawPicture(DataDir::tempFilePath(m.imgUrl), QColor(0x87, 0xCE, 0xEB), QSize(1600, 1000));
 
-        QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow({m});
+        QPointer<BadgeDetailResDisplayWindow> window =
+            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {m});
         QScreen *screen = QGuiApplication::primaryScreen();
         window->move(screen->geometry().center() - window->rect().center());
         window->show();

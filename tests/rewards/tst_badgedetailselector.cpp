@@ -4,6 +4,7 @@
 #include "badgefixture.h"
 #include "messageboxwatcher.h"
 
+#include "cloud/badgeapi.h"
 #include "foundation/scale.h"
 #include "rewards/badgedetailselector.h"
 #include "testwaits.h"
@@ -63,7 +64,8 @@ class TestBadgeDetailSelector : public QObject
 
     BadgeDetailSelector *openStep(const BadgeRes &res, bool inUsedList = false)
     {
-        auto *step = new BadgeDetailSelector(makeBadge(), res, mHost.get(), inUsedList);
+        auto *step =
+            new BadgeDetailSelector(*BadgeApi::instance(), makeBadge(), res, mHost.get(), inUsedList);
         connect(step, &BadgeDetailSelector::badge_selected, this,
                 [this](const Badge &b, const BadgeRes &r, QPoint p, int c) {
                     mChosen.append({b, r, p, c});

@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QList<TypeItem *> items = w->typeItems();
         QCOMPARE(items.size(), 5);
         for (int i = 0; i < items.size(); ++i) {
-            QCOMPARE(items.at(i)->text(), BadgeDetailWindow::kindText(i));
+            QCOMPARE(items.at(i)->text(), BadgeDetailFlow::kindText(i));
             QCOMPARE(items.at(i)->isHighlighted(), i == 0);
             QCOMPARE(items.at(i)->findChild<QLabel *>(QStringLiteral("typeMarker"))->isHidden(), i != 0);
         }
@@ -226,7 +226,7 @@ private Q_SLOTS:
     {
         platform().setBody(FakePlatform::Platform, kDetailPath, page(600, 10));
         BadgeDetailWindow *w = open();
-        tapKind(w, BadgeDetailWindow::OwnKind, true);
+        tapKind(w, BadgeDetailFlow::OwnKind, true);
         QVERIFY(idle(w));
         QCOMPARE(w->rows().size(), 10);
         // Ten rows are taller than the table: a drag to the end asks for more.
@@ -452,7 +452,7 @@ private Q_SLOTS:
         tapCell(w, 0, BadgeDetailViewModel::FirstOperationColumn);
         QVERIFY(idle(w));
         QVERIFY(w->isBatchView());
-        tapKind(w, BadgeDetailWindow::ParentWaitingKind, false);
+        tapKind(w, BadgeDetailFlow::ParentWaitingKind, false);
         QVERIFY(idle(w));
         QVERIFY(!w->isBatchView());
         QVERIFY(!w->batchRow());
@@ -479,7 +479,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, word);
         BadgeDetailWindow *w = open();
-        tapKind(w, BadgeDetailWindow::ParentWaitingKind, false);
+        tapKind(w, BadgeDetailFlow::ParentWaitingKind, false);
         QVERIFY(idle(w));
         QCOMPARE(operationsOf(w, 0), (QList<int>{4, 5, 0}));
         tapCell(w, 0, column);
@@ -515,7 +515,7 @@ private Q_SLOTS:
             platform().setBody(FakePlatform::Platform, kDetailPath, page(600, 10));
         BadgeDetailWindow *w = open();
         if (action == ApproveParent) {
-            tapKind(w, BadgeDetailWindow::ParentWaitingKind, false);
+            tapKind(w, BadgeDetailFlow::ParentWaitingKind, false);
             QVERIFY(idle(w));
         }
         const QStringList before = action == ParentPage ? QStringList() : snapshot(w);
@@ -525,7 +525,7 @@ private Q_SLOTS:
             MouseInput::drag(w->table()->viewport(), QPoint(300, 600), QPoint(300, 10));
             break;
         case ParentPage:
-            tapKind(w, BadgeDetailWindow::ParentAuditedKind, false);
+            tapKind(w, BadgeDetailFlow::ParentAuditedKind, false);
             break;
         case OpenBatch:
             tapCell(w, 0, BadgeDetailViewModel::FirstOperationColumn);
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QSignalSpy logout(PlatMgr::instance(), &PlatMgr::logout_platform);
         // The platform no longer knows the session: the client logs out and sends no result.
         platform().setSessionInvalid(FakePlatform::Platform, kDetailPath);
-        tapKind(w, BadgeDetailWindow::AgentKind, false);
+        tapKind(w, BadgeDetailFlow::AgentKind, false);
         QVERIFY(wait->isVisible());
         QVERIFY(logout.wait(15000));
         QTRY_VERIFY(mWindow.isNull());

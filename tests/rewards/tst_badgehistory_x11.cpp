@@ -5,6 +5,7 @@
 
 #include "badgehistorykit.h"
 #include "cloud/badgeapi.h"
+#include "cloud/downloadapi.h"
 
 #include "foundation/datadir.h"
 #include "foundation/mytableview.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
         const int w = mPanel->width();
         const int h = mPanel->height();
 
-        mModel = std::make_unique<BadgeDetailViewModel>();
+        mModel = std::make_unique<BadgeDetailViewModel>(*DownloadApi::instance());
         for (BadgeDetail &d : mRecords)
             mModel->mRows << &d;
         mTable = new MyTableView(mPanel.get());
@@ -192,8 +193,8 @@ private Q_SLOTS:
 
     void modify()
     {
-        auto *dialog =
-            new BadgeDetailModifyWidget(mRecords[1].remark, mRecords[1].bonuspoint, 11, mPanel.get());
+        auto *dialog = new BadgeDetailModifyWidget(*BadgeApi::instance(), mRecords[1].remark,
+                                                   mRecords[1].bonuspoint, 11, mPanel.get());
         dialog->setGeometry(mPanel->rect());
         dialog->showAnimation();
         dialog->onAddPoint();

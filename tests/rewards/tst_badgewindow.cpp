@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QStringList, waiting);
         QFETCH(int, fullLogs);
 
-        BadgeWindow w;
+        BadgeWindow w(*StudentData::instance());
         LogCapture log;
         w.addItems(ids, 2);
         QCOMPARE(describe(notices(&w)), started);
@@ -136,7 +136,7 @@ private Q_SLOTS:
     // the next call. A call while four are showing queues all of its ids.
     void sixInRealTime()
     {
-        BadgeWindow w;
+        BadgeWindow w(*StudentData::instance());
         QCOMPARE(w.size(), QSize(250, 400));
         QCOMPARE(w.rowCount(), 4);
         w.addItems(QStringLiteral("101001,101002,101003,101004,101005,101006"), 3);
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
         QVERIFY(useBadgeWord(mEnv->dataFile(QStringLiteral("alias.txt")), QStringLiteral("小星星")));
 
-        BadgeWindow w;
+        BadgeWindow w(*StudentData::instance());
         LogCapture log;
         w.addItems(QStringLiteral("101001,101002,555"), 5);
         QWidget *named = noticeOf(&w, QStringLiteral("101001"));

@@ -2,6 +2,7 @@
 // of the screen, and the notice strip of phone awards with four notices on screen, as the window
 // system shows them on the screen the test runs on, each kept as a build artefact.
 #include "../roster/rostercloud.h"
+#include "foundation/studentdata.h"
 #include "rewards/badgewindow.h"
 #include "rewards/texambadgeissuewindow.h"
 #include "screenshots.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
     // The strip as the phone hub places it: the right edge of the desktop at y 200.
     void noticeStrip()
     {
-        BadgeWindow w;
+        BadgeWindow w(*StudentData::instance());
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         w.move(area.right() + 1 - w.width(), 200);
         w.addItems(QStringLiteral("101001,101002,101003,101004,101005"), 2);
