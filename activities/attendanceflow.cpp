@@ -9,7 +9,7 @@
 #include <QTimer>
 
 AttendanceFlow::AttendanceFlow(R2208Comunicator &station, const StudentData &roster, QObject *parent)
-    : QObject(parent), mStation(station), mRoster(roster), mRunTimer(new QTimer(this))
+    : QObject(parent), mRoster(roster), mRound(station, roster, nullptr), mRunTimer(new QTimer(this))
 {
     mRunTimer->setSingleShot(true);
     // A coarse timer may end the minute up to 5 % early.
@@ -29,23 +29,20 @@ void AttendanceFlow::setRunInterval(int ms)
     mRunTimer->setInterval(ms);
 }
 
-AttendanceFlow::Start AttendanceFlow::start()
+StationRound::Start AttendanceFlow::start()
 {
-    const int state = mStation.connectState();
-    if (state == BaseDevice::Connecting)
-        return Connecting;
     // A start the station never received would show a run that is not happening.
-    if (state != BaseDevice::Connected || !mStation.startAttence())
-        return NotConnected;
+    const StationRound::Start started = mRound.start(&R2208Comunicator::startAttence);
+    if (started != StationRound::Start::Started)
+        return started;
     mTally.clear();
-    mRunning = true;
     mRunTimer->start();
-    return Started;
+    return started;
 }
 
 void AttendanceFlow::stop()
 {
-    mRunning = false;
+    mRound.stop();
     mRunTimer->stop();
 }
 
@@ -61,14 +58,14 @@ QList<Student> AttendanceFlow::absentStudents() const
 
 void AttendanceFlow::onCheckIn(const QString &mac)
 {
-    if (!mRunning) {
+    if (!mRound.owns()) {
         qWarning() << "It's not attencing, ignore data";
         return;
     }
-    switch (mTally.checkIn(mac, mRoster)) {
-    case AttendanceTally::UnknownCard:
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(mac);
+    const CardIntake::Card card = mRound.take(mac);
+    if (card.sid < 0)
         return;
+    switch (mTally.checkIn(card)) {
     case AttendanceTally::AlreadyAttended:
         qWarning().noquote() << peerText(mac) + QStringLiteral(" is already attended");
         return;
@@ -90,7 +87,7 @@ void AttendanceFlow::onFinish(int code, const QString &error)
 
 void AttendanceFlow::onConnectState(int state)
 {
-    if (state != BaseDevice::Disconnected || !mRunning)
+    if (state != BaseDevice::Disconnected || !mRound.isRunning())
         return;
     stop();
     Q_EMIT station_lost();

@@ -2,6 +2,7 @@
 
 #include "activities/attendancetally.h"
 #include "foundation/student.h"
+#include "station/stationround.h"
 
 #include <QList>
 #include <QObject>
@@ -18,19 +19,14 @@ class AttendanceFlow : public QObject
     Q_OBJECT
 public:
     static constexpr int kRunMs = 60000;
-    enum Start {
-        Started,
-        Connecting,  // the link is still coming up
-        NotConnected // the link is down, or the start did not go out
-    };
 
     AttendanceFlow(R2208Comunicator &station, const StudentData &roster, QObject *parent = nullptr);
 
     // How long a run lasts; tests shorten it.
     void setRunInterval(int ms);
     // A new run with nobody present; nothing changes unless it is Started.
-    Start start();
-    bool isRunning() const { return mRunning; }
+    StationRound::Start start();
+    bool isRunning() const { return mRound.isRunning(); }
 
     int presentCount() const { return mTally.presentCount(); }
     // In roster order; the two lists together are the roster.
@@ -52,9 +48,9 @@ private:
     void onFinish(int code, const QString &error);
     void onConnectState(int state);
 
-    R2208Comunicator &mStation;
     const StudentData &mRoster;
+    // A check-in has no end frame: it ends with its minute or the station's finish.
+    StationRound mRound;
     AttendanceTally mTally;
     QTimer *mRunTimer;
-    bool mRunning = false;
 };

@@ -1,18 +1,13 @@
 #include "activities/attendancetally.h"
 
-#include "foundation/cardintake.h"
-
 void AttendanceTally::clear()
 {
     mAttendedCards.clear();
     mPresentSids.clear();
 }
 
-AttendanceTally::Result AttendanceTally::checkIn(const QString &mac, const StudentData &roster)
+AttendanceTally::Result AttendanceTally::checkIn(const CardIntake::Card &card)
 {
-    const CardIntake::Card card = CardIntake(roster).take(mac);
-    if (card.sid < 0)
-        return UnknownCard;
     // A second card of a student already here is the same student checking in again.
     if (mAttendedCards.contains(card.address) || mPresentSids.contains(card.sid))
         return AlreadyAttended;

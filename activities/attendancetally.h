@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/cardintake.h"
 #include "foundation/student.h"
 
 #include <QList>
@@ -7,18 +8,16 @@
 #include <QString>
 #include <QStringList>
 
-class StudentData;
-
 // Who has checked in during one attendance run. A student counts once, whichever of their cards
-// checks in and however often; cards that belong to nobody in the roster are not counted.
+// checks in and however often. Cards of nobody in the roster stop at the round's intake.
 class AttendanceTally
 {
 public:
-    enum Result { Counted, UnknownCard, AlreadyAttended };
+    enum Result { Counted, AlreadyAttended };
 
     void clear();
-    // The card address as the station reports it (any case).
-    Result checkIn(const QString &mac, const StudentData &roster);
+    // A card of a student in the roster, as CardIntake takes it.
+    Result checkIn(const CardIntake::Card &card);
 
     // Students present, not cards.
     int presentCount() const { return mPresentSids.size(); }

@@ -1,6 +1,5 @@
 #include "activities/electflow.h"
 
-#include "foundation/cardintake.h"
 #include "foundation/studentdata.h"
 #include "station/r2208comunicator.h"
 #include "station/peertext.h"
@@ -8,36 +7,35 @@
 #include <QDebug>
 
 ElectFlow::ElectFlow(R2208Comunicator &station, const StudentData &roster, QObject *parent)
-    : QObject(parent), mRoster(roster), mRound(station, &R2208Comunicator::startSingleChoice)
+    : QObject(parent), mRound(station, roster)
 {
     connect(&station, &R2208Comunicator::answer_one, this,
             [this](const QString &card, const QString &answer, int) { onAnswer(card, answer); });
 }
 
-bool ElectFlow::start()
+StationRound::Start ElectFlow::start()
 {
-    if (!mRound.start())
-        return false;
-    mTally.clearVotes();
-    return true;
+    const StationRound::Start started = mRound.start(&R2208Comunicator::startSingleChoice);
+    if (started == StationRound::Start::Started)
+        mTally.clearVotes();
+    return started;
 }
 
 void ElectFlow::end()
 {
-    if (!mRound.end())
+    const bool ours = mRound.stillOurs();
+    if (!mRound.end() && ours)
         qWarning() << "election end not sent to the station";
 }
 
 void ElectFlow::onAnswer(const QString &card, const QString &answer)
 {
     qDebug().noquote() << QStringLiteral("onAnswerOne: ") + peerText(answer);
-    if (!mRound.isRunning())
+    if (!mRound.owns())
         return;
-    const int sid = CardIntake(mRoster).studentOf(card);
-    if (sid < 0) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(card);
+    const int sid = mRound.studentOf(card);
+    if (sid < 0)
         return;
-    }
     const QList<ElectTally::Change> changes = mTally.answer(sid, answer);
     Q_EMIT voters_changed(mTally.voterCount());
     for (const ElectTally::Change &change : changes)

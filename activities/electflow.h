@@ -1,8 +1,8 @@
 #pragma once
 
 #include "activities/electtally.h"
-#include "activities/stationround.h"
 #include "foundation/student.h"
+#include "station/stationround.h"
 
 #include <QList>
 #include <QObject>
@@ -21,8 +21,8 @@ public:
 
     // The candidates, lettered A, B, ... in this order.
     void setCandidates(const QList<Student> &candidates) { mTally.setCandidates(candidates); }
-    // A new round with no votes; false, and nothing changes, when the start did not go out.
-    bool start();
+    // A new round with no votes; nothing changes unless it is Started.
+    StationRound::Start start();
     // Ends the round whether or not the station heard the end; the tallies stand.
     void end();
     bool isRunning() const { return mRound.isRunning(); }
@@ -35,7 +35,6 @@ Q_SIGNALS:
 private:
     void onAnswer(const QString &card, const QString &answer);
 
-    const StudentData &mRoster;
     StationRound mRound;
     ElectTally mTally;
 };

@@ -3,13 +3,13 @@
 #include "activities/candidatewidget.h"
 #include "activities/commonelectwidget.h"
 #include "activities/electitemsfile.h"
-#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/labelfit.h"
 #include "foundation/mymenu.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "roster/studentmainwindow.h"
+#include "shell/stationrefusal.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -208,11 +208,8 @@ void ElectWindow::onBtnElectClicked()
 
     // Nothing changes until the start frame went out: a round the station never began must not
     // look as if it were running.
-    if (!mFlow.start()) {
-        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                           QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
+    if (StationRefusal::shown(this, mFlow.start()))
         return;
-    }
     if (mState == Ended)
         mCandidateWidget->setMode(CandidateWidget::Setup);
     mState = Running;

@@ -1,7 +1,6 @@
 #include "activities/shakeselector.h"
 
 #include "activities/pickedstudentgrid.h"
-#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/cardintake.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
@@ -9,6 +8,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
 #include "roster/studentitem.h"
+#include "shell/stationrefusal.h"
 #include "station/r2208comunicator.h"
 #include "station/peertext.h"
 
@@ -121,9 +121,8 @@ void ShakeSelector::buildPage()
 void ShakeSelector::onStartNotSent()
 {
     QPointer<ShakeSelector> self(this);
-    AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                       QStringLiteral("数据基站连接已断开，正在重试，请稍候"),
-                                       QMessageBox::Ok);
+    // The shake is no question round, but its start is refused in the same words.
+    StationRefusal::shown(this, StationRound::Start::Disconnected);
     if (self)
         close();
 }

@@ -7,6 +7,7 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "quiz/resultlistwindow.h"
+#include "shell/stationrefusal.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -149,18 +150,8 @@ void TAttenceWindow::onCloseClicked()
 
 void TAttenceWindow::onBtnStartClick()
 {
-    switch (mFlow.start()) {
-    case AttendanceFlow::Connecting:
-        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                           QStringLiteral("数据基站连接中，请稍候"));
+    if (StationRefusal::shown(this, mFlow.start()))
         return;
-    case AttendanceFlow::NotConnected:
-        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                           QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
-        return;
-    case AttendanceFlow::Started:
-        break;
-    }
     mStartButton->hide();
     if (QWidget *caption = findChild<QWidget *>(QStringLiteral("notAtHere")))
         caption->hide();

@@ -1,24 +1,21 @@
 #include "activities/voteflow.h"
 
 #include "foundation/studentdata.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
-#include <QDebug>
-
 VoteFlow::VoteFlow(R2208Comunicator &station, const StudentData &roster, QObject *parent)
-    : QObject(parent), mRoster(roster), mRound(station, &R2208Comunicator::startJudge)
+    : QObject(parent), mRoster(roster), mRound(station, roster)
 {
     connect(&station, &R2208Comunicator::decision_one, this,
             [this](const QString &card, const QString &vote, int) { onDecision(card, vote); });
 }
 
-bool VoteFlow::start()
+StationRound::Start VoteFlow::start()
 {
-    if (!mRound.start())
-        return false;
-    mTally.clear();
-    return true;
+    const StationRound::Start started = mRound.start(&R2208Comunicator::startJudge);
+    if (started == StationRound::Start::Started)
+        mTally.clear();
+    return started;
 }
 
 VoteTally::Result VoteFlow::end()
@@ -29,11 +26,11 @@ VoteTally::Result VoteFlow::end()
 
 void VoteFlow::onDecision(const QString &card, const QString &vote)
 {
-    if (!mRound.isRunning())
+    if (!mRound.owns())
         return;
-    if (!mTally.record(card, vote, mRoster)) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(card);
+    const int sid = mRound.studentOf(card);
+    if (sid < 0)
         return;
-    }
+    mTally.record(sid, vote);
     Q_EMIT count_changed(mTally.count());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "activities/stationround.h"
 #include "activities/votetally.h"
+#include "station/stationround.h"
 
 #include <QObject>
 
@@ -18,8 +18,8 @@ class VoteFlow : public QObject
 public:
     VoteFlow(R2208Comunicator &station, const StudentData &roster, QObject *parent = nullptr);
 
-    // A new vote with no votes; false, and nothing changes, when the start did not go out.
-    bool start();
+    // A new vote with no votes; nothing changes unless it is Started.
+    StationRound::Start start();
     // Ends the vote whether or not the station heard the end, and gives its result.
     VoteTally::Result end();
     bool isRunning() const { return mRound.isRunning(); }

@@ -1,16 +1,5 @@
 #include "activities/votetally.h"
 
-#include "foundation/cardintake.h"
-
-bool VoteTally::record(const QString &card, const QString &vote, const StudentData &roster)
-{
-    const int sid = CardIntake(roster).studentOf(card);
-    if (sid < 0)
-        return false;
-    mVotes.insert(sid, vote);
-    return true;
-}
-
 VoteTally::Result VoteTally::result(int rosterSize) const
 {
     Result r;

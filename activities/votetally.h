@@ -3,8 +3,6 @@
 #include <QMap>
 #include <QString>
 
-class StudentData;
-
 // The votes of one yes/no vote, one per student: the latest vote from any of a student's cards
 // replaces the earlier one. "Y" agrees; anything else, an empty vote too, disagrees.
 class VoteTally
@@ -18,8 +16,8 @@ public:
     };
 
     void clear() { mVotes.clear(); }
-    // False, and nothing kept, for a card that belongs to nobody in the roster.
-    bool record(const QString &card, const QString &vote, const StudentData &roster);
+    // The student's latest vote.
+    void record(int sid, const QString &vote) { mVotes.insert(sid, vote); }
     // Students who voted.
     int count() const { return mVotes.size(); }
     Result result(int rosterSize) const;

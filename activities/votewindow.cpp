@@ -2,12 +2,12 @@
 
 #include "activities/pieitem.h"
 #include "activities/piewidget.h"
-#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/labelfit.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "shell/stationrefusal.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -124,11 +124,8 @@ void VoteWindow::onBtnVoteClicked()
     if (mState != 1) {
         // Nothing changes unless the station heard the start: a vote it never began would
         // collect nothing and look as if nobody voted.
-        if (!mFlow.start()) {
-            AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                               QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
+        if (StationRefusal::shown(this, mFlow.start()))
             return;
-        }
         mState = 1;
         setButton(QStringLiteral("结束表决"), false, scaledInt(20));
         mCountPanel->show();

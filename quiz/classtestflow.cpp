@@ -1,12 +1,10 @@
 #include "quiz/classtestflow.h"
 
-#include "foundation/cardintake.h"
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
-#include "station/peertext.h"
 
 #include <QDebug>
 
@@ -22,7 +20,7 @@ bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answ
 
 ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
                              ResultUploadLine &line)
-    : mStation(station), mRoster(roster), mClassContext(classContext), mLine(line)
+    : mRoster(roster), mClassContext(classContext), mLine(line), mRound(station, roster)
 {
 }
 
@@ -71,7 +69,7 @@ bool ClassTestFlow::close()
         return false;
     mTestOpen = false;
     mClassContext.running = false;
-    mStation.endQuestion();
+    mRound.end();
     mRunning = false;
     mPaused = false;
     return true;
@@ -131,17 +129,23 @@ void ClassTestFlow::startOver(Step *step)
 
 bool ClassTestFlow::armStation(const ExamRunQuestion &question)
 {
+    StationRound::Frame frame = nullptr;
     switch (question.type) {
     case ExamRunQuestion::SingleChoice:
-        return mStation.startSingleChoice();
+        frame = &R2208Comunicator::startSingleChoice;
+        break;
     case ExamRunQuestion::MultipleChoice:
-        return mStation.startMultipleChoice();
+        frame = &R2208Comunicator::startMultipleChoice;
+        break;
     case ExamRunQuestion::TrueFalse:
-        return mStation.startJudge();
+        frame = &R2208Comunicator::startJudge;
+        break;
     default:
         // Nothing goes to the cards: the page is shown and the countdown runs.
         return true;
     }
+    // Connecting or down, the test cannot go on: both lose the station.
+    return mRound.start(frame) == StationRound::Start::Started;
 }
 
 void ClassTestFlow::clearAnswers()
@@ -221,11 +225,11 @@ ClassTestFlow::Intake ClassTestFlow::take(const QString &card, const QString &an
 {
     if (!mTestOpen || mQuestions.isEmpty())
         return Intake::NotOpen;
-    const int sid = CardIntake(mRoster).studentOf(card);
-    if (sid < 0) {
-        qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(card);
+    if (!mRound.owns())
+        return Intake::NotRunning;
+    const int sid = mRound.studentOf(card);
+    if (sid < 0)
         return Intake::UnknownCard;
-    }
     const ExamRunQuestion &q = current();
     const QString given = q.type == ExamRunQuestion::MultipleChoice
                               ? AnswerStatistics::normalizedMultipleAnswer(answer)
@@ -276,7 +280,10 @@ ClassTestFlow::End ClassTestFlow::end(bool pressed)
         ended.kind = End::NoCards;
         return ended;
     }
-    if (!mStation.endQuestion()) {
+    // Another feature's question replaced this one on the station: it is not this test's to end,
+    // and the answers taken until then stand.
+    const bool ours = mRound.stillOurs();
+    if (!mRound.end() && ours) {
         qWarning().noquote() << QStringLiteral("question end not sent: %1").arg(q.recordId);
         loseStation();
         ended.kind = End::StationLost;

@@ -4,6 +4,7 @@
 #include "cloud/examrecordquestion.h"
 #include "quiz/examrunquestion.h"
 #include "cloud/resultuploadline.h"
+#include "station/stationround.h"
 
 #include <QList>
 #include <QString>
@@ -59,7 +60,9 @@ public:
         int wrong = 0;
     };
 
-    enum class Intake { Taken, NotOpen, UnknownCard };
+    // NotRunning: no question of this test is on the cards, or another feature's question has
+    // replaced it on the station.
+    enum class Intake { Taken, NotOpen, NotRunning, UnknownCard };
 
     // The test runs for the class in `classContext`, which it marks running while it is open.
     ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
@@ -150,10 +153,10 @@ private:
     // The record's entry for the question of this record id, -1 when it has none.
     int recordEntryOf(int recordId) const;
 
-    R2208Comunicator &mStation;
     const StudentData &mRoster;
     ClassContext &mClassContext;
     ResultUploadLine &mLine;
+    StationRound mRound;
 
     QList<ExamRunQuestion> mQuestions;
     ExamRecord mRecord;

@@ -2,14 +2,12 @@
 
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
-#include "foundation/cardintake.h"
 #include "foundation/classcontext.h"
 #include "quiz/answerstatistics.h"
 #include "cloud/resultuploadline.h"
 #include "quiz/studentanswerinfo.h"
 #include "roster/awardflow.h"
 #include "shell/teamscoreboard.h"
-#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -19,42 +17,35 @@
 
 namespace {
 
-int nextQuestionId(int qid)
-{
-    return qid >= R2208Comunicator::kMaxQid ? 1 : qid + 1;
-}
-
 const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 } // namespace
 
 QuickQuestionFlow::QuickQuestionFlow(R2208Comunicator &station, const StudentData &roster,
                                      ClassContext &classContext, PlatMgr &cloud, TeamScoreBoard &teamScores)
-    : mStation(station), mRoster(roster), mClassContext(classContext), mCloud(cloud), mTeamScores(teamScores)
+    : mStation(station), mClassContext(classContext), mCloud(cloud), mTeamScores(teamScores),
+      mRound(station, roster)
 {
-}
-
-bool QuickQuestionFlow::questionStillOurs() const
-{
-    return mQuestionId == 0 || mStation.currentQid() == nextQuestionId(mQuestionId);
 }
 
 QuickQuestionFlow::Start QuickQuestionFlow::start(int type, const QDateTime &startTime)
 {
-    const int state = mStation.connectState();
-    if (state == BaseDevice::Connecting)
-        return Start::Connecting;
-    if (state != BaseDevice::Connected)
-        return Start::Disconnected;
     if (type < 1 || type > 3)
         return Start::UnknownType;
     // The start frame goes out before anything changes: a frame that did not go out started no
     // question, and the last answers stay as they were.
     const int qid = mStation.currentQid();
-    const bool sent = type == 1 ? mStation.startSingleChoice()
-                                : (type == 2 ? mStation.startMultipleChoice() : mStation.startJudge());
-    if (!sent)
+    const StationRound::Frame frame = type == 1   ? &R2208Comunicator::startSingleChoice
+                                      : type == 2 ? &R2208Comunicator::startMultipleChoice
+                                                  : &R2208Comunicator::startJudge;
+    switch (mRound.start(frame)) {
+    case StationRound::Start::Connecting:
+        return Start::Connecting;
+    case StationRound::Start::Disconnected:
         return Start::Disconnected;
+    case StationRound::Start::Started:
+        break;
+    }
     mQuestionId = qid;
     mStartTime = startTime;
     // The answers go up under the teacher and class the question started with, whoever is logged
@@ -66,20 +57,19 @@ QuickQuestionFlow::Start QuickQuestionFlow::start(int type, const QDateTime &sta
     mAnswers.clear();
     mPointsGiven = false;
     mUploadId = 0;
-    mRunning = true;
     return Start::Started;
 }
 
 QuickQuestionFlow::Intake QuickQuestionFlow::take(const QString &card, const QString &answer, int time)
 {
-    if (!mRunning)
+    if (!mRound.isRunning())
         return Intake::NotRunning;
-    if (!questionStillOurs()) {
+    if (!mRound.stillOurs()) {
         // This answer is the other question's, and so is every later one.
-        mRunning = false;
+        mRound.stop();
         return Intake::AnotherQuestion;
     }
-    const int student = CardIntake(mRoster).studentOf(card);
+    const int student = mRound.studentOf(card);
     if (student == -1)
         return Intake::UnknownCard;
     for (int i = 0; i < mAnswers.size(); ++i) {
@@ -100,23 +90,19 @@ QuickQuestionFlow::Intake QuickQuestionFlow::take(const QString &card, const QSt
 
 bool QuickQuestionFlow::stop()
 {
-    const bool sent = questionStillOurs() && mStation.endQuestion();
-    mRunning = false;
-    return sent;
+    return mRound.end();
 }
 
 bool QuickQuestionFlow::finish()
 {
-    const bool wasRunning = mRunning;
-    mRunning = false;
+    const bool wasRunning = mRound.isRunning();
+    mRound.stop();
     return wasRunning;
 }
 
 void QuickQuestionFlow::close()
 {
-    mRunning = false;
-    if (questionStillOurs())
-        mStation.endQuestion();
+    mRound.end();
 }
 
 // ---- Upload and reward ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "cloud/badgeres.h"
 #include "quiz/answerentry.h"
 #include "roster/awardflow.h"
+#include "station/stationround.h"
 
 #include <QDateTime>
 #include <QList>
@@ -75,8 +76,8 @@ public:
     AwardFlow::Award rewardFor(const QList<int> &students) const;
 
     // Whether the station's current question is still the one started here (true before any).
-    bool questionStillOurs() const;
-    bool isRunning() const { return mRunning; }
+    bool questionStillOurs() const { return mRound.stillOurs(); }
+    bool isRunning() const { return mRound.isRunning(); }
     int type() const { return mType; }
     // The id that the start frame of the current or last question carried; 0 before any start.
     int questionId() const { return mQuestionId; }
@@ -85,11 +86,10 @@ public:
 
 private:
     R2208Comunicator &mStation;
-    const StudentData &mRoster;
     ClassContext &mClassContext;
     PlatMgr &mCloud;
     TeamScoreBoard &mTeamScores;
-    bool mRunning = false;
+    StationRound mRound;
     int mType = 0;
     int mQuestionId = 0;
     QDateTime mStartTime;

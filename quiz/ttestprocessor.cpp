@@ -19,6 +19,7 @@
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "quiz/tteststartwindow.h"
 #include "shell/rightedgeplacement.h"
+#include "shell/stationrefusal.h"
 #include "shell/teamscoreboard.h"
 #include "station/basedevice.h"
 #include "station/peertext.h"
@@ -171,8 +172,8 @@ void TTestProcessor::onTestDestroyed()
 void TTestProcessor::onTestStart(int type)
 {
     QPointer<TTestProcessor> self(this);
-    const auto refuse = [this, self](const QString &text) {
-        AutoTimeoutMessageBox::information(mStartWindow, QStringLiteral("提示"), text, QMessageBox::Ok);
+    const auto refuse = [this, self](StationRound::Start refused) {
+        StationRefusal::shown(mStartWindow, refused);
         if (self && mStartWindow)
             mStartWindow->resetToIdle();
     };
@@ -180,10 +181,10 @@ void TTestProcessor::onTestStart(int type)
     // started no question, and the last result stays as it was.
     switch (mFlow.start(type, QDateTime::currentDateTime())) {
     case QuickQuestionFlow::Start::Connecting:
-        refuse(QStringLiteral("数据基站连接中，请稍候"));
+        refuse(StationRound::Start::Connecting);
         return;
     case QuickQuestionFlow::Start::Disconnected:
-        refuse(QStringLiteral("数据基站连接已断开，正在重试，请稍候"));
+        refuse(StationRound::Start::Disconnected);
         return;
     case QuickQuestionFlow::Start::UnknownType:
         qWarning().noquote() << QStringLiteral("TTestProcessor: unknown question type ") +

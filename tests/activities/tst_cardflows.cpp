@@ -5,10 +5,13 @@
 #include "activities/voteflow.h"
 #include "activitystation.h"
 #include "logcapture.h"
+#include "station/stationround.h"
 
 #include <QSignalSpy>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(StationRound::Start)
 
 namespace {
 
@@ -42,7 +45,7 @@ CardFlow makeFlow(const QString &kind)
     if (kind == QLatin1String("vote")) {
         auto *vote = new VoteFlow(link, roster);
         f.flow.reset(vote);
-        f.start = [vote] { return vote->start(); };
+        f.start = [vote] { return vote->start() == StationRound::Start::Started; };
         f.end = [vote] { vote->end(); };
         f.counted = [vote] { return vote->count(); };
         f.armElsewhere = [&link] { return link.startJudge(); };
@@ -53,7 +56,7 @@ CardFlow makeFlow(const QString &kind)
         auto *elect = new ElectFlow(link, roster);
         elect->setCandidates({roster.students.at(1), roster.students.at(2)});
         f.flow.reset(elect);
-        f.start = [elect] { return elect->start(); };
+        f.start = [elect] { return elect->start() == StationRound::Start::Started; };
         f.end = [elect] { elect->end(); };
         f.counted = [elect] { return elect->tally().voterCount(); };
         f.armElsewhere = [&link] { return link.startSingleChoice(); };
@@ -155,6 +158,95 @@ private Q_SLOTS:
         QCOMPARE(f.counted(), 2);
         QCOMPARE(changed.size(), 3);
         QVERIFY(R2208Comunicator::instance()->endQuestion());
+    }
+
+    // A round's start by the link's state: only a start frame that went out starts it and uses up
+    // the question id; a started round still running when its owner goes ends its question.
+    void roundStart_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("sendGoesOut");
+        QTest::addColumn<StationRound::Start>("result");
+        QTest::newRow("connecting") << 1 << true << StationRound::Start::Connecting;
+        QTest::newRow("disconnected") << 0 << true << StationRound::Start::Disconnected;
+        QTest::newRow("failed") << 3 << true << StationRound::Start::Disconnected;
+        QTest::newRow("connected, frame lost") << 2 << false << StationRound::Start::Disconnected;
+        QTest::newRow("connected") << 2 << true << StationRound::Start::Started;
+    }
+    void roundStart()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, sendGoesOut);
+        QFETCH(StationRound::Start, result);
+        R2208Comunicator &link = *R2208Comunicator::instance();
+        FakeDevice *device = mLink->useFake(state, sendGoesOut);
+        const int qid = link.currentQid();
+        const bool started = result == StationRound::Start::Started;
+        {
+            StationRound round(link, *StudentData::instance());
+            QCOMPARE(round.start(&R2208Comunicator::startJudge), result);
+            QCOMPARE(round.isRunning(), started);
+            QCOMPARE(round.owns(), started);
+            QCOMPARE(link.currentQid() != qid, started);
+            QCOMPARE(device->sent().size(), started ? 1 : 0);
+        }
+        QCOMPARE(device->sent().size(), started ? 2 : 0);
+        if (started)
+            QVERIFY(device->sent().last().contains("qa_end"));
+    }
+
+    // The end frame goes out only for the round's own question: not once another feature has
+    // started one, and never for a round without an end frame (the attendance run's).
+    void roundEndsOnlyItsOwnQuestion_data()
+    {
+        QTest::addColumn<bool>("otherStarts");
+        QTest::addColumn<bool>("withEndFrame");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        QTest::newRow("its own question")
+            << false << true << QList<QByteArray>{"action:attence_start", "action:qa_end"};
+        QTest::newRow("another question since")
+            << true << true << QList<QByteArray>{"action:attence_start", "action:qa_start"};
+        QTest::newRow("no end frame") << false << false << QList<QByteArray>{"action:attence_start"};
+    }
+    void roundEndsOnlyItsOwnQuestion()
+    {
+        QFETCH(bool, otherStarts);
+        QFETCH(bool, withEndFrame);
+        QFETCH(QList<QByteArray>, sent);
+        R2208Comunicator &link = *R2208Comunicator::instance();
+        // Nothing of the row before is still on its way.
+        mLink->settledCommands();
+        mLink->station.clearRecords();
+        {
+            StationRound round(link, *StudentData::instance(),
+                               withEndFrame ? &R2208Comunicator::endQuestion : nullptr);
+            QVERIFY(round.stillOurs());
+            QCOMPARE(round.start(&R2208Comunicator::startAttence), StationRound::Start::Started);
+            if (otherStarts)
+                QVERIFY(link.startSingleChoice());
+            QCOMPARE(round.stillOurs(), !otherStarts);
+            QCOMPARE(round.owns(), !otherStarts);
+            QCOMPARE(round.end(), withEndFrame && !otherStarts);
+            QVERIFY(!round.isRunning());
+        }
+        QList<QByteArray> commands;
+        for (const QByteArray &c : mLink->settledCommands())
+            commands << c.left(c.indexOf(';') < 0 ? c.size() : c.indexOf(';'));
+        QCOMPARE(commands, sent);
+        if (otherStarts)
+            QVERIFY(link.endQuestion());
+    }
+
+    // The round's card intake: the roster's student for any case of the address; a card of
+    // nobody is logged with its text made safe for the log.
+    void roundCardIntake()
+    {
+        StationRound round(*R2208Comunicator::instance(), *StudentData::instance());
+        QCOMPARE(round.studentOf(QStringLiteral("ee:00:00:02")), 301);
+        QCOMPARE(round.take(QStringLiteral("ee:00:00:03")).address, QStringLiteral("EE:00:00:03"));
+        QCOMPARE(mLog->count(QStringLiteral("not found sid by ctrlId: ")), 0);
+        QCOMPARE(round.studentOf(QStringLiteral("EE:00:00:09\nforged")), -1);
+        QVERIFY(mLog->contains(QStringLiteral("not found sid by ctrlId: EE:00:00:09\\x0aforged")));
     }
 
     // A start that did not go out changes nothing; a round still running when its flow goes is
