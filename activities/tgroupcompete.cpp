@@ -2,32 +2,22 @@
 
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
-#include "cloud/classdataapi.h"
-#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
-#include "cloud/teamcompeteresult.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/cardintake.h"
-#include "foundation/classcontext.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
-#include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "foundation/touchscrollarea.h"
-#include "shell/teamscoreboard.h"
-#include "station/peertext.h"
-#include "station/r2208comunicator.h"
+#include "shell/stationrefusal.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -63,11 +53,6 @@ void setContestButtonLook(QPushButton *button, const QString &picture, const cha
     button->setStyleSheet(style.arg(picture, QLatin1String(textColour)).arg(px).arg(kPictureStop));
 }
 
-QString competeToday()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 void competeWarning(QWidget *parent, const QString &text)
 {
     AutoTimeoutMessageBox::warning(parent, kCompeteTitle, text, QMessageBox::Ok);
@@ -76,33 +61,30 @@ void competeWarning(QWidget *parent, const QString &text)
 } // namespace
 
 TGroupCompete::TGroupCompete(const FeatureServices &services, QWidget *parent)
-    : QWidget(parent), mServices(services)
+    : QWidget(parent), mServices(services), mFlow(services)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    mClockTimer = new QTimer(this);
-    mClockTimer->setInterval(1000);
-    connect(mClockTimer, &QTimer::timeout, this, &TGroupCompete::qtimeslot);
-
     buildLayout();
 
-    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
-            &TGroupCompete::onGetTeamResult);
-    connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
-            &TGroupCompete::onGetTeamCompeteResult);
-    connect(mServices.platform.classes(), &ClassDataApi::upload_team_compete_scores_result, this,
-            &TGroupCompete::onUploadTeamCompeteScoresResult);
-    R2208Comunicator *station = &mServices.station;
-    connect(station, &R2208Comunicator::answer_one, this, &TGroupCompete::onAnswerOne);
-    connect(station, &R2208Comunicator::preempt_one, this, &TGroupCompete::onPreemptOne);
-
-    const ClassContext *context = &mServices.classContext;
-    mGroupId = context->classId;
-    qInfo().noquote() << "TGroupCompete:mGroupId:" << mGroupId;
-    mTeamRequestPending = true;
-    mServices.platform.classes()->get_team(mGroupId, context->groupType());
+    connect(&mFlow, &GroupCompeteFlow::teams_loaded, this, &TGroupCompete::showTeams);
+    connect(&mFlow, &GroupCompeteFlow::warning, this,
+            [this](const QString &text) { competeWarning(this, text); });
+    connect(&mFlow, &GroupCompeteFlow::clock_changed, this,
+            [this](int seconds) { mClockLabel->setText(GroupCompeteScoring::clockText(seconds)); });
+    connect(&mFlow, &GroupCompeteFlow::team_pressed, this, [this](int team) {
+        if (team < mTeamButtons.size())
+            setTeamButtonStyle(mTeamButtons.at(team), kTeamAnsweredStyle);
+    });
+    connect(&mFlow, &GroupCompeteFlow::contest_ended, this, &TGroupCompete::showContestEnded);
+    connect(&mFlow, &GroupCompeteFlow::close_taken_back, this, [this] {
+        show();
+        raise();
+    });
+    connect(&mFlow, &GroupCompeteFlow::done, this, &TGroupCompete::finishClose);
+    mFlow.load();
 }
 
 TGroupOperate *TGroupCompete::operatePopup() const
@@ -113,12 +95,6 @@ TGroupOperate *TGroupCompete::operatePopup() const
 TGroupStudentWindow *TGroupCompete::studentWindow() const
 {
     return mStudentWindow;
-}
-
-TGroupCompete::~TGroupCompete()
-{
-    if (!mUploads.isEmpty() || mScoring.changed())
-        qWarning() << "TGroupCompete: gone with team points the platform has not taken";
 }
 
 void TGroupCompete::buildLayout()
@@ -195,7 +171,7 @@ void TGroupCompete::buildLayout()
 
 void TGroupCompete::setClockInterval(int ms)
 {
-    mClockTimer->setInterval(ms);
+    mFlow.setClockInterval(ms);
 }
 
 QString TGroupCompete::clockText() const
@@ -223,99 +199,34 @@ void TGroupCompete::setTeamButtonStyle(QPushButton *button, const char *style)
     button->setStyleSheet(QString::fromLatin1(style).arg(scaledFontPixelSize(16)));
 }
 
-// ---- Teams and points ---------------------------------------------------------------------------
+// ---- Teams and contests -------------------------------------------------------------------------
 
-void TGroupCompete::onGetTeamResult(int code, QString msg)
+void TGroupCompete::showTeams()
 {
-    if (!mTeamRequestPending) {
-        qInfo() << "TGroupCompete: a team list it did not ask for, ignored";
-        return;
-    }
-    mTeamRequestPending = false;
-    if (code != 0) {
-        competeWarning(this, QStringLiteral("获取小组数据失败:") + msg);
-        return;
-    }
-    mScoring.setTeams(mServices.platform.classes()->current_team_data());
-    const QList<Team> &teams = mScoring.teams();
-    if (teams.isEmpty()) {
-        competeWarning(this, QStringLiteral("该班级暂时没有分组信息！"));
-        return;
-    }
+    const QList<Team> &teams = mFlow.scoring().teams();
     for (int i = 0; i < teams.size(); ++i) {
         QPushButton *button = createGroupBtn(teams.at(i).name, i);
         mTeamButtons.append(button);
         mTeamGrid->addWidget(button, i / 2, i % 2);
     }
-    mPointsRequestPending = true;
-    mServices.platform.classes()->get_team_compete(
-        mGroupId, QString::number(mServices.platform.timetable()->current_lesson()), competeToday());
 }
-
-void TGroupCompete::onGetTeamCompeteResult(int code, QString msg)
-{
-    if (!mPointsRequestPending) {
-        // Another window's request: taking it would rebuild the records and lose unsent points.
-        qInfo() << "TGroupCompete: team points it did not ask for, ignored";
-        return;
-    }
-    mPointsRequestPending = false;
-    if (code != 0) {
-        competeWarning(this, QStringLiteral("获取小组积分失败:") + msg);
-        return;
-    }
-    mScoring.rebuildRecords(mServices.platform.classes()->team_compete_results());
-    mServices.teamScores.setData(mScoring.records());
-    mServices.teamScores.expand();
-}
-
-// ---- Contests -----------------------------------------------------------------------------------
 
 bool TGroupCompete::startContest(GroupCompeteScoring::Kind kind)
 {
-    // Both kinds run as a buzzer question on the station. A frame that did not go out starts
-    // nothing: no clock, no points, no upload.
-    if (!mServices.station.startPreempt()) {
-        qWarning() << "TGroupCompete: the contest's start frame did not go out";
-        AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                           QStringLiteral("数据基站连接已断开，正在重试，请稍候"),
-                                           QMessageBox::Ok);
+    if (StationRefusal::shown(this, mFlow.start(kind)))
         return false;
-    }
-    mRunning = true;
-    mTaskStatus = kind;
-    mScoring.startContest(kind);
     Q_EMIT close_group_student_window();
-    mSeconds = 0;
-    mClockTimer->start();
-    mClockLabel->setText(GroupCompeteScoring::clockText(0));
     for (QPushButton *button : qAsConst(mTeamButtons))
         setTeamButtonStyle(button, kTeamContestStyle);
     TextSpeaker::instance()->Speak(QStringLiteral("请开始答题"));
-    qInfo() << "mTaskStatus:" << mTaskStatus;
     return true;
-}
-
-void TGroupCompete::stopClock()
-{
-    mClockTimer->stop();
-    mTotalSeconds += mSeconds;
-    mServices.station.endQuestion();
-    mTaskStatus = 0;
-    mRunning = false;
-    mTaskButton->setText(QStringLiteral("开始任务"));
-    setContestButtonLook(mTaskButton, kPictureStart, "white");
-    mTaskButton->setEnabled(true);
-    mBuzzerButton->setText(QStringLiteral("开始抢答"));
-    setContestButtonLook(mBuzzerButton, kPicturePreempt, "black");
-    mBuzzerButton->setEnabled(true);
 }
 
 void TGroupCompete::onBtnTaskClick()
 {
-    if (mRunning) {
-        if (mTaskStatus == GroupCompeteScoring::Task)
-            endTaskContest();
+    if (mFlow.running()) {
+        if (mFlow.taskStatus() == GroupCompeteScoring::Task)
+            mFlow.endContest();
         return;
     }
     if (!startContest(GroupCompeteScoring::Task))
@@ -324,14 +235,13 @@ void TGroupCompete::onBtnTaskClick()
     mTaskButton->setText(QStringLiteral("结束任务"));
     mBuzzerButton->setEnabled(false);
     setContestButtonLook(mBuzzerButton, kPictureCancel, "black");
-    uploadScores(UploadOnStart);
 }
 
 void TGroupCompete::onBtnResponseClick()
 {
-    if (mRunning) {
-        if (mTaskStatus == GroupCompeteScoring::Buzzer)
-            endBuzzerContest();
+    if (mFlow.running()) {
+        if (mFlow.taskStatus() == GroupCompeteScoring::Buzzer)
+            mFlow.endContest();
         return;
     }
     if (!startContest(GroupCompeteScoring::Buzzer))
@@ -340,70 +250,30 @@ void TGroupCompete::onBtnResponseClick()
     mBuzzerButton->setText(QStringLiteral("结束抢答"));
     setContestButtonLook(mTaskButton, kPictureCancel, "white");
     mTaskButton->setEnabled(false);
-    uploadScores(UploadOnStart);
 }
 
-void TGroupCompete::endTaskContest()
+void TGroupCompete::showContestEnded(GroupCompeteScoring::Kind kind, const QList<Student> &firsts)
 {
-    stopClock();
-    if (mScoring.endTask())
-        updatePanel();
-    const QMap<int, int> &firsts = mScoring.taskFirstPressers();
-    if (firsts.isEmpty())
-        return;
-    QList<Student> students;
-    for (auto it = firsts.cbegin(); it != firsts.cend(); ++it) {
-        Student student;
-        if (mServices.studentData.findBySid(it.value(), student))
-            students.append(student);
-    }
-    if (!students.isEmpty())
-        openStudentWindow(students, 0);
-}
-
-void TGroupCompete::endBuzzerContest()
-{
-    stopClock();
-    if (mScoring.endBuzzer())
-        updatePanel();
+    mTaskButton->setText(QStringLiteral("开始任务"));
+    setContestButtonLook(mTaskButton, kPictureStart, "white");
+    mTaskButton->setEnabled(true);
+    mBuzzerButton->setText(QStringLiteral("开始抢答"));
+    setContestButtonLook(mBuzzerButton, kPicturePreempt, "black");
+    mBuzzerButton->setEnabled(true);
+    // The task's first pressers, or the buzzer's winner.
+    if (!firsts.isEmpty())
+        openStudentWindow(firsts, kind == GroupCompeteScoring::Buzzer ? 1 : 0);
 }
 
 void TGroupCompete::qtimeslot()
 {
-    ++mSeconds;
-    mClockLabel->setText(GroupCompeteScoring::clockText(mSeconds));
-}
-
-void TGroupCompete::onPreemptOne(QString ctrlId, int time)
-{
-    qInfo().noquote() << "onPreemptOne: " << peerText(ctrlId);
-    onAnswerOne(ctrlId, QString(), time);
+    mFlow.tick();
 }
 
 void TGroupCompete::onAnswerOne(QString sid, QString answ, int time)
 {
     Q_UNUSED(answ);
-    const int student = CardIntake(mServices.studentData).studentOf(sid);
-    if (student < 1)
-        return;
-    const int team = mScoring.teamIndexOfStudent(student);
-    if (team < 0)
-        return;
-    if (team < mTeamButtons.size())
-        setTeamButtonStyle(mTeamButtons.at(team), kTeamAnsweredStyle);
-    const int running = mTaskStatus;
-    const int earlier = mScoring.recordPress(team, student, time, GroupCompeteScoring::Kind(running));
-    if (earlier >= 0)
-        qInfo() << "has same groupid,last time :" << earlier;
-
-    if (running == GroupCompeteScoring::Buzzer) {
-        Student winner;
-        if (mServices.studentData.findBySid(student, winner))
-            openStudentWindow({winner}, 1);
-        endBuzzerContest();
-    } else if (running == GroupCompeteScoring::Task) {
-        qInfo() << "mGroupTaskStudentIdMap count: " << mScoring.taskFirstPressers().size();
-    }
+    mFlow.press(sid, time);
 }
 
 void TGroupCompete::openStudentWindow(const QList<Student> &students, int mode)
@@ -415,11 +285,6 @@ void TGroupCompete::openStudentWindow(const QList<Student> &students, int mode)
     mStudentWindow = window;
 }
 
-void TGroupCompete::updatePanel()
-{
-    mServices.teamScores.updateData(mScoring.records(), QStringLiteral("manual"));
-}
-
 // ---- Judgements ---------------------------------------------------------------------------------
 
 void TGroupCompete::handleButton()
@@ -427,9 +292,9 @@ void TGroupCompete::handleButton()
     if (mCurrentTeamIndex < 0 || mCurrentTeamIndex >= mTeamButtons.size())
         return;
     QPushButton *button = mTeamButtons.at(mCurrentTeamIndex);
-    const TeamInfo *record = mScoring.recordOfTeam(mCurrentTeamIndex);
+    const TeamInfo *record = mFlow.scoring().recordOfTeam(mCurrentTeamIndex);
     const int score = record ? record->currentScore : 0;
-    const bool offered = mScoring.judgementOffered(mCurrentTeamIndex, mRunning);
+    const bool offered = mFlow.scoring().judgementOffered(mCurrentTeamIndex, mFlow.running());
 
     auto *popup = new TGroupOperate(nullptr, *mServices.platform.badges(), button->text(), offered, score);
     connect(popup, &TGroupOperate::onWrongSignal, this, &TGroupCompete::handleSignalWrong);
@@ -449,96 +314,40 @@ void TGroupCompete::handleButton()
 
 void TGroupCompete::handleSignalWrong()
 {
-    qInfo() << "handleSignalWrong" << mCurrentTeamIndex;
-    if (mScoring.judgeWrong(mCurrentTeamIndex))
-        updatePanel();
+    mFlow.judgeWrong(mCurrentTeamIndex);
 }
 
 void TGroupCompete::handleSignalRight()
 {
-    qInfo() << "handleSignalRight" << mCurrentTeamIndex;
-    if (mScoring.judgeRight(mCurrentTeamIndex))
-        updatePanel();
+    mFlow.judgeRight(mCurrentTeamIndex);
 }
 
 void TGroupCompete::handleSignalDiss()
 {
-    qInfo() << "handleSignalDiss" << mCurrentTeamIndex;
-    if (mScoring.criticise(mCurrentTeamIndex))
-        updatePanel();
+    mFlow.criticise(mCurrentTeamIndex);
 }
 
 void TGroupCompete::handleSignalPraise()
 {
-    qInfo() << "handleSignalPraise" << mCurrentTeamIndex;
-    if (mScoring.praise(mCurrentTeamIndex))
-        updatePanel();
+    mFlow.praise(mCurrentTeamIndex);
 }
 
-// ---- Uploads and closing ------------------------------------------------------------------------
-
-void TGroupCompete::uploadScores(int reason)
-{
-    PendingUpload upload;
-    if (!mScoring.takeUpload(&upload.carried)) {
-        qInfo() << "mTeamInfoChanged false";
-        return;
-    }
-    upload.reason = reason;
-    mUploadReason = reason;
-    mUploads.append(upload);
-    mServices.platform.classes()->upload_team_compete_scores(
-        mGroupId, QString::number(mServices.platform.timetable()->current_lesson()),
-        mServices.platform.timetable()->current_course(), competeToday(), QString::number(mTotalSeconds),
-        mScoring.records());
-}
-
-void TGroupCompete::onUploadTeamCompeteScoresResult(int code, QString msg, int taskId)
-{
-    Q_UNUSED(taskId);
-    if (mUploads.isEmpty()) {
-        qInfo() << "TGroupCompete: an upload result it did not ask for, ignored";
-        return;
-    }
-    // Replies come in the order the uploads went out.
-    const PendingUpload upload = mUploads.takeFirst();
-    if (code != 0) {
-        // The points stay pending and count as changed: the next upload sends them again.
-        mScoring.uploadFailed();
-        if (mClosing) {
-            mClosing = false;
-            show();
-            raise();
-        }
-        competeWarning(this, QStringLiteral("上传小组积分失败:") + msg);
-        return;
-    }
-    qInfo() << "onUploadTeamCompeteScoresResult: " << code << "reason" << upload.reason;
-    mScoring.uploadSucceeded(upload.carried);
-    finishCloseIfDone();
-}
+// ---- Closing ------------------------------------------------------------------------------------
 
 void TGroupCompete::onCloseClicked()
 {
-    if (mClosing)
+    if (!mFlow.close())
         return;
-    if (mTaskStatus != 0) {
-        // The contest ends unscored.
-        stopClock();
-    }
-    uploadScores(UploadOnClose);
-    mClosing = true;
     if (mOperate)
         mOperate->close();
     hide();
     Q_EMIT close_group_student_window();
-    finishCloseIfDone();
+    if (mFlow.isDone())
+        finishClose();
 }
 
-void TGroupCompete::finishCloseIfDone()
+void TGroupCompete::finishClose()
 {
-    if (!mClosing || !mUploads.isEmpty() || mScoring.changed())
-        return;
     mMayClose = true;
     deleteLater();
 }

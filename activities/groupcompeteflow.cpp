@@ -1,0 +1,297 @@
+#include "activities/groupcompeteflow.h"
+
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
+#include "cloud/teaminfo.h"
+#include "foundation/classcontext.h"
+#include "foundation/studentdata.h"
+#include "shell/teamscoreboard.h"
+#include "station/peertext.h"
+#include "station/r2208comunicator.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+QString competeToday()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+GroupCompeteFlow::GroupCompeteFlow(const FeatureServices &services, QObject *parent)
+    : QObject(parent), mServices(services), mRound(services.station, services.studentData),
+      mClock(new QTimer(this))
+{
+    mClock->setInterval(1000);
+    connect(mClock, &QTimer::timeout, this, &GroupCompeteFlow::tick);
+
+    ClassDataApi *classes = mServices.platform.classes();
+    connect(classes, &ClassDataApi::get_team_result, this, &GroupCompeteFlow::onTeamResult);
+    connect(classes, &ClassDataApi::get_team_compete_result, this, &GroupCompeteFlow::onTeamCompeteResult);
+    connect(classes, &ClassDataApi::upload_team_compete_scores_result, this,
+            [this](int code, const QString &msg, int) { onUploadResult(code, msg); });
+    R2208Comunicator *station = &mServices.station;
+    connect(station, &R2208Comunicator::answer_one, this,
+            [this](const QString &card, const QString &, int time) { press(card, time); });
+    connect(station, &R2208Comunicator::preempt_one, this, [this](const QString &card, int time) {
+        qInfo().noquote() << "onPreemptOne: " << peerText(card);
+        press(card, time);
+    });
+}
+
+GroupCompeteFlow::~GroupCompeteFlow()
+{
+    if (!mUploads.isEmpty() || mScoring.changed())
+        qWarning() << "TGroupCompete: gone with team points the platform has not taken";
+}
+
+void GroupCompeteFlow::setClockInterval(int ms)
+{
+    mClock->setInterval(ms);
+}
+
+QString GroupCompeteFlow::lesson() const
+{
+    return QString::number(mServices.platform.timetable()->current_lesson());
+}
+
+// ---- Teams and points ---------------------------------------------------------------------------
+
+void GroupCompeteFlow::load()
+{
+    const ClassContext &context = mServices.classContext;
+    mGroupId = context.classId;
+    qInfo().noquote() << "TGroupCompete:mGroupId:" << mGroupId;
+    mTeamRequestPending = true;
+    mServices.platform.classes()->get_team(mGroupId, context.groupType());
+}
+
+void GroupCompeteFlow::onTeamResult(int code, const QString &msg)
+{
+    if (!mTeamRequestPending) {
+        qInfo() << "TGroupCompete: a team list it did not ask for, ignored";
+        return;
+    }
+    mTeamRequestPending = false;
+    if (code != 0) {
+        Q_EMIT warning(QStringLiteral("获取小组数据失败:") + msg);
+        return;
+    }
+    mScoring.setTeams(mServices.platform.classes()->current_team_data());
+    if (mScoring.teams().isEmpty()) {
+        Q_EMIT warning(QStringLiteral("该班级暂时没有分组信息！"));
+        return;
+    }
+    Q_EMIT teams_loaded();
+    mPointsRequestPending = true;
+    mServices.platform.classes()->get_team_compete(mGroupId, lesson(), competeToday());
+}
+
+void GroupCompeteFlow::onTeamCompeteResult(int code, const QString &msg)
+{
+    if (!mPointsRequestPending) {
+        // Another window's request: taking it would rebuild the records and lose unsent points.
+        qInfo() << "TGroupCompete: team points it did not ask for, ignored";
+        return;
+    }
+    mPointsRequestPending = false;
+    if (code != 0) {
+        Q_EMIT warning(QStringLiteral("获取小组积分失败:") + msg);
+        return;
+    }
+    mScoring.rebuildRecords(mServices.platform.classes()->team_compete_results());
+    mServices.teamScores.setData(mScoring.records());
+    mServices.teamScores.expand();
+}
+
+void GroupCompeteFlow::updatePanel()
+{
+    mServices.teamScores.updateData(mScoring.records(), QStringLiteral("manual"));
+}
+
+// ---- Contests -----------------------------------------------------------------------------------
+
+StationRound::Start GroupCompeteFlow::start(GroupCompeteScoring::Kind kind)
+{
+    // Both kinds run as a buzzer question on the station. A start that did not go out starts
+    // nothing: no clock, no points, no upload.
+    const StationRound::Start started = mRound.start(&R2208Comunicator::startPreempt);
+    if (started != StationRound::Start::Started) {
+        qWarning() << "TGroupCompete: the contest's start frame did not go out";
+        return started;
+    }
+    mRunning = true;
+    mKind = kind;
+    mScoring.startContest(kind);
+    mSeconds = 0;
+    mClock->start();
+    Q_EMIT clock_changed(0);
+    qInfo() << "mTaskStatus:" << mKind;
+    uploadScores(UploadOnStart);
+    return started;
+}
+
+void GroupCompeteFlow::tick()
+{
+    ++mSeconds;
+    Q_EMIT clock_changed(mSeconds);
+}
+
+bool GroupCompeteFlow::stop()
+{
+    if (!mRunning)
+        return false;
+    mClock->stop();
+    mTotalSeconds += mSeconds;
+    mRound.end();
+    mKind = GroupCompeteScoring::NoContest;
+    mRunning = false;
+    return true;
+}
+
+void GroupCompeteFlow::endContest()
+{
+    const GroupCompeteScoring::Kind kind = mKind;
+    if (!stop())
+        return;
+    QList<Student> firsts;
+    if (kind == GroupCompeteScoring::Task) {
+        if (mScoring.endTask())
+            updatePanel();
+        const QMap<int, int> &pressers = mScoring.taskFirstPressers();
+        for (auto it = pressers.cbegin(); it != pressers.cend(); ++it) {
+            Student student;
+            if (mServices.studentData.findBySid(it.value(), student))
+                firsts.append(student);
+        }
+    } else if (mScoring.endBuzzer()) {
+        updatePanel();
+    }
+    Q_EMIT contest_ended(kind, firsts);
+}
+
+void GroupCompeteFlow::press(const QString &card, int time)
+{
+    // Once another feature's question runs on the station, the presses are that feature's.
+    if (!mRound.stillOurs())
+        return;
+    const int student = mRound.studentOf(card);
+    if (student < 1)
+        return;
+    const int team = mScoring.teamIndexOfStudent(student);
+    if (team < 0)
+        return;
+    Q_EMIT team_pressed(team);
+    const GroupCompeteScoring::Kind running = mKind;
+    const int earlier = mScoring.recordPress(team, student, time, running);
+    if (earlier >= 0)
+        qInfo() << "has same groupid,last time :" << earlier;
+
+    if (running == GroupCompeteScoring::Buzzer) {
+        // The first press wins and ends the contest.
+        QList<Student> winner;
+        Student s;
+        if (mServices.studentData.findBySid(student, s))
+            winner.append(s);
+        stop();
+        if (mScoring.endBuzzer())
+            updatePanel();
+        Q_EMIT contest_ended(running, winner);
+    } else if (running == GroupCompeteScoring::Task) {
+        qInfo() << "mGroupTaskStudentIdMap count: " << mScoring.taskFirstPressers().size();
+    }
+}
+
+// ---- Judgements ---------------------------------------------------------------------------------
+
+void GroupCompeteFlow::judgeWrong(int teamIndex)
+{
+    qInfo() << "handleSignalWrong" << teamIndex;
+    if (mScoring.judgeWrong(teamIndex))
+        updatePanel();
+}
+
+void GroupCompeteFlow::judgeRight(int teamIndex)
+{
+    qInfo() << "handleSignalRight" << teamIndex;
+    if (mScoring.judgeRight(teamIndex))
+        updatePanel();
+}
+
+void GroupCompeteFlow::criticise(int teamIndex)
+{
+    qInfo() << "handleSignalDiss" << teamIndex;
+    if (mScoring.criticise(teamIndex))
+        updatePanel();
+}
+
+void GroupCompeteFlow::praise(int teamIndex)
+{
+    qInfo() << "handleSignalPraise" << teamIndex;
+    if (mScoring.praise(teamIndex))
+        updatePanel();
+}
+
+// ---- Uploads and closing ------------------------------------------------------------------------
+
+void GroupCompeteFlow::uploadScores(int reason)
+{
+    PendingUpload upload;
+    if (!mScoring.takeUpload(&upload.carried)) {
+        qInfo() << "mTeamInfoChanged false";
+        return;
+    }
+    upload.reason = reason;
+    mUploads.append(upload);
+    LessonApi *timetable = mServices.platform.timetable();
+    mServices.platform.classes()->upload_team_compete_scores(mGroupId, lesson(), timetable->current_course(),
+                                                             competeToday(), QString::number(mTotalSeconds),
+                                                             mScoring.records());
+}
+
+void GroupCompeteFlow::onUploadResult(int code, const QString &msg)
+{
+    if (mUploads.isEmpty()) {
+        qInfo() << "TGroupCompete: an upload result it did not ask for, ignored";
+        return;
+    }
+    // Replies come in the order the uploads went out.
+    const PendingUpload upload = mUploads.takeFirst();
+    if (code != 0) {
+        // The points stay pending and count as changed: the next upload sends them again.
+        mScoring.uploadFailed();
+        if (mClosing) {
+            mClosing = false;
+            Q_EMIT close_taken_back();
+        }
+        Q_EMIT warning(QStringLiteral("上传小组积分失败:") + msg);
+        return;
+    }
+    qInfo() << "onUploadTeamCompeteScoresResult: " << code << "reason" << upload.reason;
+    mScoring.uploadSucceeded(upload.carried);
+    if (isDone())
+        Q_EMIT done();
+}
+
+bool GroupCompeteFlow::close()
+{
+    if (mClosing)
+        return false;
+    // The contest ends unscored.
+    const GroupCompeteScoring::Kind kind = mKind;
+    if (stop())
+        Q_EMIT contest_ended(kind, {});
+    uploadScores(UploadOnClose);
+    mClosing = true;
+    return true;
+}
+
+bool GroupCompeteFlow::isDone() const
+{
+    return mClosing && mUploads.isEmpty() && !mScoring.changed();
+}
