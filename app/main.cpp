@@ -23,10 +23,8 @@
 #include "platform/soundmonitor.h"
 #include "quiz/quizfeatures.h"
 #include "cloud/resultuploadline.h"
-#include "quiz/tgroupwindowmgr.h"
 #include "remote/mainwindow.h"
 #include "remote/remotefeatures.h"
-#include "rewards/petmgr.h"
 #include "rewards/rewardsfeatures.h"
 #include "roster/rosterfeatures.h"
 #include "shell/featureregistry.h"
@@ -145,8 +143,6 @@ int main(int argc, char **argv)
     services.own<TextSpeaker>()->Speak(QString());
     services.own<SoundMonitor>();
     services.own<TWindowMgr>();
-    // The team-score panel is a window of its own, built only when a feature first needs it.
-    services.ownWhenMade<TGroupWindowMgr>();
 
     // mkpath, not mkdir: on a fresh account the data directory itself does not exist yet, and
     // without its "log" folder nothing would be logged on the first run.
@@ -182,11 +178,12 @@ int main(int argc, char **argv)
         // Per-teacher settings need to know who is logged in, which only the cloud client knows.
         Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
         services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
-        services.own<PetMgr>();
         // The upload line hears every login from the start: what an earlier run left goes up
         // within seconds of it, whether or not a quiz window is ever opened.
         services.own<ResultUploadLine>();
-        hub.setServices(FeatureServices::ofProgram());
+        const FeatureServices featureServices = FeatureServices::ofProgram();
+        panel.setServices(featureServices);
+        hub.setServices(featureServices);
         QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, session,
                          &Session::onGetSutdentList);
 

@@ -19,3 +19,14 @@ Team Team::fromJson(const QJsonObject &object)
     }
     return team;
 }
+
+int Team::idOfMember(const QList<Team> &teams, int sid)
+{
+    for (const Team &team : teams) {
+        for (const TeamMember &member : team.members) {
+            if (member.sid == sid)
+                return team.id;
+        }
+    }
+    return -1;
+}

@@ -17,4 +17,6 @@ struct Team
     // Reads the platform's team object ("id", "name", "member" with "sid", "studentName", "role");
     // missing numbers read as 0.
     static Team fromJson(const QJsonObject &object);
+    // The id of the first of `teams` that has the student as a member, or -1 when none has.
+    static int idOfMember(const QList<Team> &teams, int sid);
 };

@@ -41,7 +41,7 @@ bool CourseWareRun::start(const QString &path)
     // desktop's browser would run it with the teacher's files and the network at hand.
     if (OpenableFile::isPage(path)) {
         qInfo().noquote() << QStringLiteral("open courseware page ") + path;
-        auto *viewer = new HtmlViewer;
+        auto *viewer = new HtmlViewer(nullptr);
         viewer->setObjectName(QStringLiteral("coursewarePage"));
         viewer->setWindowState(Qt::WindowMaximized);
         viewer->setWindowTitle(path);

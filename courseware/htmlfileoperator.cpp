@@ -3,7 +3,10 @@
 #include "courseware/htmlviewer.h"
 #include "platform/windowcontrol.h"
 
-HtmlFileOperator::HtmlFileOperator(const QString &path, QObject *parent) : FileOperator(path, parent) {}
+HtmlFileOperator::HtmlFileOperator(const QString &path, const PlatMgr *platform, QObject *parent)
+    : FileOperator(path, parent), mPlatform(platform)
+{
+}
 
 HtmlFileOperator::~HtmlFileOperator() = default;
 
@@ -15,7 +18,7 @@ HtmlViewer *HtmlFileOperator::viewer() const
 bool HtmlFileOperator::play()
 {
     if (!mViewer) {
-        mViewer = new HtmlViewer;
+        mViewer = new HtmlViewer(mPlatform);
         mViewer->setWindowState(Qt::WindowMaximized);
         mViewer->loadUrl(mPath);
         // The whole path or address: the window has no title bar, but the task bar shows it.

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class HtmlViewer;
+class PlatMgr;
 
 // Shows a web page (a local .html/.htm file or an http(s) address) in the program's own web
 // viewer, and turns exam pages to a question for the phone or the class test. Closing the
@@ -13,7 +14,8 @@ class HtmlFileOperator : public FileOperator
 {
     Q_OBJECT
 public:
-    explicit HtmlFileOperator(const QString &path, QObject *parent = nullptr);
+    // `platform` (may be null) hands the viewer the teacher's session for the platform's pages.
+    HtmlFileOperator(const QString &path, const PlatMgr *platform, QObject *parent = nullptr);
     ~HtmlFileOperator() override;
 
     bool play() override;
@@ -27,5 +29,6 @@ public Q_SLOTS:
     void onBtnCloseClicked();
 
 private:
+    const PlatMgr *mPlatform = nullptr;
     QPointer<HtmlViewer> mViewer;
 };

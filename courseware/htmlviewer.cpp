@@ -18,7 +18,8 @@ constexpr int kPendingPageRetryMs = 1000;
 
 } // namespace
 
-HtmlViewer::HtmlViewer(QWidget *parent) : FileViewer(parent), mProgress(new QProgressBar)
+HtmlViewer::HtmlViewer(const PlatMgr *platform, QWidget *parent)
+    : FileViewer(parent), mPlatform(platform), mProgress(new QProgressBar)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
@@ -83,7 +84,8 @@ void HtmlViewer::loadUrl(const QString &path)
         // preview. The cloud client hands them out only for the platform's scheme, host and port;
         // any other address gets none. The values stay out of the log.
         if (!url.isLocalFile()) {
-            const QList<QNetworkCookie> cookies = PlatMgr::instance()->cookies_for_url(url);
+            const QList<QNetworkCookie> cookies =
+                mPlatform ? mPlatform->cookies_for_url(url) : QList<QNetworkCookie>();
             qInfo().nospace() << "cookies count: " << cookies.size();
             if (!cookies.isEmpty())
                 mView->setCookies(cookies, url);

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+class PlatMgr;
 class QProgressBar;
 class WebPageView;
 
@@ -18,7 +19,9 @@ class HtmlViewer : public FileViewer
 {
     Q_OBJECT
 public:
-    explicit HtmlViewer(QWidget *parent = nullptr);
+    // Pages of the school platform get the teacher's session cookies from `platform`; without
+    // one (a courseware file) no page gets any.
+    explicit HtmlViewer(const PlatMgr *platform, QWidget *parent = nullptr);
     ~HtmlViewer() override;
 
     // An address that starts with "http://" or "https://" (in that case) as given; anything else
@@ -41,6 +44,7 @@ public Q_SLOTS:
     void onGoToPage();
 
 private:
+    const PlatMgr *mPlatform = nullptr;
     void runPageScript(int page);
 
     WebPageView *mView = nullptr;

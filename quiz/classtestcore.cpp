@@ -56,7 +56,7 @@ void ClassTestCore::viewerPlay()
 {
     auto *viewer = featureInterface<PaperViewer>();
     if (!mViewer && viewer)
-        mViewer = viewer->create(this);
+        mViewer = viewer->create(this, mServices.platform);
     if (!mViewer) {
         qInfo().noquote() << QStringLiteral("no paper viewer, not shown: ") + mShownPaperPath;
         return;

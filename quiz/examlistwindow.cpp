@@ -73,21 +73,10 @@ QString examListComboStyle()
         .arg(scaledInt(8));
 }
 
-// The paper with the id in the cloud client's kept list; id 0 and no questions when it is gone.
-TikuExam keptTikuExam(const ExamApi &exams, int id)
-{
-    const QList<TikuExam> kept = exams.tikuExams();
-    for (const TikuExam &exam : kept) {
-        if (exam.id == id)
-            return exam;
-    }
-    return TikuExam();
-}
-
 } // namespace
 
 ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
-    : ShadowWindow(parent), mServices(services)
+    : ShadowWindow(parent), mServices(services), mStart(*services.platform.exams(), services.classContext)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("试卷列表"));
@@ -464,61 +453,44 @@ void ExamListWindow::startExam(const QModelIndex &index)
     }
     const int id = index.data(ExamItemModel::kIdRole).toInt();
     qInfo().nospace() << "startExam: " << id;
-    const TikuExam exam = keptTikuExam(*mServices.platform.exams(), id);
     mSelectedRow = index.row();
-    mSelectedExamId = id;
-    mStartPending = true;
     requestSent();
-    if (exam.questions.isEmpty())
-        mServices.platform.exams()->get_tiku_exam_detail(id);
-    else
-        mServices.platform.exams()->get_tiku_exam_his_detail(id, mServices.classContext.groupId());
+    mStart.start(id);
 }
 
 void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
 {
     replyReceived();
-    if (!mStartPending)
-        return;
-    if (code != 0) {
-        mStartPending = false;
-        showWarning(QStringLiteral("获取试卷数据失败，") + msg);
-        return;
+    switch (mStart.detailArrived(code, msg)) {
+    case ExamStartFlow::Step::Asked:
+        requestSent();
+        break;
+    case ExamStartFlow::Step::Failed:
+        showWarning(mStart.failure());
+        break;
+    case ExamStartFlow::Step::Ignored:
+    case ExamStartFlow::Step::Ready:
+        break;
     }
-    if (keptTikuExam(*mServices.platform.exams(), mSelectedExamId).questions.isEmpty()) {
-        mStartPending = false;
-        showWarning(QStringLiteral("启动测验失败，该试卷中无题目"));
-        return;
-    }
-    requestSent();
-    mServices.platform.exams()->get_tiku_exam_his_detail(mSelectedExamId, mServices.classContext.groupId());
 }
 
 void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
 {
     replyReceived();
-    if (!mStartPending)
+    switch (mStart.recordArrived(code, msg)) {
+    case ExamStartFlow::Step::Ready:
+        break;
+    case ExamStartFlow::Step::Failed:
+        showWarning(mStart.failure());
         return;
-    mStartPending = false;
-    // A failed record request starts the test afresh.
-    if (code != 0)
-        qWarning().nospace() << "get_tiku_exam_his_detail failed: " << code << " " << msg;
-    const TikuExam exam = keptTikuExam(*mServices.platform.exams(), mSelectedExamId);
-    if (exam.questions.isEmpty()) {
-        showWarning(QStringLiteral("启动测验失败，该试卷中无题目"));
+    case ExamStartFlow::Step::Ignored:
+    case ExamStartFlow::Step::Asked:
         return;
     }
-    const QList<ExamRecord> records = mServices.platform.exams()->tikuExamRecords();
-    ExamRecord record;
-    if (!records.isEmpty())
-        record = records.first();
-    else
-        record.examRecordId = -1;
-
     QPointer<ExamProcessor> &running = runningQuestionBankExam();
     if (running)
         running->onExit();
-    running = new ExamProcessor(mServices, exam, record, nullptr);
+    running = new ExamProcessor(mServices, mStart.exam(), mStart.record(), nullptr);
     running->start(100);
     close();
 }

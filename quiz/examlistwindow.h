@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/shadowwindow.h"
+#include "quiz/examstartflow.h"
 #include "shell/featureservices.h"
 
 #include <QModelIndex>
@@ -69,10 +70,9 @@ private:
     int mSelectedRow = -1;
     ProgressDialog *mProgressDialog = nullptr;
     int mPendingRequests = 0;
-    // The paper whose start was asked for, and whether its start still waits for a reply: a
-    // record reply that no start of this window asked for starts nothing.
-    int mSelectedExamId = -1;
-    bool mStartPending = false;
+    // The start of the paper asked for: a reply that no start of this window asked for starts
+    // nothing.
+    ExamStartFlow mStart;
 
     QComboBox *mUnitCombo = nullptr;
     QComboBox *mTagCombo = nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class PlatMgr;
 class QObject;
 class QString;
 
@@ -35,6 +36,7 @@ public:
     virtual ~PaperViewer() = default;
 
     // A show for `owner`: what runs it lives as a child of `owner`; the show itself is the
-    // caller's and is deleted before `owner`.
-    virtual std::unique_ptr<PaperShow> create(QObject *owner) = 0;
+    // caller's and is deleted before `owner`. A paper on the school platform opens with the
+    // teacher's session held by `platform`.
+    virtual std::unique_ptr<PaperShow> create(QObject *owner, const PlatMgr &platform) = 0;
 };

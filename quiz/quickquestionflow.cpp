@@ -1,10 +1,12 @@
 #include "quiz/quickquestionflow.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "quiz/answerstatistics.h"
 #include "cloud/resultuploadline.h"
+#include "cloud/team.h"
 #include "quiz/studentanswerinfo.h"
 #include "roster/awardflow.h"
 #include "shell/teamscoreboard.h"
@@ -114,10 +116,13 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
     if (!mPointsGiven) {
         mPointsGiven = true;
         mTeamScores.clearCurrentScores();
+        const QList<Team> classTeams = cloud.classes()->current_team_data();
         for (const AnswerEntry &entry : qAsConst(mAnswers)) {
             if (entry.answer != rightAnswer)
                 continue;
-            mTeamScores.addScore(entry.sid, 1);
+            const int team = Team::idOfMember(classTeams, entry.sid);
+            if (team >= 0)
+                mTeamScores.addScore(team, 1);
             rewardable->append(entry.sid);
         }
         mTeamScores.commitScores(QStringLiteral("manual"));

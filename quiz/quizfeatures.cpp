@@ -58,27 +58,6 @@ private:
     QPointer<TExamProcessor> mProcessor;
 };
 
-// The team-score side panel that everyone shares.
-class TeamScoreWindow : public TeamScoreBoard
-{
-public:
-    void setData(const QList<TeamInfo *> &teams) override { panel().setData(teams); }
-    void updateData(const QList<TeamInfo *> &teams, const QString &mode) override
-    {
-        panel().updateData(teams, mode);
-    }
-    void expand() override { panel().Expand(); }
-    void contract() override { panel().Contract(); }
-    void reset() override { panel().reset(); }
-    void clearCurrentScores() override { panel().clearCurrentScores(); }
-    void addScore(int sid, int delta) override { panel().addScore(sid, delta); }
-    void commitScores(const QString &mode) override { panel().commitScores(mode); }
-
-private:
-    // The panel is made when it is first needed, after start-up.
-    static TGroupWindowMgr &panel() { return *TGroupWindowMgr::instance(); }
-};
-
 // The question-bank paper list, closed with the panel's other feature windows.
 void openQuestionBankListFor(FeaturePanel &panel, const FeatureServices &services)
 {
@@ -91,7 +70,8 @@ void openQuestionBankListFor(FeaturePanel &panel, const FeatureServices &service
 
 void QuizFeatures::install(FeatureRegistry &registry)
 {
-    registry.provide<TeamScoreBoard>(std::make_unique<TeamScoreWindow>());
+    // The team-score side panel that everyone shares; its window is made when first needed.
+    registry.provide<TeamScoreBoard>(std::make_unique<TGroupWindowMgr>());
     registry.provide<PaperClassTest>(std::make_unique<PaperExam>());
 
     FeatureEntry quickQuestion;

@@ -96,6 +96,11 @@ void ResultWindow::fitLabelFont(ILabel *label)
     }
 }
 
+QRect ResultWindow::screenRect(int x, int y, int w, int h)
+{
+    return scaledRect(QRect(x, y, w, h));
+}
+
 QFont ResultWindow::labelFont(int pointSize)
 {
     QFont font(QStringLiteral("微软雅黑"));

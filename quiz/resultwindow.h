@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/basewindow.h"
-#include "foundation/scale.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/answertimes.h"
 
@@ -64,10 +63,12 @@ protected:
     // geometry.
     template <typename Item> static Item *placed(Item *item, int x, int y, int w, int h)
     {
-        const QRect r = scaledRect(QRect(x, y, w, h));
+        const QRect r = screenRect(x, y, w, h);
         item->setBaseGeometry(r.x(), r.y(), r.width(), r.height());
         return item;
     }
+    // A design rectangle scaled to the screen.
+    static QRect screenRect(int x, int y, int w, int h);
     // A light "微软雅黑" label font of a design point size, scaled to the screen.
     static QFont labelFont(int pointSize);
     // A label's font made smaller where its text runs wider or taller than its box (the "答案"

@@ -1,7 +1,5 @@
 #include "quiz/tgroupresultwindow2.h"
 
-#include "cloud/classdataapi.h"
-#include "cloud/team.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -153,20 +151,13 @@ void TGroupResultWindow2::commitScores(const QString &mode)
         mChart->updateTeam(team.teamId, team.totalScore, team.currentScore, team.hasCompleted, mode);
 }
 
-void TGroupResultWindow2::addScore(int sid, int delta)
+void TGroupResultWindow2::addScore(int teamId, int delta)
 {
-    const QList<Team> classTeams = ClassDataApi::instance()->current_team_data();
-    for (const Team &classTeam : classTeams) {
-        for (const TeamMember &member : classTeam.members) {
-            if (member.sid != sid)
-                continue;
-            for (TeamInfo &team : mTeams) {
-                if (team.teamId == classTeam.id) {
-                    team.totalScore += delta;
-                    team.currentScore += delta;
-                    return;
-                }
-            }
+    for (TeamInfo &team : mTeams) {
+        if (team.teamId == teamId) {
+            team.totalScore += delta;
+            team.currentScore += delta;
+            return;
         }
     }
 }

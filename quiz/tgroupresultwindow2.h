@@ -34,9 +34,9 @@ public:
     void clearCurrentScores();
     // After a clearCurrentScores, and only once: every team goes to the chart with the mode.
     void commitScores(const QString &mode);
-    // The team of the student (in the current class's teams) gains delta in total and current
-    // points, if that team is on the panel. The chart is told at commitScores.
-    void addScore(int sid, int delta);
+    // The team gains delta in total and current points, if it is on the panel. The chart is told
+    // at commitScores.
+    void addScore(int teamId, int delta);
     void clearTeams();
 
     bool isExpanded() const { return mExpanded; }

@@ -1,19 +1,8 @@
 #include "quiz/tgroupwindowmgr.h"
 
 #include "foundation/scale.h"
-#include "foundation/services.h"
 #include "foundation/settings.h"
 #include "quiz/tgroupresultwindow2.h"
-
-TGroupWindowMgr *TGroupWindowMgr::instance()
-{
-    return Services::instanceOf<TGroupWindowMgr>([] { return new TGroupWindowMgr; });
-}
-
-TGroupWindowMgr::TGroupWindowMgr()
-{
-    panel();
-}
 
 TGroupWindowMgr::~TGroupWindowMgr()
 {
@@ -82,7 +71,7 @@ void TGroupWindowMgr::commitScores(const QString &mode)
     panel()->commitScores(mode);
 }
 
-void TGroupWindowMgr::addScore(int sid, int delta)
+void TGroupWindowMgr::addScore(int teamId, int delta)
 {
-    panel()->addScore(sid, delta);
+    panel()->addScore(teamId, delta);
 }

@@ -11,7 +11,7 @@ struct TeamInfo;
 class TGroupResultWindow2;
 
 // The one way to the team-score side panel. The quick question fills it with the class's teams
-// (setData, Expand), then for each question runs clearCurrentScores, addScore(sid, 1) per right
+// (setData, Expand), then for each question runs clearCurrentScores, addScore(team, 1) per right
 // answerer and commitScores("manual"); the group competition sends whole lists (updateData with
 // "manual"); the roster's team view loads the lesson's totals. Team lists are passed as pointers:
 // the panel copies the records, and the caller keeps and frees its own.
@@ -19,9 +19,9 @@ class TGroupWindowMgr : public QObject, public TeamScoreBoard
 {
     Q_OBJECT
 public:
-    // Made on first use with the panel, placed hidden at the right screen edge; freed with the
-    // panel by Services.
-    static TGroupWindowMgr *instance();
+    // The panel itself is made when it is first needed, hidden at the right screen edge, and
+    // freed with the manager.
+    TGroupWindowMgr() = default;
     ~TGroupWindowMgr() override;
 
     // Logout: the panel forgets its teams and parks beyond the right screen edge, still shown.
@@ -30,7 +30,7 @@ public:
     void updateData(const QList<TeamInfo *> &teams, const QString &mode) override;
     void clearCurrentScores() override;
     void commitScores(const QString &mode) override;
-    void addScore(int sid, int delta) override;
+    void addScore(int teamId, int delta) override;
     void expand() override { Expand(); }
     void contract() override { Contract(); }
 
@@ -44,7 +44,6 @@ public Q_SLOTS:
     void Contract();
 
 private:
-    TGroupWindowMgr();
     int panelY() const;
 
     QPointer<TGroupResultWindow2> mPanel;

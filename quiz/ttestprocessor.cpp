@@ -10,7 +10,6 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/modalquestion.h"
-#include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "cloud/resultuploadline.h"

@@ -65,7 +65,7 @@ const QSet<QString> &mediaSuffixes()
 
 // Every other file is shown the way the desktop shows it: opened with its program, the phone's
 // words becoming key strokes.
-FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &path)
+FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &path, const PlatMgr *platform)
 {
     using Kind = FileOperatorFactory::Kind;
     switch (kind) {
@@ -80,7 +80,7 @@ FileOperator *builtInOperator(FileOperatorFactory::Kind kind, const QString &pat
     case Kind::Document:
         return new WordFileOperator(path);
     case Kind::WebPage:
-        return new HtmlFileOperator(path);
+        return new HtmlFileOperator(path, platform);
     case Kind::Shell:
         break;
     }
@@ -147,10 +147,10 @@ QString FileOperatorFactory::kindName(Kind kind)
     return QString();
 }
 
-FileOperator *FileOperatorFactory::create(Kind kind, const QString &path)
+FileOperator *FileOperatorFactory::create(Kind kind, const QString &path, const PlatMgr *platform)
 {
     const Creator &creator = factoryOverrides()[std::size_t(kind)];
-    return creator ? creator(path) : builtInOperator(kind, path);
+    return creator ? creator(path) : builtInOperator(kind, path, platform);
 }
 
 void FileOperatorFactory::setCreator(Kind kind, Creator creator)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PlatMgr;
 class FileOperator;
 
 // Which operator shows a path that the phone plays, and the making of it. The choice looks at the
@@ -42,8 +43,9 @@ public:
     // "Presentation", "WebPage", ...: how the log and the tests name a kind.
     static QString kindName(Kind kind);
 
-    // The operator that `kind` calls for, made by its creator.
-    static FileOperator *create(Kind kind, const QString &path);
+    // The operator that `kind` calls for, made by its creator; a web page of the school platform
+    // opens with the session `platform` holds (none when null).
+    static FileOperator *create(Kind kind, const QString &path, const PlatMgr *platform);
     // Puts `creator` in the place of the kind's built-in one; an empty function restores it.
     static void setCreator(Kind kind, Creator creator);
     // Every kind back to its built-in creator.

@@ -271,6 +271,7 @@ void MainWindow::connectPhoneWindowCommands()
 void MainWindow::setServices(const FeatureServices &services)
 {
     mServices.emplace(services);
+    mMsgProcessor->setPlatform(&services.platform);
 }
 
 void MainWindow::setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam)

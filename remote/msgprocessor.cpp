@@ -94,7 +94,7 @@ void MsgProcessor::play(QString filename, QString type)
 
 FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClose, bool &turn, int &page)
 {
-    FileOperator *op = FileOperatorFactory::create(FileOperatorFactory::Kind(kind), path);
+    FileOperator *op = FileOperatorFactory::create(FileOperatorFactory::Kind(kind), path, mPlatform);
     if (!op) {
         qWarning().noquote() << QStringLiteral("no file operator for ") + HttpRouter::logText(path);
         return nullptr;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class PlatMgr;
 class FileOperator;
 
 // Carries out the phone's file, wheel and volume commands in the GUI thread: opens a pushed file
@@ -24,6 +25,9 @@ class MsgProcessor : public QObject
     Q_OBJECT
 public:
     explicit MsgProcessor(QObject *parent = nullptr);
+    // The school platform whose web pages open with the teacher's session; until it is set they
+    // open without one.
+    void setPlatform(const PlatMgr *platform) { mPlatform = platform; }
     ~MsgProcessor() override;
 
     // The operator that has an entry for the path; null when none has (an operator still inside
@@ -66,6 +70,7 @@ public Q_SLOTS:
     void onClosedByUser(QString path);
 
 private:
+    const PlatMgr *mPlatform = nullptr;
     class Call;
 
     // An operator between its creation and the return of its first play().

@@ -37,9 +37,11 @@ private:
 class PaperExecutors : public PaperViewer
 {
 public:
-    std::unique_ptr<PaperShow> create(QObject *owner) override
+    std::unique_ptr<PaperShow> create(QObject *owner, const PlatMgr &platform) override
     {
-        return std::make_unique<ExecutorShow>(new MsgProcessor(owner));
+        auto *executor = new MsgProcessor(owner);
+        executor->setPlatform(&platform);
+        return std::make_unique<ExecutorShow>(executor);
     }
 };
 

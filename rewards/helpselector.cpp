@@ -85,7 +85,7 @@ void HelpSelector::buildPetHelp()
     // The catalogue is keyed by id: its first entry is the lowest id.
     const QMap<int, PetData *> &pets = mServices.platform.pets()->petsById();
     bean.pet = pets.isEmpty() ? nullptr : pets.first();
-    auto *card = new PetItem(bean, panel);
+    auto *card = new PetItem(bean, *mServices.platform.pets(), panel);
     card->setObjectName(QStringLiteral("samplePetItem"));
     card->setFixedSize(scaledSize(QSize(220, 270)));
     layout->addWidget(card, 0, Qt::AlignHCenter);

@@ -62,7 +62,7 @@ void PetAdoptSelector::buildContent(const QString &studentName)
     titleRow->addWidget(PetSheetTitle::label(QStringLiteral("选择守护宠物"), "#333333"), 1);
     PetSheetTitle::finish(this, titleRow, layout);
 
-    const QList<PetType *> types = PetMgr::instance()->petTypes();
+    const QList<PetType *> types = PetMgr::petTypes();
     auto *pages = new QStackedLayout;
     auto *typeMapper = new QSignalMapper(this);
     auto *petMapper = new QSignalMapper(this);

@@ -77,7 +77,7 @@ template <typename T> T *PetItem::child(const char *name) const
     return findChild<T *>(QLatin1String(name));
 }
 
-PetItem::PetItem(const PetBean &bean, QWidget *parent) : QWidget(parent)
+PetItem::PetItem(const PetBean &bean, const PetApi &pets, QWidget *parent) : QWidget(parent), mPets(pets)
 {
     buildCard();
     updatePetBean(bean, true);
@@ -231,7 +231,7 @@ void PetItem::updatePetBean(const PetBean &bean, bool force)
     const int previousCurScore = mBean.curScore;
     mBean = bean;
 
-    const PetConfig &config = PetApi::instance()->petConfig();
+    const PetConfig &config = mPets.petConfig();
     const bool illnessOn = config.enableIllness != 0;
     const bool replaceOn = config.enableReplace != 0;
     const bool healthChanged = illnessOn && ((previousCurScore < 0) != (bean.curScore < 0));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AnimatedImageWidget;
+class PetApi;
 class IWidget;
 class ILabel;
 class QLabel;
@@ -24,7 +25,8 @@ class PetItem : public QWidget
 {
     Q_OBJECT
 public:
-    PetItem(const PetBean &bean, QWidget *parent = nullptr);
+    // The school's pet settings (illness, replacement) are read from `pets` at each update.
+    PetItem(const PetBean &bean, const PetApi &pets, QWidget *parent = nullptr);
 
     // Stores the record and brings the whole card up to date. The picture of a growing pet is
     // rebuilt only when it must change (another level, falling ill or getting well) or when
@@ -74,6 +76,7 @@ private:
     template <typename T> T *child(const char *name) const;
 
     PetBean mBean;
+    const PetApi &mPets;
     bool mChecked = false;
     Picture mPicture = Picture::None;
     const PetData *mPicturePet = nullptr;

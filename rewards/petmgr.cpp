@@ -5,24 +5,18 @@
 #include "cloud/petcatalogue.h"
 #include "cloud/petconfig.h"
 #include "cloud/petimages.h"
-#include "foundation/services.h"
 
 #include <QDebug>
 
-PetMgr *PetMgr::instance()
-{
-    return Services::instanceOf<PetMgr>([] { return new PetMgr; });
-}
-
 void PetMgr::calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const
 {
-    calculateLevel(PetApi::instance()->petConfig().growRules, bonusPoint, level, costScore, curScore,
+    calculateLevel(mPets.petConfig().growRules, bonusPoint, level, costScore, curScore,
                    maxScore);
 }
 
 int PetMgr::maxLevel() const
 {
-    return maxLevel(PetApi::instance()->petConfig().growRules);
+    return maxLevel(mPets.petConfig().growRules);
 }
 
 void PetMgr::calculateLevel(const QList<GrowRule> &rules, int bonusPoint, int &level, int &costScore,
@@ -70,12 +64,12 @@ void PetMgr::loadData()
 
 PetData *PetMgr::petData(int petId) const
 {
-    return PetApi::instance()->petsById().value(petId, nullptr);
+    return mPets.petsById().value(petId, nullptr);
 }
 
 AdoptedPet *PetMgr::adoptedPet(int sid) const
 {
-    return PetApi::instance()->adoptedPets().value(sid, nullptr);
+    return mPets.adoptedPets().value(sid, nullptr);
 }
 
 void PetMgr::setPetTypes(const QMap<int, PetType *> &petTypes)
@@ -83,7 +77,7 @@ void PetMgr::setPetTypes(const QMap<int, PetType *> &petTypes)
     PetCatalogue::setCurrentTypes(petTypes);
 }
 
-QList<PetType *> PetMgr::petTypes() const
+QList<PetType *> PetMgr::petTypes()
 {
     return PetCatalogue::currentTypes().values();
 }

@@ -6,12 +6,13 @@
 
 struct AdoptedPet;
 struct GrowRule;
+class PetApi;
 class PetData;
 struct PetType;
 
 // The pet feature's helper: the arithmetic of a pet's growth, where the pet pictures live on disk,
-// and the look-ups into the pet data that the cloud client (PetApi::instance()) keeps. One per
-// process, reached through instance(); GUI thread only.
+// and the look-ups into the pet data that the cloud client's pet family keeps. Made over that
+// family where it is needed (it holds nothing of its own); GUI thread only.
 //
 // A pet's growth state is four numbers: its level (1 for a new pet up to maxLevel() for a fully
 // raised one), costScore (the points it has consumed: the adoption base plus every passed level's
@@ -20,7 +21,7 @@ struct PetType;
 class PetMgr
 {
 public:
-    static PetMgr *instance();
+    explicit PetMgr(const PetApi &pets) : mPets(pets) {}
 
     // Brings a pet's growth state up to date with the student's available points under the
     // school's growth rules (PetApi::petConfig()). level and costScore are the stored values and
@@ -47,9 +48,9 @@ public:
 
     // The cloud client replaces the catalogue as a whole after each catalogue reply; the PetType
     // objects are never freed, since windows may still hold them.
-    void setPetTypes(const QMap<int, PetType *> &petTypes);
+    static void setPetTypes(const QMap<int, PetType *> &petTypes);
     // In ascending order of the type number.
-    QList<PetType *> petTypes() const;
+    static QList<PetType *> petTypes();
 
     // "<data>/pet/pet_image/蛋/egg.png": the egg shown before a pet hatches.
     static QString eggImagePath();
@@ -60,5 +61,5 @@ public:
     static QString imageFolder();
 
 private:
-    PetMgr() = default;
+    const PetApi &mPets;
 };

@@ -3,7 +3,6 @@
 #include "cloud/adoptedpet.h"
 #include "cloud/petconfig.h"
 #include "cloud/petlevelupdate.h"
-#include "cloud/platmgr.h"
 #include "rewards/petmgr.h"
 
 #include <algorithm>
@@ -13,13 +12,13 @@ bool PetPageRules::hasPet(const AdoptedPet *record)
     return record && record->adoptId != 0;
 }
 
-AdoptedPet *PetPageRules::petRecord(int sid)
+AdoptedPet *PetPageRules::petRecord(const PetMgr &pets, int sid)
 {
-    AdoptedPet *record = PetMgr::instance()->adoptedPet(sid);
+    AdoptedPet *record = pets.adoptedPet(sid);
     return hasPet(record) ? record : nullptr;
 }
 
-bool PetPageRules::catchUp(PetBean &bean, const AdoptedPet *record, PetLevelUpdate *update)
+bool PetPageRules::catchUp(const PetMgr &pets, PetBean &bean, const AdoptedPet *record, PetLevelUpdate *update)
 {
     if (!hasPet(record))
         return false;
@@ -32,7 +31,7 @@ bool PetPageRules::catchUp(PetBean &bean, const AdoptedPet *record, PetLevelUpda
     }
     int level = record->level;
     int costScore = record->costScore;
-    PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
+    pets.calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
     bean.level = level;
     if (level == record->level)
         return false;
@@ -40,13 +39,13 @@ bool PetPageRules::catchUp(PetBean &bean, const AdoptedPet *record, PetLevelUpda
     return true;
 }
 
-bool PetPageRules::grow(PetBean &bean, const AdoptedPet *record, PetLevelUpdate *update)
+bool PetPageRules::grow(const PetMgr &pets, PetBean &bean, const AdoptedPet *record, PetLevelUpdate *update)
 {
     if (!hasPet(record) || record->growStatus != 0)
         return false;
     int level = record->level;
     int costScore = record->costScore;
-    PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
+    pets.calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
     bean.level = level;
     if (level <= record->level)
         return false;

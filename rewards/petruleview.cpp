@@ -206,7 +206,7 @@ QWidget *PetRuleView::buildLevelTable()
 
     const PetConfig &config = mServices.platform.pets()->petConfig();
     const QList<LevelRow> rows =
-        levelRows(config.adoptRule, config.growRules, PetMgr::instance()->maxLevel());
+        levelRows(config.adoptRule, config.growRules, PetMgr(*mServices.platform.pets()).maxLevel());
     for (const LevelRow &row : rows) {
         auto *line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);

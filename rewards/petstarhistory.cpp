@@ -2,6 +2,7 @@
 
 #include "cloud/petapi.h"
 #include "cloud/petdata.h"
+#include "cloud/platmgr.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
@@ -22,11 +23,12 @@ constexpr int kHistoryColumns = 5;
 
 } // namespace
 
-PetStarHistory::PetStarHistory(int sid, QWidget *parent) : MaskWidget(parent), mSid(sid)
+PetStarHistory::PetStarHistory(const FeatureServices &services, int sid, QWidget *parent)
+    : MaskWidget(parent), mServices(services), mSid(sid)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     mContent->setFixedSize(scaledInt(1140), scaledInt(720));
-    PetApi *petApi = PetApi::instance();
+    PetApi *petApi = mServices.platform.pets();
     connect(petApi, &PetApi::get_pet_history_result, this, &PetStarHistory::onGetPetHistoryResult);
     petApi->get_pet_history(sid);
 }
@@ -37,16 +39,17 @@ void PetStarHistory::onGetPetHistoryResult(int code, QString msg, int sid, const
     if (sid != mSid)
         return;
     // One request, one page: a later reply for the same student builds nothing more.
-    disconnect(PetApi::instance(), &PetApi::get_pet_history_result, this,
+    disconnect(mServices.platform.pets(), &PetApi::get_pet_history_result, this,
                &PetStarHistory::onGetPetHistoryResult);
     if (code != 0) {
         qDebug().noquote().nospace() << "get pet history failed: " << code << " " << msg;
         return;
     }
+    const PetMgr catalogue(*mServices.platform.pets());
     QList<PetData *> pets;
     for (const QString &id : petIdList)
-        pets << PetMgr::instance()->petData(id.toInt());
-    showHistory(StudentData::instance()->nameBySid(sid), pets);
+        pets << catalogue.petData(id.toInt());
+    showHistory(mServices.studentData.nameBySid(sid), pets);
 }
 
 void PetStarHistory::showHistory(const QString &name, const QList<PetData *> &pets)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/maskwidget.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QStringList>
@@ -15,7 +16,7 @@ class PetStarHistory : public MaskWidget
 {
     Q_OBJECT
 public:
-    PetStarHistory(int sid, QWidget *parent = nullptr);
+    PetStarHistory(const FeatureServices &services, int sid, QWidget *parent = nullptr);
 
     // Builds the page. A null entry (a pet the catalogue does not hold) is counted in the title
     // but gets no card.
@@ -25,5 +26,6 @@ public Q_SLOTS:
     void onGetPetHistoryResult(int code, QString msg, int sid, const QStringList &petIdList);
 
 private:
+    FeatureServices mServices;
     int mSid = 0;
 };

@@ -53,15 +53,10 @@ const QString kPageTitle = QStringLiteral("萌宠乐园");
 const QString kPageOrangeGradient =
     QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #fbc02e, stop:1 #f97f28)");
 
-int adoptionBase(const PetApi &pets)
-{
-    return pets.petConfig().adoptRule.score;
-}
-
 } // namespace
 
 PetView::PetView(const FeatureServices &services, QWidget *parent)
-    : QWidget(parent), mServices(services), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
+    : QWidget(parent), mServices(services), mPage(*services.platform.pets()), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
       mSpacing(scaledInt(kPageCardSpacing))
 {
     DownloadApi *downloadApi = mServices.platform.downloads();
@@ -327,7 +322,6 @@ void PetView::initUI()
     connect(mFilter, &FilterColumn::initial_clicked, this, &PetView::onPinyinMapped);
     placeAreas();
 
-    PetMgr::instance();
     PetMgr::loadData();
     mColumns = PetPageRules::columns(width(), scaledInt(kPageSideWidth), mCardWidth, mSpacing);
 
@@ -335,19 +329,8 @@ void PetView::initUI()
     const QList<Student> roster = mServices.studentData.students;
     for (int i = 0; i < roster.size(); ++i) {
         const Student &student = roster.at(i);
-        PetBean bean;
-        bean.sid = student.sid;
-        bean.name = student.empName;
-        bean.sex = student.sex;
-        bean.petPoints = mServices.platform.pets()->student_pet_points(student.sid);
-        const AdoptedPet *record = PetPageRules::petRecord(student.sid);
-        if (record)
-            qDebug() << "stPetData level:  " << record->level;
-        PetLevelUpdate update;
-        if (PetPageRules::catchUp(bean, record, &update))
-            updates << update;
-
-        auto *card = new PetItem(bean, studentContent);
+        const PetBean bean = mPage.firstCard(student, &updates);
+        auto *card = new PetItem(bean, *mServices.platform.pets(), studentContent);
         card->setFixedSize(mCardWidth, mCardHeight);
         mAdoptMapper->setMapping(card, student.sid);
         connect(card, &PetItem::adopt_pet_click, mAdoptMapper, qOverload<>(&QSignalMapper::map));
@@ -377,7 +360,7 @@ void PetView::initUI()
         startAnimation();
     if (!updates.isEmpty()) {
         mProgressDialog->show();
-        mServices.platform.pets()->update_pet_level(updates);
+        mPage.upload(updates);
     }
 }
 
@@ -432,16 +415,11 @@ void PetView::refreshCards()
     QList<PetBean> levelUps;
     for (PetItem *card : qAsConst(mItems)) {
         PetBean bean = card->petBean();
-        const int points = mServices.platform.pets()->student_pet_points(bean.sid);
-        if (points == bean.petPoints)
+        const PetPage::Refresh refresh = mPage.refresh(bean, &updates);
+        if (refresh == PetPage::Refresh::Unchanged)
             continue;
-        qDebug().nospace() << "pet bonusPoint changed sid: " << bean.sid << " bonusPoint: " << points;
-        bean.petPoints = points;
-        PetLevelUpdate update;
-        if (PetPageRules::grow(bean, PetPageRules::petRecord(bean.sid), &update)) {
-            updates << update;
+        if (refresh == PetPage::Refresh::LeveledUp)
             levelUps << bean;
-        }
         card->updatePetBean(bean, false);
     }
     if (levelUps.isEmpty()) {
@@ -449,7 +427,7 @@ void PetView::refreshCards()
         return;
     }
     openLevelUp(levelUps);
-    mServices.platform.pets()->update_pet_level(updates);
+    mPage.upload(updates);
 }
 
 void PetView::openLevelUp(const QList<PetBean> &beans)
@@ -530,20 +508,18 @@ void PetView::onAdoptNextPet(int sid)
 
 void PetView::adopt(int sid)
 {
-    if (mServices.platform.teacherInfo().isTeacher == 0) {
+    switch (mPage.mayAdopt(sid, mServices.platform.teacherInfo().isTeacher != 0)) {
+    case PetPage::Adoption::NotTeacher:
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("代理人无权操作领养宠物。"));
         return;
-    }
-    const AdoptedPet *record = PetPageRules::petRecord(sid);
-    const bool growing = record && record->growStatus == 0;
-    // A growing pet is being replaced: that costs nothing.
-    if (!growing && mServices.platform.pets()->student_pet_points(sid) < adoptionBase(*mServices.platform.pets())) {
+    case PetPage::Adoption::TooFewPoints:
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
-            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
-                .arg(adoptionBase(*mServices.platform.pets())));
+            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。").arg(mPage.adoptionBase()));
         return;
+    case PetPage::Adoption::Allowed:
+        break;
     }
     mCurrentItem = mItemBySid.value(sid);
     mCurrentSid = sid;
@@ -556,19 +532,8 @@ void PetView::adopt(int sid)
 
 void PetView::onPetSelectToAdopt(PetData *pd)
 {
-    if (!pd)
-        return;
-    qDebug() << "onPetSelectToAdopt: " << pd->name;
-    const AdoptedPet *record = PetPageRules::petRecord(mCurrentSid);
-    if (record && record->growStatus == 0) {
-        qDebug() << "change pet sid: " << mCurrentSid;
+    if (mPage.choose(mCurrentSid, pd))
         mProgressDialog->show();
-        mServices.platform.pets()->change_pet(mCurrentSid, record->adoptId, pd->id);
-        return;
-    }
-    qDebug() << (record ? "growStatus" : "new pet");
-    mProgressDialog->show();
-    mServices.platform.pets()->adopt_pet({QString::number(mCurrentSid)}, {QString::number(pd->id)});
 }
 
 void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
@@ -582,33 +547,19 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
     for (const QString &text : sidList) {
         const int sid = text.toInt();
         PetItem *card = mItemBySid.value(sid);
-        AdoptedPet *record = PetPageRules::petRecord(sid);
-        if (!card || !record)
+        if (!card)
             continue;
-        // The platform's reply leaves the previous pet's cost in the record. The new pet starts
-        // from the adoption base, and so does the record, so that the pet stays healthy even when
-        // storing its level fails.
-        record->level = 1;
-        record->costScore = adoptionBase(*mServices.platform.pets());
-        int level = 1;
-        int costScore = adoptionBase(*mServices.platform.pets());
         PetBean bean = card->petBean();
-        bean.petPoints = mServices.platform.pets()->student_pet_points(sid);
-        PetMgr::instance()->calculateLevel(bean.petPoints, level, costScore, bean.curScore, bean.maxScore);
-        bean.growStatus = 0;
-        bean.growCompleteCount = record->growCompleteCount;
-        bean.level = level;
-        bean.pet = record->pet;
+        PetLevelUpdate update;
+        if (!mPage.adopted(bean, &update))
+            continue;
         card->updatePetBean(bean, true);
-        updates << PetLevelUpdate{sid, record->adoptId, level, costScore};
-        if (level > 1)
+        updates << update;
+        if (bean.level > 1)
             openLevelUp({bean});
     }
-    if (updates.isEmpty()) {
+    if (!mPage.upload(updates))
         mProgressDialog->hide();
-        return;
-    }
-    mServices.platform.pets()->update_pet_level(updates);
 }
 
 void PetView::onChangePetResult(int code, const QString &msg, int sid)
@@ -619,11 +570,11 @@ void PetView::onChangePetResult(int code, const QString &msg, int sid)
         return;
     }
     PetItem *card = mItemBySid.value(sid);
-    const AdoptedPet *record = PetPageRules::petRecord(sid);
-    if (!card || !record)
+    if (!card)
         return;
     PetBean bean = card->petBean();
-    bean.pet = record->pet;
+    if (!mPage.replaced(bean))
+        return;
     qDebug() << "petItem pet data changed : " << sid;
     card->updatePetBean(bean, true);
 }
@@ -640,12 +591,11 @@ void PetView::onUpdatePetLevelResult(int code, const QString &msg, const QString
     for (const QString &text : adoptIdList) {
         const int sid = text.toInt();
         PetItem *card = mItemBySid.value(sid);
-        const AdoptedPet *record = PetPageRules::petRecord(sid);
-        if (!card || !record || record->growStatus == 0)
+        if (!card)
             continue;
         PetBean bean = card->petBean();
-        bean.growCompleteCount = record->growCompleteCount;
-        bean.growStatus = record->growStatus;
+        if (!mPage.finished(bean))
+            continue;
         qDebug() << "petItem growStatus changed : " << bean.growStatus;
         card->updatePetBean(bean, true);
         mFinishedQueue << bean;
@@ -669,7 +619,7 @@ void PetView::onIssueBadgeMapped(int sid)
 void PetView::onPetStarMapped(int sid)
 {
     QWidget *host = overlayHost();
-    auto *history = new PetStarHistory(sid, host);
+    auto *history = new PetStarHistory(mServices, sid, host);
     history->setGeometry(0, 0, host->width(), host->height());
     history->showAnimation();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/cardselection.h"
 #include "rewards/petbean.h"
+#include "rewards/petpage.h"
 #include "shell/featureservices.h"
 
 #include <QList>
@@ -109,6 +110,8 @@ protected:
 
 private:
     FeatureServices mServices;
+    // What the page decides without a screen.
+    PetPage mPage;
     void buildLoadPanel();
     void initUI();
     void refreshCards();

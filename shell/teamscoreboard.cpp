@@ -10,21 +10,17 @@ namespace {
 class NoTeamScoreBoard : public TeamScoreBoard
 {
 public:
-    void setData(const QList<TeamInfo *> &) override { missing("setData"); }
-    void updateData(const QList<TeamInfo *> &, const QString &) override { missing("updateData"); }
-    void expand() override { missing("expand"); }
-    void contract() override { missing("contract"); }
-    void reset() override { missing("reset"); }
-    void clearCurrentScores() override { missing("clearCurrentScores"); }
-    void addScore(int, int) override { missing("addScore"); }
-    void commitScores(const QString &) override { missing("commitScores"); }
+    void setData(const QList<TeamInfo *> &) override { missing(); }
+    void updateData(const QList<TeamInfo *> &, const QString &) override { missing(); }
+    void expand() override { missing(); }
+    void contract() override { missing(); }
+    void reset() override { missing(); }
+    void clearCurrentScores() override { missing(); }
+    void addScore(int, int) override { missing(); }
+    void commitScores(const QString &) override { missing(); }
 
 private:
-    static void missing(const char *call)
-    {
-        qInfo().noquote() << QStringLiteral("team scores not available");
-        qDebug().noquote() << QStringLiteral("team scores: %1 not done").arg(QLatin1String(call));
-    }
+    static void missing() { qInfo().noquote() << QStringLiteral("team scores not available"); }
 };
 
 } // namespace

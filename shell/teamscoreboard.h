@@ -7,7 +7,7 @@ struct TeamInfo;
 
 // The one team-score side panel at the right screen edge, as the panel, the roster and the
 // features reach it. The quick question fills it with the class's teams (setData, expand), then
-// for each question runs clearCurrentScores, addScore(sid, 1) per right answerer and
+// for each question runs clearCurrentScores, addScore(team, 1) per right answerer's team and
 // commitScores("manual"); the group competition sends whole lists (updateData with "manual"); the
 // roster's team view shows the lesson's totals (setData); the panel draws it in when it slides
 // in itself (contract) and empties it on logout (reset). Team lists are passed as pointers: the
@@ -30,8 +30,9 @@ public:
     virtual void reset() = 0;
     // Every team's points of the current question become 0 until the next commit.
     virtual void clearCurrentScores() = 0;
-    // The student's team gains `delta` in its total and current points.
-    virtual void addScore(int sid, int delta) = 0;
+    // The team (its id among the class's teams) gains `delta` in its total and current points;
+    // a team the panel does not show gains nothing.
+    virtual void addScore(int teamId, int delta) = 0;
     // The chart takes the new points ("manual": the rockets of the teams that gained fly).
     virtual void commitScores(const QString &mode) = 0;
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class FloatActionButton;
 class ListButton;
@@ -90,6 +91,9 @@ public:
     int pendingFeatureId() const { return mPendingFeatureId; }
     // The panel and the services, as an opening feature gets them.
     FeatureContext featureContext();
+    // The services every feature opened from the panel works with: start-up sets them once the
+    // cloud client is made. A panel without them (in a test) gathers the program's own.
+    void setServices(const FeatureServices &services);
     ProgressDialog *connectDialog() const;
     QObject *examProcessor() const { return mExamProcessor; }
     QWidget *toolsWindow() const { return mToolsWindow; }
@@ -158,6 +162,7 @@ public Q_SLOTS:
     void onGetPetConfigResult(int code, QString msg);
 
 private:
+    std::optional<FeatureServices> mServices;
     void buildTiles();
     void loadRoster();
     void warmUpPictures();

@@ -237,7 +237,12 @@ void TMainWindow::whenPanelHides(QObject *receiver, std::function<void()> react)
 
 FeatureContext TMainWindow::featureContext()
 {
-    return FeatureContext{*this, FeatureServices::ofProgram()};
+    return FeatureContext{*this, mServices ? *mServices : FeatureServices::ofProgram()};
+}
+
+void TMainWindow::setServices(const FeatureServices &services)
+{
+    mServices.emplace(services);
 }
 
 void TMainWindow::addOwnEntries()

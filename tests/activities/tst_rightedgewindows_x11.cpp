@@ -39,6 +39,8 @@ QSize usableScreen()
 class TestRightEdgeWindowsX11 : public QObject
 {
     Q_OBJECT
+    // The real team-score side panel.
+    TGroupWindowMgr mTeamScores;
     std::unique_ptr<RosterCloud> mCloud;
     std::unique_ptr<QWidget> mDesktop;
     std::unique_ptr<TFloatWindow> mHandle;
@@ -63,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
 
         // The competition's points go to the real team-score panel.
-        FeatureRegistry::instance()->provideKept<TeamScoreBoard>(*TGroupWindowMgr::instance());
+        FeatureRegistry::instance()->provideKept<TeamScoreBoard>(mTeamScores);
         mDesktop.reset(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(mDesktop.get(), kWindowWaitMs));
         // The handle where the panel shows it by default when a feature window opens.
@@ -106,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(compete.data(), kWindowWaitMs));
         // With its teams loaded the competition opens the team scores.
         QTRY_COMPARE_WITH_TIMEOUT(compete->scoring().records().size(), 4, 15000);
-        TGroupResultWindow2 *teams = TGroupWindowMgr::instance()->panel();
+        TGroupResultWindow2 *teams = mTeamScores.panel();
         QTRY_VERIFY(teams->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(teams, kWindowWaitMs));
         mHandle->raise();

@@ -85,6 +85,8 @@ TGroupStudentWindow *shownStudentWindow()
 class TestTGroupCompete : public QObject
 {
     Q_OBJECT
+    // The real team-score side panel.
+    TGroupWindowMgr mTeamScores;
     std::unique_ptr<QuickQuestionRig> mRig;
     std::unique_ptr<MessageBoxWatcher> mBoxes;
     QList<QPointer<TGroupCompete>> mWindows;
@@ -139,7 +141,7 @@ private Q_SLOTS:
         mRig = std::make_unique<QuickQuestionRig>();
         mBoxes = std::make_unique<MessageBoxWatcher>();
         // The competition's points go to the real team-score panel.
-        FeatureRegistry::instance()->provideKept<TeamScoreBoard>(*TGroupWindowMgr::instance());
+        FeatureRegistry::instance()->provideKept<TeamScoreBoard>(mTeamScores);
     }
 
     void init()
@@ -203,10 +205,10 @@ private Q_SLOTS:
         QCOMPARE(field(w, &TeamInfo::totalScore), (QList<int>{0, 7, 0, 2}));
         QCOMPARE(field(w, &TeamInfo::competeScore), (QList<int>{0, 0, 0, 0}));
         QList<int> shown;
-        for (const TeamInfo &t : TGroupWindowMgr::instance()->panel()->teams())
+        for (const TeamInfo &t : mTeamScores.panel()->teams())
             shown << t.totalScore;
         QCOMPARE(shown, (QList<int>{0, 7, 0, 2}));
-        QVERIFY(TGroupWindowMgr::instance()->panel()->isVisible());
+        QVERIFY(mTeamScores.panel()->isVisible());
         QCOMPARE(w->clockText(), QStringLiteral("00 : 00"));
         QCOMPARE(mBoxes->count(), 0);
     }
@@ -274,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(field(w, &TeamInfo::currentScore), (QList<int>{2, 3, 0}));
         QCOMPARE(field(w, &TeamInfo::competeScore), (QList<int>{2, 3, 0}));
         QList<int> shown;
-        for (const TeamInfo &t : TGroupWindowMgr::instance()->panel()->teams())
+        for (const TeamInfo &t : mTeamScores.panel()->teams())
             shown << t.totalScore;
         QCOMPARE(shown, (QList<int>{2, 3, 0}));
 
@@ -377,7 +379,7 @@ private Q_SLOTS:
             card->close();
             QVERIFY(!w->scoring().judgementOffered(2, w->running()));
         }
-        QCOMPARE(TGroupWindowMgr::instance()->panel()->teams().at(2).totalScore, team->totalScore);
+        QCOMPARE(mTeamScores.panel()->teams().at(2).totalScore, team->totalScore);
         QCOMPARE(w->scoring().records().at(0)->currentScore, 0);
         mRig->platform.clearFaults();
     }

@@ -113,7 +113,7 @@ void TestPlatMgrPets::cleanup()
     mMgr.reset();
     QTest::qWait(50);
     mPlatform.reset();
-    PetMgr::instance()->setPetTypes({});
+    PetMgr::setPetTypes({});
 }
 
 QJsonObject TestPlatMgrPets::sampleCatalogue() const
@@ -248,7 +248,7 @@ void TestPlatMgrPets::catalogueFirstRun()
     for (const QString &file : filesUnder(mEnv->dataFile(QStringLiteral("pet"))))
         QVERIFY2(!file.endsWith(QLatin1String("_tmp")), qPrintable(file));
 
-    const QList<PetType *> types = PetMgr::instance()->petTypes();
+    const QList<PetType *> types = PetMgr::petTypes();
     QCOMPARE(types.size(), 2);
     QCOMPARE(types.at(0)->typeName, QStringLiteral("龙"));
     QCOMPARE(types.at(0)->pets.size(), 2);
@@ -395,7 +395,7 @@ void TestPlatMgrPets::catalogueFailures()
     QCOMPARE(fetchCatalogue(), (QList<QVariant>{code, msg, false, 0}));
     QCOMPARE(readFile(PetCatalogue::listPath()), stored);
     QCOMPARE(mMgr->pets()->petsById().value(11), dragon);
-    QCOMPARE(PetMgr::instance()->petTypes().size(), 2);
+    QCOMPARE(PetMgr::petTypes().size(), 2);
     QVERIFY(mMgr->loggedIn());
 }
 
@@ -657,8 +657,8 @@ void TestPlatMgrPets::petMgrReadsTheClient()
 {
     PlatMgr *client = PlatMgr::instance();
     QVERIFY(logInSampleTeacher(client));
-    QVERIFY(!PetMgr::instance()->petData(11));
-    QVERIFY(!PetMgr::instance()->adoptedPet(101001));
+    QVERIFY(!PetMgr(*PetApi::instance()).petData(11));
+    QVERIFY(!PetMgr(*PetApi::instance()).adoptedPet(101001));
 
     QSignalSpy list(client->pets(), &PetApi::get_pet_list_result);
     client->pets()->get_pet_list();
@@ -667,12 +667,12 @@ void TestPlatMgrPets::petMgrReadsTheClient()
     client->pets()->get_pet_adopt_list(101);
     QVERIFY(pets.wait(kSignalWaitMs));
 
-    QCOMPARE(PetMgr::instance()->petData(11), client->pets()->petsById().value(11));
-    QVERIFY(PetMgr::instance()->petData(11));
-    QVERIFY(!PetMgr::instance()->petData(99));
-    QCOMPARE(PetMgr::instance()->adoptedPet(101001), client->pets()->adoptedPets().value(101001));
-    QCOMPARE(PetMgr::instance()->adoptedPet(101001)->pet, PetMgr::instance()->petData(11));
-    QVERIFY(!PetMgr::instance()->adoptedPet(7));
+    QCOMPARE(PetMgr(*PetApi::instance()).petData(11), client->pets()->petsById().value(11));
+    QVERIFY(PetMgr(*PetApi::instance()).petData(11));
+    QVERIFY(!PetMgr(*PetApi::instance()).petData(99));
+    QCOMPARE(PetMgr(*PetApi::instance()).adoptedPet(101001), client->pets()->adoptedPets().value(101001));
+    QCOMPARE(PetMgr(*PetApi::instance()).adoptedPet(101001)->pet, PetMgr(*PetApi::instance()).petData(11));
+    QVERIFY(!PetMgr(*PetApi::instance()).adoptedPet(7));
     client->logout();
     QTest::qWait(100);
 }

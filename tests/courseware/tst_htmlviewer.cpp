@@ -60,7 +60,7 @@ private Q_SLOTS:
         WebPageViewLoader::setPluginDirectory(empty.path());
         LogCapture log;
         const QString path = empty.filePath(QStringLiteral("page.html"));
-        HtmlFileOperator op(path);
+        HtmlFileOperator op(path, nullptr);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
         QVERIFY(op.play());
         QPointer<HtmlViewer> viewer = op.viewer();

@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         QVERIFY(!engineMapped());
         QVERIFY(!WebPageViewLoader::isLoaded());
-        HtmlFileOperator op(mPage);
+        HtmlFileOperator op(mPage, nullptr);
         op.play();
         QVERIFY(op.viewer()->view());
         QVERIFY(WebPageViewLoader::isLoaded());
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
         LogCapture log;
         const QString path = slow ? mServer.url(QStringLiteral("/exam/slow.html")).toString() : mPage;
-        HtmlFileOperator op(path);
+        HtmlFileOperator op(path, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         for (int page : pages)
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     void questionOnALoadedPageRunsAtOnce()
     {
-        HtmlFileOperator op(mPage);
+        HtmlFileOperator op(mPage, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
 
         LogCapture log;
-        HtmlFileOperator op(path);
+        HtmlFileOperator op(path, nullptr);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
         QCOMPARE(viewer->windowTitle(), path);
@@ -250,7 +250,7 @@ private Q_SLOTS:
     {
         mServer.clearRequests();
         const QString address = mServer.url(QStringLiteral("/exam/paper.html")).toString();
-        HtmlFileOperator op(address);
+        HtmlFileOperator op(address, nullptr);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
         LogCapture log;
         op.play();
@@ -339,7 +339,7 @@ setTimeout(function () { window.open('OUT/popup'); }, 1600);
         QVERIFY(writeBytes(pagePath, page));
 
         LogCapture log;
-        HtmlFileOperator op(pagePath);
+        HtmlFileOperator op(pagePath, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
@@ -447,7 +447,7 @@ try {
                            probe + "onconnect = function (e) { e.ports[0].postMessage(probe(self, 'sharedworker', " +
                                args + ")); };\n"));
 
-        HtmlFileOperator op(pagePath);
+        HtmlFileOperator op(pagePath, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
@@ -500,7 +500,7 @@ try {
         page.replace("PORT", QByteArray::number(stun.localPort()));
         const QString pagePath = folder + QStringLiteral("/rtc.html");
         QVERIFY(writeBytes(pagePath, page));
-        HtmlFileOperator op(pagePath);
+        HtmlFileOperator op(pagePath, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
@@ -525,7 +525,7 @@ try {
 <script>window.clicked = 0; document.getElementById('f').onclick = function () { window.clicked++; };</script>
 </body></html>)"));
         LogCapture log;
-        HtmlFileOperator op(pagePath);
+        HtmlFileOperator op(pagePath, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
@@ -568,7 +568,7 @@ setInterval(function () { ++n; CALL; }, 20);
         page.replace("CALL", call.toUtf8());
         QVERIFY(writeBytes(pagePath, page));
         LogCapture log;
-        HtmlFileOperator op(pagePath);
+        HtmlFileOperator op(pagePath, nullptr);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(log.count(logged) >= 3, kPageMs);
@@ -621,7 +621,7 @@ setInterval(function () { ++n; CALL; }, 20);
                         QByteArray::number(listener.serverPort()) + "/img\"></body></html>";
         reaching.headers << qMakePair(QByteArray("Content-Type"), QByteArray("text/html"));
         mServer.route("GET", QStringLiteral("/reaching.html"), reaching);
-        HtmlFileOperator op(mServer.url(QStringLiteral("/reaching.html")).toString());
+        HtmlFileOperator op(mServer.url(QStringLiteral("/reaching.html")).toString(), nullptr);
         op.play();
         QTRY_VERIFY_WITH_TIMEOUT(contacts > 0, kPageMs);
         op.close();
@@ -630,7 +630,7 @@ setInterval(function () { ++n; CALL; }, 20);
     // The teacher closes the frameless window from the keyboard: the operator reports it.
     void closedByTheTeacher()
     {
-        HtmlFileOperator op(mPage);
+        HtmlFileOperator op(mPage, nullptr);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
@@ -646,7 +646,7 @@ setInterval(function () { ++n; CALL; }, 20);
     void screenshot()
     {
         QFETCH(QSize, windowSize);
-        HtmlFileOperator op(mPage);
+        HtmlFileOperator op(mPage, nullptr);
         op.play();
         HtmlViewer *viewer = op.viewer();
         QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));

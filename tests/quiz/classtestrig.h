@@ -60,7 +60,7 @@ struct TestPaperViewer : PaperViewer
         TestPaperViewer &viewer;
     };
 
-    std::unique_ptr<PaperShow> create(QObject *) override
+    std::unique_ptr<PaperShow> create(QObject *, const PlatMgr &) override
     {
         return makesShows ? std::make_unique<Show>(*this) : nullptr;
     }

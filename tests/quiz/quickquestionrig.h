@@ -59,17 +59,11 @@ public:
         }
         void expand() override { calls << QStringLiteral("expand"); }
         void clearCurrentScores() override { calls << QStringLiteral("clear"); }
-        void addScore(int sid, int delta) override
+        void addScore(int teamId, int delta) override
         {
-            calls << QStringLiteral("add %1 %2").arg(sid).arg(delta);
-            for (const Team &team : ClassDataApi::instance()->current_team_data()) {
-                for (const TeamMember &m : team.members) {
-                    if (m.sid == sid && totals.contains(team.id)) {
-                        totals[team.id] += delta;
-                        return;
-                    }
-                }
-            }
+            calls << QStringLiteral("add %1 %2").arg(teamId).arg(delta);
+            if (totals.contains(teamId))
+                totals[teamId] += delta;
         }
         void commitScores(const QString &mode) override { calls << QStringLiteral("commit ") + mode; }
         // The panel's own calls and the group competition's lists are not the quick question's.

@@ -2,7 +2,9 @@
 // on loopback and the sample class's roster.
 #include "quickquestionrig.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/team.h"
 #include "cloud/resultuploadline.h"
 #include "foundation/classcontext.h"
 #include "quiz/quickquestionflow.h"
@@ -179,9 +181,13 @@ private Q_SLOTS:
         QList<int> rewardable;
         QCOMPARE(flow.upload(line, *PlatMgr::instance(), QStringLiteral("A"), &rewardable), Upload::Sent);
         QCOMPARE(rewardable, (QList<int>{sidOf(0), sidOf(2)}));
+        // The board counts teams: each right answerer's team among the class's teams.
+        const QList<Team> teams = ClassDataApi::instance()->current_team_data();
+        QVERIFY(Team::idOfMember(teams, sidOf(0)) >= 0 && Team::idOfMember(teams, sidOf(2)) >= 0);
         QCOMPARE(mRig->board.calls,
-                 (QStringList{QStringLiteral("clear"), QStringLiteral("add %1 1").arg(sidOf(0)),
-                              QStringLiteral("add %1 1").arg(sidOf(2)), QStringLiteral("commit manual")}));
+                 (QStringList{QStringLiteral("clear"), QStringLiteral("add %1 1").arg(Team::idOfMember(teams, sidOf(0))),
+                              QStringLiteral("add %1 1").arg(Team::idOfMember(teams, sidOf(2))),
+                              QStringLiteral("commit manual")}));
         const auto saves = [&] { return platform.requests(FakePlatform::CmdClient, kSave); };
         QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 10000);
         QCOMPARE(saves().first().form.value(QStringLiteral("rightAnswer")), QStringLiteral("A"));

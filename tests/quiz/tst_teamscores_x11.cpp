@@ -75,6 +75,8 @@ const QByteArray kFourTeams = R"json({"code":0,"msg":"","datas":[
 class TestTeamScoresX11 : public QObject
 {
     Q_OBJECT
+    // The real team-score side panel.
+    TGroupWindowMgr mTeamScores;
     std::unique_ptr<RosterCloud> mCloud;
     std::unique_ptr<QWidget> mDesktop;
 
@@ -105,7 +107,7 @@ private Q_SLOTS:
             records[i].totalScore = totals.at(i);
             list << &records[i];
         }
-        TGroupWindowMgr *mgr = TGroupWindowMgr::instance();
+        TGroupWindowMgr *mgr = &mTeamScores;
         mgr->setData(list);
         mgr->Expand();
         TGroupResultWindow2 *panel = mgr->panel();

@@ -4,6 +4,7 @@
 #include "../roster/rostercloud.h"
 #include "../roster/teamfixture.h"
 #include "cloud/classdataapi.h"
+#include "cloud/team.h"
 #include "cloud/teaminfo.h"
 #include "foundation/ilabel.h"
 #include "quiz/basketwidget.h"
@@ -73,14 +74,25 @@ class TestTGroupWindowMgr : public QObject
     Q_OBJECT
     std::unique_ptr<RosterCloud> mCloud;
 
-    TGroupResultWindow2 *panel() { return TGroupWindowMgr::instance()->panel(); }
+    // The quiz provides the manager itself as the team-score board.
+    static TGroupWindowMgr &manager() { return dynamic_cast<TGroupWindowMgr &>(*featureInterface<TeamScoreBoard>()); }
+    TGroupResultWindow2 *panel() { return manager().panel(); }
+
+    // A right answer of the student, as the quick question counts it: a point for the student's
+    // team among the class's teams.
+    static void answerRight(int sid)
+    {
+        const int team = Team::idOfMember(ClassDataApi::instance()->current_team_data(), sid);
+        if (team >= 0)
+            manager().addScore(team, 1);
+    }
 
     // Teams 11 and 12 of the class, and 14, which the class does not have.
     void loadPanel()
     {
         QVector<TeamInfo> records{team(11, QStringLiteral("甲组"), 3, 1), team(12, QStringLiteral("乙组"), 0),
                                   team(14, QStringLiteral("丁组"), 1)};
-        TGroupWindowMgr::instance()->setData(pointers(records));
+        manager().setData(pointers(records));
     }
 
 private Q_SLOTS:
@@ -113,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(p->isExpanded());
 
         // Shown where an opened panel stands.
-        TGroupWindowMgr::instance()->Expand();
+        manager().Expand();
         QVERIFY(p->isVisible());
         QVERIFY(!p->slideAnimation());
         QCOMPARE(p->pos(), opened());
@@ -137,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(p->pos(), collapsed);
 
         // Opened on a shown panel: it slides back to the same place.
-        TGroupWindowMgr::instance()->Expand();
+        manager().Expand();
         QVERIFY(p->isExpanded());
         QCOMPARE(p->slideAnimation()->endValue().toPoint(), opened());
         QTRY_COMPARE(p->pos(), opened());
@@ -160,28 +172,28 @@ private Q_SLOTS:
         QCOMPARE(shown(p->chart()), loaded);
 
         // No commit without a clear first.
-        TGroupWindowMgr::instance()->commitScores(QStringLiteral("manual"));
+        manager().commitScores(QStringLiteral("manual"));
         QCOMPARE(shown(p->chart()), loaded);
         QVERIFY(!anyFlying(p->chart()));
 
-        TGroupWindowMgr::instance()->clearCurrentScores();
+        manager().clearCurrentScores();
         QVERIFY(p->isPending());
         QCOMPARE(totals(p->teams()), QStringLiteral("11:3/0 12:0/0 14:1/0"));
         // Not told yet.
         QCOMPARE(shown(p->chart()), loaded);
 
         // In no team; in a team the panel does not show; in 乙组 with a student who left.
-        TGroupWindowMgr::instance()->addScore(424242, 1);
-        TGroupWindowMgr::instance()->addScore(999002, 1);
+        answerRight(424242);
+        answerRight(999002);
         QCOMPARE(totals(p->teams()), QStringLiteral("11:3/0 12:0/0 14:1/0"));
         // Two right answerers of 甲组 and one of 乙组.
-        TGroupWindowMgr::instance()->addScore(101001, 1);
-        TGroupWindowMgr::instance()->addScore(101004, 1);
-        TGroupWindowMgr::instance()->addScore(999001, 1);
+        answerRight(101001);
+        answerRight(101004);
+        answerRight(999001);
         QCOMPARE(totals(p->teams()), QStringLiteral("11:5/2 12:1/1 14:1/0"));
         QCOMPARE(shown(p->chart()), loaded);
 
-        TGroupWindowMgr::instance()->commitScores(QStringLiteral("manual"));
+        manager().commitScores(QStringLiteral("manual"));
         QVERIFY(!p->isPending());
         QCOMPARE(shown(p->chart()), QStringLiteral("11:5/2 12:1/1 14:1/0"));
         QVERIFY(p->chart()->rockets().at(0)->isFlying());
@@ -190,8 +202,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!anyFlying(p->chart()));
 
         // A second commit after one clear tells the chart nothing more.
-        TGroupWindowMgr::instance()->addScore(101002, 1);
-        TGroupWindowMgr::instance()->commitScores(QStringLiteral("manual"));
+        answerRight(101002);
+        manager().commitScores(QStringLiteral("manual"));
         QCOMPARE(totals(p->teams()), QStringLiteral("11:6/3 12:1/1 14:1/0"));
         QCOMPARE(shown(p->chart()), QStringLiteral("11:5/2 12:1/1 14:1/0"));
     }
@@ -206,7 +218,7 @@ private Q_SLOTS:
         // the teams it has and leaves the new one out until the next full load.
         QVector<TeamInfo> round{team(11, QStringLiteral("甲组"), 9, 6),
                                 team(15, QStringLiteral("戊组"), 4, 4)};
-        TGroupWindowMgr::instance()->updateData(pointers(round), QStringLiteral("manual"));
+        manager().updateData(pointers(round), QStringLiteral("manual"));
         round.clear();
         QCOMPARE(totals(p->teams()), QStringLiteral("11:9/6 15:4/4"));
         QCOMPARE(p->chart()->rockets(), rockets);
@@ -220,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(p->pos(), QPoint(kW, kY));
         QVERIFY(p->isVisible());
         QVector<TeamInfo> fresh{team(12, QStringLiteral("乙组"), 2), team(15, QStringLiteral("戊组"), 4)};
-        TGroupWindowMgr::instance()->updateData(pointers(fresh), QStringLiteral("manual"));
+        manager().updateData(pointers(fresh), QStringLiteral("manual"));
         QCOMPARE(shown(p->chart()), QStringLiteral("12:2/0 15:4/0"));
         QVERIFY(!anyFlying(p->chart()));
 
@@ -247,7 +259,7 @@ private Q_SLOTS:
         QPointer<TGroupResultWindow2> old = panel();
         old->close();
         QTRY_VERIFY(old.isNull());
-        TGroupWindowMgr::instance()->Expand();
+        manager().Expand();
         TGroupResultWindow2 *p = panel();
         QVERIFY(p);
         QVERIFY(p->isVisible());

@@ -447,8 +447,9 @@ private Q_SLOTS:
         mBoxes->answerNext(QMessageBox::Yes);
         submit({"A"});
         QTRY_COMPARE_WITH_TIMEOUT(awards().size(), 1, 10000);
-        QCOMPARE(mRig->board.calls, (QStringList{"clear", "add 101001 1", "add 101002 1", "add 101006 1",
-                                                 "add 101025 1", "commit manual"}));
+        // A point for each right answerer's team.
+        QCOMPARE(mRig->board.calls, (QStringList{"clear", "add 301 1", "add 301 1", "add 301 1", "add 303 1",
+                                                 "commit manual"}));
         QCOMPARE(mRig->board.totals, (QMap<int, int>{{301, 3}, {302, 0}, {303, 1}, {304, 0}}));
         const SeenMessageBox question = mBoxes->boxes().first();
         QCOMPARE(question.title, QStringLiteral("提示"));
@@ -539,7 +540,8 @@ private Q_SLOTS:
         submit({"A"});
         QPushButton *upload = uploadButton();
         QTRY_VERIFY_WITH_TIMEOUT(upload->isVisible(), 10000);
-        QCOMPARE(mRig->board.calls.count(QStringLiteral("add 101001 1")), 1);
+        // Logged out, the class's teams are gone with the session: no team is found to gain.
+        QCOMPARE(mRig->board.calls.count(QStringLiteral("add 301 1")), fault == QLatin1String("logged out") ? 0 : 1);
         QCOMPARE(saves().size(), fault == QLatin1String("logged out") ? 0 : 1);
         if (fault == QLatin1String("expired")) {
             QCOMPARE(invalid.size(), 1);

@@ -2,6 +2,7 @@
 // each path gets, what every command word reaches, when entries come and go, and that operators
 // live until control is back in the event loop, also when their own waits lead back into the
 // executor.
+#include "cloud/platmgr.h"
 #include "courseware/fileoperator.h"
 #include "logcapture.h"
 #include "platform/syntheticinput.h"
@@ -636,8 +637,8 @@ private Q_SLOTS:
         PaperViewer *papers = featureInterface<PaperViewer>();
         QVERIFY(papers);
         auto *controller = new QObject;
-        std::unique_ptr<PaperShow> show = papers->create(controller);
-        std::unique_ptr<PaperShow> otherShow = papers->create(controller);
+        std::unique_ptr<PaperShow> show = papers->create(controller, *PlatMgr::instance());
+        std::unique_ptr<PaperShow> otherShow = papers->create(controller, *PlatMgr::instance());
         // Each show runs through an executor of its own, a child of the controller.
         const QList<MsgProcessor *> executors = controller->findChildren<MsgProcessor *>();
         QCOMPARE(executors.size(), 2);

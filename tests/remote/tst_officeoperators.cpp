@@ -60,7 +60,7 @@ private Q_SLOTS:
         QFETCH(QString, className);
         const QString path = file(name);
         std::unique_ptr<FileOperator> op(
-            FileOperatorFactory::create(FileOperatorFactory::kindFor(path), path));
+            FileOperatorFactory::create(FileOperatorFactory::kindFor(path), path, nullptr));
         QCOMPARE(QString::fromLatin1(op->metaObject()->className()), className);
     }
 

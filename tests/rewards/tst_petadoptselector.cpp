@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         const QList<CataloguePet> pets = petsOfTypes({{1, 11}});
         mFixture->loadCatalogue(pets);
-        drawPicture(PetMgr::petImagePath(PetMgr::instance()->petData(101), QStringLiteral("1")),
+        drawPicture(PetMgr::petImagePath(PetMgr(*PetApi::instance()).petData(101), QStringLiteral("1")),
                     kLevelOneColour);
 
         QPointer<PetAdoptSelector> dialog = open();
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QList<PetAdoptItem *> cards = page->findChildren<PetAdoptItem *>();
         click(cards.at(1));
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen.first(), PetMgr::instance()->petData(202));
+        QCOMPARE(chosen.first(), PetMgr(*PetApi::instance()).petData(202));
         QVERIFY(log.contains(QStringLiteral("onPetSelect: 宠2_2")));
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(chosen.count(), 1);

@@ -9,6 +9,7 @@
 #include "logcapture.h"
 #include "mouseinput.h"
 #include "petwindowkit.h"
+#include "shell/featureservices.h"
 #include "rewards/petadoptitem.h"
 #include "rewards/petruleview.h"
 #include "rewards/petstarhistory.h"
@@ -51,7 +52,7 @@ class TestPetHistoryRules : public QObject
 
     PetStarHistory *openHistory(int sid)
     {
-        auto *page = new PetStarHistory(sid, mPage.get());
+        auto *page = new PetStarHistory(FeatureServices::ofProgram(), sid, mPage.get());
         page->setGeometry(0, 0, mPage->width(), mPage->height());
         page->show();
         return page;
@@ -67,7 +68,7 @@ private Q_SLOTS:
         mFixture->loadCatalogue(petsOfTypes({{1, 6}, {2, 6}}));
         // Every pet of type 1 has its final picture.
         for (int i = 1; i <= 6; ++i)
-            drawPicture(PetMgr::petImagePath(PetMgr::instance()->petData(100 + i), QStringLiteral("8")),
+            drawPicture(PetMgr::petImagePath(PetMgr(*PetApi::instance()).petData(100 + i), QStringLiteral("8")),
                         kFinalColour);
         Student student;
         student.sid = kSid;

@@ -308,7 +308,7 @@ void TestPetItem::states()
     QFETCH(int, illness);
     QFETCH(int, replace);
     setSwitches(illness, replace);
-    PetItem card(bean);
+    PetItem card(bean, *PetApi::instance());
     card.setFixedSize(220, 270);
     card.show();
     QFETCH(QString, shows);
@@ -319,7 +319,7 @@ void TestPetItem::states()
 void TestPetItem::scoreText()
 {
     setSwitches(1, 1);
-    PetItem card(bean(3, 5, 30));
+    PetItem card(bean(3, 5, 30), *PetApi::instance());
     QCOMPARE(part<QLabel>(card, "labelScore")->text(),
              QStringLiteral("<span style=\"font: 21px Microsoft Yahei;color:#FF741E;\">5</span>"
                             "<span style=\"font: 21px Microsoft Yahei;color:#333333;\">/30</span>"));
@@ -331,7 +331,7 @@ void TestPetItem::scoreText()
 void TestPetItem::wellAgain()
 {
     setSwitches(1, 1);
-    PetItem card(bean(3, -2, 30));
+    PetItem card(bean(3, -2, 30), *PetApi::instance());
     card.show();
     QVERIFY(describe(card).contains(QStringLiteral("bg=illness picture=ill name=小火龙(生病中)")));
     card.updatePetBean(bean(3, 4, 30), false);
@@ -385,7 +385,7 @@ void TestPetItem::rebuilds()
     QFETCH(bool, rebuilt);
     QFETCH(QString, picture);
     setSwitches(illness, 1);
-    PetItem card(before);
+    PetItem card(before, *PetApi::instance());
     card.show();
     QPointer<QWidget> content = part<AnimatedImageWidget>(card, "animatedWidget")->contentWidget();
     QVERIFY(content);
@@ -403,7 +403,7 @@ void TestPetItem::clicks()
     setSwitches(1, 1);
     PetBean noPet = bean(0, 0, 0);
     noPet.pet = nullptr;
-    PetItem egg(noPet);
+    PetItem egg(noPet, *PetApi::instance());
     egg.setFixedSize(220, 270);
     egg.show();
     QSignalSpy adopt(&egg, &PetItem::adopt_pet_click);
@@ -423,7 +423,7 @@ void TestPetItem::clicks()
 
     PetBean growing = bean(2, 3, 20);
     growing.growCompleteCount = 1;
-    PetItem card(growing);
+    PetItem card(growing, *PetApi::instance());
     card.setFixedSize(220, 270);
     card.show();
     QSignalSpy replace(&card, &PetItem::adopt_pet_click);
@@ -446,7 +446,7 @@ void TestPetItem::clicks()
 void TestPetItem::multiSelect()
 {
     setSwitches(1, 1);
-    PetItem card(bean(2, 3, 20));
+    PetItem card(bean(2, 3, 20), *PetApi::instance());
     card.setFixedSize(220, 270);
     card.show();
     QSignalSpy badge(&card, &PetItem::issue_badge);
@@ -490,7 +490,7 @@ void TestPetItem::logs()
 {
     setSwitches(1, 1);
     LogCapture log;
-    PetItem card(bean(3, 5, 30));
+    PetItem card(bean(3, 5, 30), *PetApi::instance());
     card.updatePetBean(bean(4, 5, 30), false);
     QCOMPARE(log.lines(), (QStringList{QStringLiteral("updatePetBean: 王子涵 3"),
                                        QStringLiteral("updatePetBean: 王子涵 4")}));

@@ -133,7 +133,7 @@ private Q_SLOTS:
         grid->setContentsMargins(scaledInt(20), scaledInt(20), scaledInt(20), scaledInt(20));
         QList<PetItem *> cards;
         const auto add = [&](const PetBean &b) {
-            auto *card = new PetItem(b, &window);
+            auto *card = new PetItem(b, *PetApi::instance(), &window);
             card->setFixedSize(scaledInt(220), scaledInt(270));
             grid->addWidget(card, cards.size() / 4, cards.size() % 4);
             cards << card;

@@ -137,7 +137,9 @@ private Q_SLOTS:
         PlatMgr *client = PlatMgr::instance();
         QVERIFY(logInSampleTeacher(client, 10000));
 
-        PetMgr *mgr = PetMgr::instance();
+        // Made before the settings arrive: it reads the family's rules as they stand at each call.
+        const PetMgr pets(*client->pets());
+        const PetMgr *mgr = &pets;
         QCOMPARE(mgr->maxLevel(), 1);
         int level = 1, costScore = 5, curScore = 0, maxScore = 0;
         mgr->calculateLevel(40, level, costScore, curScore, maxScore);
@@ -153,8 +155,6 @@ private Q_SLOTS:
         client->logout();
         QTest::qWait(100);
     }
-
-    void oneInstance() { QCOMPARE(PetMgr::instance(), PetMgr::instance()); }
 
     void eggImagePath()
     {
@@ -197,11 +197,11 @@ private Q_SLOTS:
         types.insert(three.type, &three);
         types.insert(one.type, &one);
         types.insert(two.type, &two);
-        PetMgr::instance()->setPetTypes(types);
-        const QList<PetType *> listed = PetMgr::instance()->petTypes();
+        PetMgr::setPetTypes(types);
+        const QList<PetType *> listed = PetMgr::petTypes();
         QCOMPARE(listed, (QList<PetType *>{&one, &two, &three}));
-        PetMgr::instance()->setPetTypes({});
-        QVERIFY(PetMgr::instance()->petTypes().isEmpty());
+        PetMgr::setPetTypes({});
+        QVERIFY(PetMgr::petTypes().isEmpty());
     }
 };
 

@@ -150,8 +150,8 @@ private Q_SLOTS:
         mFixture = std::make_unique<Fixture>();
         mFixture->loadCatalogue({{11, QStringLiteral("小火龙"), 1, QStringLiteral("龙")},
                                  {21, QStringLiteral("花花"), 2, QStringLiteral("猫")}});
-        mDragon = PetMgr::instance()->petData(11);
-        mCat = PetMgr::instance()->petData(21);
+        mDragon = PetMgr(*PetApi::instance()).petData(11);
+        mCat = PetMgr(*PetApi::instance()).petData(21);
         QVERIFY(mDragon && mCat);
         for (int level = 1; level <= 9; ++level)
             drawPicture(PetMgr::petImagePath(mDragon, QString::number(level)), levelColour(level));

@@ -64,7 +64,7 @@ class TestPetView : public QObject
     {
         PetAdoptSelector *dialog = selector(page);
         QVERIFY(dialog);
-        dialog->onPetSelect(PetMgr::instance()->petData(petId));
+        dialog->onPetSelect(PetMgr(*PetApi::instance()).petData(petId));
     }
     void waitIdle(Page &page) { QTRY_VERIFY_WITH_TIMEOUT(!page.view->progressDialog()->isVisible(), 10000); }
     void closeLevelUps()
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(requests(kReplacePath), 0);
         const PetBean bean = page.card(kZhou)->petBean();
         QCOMPARE(bean.level, level);
-        QCOMPARE(bean.pet, PetMgr::instance()->petData(12));
+        QCOMPARE(bean.pet, PetMgr(*PetApi::instance()).petData(12));
         QVERIFY(bean.curScore >= 0);
         QCOMPARE(levelUpViews().size(), level > 1 ? 1 : 0);
         QCOMPARE(waiting.size(), level > 1 ? 1 : 0);
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(r.value(QStringLiteral("adoptId")), QStringLiteral("8001"));
         QCOMPARE(r.value(QStringLiteral("newPetId")), QStringLiteral("21"));
         waitIdle(page);
-        QTRY_COMPARE(page.card(kLiu)->petBean().pet, PetMgr::instance()->petData(21));
+        QTRY_COMPARE(page.card(kLiu)->petBean().pet, PetMgr(*PetApi::instance()).petData(21));
         const PetBean after = page.card(kLiu)->petBean();
         QCOMPARE(after.level, ill.level);
         QCOMPARE(after.curScore, ill.curScore);

@@ -57,7 +57,7 @@ private Q_SLOTS:
         }
         int colour = 0;
         for (const int petId : {11, 12, 21}) {
-            PetData *pet = PetMgr::instance()->petData(petId);
+            PetData *pet = PetMgr(*PetApi::instance()).petData(petId);
             QVERIFY(pet);
             const QColor c = kPagePetColours.at(colour++);
             for (int level = 1; level <= 4; ++level)

@@ -11,7 +11,6 @@
 
 #include "foundation/aes.h"
 #include "foundation/menualiasmap.h"
-#include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "shell/loginwindow.h"
 

@@ -4,7 +4,6 @@
 #include "logintest.h"
 
 #include "cloud/qrloginapi.h"
-#include "foundation/scale.h"
 #include "shell/loginwindow.h"
 
 #include <QElapsedTimer>
