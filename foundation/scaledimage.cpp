@@ -433,8 +433,12 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     };
     if (cancelled && cancelled->load())
         return cancel();
+    // A read that stops because the picture is no longer wanted is a cancel, not a bad file.
+    const auto stopped = [&]() { return cancelled && cancelled->load(); };
     CancellableFile file(path, cancelled);
     if (!file.open(QIODevice::ReadOnly)) {
+        if (stopped())
+            return cancel();
         qWarning().noquote() << "picture unreadable:" << path << file.errorString();
         return result;
     }
@@ -453,6 +457,8 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     reader.setAutoTransform(true);
     const QSize raw = reader.size();
     if (format.isEmpty() || !raw.isValid()) {
+        if (stopped())
+            return cancel();
         qWarning().noquote() << "picture unreadable:" << path << reader.errorString();
         return result;
     }
@@ -485,6 +491,8 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     } else {
         // The estimate read the header again: the reader starts over on a fresh device.
         if (!file.seek(0)) {
+            if (stopped())
+                return cancel();
             qWarning().noquote() << "picture unreadable:" << path << file.errorString();
             return result;
         }
