@@ -3,6 +3,8 @@
 // artefacts named after the screen width.
 #include "../roster/rostercloud.h"
 #include "../roster/teamfixture.h"
+#include "cloud/classdataapi.h"
+#include "cloud/team.h"
 #include "cloud/teaminfo.h"
 #include "quiz/basketwidget.h"
 #include "quiz/groupresultwindow2.h"
@@ -115,11 +117,14 @@ private Q_SLOTS:
         mgr->Expand();
         QTRY_VERIFY(!panel->slideAnimation());
 
-        // One question: two of 火箭队 and the one of 星辰 answered right.
+        // One question: two of 火箭队 and the one of 星辰 answered right; a point for each one's team.
         mgr->clearCurrentScores();
+        const QList<Team> classTeams = ClassDataApi::instance()->current_team_data();
         for (int sid : {101001, 101002, 101004})
-            mgr->addScore(sid, 1);
+            mgr->addScore(Team::idOfMember(classTeams, sid), 1);
         mgr->commitScores(QStringLiteral("manual"));
+        QCOMPARE(panel->teams().at(0).totalScore, 14);
+        QCOMPARE(panel->teams().at(2).totalScore, 21);
         QTRY_VERIFY_WITH_TIMEOUT(settled(panel->chart()), 10000);
         const QImage shot =
             Screenshots::shootRect(panel->frameGeometry(), QStringLiteral("team_score_panel"));
