@@ -122,11 +122,11 @@ inline QList<int> operationsOf(BadgeDetailWindow *window, int row)
             cell(window, row, BadgeDetailViewModel::ThirdOperationColumn).toInt()};
 }
 
-// What a row shows that an operation could change.
-inline QStringList snapshot(BadgeDetailWindow *window)
+// What rows show that an operation could change.
+inline QStringList snapshot(const QList<BadgeDetail *> &details)
 {
     QStringList rows;
-    for (const BadgeDetail *d : window->rows()) {
+    for (const BadgeDetail *d : details) {
         rows << QStringLiteral("%1 %2 %3 %4 %5 %6/%7/%8")
                     .arg(d->id)
                     .arg(d->bonuspoint)
@@ -138,6 +138,11 @@ inline QStringList snapshot(BadgeDetailWindow *window)
                     .arg(d->operations[2]);
     }
     return rows;
+}
+
+inline QStringList snapshot(BadgeDetailWindow *window)
+{
+    return snapshot(window->rows());
 }
 
 } // namespace windowkit

@@ -26,19 +26,7 @@ QList<int> ids(const BadgeDetailFlow &flow)
 // Points, remark, status and operations of every row, to tell that nothing changed.
 QStringList snapshot(const BadgeDetailFlow &flow)
 {
-    QStringList rows;
-    for (const BadgeDetail *d : flow.rows()) {
-        rows << QStringLiteral("%1 %2 %3 %4 %5 %6/%7/%8")
-                    .arg(d->id)
-                    .arg(d->bonuspoint)
-                    .arg(d->remark)
-                    .arg(d->status)
-                    .arg(d->mergedCount)
-                    .arg(d->operations[0])
-                    .arg(d->operations[1])
-                    .arg(d->operations[2]);
-    }
-    return rows;
+    return ::snapshot(flow.rows());
 }
 
 // What the flow told its window, in order: "asking", "settled <code> <failure>", "replaced",
