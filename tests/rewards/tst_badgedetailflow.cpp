@@ -56,7 +56,9 @@ public:
     // Waits for the answer to what was asked; the lines told up to it.
     QStringList answer()
     {
-        QTest::qWaitFor([this] { return std::any_of(lines.cbegin(), lines.cend(), isSettled); }, 15000);
+        // Without an answer the lines so far are compared, and the comparison says what is missing.
+        if (!QTest::qWaitFor([this] { return std::any_of(lines.cbegin(), lines.cend(), isSettled); }, 15000))
+            qWarning("no answer within 15 s");
         return take();
     }
     QStringList take()
