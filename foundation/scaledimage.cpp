@@ -431,10 +431,10 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         none.status = Status::Cancelled;
         return none;
     };
-    if (cancelled && cancelled->load())
-        return cancel();
     // A read that stops because the picture is no longer wanted is a cancel, not a bad file.
     const auto stopped = [&]() { return cancelled && cancelled->load(); };
+    if (stopped())
+        return cancel();
     CancellableFile file(path, cancelled);
     if (!file.open(QIODevice::ReadOnly)) {
         if (stopped())
@@ -449,7 +449,7 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     const QByteArray format = reader.format();
     if (format == "svg" || format == "svgz") {
         result = readSvg(file, format, shown, path);
-        if (cancelled && cancelled->load())
+        if (stopped())
             return cancel();
         return result;
     }
@@ -506,7 +506,7 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         else if (result.image.size() != shownTarget)
             result.image = result.image.scaled(shownTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    if (cancelled && cancelled->load())
+    if (stopped())
         return cancel();
     if (result.image.isNull()) {
         qWarning().noquote() << "picture damaged:" << path;

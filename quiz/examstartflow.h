@@ -37,10 +37,10 @@ public:
     ExamRecord record() const { return mRecord; }
     QString failure() const { return mFailure; }
 
+private:
     // The paper with the id in the cloud client's kept list; id 0 and no questions when it is gone.
     static TikuExam keptExam(const ExamApi &exams, int id);
 
-private:
     Step fail(const QString &text);
 
     ExamApi &mExams;

@@ -56,8 +56,6 @@ public:
     // Sends the level uploads, if any; returns whether it sent.
     bool upload(const QList<PetLevelUpdate> &updates);
 
-    const PetMgr &pets() const { return mMgr; }
-
 private:
     PetApi &mPets;
     PetMgr mMgr;
