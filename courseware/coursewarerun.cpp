@@ -1,5 +1,6 @@
 #include "courseware/coursewarerun.h"
 
+#include "courseware/fileoperator.h"
 #include "courseware/htmlviewer.h"
 #include "foundation/toastwidget.h"
 #include "platform/openablefile.h"
@@ -9,7 +10,7 @@
 #include <QDebug>
 #include <QThreadPool>
 
-CourseWareRun::CourseWareRun(const QString &path) : mPath(path)
+CourseWareRun::CourseWareRun(const QString &path) : mPath(path), mCopiesFolder(FileOperator::copiesFolder())
 {
     setAutoDelete(true);
 }
@@ -17,7 +18,13 @@ CourseWareRun::CourseWareRun(const QString &path) : mPath(path)
 void CourseWareRun::run()
 {
     qInfo().noquote() << QStringLiteral("open courseware ") + mPath;
-    if (ShellOpen::openFileAndWait(mPath))
+    // A download may replace the file while the desktop starts its program: the desktop gets a
+    // copy of its own, checked as it is handed on.
+    QString why;
+    const QString copy = PrivateCopy::checked(mPath, mCopiesFolder, &OpenableFile::isOpenable, &why);
+    if (copy.isEmpty())
+        qWarning().noquote() << QStringLiteral("courseware not opened (%1): %2").arg(why, mPath);
+    else if (ShellOpen::openFileAndWait(copy))
         return;
     // The teacher clicked and nothing opened: said in a toast, on the GUI thread.
     QMetaObject::invokeMethod(

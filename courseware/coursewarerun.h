@@ -26,4 +26,6 @@ public:
 
 private:
     const QString mPath;
+    // Where the copy that the desktop gets is made.
+    const QString mCopiesFolder;
 };

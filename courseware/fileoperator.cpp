@@ -1,5 +1,7 @@
 #include "courseware/fileoperator.h"
 
+#include "foundation/datadir.h"
+
 #include <QFileInfo>
 
 FileOperator::FileOperator(const QString &path, QObject *parent) : QObject(parent), mPath(path) {}
@@ -9,6 +11,16 @@ FileOperator::~FileOperator() = default;
 QString FileOperator::fileName() const
 {
     return QFileInfo(mPath).fileName();
+}
+
+QString FileOperator::copiesFolder()
+{
+    return DataDir::instance()->path + QStringLiteral("/opened");
+}
+
+QString FileOperator::checkedCopy(const QString &path, const PrivateCopy::Check &check, QString *why)
+{
+    return PrivateCopy::checked(path, copiesFolder(), check, why);
 }
 
 bool FileOperator::play()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/privatecopy.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,6 +22,13 @@ public:
     QString path() const { return mPath; }
     // The last component of the path: the title of the internal viewers.
     QString fileName() const;
+
+    // A file that a phone or the platform can still write is handed on only as a copy in the data
+    // directory's "opened" folder, which no route and no download writes, and only when the copy
+    // passes `check`: the copy's path, or empty with *why.
+    static QString checkedCopy(const QString &path, const PrivateCopy::Check &check, QString *why);
+    // The folder of those copies.
+    static QString copiesFolder();
 
     // Opens and shows the file; called once, right after construction.
     virtual bool play();

@@ -6,22 +6,25 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 MediaFileOperator::MediaFileOperator(const QString &path, QObject *parent) : FileOperator(path, parent) {}
 
 MediaFileOperator::~MediaFileOperator()
 {
-    if (!mProcess || mProcess->state() == QProcess::NotRunning)
-        return;
-    // Disposed of while the player runs (the executor closes every file): the player ends with
-    // its operator. It leaves by itself when its input closes; whatever is still there after a
-    // moment is ended.
-    disconnect(mProcess, nullptr, this, nullptr);
-    mProcess->closeWriteChannel();
-    if (!mProcess->waitForFinished(500)) {
-        mProcess->kill();
-        mProcess->waitForFinished(2000);
+    if (mProcess && mProcess->state() != QProcess::NotRunning) {
+        // Disposed of while the player runs (the executor closes every file): the player ends
+        // with its operator. It leaves by itself when its input closes; whatever is still there
+        // after a moment is ended.
+        disconnect(mProcess, nullptr, this, nullptr);
+        mProcess->closeWriteChannel();
+        if (!mProcess->waitForFinished(500)) {
+            mProcess->kill();
+            mProcess->waitForFinished(2000);
+        }
     }
+    removeCopy();
 }
 
 QString MediaFileOperator::playerProgram()
@@ -38,8 +41,13 @@ bool MediaFileOperator::play()
     // have it play other files or fetch addresses. A web address is the phone's own choice.
     const bool web = mPath.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                      mPath.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    // The player reads the file for as long as it plays: it gets a copy that no phone can
+    // replace, checked as it is handed on.
     QString why;
-    if (!web && !OpenableFile::isPlayableMedia(mPath, &why)) {
+    QString file = mPath;
+    if (!web)
+        file = mCopy = checkedCopy(mPath, &OpenableFile::isPlayableMedia, &why);
+    if (file.isEmpty()) {
         qWarning().noquote() << QStringLiteral("media refused (%1): %2").arg(why, mPath);
         mRefused = true;
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -60,7 +68,7 @@ bool MediaFileOperator::play()
     connect(mProcess, &QProcess::readyRead, this, &MediaFileOperator::readFromClient);
     const QString program = playerProgram();
     qInfo().noquote() << QStringLiteral("media play: %1 %2").arg(program, mPath);
-    mProcess->start(program, {mPath}, QIODevice::ReadWrite);
+    mProcess->start(program, {file}, QIODevice::ReadWrite);
     return true;
 }
 
@@ -122,8 +130,17 @@ void MediaFileOperator::fast_backward()
         qInfo().noquote() << QStringLiteral("fb");
 }
 
+void MediaFileOperator::removeCopy()
+{
+    if (mCopy.isEmpty() || (mProcess && mProcess->state() != QProcess::NotRunning))
+        return;
+    QDir(QFileInfo(mCopy).absolutePath()).removeRecursively();
+    mCopy.clear();
+}
+
 void MediaFileOperator::reportClosed()
 {
+    removeCopy();
     if (mReported)
         return;
     mReported = true;

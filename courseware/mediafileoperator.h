@@ -39,6 +39,8 @@ public Q_SLOTS:
     void onBtnCloseClicked();
 
 private:
+    void removeCopy();
+
     // One line to the player: the word, CR and LF. Returns the bytes written, -1 for none.
     qint64 writeCommand(const QByteArray &word);
     bool mRefused = false;
@@ -46,4 +48,6 @@ private:
 
     QProcess *mProcess = nullptr;
     bool mReported = false;
+    // The copy the player was given, removed once the player has ended.
+    QString mCopy;
 };

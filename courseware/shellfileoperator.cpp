@@ -50,12 +50,15 @@ bool ShellFileOperator::play()
         qWarning().noquote() << QStringLiteral("ShellFileOperator: no file to open");
         return false;
     }
+    // The desktop judges the file's type again seconds later: what it gets is a copy that nobody
+    // else writes, checked as it is handed on.
     QString why;
-    if (!OpenableFile::isOpenable(mPath, &why)) {
+    const QString copy = checkedCopy(mPath, &OpenableFile::isOpenable, &why);
+    if (copy.isEmpty()) {
         qWarning().noquote() << QStringLiteral("ShellFileOperator: refused to open %1: %2").arg(mPath, why);
         return false;
     }
-    const bool opened = QDesktopServices::openUrl(fileUrl(mPath));
+    const bool opened = QDesktopServices::openUrl(fileUrl(copy));
     if (!opened)
         qWarning().noquote() << QStringLiteral("ShellFileOperator: the desktop could not open ") + mPath;
     mOpened = opened;

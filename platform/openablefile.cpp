@@ -116,6 +116,13 @@ bool isOpenXml(const QString &type)
            type.startsWith(QLatin1String("application/vnd.ms-powerpoint."));
 }
 
+// OpenXML types that carry macros (documents, templates, shows, add-ins): the office program
+// would offer to run the Visual Basic inside.
+bool isMacroEnabled(const QString &type)
+{
+    return type.contains(QLatin1String("macroenabled"), Qt::CaseInsensitive);
+}
+
 bool isOpenDocument(const QString &type)
 {
     return type.startsWith(QLatin1String("application/vnd.oasis.opendocument."));
@@ -196,6 +203,11 @@ bool isZipDocument(const QString &path, const QString &desktop, QString *why)
                 *why = QStringLiteral("it holds a Java program");
             return false;
         }
+        if (name.section(QLatin1Char('/'), -1).compare(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive) == 0) {
+            if (why)
+                *why = QStringLiteral("it holds macros");
+            return false;
+        }
     }
     if (isOpenXml(desktop))
         return names.contains(QStringLiteral("[Content_Types].xml"));
@@ -216,6 +228,8 @@ bool refuse(QString *why, const QString &reason)
 bool isOpenableType(const QString &contentType, const QString &desktopType)
 {
     if (isActiveType(contentType) || isActiveType(desktopType))
+        return false;
+    if (isMacroEnabled(contentType) || isMacroEnabled(desktopType))
         return false;
     if (!isDocument(desktopType) || isPlaylistType(desktopType))
         return false;

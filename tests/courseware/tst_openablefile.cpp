@@ -1,4 +1,5 @@
 #include "platform/openablefile.h"
+#include "platform/privatecopy.h"
 #include "platform/shellopen.h"
 #include "samplepdf.h"
 #include "testclips.h"
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +72,16 @@ QByteArray wordDocumentWithClasses()
     zip.add(QStringLiteral("[Content_Types].xml"), "<Types/>");
     zip.add(QStringLiteral("word/document.xml"), "<w:document/>");
     zip.add(QStringLiteral("Evil.class"), QByteArray("\xca\xfe\xba\xbe\x00\x00\x00\x34", 8));
+    return zip.bytes();
+}
+
+// An OpenXML package with the Visual Basic part that macro-enabled documents carry.
+QByteArray macroDocument(const QString &folder)
+{
+    TestZip zip;
+    zip.add(QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>");
+    zip.add(folder + QStringLiteral("/document.xml"), "<w:document/>");
+    zip.add(folder + QStringLiteral("/vbaProject.bin"), oleStore());
     return zip.bytes();
 }
 
@@ -151,6 +164,11 @@ private:
             {"zip without content types named pptx", "slides.pptx", plainZip(), false, false},
             {"word document with java classes", "mixed.docx", wordDocumentWithClasses(), false, false},
             {"real presentation", "lesson.pptx", presentation(), false, true},
+            {"macro word document", "lesson.docm", macroDocument(QStringLiteral("word")), false, false},
+            {"macro sheet", "marks.xlsm", macroDocument(QStringLiteral("xl")), false, false},
+            {"macro show", "slides.pptm", macroDocument(QStringLiteral("ppt")), false, false},
+            {"macros named docx", "plain.docx", macroDocument(QStringLiteral("word")), false, false},
+            {"macro-free document named docm", "plain.docm", wordDocument(), false, false},
             {"real text document", "lesson.odt", openDocumentText(), false, true},
             {"text document named as another", "lesson.ods", openDocumentText(), false, false},
             {"older word document", "old.doc", oleStore(), false, true},
@@ -273,6 +291,8 @@ private Q_SLOTS:
                                         << "image/jpeg" << true;
         QTest::newRow("playlist as video") << "audio/x-mpegurl"
                                            << "video/mp4" << false;
+        QTest::newRow("macro document") << "application/zip"
+                                        << "application/vnd.ms-word.document.macroEnabled.12" << false;
     }
 
     void typePairs()
@@ -298,6 +318,50 @@ private Q_SLOTS:
 
         QVERIFY(!OpenableFile::isOpenable(mDir.path()));
         QVERIFY(!OpenableFile::isOpenable(mDir.filePath(QStringLiteral("missing.txt"))));
+    }
+
+    // The copy that is handed on: same name and contents, in a folder of its own below the
+    // copies' folder, no execute permission whatever the source had; a pipe or a folder in the
+    // file's place is refused at once, without waiting for a writer.
+    void privateCopies()
+    {
+        const QString folder = mDir.filePath(QStringLiteral("copies"));
+        const QString source = mDir.filePath(QStringLiteral("notes 1 & 2.txt"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain words\n");
+        file.close();
+        QVERIFY(QFile::setPermissions(source, QFile::permissions(source) | QFile::ExeOwner));
+        QString why;
+        const QString copy = PrivateCopy::make(source, folder, &why);
+        QVERIFY2(!copy.isEmpty(), qPrintable(why));
+        QVERIFY(copy.startsWith(folder + QLatin1Char('/')));
+        QCOMPARE(QFileInfo(copy).fileName(), QFileInfo(source).fileName());
+        QFile made(copy);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), QByteArray("plain words\n"));
+        QVERIFY(!(QFile::permissions(copy) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+        QCOMPARE(QFile::permissions(folder) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        // Checked as a copy: the executable source would not pass, its copy does.
+        QVERIFY(!OpenableFile::isOpenable(source));
+        QVERIFY(!PrivateCopy::checked(source, folder, &OpenableFile::isOpenable, &why).isEmpty());
+
+        const QString pipe = mDir.filePath(QStringLiteral("pipe.txt"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(PrivateCopy::make(pipe, folder, &why).isEmpty());
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(PrivateCopy::make(mDir.path(), folder, &why).isEmpty());
+        const QString refused = mDir.filePath(QStringLiteral("page.txt"));
+        QFile page(refused);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(kPage);
+        page.close();
+        const int before = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        QVERIFY(PrivateCopy::checked(refused, folder, &OpenableFile::isOpenable, &why).isEmpty());
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
     }
 };
 

@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(mOpener.urls.size(), 1);
         const QUrl url = mOpener.urls.first();
         QVERIFY(url.isLocalFile());
-        QCOMPARE(url.toLocalFile(), path);
+        QVERIFY(isCopyOf(url, path));
         QVERIFY(!url.hasQuery());
         QVERIFY(!url.hasFragment());
         QVERIFY(QFileInfo::exists(url.toLocalFile()));
@@ -250,7 +250,47 @@ private Q_SLOTS:
         op.close();
         op.resume();
         QCOMPARE(mOpener.urls.size(), 2);
-        QCOMPARE(mOpener.urls.at(1).toLocalFile(), path);
+        QVERIFY(isCopyOf(mOpener.urls.at(1), path));
+    }
+
+    void replacedAfterTheCheck_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::newRow("text becomes a page") << "notes.txt" << QByteArray("<html><script>alert(1)</script></html>");
+        QTest::newRow("document becomes a java archive") << "lesson.xlsx" << QByteArray("PK\x03\x04META-INF/MANIFEST.MF");
+    }
+
+    // A phone's upload of the same name replaces the file the moment the desktop starts its
+    // program: what the program reads is still the file that was checked, and the pushed
+    // file's new contents never reach it.
+    void replacedAfterTheCheck()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, replacement);
+        const QString path = document(name);
+        QFile checked(path);
+        QVERIFY(checked.open(QIODevice::ReadOnly));
+        const QByteArray original = checked.readAll();
+        checked.close();
+        QByteArray reached;
+        mOpener.onOpen = [&](const QUrl &url) {
+            // An atomic replace, as an upload makes it, then what the program opens.
+            const QString fresh = path + QStringLiteral(".new");
+            writeFile(fresh, replacement);
+            QFile::remove(path);
+            QFile::rename(fresh, path);
+            QFile opened(url.toLocalFile());
+            if (opened.open(QIODevice::ReadOnly))
+                reached = opened.readAll();
+        };
+        ShellFileOperator op(path);
+        const bool played = op.play();
+        mOpener.onOpen = nullptr;
+        QVERIFY(played);
+        QCOMPARE(mOpener.urls.size(), 1);
+        QCOMPARE(reached, original);
+        QVERIFY(mOpener.urls.first().toLocalFile() != path);
     }
 
     // The executor may dispose of the operator while play() waits and runs its commands.

@@ -14,4 +14,6 @@ void UrlOpenRecorder::open(const QUrl &url)
     QElapsedTimer now;
     now.start();
     times << now.msecsSinceReference();
+    if (onOpen)
+        onOpen(url);
 }

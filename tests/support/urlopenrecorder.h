@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
+
 // Set as the desktop's handler of a URL scheme: keeps the URLs the code asked the desktop to open,
 // and when each came (ms on a monotonic clock), so that nothing real opens.
 class UrlOpenRecorder : public QObject
@@ -12,6 +14,8 @@ class UrlOpenRecorder : public QObject
 public:
     QList<QUrl> urls;
     QList<qint64> times;
+    // Runs as each URL comes, as the desktop's program would start then.
+    std::function<void(const QUrl &)> onOpen;
 
     void clear();
 

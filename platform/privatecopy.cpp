@@ -1,0 +1,131 @@
+#include "platform/privatecopy.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PrivateCopy {
+
+namespace {
+
+constexpr qint64 kKeepSecs = 24 * 60 * 60;
+
+bool fail(QString *why, const QString &reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+QString errorText()
+{
+    return QString::fromLocal8Bit(::strerror(errno));
+}
+
+// Copies everything from one descriptor to the other.
+bool copyAll(int from, int to, QString *why)
+{
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(why, QStringLiteral("it cannot be read: %1").arg(errorText()));
+        if (got == 0)
+            return true;
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t put = ::write(to, buffer.constData() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return fail(why, QStringLiteral("its copy cannot be written: %1").arg(errorText()));
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+void prune(const QString &folder, qint64 maxAgeSecs)
+{
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-maxAgeSecs);
+    const QFileInfoList copies = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &copy : copies) {
+        if (copy.lastModified().toUTC() < oldest)
+            QDir(copy.absoluteFilePath()).removeRecursively();
+    }
+}
+
+QString make(const QString &source, const QString &folder, QString *why)
+{
+    if (why)
+        why->clear();
+    // Without blocking: a pipe in the file's place is refused, not waited on.
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) {
+        fail(why, QStringLiteral("it cannot be opened: %1").arg(errorText()));
+        return QString();
+    }
+    struct stat status {};
+    if (::fstat(from, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(from);
+        fail(why, QStringLiteral("it is no regular file"));
+        return QString();
+    }
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
+        ::close(from);
+        fail(why, QStringLiteral("the folder %1 cannot be made").arg(folder));
+        return QString();
+    }
+    prune(folder, kKeepSecs);
+    QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        ::close(from);
+        fail(why, QStringLiteral("no folder for its copy: %1").arg(errorText()));
+        return QString();
+    }
+    const QString home = QFile::decodeName(pattern);
+    QString name = QFileInfo(source).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("file");
+    const QString copy = home + QLatin1Char('/') + name;
+    const int to = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    bool copied = false;
+    if (to < 0)
+        fail(why, QStringLiteral("its copy cannot be made: %1").arg(errorText()));
+    else
+        copied = copyAll(from, to, why);
+    ::close(from);
+    if (to >= 0 && ::close(to) != 0 && copied)
+        copied = fail(why, QStringLiteral("its copy cannot be written: %1").arg(errorText()));
+    if (!copied) {
+        QDir(home).removeRecursively();
+        return QString();
+    }
+    return copy;
+}
+
+QString checked(const QString &source, const QString &folder, const Check &check, QString *why)
+{
+    const QString copy = make(source, folder, why);
+    if (copy.isEmpty())
+        return QString();
+    if (check(copy, why))
+        return copy;
+    QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+    return QString();
+}
+
+} // namespace PrivateCopy
