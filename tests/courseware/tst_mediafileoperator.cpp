@@ -1,3 +1,4 @@
+#include "copyof.h"
 #include "courseware/mediafileoperator.h"
 #include "documentfilesrig.h"
 #include "logcapture.h"
@@ -25,6 +26,13 @@ private:
     std::unique_ptr<TestEnv> mEnv;
 
     QString player() const { return mEnv->appFile(QStringLiteral("Moxiren")); }
+    // The player was given the program's own copy of the file as its one argument.
+    bool playsCopyOf(const QString &path)
+    {
+        const QList<QByteArray> args = recorded(".args").split('\n');
+        return args.size() == 3 && args.at(1).isEmpty() && isCopyOf(QString::fromUtf8(args.first()), path);
+    }
+
     QByteArray recorded(const char *suffix) const
     {
         QFile file(player() + QLatin1String(suffix));
@@ -91,7 +99,7 @@ private Q_SLOTS:
         QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
         if (plays) {
             QVERIFY(startPlayer(op, log));
-            QCOMPARE(recorded(".args"), path.toUtf8() + "\n\n");
+            QVERIFY(playsCopyOf(path));
             op.close();
             QVERIFY(closed.wait(10000));
             return;
@@ -120,7 +128,7 @@ private Q_SLOTS:
         MediaFileOperator op(path);
         QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
         QVERIFY(startPlayer(op, log));
-        QCOMPARE(recorded(".args"), path.toUtf8() + "\n\n");
+        QVERIFY(playsCopyOf(path));
 
         QVERIFY(op.close());
         QVERIFY(closed.wait(10000));

@@ -1,6 +1,7 @@
 // The courseware browser over the cloud client's real tree: a list served by the fake platform,
 // files in a real teacher folder, clicks through the tree and the desktop's opener replaced by a
 // recorder.
+#include "copyof.h"
 #include "cloud/courseware.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
@@ -432,7 +433,8 @@ void TestMyCourseWare::fileClicks()
         // One start of the opener, with the whole path as its one argument.
         QCOMPARE(mRecorder->count(), 1);
         QCOMPARE(mRecorder->starts.first().first, QStringLiteral("xdg-open"));
-        QCOMPARE(mRecorder->starts.first().second, QStringList{local});
+        QCOMPARE(mRecorder->starts.first().second.size(), 1);
+        QVERIFY(isCopyOf(mRecorder->starts.first().second.first(), local));
         QCOMPARE(boxes.count(), 0);
     } else {
         QVERIFY(boxes.waitForBoxes(1, 10000));
@@ -489,7 +491,7 @@ void TestMyCourseWare::fileTheDesktopCannotOpenShowsAToast()
     const QString local = teacherFolderOf(QStringLiteral("teacher-unopenable")) + QStringLiteral("/lesson.xyz");
     QFile asked(bin.path() + QStringLiteral("/asked"));
     QVERIFY(asked.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromLocal8Bit(asked.readAll()).trimmed(), local);
+    QVERIFY(isCopyOf(QString::fromLocal8Bit(asked.readAll()).trimmed(), local));
 }
 
 void TestMyCourseWare::activityRestartsTheTimer_data()

@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(op.play());
         QVERIFY(!log.contains(QStringLiteral("MS powerpoint is valid")));
         QCOMPARE(mOpener.urls.size(), 1);
-        QCOMPARE(mOpener.urls.first().toLocalFile(), path);
+        QVERIFY(isCopyOf(mOpener.urls.first(), path));
         QCOMPARE(input.events(), (QStringList{QStringLiteral("F5 down"), QStringLiteral("F5 up")}));
         const qint64 wait = input.keyTimes.first() - mOpener.times.first();
         QVERIFY2(wait >= PPTFileOperator::kShowStartDelayMs - 1, qPrintable(QString::number(wait)));

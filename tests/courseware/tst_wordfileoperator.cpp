@@ -356,7 +356,7 @@ private Q_SLOTS:
         desktop.setActiveWindow(0x100);
         QVERIFY(op.play());
         QCOMPARE(mOpener.urls.size(), 1);
-        QCOMPARE(mOpener.urls.first().toLocalFile(), path);
+        QVERIFY(isCopyOf(mOpener.urls.first(), path));
 
         op.resume();
         op.pause();

@@ -5,6 +5,7 @@
 // by a recorder. Call setUpDocumentFiles() in initTestCase and releaseFileUrls() in
 // cleanupTestCase.
 
+#include "copyof.h"
 #include "courseware/fileoperator.h"
 #include "testenv.h"
 #include "testzip.h"
@@ -38,14 +39,7 @@ protected:
 
     // Whether the desktop was given the program's own copy of `path`: a file of the same name
     // and contents in the folder of copies, not the file itself.
-    static bool isCopyOf(const QUrl &url, const QString &path)
-    {
-        const QString copy = url.toLocalFile();
-        QFile a(copy), b(path);
-        return copy.startsWith(FileOperator::copiesFolder() + QLatin1Char('/')) &&
-               QFileInfo(copy).fileName() == QFileInfo(path).fileName() && a.open(QIODevice::ReadOnly) &&
-               b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
-    }
+    static bool isCopyOf(const QUrl &url, const QString &path) { return ::isCopyOf(url.toLocalFile(), path); }
 
     // A document of that name in the folder with the content; its path.
     QString writeDocument(const QString &name, const QByteArray &content)
