@@ -13,6 +13,8 @@ ToastWidget::ToastWidget(const QString &text, QWidget *parent) : ShadowWindow(pa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *label = new QLabel(text, mPanel);
+    // Toasts may name files from outside (a phone's uploads): never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #5F5F5F; } ")
                              .arg(scaledFontPixelSize(24)));
     label->setAlignment(Qt::AlignCenter);

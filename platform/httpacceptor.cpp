@@ -2,6 +2,7 @@
 
 #include "platform/httpconnection.h"
 #include "platform/httpsession.h"
+#include "platform/httpspool.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -52,7 +53,8 @@ QString socketError()
 
 } // namespace
 
-HttpAcceptor::HttpAcceptor(QThreadPool *pool) : mPool(pool)
+HttpAcceptor::HttpAcceptor(QThreadPool *pool)
+    : mPool(pool), mSpool(std::make_shared<HttpSpool>(mLimits.spoolBudgetBytes, mLimits.spoolFloorBytes))
 {
     // A child, so that it moves to the network thread with the acceptor.
     mDeadlineSweep.setParent(this);
@@ -80,6 +82,7 @@ void HttpAcceptor::setLimits(const HttpServerLimits &limits)
 {
     QMutexLocker lock(&mLock);
     mLimits = limits;
+    mSpool = std::make_shared<HttpSpool>(limits.spoolBudgetBytes, limits.spoolFloorBytes);
 }
 
 HttpServerLimits HttpAcceptor::limits() const
@@ -171,7 +174,13 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
     else if (address.ss_family == AF_INET6)
         peerPort = ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
 
-    const HttpServerLimits limits = this->limits();
+    HttpServerLimits limits;
+    std::shared_ptr<HttpSpool> spool;
+    {
+        QMutexLocker lock(&mLock);
+        limits = mLimits;
+        spool = mSpool;
+    }
     const QString peer = peerKey(peerAddress);
     const int fromPeer = mPerPeer.value(peer);
     QString refusal;
@@ -189,7 +198,7 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     const quint64 id = mNextId++;
     auto *connection = new HttpConnection(
-        fd, peerAddress.toString() + QLatin1Char(':') + QString::number(peerPort), id, this, mEpoll, limits);
+        fd, peerAddress.toString() + QLatin1Char(':') + QString::number(peerPort), id, this, mEpoll, limits, spool);
     mConnections.insert(id, connection);
     mPerPeer.insert(peer, fromPeer + 1);
     mPeerOf.insert(id, peer);

@@ -13,8 +13,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class HttpConnection;
+class HttpSpool;
 class QSocketNotifier;
 class QTcpServer;
 class QThreadPool;
@@ -76,6 +78,9 @@ private:
     RequestHandler mHandler;
     QuickTest mQuick;
     HttpServerLimits mLimits;
+    // The room of the bodies in temporary files, shared by all connections (made anew with new
+    // limits; bodies keep the one they started with).
+    std::shared_ptr<HttpSpool> mSpool;
 
     QList<QTcpServer *> mServers;
     int mEpoll = -1;

@@ -24,6 +24,12 @@ HttpConnection *connectionOf(http_parser *parser)
     return static_cast<HttpConnection *>(parser->data);
 }
 
+QByteArray noRoomReply()
+{
+    return QByteArrayLiteral("HTTP/1.1 507 Insufficient Storage\r\nContent-Type: text/plain\r\nContent-Length: 21\r\n"
+                             "Connection: close\r\n\r\nno room for the body\n");
+}
+
 bool isServedMethod(unsigned method)
 {
     return method == HTTP_GET || method == HTTP_POST || method == HTTP_OPTIONS || method == HTTP_PUT;
@@ -32,8 +38,9 @@ bool isServedMethod(unsigned method)
 } // namespace
 
 HttpConnection::HttpConnection(int descriptor, const QString &peer, quint64 id, HttpAcceptor *acceptor,
-                               int epoll, const HttpServerLimits &limits)
-    : mDescriptor(descriptor), mId(id), mAcceptor(acceptor), mEpoll(epoll), mLimits(limits), mPeer(peer)
+                               int epoll, const HttpServerLimits &limits, std::shared_ptr<HttpSpool> spool)
+    : mDescriptor(descriptor), mId(id), mAcceptor(acceptor), mEpoll(epoll), mLimits(limits),
+      mSpool(std::move(spool)), mPeer(peer)
 {
     http_parser_init(&mParser, HTTP_REQUEST);
     mParser.data = this;
@@ -305,7 +312,13 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
     self->mRequest.method = QString::fromLatin1(method);
     self->mRequest.url = QString::fromUtf8(self->mUrl);
     self->mKeepAlive = http_should_keep_alive(parser) != 0;
-    self->mBody = QSharedPointer<HttpRequestBody>::create();
+    self->mBody = QSharedPointer<HttpRequestBody>::create(HttpRequestBody::kDefaultSpillBytes, self->mSpool);
+    // A body that will wait on disk is measured against the disk's room before its first byte.
+    if (parser->content_length != ULLONG_MAX && !self->mBody->expect(qint64(parser->content_length))) {
+        self->mRefusal = self->mBody->error();
+        self->mRefusalReply = noRoomReply();
+        return -1;
+    }
     return 0;
 }
 
@@ -317,7 +330,8 @@ int HttpConnection::onBody(http_parser *parser, const char *at, size_t length)
         return -1;
     }
     if (!self->mBody->append(at, qint64(length))) {
-        self->mRefusal = QStringLiteral("the body could not be stored");
+        self->mRefusal = self->mBody->error();
+        self->mRefusalReply = noRoomReply();
         return -1;
     }
     return 0;
@@ -365,6 +379,11 @@ void HttpConnection::refuse(const QString &why)
 {
     // The replies to the requests before the refused one still go, as far as the socket takes
     // them now.
+    // A body refused for want of room is told so (507) rather than only cut.
+    if (!mRefusalReply.isEmpty() && mOut.size() == mOutSent && !mAwaitingReply) {
+        mOut = mRefusalReply;
+        mOutSent = 0;
+    }
     if (!mOut.isEmpty() && mDescriptor >= 0)
         (void)::send(mDescriptor, mOut.constData() + mOutSent, size_t(mOut.size() - mOutSent), MSG_NOSIGNAL);
     qWarning().noquote() << QStringLiteral("HTTP request from %1 refused: %2").arg(mPeer, why);

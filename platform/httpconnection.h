@@ -7,10 +7,13 @@
 #include <QObject>
 #include <QSharedPointer>
 
+#include <memory>
+
 #include <http_parser.h>
 
 class HttpAcceptor;
 class HttpRequestBody;
+class HttpSpool;
 
 // One client connection of the server kit, on the kit's network thread, over its socket
 // descriptor (non-blocking, watched by the acceptor's epoll set). Requests are parsed as they
@@ -26,7 +29,7 @@ class HttpConnection : public QObject
 public:
     // Takes over `descriptor` and adds it to the epoll set `epoll` with `id` as its key.
     HttpConnection(int descriptor, const QString &peer, quint64 id, HttpAcceptor *acceptor, int epoll,
-                   const HttpServerLimits &limits);
+                   const HttpServerLimits &limits, std::shared_ptr<HttpSpool> spool = nullptr);
     ~HttpConnection() override;
 
     quint64 id() const { return mId; }
@@ -78,6 +81,7 @@ private:
     HttpAcceptor *const mAcceptor;
     const int mEpoll;
     const HttpServerLimits mLimits;
+    const std::shared_ptr<HttpSpool> mSpool;
     const QString mPeer;
     http_parser mParser;
     // The last byte in or out, and the first byte of the head being read (-1 while none is).
@@ -99,6 +103,8 @@ private:
     bool mClosing = false;
     bool mClosedSignalled = false;
     QString mRefusal;
+    // What a refused request is answered before its connection closes; empty for none.
+    QByteArray mRefusalReply;
 
     // The request being parsed.
     HttpSession::Request mRequest;

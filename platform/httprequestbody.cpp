@@ -1,35 +1,84 @@
 #include "platform/httprequestbody.h"
 
+#include "platform/httpspool.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
-HttpRequestBody::HttpRequestBody(qint64 spillBytes) : mSpillBytes(spillBytes) {}
+namespace {
 
-HttpRequestBody::~HttpRequestBody() = default;
+// A spooled body's room is checked again each time it grows by this much.
+constexpr qint64 kCheckStepBytes = 1 << 20;
+
+} // namespace
+
+HttpRequestBody::HttpRequestBody(qint64 spillBytes, std::shared_ptr<HttpSpool> spool)
+    : mSpillBytes(spillBytes), mSpool(std::move(spool))
+{
+}
+
+HttpRequestBody::~HttpRequestBody()
+{
+    // The file goes with the body: what it held is free again.
+    mFile.reset();
+    if (mSpool)
+        mSpool->give(mTaken, mWritten);
+}
+
+bool HttpRequestBody::expect(qint64 declaredBytes)
+{
+    if (!mSpool || declaredBytes <= mSpillBytes || declaredBytes <= mTaken)
+        return true;
+    const qint64 more = declaredBytes - mTaken;
+    if (!mSpool->take(more, &mError))
+        return false;
+    mTaken += more;
+    return true;
+}
 
 bool HttpRequestBody::append(const char *data, qint64 length)
 {
     if (length <= 0)
         return true;
-    if (!mFile && mSize + length > mSpillBytes) {
+    const qint64 after = mSize + length;
+    if (mSpool && after > mSpillBytes && (after > mTaken || after / kCheckStepBytes != mSize / kCheckStepBytes)) {
+        const qint64 more = after > mTaken ? qMax(after - mTaken, kCheckStepBytes) : 0;
+        if (!mSpool->take(more, &mError))
+            return false;
+        mTaken += more;
+    }
+    if (!mFile && after > mSpillBytes) {
         auto file =
             std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/answer_http_XXXXXX"));
-        if (!file->open() || file->write(mMemory) != mMemory.size())
+        if (!file->open() || file->write(mMemory) != mMemory.size()) {
+            mError = QStringLiteral("the body could not be stored");
             return false;
+        }
         mFile = std::move(file);
+        noteWritten(mMemory.size());
         mMemory.clear();
         mMemory.squeeze();
     }
     if (mFile) {
-        if (mFile->write(data, length) != length)
+        if (mFile->write(data, length) != length) {
+            mError = QStringLiteral("the body could not be stored");
             return false;
+        }
+        noteWritten(length);
     } else {
         mMemory.append(data, int(length));
     }
     mSize += length;
     return true;
+}
+
+void HttpRequestBody::noteWritten(qint64 bytes)
+{
+    mWritten += bytes;
+    if (mSpool)
+        mSpool->wrote(bytes);
 }
 
 bool HttpRequestBody::finish()

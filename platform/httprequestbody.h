@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class HttpSpool;
 class QIODevice;
 class QTemporaryFile;
 
@@ -15,15 +16,23 @@ class QTemporaryFile;
 class HttpRequestBody
 {
 public:
-    explicit HttpRequestBody(qint64 spillBytes = kDefaultSpillBytes);
+    // With a spool, the bytes that go to the temporary file are taken from its budget and kept
+    // above the temporary disk's floor; without one (tests of the body alone) they are not.
+    explicit HttpRequestBody(qint64 spillBytes = kDefaultSpillBytes, std::shared_ptr<HttpSpool> spool = nullptr);
     ~HttpRequestBody();
     HttpRequestBody(const HttpRequestBody &) = delete;
     HttpRequestBody &operator=(const HttpRequestBody &) = delete;
 
     static constexpr qint64 kDefaultSpillBytes = 64 * 1024;
 
-    // False when the temporary file cannot be created or written.
+    // The length the request declares, once its head is in: a body that will go to a file takes
+    // it from the spool at once, so that what would not fit is refused before its first byte.
+    // False, with error(), when the spool has no room.
+    bool expect(qint64 declaredBytes);
+    // False, with error(), when the temporary file cannot be created or written, or the spool has
+    // no room for what comes (checked again every MiB).
     bool append(const char *data, qint64 length);
+    QString error() const { return mError; }
     // Call once the last byte is in: the file's buffers go to the disk so that another thread
     // can read them.
     bool finish();
@@ -40,8 +49,15 @@ public:
     std::unique_ptr<QIODevice> open() const;
 
 private:
+    void noteWritten(qint64 bytes);
+
     const qint64 mSpillBytes;
     qint64 mSize = 0;
     QByteArray mMemory;
     std::unique_ptr<QTemporaryFile> mFile;
+    std::shared_ptr<HttpSpool> mSpool;
+    // Taken from the spool, and written to the file, so far.
+    qint64 mTaken = 0;
+    qint64 mWritten = 0;
+    QString mError;
 };

@@ -22,4 +22,10 @@ struct HttpServerLimits
     // holding the most.
     int maxConnectionsPerPeer = 32;
     int maxConnections = 256;
+    // Bodies past 64 KiB wait in temporary files: all of them together may take this much, and
+    // none may leave less free on the temporary disk than the larger of this floor and 5 % of
+    // the disk. A body is measured by the length it declares as soon as its head is in, and
+    // again as it grows; one that would pass either bound is refused.
+    qint64 spoolBudgetBytes = qint64(2) << 30;
+    qint64 spoolFloorBytes = qint64(1) << 30;
 };

@@ -8,6 +8,7 @@
 #include "platform/httpserver.h"
 #include "platform/httpsession.h"
 #include "remote/multipartupload.h"
+#include "remote/uploadledger.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -72,7 +73,7 @@ QString maskRouterPassword(const QString &text)
 } // namespace
 
 HttpRouter::HttpRouter(const QString &root)
-    : mRoot(root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root),
+    : mRoot(root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root), mLedger(mRoot),
       mServer(std::make_unique<HttpServer>(kHandlerThreads))
 {
     HttpServerLimits limits = mServer->limits();
@@ -106,6 +107,11 @@ bool HttpRouter::isQuick(const HttpSession::Request &request) const
     return !mQuickGetRoutes.isEmpty() && request.method == QLatin1String("GET") &&
            (!request.body || !request.body->isSpilled()) &&
            mQuickGetRoutes.contains(HttpSession::urlPath(request.url));
+}
+
+void HttpRouter::setUploadsRemovedHandler(std::function<void(const QStringList &)> handler)
+{
+    mOnUploadsRemoved = std::move(handler);
 }
 
 void HttpRouter::addPostRoute(const QString &path, RouteHandler handler)
@@ -337,8 +343,11 @@ int HttpRouter::storeUpload(HttpSession &session, const QString &path)
     if (!makeRoom(target, upload.dataEnd() - upload.dataBegin()))
         return 507;
     qInfo().noquote() << QStringLiteral("write content to: ") + logText(target);
-    if (!upload.writeTo(target, &why))
+    if (!upload.writeTo(target, &why)) {
         qWarning().noquote() << QStringLiteral("upload not stored in %1: %2").arg(logText(target), why);
+        return 200;
+    }
+    mLedger.add(QFileInfo(target).absoluteFilePath());
     return 200;
 }
 
@@ -376,37 +385,37 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
                                     .arg(quota);
         return false;
     }
-    // Every upload folder holds its files directly (a route's folder may lie inside another's).
-    QFileInfoList stored;
+    // Only what this server stored counts: the folders also hold the program's own files (the
+    // roster's student lists, documents), which are never counted nor removed.
+    QList<UploadLedger::Entry> stored;
     qint64 total = 0;
     const QString replaced = QFileInfo(target).absoluteFilePath();
-    for (auto route = mPostRoutes.constBegin(); route != mPostRoutes.constEnd(); ++route) {
-        const QFileInfoList files = QDir(mRoot + route.key()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-        for (const QFileInfo &file : files) {
-            if (file.absoluteFilePath() == replaced)
-                continue;
-            stored << file;
-            total += file.size();
-        }
+    for (const UploadLedger::Entry &file : mLedger.current()) {
+        if (file.path == replaced)
+            continue;
+        stored << file;
+        total += file.size;
     }
     if (total + bytes <= quota)
         return true;
-    std::sort(stored.begin(), stored.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.lastModified() < b.lastModified();
-    });
-    for (const QFileInfo &file : qAsConst(stored)) {
+    QStringList removed;
+    for (const UploadLedger::Entry &file : qAsConst(stored)) {
         if (total + bytes <= quota)
             break;
-        if (!QFile::remove(file.absoluteFilePath())) {
-            qWarning().noquote() << QStringLiteral("upload quota: cannot remove %1").arg(logText(file.absoluteFilePath()));
+        if (!QFile::remove(file.path)) {
+            qWarning().noquote() << QStringLiteral("upload quota: cannot remove %1").arg(logText(file.path));
             continue;
         }
-        total -= file.size();
+        mLedger.remove(file.path);
+        total -= file.size;
+        removed << QFileInfo(file.path).fileName();
         qInfo().noquote() << QStringLiteral("upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
                                  .arg(quota)
-                                 .arg(logText(file.absoluteFilePath()))
-                                 .arg(file.size());
+                                 .arg(logText(file.path))
+                                 .arg(file.size);
     }
+    if (!removed.isEmpty() && mOnUploadsRemoved)
+        mOnUploadsRemoved(removed);
     if (total + bytes <= quota)
         return true;
     qWarning().noquote() << QStringLiteral("upload to %1 refused (507): no room under the upload quota of %2")

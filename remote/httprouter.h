@@ -2,10 +2,12 @@
 
 #include "platform/httpserverlimits.h"
 #include "platform/httpsession.h"
+#include "remote/uploadledger.h"
 
 #include <QHostAddress>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -47,6 +49,8 @@ public:
     // without the hop to a handler thread and back. Its reply is the same as from addGetRoute.
     void addQuickGetRoute(const QString &path, RouteHandler handler);
     void addPostRoute(const QString &path, RouteHandler handler);
+    // Told the file names of uploads that the quota removed to make room (on a handler thread).
+    void setUploadsRemovedHandler(std::function<void(const QStringList &names)> handler);
 
     // Every local address unless set; tests listen on loopback.
     void setListenAddress(const QHostAddress &address);
@@ -113,7 +117,7 @@ private:
     int storeUpload(HttpSession &session, const QString &path);
     // Makes room for `bytes` more in the upload folders: false when the disk's free space or the
     // quota cannot give it, else true once the oldest uploads (never `target`) that stood in the
-    // way are removed.
+    // way are removed. Only files this server stored count and go (the ledger).
     bool makeRoom(const QString &target, qint64 bytes);
     // The echo text "url:...\nbody:..." with at most the first KiB of the body text.
     static QString echo(const HttpSession &session, const QString &body);
@@ -125,6 +129,8 @@ private:
     // The GET routes that run on the network thread.
     QSet<QString> mQuickGetRoutes;
     QMap<QString, RouteHandler> mPostRoutes;
+    UploadLedger mLedger;
+    std::function<void(const QStringList &)> mOnUploadsRemoved;
     // Last, so it goes first: its handlers still use the tables.
     std::unique_ptr<HttpServer> mServer;
 };

@@ -9,6 +9,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
+#include "foundation/toastwidget.h"
 #include "quiz/choiceresultwindow.h"
 #include "quiz/groupresultwindow2.h"
 #include "quiz/judgeresultwindow.h"
@@ -204,6 +205,12 @@ void MainWindow::startCommandServer(const Endpoints &endpoints)
     connect(server, &MsgServer::examination_end, executor, &MsgProcessor::examniation_end);
     connectPhoneWindowCommands();
     connect(server, &MsgServer::students_info, this, &MainWindow::onStudentInfo);
+    // The teacher learns which earlier uploads the phone folders' quota took away.
+    connect(server, &MsgServer::uploads_removed, this, [](const QStringList &names) {
+        auto *toast = new ToastWidget(uploadsRemovedText(names));
+        toast->setObjectName(QStringLiteral("uploadsRemovedToast"));
+        toast->showShort();
+    });
     connect(server, &MsgServer::install, this, &MainWindow::onInstall);
     connect(server, &MsgServer::user_login, this, &MainWindow::user_login);
     connect(server, &MsgServer::playtext, TextSpeaker::instance(), &TextSpeaker::Speak);
@@ -385,6 +392,15 @@ void MainWindow::onInstall(QString name, QString groupId)
     QMetaObject::invokeMethod(
         server, [server, name, groupId] { server->setInstallInfo(name, groupId); }, Qt::QueuedConnection);
     ModalQuestion::information(nullptr, tr("安装成功"), tr("已成功设置为： ") + name, QMessageBox::Ok);
+}
+
+QString MainWindow::uploadsRemovedText(const QStringList &names)
+{
+    constexpr int kShown = 5;
+    QString text = QStringLiteral("手机上传空间已满，已删除较早的上传：") + names.mid(0, kShown).join(QStringLiteral("、"));
+    if (names.size() > kShown)
+        text += QStringLiteral(" 等%1个文件").arg(names.size());
+    return text;
 }
 
 void MainWindow::onStudentInfo(QString path)

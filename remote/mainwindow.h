@@ -67,6 +67,9 @@ public:
     // named under the data directory with a leading "/" as the other routes' filenames are ("%2F"
     // read as "/"). Empty, with the reason in *why, for anything that would be read from outside.
     static QString studentListPath(const QString &dataDir, const QString &rawValue, QString *why = nullptr);
+    // What the teacher is told when the upload quota removed earlier uploads: their names, the
+    // first few of them.
+    static QString uploadsRemovedText(const QStringList &names);
 
     // The restart's way of starting the new process and ending this one; tests record it.
     void setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam);

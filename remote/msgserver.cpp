@@ -138,6 +138,7 @@ void MsgServer::start()
     qInfo().noquote() << QStringLiteral("phone command server data dir: ") + root;
     mRouter = std::make_unique<HttpRouter>(root);
     mRouter->setListenAddress(mListenAddress);
+    mRouter->setUploadsRemovedHandler([this](const QStringList &names) { Q_EMIT uploads_removed(names); });
     addRoutes();
     mBoundPort =
         mRouter->listenOnFirstFreePort(mFirstPort, mLastPort, [this](int port) { Q_EMIT server_port(port); });

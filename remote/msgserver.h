@@ -97,6 +97,9 @@ Q_SIGNALS:
     // Nothing receives these two.
     void exam_from_ppt(QString key);
     void show_exam_button(bool need_show);
+    // Not of the phone protocol: the upload quota removed these earlier uploads (file names) to
+    // make room for a new one.
+    void uploads_removed(QStringList names);
 
 public Q_SLOTS:
     // Creates the router on the data directory, registers the routes and binds the first free

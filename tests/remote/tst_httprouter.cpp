@@ -811,26 +811,66 @@ private Q_SLOTS:
         QVERIFY(uploadedFiles().isEmpty());
 
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
-        QVERIFY(writeFile(root() + QStringLiteral("/Info/students/old.txt"), QByteArray(1000, 'o')));
-        QVERIFY(writeFile(video + QStringLiteral("/newer.pptx"), QByteArray(1000, 'n')));
-        const QDateTime now = QDateTime::currentDateTime();
-        for (const auto &aged : {qMakePair(QStringLiteral("/Info/students/old.txt"), 120),
-                                 qMakePair(QStringLiteral("/files/ppt/newer.pptx"), 60)}) {
-            QFile file(root() + aged.first);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(now.addSecs(-aged.second), QFileDevice::FileModificationTime));
+        QStringList toldRemoved;
+        QMutex toldLock;
+        mRouter->setUploadsRemovedHandler([&](const QStringList &names) {
+            QMutexLocker lock(&toldLock);
+            toldRemoved << names;
+        });
+        // Earlier tests' uploads go first.
+        QVERIFY(QDir(root() + QStringLiteral("/Info")).removeRecursively());
+        // The program's own files in the upload folders (the roster's lists, a teacher's
+        // document), older than every upload: neither counted nor removed.
+        const QString roster = root() + QStringLiteral("/Info/students/101.txt");
+        const QString lesson = video + QStringLiteral("/lesson.pptx");
+        QVERIFY(writeFile(roster, QByteArray(1000, 'o')));
+        QVERIFY(writeFile(lesson, QByteArray(1000, 'l')));
+        for (const char *name : {"first.pptx", "second.pptx"}) {
+            reply = exchange(post("/files/ppt", partOf(name, fileBytes(1000, 2)) + closing(), kMultipart));
+            QVERIFY(reply.startsWith("HTTP/1.1 200"));
         }
+        // An upload that the program has since written over is the program's file now.
+        QVERIFY(writeFile(video + QStringLiteral("/second.pptx.new"), QByteArray(1000, 's')));
+        QVERIFY(QFile::remove(video + QStringLiteral("/second.pptx")));
+        QVERIFY(QFile::rename(video + QStringLiteral("/second.pptx.new"), video + QStringLiteral("/second.pptx")));
+        QVERIFY(toldRemoved.isEmpty());
         reply = exchange(post("/files/ppt", partOf("third.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
         QVERIFY(reply.startsWith("HTTP/1.1 200"));
-        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("newer.pptx"), QStringLiteral("third.pptx")}));
-        QVERIFY(!QFile::exists(root() + QStringLiteral("/Info/students/old.txt")));
-        QVERIFY(logged(QStringLiteral("/Info/students/old.txt (1000 bytes)")));
+        reply = exchange(post("/files/ppt", partOf("fourth.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
+        QVERIFY(reply.startsWith("HTTP/1.1 200"));
+        // first + third + fourth would pass 2500: the oldest upload went, nothing else.
+        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("fourth.pptx"), QStringLiteral("lesson.pptx"),
+                                               QStringLiteral("second.pptx"), QStringLiteral("third.pptx")}));
+        QCOMPARE(readFile(roster), QByteArray(1000, 'o'));
+        QCOMPARE(readFile(lesson), QByteArray(1000, 'l'));
+        QVERIFY(logged(QStringLiteral("/files/ppt/first.pptx (1000 bytes)")));
+        {
+            QMutexLocker lock(&toldLock);
+            QCOMPARE(toldRemoved, QStringList{QStringLiteral("first.pptx")});
+        }
+        // The ledger holds across a restart of the server: a new router on the same folder
+        // counts the uploads of the earlier one.
+        {
+            auto again = makeRouter(root());
+            QVERIFY(again->listen(0));
+            QCOMPARE(RawHttpClient::exchange(again->serverPort(),
+                                             post("/files/ppt", partOf("fifth.pptx", fileBytes(1000, 2)) + closing(),
+                                                  kMultipart))
+                         .left(12),
+                     QByteArray("HTTP/1.1 200"));
+            QVERIFY(!QFile::exists(video + QStringLiteral("/third.pptx")));
+            QVERIFY(QFile::exists(video + QStringLiteral("/fourth.pptx")));
+        }
+        mRouter->setUploadsRemovedHandler(nullptr);
 
         reply = exchange(post("/files/ppt", partOf("huge.pptx", fileBytes(3000, 3)) + closing(), kMultipart));
         QVERIFY2(reply.startsWith("HTTP/1.1 507"), reply.constData());
         QVERIFY(logged(QStringLiteral("over the upload quota of 2500")));
-        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("newer.pptx"), QStringLiteral("third.pptx")}));
+        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("fifth.pptx"), QStringLiteral("fourth.pptx"),
+                                               QStringLiteral("lesson.pptx"), QStringLiteral("second.pptx")}));
         QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+        for (const QString &name : uploadedFiles())
+            QFile::remove(video + QLatin1Char('/') + name);
     }
 
     // A body past the memory bound goes to a spool file, which goes as soon as its connection

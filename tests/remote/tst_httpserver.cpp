@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QThread>
+#include <QDir>
+#include <QScopeGuard>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -518,6 +522,81 @@ private Q_SLOTS:
         QVERIFY(device);
         QVERIFY(device->seek(10));
         QCOMPARE(device->read(5), QByteArray("abcde"));
+    }
+
+    // Bodies that wait on disk are measured before their first byte: a declared length that
+    // would leave the temporary disk under its floor, or pass the budget of all spooled bodies
+    // together, is answered 507 and its connection closed; so is a body of no declared length
+    // once its spool would; a body kept in memory is served all the same. A spool's room comes
+    // back when its request is done.
+    void spooledBodiesStayWithinTheDisk()
+    {
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        const auto restore = qScopeGuard([&oldTemp] {
+            if (oldTemp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemp);
+        });
+        const QStorageInfo disk(temp.path());
+        const QByteArray large(300 * 1024, 'b');
+        const QByteArray declared = "POST /up HTTP/1.1\r\nContent-Length: " + QByteArray::number(large.size()) + "\r\n\r\n";
+        const QByteArray chunked = "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const auto chunk = [](const QByteArray &bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+
+        // A floor above what the disk has free.
+        HttpServerLimits limits;
+        limits.spoolFloorBytes = disk.bytesAvailable() + (qint64(1) << 30);
+        startServer(limits);
+        LogCapture log;
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send(declared);
+        QVERIFY(client.readReply().startsWith("HTTP/1.1 507"));
+        QVERIFY(client.waitForClosed());
+        const auto logged = [&log](const QString &text) {
+            return log.lines().filter(text).size() > 0;
+        };
+        QVERIFY(logged(QStringLiteral("under its floor")));
+        RawHttpClient growing;
+        QVERIFY(growing.connectTo(mPort));
+        growing.send(chunked + chunk(QByteArray(40 * 1024, 'c')));
+        growing.send(chunk(QByteArray(40 * 1024, 'c')));
+        QVERIFY(growing.readReply().startsWith("HTTP/1.1 507"));
+        QVERIFY(growing.waitForClosed());
+        const QByteArray small = "type=1";
+        QCOMPARE(RawHttpClient::exchange(mPort, PhoneRequest::form("/small", small)), described("POST", "/small", small));
+
+        // A budget of one body at a time: a second is refused while the first goes on, and
+        // served once it is done.
+        limits = HttpServerLimits();
+        limits.spoolFloorBytes = 0;
+        limits.spoolBudgetBytes = 400 * 1024;
+        startServer(limits);
+        RawHttpClient first;
+        QVERIFY(first.connectTo(mPort));
+        first.send(declared + large.left(100 * 1024));
+        // Its spool is on disk (a file that may have no name: counted by the descriptors on it,
+        // the server runs in this process), so it has taken its room.
+        const auto spooled = [&temp]() {
+            int count = 0;
+            for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+                count += fd.symLinkTarget().startsWith(temp.path());
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(spooled(), 1, 10000);
+        RawHttpClient second;
+        QVERIFY(second.connectTo(mPort));
+        second.send(declared);
+        QVERIFY(second.readReply().startsWith("HTTP/1.1 507"));
+        QVERIFY(logged(QStringLiteral("budget of 409600 bytes")));
+        first.send(large.mid(100 * 1024));
+        QCOMPARE(first.readReply(), described("POST", "/up", large));
+        QCOMPARE(RawHttpClient::exchange(mPort, declared + large), described("POST", "/up", large));
     }
 
     void listenFromAnotherThreadIsRefused()

@@ -717,6 +717,7 @@ private Q_SLOTS:
                                    "user_login",
                                    "exam_from_ppt",
                                    "show_exam_button",
+                                   "uploads_removed",
                                    "start"};
         QCOMPARE(names, expected);
         QCOMPARE(meta.method(meta.methodCount() - 1).methodType(), QMetaMethod::Slot);
