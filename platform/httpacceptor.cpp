@@ -224,17 +224,25 @@ bool HttpAcceptor::makeRoomFor(const QString &peer, int fromPeer, const HttpServ
     }
     if (most <= fromPeer + 1)
         return false;
+    // Whatever the connection is doing: one that is between requests goes first, then one
+    // that is still sending its request (a head or a body), then one whose request is being
+    // handled; among them the one quiet longest.
+    const auto rank = [](const HttpConnection *connection) {
+        return connection->isIdle() ? 0 : connection->isAwaitingReply() ? 2 : 1;
+    };
     HttpConnection *oldest = nullptr;
     for (auto it = mConnections.constBegin(); it != mConnections.constEnd(); ++it) {
         HttpConnection *connection = it.value();
-        if (mPeerOf.value(it.key()) != greediest || !connection->isIdle())
+        if (mPeerOf.value(it.key()) != greediest)
             continue;
-        if (!oldest || connection->lastTrafficMs() < oldest->lastTrafficMs())
+        if (!oldest || rank(connection) < rank(oldest) ||
+            (rank(connection) == rank(oldest) && connection->lastTrafficMs() < oldest->lastTrafficMs()))
             oldest = connection;
     }
     if (!oldest)
         return false;
-    noteRefusal(greediest, QStringLiteral("its oldest idle connection gives way to %1 (%2 of %3 open from it)")
+    noteRefusal(greediest, QStringLiteral("its %1 connection quiet longest gives way to %2 (%3 of %4 open from it)")
+                               .arg(oldest->isIdle() ? QStringLiteral("idle") : QStringLiteral("busy"))
                                .arg(peer)
                                .arg(most)
                                .arg(mConnections.size()));

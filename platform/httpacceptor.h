@@ -69,8 +69,9 @@ private:
     // Logs refused connections at most once a minute, with how many went since the last line.
     void noteRefusal(const QString &peer, const QString &why);
     // At the total bound: a peer holding fewer than its fair share (the bound over the addresses
-    // connected, the newcomer among them) is served by closing the oldest idle connection of the
-    // address that holds the most. False when there is no such share or connection.
+    // connected, the newcomer among them) is served by closing a connection of the address that
+    // holds the most, of any kind (idle ones first, then those quiet longest). False when there
+    // is no such share.
     bool makeRoomFor(const QString &peer, int fromPeer, const HttpServerLimits &limits);
 
     QThreadPool *const mPool;

@@ -313,6 +313,8 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
     self->mRequest.url = QString::fromUtf8(self->mUrl);
     self->mKeepAlive = http_should_keep_alive(parser) != 0;
     self->mBody = QSharedPointer<HttpRequestBody>::create(HttpRequestBody::kDefaultSpillBytes, self->mSpool);
+    self->mBodyWindowStartMs = clockMs();
+    self->mBodyWindowBytes = 0;
     // A body that will wait on disk is measured against the disk's room before its first byte.
     if (parser->content_length != ULLONG_MAX && !self->mBody->expect(qint64(parser->content_length))) {
         self->mRefusal = self->mBody->error();
@@ -329,6 +331,7 @@ int HttpConnection::onBody(http_parser *parser, const char *at, size_t length)
         self->mRefusal = QStringLiteral("body over the bound of %1 bytes").arg(self->mLimits.maxBodyBytes);
         return -1;
     }
+    self->mBodyWindowBytes += qint64(length);
     if (!self->mBody->append(at, qint64(length))) {
         self->mRefusal = self->mBody->error();
         self->mRefusalReply = noRoomReply();
@@ -351,6 +354,7 @@ int HttpConnection::onMessageComplete(http_parser *parser)
     self->mRequest.body = self->mBody;
     self->mBody.reset();
     self->mHeadDone = false;
+    self->mBodyWindowStartMs = -1;
     self->mAwaitingReply = true;
     // Handed over once the parser has returned: a quick handler's reply goes on with the next
     // request, which the parser must not be in the middle of.
@@ -406,9 +410,20 @@ void HttpConnection::checkDeadlines(qint64 nowMs)
 {
     if (mClosing)
         return;
-    if (mHeadStartMs >= 0 && nowMs - mHeadStartMs >= mLimits.headDeadlineMs)
+    if (mHeadStartMs >= 0 && nowMs - mHeadStartMs >= mLimits.headDeadlineMs) {
         onHeadDeadline();
-    else if (nowMs - mLastTrafficMs >= mLimits.idleTimeoutMs)
+        return;
+    }
+    if (mBodyWindowStartMs >= 0 && nowMs - mBodyWindowStartMs >= mLimits.bodyRateWindowMs) {
+        const qint64 ms = nowMs - mBodyWindowStartMs;
+        if (mBodyWindowBytes * 1000 < mLimits.minBodyBytesPerSecond * ms) {
+            onSlowBody(mBodyWindowBytes, ms);
+            return;
+        }
+        mBodyWindowStartMs = nowMs;
+        mBodyWindowBytes = 0;
+    }
+    if (nowMs - mLastTrafficMs >= mLimits.idleTimeoutMs)
         onIdleTimeout();
 }
 
@@ -417,6 +432,17 @@ void HttpConnection::onIdleTimeout()
     qDebug().noquote() << QStringLiteral("HTTP connection from %1 closed after %2 ms without traffic")
                               .arg(mPeer)
                               .arg(mLimits.idleTimeoutMs);
+    closeNow();
+}
+
+void HttpConnection::onSlowBody(qint64 bytes, qint64 ms)
+{
+    qDebug().noquote() << QStringLiteral("HTTP connection from %1 closed: its body came at %2 bytes in %3 ms, "
+                                         "under %4 bytes a second")
+                              .arg(mPeer)
+                              .arg(bytes)
+                              .arg(ms)
+                              .arg(mLimits.minBodyBytesPerSecond);
     closeNow();
 }
 

@@ -41,6 +41,8 @@ public:
     // Between requests: nothing of a request read, none waiting for its reply, nothing to write.
     bool isIdle() const;
     qint64 lastTrafficMs() const { return mLastTrafficMs; }
+    // A request of the connection is with a handler, its reply not yet out.
+    bool isAwaitingReply() const { return mAwaitingReply; }
     // Closes the connection when its head deadline or its idle time-out has passed at `nowMs`
     // (on the clock of clockMs()). The acceptor calls it a few times a second: one timer for all
     // connections instead of timers restarted with every read and write.
@@ -75,6 +77,7 @@ private:
     void noteTraffic();
     void onIdleTimeout();
     void onHeadDeadline();
+    void onSlowBody(qint64 bytes, qint64 ms);
 
     int mDescriptor;
     const quint64 mId;
@@ -88,6 +91,9 @@ private:
     qint64 mLastTrafficMs = 0;
     qint64 mHeadStartMs = -1;
     bool mHeadDone = false;
+    // The window of the body's rate: when it began, and the body's bytes since.
+    qint64 mBodyWindowStartMs = -1;
+    qint64 mBodyWindowBytes = 0;
 
     // Bytes read but not yet parsed: what followed a request whose reply is still out.
     QByteArray mPending;

@@ -9,8 +9,8 @@
 
 namespace {
 
-// A spooled body's room is checked again each time it grows by this much.
-constexpr qint64 kCheckStepBytes = 1 << 20;
+// A spool takes its room from the budget in steps of this size, the disk's floor checked at each.
+constexpr qint64 kStepBytes = 64 * 1024;
 
 } // namespace
 
@@ -24,18 +24,12 @@ HttpRequestBody::~HttpRequestBody()
     // The file goes with the body: what it held is free again.
     mFile.reset();
     if (mSpool)
-        mSpool->give(mTaken, mWritten);
+        mSpool->give(mTaken);
 }
 
 bool HttpRequestBody::expect(qint64 declaredBytes)
 {
-    if (!mSpool || declaredBytes <= mSpillBytes || declaredBytes <= mTaken)
-        return true;
-    const qint64 more = declaredBytes - mTaken;
-    if (!mSpool->take(more, &mError))
-        return false;
-    mTaken += more;
-    return true;
+    return !mSpool || declaredBytes <= mSpillBytes || mSpool->admits(declaredBytes, &mError);
 }
 
 bool HttpRequestBody::append(const char *data, qint64 length)
@@ -43,8 +37,8 @@ bool HttpRequestBody::append(const char *data, qint64 length)
     if (length <= 0)
         return true;
     const qint64 after = mSize + length;
-    if (mSpool && after > mSpillBytes && (after > mTaken || after / kCheckStepBytes != mSize / kCheckStepBytes)) {
-        const qint64 more = after > mTaken ? qMax(after - mTaken, kCheckStepBytes) : 0;
+    if (mSpool && after > mSpillBytes && after > mTaken) {
+        const qint64 more = (after - mTaken + kStepBytes - 1) / kStepBytes * kStepBytes;
         if (!mSpool->take(more, &mError))
             return false;
         mTaken += more;
@@ -57,7 +51,6 @@ bool HttpRequestBody::append(const char *data, qint64 length)
             return false;
         }
         mFile = std::move(file);
-        noteWritten(mMemory.size());
         mMemory.clear();
         mMemory.squeeze();
     }
@@ -66,19 +59,11 @@ bool HttpRequestBody::append(const char *data, qint64 length)
             mError = QStringLiteral("the body could not be stored");
             return false;
         }
-        noteWritten(length);
     } else {
         mMemory.append(data, int(length));
     }
     mSize += length;
     return true;
-}
-
-void HttpRequestBody::noteWritten(qint64 bytes)
-{
-    mWritten += bytes;
-    if (mSpool)
-        mSpool->wrote(bytes);
 }
 
 bool HttpRequestBody::finish()

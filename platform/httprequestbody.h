@@ -25,12 +25,12 @@ public:
 
     static constexpr qint64 kDefaultSpillBytes = 64 * 1024;
 
-    // The length the request declares, once its head is in: a body that will go to a file takes
-    // it from the spool at once, so that what would not fit is refused before its first byte.
-    // False, with error(), when the spool has no room.
+    // The length the request declares, once its head is in: a body that will go to a file is
+    // measured against the temporary disk's floor, so that what would not fit is refused before
+    // its first byte. False, with error(), when it would not fit.
     bool expect(qint64 declaredBytes);
     // False, with error(), when the temporary file cannot be created or written, or the spool has
-    // no room for what comes (checked again every MiB).
+    // no room for what comes (checked again every 64 KiB).
     bool append(const char *data, qint64 length);
     QString error() const { return mError; }
     // Call once the last byte is in: the file's buffers go to the disk so that another thread
@@ -49,15 +49,12 @@ public:
     std::unique_ptr<QIODevice> open() const;
 
 private:
-    void noteWritten(qint64 bytes);
-
     const qint64 mSpillBytes;
     qint64 mSize = 0;
     QByteArray mMemory;
     std::unique_ptr<QTemporaryFile> mFile;
     std::shared_ptr<HttpSpool> mSpool;
-    // Taken from the spool, and written to the file, so far.
+    // Taken from the spool so far.
     qint64 mTaken = 0;
-    qint64 mWritten = 0;
     QString mError;
 };

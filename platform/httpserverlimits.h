@@ -16,10 +16,15 @@ struct HttpServerLimits
     // not extend it, so a client cannot hold a connection by trickling a head. The body keeps
     // only the idle rule, so that a slow upload goes on as long as it moves.
     int headDeadlineMs = 10000;
+    // A body must come at this rate at least, measured over each window of this length from its
+    // head's end: a body trickled slower is cut, so that connections cannot be held by bodies
+    // that never end.
+    qint64 minBodyBytesPerSecond = 1024;
+    int bodyRateWindowMs = 15000;
     // Open connections from one peer address, and from all together; a connection past either
     // is closed as soon as it is accepted, except that at the total bound an address holding
-    // fewer than its fair share is served in place of the oldest idle connection of the address
-    // holding the most.
+    // fewer than its fair share is served in place of a connection of the address holding the
+    // most (its oldest idle one, else the one quiet longest, whatever it is doing).
     int maxConnectionsPerPeer = 32;
     int maxConnections = 256;
     // Bodies past 64 KiB wait in temporary files: all of them together may take this much, and

@@ -724,18 +724,25 @@ private Q_SLOTS:
         QCOMPARE(closed, 2); // room again once one went
     }
 
-    // At the total bound, held by a few addresses each keeping its connections alive with
-    // heartbeats, a new address is answered at once: the address holding the most gives up its
-    // oldest idle connection.
+    // At the total bound, held by a few addresses, a new address is answered at once: the
+    // address holding the most gives up one connection, whatever its connections do: kept alive
+    // by heartbeats, trickling request heads, or trickling bodies that would take hours.
     void aNewAddressIsServedAtTheTotalBound_data()
     {
         QTest::addColumn<int>("addresses");
-        QTest::newRow("8 addresses") << 8;
-        QTest::newRow("20 addresses") << 20;
+        QTest::addColumn<QByteArray>("held");
+        const QByteArray body = "POST /form HTTP/1.1\r\nContent-Length: 1000000\r\n\r\nx";
+        const QByteArray head = "GET /install?name=";
+        QTest::newRow("8 addresses idle") << 8 << QByteArray();
+        QTest::newRow("20 addresses idle") << 20 << QByteArray();
+        QTest::newRow("8 addresses trickling bodies") << 8 << body;
+        QTest::newRow("20 addresses trickling bodies") << 20 << body;
+        QTest::newRow("20 addresses trickling heads") << 20 << head;
     }
     void aNewAddressIsServedAtTheTotalBound()
     {
         QFETCH(int, addresses);
+        QFETCH(QByteArray, held);
         auto router = makeRouter(root());
         QVERIFY(router->listen(0));
         const quint16 port = router->serverPort();
@@ -752,7 +759,9 @@ private Q_SLOTS:
             });
             QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + i % addresses))));
             socket->connectToHost(QHostAddress::LocalHost, port);
-            socket->write(get("/heartbeat?type=1"));
+            // The heartbeat's reply comes once the server has read what follows it in the same
+            // write too: the next request begun, never finished.
+            socket->write(get("/heartbeat?type=1") + held);
             sockets.push_back(std::move(socket));
         }
         QTRY_COMPARE_WITH_TIMEOUT(answered, kTotal, 30000);
@@ -768,7 +777,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((reply += newcomer.readAll()).endsWith("body:"), 10000);
         // Served at all: without the fair share it would be closed at once. The time is reported
         // (the bound of 2 s is a figure, not a check of a loaded machine's scheduler).
-        qInfo() << addresses << "addresses at the bound: a new address served in" << served.elapsed() << "ms";
+        qInfo() << addresses << "addresses at the bound" << (held.isEmpty() ? "idle" : held.left(4).constData())
+                << ": a new address served in" << served.elapsed() << "ms";
         QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
         // One connection of the address holding the most gave way, and only one.
         QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 10000);
@@ -784,7 +794,8 @@ private Q_SLOTS:
             socket->write(get("/heartbeat?type=3"));
         }
         QCOMPARE(open, kTotal - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(answered, open, 30000);
+        if (held.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(answered, open, 30000);
         for (const auto &socket : sockets)
             socket->disconnect(this);
     }

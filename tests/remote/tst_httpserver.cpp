@@ -525,10 +525,10 @@ private Q_SLOTS:
     }
 
     // Bodies that wait on disk are measured before their first byte: a declared length that
-    // would leave the temporary disk under its floor, or pass the budget of all spooled bodies
-    // together, is answered 507 and its connection closed; so is a body of no declared length
-    // once its spool would; a body kept in memory is served all the same. A spool's room comes
-    // back when its request is done.
+    // would leave the temporary disk under its floor is answered 507 and its connection closed;
+    // so is a body of no declared length once its spool would, and a spool that would take the
+    // bodies on disk together past their budget; a body kept in memory is served all the same.
+    // A spool's room comes back when its request is done.
     void spooledBodiesStayWithinTheDisk()
     {
         QTemporaryDir temp;
@@ -591,12 +591,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(spooled(), 1, 10000);
         RawHttpClient second;
         QVERIFY(second.connectTo(mPort));
-        second.send(declared);
+        second.send(declared + large);
         QVERIFY(second.readReply().startsWith("HTTP/1.1 507"));
         QVERIFY(logged(QStringLiteral("budget of 409600 bytes")));
         first.send(large.mid(100 * 1024));
         QCOMPARE(first.readReply(), described("POST", "/up", large));
         QCOMPARE(RawHttpClient::exchange(mPort, declared + large), described("POST", "/up", large));
+    }
+
+    // A body must keep a minimum rate over each window: one trickled slower is cut (and
+    // logged), one that comes at a phone's pace over several windows is served whole.
+    void aTrickledBodyIsCutAtItsRate()
+    {
+        HttpServerLimits limits;
+        limits.bodyRateWindowMs = 400;
+        limits.minBodyBytesPerSecond = 1000;
+        startServer(limits);
+        LogCapture log;
+        RawHttpClient slow;
+        QVERIFY(slow.connectTo(mPort));
+        slow.send("POST /up HTTP/1.1\r\nContent-Length: 100000\r\n\r\nx");
+        QElapsedTimer cut;
+        cut.start();
+        QVERIFY(slow.waitForClosed(10000));
+        qInfo() << "a trickled body cut after" << cut.elapsed() << "ms";
+        QVERIFY(log.lines().filter(QStringLiteral("under 1000 bytes a second")).size() == 1);
+
+        const QByteArray body(12000, 'p');
+        RawHttpClient steady;
+        QVERIFY(steady.connectTo(mPort));
+        steady.send("POST /up HTTP/1.1\r\nContent-Length: 12000\r\n\r\n");
+        // 1000 bytes every 100 ms: ten times the minimum, over three windows.
+        for (int at = 0; at < body.size(); at += 1000) {
+            steady.send(body.mid(at, 1000));
+            QTest::qWait(100);
+        }
+        QCOMPARE(steady.readReply(), described("POST", "/up", body));
     }
 
     void listenFromAnotherThreadIsRefused()
