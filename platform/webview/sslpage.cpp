@@ -122,7 +122,16 @@ QStringList SslPage::chooseFiles(FileSelectionMode mode, const QStringList &oldF
 void SslPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
     Q_UNUSED(securityOrigin)
-    qInfo().noquote() << QStringLiteral("page alert: ") + msg.left(1024);
+    // A page may alert in a loop: one line a second at most, with the count of those between.
+    if (!mAlertLogged.isValid() || mAlertLogged.elapsed() >= 1000) {
+        qInfo().noquote() << QStringLiteral("page alert: ") + msg.left(1024) +
+                                 (mAlertsUnlogged > 0 ? QStringLiteral(" (%1 more alerts not logged before it)").arg(mAlertsUnlogged)
+                                                      : QString());
+        mAlertLogged.start();
+        mAlertsUnlogged = 0;
+    } else {
+        ++mAlertsUnlogged;
+    }
     QWidget *owner = view();
     if (!owner)
         return;

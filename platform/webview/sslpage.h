@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEnginePage>
 
@@ -45,4 +46,7 @@ private:
     // The program's own load is on its way: its first main-frame navigation is let through.
     bool mLoadAsked = false;
     QPointer<QMessageBox> mAlertBox;
+    // When an alert was last logged, and how many came since without a line.
+    QElapsedTimer mAlertLogged;
+    int mAlertsUnlogged = 0;
 };

@@ -571,9 +571,15 @@ setInterval(function () { ++n; CALL; }, 20);
         HtmlFileOperator op(pagePath, nullptr);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
-        QTRY_VERIFY_WITH_TIMEOUT(log.count(logged) >= 3, kPageMs);
+        const bool alert = call.startsWith(QLatin1String("alert"));
+        // An alert loop is logged once a second, with the count of the alerts between.
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(logged) >= (alert ? 2 : 3), kPageMs);
         QVERIFY(!QApplication::activeModalWidget());
-        if (call.startsWith(QLatin1String("alert"))) {
+        if (alert) {
+            const QStringList lines = log.lines().filter(logged);
+            QVERIFY2(lines.at(1).contains(QLatin1String("more alerts not logged before it")), qPrintable(lines.at(1)));
+            const QList<qint64> times = log.times(logged);
+            QVERIFY(times.at(1) - times.at(0) >= 1000);
             // One box, shown beside the page, not a box for each call.
             QTRY_COMPARE_WITH_TIMEOUT(viewer->findChildren<QWidget *>(QStringLiteral("pageAlert")).size(), 1,
                                       kPageMs);
