@@ -109,8 +109,8 @@ int main(int argc, char **argv)
     g_logLevel = readLogLevel();
     qInstallMessageHandler(logMessageHandler);
     // Lines logged after the data directory has gone (while the application object goes) reach
-    // Qt's own handler, standard error, not the log file.
-    services.atTeardown([] { qInstallMessageHandler(nullptr); });
+    // standard error, not the log file, under the same threshold.
+    services.atTeardown([] { qInstallMessageHandler(lateMessageHandler); });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "open files allowed: " << openFiles;
     qInfo().nospace() << "argc: " << argc;

@@ -13,6 +13,7 @@
 #include "cloud/platformcookiejar.h"
 #include "cloud/qrloginapi.h"
 #include "cloud/teacherinfo.h"
+#include "foundation/appdir.h"
 #include "foundation/httpaccessmanager.h"
 #include "foundation/jsontext.h"
 #include "foundation/networkrequest.h"
@@ -23,6 +24,7 @@
 #include "foundation/settings.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -95,7 +97,9 @@ bool PlatMgr::platformConfigured() const
 
 QString PlatMgr::noPlatformText()
 {
-    return QStringLiteral("未配置学校平台，请在程序目录的 server.ini 中设置 url/base_url");
+    // The folder is named: an installed program's folder is not where a teacher would look.
+    return QStringLiteral("未配置学校平台，请在程序目录的 server.ini 中设置 url/base_url（%1）")
+        .arg(QDir::toNativeSeparators(AppDir::filePath(QStringLiteral("server.ini"))));
 }
 
 QString PlatMgr::cmdBaseUrl() const

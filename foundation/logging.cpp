@@ -120,6 +120,14 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString
     Logging::writeMessage(type, message, QDateTime::currentDateTime());
 }
 
+void lateMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (int(type) < g_logLevel)
+        return;
+    const QByteArray utf8 = Logging::formatLine(type, message, QTime::currentTime()).toUtf8();
+    std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
 void removeOldLogs()
 {
     Logging::removeOldLogsIn(DataDir::instance()->path + QStringLiteral("/log"), QDate::currentDate());

@@ -17,6 +17,10 @@ int readLogLevel();
 // data directory's "log" folder (GBK, CRLF) and echoed to standard output (UTF-8).
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+// The handler once the data directory has gone (while the program ends): the same threshold, the
+// line on standard error only.
+void lateMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
 // Deletes log files older than 14 days, and any "log_*" file whose name carries no valid date.
 void removeOldLogs();
 

@@ -31,6 +31,9 @@ inline constexpr Key kPhoneMaxConnections{"phone/max_connections", "256"};
 // The bytes that the files phones upload may take in all (every upload folder together); past it
 // the oldest of them are removed to make room for a new one.
 inline constexpr Key kPhoneFolderQuotaBytes{"phone/folder_quota_bytes", "4294967296"};
+// Where the settings' support code leads (the school's or the reseller's support page); none is
+// built in, and without one the settings show no code.
+inline constexpr Key kSupportUrl{"support/url", ""};
 // The largest reply of the platform's API the cloud client reads, in bytes; a longer one fails.
 // The largest class list or catalogue is a few megabytes.
 inline constexpr Key kReplyMaxBytes{"url/max_reply_bytes", "33554432"};

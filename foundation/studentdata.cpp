@@ -71,7 +71,11 @@ bool StudentData::loadFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("open failed:  ") + path;
+        // A fresh data folder has none yet: that is no failure worth a warning.
+        if (!file.exists())
+            qInfo().noquote() << QStringLiteral("no roster file yet: ") + path;
+        else
+            qWarning().noquote() << QStringLiteral("open failed:  ") + path;
         return false;
     }
     const QByteArray json = file.readAll();

@@ -1,5 +1,6 @@
 #include "quiz/tgroupresultwindow2.h"
 
+#include "foundation/ambientwindow.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -22,6 +23,8 @@ TGroupResultWindow2::TGroupResultWindow2(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // It stays at the screen's edge beside the teacher's work.
+    AmbientWindow::mark(this);
     setAttribute(Qt::WA_TranslucentBackground);
 
     mArrow = new QPushButton(this);

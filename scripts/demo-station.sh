@@ -15,9 +15,8 @@ CARDS=${CARDS:-40}
 MAX_DELAY=${MAX_DELAY:-5000}
 MAC=12:34:56:78:9A:BC
 
-if [ ! -x "$BUILD_DIR/app/Answer" ] || [ ! -x "$BUILD_DIR/tools/fake-station" ]; then
-  bash scripts/build.sh
-fi
+# Built every time: a build with nothing to do takes seconds, a stale program would mislead.
+bash scripts/build.sh Answer Moxiren OrvixVideoPlayer Updater fake-station
 
 demo=$(mktemp -d)
 station=""

@@ -23,6 +23,7 @@
 #                        C0DE0040 are the cards of class 三年级一班 (101); CARDS=200 fills the
 #                        class of 200, 三年级四班 (104)
 #   MAX_DELAY=5000       longest answer delay of a card, in ms
+#   JOBS=n               build jobs (all cores by default); NO_BUILD=1 skips the build
 # Log in as wangli (or zhaoqiang) with the password 123456; README.md's demo section walks through
 # what can be tried. The program logs everything (log level 0) to its standard output; the fakes
 # print what they receive.
@@ -115,8 +116,10 @@ if [ "${1:-}" = prepare ]; then
   exit 0
 fi
 
-if [ ! -x "$BUILD_DIR/app/Answer" ] || [ ! -x "$BUILD_DIR/tools/fake-platform" ] || [ ! -f "$ASSETS/made" ]; then
-  bash scripts/build.sh
+# Built every time: a build with nothing to do takes seconds, a stale program would mislead.
+# NO_BUILD=1 runs the build as it is (the test that drives the demo, inside a finished build).
+if [ "${NO_BUILD:-0}" != 1 ]; then
+  bash scripts/build.sh Answer Moxiren OrvixVideoPlayer Updater fake-platform fake-station fake-phone demo-media
 fi
 
 demo=$(mktemp -d)
@@ -188,5 +191,19 @@ export ANSWER_APP_DIR="$demo/app"
 ) &
 pids+=($!)
 
-"$demo/app/Answer" > >(tee "$demo/answer.log") 2>&1
+"$demo/app/Answer" > >(tee "$demo/answer.log") 2>&1 || true
 rm -f "$PHONE_PORT_FILE"
+
+# An accepted update ends the program for the installer, which then installs into the demo's
+# application folder and starts the program again from there: the fakes and the folders stay
+# while any program of the demo's folder runs, so the demo goes on. Ctrl-C ends it at any time.
+demo_programs_running() {
+  pgrep -f -- "$demo/app/" >/dev/null 2>&1
+}
+if demo_programs_running; then
+  echo "demo: the program has handed over to the update installer; the fake platform and station keep" \
+    "running until every program of the demo has ended (Ctrl-C ends the demo)" >&2
+  while demo_programs_running; do
+    sleep 1
+  done
+fi

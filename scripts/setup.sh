@@ -20,7 +20,7 @@ PACKAGES=(
   zbar-tools
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
-  unzip file
+  unzip file procps curl xdotool x11-utils
   fonts-noto-color-emoji
   libpng-dev
   mold

@@ -79,6 +79,9 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
     connectForm();
     mForm.title_bar->setTitle(QStringLiteral("Tavoro"));
     mForm.title_bar->setDraggable(true);
+    // The frameless window draws its own title bar; this names it to the desktop (a task bar, a
+    // window list).
+    setWindowTitle(QStringLiteral("登录"));
 
     applyUseTimeSetting();
 

@@ -27,7 +27,12 @@ void LoginWindow::onLoginResult(int code, QString msg)
         QPointer<LoginWindow> self(this);
         setBusy(false);
         endQrLogin();
-        AutoTimeoutMessageBox::warning(this, QStringLiteral("登录结果"), QStringLiteral("登录失败:") + msg);
+        // What to configure, and where, stays until it is read; other failures close by themselves.
+        if (!mPlatMgr->platformConfigured())
+            ModalQuestion::ask(this, QMessageBox::Warning, QStringLiteral("登录结果"),
+                               QStringLiteral("登录失败:") + msg, QMessageBox::Ok, QMessageBox::Ok);
+        else
+            AutoTimeoutMessageBox::warning(this, QStringLiteral("登录结果"), QStringLiteral("登录失败:") + msg);
         if (self)
             mForm.btnLogin->setEnabled(true);
         return;

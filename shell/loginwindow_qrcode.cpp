@@ -6,6 +6,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/qrloginapi.h"
 #include "foundation/progressbar.h"
+#include "foundation/scale.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -13,6 +14,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 void LoginWindow::on_btnReGetQRCode_clicked()
 {
@@ -34,8 +37,14 @@ void LoginWindow::fetchQrCode()
 
 void LoginWindow::showQrStatus(const QString &text)
 {
-    mForm.labelQRCodeStatus->setText(text);
-    mForm.labelQRCodeStatus->show();
+    // A short status sits in the code's middle; a long one (what to configure, and where) takes
+    // the panel's width and the lines it needs, so that none of it is cut.
+    QLabel *status = mForm.labelQRCodeStatus;
+    status->setText(text);
+    const int width = scaledInt(400);
+    const int height = std::max(scaledInt(40), status->heightForWidth(width) + scaledInt(8));
+    status->setGeometry((mForm.qrcodeFrame->width() - width) / 2, scaledInt(90), width, height);
+    status->show();
 }
 
 void LoginWindow::stopQrBusy()

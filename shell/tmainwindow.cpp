@@ -6,6 +6,7 @@
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
+#include "foundation/ambientwindow.h"
 #include "foundation/apprandom.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -37,6 +38,7 @@
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -156,6 +158,7 @@ TMainWindow::TMainWindow(QWidget *parent)
         QTimer::singleShot(gPanelConnectDelay, this, &TMainWindow::onConnectToDevice);
 
     mEdgeHandle = new TFloatWindow;
+    AmbientWindow::mark(mEdgeHandle);
     connect(mEdgeHandle, &TFloatWindow::show_main, this, &TMainWindow::onShow);
     connect(mEdgeHandle, &TFloatWindow::pos_changed, this, &TMainWindow::onPosChanged);
 
@@ -168,6 +171,7 @@ TMainWindow::TMainWindow(QWidget *parent)
     move(w, panelTop());
 
     mStatusWindow = new TStatusWindow;
+    AmbientWindow::mark(mStatusWindow);
     connect(mStatusWindow, &TStatusWindow::hide, this, &TMainWindow::onHide);
     connect(mStatusWindow, &TStatusWindow::user_active, this, &TMainWindow::user_active);
     connect(mStatusWindow, &TStatusWindow::show_qrencode, this, &TMainWindow::show_qrencode);
@@ -219,12 +223,17 @@ TMainWindow::TMainWindow(QWidget *parent)
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
     connect(mHideTimer, &QTimer::timeout, this, &TMainWindow::onTimeOut);
+    mBoardWait = new QTimer(this);
+    mBoardWait->setSingleShot(true);
+    mBoardWait->setInterval(1000);
+    connect(mBoardWait, &QTimer::timeout, this, &TMainWindow::showBoardAfterWait);
 
     // The panel greets the teacher once at start-up, as a tap on the handle would show it.
     onShow();
 
     mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
                                                            QStringLiteral("badge_float"));
+    AmbientWindow::mark(mBadgeFloatButton);
     mBadgeFloatButton->move(settings->floatActionPos(
         QStringLiteral("badge_float"), QPoint(w - scaledInt(200), panelScreenHeight() - scaledInt(400))));
     connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
@@ -670,11 +679,44 @@ void TMainWindow::startBoardFetcher(const QString &groupId)
         board->startFetcher(groupId);
 }
 
+QWidget *TMainWindow::windowInUse() const
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (!window->isVisible() || window == mBoardWindow || AmbientWindow::is(window))
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            continue;
+        return window;
+    }
+    return nullptr;
+}
+
+void TMainWindow::showBoardAfterWait()
+{
+    // The break may have ended while the teacher worked: the board is not shown into a lesson.
+    if (LessonApi::instance()->inLesson()) {
+        qInfo() << "class board not shown: the lesson began while a window was open";
+        return;
+    }
+    showOrvix();
+}
+
 void TMainWindow::showOrvix()
 {
     // Not while a class test runs, and not where the school switched the board off.
     if (!Settings::instance()->displayOrvix() || ClassContext::instance()->running)
         return;
+    // The board fills the screen: it never covers a window the teacher works in (the login, the
+    // settings, a feature window), it starts once that window has closed.
+    if (QWidget *open = windowInUse()) {
+        if (!mBoardWait->isActive())
+            qInfo().noquote() << QStringLiteral("class board waits for the open window ") +
+                                     open->metaObject()->className();
+        mBoardWait->start();
+        return;
+    }
     ClassBoard *board = featureInterface<ClassBoard>();
     if (!board) {
         qInfo() << "class board not available";

@@ -162,6 +162,9 @@ public Q_SLOTS:
     void onGetPetConfigResult(int code, QString msg);
 
 private:
+    // A visible window of the program the teacher works in, or null (ambient windows do not count).
+    QWidget *windowInUse() const;
+    void showBoardAfterWait();
     std::optional<FeatureServices> mServices;
     void buildTiles();
     void loadRoster();
@@ -230,6 +233,8 @@ private:
     bool mPhoneConnected = false;
     QObject *mBoardFetcher = nullptr;
     QPointer<QWidget> mBoardWindow;
+    // Runs while the class board waits for a window the teacher works in to close.
+    QTimer *mBoardWait = nullptr;
 
     // The slide under way: a new one replaces it, so a hide that is overtaken by a show never
     // hides the panel at its end.

@@ -2,6 +2,8 @@
 
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
+#include "foundation/serverconfig.h"
+#include "platform/qrwidget.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -150,11 +152,24 @@ void TSettingWindowForm::setupUi(QWidget *window)
     // Service contact.
     labelServiceQRCode = settingFormWidget<QLabel>(window, "labelServiceQRCode", QRect(330, 640, 111, 111));
     labelServiceQRCode->setScaledContents(true);
-    labelServiceQRCode->setPixmap(QPixmap(QStringLiteral(":/images/service_qrcode.png")));
     label_7 = settingFormWidget<QLabel>(window, "label_7", QRect(450, 640, 104, 111),
                                         QStringLiteral("如有问题请扫码联系微信客服"));
     label_7->setWordWrap(true);
     label_7->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The code leads where server.ini says; a school that set none gets no code to scan.
+    const QString supportUrl = ServerConfig::value(ServerConfig::kSupportUrl).trimmed();
+    if (supportUrl.isEmpty()) {
+        labelServiceQRCode->hide();
+        label_7->hide();
+    } else {
+        QRWidget code;
+        code.setString(supportUrl);
+        const qreal ratio = window->devicePixelRatioF();
+        code.resize(labelServiceQRCode->size() * ratio);
+        QPixmap picture = code.grab();
+        picture.setDevicePixelRatio(ratio);
+        labelServiceQRCode->setPixmap(picture);
+    }
 
     // Kept hidden by the panel.
     btnReport = settingFormWidget<QPushButton>(window, "btnReport", QRect(450, 700, 100, 35),

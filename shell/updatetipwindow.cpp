@@ -46,6 +46,6 @@ UpdateTipWindow::UpdateTipWindow(QString version, QString desc, QWidget *parent)
         Q_EMIT confirm();
         close();
     });
+    // Shown: where no window manager draws a title bar, its close button is not there to decline with.
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    btnCancel->hide();
 }

@@ -133,6 +133,18 @@ void MpvAdapter::stop()
         mPlayer->stop();
 }
 
+void MpvAdapter::pause()
+{
+    if (mPlayer)
+        mPlayer->pause();
+}
+
+void MpvAdapter::resume()
+{
+    if (mPlayer)
+        mPlayer->resume();
+}
+
 bool MpvAdapter::isActive() const
 {
     return mPlayer && mPlayer->isPlaying();

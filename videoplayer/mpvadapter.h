@@ -50,6 +50,9 @@ public:
     void play(const QString &file);
     // Unloads the file; stopped() follows when one was loaded or loading.
     void stop();
+    // Holds and resumes the file being played.
+    void pause();
+    void resume();
     State state() const { return mState; }
     bool isActive() const;
     qint64 position() const;

@@ -205,8 +205,16 @@ void VideoWall::onClose()
                         Qt::WindowStaysOnTopHint);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, &VideoWall::onCloseButtonClicked);
+    // The video holds still while the teacher chooses: were it to end meanwhile, the wall would
+    // end with it and the choice would be lost. Closed without a choice, it plays on.
+    connect(box, &QDialog::finished, this, [this] {
+        if (mExitCode < 0 && mPlayer)
+            mPlayer->resume();
+    });
     mCloseDialog = box;
-    // Shown rather than run in a loop of its own: the end of the video may come meanwhile.
+    if (mPlayer)
+        mPlayer->pause();
+    // Shown rather than run in a loop of its own.
     box->show();
 }
 

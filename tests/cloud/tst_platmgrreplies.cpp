@@ -9,6 +9,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/qrloginapi.h"
+#include "foundation/appdir.h"
 #include "testwaits.h"
 
 #include <QJsonObject>
@@ -405,6 +406,8 @@ void TestPlatMgrReplies::noPlatformConfigured()
     QVERIFY(!mgr.platformConfigured());
     QVERIFY(PlatMgr::noPlatformText().contains(QStringLiteral("server.ini")));
     QVERIFY(PlatMgr::noPlatformText().contains(QStringLiteral("url/base_url")));
+    // The file is named with its folder, the program's own.
+    QVERIFY(PlatMgr::noPlatformText().contains(AppDir::filePath(QStringLiteral("server.ini"))));
     mCloud->platform.clearRequests();
 
     QSignalSpy login(&mgr, &PlatMgr::login_result);

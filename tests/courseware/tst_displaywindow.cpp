@@ -524,6 +524,8 @@ private Q_SLOTS:
         TMainWindow panel;
         auto *client = qobject_cast<OrvixPlatMgr *>(panel.boardFetcher());
         QVERIFY(client);
+        // The board waits while the teacher's panel is out.
+        panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
         QPointer<DisplayWindow> board = qobject_cast<DisplayWindow *>(panel.boardWindow());
         QVERIFY(board);

@@ -135,7 +135,7 @@ private Q_SLOTS:
         for (const char *named :
              {":/images/default_head1.png", ":/images/student_default.png", ":/images/head_frame.png",
               ":/images/badge_default.png", ":/images/logo.png", ":/timages/default_badge_res_image.png",
-              ":/timages/default_badge_video.png", ":/images/edu_logo.png", ":/images/service_qrcode.png"})
+              ":/timages/default_badge_video.png", ":/images/edu_logo.png"})
             QVERIFY2(files.contains(QLatin1String(named)), named);
         for (const QString &file : files)
             QTest::newRow(qPrintable(file)) << file;
@@ -153,10 +153,7 @@ private Q_SLOTS:
                 break;
         }
         QVERIFY2(frames > 0, qPrintable(reader.errorString()));
-        // More than a few colours; a QR code is two colours by its nature and is
-        // read instead (supportCodeReads).
-        if (path == QLatin1String(":/images/service_qrcode.png"))
-            return;
+        // More than a few colours.
         // Small icons are drawn flat on purpose, and so is the one-colour frame a window's edge
         // is stretched from.
         const QImage picture(path);
@@ -164,30 +161,6 @@ private Q_SLOTS:
             return;
         const int colours = colourCount(picture, 7);
         QVERIFY2(colours > 6, qPrintable(QString::number(colours)));
-    }
-
-    // The settings' support code is a QR code a reader finds, of the address it is drawn from.
-    void supportCodeReads()
-    {
-        const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-        if (zbarimg.isEmpty())
-            QSKIP("zbarimg (zbar-tools) is not installed");
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("code.png"));
-        // Larger, as a phone sees it on the screen.
-        const QImage code(QStringLiteral(":/images/service_qrcode.png"));
-        QVERIFY(!code.isNull());
-        QVERIFY(code.scaled(code.size() * 3).save(file));
-        QProcess reader;
-        reader.start(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
-        QVERIFY(reader.waitForFinished(60000));
-        QCOMPARE(reader.exitCode(), 0);
-        QFile source(qEnvironmentVariable("ANSWER_SOURCE_DIR") +
-                     QStringLiteral("/resources/artwork/images/service_qrcode.txt"));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
-                 QString::fromUtf8(source.readLine()).trimmed());
     }
 
     // 16-bit or 8-bit PCM, as the sound player reads, at least 50 ms long, audible (a peak above

@@ -26,10 +26,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -97,6 +100,7 @@ private Q_SLOTS:
 
     void seatManagement();
     void hiddenParts();
+    void supportCodeFromServerIni();
 
 private:
     TSettingWindow *openPanel();
@@ -834,6 +838,35 @@ void TestSettingWindow::seatManagement()
     QTRY_VERIFY(mPanel.isNull());
 }
 
+// The support code is a QR code a reader finds, of the address server.ini names.
+void TestSettingWindow::supportCodeFromServerIni()
+{
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty())
+        QSKIP("zbarimg (zbar-tools) is not installed");
+    const QString address = QStringLiteral("https://support.school.example/答题?id=7");
+    {
+        QSettings ini(mTest->env.appFile(QStringLiteral("server.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("support/url"), address);
+    }
+    TSettingWindow *panel = openPanel();
+    const TSettingWindowForm &ui = panel->form();
+    QVERIFY(ui.labelServiceQRCode->isVisible());
+    QVERIFY(ui.label_7->isVisible());
+    const QImage code = ui.labelServiceQRCode->pixmap(Qt::ReturnByValue).toImage();
+    QVERIFY(!code.isNull());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("code.png"));
+    // Larger, as a phone sees it on the screen.
+    QVERIFY(code.scaled(code.size() * 3).save(file));
+    QProcess reader;
+    reader.start(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), address);
+}
+
 void TestSettingWindow::hiddenParts()
 {
     TSettingWindow *panel = openPanel();
@@ -842,7 +875,9 @@ void TestSettingWindow::hiddenParts()
     QVERIFY(!ui.labelIPodStatus->isVisible());
     QCOMPARE(panel->windowTitle(), QStringLiteral("设置"));
     QCOMPARE(panel->size(), scaledSize(QSize(574, 769)));
-    QVERIFY(!ui.labelServiceQRCode->pixmap(Qt::ReturnByValue).isNull());
+    // No support address in server.ini: no code to scan.
+    QVERIFY(!ui.labelServiceQRCode->isVisible());
+    QVERIFY(!ui.label_7->isVisible());
 
     // Their slots still work for an owner that calls them.
     panel->setIPodConnectStatus(true);

@@ -8,6 +8,7 @@
 #include "cloud/petapi.h"
 
 #include "fakestation.h"
+#include "foundation/ambientwindow.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/ilabel.h"
@@ -692,6 +693,8 @@ private Q_SLOTS:
         settings()->setDisplayOrvix(display);
         ClassContext::instance()->running = running;
         TMainWindow panel;
+        // The panel greets the teacher at start; the board waits until it has gone.
+        panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
         ClassContext::instance()->running = false;
         QCOMPARE(mHooks.boardDisplays, shown);
@@ -710,6 +713,31 @@ private Q_SLOTS:
         QCOMPARE(mHooks.boardWindowsMade, 2);
     }
 
+    // The board never covers a window the teacher works in (a login window, say): it waits and
+    // starts once that window has closed. Windows that only stand beside the work do not hold it.
+    void classBoardWaitsForOpenWindow()
+    {
+        settings()->setDisplayOrvix(true);
+        TMainWindow panel;
+        panel.hide();
+        QWidget ambient;
+        AmbientWindow::mark(&ambient);
+        ambient.show();
+        auto *login = new QWidget;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> guard(login);
+        login->show();
+        LogCapture log;
+        Q_EMIT LessonApi::instance()->class_out();
+        QCOMPARE(mHooks.boardDisplays, 0);
+        QVERIFY(log.contains(QStringLiteral("class board waits for the open window")));
+        login->close();
+        QTRY_VERIFY(!guard);
+        QTRY_COMPARE_WITH_TIMEOUT(mHooks.boardDisplays, 1, 5000);
+        QVERIFY(panel.boardWindow() && panel.boardWindow()->isVisible());
+        panel.boardWindow()->close();
+    }
+
     // Without the feature folders' hooks the panel still starts and says what it goes without.
     void withoutHooks()
     {
@@ -717,6 +745,7 @@ private Q_SLOTS:
         FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
         TMainWindow panel;
+        panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
         QVERIFY(log.contains(QStringLiteral("team scores not available")));
         QVERIFY(log.contains(QStringLiteral("class board not available")));

@@ -49,12 +49,26 @@ private Q_SLOTS:
         QPushButton *confirmButton = part<QPushButton>(tip, "btnConfirm");
         QCOMPARE(confirmButton->text(), QStringLiteral("现在升级"));
         QVERIFY(confirmButton->isVisible());
-        QVERIFY(!part<QPushButton>(tip, "btnCancel")->isVisible());
 
         QSignalSpy confirmed(tip.data(), &UpdateTipWindow::confirm);
         QTest::mouseClick(confirmButton, Qt::LeftButton);
         QCOMPARE(confirmed.size(), 1);
         QTRY_VERIFY(tip.isNull());
+    }
+
+    // Declining needs no title bar: without a window manager there is none to close the offer by.
+    void declineWithoutTitleBar()
+    {
+        QPointer<UpdateTipWindow> tip = new UpdateTipWindow(QStringLiteral("6.0"), QString());
+        tip->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tip, kWindowWaitMs));
+        QPushButton *cancelButton = part<QPushButton>(tip, "btnCancel");
+        QCOMPARE(cancelButton->text(), QStringLiteral("暂不升级"));
+        QVERIFY(cancelButton->isVisible());
+        QSignalSpy confirmed(tip.data(), &UpdateTipWindow::confirm);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+        QTRY_VERIFY(tip.isNull());
+        QCOMPARE(confirmed.size(), 0);
     }
 
     // The platform's version name and release notes are shown as the text they are, markup and all.

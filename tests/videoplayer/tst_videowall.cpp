@@ -187,6 +187,28 @@ private Q_SLOTS:
         wall.closeDialog()->close();
     }
 
+    // The video holds still while the close choice is open: a clip that would end meanwhile does
+    // not end the wall, and the teacher's choice is what it ends with.
+    void choiceHoldsTheVideo()
+    {
+        const QString clip = TestClips::make(mDir.path(), QStringLiteral("three.mp4"), 3.0);
+        QVERIFY(!clip.isEmpty());
+        auto wall = playing(clip);
+        QVERIFY(wall);
+        QSignalSpy finished(wall.get(), &VideoWall::finished);
+        click(wall->player()->renderer());
+        click(wall->closeButton());
+        QMessageBox *box = waitForBox();
+        QVERIFY(box);
+        QTRY_VERIFY(wall->player()->property(QStringLiteral("pause")) == QLatin1String("yes"));
+        // Longer than the clip: unheld, it would have ended by now.
+        QTest::qWait(3500);
+        QCOMPARE(finished.count(), 0);
+        click(buttonWithText(box, QStringLiteral("本次课间不再播放")));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 2);
+    }
+
     // The viewer's choice becomes the exit code; closing the box itself chooses nothing.
     void closeDialog_data()
     {

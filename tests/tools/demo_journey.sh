@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The demo as a new user meets it, driven through the X server as a person would (xdotool), on a
+# display of its own (run under cmake/xvfbtest.sh):
+#   1. the update offer that appears at start is accepted with "现在升级"; the program ends for the
+#      update installer, whose "启动Tavoro" starts it again from the demo's folder, and the demo's
+#      fake platform still answers;
+#   2. the restarted program's login window is opened from the status strip and left open across
+#      the break in the demo timetable: the class board does not cover it, and starts once it closes.
+# Arguments: the source folder and the build folder.
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+work=$(mktemp -d)
+demo_pid=""
+cleanup() {
+  if [ -n "$demo_pid" ]; then
+    # The demo's own Ctrl-C: it ends its fakes and removes its folders.
+    kill -INT "$demo_pid" 2>/dev/null || true
+    pkill -f -- "$demo_dir/app/" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+demo_dir=/nonexistent
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- demo output (last 40 lines)" >&2
+  tail -n 40 "$work/demo.log" >&2 || true
+  exit 1
+}
+
+# Waits up to $1 seconds for a visible window whose name is exactly $2; prints its id.
+wait_window() {
+  local seconds=$1 name=$2 id
+  for _ in $(seq $((seconds * 5))); do
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Clicks at (x, y) of a window, in its own pixels.
+click_in() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+width_of() {
+  xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p'
+}
+
+# Only the fakes' ports of this run: none of the machine's own services is reached.
+export PLATFORM_PORT=0 BUILD_DIR="$build_dir" NO_BUILD=1
+(cd "$source_dir" && exec setsid bash scripts/demo.sh) >"$work/demo.log" 2>&1 &
+demo_pid=$!
+
+# 1. The offer and the update.
+offer=$(wait_window 180 "版本升级") || fail "no update offer within 3 minutes"
+platform_url=$(grep -m1 -oE 'http://127\.0\.0\.1:[0-9]+/' "$work/demo.log" || true)
+[ -n "$platform_url" ] || fail "the demo named no platform address"
+demo_dir=$(pgrep -af -- '/app/Answer' | grep -oE '/tmp/tmp\.[A-Za-z0-9]+' | head -n 1 || true)
+[ -n "$demo_dir" ] || fail "no demo program running"
+# The offer's "现在升级" button: (250, 390) 191 x 41 of a 698-wide design.
+width=$(width_of "$offer")
+click_in "$offer" $(((250 + 95) * width / 698)) $(((390 + 20) * width / 698))
+
+installer=$(wait_window 120 "Tavoro升级") || fail "the update installer did not appear"
+for _ in $(seq 600); do
+  [ -f "$demo_dir/app/demo-update.txt" ] && break
+  sleep 0.2
+done
+[ -f "$demo_dir/app/demo-update.txt" ] || fail "the update was not installed into the demo's folder"
+curl -fsS -o /dev/null "${platform_url}edu/quindo/client/appversion.htm" ||
+  fail "the fake platform no longer answers while the installer runs"
+# Its "启动Tavoro" button at (210, 180) 171 x 41, unscaled; the label says when it is done.
+sleep 1
+click_in "$installer" $((210 + 85)) $((180 + 20))
+for _ in $(seq 300); do
+  pgrep -f -- "$demo_dir/app/Answer" >/dev/null && break
+  sleep 0.2
+done
+pgrep -f -- "$demo_dir/app/Answer" >/dev/null || fail "the program did not start again"
+curl -fsS -o /dev/null "${platform_url}edu/quindo/client/appversion.htm" ||
+  fail "the fake platform no longer answers after the restart"
+echo "update accepted: installed, the program runs again, the fakes answer"
+
+# 2. The login window across the break. The restarted program offers nothing new (it is 1.0.1
+# now); its panel shows with the strip, whose "未登录" opens the login window.
+sleep 3
+strip=""
+for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+  geometry=$(xdotool getwindowgeometry --shell "$id")
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  # The strip: 387 x 130 of the design.
+  if [ "$w" -gt 0 ] && [ $((w * 130)) -eq $((h * 387)) ]; then
+    strip=$id
+    break
+  fi
+done
+[ -n "$strip" ] || fail "no status strip on screen"
+width=$(width_of "$strip")
+click_in "$strip" $(((72 + 47) * width / 387)) $(((10 + 25) * width / 387))
+login=$(wait_window 30 "登录") || fail "the login window did not open"
+# The demo timetable's break shows the board within a minute of the start; with the login open it
+# waits and says so.
+for _ in $(seq 900); do
+  grep -q "class board waits for the open window" "$work/demo.log" 2>/dev/null && break
+  grep -q "class board waits for the open window" "$demo_dir"/data/log/log_*.txt 2>/dev/null && break
+  sleep 0.2
+done
+grep -qs "class board waits for the open window" "$work/demo.log" "$demo_dir"/data/log/log_*.txt ||
+  fail "the class board did not wait for the login window"
+xdotool search --onlyvisible --name "^登录\$" >/dev/null || fail "the login window was covered or closed"
+echo "the class board waits while the login window is open"
+exit 0
