@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logcapture.h"
+#include "testwaits.h"
 
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
@@ -36,7 +37,7 @@ struct CloudTest
     {
         QSignalSpy result(&mgr, &PlatMgr::login_result);
         mgr.login(user, password);
-        return result.wait(5000) && result.first().at(0).toInt() == 0;
+        return result.wait(kSignalWaitMs) && result.first().at(0).toInt() == 0;
     }
 
     // A cloud client of a test's own, with a reply time-out long enough for a loaded machine
@@ -68,7 +69,7 @@ struct CloudTest
     {
         QSignalSpy spy(&sender, signal);
         request();
-        return spy.wait(3000) ? spy.first() : QList<QVariant>();
+        return spy.wait(kSignalWaitMs) ? spy.first() : QList<QVariant>();
     }
 
     TestEnv env;

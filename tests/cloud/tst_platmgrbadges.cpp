@@ -1,6 +1,7 @@
 // The badge list and quota, and awarding and taking back badges, against the fake platform:
 // the requests as they go over the wire and the replies as the callers see them.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
@@ -31,7 +32,7 @@ Results results(Sender *sender, Signal signal, const std::function<void()> &send
 {
     QSignalSpy spy(sender, signal);
     send();
-    spy.wait(3000);
+    spy.wait(kSignalWaitMs);
     // Several results of one reply come together; give a stray second reply no chance to hide.
     QTest::qWait(20);
     return spy;
@@ -254,7 +255,7 @@ void TestPlatMgrBadges::badgeAliases()
     // The sample school calls praise "点赞".
     QSignalSpy config(mMgr->classes(), &ClassDataApi::get_school_config_result);
     mMgr->classes()->get_school_config(QStringLiteral("101"));
-    QVERIFY(config.wait(3000));
+    QVERIFY(config.wait(kSignalWaitMs));
     mMgr->badges()->badge_aliases(praise, improve);
     QCOMPARE(praise, QStringLiteral("点赞"));
     QCOMPARE(improve, QStringLiteral("待改进"));
@@ -279,7 +280,7 @@ void TestPlatMgrBadges::badgeImages()
 
     QSignalSpy done(mMgr->badges(), &BadgeApi::badge_image_download_result);
     mMgr->badges()->download_badge_images();
-    QVERIFY(done.wait(3000));
+    QVERIFY(done.wait(kSignalWaitMs));
     QTest::qWait(50);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.first().first().toBool(), true);
@@ -324,7 +325,7 @@ void TestPlatMgrBadges::badgeImagesSharedFile()
     QSignalSpy finished(mMgr->downloads(),
                         qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
     mMgr->badges()->download_badge_images();
-    QVERIFY(done.wait(3000));
+    QVERIFY(done.wait(kSignalWaitMs));
     QTest::qWait(50);
     // The end comes once, after the last picture, which failed.
     QCOMPARE(done.count(), 1);

@@ -1,6 +1,7 @@
 // Classes, class queries, the student list with its start-up relay, and the school
 // configuration, against the fake platform.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
@@ -52,7 +53,7 @@ class TestPlatMgrClasses : public QObject
     {
         QSignalSpy spy(mMgr->classes(), signal);
         send();
-        return spy.wait(3000) || !spy.isEmpty() ? spy.first() : QList<QVariant>();
+        return spy.wait(kSignalWaitMs) || !spy.isEmpty() ? spy.first() : QList<QVariant>();
     }
 
 private Q_SLOTS:
@@ -138,7 +139,7 @@ private Q_SLOTS:
         platform().setDelay(P, "/group/list.htm", delay);
         QSignalSpy spy(mMgr->classes(), &ClassDataApi::get_group_list_result);
         mMgr->classes()->get_group_list(0);
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(kSignalWaitMs));
         QTest::qWait(20);
         QCOMPARE(spy.size(), 1);
         QTEST(spy.first().at(0).toInt(), "code");
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QSignalSpy result(mMgr->classes(), &ClassDataApi::get_group_list_result);
         QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
         mMgr->classes()->get_group_list(0);
-        QVERIFY(invalid.wait(3000));
+        QVERIFY(invalid.wait(kSignalWaitMs));
         QTest::qWait(50);
         QCOMPARE(result.size(), 0);
         QVERIFY(!mMgr->loggedIn());
@@ -379,7 +380,7 @@ private Q_SLOTS:
         mMgr->classes()->group_ids(ids);
         spy.clear();
         mMgr->classes()->get_student_list("103", 0, 0);
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(kSignalWaitMs));
         QCOMPARE(platform().count(P, "/student/list.htm"), 1);
         // Logout forgets the listed classes.
         mMgr->logout();

@@ -1,6 +1,7 @@
 // The cloud client's download queue against a loopback file server: order, files already there,
 // forced updates, temporary files, failures, a stalled server, redirects and a large archive.
 #include "cloud/badgeapi.h"
+#include "testwaits.h"
 #include "cloud/downloadapi.h"
 #include "cloud/petapi.h"
 #include "cloud/platmgr.h"
@@ -172,7 +173,7 @@ private Q_SLOTS:
         mMgr->downloads()->startNextDownload();
         // While the new file is on its way the old one still stands.
         QCOMPARE(read(target("pic.png")), QByteArray("old"));
-        QVERIFY(done3.wait(3000));
+        QVERIFY(done3.wait(kSignalWaitMs));
         QCOMPARE(done3.first(), (QList<QVariant>{target("pic.png"), code, "force"}));
         QCOMPARE(read(target("pic.png")), after);
         QVERIFY(!QFile::exists(target("pic.png") + "_tmp") || serverFails);
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(target("a") + "_tmp"));
         QSignalSpy done3(mMgr->downloads(), kFinished3);
         mMgr->downloads()->download_file(url("/f/a"), target("a"), "t");
-        QVERIFY(done3.wait(3000));
+        QVERIFY(done3.wait(kSignalWaitMs));
         QCOMPARE(done3.first().at(1).toInt(), 1);
         QVERIFY(!QFile::exists(target("a")));
     }
@@ -270,7 +271,7 @@ private Q_SLOTS:
         mServer->route("GET", QStringLiteral("/r/%1").arg(hops), file("landed"));
         QSignalSpy done3(mMgr->downloads(), kFinished3);
         mMgr->downloads()->download_file(url("/r/0"), target("r"), "r");
-        QVERIFY(done3.wait(3000));
+        QVERIFY(done3.wait(kSignalWaitMs));
         QCOMPARE(done3.first().at(1).toInt(), code);
         QCOMPARE(read(target("r")), code == 0 ? QByteArray("landed") : QByteArray("<missing>"));
         // The first request and at most five redirects (the network layer may send one of them

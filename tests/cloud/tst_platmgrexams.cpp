@@ -1,6 +1,7 @@
 // The exam-paper requests against the fake platform: what each reply leaves in the kept lists,
 // failures, the session check (or its absence), and what a login and a logout forget.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/examapi.h"
 #include "cloud/exampaper.h"
@@ -313,7 +314,7 @@ void TestPlatMgrExams::recordFailures()
     QSignalSpy spy(mMgr->exams(), &ExamApi::get_exam_his_detail_result);
     mMgr->exams()->get_exam_his_detail(301, 101);
     QVERIFY(mMgr->exams()->examRecords().isEmpty());
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), expected);
     QVERIFY(mMgr->exams()->examRecords().isEmpty());
     QCOMPARE(loggedOut.count(), 0);
@@ -340,7 +341,7 @@ void TestPlatMgrExams::sessionInvalid()
         mMgr->exams()->get_exam_list();
     else
         mMgr->exams()->get_exam_detail(301);
-    QVERIFY(invalid.wait(3000));
+    QVERIFY(invalid.wait(kSignalWaitMs));
     QCOMPARE(loggedOut.count(), 1);
     QVERIFY(!mMgr->loggedIn());
     QTest::qWait(50);
@@ -365,7 +366,7 @@ void TestPlatMgrExams::loginAndLogoutForget()
     QCOMPARE(fetchRecords(301, 101), result(0, QString()));
     QSignalSpy failed(mMgr.get(), &PlatMgr::login_result);
     mMgr->login(QStringLiteral("wangli"), QStringLiteral("wrong"));
-    QVERIFY(failed.wait(3000));
+    QVERIFY(failed.wait(kSignalWaitMs));
     QVERIFY(!mMgr->loggedIn());
     QCOMPARE(mMgr->exams()->examList().size(), 3);
     QVERIFY(CloudTest::login(*mMgr));

@@ -1,6 +1,7 @@
 // The question-bank requests against the fake platform: the exam-list filters, what each reply
 // keeps, the questions attached to listed exams, and the records.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/examapi.h"
 #include "cloud/examrecord.h"
@@ -431,7 +432,7 @@ void TestPlatMgrQuestionBank::sessionInvalid()
         mMgr->exams()->get_tiku_exam_detail(8001);
     else
         mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
-    QVERIFY(invalid.wait(3000));
+    QVERIFY(invalid.wait(kSignalWaitMs));
     QVERIFY(!mMgr->loggedIn());
     QTest::qWait(50);
     int emitted = 0;

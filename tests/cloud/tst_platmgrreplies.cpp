@@ -179,7 +179,7 @@ void TestPlatMgrReplies::lateReplyIsNeverRead()
                              R"({"code":0,"datas":{"sid":5}})");
     QSignalSpy spy(mMgr.get(), &PlatMgr::get_teacher_id_result);
     mMgr->get_teacher_id();
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kSignalWaitMs));
     QTest::qWait(600);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).toInt(), 2);

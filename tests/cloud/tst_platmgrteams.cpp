@@ -1,6 +1,7 @@
 // Teams, seat charts and team points against the fake platform: the requests as sent, the
 // stored lists, the local copy of the public chart, the session check, and logout.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
@@ -83,7 +84,7 @@ class TestPlatMgrTeams : public QObject
     {
         QSignalSpy spy(mMgr->classes(), signal);
         send();
-        return spy.wait(3000) ? spy.first() : QList<QVariant>();
+        return spy.wait(kSignalWaitMs) ? spy.first() : QList<QVariant>();
     }
     QList<QVariant> fetchTeams(const QString &classId, int kind)
     {
@@ -246,7 +247,7 @@ private Q_SLOTS:
         // The second set of the teacher's teams also carries the teacher.
         QSignalSpy saved(mMgr->classes(), &ClassDataApi::save_team_result);
         mMgr->classes()->save_team("101", 4, fresh);
-        QVERIFY(saved.wait(3000));
+        QVERIFY(saved.wait(kSignalWaitMs));
         QCOMPARE(platform().last(P, "/class/student/teamsave.htm").value("teacherUserId"),
                  QStringLiteral("1001"));
     }
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(teamIds(mMgr->classes()->team_seat_data("101", 0, &found)),
                  (QList<int>{301, 302, 303, 304}));
         QVERIFY(found);
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(kSignalWaitMs));
         QCOMPARE(spy.first(), (QList<QVariant>{0, ""}));
         const FakePlatform::Request sent = platform().last(P, "/user/data.htm");
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -351,10 +352,10 @@ private Q_SLOTS:
         QVERIFY(CloudTest::login(other));
         QSignalSpy teams(other.classes(), &ClassDataApi::get_team_result);
         other.classes()->get_team("101", 0);
-        QVERIFY(teams.wait(3000));
+        QVERIFY(teams.wait(kSignalWaitMs));
         QSignalSpy seats(other.classes(), &ClassDataApi::get_team_seat_result);
         other.classes()->get_team_seat("101", 0);
-        QVERIFY(seats.wait(3000));
+        QVERIFY(seats.wait(kSignalWaitMs));
         QCOMPARE(seats.first(), (QList<QVariant>{0, ""}));
         QCOMPARE(platform().last(P, "/user/data.htm").query.value("key"), QStringLiteral("seat_101_0"));
         const QList<SeatGroup *> groups = other.classes()->team_seat_data("101", 0);

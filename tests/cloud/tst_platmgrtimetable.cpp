@@ -66,7 +66,7 @@ QList<QVariant> TestPlatMgrTimetable::fetch(const QString &classId)
 {
     QSignalSpy spy(mMgr->timetable(), &LessonApi::get_class_timetable_result);
     mMgr->timetable()->get_class_timetable(classId, mNow.date().toString(QStringLiteral("yyyy-MM-dd")));
-    return spy.wait(3000) ? spy.first() : QList<QVariant>();
+    return spy.wait(kSignalWaitMs) ? spy.first() : QList<QVariant>();
 }
 
 void TestPlatMgrTimetable::signedRequest_data()

@@ -1,6 +1,7 @@
 // The answer uploads as the platform receives them: every value of the form, decoded the standard
 // way and in its order, and the results with their record ids.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/examapi.h"
 #include "cloud/lessonapi.h"
@@ -101,7 +102,7 @@ QList<QVariant> TestPlatMgrUploads::upload(bool questionBank, int groupId, int e
                                                lastRecordData);
     else
         mMgr->exams()->upload_exam_answer(groupId, examId, examRecordId, questionId, answers, lastRecordData);
-    return spy.wait(3000) ? spy.first() : QList<QVariant>();
+    return spy.wait(kSignalWaitMs) ? spy.first() : QList<QVariant>();
 }
 
 void TestPlatMgrUploads::examUploadBody_data()
@@ -184,7 +185,7 @@ void TestPlatMgrUploads::lessonUnderWay()
     mNow.setTime(QTime(8, 55));
     QSignalSpy timetable(mMgr->timetable(), &LessonApi::get_class_timetable_result);
     mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-04"));
-    QVERIFY(timetable.wait(3000));
+    QVERIFY(timetable.wait(kSignalWaitMs));
     QCOMPARE(timetable.first().at(0).toInt(), 0);
 
     for (bool questionBank : {false, true}) {
@@ -279,7 +280,7 @@ void TestPlatMgrUploads::sessionInvalid()
     else
         mMgr->exams()->save_student_answer(1, QStringLiteral("{}"), QString(), QString(), QStringLiteral("A"),
                                            101, 2001, 0, -1);
-    QVERIFY(invalid.wait(3000));
+    QVERIFY(invalid.wait(kSignalWaitMs));
     QVERIFY(!mMgr->loggedIn());
     QTest::qWait(50);
     QCOMPARE(paper.count() + bank.count() + quick.count(), 0);
@@ -295,7 +296,7 @@ void TestPlatMgrUploads::quickQuestionBody()
     mMgr->exams()->save_student_answer(17, info, QStringLiteral("数学"),
                                        QStringLiteral("2024-03-04 08:55:10"), QStringLiteral("AC"), 101, 2001,
                                        1, 2);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{0, QString()}));
 
     const FakePlatform::Request r = mCloud->platform.last(FakePlatform::CmdClient, kSave);
@@ -323,7 +324,7 @@ void TestPlatMgrUploads::quickQuestionFailure()
     QSignalSpy spy(mMgr->exams(), &ExamApi::save_student_answer_result);
     mMgr->exams()->save_student_answer(17, QStringLiteral("{}"), QString(), QString(), QString(), 101, 2001,
                                        0, -1);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first(), (QList<QVariant>{1002, QStringLiteral("参数错误")}));
 }
 

@@ -1,6 +1,7 @@
 // The teacher's used badges: loading the stored list, matching it against the badge list, and
 // adding to it, which uploads the whole list; never over a list that was not loaded.
 #include "cloudtest.h"
+#include "testwaits.h"
 
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
@@ -111,14 +112,14 @@ bool TestPlatMgrUsedBadges::loadBadgeList()
 {
     QSignalSpy spy(mMgr->badges(), &BadgeApi::get_badge_list_result);
     mMgr->badges()->get_badge_list(QStringLiteral("101"));
-    return spy.wait(3000) && spy.first().first().toInt() == 0;
+    return spy.wait(kSignalWaitMs) && spy.first().first().toInt() == 0;
 }
 
 int TestPlatMgrUsedBadges::loadUsedBadges(int schoolId)
 {
     QSignalSpy spy(mMgr->badges(), &BadgeApi::get_used_badge_result);
     mMgr->badges()->get_used_badge(schoolId);
-    return spy.wait(3000) ? spy.first().first().toInt() : -100;
+    return spy.wait(kSignalWaitMs) ? spy.first().first().toInt() : -100;
 }
 
 QList<QList<QVariant>> TestPlatMgrUsedBadges::add(const QString &title, const QString &remark)
@@ -130,7 +131,7 @@ QList<QList<QVariant>> TestPlatMgrUsedBadges::add(const QString &title, const QS
     QSignalSpy spy(mMgr->badges(), &BadgeApi::update_used_badge_result);
     mMgr->badges()->add_used_badge(badge, res);
     if (spy.isEmpty())
-        spy.wait(3000);
+        spy.wait(kSignalWaitMs);
     return spy;
 }
 
@@ -242,7 +243,7 @@ void TestPlatMgrUsedBadges::usedBadgesBeforeBadgeList()
     platform().setCode(FakePlatform::Platform, QStringLiteral("/badge/list.htm"), 3, QStringLiteral("忙"));
     QSignalSpy list(mMgr->badges(), &BadgeApi::get_badge_list_result);
     mMgr->badges()->get_badge_list(QStringLiteral("101"));
-    QVERIFY(list.wait(3000));
+    QVERIFY(list.wait(kSignalWaitMs));
     QVERIFY(mMgr->badges()->used_badges().isEmpty());
 
     platform().clearFaults();
@@ -264,7 +265,7 @@ void TestPlatMgrUsedBadges::addBeforeBadgeListKeepsStoredPairs()
     res.title = QStringLiteral("乐于助人");
     QSignalSpy spy(mMgr->badges(), &BadgeApi::update_used_badge_result);
     mMgr->badges()->add_used_badge(badge, res);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kSignalWaitMs));
     QCOMPARE(spy.first().first().toInt(), 0);
     const QJsonArray uploaded = QJsonDocument::fromJson(platform().userData(kKey).toUtf8()).array();
     QCOMPARE(uploaded.size(), 3);

@@ -2,6 +2,7 @@
 // or not at all, an older file is replaced only by a complete one, redirects are followed within
 // their bound, and no temporary file is left behind.
 #include "foundation/filedownload.h"
+#include "testwaits.h"
 #include "httptestserver.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ class TestFileDownload : public QObject
     {
         QSignalSpy finished(&download, &FileDownload::finished);
         download.start();
-        return finished.wait(5000) && finished.size() == 1 &&
+        return finished.wait(kSignalWaitMs) && finished.size() == 1 &&
                finished.first().first().toBool() == (download.failure() == FileDownload::NoFailure);
     }
 
@@ -348,7 +349,7 @@ private Q_SLOTS:
         d->start();
         // Reported from the event loop, never from inside start().
         QCOMPARE(finished.size(), 0);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(kSignalWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(d->failure(), FileDownload::FileError);
         QCOMPARE(mServer->requests().size(), requests);

@@ -4,6 +4,7 @@
 // by a new one, and the uploads stored so that a program ended meanwhile sends them after its
 // next login.
 #include "fakeplatform.h"
+#include "testwaits.h"
 #include "messageboxwatcher.h"
 #include "sampleschool.h"
 #include "testenv.h"
@@ -404,7 +405,7 @@ void TestResultUploadLine::sessionEndsInFlight()
 
     enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880101));
     enqueue(entryOf(ResultUploadLine::QuestionBank, answering, 880102, 1));
-    QVERIFY(invalid.wait(5000));
+    QVERIFY(invalid.wait(kSignalWaitMs));
     QCOMPARE(results.count(), 1);
     QCOMPARE(results.first().at(1).toInt(), 880101);
     QCOMPARE(results.first().at(2).toInt(), ReplyCode::SessionInvalid);
@@ -622,7 +623,7 @@ void TestResultUploadLine::otherTeacherSendsNothing()
     QSignalSpy result(mMgr.get(), &PlatMgr::login_result);
     mMgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher),
                 QString::fromLatin1(FakePlatform::kPassword));
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(kSignalWaitMs));
     QCOMPARE(result.first().at(0).toInt(), 0);
     QVERIFY(mMgr->teacherUserId() != teacher);
     QTest::qWait(1000);
@@ -657,7 +658,7 @@ void TestResultUploadLine::noTeacherOrClassKeptAside()
     e.teacher = teacher ? mMgr->teacherUserId() : 0;
     const qint64 id = mLine->enqueue(e);
     QVERIFY(!mLine->contains(id));
-    QVERIFY(results.wait(5000));
+    QVERIFY(results.wait(kSignalWaitMs));
     QCOMPARE(results.first().at(0).toLongLong(), id);
     QCOMPARE(results.first().at(1).toInt(), ResultUploadLine::KeptAside);
 
@@ -737,7 +738,7 @@ void TestResultUploadLine::damagedStoredFiles()
     mPlatform->setStatus(FakePlatform::CmdClient, kSavePath, 502);
     QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
     enqueue(quickEntry(79));
-    QVERIFY(results.wait(5000));
+    QVERIFY(results.wait(kSignalWaitMs));
     QTest::qWait(200);
 
     QStringList seen;

@@ -1,6 +1,7 @@
 // The two moving pictures of the pet feature: the bobbing picture area of a pet card and the
 // turning ray of light.
 #include "foundation/scale.h"
+#include "testwaits.h"
 #include "rewards/animatedimagewidget.h"
 #include "rewards/autorotateimageview.h"
 #include "testenv.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QTest::qWait(AnimatedImageWidget::kFrameMs * 3);
         delete gone;
         QSignalSpy moves(&stays, &AnimatedImageWidget::yOffsetChanged);
-        QVERIFY(moves.wait(5000));
+        QVERIFY(moves.wait(kSignalWaitMs));
         stays.stopAnimation();
     }
 
