@@ -84,6 +84,8 @@ void useChineseUiFont()
 int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(answer);
+    // Lines logged before the log exists (Qt's own at the application's start included) wait for it.
+    qInstallMessageHandler(earlyMessageHandler);
     // Before anything opens a file: phones' connections must not run the process out of them.
     const qint64 openFiles = OpenFileLimit::raiseToHardLimit();
     // The locale codec stays the system's (UTF-8) so file names with Chinese in them work; the
@@ -105,9 +107,10 @@ int main(int argc, char **argv)
     // the speech and station threads are joined and every file and link closed while what they
     // use still exists. The data directory comes first: the log writes into it.
     Services services;
-    services.own<DataDir>();
+    // Until the data directory holds the log, its lines wait; then they go in under the threshold.
     g_logLevel = readLogLevel();
-    qInstallMessageHandler(logMessageHandler);
+    services.own<DataDir>();
+    installLogHandler();
     // Lines logged after the data directory has gone (while the application object goes) reach
     // standard error, not the log file, under the same threshold.
     services.atTeardown([] { qInstallMessageHandler(lateMessageHandler); });

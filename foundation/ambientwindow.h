@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <QWidget>
 
 // A window that stays on screen beside the teacher's work without being worked in (the edge

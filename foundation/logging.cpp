@@ -120,6 +120,43 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString
     Logging::writeMessage(type, message, QDateTime::currentDateTime());
 }
 
+namespace {
+
+struct EarlyLine
+{
+    QtMsgType type;
+    QString message;
+    QDateTime time;
+};
+
+QList<EarlyLine> &earlyLines()
+{
+    static QList<EarlyLine> lines;
+    return lines;
+}
+
+} // namespace
+
+void earlyMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&logMutex());
+    earlyLines().append({type, message, QDateTime::currentDateTime()});
+}
+
+void installLogHandler()
+{
+    qInstallMessageHandler(logMessageHandler);
+    QList<EarlyLine> lines;
+    {
+        QMutexLocker lock(&logMutex());
+        lines.swap(earlyLines());
+    }
+    for (const EarlyLine &line : qAsConst(lines)) {
+        if (int(line.type) >= g_logLevel)
+            Logging::writeMessage(line.type, line.message, line.time);
+    }
+}
+
 void lateMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (int(type) < g_logLevel)

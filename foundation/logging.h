@@ -17,6 +17,12 @@ int readLogLevel();
 // data directory's "log" folder (GBK, CRLF) and echoed to standard output (UTF-8).
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+// Until the log can be written (the application and data directories log their paths as they are
+// found): lines wait in memory. installLogHandler then installs logMessageHandler and writes the
+// waiting lines that pass the threshold.
+void earlyMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+void installLogHandler();
+
 // The handler once the data directory has gone (while the program ends): the same threshold, the
 // line on standard error only.
 void lateMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);

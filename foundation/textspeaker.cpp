@@ -1,6 +1,7 @@
 #include "foundation/textspeaker.h"
 
 #include "foundation/services.h"
+#include "platform/speechservice.h"
 
 #include <QDebug>
 #include <QTextToSpeech>
@@ -19,6 +20,8 @@ TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent) : QObject(p
     qInfo().nospace() << "SAPI voice object is null? " << !available;
     if (!available)
         return;
+    // The engine starts the user's speech service when none runs; the program ends that one again.
+    mServicesBefore = SpeechService::running();
 
     mThread = new QThread;
     mThread->setObjectName(QStringLiteral("speech"));
@@ -58,13 +61,25 @@ TextSpeaker::~TextSpeaker()
         },
         Qt::QueuedConnection);
     mThread->quit();
-    if (mThread->wait(kStopWaitMs)) {
+    const bool stopped = mThread->wait(kStopWaitMs);
+    if (stopped)
         delete mThread;
+    else
+        // The engine is still connecting to the speech service (its start can hang there for
+        // good): nothing was said yet, and the thread is left to end with the process.
+        qInfo() << "speech engine still connecting, not waited for";
+    endStartedServices();
+}
+
+void TextSpeaker::endStartedServices()
+{
+    QList<qint64> started = SpeechService::running();
+    for (qint64 pid : qAsConst(mServicesBefore))
+        started.removeAll(pid);
+    if (started.isEmpty())
         return;
-    }
-    // The engine is still connecting to the speech service (its start can hang there for good):
-    // nothing was said yet, and the thread is left to end with the process.
-    qInfo() << "speech engine still connecting, not waited for";
+    qInfo() << "ending the speech service the program started:" << started;
+    SpeechService::end(started, kStopWaitMs);
 }
 
 void TextSpeaker::Speak(const QString &text)

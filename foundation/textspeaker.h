@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -40,7 +41,13 @@ public Q_SLOTS:
     void Speak(const QString &text);
 
 private:
+    // Ends the speech service servers that came up while the program spoke (the engine starts one
+    // when none runs, and it would outlive the program).
+    void endStartedServices();
+
     QThread *mThread = nullptr;
     // Lives on mThread and owns the engine there.
     QObject *mEngineHost = nullptr;
+    // The user's speech service servers that ran before the engine started.
+    QList<qint64> mServicesBefore;
 };
