@@ -1,5 +1,6 @@
 #include "foundation/floatactionbutton.h"
 
+#include "foundation/ambientwindow.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "platform/windowcontrol.h"
@@ -18,6 +19,7 @@ FloatActionButton::FloatActionButton(bool savePosition, const QString &key, QWid
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    AmbientWindow::mark(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *timer = new QTimer(this);

@@ -1,5 +1,6 @@
 #include "shell/tfloatwindow.h"
 
+#include "foundation/ambientwindow.h"
 #include "foundation/scale.h"
 #include "shell/rightedgeplacement.h"
 
@@ -18,6 +19,7 @@ TFloatWindow::TFloatWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    AmbientWindow::mark(this);
 
     auto *background = new QLabel(this);
     background->setObjectName(QStringLiteral("bg"));

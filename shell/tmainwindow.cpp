@@ -158,7 +158,6 @@ TMainWindow::TMainWindow(QWidget *parent)
         QTimer::singleShot(gPanelConnectDelay, this, &TMainWindow::onConnectToDevice);
 
     mEdgeHandle = new TFloatWindow;
-    AmbientWindow::mark(mEdgeHandle);
     connect(mEdgeHandle, &TFloatWindow::show_main, this, &TMainWindow::onShow);
     connect(mEdgeHandle, &TFloatWindow::pos_changed, this, &TMainWindow::onPosChanged);
 
@@ -171,7 +170,6 @@ TMainWindow::TMainWindow(QWidget *parent)
     move(w, panelTop());
 
     mStatusWindow = new TStatusWindow;
-    AmbientWindow::mark(mStatusWindow);
     connect(mStatusWindow, &TStatusWindow::hide, this, &TMainWindow::onHide);
     connect(mStatusWindow, &TStatusWindow::user_active, this, &TMainWindow::user_active);
     connect(mStatusWindow, &TStatusWindow::show_qrencode, this, &TMainWindow::show_qrencode);
@@ -233,7 +231,6 @@ TMainWindow::TMainWindow(QWidget *parent)
 
     mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
                                                            QStringLiteral("badge_float"));
-    AmbientWindow::mark(mBadgeFloatButton);
     mBadgeFloatButton->move(settings->floatActionPos(
         QStringLiteral("badge_float"), QPoint(w - scaledInt(200), panelScreenHeight() - scaledInt(400))));
     connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
@@ -695,9 +692,10 @@ QWidget *TMainWindow::windowInUse() const
 
 void TMainWindow::showBoardAfterWait()
 {
-    // The break may have ended while the teacher worked: the board is not shown into a lesson.
-    if (LessonApi::instance()->inLesson()) {
-        qInfo() << "class board not shown: the lesson began while a window was open";
+    // A break lasts about ten minutes: a board still waiting after that would come into the lesson.
+    if (mBoardWaitingSince.hasExpired(kBoardWaitLimitMs)) {
+        qInfo() << "class board not shown: the break went by while a window was open";
+        mBoardWaitingSince.invalidate();
         return;
     }
     showOrvix();
@@ -711,12 +709,15 @@ void TMainWindow::showOrvix()
     // The board fills the screen: it never covers a window the teacher works in (the login, the
     // settings, a feature window), it starts once that window has closed.
     if (QWidget *open = windowInUse()) {
-        if (!mBoardWait->isActive())
+        if (!mBoardWaitingSince.isValid()) {
             qInfo().noquote() << QStringLiteral("class board waits for the open window ") +
                                      open->metaObject()->className();
+            mBoardWaitingSince.start();
+        }
         mBoardWait->start();
         return;
     }
+    mBoardWaitingSince.invalidate();
     ClassBoard *board = featureInterface<ClassBoard>();
     if (!board) {
         qInfo() << "class board not available";

@@ -3,6 +3,7 @@
 #include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -233,8 +234,11 @@ private:
     bool mPhoneConnected = false;
     QObject *mBoardFetcher = nullptr;
     QPointer<QWidget> mBoardWindow;
-    // Runs while the class board waits for a window the teacher works in to close.
+    // Runs while the class board waits for a window the teacher works in to close, since the
+    // moment it began to wait; it gives up after a break's length.
     QTimer *mBoardWait = nullptr;
+    QElapsedTimer mBoardWaitingSince;
+    static constexpr qint64 kBoardWaitLimitMs = 10 * 60 * 1000;
 
     // The slide under way: a new one replaces it, so a hide that is overtaken by a show never
     // hides the panel at its end.

@@ -3,6 +3,7 @@
 #include "cloud/downloadapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
+#include "foundation/ambientwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
@@ -58,6 +59,7 @@ TStatusWindow::TStatusWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("TStatusWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    AmbientWindow::mark(this);
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *background = new ILabel(this);

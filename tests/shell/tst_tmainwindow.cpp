@@ -730,7 +730,7 @@ private Q_SLOTS:
         LogCapture log;
         Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardDisplays, 0);
-        QVERIFY(log.contains(QStringLiteral("class board waits for the open window")));
+        QCOMPARE(log.count(QStringLiteral("class board waits for the open window")), 1);
         login->close();
         QTRY_VERIFY(!guard);
         QTRY_COMPARE_WITH_TIMEOUT(mHooks.boardDisplays, 1, 5000);
