@@ -98,7 +98,7 @@ for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
   w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
   h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
   # The strip: 387 x 130 of the design.
-  if [ "$w" -gt 0 ] && [ $((w * 130)) -eq $((h * 387)) ]; then
+  if [ "$w" -gt 0 ] && [ $((w * 130 - h * 387)) -lt 800 ] && [ $((h * 387 - w * 130)) -lt 800 ]; then
     strip=$id
     break
   fi
