@@ -79,7 +79,7 @@ void TextSpeaker::endStartedServices()
     if (started.isEmpty())
         return;
     qInfo() << "ending the speech service the program started:" << started;
-    SpeechService::end(started, kStopWaitMs);
+    SpeechService::end(started, kServiceEndWaitMs);
 }
 
 void TextSpeaker::Speak(const QString &text)

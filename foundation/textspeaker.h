@@ -28,6 +28,9 @@ public:
     ~TextSpeaker() override;
 
     static constexpr int kStopWaitMs = 1000;
+    // How long a speech service the program started has to end when asked before it is killed:
+    // one busy with its speech modules can ignore the request.
+    static constexpr int kServiceEndWaitMs = 200;
 
     // Whether an engine was found to speak through.
     bool hasEngine() const { return mEngineHost != nullptr; }
