@@ -36,7 +36,8 @@ private Q_SLOTS:
             QTest::qWait(1500);
             timer.start();
         }
-        QVERIFY2(timer.elapsed() < TextSpeaker::kStopWaitMs + 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < TextSpeaker::kStopWaitMs + TextSpeaker::kServiceEndWaitMs + 500,
+                 qPrintable(QString::number(timer.elapsed())));
     }
 
     void processSpeakerFollowsTheEnvironment()
