@@ -1,5 +1,7 @@
 #include "activities/toplistranking.h"
 
+#include "foundation/saturatedsum.h"
+
 #include <algorithm>
 
 namespace TopListRanking {
@@ -124,12 +126,12 @@ QList<StudentBadgeCount> teamTallies(const QList<Team> &teams, const QList<Stude
             tallies << fresh;
             tally = tallies.end() - 1;
         }
-        tally->badgeCount += count.badgeCount;
-        tally->positiveBadgeCount += count.positiveBadgeCount;
-        tally->negativeBadgeCount += count.negativeBadgeCount;
-        tally->bonusPoints += count.bonusPoints;
-        tally->positivepoints += count.positivepoints;
-        tally->negativepoints += count.negativepoints;
+        addSaturated(tally->badgeCount, count.badgeCount);
+        addSaturated(tally->positiveBadgeCount, count.positiveBadgeCount);
+        addSaturated(tally->negativeBadgeCount, count.negativeBadgeCount);
+        addSaturated(tally->bonusPoints, count.bonusPoints);
+        addSaturated(tally->positivepoints, count.positivepoints);
+        addSaturated(tally->negativepoints, count.negativepoints);
     }
     return tallies;
 }

@@ -1,5 +1,6 @@
 #include "cloud/petconfig.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,6 +25,7 @@ void PetConfig::update(const QJsonObject &data)
     hungerExceptHoliday = petConfigNumber(data, "hungerExceptHoliday");
 
     growRules.clear();
+    bool stopped = false;
     const QJsonArray rules = data.value(QLatin1String("growRule")).toArray();
     for (const QJsonValue &entry : rules) {
         const QJsonObject object = entry.toObject();
@@ -32,9 +34,20 @@ void PetConfig::update(const QJsonObject &data)
         rule.high = petConfigNumber(object, "high");
         rule.score = petConfigNumber(object, "score");
         rule.num = petConfigNumber(object, "num");
-        if (rule.low > 0)
-            growRules.append(rule);
-        else if (rule.low == 0)
+        if (rule.low == 0) {
             adoptRule = rule;
+            continue;
+        }
+        if (rule.low < 0 || stopped)
+            continue;
+        if (rule.score <= 0) {
+            // A level that costs nothing would be passed by every pet (and the page would send the
+            // new levels to the platform): the levels end before it.
+            qWarning().nospace() << "pet growth rule from " << rule.low << " costs " << rule.score
+                                 << " points: the levels stop before it";
+            stopped = true;
+            continue;
+        }
+        growRules.append(rule);
     }
 }

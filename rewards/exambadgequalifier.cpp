@@ -1,5 +1,7 @@
 #include "rewards/exambadgequalifier.h"
 
+#include "foundation/saturatedsum.h"
+
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
@@ -36,8 +38,8 @@ ExamBadgeQualifier::ExamBadgeQualifier(const QList<Question> &questions,
             for (const StudentAnswer &answer : record.answers) {
                 if (comparable(answer.answer) != right)
                     continue;
-                mPoints[answer.sid] += question.score;
-                mRightAnswers[answer.sid] += 1;
+                addSaturated(mPoints[answer.sid], question.score);
+                addSaturated(mRightAnswers[answer.sid], 1);
             }
         }
     }

@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 void PetMgr::calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const
 {
     calculateLevel(mPets.petConfig().growRules, bonusPoint, level, costScore, curScore,
@@ -29,25 +31,32 @@ void PetMgr::calculateLevel(const QList<GrowRule> &rules, int bonusPoint, int &l
     // The page may hold a record written before the pet had a level of its own.
     if (level <= 0)
         level = 1;
-    int remaining = bonusPoint - costScore;
+    // The platform's numbers are summed in 64 bits: no total wraps around.
+    qint64 remaining = qint64(bonusPoint) - qint64(costScore);
+    qint64 cost = costScore;
     curScore = 0;
     maxScore = 0;
     // Beyond the table a pet keeps facing its last rule, so the card still shows a full measure.
     if (ruleCount > 0)
         maxScore = rules.at(qMin(level, ruleCount) - 1).score;
-    while (remaining >= maxScore) {
+    // A rule that costs nothing is never passed: it would level every pet.
+    while (maxScore > 0 && remaining >= maxScore) {
         if (level > ruleCount)
             break;
         remaining -= maxScore;
-        costScore += maxScore;
+        cost += maxScore;
         level += 1;
         if (level > ruleCount)
             break;
         maxScore = rules.at(level - 1).score;
     }
-    curScore = remaining;
+    const auto toInt = [](qint64 v) {
+        return int(qBound<qint64>(std::numeric_limits<int>::min(), v, std::numeric_limits<int>::max()));
+    };
+    costScore = toInt(cost);
+    curScore = toInt(remaining);
     qDebug().noquote().nospace() << "level: " << level << " costScore: " << costScore
-                                 << "bonusPoint: " << remaining << " max_score: " << maxScore;
+                                 << "bonusPoint: " << curScore << " max_score: " << maxScore;
 }
 
 int PetMgr::maxLevel(const QList<GrowRule> &rules)

@@ -3,6 +3,7 @@
 #include "platform/bluetoothstack.h"
 #include "station/bluetoothscanner.h"
 #include "station/connectthread.h"
+#include "station/keyvaluepairs.h"
 #include "station/peertext.h"
 #include "station/recvthread.h"
 
@@ -133,7 +134,13 @@ void BluetoothWrapper::onRecvFailed(int ret)
 
 void BluetoothWrapper::onDeviceDiscovered(const QString &name, const QString &addr)
 {
-    Q_EMIT device_scaned(QStringLiteral("type=bluetooth&name=") + name + QStringLiteral("&addr=") + addr);
+    const QString entry = joinKeyValuePairs(
+        {{QStringLiteral("type"), QStringLiteral("bluetooth")}, {QStringLiteral("name"), name}, {QStringLiteral("addr"), addr}});
+    if (entry.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("device not listed, its name holds & or =: ") + peerText(name);
+        return;
+    }
+    Q_EMIT device_scaned(entry);
 }
 
 bool BluetoothWrapper::send(const QByteArray &data)

@@ -205,8 +205,15 @@ void DynamicSocketWrapper::takeScanReply(const QMap<QString, QString> &reply, co
         return;
     }
     const QString name = reply.value(QStringLiteral("name"));
-    const QString device = QStringLiteral("type=DYNAMIC_NET&name=") + name + QStringLiteral("&ip=") +
-                           senderIp + QStringLiteral("&mac=") + mac;
+    const QString device = joinKeyValuePairs({{QStringLiteral("type"), QStringLiteral("DYNAMIC_NET")},
+                                              {QStringLiteral("name"), name},
+                                              {QStringLiteral("ip"), senderIp},
+                                              {QStringLiteral("mac"), mac}});
+    if (device.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("station not listed, a field of its reply holds & or =: ") +
+                                    peerText(name);
+        return;
+    }
     qInfo().noquote() << peerText(device);
     mFound.insert(senderIp, name);
     Q_EMIT device_scaned(device);

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringRef>
 
 // Reads "key=value" pairs joined by "&" into the map; a later key replaces an earlier one.
 // A part without exactly one "=" is skipped. Nothing is trimmed or decoded.
 void parseKeyValuePairs(const QString &text, QMap<QString, QString> &out);
+
+// Joins the pairs as parseKeyValuePairs reads them back ("k=v&k2=v2"). Empty when a value holds
+// "&" or "=": such a value (a station's own name, say) would add or replace pairs of the entry.
+QString joinKeyValuePairs(const QList<QPair<QString, QString>> &pairs);
 
 // Calls visit(key, value) for each pair that parseKeyValuePairs would store, in the order of the
 // text, without copying anything: the report path reads the few keys it needs straight from the

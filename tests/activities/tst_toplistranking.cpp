@@ -151,6 +151,9 @@ private Q_SLOTS:
             << QList<QList<int>>{{7, 2, 1}};
         QTest::newRow("students of no team are left out")
             << two << QList<int>{5, 1} << QList<int>{10, 1} << QList<QList<int>>{{7, 1, 1}};
+        QTest::newRow("points at the end of the range are held there, not wrapped")
+            << QList<QList<int>>{{7, 1, 2}} << QList<int>{1, 2} << QList<int>{2147483647, 5}
+            << QList<QList<int>>{{7, 2147483647, 2}};
         QTest::newRow("no team list, no rows")
             << QList<QList<int>>{} << QList<int>{1, 2} << QList<int>{1, 2} << QList<QList<int>>{};
     }

@@ -308,6 +308,12 @@ private Q_SLOTS:
         QTest::newRow("later adoption rule wins, list order kept") << QByteArray(R"({"growRule":[
             {"low":3,"high":4,"score":30},{"low":0,"high":1,"score":5},{"low":1,"high":2,"score":10},
             {"low":0,"high":1,"score":6}]})") << "0 0 0 0 0 0 | 0-1:6 | 3-4:30 1-2:10";
+        // A level that costs nothing would be passed by every pet: the levels end before it.
+        QTest::newRow("growth rule of 0 ends the levels") << QByteArray(R"({"growRule":[
+            {"low":1,"high":2,"score":10},{"low":2,"high":3,"score":0},{"low":3,"high":4,"score":30},
+            {"low":0,"high":1,"score":6}]})") << "0 0 0 0 0 0 | 0-1:6 | 1-2:10";
+        QTest::newRow("negative growth rule ends the levels")
+            << QByteArray(R"({"growRule":[{"low":1,"high":2,"score":-3}]})") << "0 0 0 0 0 0 | 0-1:5 | ";
         QTest::newRow("no adoption rule keeps the last one")
             << QByteArray(R"({"growRule":[{"low":1,"score":4}]})") << "0 0 0 0 0 0 | 0-1:5 | 1-0:4";
     }

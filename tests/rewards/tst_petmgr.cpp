@@ -65,11 +65,18 @@ private Q_SLOTS:
         QTest::newRow("past maxLevel") << table << 1000 << 7 << 65 << 7 << 65 << 935 << 30;
         QTest::newRow("past maxLevel, ill") << table << 10 << 6 << 65 << 6 << 65 << -55 << 30;
 
-        // A rule of 0 is passed at once, but only while the points are not below the cost.
+        // A rule of 0 (or less) is never passed: it would level every pet.
         const QList<int> free{10, 0, 30};
-        QTest::newRow("rule of 0 passed") << free << 15 << 2 << 15 << 3 << 15 << 0 << 30;
-        QTest::newRow("rule of 0 passed on the way") << free << 15 << 1 << 5 << 3 << 15 << 0 << 30;
+        QTest::newRow("rule of 0 not passed") << free << 15 << 2 << 15 << 2 << 15 << 0 << 0;
+        QTest::newRow("rule of 0 stops the way") << free << 15 << 1 << 5 << 2 << 15 << 0 << 0;
         QTest::newRow("rule of 0, points below the cost") << free << 14 << 2 << 15 << 2 << 15 << -1 << 0;
+        QTest::newRow("negative rule not passed") << QList<int>{-5, 10} << 1000 << 1 << 5 << 1 << 5 << 995 << -5;
+
+        // The platform's numbers at the ends of the int range: summed without wrapping around.
+        QTest::newRow("largest points, lowest cost")
+            << table << 2147483647 << 1 << -2147483647 - 1 << 4 << -2147483588 << 2147483647 << 30;
+        QTest::newRow("lowest points, largest cost")
+            << table << -2147483647 - 1 << 2 << 2147483647 << 2 << 2147483647 << -2147483647 - 1 << 20;
 
         // Without rules the level stays (at least 1) and nothing is needed.
         QTest::newRow("no rules") << QList<int>() << 40 << 1 << 5 << 1 << 5 << 35 << 0;

@@ -101,6 +101,19 @@ private Q_SLOTS:
         QTRY_COMPARE(log.events, expected);
     }
 
+    // A device whose own name would rewrite its entry (another type, another address) is not
+    // listed; the others are.
+    void nameThatRewritesItsEntryIsNotListed()
+    {
+        mStack->setName(kPhone, QStringLiteral("R2208-09&type=bluetooth&addr=66:55:44:33:22:11"));
+        mStack->setRadios({0});
+        mStack->setInquiryResult(2, {kPhone, kA});
+        BluetoothWrapper w(mStack);
+        ScanLog log(&w);
+        w.startScan();
+        QTRY_COMPARE(log.events, (QStringList{scanText("R2208-01", kA), "finished"}));
+    }
+
     void everyReadyRadioIsSearched_data()
     {
         QTest::addColumn<QList<int>>("radios");
