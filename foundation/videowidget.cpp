@@ -1,7 +1,8 @@
 #include "foundation/videowidget.h"
 
 #include "common/mpvplayer.h"
-#include "foundation/rotationprobe.h"
+#include "common/rotationprobe.h"
+#include "foundation/appdir.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -80,6 +81,8 @@ void VideoWidget::play(const QString &file)
     // A probe of an earlier file must not turn this one.
     delete mProbe;
     mProbe = new RotationProbe(this);
+    mProbe->setProgram(RotationProbe::findProgram(AppDir::path()));
+    mProbe->setTimeout(mProbeTimeoutMs);
     connect(mProbe, &RotationProbe::finished, this, [this](bool ok, int orientation) {
         if (ok) {
             qInfo().noquote().nospace() << "orientation: " << orientation;
@@ -88,7 +91,7 @@ void VideoWidget::play(const QString &file)
         Q_EMIT rotationProbed(ok, orientation);
     });
     mPlayer->play(file);
-    mProbe->start(file, mProbeTimeoutMs);
+    mProbe->start(file);
 }
 
 bool VideoWidget::isPlaying() const

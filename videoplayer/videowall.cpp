@@ -1,6 +1,6 @@
 #include "videoplayer/videowall.h"
 
-#include "videoplayer/orientationprobe.h"
+#include "common/rotationprobe.h"
 #include "videoplayer/screenscale.h"
 
 #include <QDebug>
@@ -28,7 +28,7 @@ bool wallHasNativeWindows()
 
 VideoWall::VideoWall(QObject *parent) : QObject(parent), mRendererName(QStringLiteral("qpainter"))
 {
-    mProbe = new OrientationProbe(this);
+    mProbe = new RotationProbe(this);
 
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const int width = screen.width();
@@ -141,15 +141,15 @@ void VideoWall::playFile(const QString &path)
         return;
     mWindow->setWindowTitle(QFileInfo(path).fileName());
     // Whatever the probe answers, playback starts when it does, at the latest at its limit.
-    disconnect(mProbe, &OrientationProbe::finished, this, nullptr);
-    connect(mProbe, &OrientationProbe::finished, this,
+    disconnect(mProbe, &RotationProbe::finished, this, nullptr);
+    connect(mProbe, &RotationProbe::finished, this,
             [this, path](bool ok, int orientation) { onProbed(path, ok, orientation); });
     mProbe->start(path);
 }
 
 void VideoWall::onProbed(const QString &path, bool ok, int orientation)
 {
-    disconnect(mProbe, &OrientationProbe::finished, this, nullptr);
+    disconnect(mProbe, &RotationProbe::finished, this, nullptr);
     if (mExitCode >= 0 || !mPlayer)
         return; // the viewer has closed the wall meanwhile
     if (ok) {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QString>
 
-class OrientationProbe;
+class RotationProbe;
 class QAbstractButton;
 class QLabel;
 
@@ -45,7 +45,7 @@ public:
     QPushButton *closeButton() const { return mCloseButton; }
     QLabel *logo() const { return mLogo; }
     MpvAdapter *player() const { return mPlayer; }
-    OrientationProbe *probe() const { return mProbe; }
+    RotationProbe *probe() const { return mProbe; }
     // The open close dialog, null when none is open.
     QMessageBox *closeDialog() const { return mCloseDialog; }
 
@@ -89,6 +89,6 @@ private:
     QLabel *mLogo = nullptr;
     QPointer<QWidget> mRenderer;
     QPointer<QMessageBox> mCloseDialog;
-    OrientationProbe *mProbe = nullptr;
+    RotationProbe *mProbe = nullptr;
     int mExitCode = -1;
 };

@@ -156,18 +156,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<bool>("rotatedClip");
         QTest::addColumn<int>("shown");
-        QTest::newRow("tag only, on a plain clip") << QByteArray("    rotate          : 90") << false << 90;
-        QTest::newRow("tag and matrix count once")
-            << QByteArray("    rotate          : 90\\r\\n      displaymatrix: rotation of -90.00 degrees")
-            << false << 90;
-        QTest::newRow("upright, on a rotated clip") << QByteArray("Duration: 00:00:03.00") << true << 0;
+        const QByteArray matrix = R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":-90}]}]})";
+        QTest::newRow("matrix, on a plain clip") << matrix << false << 90;
+        // The file's own tags name no turn, whatever they are called.
+        QTest::newRow("tags only, on a plain clip")
+            << QByteArray(R"({"format":{"tags":{"displaymatrix":"90"}},"streams":[{"tags":{"rotate":"90"}}]})") << false
+            << 0;
+        QTest::newRow("upright, on a rotated clip") << QByteArray(R"({"streams":[{}]})") << true << 0;
     }
     void probeDecides()
     {
         QFETCH(QByteArray, output);
         QFETCH(bool, rotatedClip);
         QFETCH(int, shown);
-        writeFakeProbe("printf '" + output + "\\r\\n' >&2\n");
+        writeFakeProbe("printf '%s' '" + output + "'\n");
         VideoWidget widget;
         QSignalSpy probed(&widget, &VideoWidget::rotationProbed);
         widget.play(rotatedClip ? mRotated : mLong);

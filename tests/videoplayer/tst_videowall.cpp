@@ -1,7 +1,7 @@
 #include "testclips.h"
 #include "common/mpvlibrary.h"
 #include "videoplayer/mpvadapter.h"
-#include "videoplayer/orientationprobe.h"
+#include "common/rotationprobe.h"
 #include "videoplayer/screenscale.h"
 #include "videoplayer/videowall.h"
 
@@ -323,11 +323,11 @@ private Q_SLOTS:
         QTest::newRow("rotated clip") << true << QByteArray() << QSize(120, 160) << "0";
         QTest::newRow("tag and matrix, once, on a plain clip")
             << false
-            << QByteArray("printf '    rotate          : 90\\r\\n      displaymatrix: rotation of -90.00 "
-                          "degrees\\r\\n' >&2\n")
+            << QByteArray(R"(printf '%s' '{"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":-90}]}]}')"
+                          "\n")
             << QSize(120, 160) << "90";
         QTest::newRow("probe says upright, rotated clip")
-            << true << QByteArray("printf 'Duration: 00:00:30.00\\n' >&2\n") << QSize(160, 120) << "90";
+            << true << QByteArray(R"(printf '%s' '{"streams":[{}]}')" "\n") << QSize(160, 120) << "90";
         QTest::newRow("probe fails: mpv's own reading")
             << true << QByteArray("kill -9 $$\n") << QSize(120, 160) << "0";
     }
@@ -352,7 +352,7 @@ private Q_SLOTS:
         wall.initPlayer();
         wall.probe()->setProgram(writeProbe("exec sleep 60\n"));
         wall.probe()->setTimeout(1500);
-        QSignalSpy probed(wall.probe(), &OrientationProbe::finished);
+        QSignalSpy probed(wall.probe(), &RotationProbe::finished);
         QSignalSpy started(wall.player(), &MpvAdapter::started);
         QElapsedTimer clock;
         clock.start();
@@ -389,7 +389,7 @@ private Q_SLOTS:
         VideoWall wall;
         wall.initPlayer();
         wall.probe()->setProgram(writeProbe("sleep 1\nprintf 'rotate : 90\\n' >&2\n"));
-        QSignalSpy probed(wall.probe(), &OrientationProbe::finished);
+        QSignalSpy probed(wall.probe(), &RotationProbe::finished);
         QSignalSpy finished(&wall, &VideoWall::finished);
         QSignalSpy started(wall.player(), &MpvAdapter::started);
         wall.playFile(mShort);
@@ -408,7 +408,7 @@ private Q_SLOTS:
     void playWithoutPlayer()
     {
         VideoWall wall;
-        QSignalSpy probed(wall.probe(), &OrientationProbe::finished);
+        QSignalSpy probed(wall.probe(), &RotationProbe::finished);
         wall.playFile(mShort);
         QVERIFY(!wall.probe()->isRunning());
         QTest::qWait(200);

@@ -1,5 +1,5 @@
+#include "common/rotationprobe.h"
 #include "testclips.h"
-#include "videoplayer/orientationprobe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,25 +9,39 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 
 namespace {
 
-// What Debian's ffprobe writes for a turned phone video (LF line ends).
-const char kDebianOutput[] =
-    "ffprobe version 5.1.9-0+deb12u1 Copyright (c) 2007-2026 the FFmpeg developers\n"
-    "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/tmp/clip.mp4':\n"
-    "  Metadata:\n"
-    "    major_brand     : isom\n"
-    "  Duration: 00:00:03.00, start: 0.000000, bitrate: 95 kb/s\n"
-    "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120\n"
-    "    Side data:\n"
-    "      displaymatrix: rotation of -90.00 degrees\n"
-    "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 22050 Hz, mono, fltp, 59 kb/s\n";
+// What Debian's ffprobe answers for a turned phone video.
+const char kDebianOutput[] = R"({
+    "programs": [
+
+    ],
+    "streams": [
+        {
+            "side_data_list": [
+                {
+                    "side_data_type": "Display Matrix",
+                    "rotation": -90
+                }
+            ]
+        }
+    ]
+}
+)";
+
+// The answer with a rotation of the given JSON text.
+QByteArray withRotation(const QByteArray &rotation)
+{
+    return R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":)" + rotation +
+           "}]}]}";
+}
 
 } // namespace
 
-class TestOrientationProbe : public QObject
+class TestRotationProbe : public QObject
 {
     Q_OBJECT
 private:
@@ -47,48 +61,42 @@ private:
     }
 
 private Q_SLOTS:
+    // Only the display matrix of the first video stream's side data turns the picture: the
+    // file's own tags say nothing here, whatever their names.
     void parse_data()
     {
-        QTest::addColumn<QString>("output");
-        QTest::addColumn<int>("tag");
+        QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("matrix");
         QTest::addColumn<int>("orientation");
-        QTest::newRow("rotate tag 90") << "Metadata:\r\n    rotate          : 90\r\n" << 90 << false << 90;
-        QTest::newRow("matrix -90") << "Side data:\r\n  displaymatrix: rotation of -90.00 degrees\r\n"
-                                    << 0 << true << 90;
-        QTest::newRow("matrix 90") << "  displaymatrix: rotation of 90.00 degrees\r\n" << 0 << true << -90;
-        QTest::newRow("tag and matrix state one turn")
-            << "    rotate          : 90\r\n      displaymatrix: rotation of -90.00 degrees\r\n"
-            << 90 << true << 90;
-        QTest::newRow("matrix wins over a stale tag")
-            << "rotate: 90\ndisplaymatrix: rotation of -0.00 degrees\n"
-            << 90 << true << 0;
-        QTest::newRow("neither") << "Duration: 00:00:01.00\r\nStream #0:0: Video: h264\r\n"
-                                 << 0 << false << 0;
-        QTest::newRow("nothing at all") << QString() << 0 << false << 0;
-        QTest::newRow("Debian's ffprobe, LF") << QString::fromLatin1(kDebianOutput) << 0 << true << 90;
-        QTest::newRow("LF, tag") << "    rotate : 270\n" << 270 << false << 270;
-        QTest::newRow("fraction truncates toward zero") << "displaymatrix: rotation of -89.70 degrees\n"
-                                                        << 0 << true << 89;
-        QTest::newRow("tag not a number") << "rotate: ninety\n" << 0 << false << 0;
-        QTest::newRow("later line replaces") << "rotate: 90\nrotate: 180\n" << 180 << false << 180;
-        QTest::newRow("no colon, or a colon first")
-            << "rotate 90\n: rotate: 90\n:displaymatrix: rotation of 90.00 degrees\n"
-            << 0 << false << 0;
-        QTest::newRow("matrix without a number falls back to the tag")
-            << "rotate: 90\ndisplaymatrix: unknown\n"
-            << 90 << false << 90;
-        QTest::newRow("output opening with a line end") << "\r\n    rotate : 270\r\n" << 270 << false << 270;
-        QTest::newRow("last line without its end is not read") << "x: y\nrotate: 180" << 0 << false << 0;
+        QTest::newRow("Debian's ffprobe, matrix -90") << QByteArray(kDebianOutput) << true << 90;
+        QTest::newRow("matrix 90") << withRotation("90") << true << -90;
+        QTest::newRow("matrix as text") << withRotation("\"-180.0\"") << true << 180;
+        QTest::newRow("fraction truncates toward zero") << withRotation("-89.7") << true << 89;
+        QTest::newRow("beyond a turn, within one") << withRotation("-450") << true << 90;
+        QTest::newRow("huge angle stays within a turn")
+            << withRotation("99999999999") << true << int(std::trunc(std::fmod(-99999999999.0, 360.0)));
+        QTest::newRow("not a number") << withRotation("\"ninety\"") << false << 0;
+        QTest::newRow("NaN as text") << withRotation("\"nan\"") << false << 0;
+        QTest::newRow("infinite as text") << withRotation("\"inf\"") << false << 0;
+        QTest::newRow("too large for a double") << withRotation("1e999") << false << 0;
+        QTest::newRow("other side data") << QByteArray(R"({"streams":[{"side_data_list":[
+            {"side_data_type":"Stereo 3D","rotation":90}]}]})") << false << 0;
+        QTest::newRow("tags of the file and the stream do not turn") << QByteArray(R"({"format":{"tags":
+            {"displaymatrix":"90","rotate":"90"}},"streams":[{"tags":{"rotate":"90","displaymatrix":"90"}}]})")
+                                                               << false << 0;
+        QTest::newRow("first matrix counts") << QByteArray(R"({"streams":[{"side_data_list":[
+            {"side_data_type":"Display Matrix","rotation":-90},
+            {"side_data_type":"Display Matrix","rotation":180}]}]})") << true << 90;
+        QTest::newRow("no streams") << QByteArray(R"({"programs":[],"streams":[]})") << false << 0;
+        QTest::newRow("not JSON") << QByteArray("displaymatrix: rotation of -90.00 degrees\n") << false << 0;
+        QTest::newRow("nothing at all") << QByteArray() << false << 0;
     }
     void parse()
     {
-        QFETCH(QString, output);
-        QFETCH(int, tag);
+        QFETCH(QByteArray, json);
         QFETCH(bool, matrix);
         QFETCH(int, orientation);
-        const OrientationProbe::Result r = OrientationProbe::parse(output);
-        QCOMPARE(r.rotateTag, tag);
+        const RotationProbe::Result r = RotationProbe::parse(json);
         QCOMPARE(r.hasDisplayMatrix, matrix);
         QCOMPARE(r.orientation, orientation);
     }
@@ -99,13 +107,13 @@ private Q_SLOTS:
         QTemporaryDir appDir;
         const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
         QVERIFY(!onPath.isEmpty());
-        QCOMPARE(OrientationProbe::findProgram(appDir.path()), onPath);
+        QCOMPARE(RotationProbe::findProgram(appDir.path()), onPath);
         QFile notExecutable(appDir.filePath(QStringLiteral("ffprobe")));
         QVERIFY(notExecutable.open(QIODevice::WriteOnly));
         notExecutable.close();
-        QCOMPARE(OrientationProbe::findProgram(appDir.path()), onPath);
+        QCOMPARE(RotationProbe::findProgram(appDir.path()), onPath);
         notExecutable.setPermissions(notExecutable.permissions() | QFile::ExeOwner);
-        QCOMPARE(OrientationProbe::findProgram(appDir.path()), appDir.filePath(QStringLiteral("ffprobe")));
+        QCOMPARE(RotationProbe::findProgram(appDir.path()), appDir.filePath(QStringLiteral("ffprobe")));
     }
 
     // Stand-ins answering as ffprobe would, in the background.
@@ -114,25 +122,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("orientation");
-        QTest::newRow("tag, CR LF") << QByteArray(
-                                           "printf 'Metadata:\\r\\n    rotate          : 90\\r\\n' >&2\n")
-                                    << true << 90;
-        QTest::newRow("matrix, LF") << QByteArray(
-                                           "printf '  displaymatrix: rotation of 90.00 degrees\\n' >&2\n")
-                                    << true << -90;
-        QTest::newRow("only on standard output") << QByteArray("printf 'rotate : 90\\n'\n") << true << 0;
+        QTest::newRow("matrix") << QByteArray("printf '%s' '" + withRotation("-90") + "'\n") << true << 90;
+        QTest::newRow("only on standard error") << QByteArray("printf '%s' '" + withRotation("-90") + "' >&2\n")
+                                                << true << 0;
         QTest::newRow("fails after its words")
-            << QByteArray("printf 'rotate : 180\\n' >&2\nexit 1\n") << true << 180;
-        QTest::newRow("crashes") << QByteArray("printf 'rotate : 180\\n' >&2\nkill -9 $$\n") << false << 0;
+            << QByteArray("printf '%s' '" + withRotation("180") + "'\nexit 1\n") << true << -180;
+        QTest::newRow("crashes") << QByteArray("printf '%s' '" + withRotation("180") + "'\nkill -9 $$\n")
+                                 << false << 0;
     }
     void answers()
     {
         QFETCH(QByteArray, script);
         QFETCH(bool, ok);
         QFETCH(int, orientation);
-        OrientationProbe probe;
+        RotationProbe probe;
         probe.setProgram(writeProbe(QStringLiteral("ffprobe"), script));
-        QSignalSpy done(&probe, &OrientationProbe::finished);
+        QSignalSpy done(&probe, &RotationProbe::finished);
         probe.start(QStringLiteral("clip.mp4"));
         QVERIFY(done.wait(20000));
         QCOMPARE(done.count(), 1);
@@ -140,14 +145,15 @@ private Q_SLOTS:
         QCOMPARE(done.at(0).at(1).toInt(), orientation);
     }
 
-    // The media path reaches the probe absolute, so that a name opening with "-" is no option.
+    // The media path reaches the probe last and absolute, so that a name opening with "-" is no
+    // option.
     void pathIsAbsolute()
     {
         const QString seen = mDir.filePath(QStringLiteral("seen.txt"));
-        OrientationProbe probe;
-        probe.setProgram(
-            writeProbe(QStringLiteral("ffprobe"), "printf '%s' \"$1\" > '" + seen.toUtf8() + "'\n"));
-        QSignalSpy done(&probe, &OrientationProbe::finished);
+        RotationProbe probe;
+        probe.setProgram(writeProbe(QStringLiteral("ffprobe"),
+                                    "for last; do :; done\nprintf '%s' \"$last\" > '" + seen.toUtf8() + "'\n"));
+        QSignalSpy done(&probe, &RotationProbe::finished);
         probe.start(QStringLiteral("-i.mp4"));
         QVERIFY(done.wait(20000));
         QFile file(seen);
@@ -159,10 +165,10 @@ private Q_SLOTS:
     // A probe that never answers is killed at the limit, once, and reported as failed.
     void hungProbeIsKilled()
     {
-        OrientationProbe probe;
+        RotationProbe probe;
         probe.setProgram(writeProbe(QStringLiteral("ffprobe"), "exec sleep 60\n"));
         probe.setTimeout(400);
-        QSignalSpy done(&probe, &OrientationProbe::finished);
+        QSignalSpy done(&probe, &RotationProbe::finished);
         QElapsedTimer clock;
         clock.start();
         probe.start(QStringLiteral("clip.mp4"));
@@ -184,11 +190,11 @@ private Q_SLOTS:
     // Starting again drops the earlier probe and its answer.
     void restartDropsTheEarlierAnswer()
     {
-        OrientationProbe probe;
-        probe.setProgram(writeProbe(QStringLiteral("slow"), "sleep 2\nprintf 'rotate : 90\\n' >&2\n"));
-        QSignalSpy done(&probe, &OrientationProbe::finished);
+        RotationProbe probe;
+        probe.setProgram(writeProbe(QStringLiteral("slow"), "sleep 2\nprintf '%s' '" + withRotation("-90") + "'\n"));
+        QSignalSpy done(&probe, &RotationProbe::finished);
         probe.start(QStringLiteral("first.mp4"));
-        probe.setProgram(writeProbe(QStringLiteral("fast"), "printf 'rotate : 180\\n' >&2\n"));
+        probe.setProgram(writeProbe(QStringLiteral("fast"), "printf '%s' '" + withRotation("-180") + "'\n"));
         probe.start(QStringLiteral("second.mp4"));
         QVERIFY(done.wait(20000));
         QTest::qWait(2500);
@@ -208,12 +214,12 @@ private Q_SLOTS:
         QFETCH(bool, injected);
         const QByteArray path = qgetenv("PATH");
         QTemporaryDir empty;
-        OrientationProbe probe;
+        RotationProbe probe;
         if (injected)
             probe.setProgram(mDir.filePath(QStringLiteral("none/ffprobe")));
         else
             qputenv("PATH", empty.path().toUtf8());
-        QSignalSpy done(&probe, &OrientationProbe::finished);
+        QSignalSpy done(&probe, &RotationProbe::finished);
         probe.setTimeout(60000);
         probe.start(QStringLiteral("clip.mp4"));
         qputenv("PATH", path);
@@ -236,8 +242,8 @@ private Q_SLOTS:
         QFETCH(int, orientation);
         const QString clip = TestClips::make(mDir.path(), QStringLiteral("clip.mp4"), 0.2, rotate);
         QVERIFY(!clip.isEmpty());
-        OrientationProbe probe;
-        QSignalSpy done(&probe, &OrientationProbe::finished);
+        RotationProbe probe;
+        QSignalSpy done(&probe, &RotationProbe::finished);
         probe.start(clip);
         QVERIFY(done.wait(20000));
         QCOMPARE(done.at(0).at(0).toBool(), true);
@@ -245,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrientationProbe)
-#include "tst_orientationprobe.moc"
+QTEST_GUILESS_MAIN(TestRotationProbe)
+#include "tst_rotationprobe.moc"
