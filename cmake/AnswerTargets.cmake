@@ -1,10 +1,13 @@
 # Helpers for the kinds of targets: libraries, programs, tests and benchmarks. Every target gets
 # the project's warnings (errors when CI=true) through answer_target_defaults.
 
-set(ANSWER_WERROR OFF)
+# Cached at the first configure: a build dir configured under CI=true keeps -Werror when CMake
+# runs again without it (as a build started by hand does), and is not recompiled whole for that.
+set(ANSWER_WERROR_DEFAULT OFF)
 if("$ENV{CI}" STREQUAL "true")
-    set(ANSWER_WERROR ON)
+    set(ANSWER_WERROR_DEFAULT ON)
 endif()
+option(ANSWER_WERROR "Warnings are errors (on when first configured with CI=true)" ${ANSWER_WERROR_DEFAULT})
 
 # answer_target_defaults(<target>): warnings on, and errors under CI.
 function(answer_target_defaults target)
