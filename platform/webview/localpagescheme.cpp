@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
@@ -15,6 +17,8 @@ namespace {
 
 // HTML documents larger than this are refused (they are read whole to carry the policy).
 constexpr qint64 kMaxHtmlBytes = 64 * 1024 * 1024;
+// How far into a document its charset declaration and its doctype are looked for.
+constexpr int kHeadBytes = 64 * 1024;
 
 struct FolderTable
 {
@@ -123,37 +127,57 @@ QByteArray LocalPageScheme::policy()
            "object-src 'none'; form-action 'self'; base-uri 'self'";
 }
 
+QByteArray LocalPageScheme::charsetOf(const QByteArray &html)
+{
+    if (html.startsWith("\xEF\xBB\xBF"))
+        return "UTF-8";
+    if (html.startsWith("\xFF\xFE"))
+        return "UTF-16LE";
+    if (html.startsWith("\xFE\xFF"))
+        return "UTF-16BE";
+    // The first meta element that names a charset (charset="x", or a content type's
+    // "charset=x"), wherever it stands: the page's own word on its text, as the engine would
+    // have followed it on a later reload.
+    static const QRegularExpression meta(
+        QStringLiteral("<meta\\b[^>]*?charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = meta.match(QString::fromLatin1(html.left(kHeadBytes)));
+    if (found.hasMatch()) {
+        const QByteArray name = found.captured(1).toLatin1();
+        // A page may not name itself UTF-16 from inside (the engine reads that as UTF-8 too).
+        if (!name.toUpper().startsWith("UTF-16") && QTextCodec::codecForName(name))
+            return name;
+    }
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(html.constData(), html.size(), &state);
+    // Text that is no UTF-8 is taken as the Chinese national set, as the classroom's engine
+    // would guess it.
+    return state.invalidChars == 0 ? QByteArray("UTF-8") : QByteArray("GB18030");
+}
+
 QByteArray LocalPageScheme::withPolicy(const QByteArray &html)
 {
-    int at = 0;
-    if (html.startsWith("\xEF\xBB\xBF"))
-        at = 3;
-    auto skipSpace = [&] {
-        while (at < html.size() && (html.at(at) == ' ' || html.at(at) == '\t' || html.at(at) == '\n' ||
-                                    html.at(at) == '\r' || html.at(at) == '\f'))
-            ++at;
-    };
-    for (;;) {
-        skipSpace();
-        if (html.mid(at, 4) == "<!--") {
-            const int end = html.indexOf("-->", at + 4);
-            if (end < 0)
-                break;
-            at = end + 3;
-            continue;
-        }
-        if (html.mid(at, 9).toLower() == "<!doctype") {
-            const int end = html.indexOf('>', at);
-            if (end < 0)
-                break;
-            at = end + 1;
-        }
-        break;
-    }
-    const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy() + "\">";
-    QByteArray out = html;
-    out.insert(at, meta);
-    return out;
+    // The document is read in its own charset and served as UTF-8 text that says so in its first
+    // bytes, where the engine looks for the charset first: the policy, written first in plain
+    // ASCII, reads the same in any charset a later declaration could name, and the page's text
+    // stays as it was.
+    QTextCodec *codec = QTextCodec::codecForName(charsetOf(html));
+    QString text = codec->toUnicode(html);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    // The page's doctype, when it opens the document (after blanks and comments), goes first
+    // so that the page keeps its mode; a later doctype is ignored by the parser. The comment
+    // form matched here may be wrong for odd comments: it decides only the mode, never where
+    // the policy stands.
+    static const QRegularExpression doctype(
+        QStringLiteral("^\\s*(?:<!--.*?-->\\s*)*(<!doctype[^<>]*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch opening = doctype.match(text.left(int(kHeadBytes)));
+    const QString mode = opening.hasMatch() ? opening.captured(1) : QString();
+    const QString meta =
+        QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\"><meta charset=\"utf-8\">")
+            .arg(QString::fromLatin1(policy()));
+    return (mode + meta + text).toUtf8();
 }
 
 QByteArray LocalPageScheme::contentTypeOf(const QString &path)

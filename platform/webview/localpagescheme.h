@@ -8,7 +8,7 @@
 // Serves pages shown from local files under a scheme of our own, "localpage://<folder id>/<path
 // inside the folder>", one host for each folder, so that a page's origin is its folder and
 // nothing else. Only files inside the folder (compared as canonical paths, so that a link cannot
-// lead out) are served; every HTML document carries a Content-Security-Policy before its first
+// lead out) are served; every HTML document carries a Content-Security-Policy in its first bytes, before anything of its own
 // element, which allows connections, frames and sub-resources of the page's own folder (plus
 // data: and blob:) only, and workers made from the page's memory (blob:) only. Frames a page makes for itself (about:blank, srcdoc, javascript:)
 // and the workers it starts inherit the policy, which a script-removal list alone cannot give.
@@ -35,9 +35,14 @@ public:
 
     // The policy of every served HTML document.
     static QByteArray policy();
-    // The HTML document with the policy's meta element put before its first element (after a
-    // byte order mark, comments and the doctype, so that the document's mode stays).
+    // The HTML document as served: UTF-8 text (read from the document's own charset) whose
+    // first bytes are the policy's meta element and a meta element naming UTF-8, preceded only
+    // by the page's doctype when it opens the document, so that no prefix, comment form or
+    // charset declaration of the page can move the policy out of the head or decode it away.
     static QByteArray withPolicy(const QByteArray &html);
+    // The charset a document is read in: its byte order mark, else the first meta element that
+    // names one, else UTF-8 when it reads as such, else GB18030.
+    static QByteArray charsetOf(const QByteArray &html);
     // The type a file is served as (by its name).
     static QByteArray contentTypeOf(const QString &path);
     // Whether a document of that type runs scripts while no policy can be put into it (SVG, XML,
