@@ -85,6 +85,22 @@ void HttpAcceptor::setLimits(const HttpServerLimits &limits)
     mSpool = std::make_shared<HttpSpool>(limits.spoolBudgetBytes, limits.spoolFloorBytes);
 }
 
+void HttpAcceptor::setBodyBound(BodyBound bound)
+{
+    QMutexLocker lock(&mLock);
+    mBodyBound = std::move(bound);
+}
+
+qint64 HttpAcceptor::bodyBoundFor(const HttpSession::Request &head) const
+{
+    BodyBound bound;
+    {
+        QMutexLocker lock(&mLock);
+        bound = mBodyBound;
+    }
+    return bound ? bound(head) : -1;
+}
+
 HttpServerLimits HttpAcceptor::limits() const
 {
     QMutexLocker lock(&mLock);

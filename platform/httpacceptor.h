@@ -36,6 +36,9 @@ public:
     // (no disk, no lock held long, no network), since every connection waits for them.
     using QuickTest = std::function<bool(const HttpSession::Request &)>;
 
+    // The bound of a request's body, decided from its head (-1: the server's bound alone).
+    using BodyBound = std::function<qint64(const HttpSession::Request &head)>;
+
     explicit HttpAcceptor(QThreadPool *pool);
     ~HttpAcceptor() override;
 
@@ -43,6 +46,8 @@ public:
     void setRequestHandler(RequestHandler handler, QuickTest quick = QuickTest());
     void setLimits(const HttpServerLimits &limits);
     HttpServerLimits limits() const;
+    void setBodyBound(BodyBound bound);
+    qint64 bodyBoundFor(const HttpSession::Request &head) const;
 
     // On the acceptor's thread.
     bool listen(const QHostAddress &address, quint16 port);
@@ -78,6 +83,7 @@ private:
     mutable QMutex mLock;
     RequestHandler mHandler;
     QuickTest mQuick;
+    BodyBound mBodyBound;
     HttpServerLimits mLimits;
     // The room of the bodies in temporary files, shared by all connections (made anew with new
     // limits; bodies keep the one they started with).

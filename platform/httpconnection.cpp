@@ -30,6 +30,12 @@ QByteArray noRoomReply()
                              "Connection: close\r\n\r\nno room for the body\n");
 }
 
+QByteArray tooLargeReply()
+{
+    return QByteArrayLiteral("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
+                             "Connection: close\r\n\r\nbody is too large\n");
+}
+
 bool isServedMethod(unsigned method)
 {
     return method == HTTP_GET || method == HTTP_POST || method == HTTP_OPTIONS || method == HTTP_PUT;
@@ -300,18 +306,28 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
         self->mRefusal = QStringLiteral("method %1 dropped").arg(QString::fromLatin1(method));
         return -1;
     }
-    // Without a Content-Length the parser reports the largest value; the body callback then
-    // counts what really comes (a chunked body).
-    if (parser->content_length != ULLONG_MAX &&
-        parser->content_length > quint64(self->mLimits.maxBodyBytes)) {
-        self->mRefusal = QStringLiteral("body of %1 bytes over the bound of %2")
-                             .arg(parser->content_length)
-                             .arg(self->mLimits.maxBodyBytes);
-        return -1;
-    }
     self->mRequest.method = QString::fromLatin1(method);
     self->mRequest.url = QString::fromUtf8(self->mUrl);
     self->mKeepAlive = http_should_keep_alive(parser) != 0;
+    // The bound of this request's body: the handler's for its kind (a form is read into memory
+    // whole), within the server's.
+    self->mBodyBound = self->mLimits.maxBodyBytes;
+    const qint64 handlerBound = self->mAcceptor->bodyBoundFor(self->mRequest);
+    if (handlerBound >= 0 && handlerBound < self->mBodyBound) {
+        self->mBodyBound = handlerBound;
+        self->mBoundReply = tooLargeReply();
+    } else {
+        self->mBoundReply.clear();
+    }
+    // Without a Content-Length the parser reports the largest value; the body callback then
+    // counts what really comes (a chunked body).
+    if (parser->content_length != ULLONG_MAX && parser->content_length > quint64(self->mBodyBound)) {
+        self->mRefusal = QStringLiteral("body of %1 bytes over the bound of %2")
+                             .arg(parser->content_length)
+                             .arg(self->mBodyBound);
+        self->mRefusalReply = self->mBoundReply;
+        return -1;
+    }
     self->mBody = QSharedPointer<HttpRequestBody>::create(HttpRequestBody::kDefaultSpillBytes, self->mSpool);
     self->mBodyWindowStartMs = clockMs();
     self->mBodyWindowBytes = 0;
@@ -327,8 +343,9 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
 int HttpConnection::onBody(http_parser *parser, const char *at, size_t length)
 {
     HttpConnection *self = connectionOf(parser);
-    if (self->mBody->size() + qint64(length) > self->mLimits.maxBodyBytes) {
-        self->mRefusal = QStringLiteral("body over the bound of %1 bytes").arg(self->mLimits.maxBodyBytes);
+    if (self->mBody->size() + qint64(length) > self->mBodyBound) {
+        self->mRefusal = QStringLiteral("body over the bound of %1 bytes").arg(self->mBodyBound);
+        self->mRefusalReply = self->mBoundReply;
         return -1;
     }
     self->mBodyWindowBytes += qint64(length);

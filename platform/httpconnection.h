@@ -111,6 +111,10 @@ private:
     QString mRefusal;
     // What a refused request is answered before its connection closes; empty for none.
     QByteArray mRefusalReply;
+    // The bound of the body being read, and what its refusal is answered with (empty: only the
+    // server's own bound applies, and its refusal only closes).
+    qint64 mBodyBound = 0;
+    QByteArray mBoundReply;
 
     // The request being parsed.
     HttpSession::Request mRequest;

@@ -25,6 +25,11 @@ HttpServer::~HttpServer()
     delete mAcceptor;
 }
 
+void HttpServer::setBodyBound(HttpAcceptor::BodyBound bound)
+{
+    mAcceptor->setBodyBound(std::move(bound));
+}
+
 void HttpServer::setRequestHandler(RequestHandler handler, QuickTest quick)
 {
     mAcceptor->setRequestHandler(std::move(handler), std::move(quick));

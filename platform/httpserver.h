@@ -29,6 +29,10 @@ public:
     // without the hop to a handler thread and back: a handler that may wait must never be
     // given such a request, as every connection waits with it.
     void setRequestHandler(RequestHandler handler, QuickTest quick = QuickTest());
+    // Decides each request's body bound from its head, within the limits' bound: a request whose
+    // body would pass it is answered 413 as soon as that is known (its declared length, or the
+    // bytes of a body without one) and its connection closed. Set before listening.
+    void setBodyBound(HttpAcceptor::BodyBound bound);
     // The address listen() binds: every local address unless set.
     void setListenAddress(const QHostAddress &address) { mListenAddress = address; }
     QHostAddress listenAddress() const { return mListenAddress; }

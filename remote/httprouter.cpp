@@ -83,6 +83,14 @@ HttpRouter::HttpRouter(const QString &root)
     limits.maxConnections =
         int(qMin<qint64>(ServerConfig::positiveNumber(ServerConfig::kPhoneMaxConnections), INT_MAX));
     mServer->setLimits(limits);
+    // A form is read into memory whole: one past its bound is refused as soon as its head says
+    // so, not spooled first.
+    mServer->setBodyBound([this](const HttpSession::Request &head) -> qint64 {
+        const bool form = head.method == QLatin1String("POST") &&
+                          mPostRoutes.contains(HttpSession::urlPath(head.url)) &&
+                          !head.headers.value(QStringLiteral("Content-Type")).contains(QLatin1String("multipart/form-data"));
+        return form ? kMaxFormBodyBytes : -1;
+    });
     mServer->setRequestHandler([this](HttpSession &session) { handleRequest(session); },
                                [this](const HttpSession::Request &request) { return isQuick(request); });
 }

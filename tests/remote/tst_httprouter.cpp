@@ -551,7 +551,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         const QByteArray big(3 * 1024 * 1024, 'a');
         const QByteArray straddling = QByteArray(1023, 'b') + "王" + QByteArray(4000, 'c');
-        const QByteArray form = "type=" + QByteArray(1024 * 1024, 'f');
         QTest::newRow("unrouted POST")
             << post("/nowhere", big, "") << expectedTextReply(404, "url:/nowhere\nbody:" + big.left(1024));
         QTest::newRow("GET route with a body")
@@ -566,8 +565,6 @@ private Q_SLOTS:
             << post("/nowhere", straddling, "") << expectedTextReply(404, "url:/nowhere\nbody:" + straddling.left(1023));
         QTest::newRow("form echo") << post("/form", "type=" + QByteArray(5000, 'e'), "")
                                    << expectedTextReply(200, "url:/form\nbody:type=" + QByteArray(1019, 'e'));
-        QTest::newRow("form over 1 MiB")
-            << post("/form", form, "") << expectedTextReply(413, "form body over 1048576 bytes refused");
     }
     void largeBodiesAreCutInEchoAndLog()
     {
@@ -577,10 +574,31 @@ private Q_SLOTS:
         QCOMPARE(exchange(request), reply);
         for (const QString &line : log.lines())
             QVERIFY2(line.size() < 1024 + 100, qPrintable(line.left(200)));
-        if (QTest::currentDataTag() == QByteArray("form over 1 MiB")) {
-            QVERIFY(calls().isEmpty());
-            QCOMPARE(log.count(QStringLiteral("form body to /form refused: 1048581 bytes")), 1);
-        }
+    }
+
+    // A form is read into memory whole: one past 1 MiB is answered 413 as soon as its head
+    // says so, before a byte of its body is taken, and one of no declared length as soon as it
+    // passes the bound; neither reaches its route. An upload of that size is no form.
+    void aFormOverItsBoundIsRefusedAtItsHead()
+    {
+        LogCapture log;
+        RawHttpClient declared;
+        QVERIFY(declared.connectTo(mPort));
+        declared.send("POST /form HTTP/1.1\r\nContent-Length: 1048581\r\n\r\n");
+        QVERIFY(declared.readReply().startsWith("HTTP/1.1 413"));
+        QVERIFY(declared.waitForClosed());
+        QCOMPARE(log.lines().filter(QStringLiteral("body of 1048581 bytes over the bound of 1048576")).size(), 1);
+        RawHttpClient chunked;
+        QVERIFY(chunked.connectTo(mPort));
+        chunked.send("POST /form HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray piece(512 * 1024, 'f');
+        chunked.send(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        chunked.send(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        chunked.send("1\r\nf\r\n");
+        QVERIFY(chunked.readReply().startsWith("HTTP/1.1 413"));
+        QVERIFY(calls().isEmpty());
+        const QByteArray upload = partOf("big.pptx", fileBytes(1100 * 1024, 5)) + closing();
+        QVERIFY(exchange(post("/files/ppt", upload, kMultipart)).startsWith("HTTP/1.1 200"));
     }
 
     void aMultipartHeadIsLoggedCut()
