@@ -3,6 +3,8 @@
 #include "foundation/scale.h"
 
 #include <QDebug>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -18,13 +20,28 @@ ToastWidget::ToastWidget(const QString &text, QWidget *parent) : ShadowWindow(pa
     label->setStyleSheet(QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #5F5F5F; } ")
                              .arg(scaledFontPixelSize(24)));
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
     auto *layout = new QVBoxLayout(mPanel);
     layout->addWidget(label);
-    mPanel->resize(scaledInt(400), scaledInt(100));
+    // A longer text (file names) widens the toast up to twice its width, then wraps.
+    // Measured in the style sheet's font, which the label takes only once shown.
+    QFont font = label->font();
+    font.setPixelSize(scaledFontPixelSize(24));
+    const QFontMetrics metrics(font);
+    const QMargins margins = layout->contentsMargins();
+    const int sides = margins.left() + margins.right();
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int width = qBound(scaledInt(400), widest + sides + scaledInt(20), scaledInt(800));
+    const int textHeight =
+        metrics.boundingRect(QRect(0, 0, width - sides, 100000), Qt::TextWordWrap | Qt::AlignCenter, text).height();
+    const int height = qMax(scaledInt(100), textHeight + margins.top() + margins.bottom() + scaledInt(20));
+    mPanel->resize(width, height);
     resize(mPanel->size() + QSize(20, 20));
 }
 
-void ToastWidget::showShort()
+void ToastWidget::showShort(int ms)
 {
     qInfo() << "showShort";
     if (!testAttribute(Qt::WA_Moved)) {
@@ -37,5 +54,5 @@ void ToastWidget::showShort()
             move(area.center() - rect().center());
     }
     show();
-    QTimer::singleShot(1500, this, &QWidget::close);
+    QTimer::singleShot(ms, this, &QWidget::close);
 }

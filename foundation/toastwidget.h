@@ -11,5 +11,6 @@ public:
 
     // Shows the toast where the caller moved it; without a move, centred over the parent's
     // window, or over the screen when there is no parent.
-    void showShort();
+    // For `ms` milliseconds, 1.5 s unless told.
+    void showShort(int ms = 1500);
 };

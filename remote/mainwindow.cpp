@@ -209,7 +209,7 @@ void MainWindow::startCommandServer(const Endpoints &endpoints)
     connect(server, &MsgServer::uploads_removed, this, [](const QStringList &names) {
         auto *toast = new ToastWidget(uploadsRemovedText(names));
         toast->setObjectName(QStringLiteral("uploadsRemovedToast"));
-        toast->showShort();
+        toast->showShort(6000);
     });
     connect(server, &MsgServer::install, this, &MainWindow::onInstall);
     connect(server, &MsgServer::user_login, this, &MainWindow::user_login);
@@ -397,7 +397,7 @@ void MainWindow::onInstall(QString name, QString groupId)
 QString MainWindow::uploadsRemovedText(const QStringList &names)
 {
     constexpr int kShown = 5;
-    QString text = QStringLiteral("手机上传空间已满，已删除较早的上传：") + names.mid(0, kShown).join(QStringLiteral("、"));
+    QString text = QStringLiteral("手机上传空间已满，已删除较早的上传：\n") + names.mid(0, kShown).join(QStringLiteral("、"));
     if (names.size() > kShown)
         text += QStringLiteral(" 等%1个文件").arg(names.size());
     return text;

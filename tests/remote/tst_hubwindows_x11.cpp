@@ -14,7 +14,12 @@
 #include "rewards/badgewindow.h"
 #include "testenv.h"
 
+#include "rawhttpclient.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
@@ -150,6 +155,38 @@ private Q_SLOTS:
                                  15000);
         QCOMPARE(result->geometry(), resultBefore);
         QCOMPARE(list->geometry(), listBefore);
+    }
+
+    // Phone uploads past the folders' quota: the oldest upload goes, and the teacher is told
+    // its name in a note that shows names as they are, markup and all.
+    void theTeacherSeesTheUploadsTheQuotaRemoved()
+    {
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
+        const QByteArray boundary = "----PhoneBoundary";
+        const auto upload = [&](const QByteArray &name) {
+            const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                                    name + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                                    QByteArray(1000, 'u') + "\r\n--" + boundary + "--\r\n";
+            return RawHttpClient::exchange(mHub->httpPort(),
+                                           "POST /files/pdf HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" +
+                                               boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                               "\r\n\r\n" + body);
+        };
+        QVERIFY(upload("<b>第一课.pdf").startsWith("HTTP/1.1 200"));
+        QVERIFY(upload("second.pdf").startsWith("HTTP/1.1 200"));
+        QVERIFY(upload("third.pdf").startsWith("HTTP/1.1 200"));
+        const auto note = []() -> QLabel * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QLatin1String("uploadsRemovedToast") && top->isVisible())
+                    return top->findChild<QLabel *>();
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(note(), 15000);
+        QCOMPARE(note()->text(), QStringLiteral("手机上传空间已满，已删除较早的上传：\n<b>第一课.pdf"));
+        QCOMPARE(note()->textFormat(), Qt::PlainText);
+        screenshot(QStringLiteral("hub_uploads_removed"));
+        QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
     }
 };
 
