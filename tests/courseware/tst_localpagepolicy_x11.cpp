@@ -1,8 +1,8 @@
 // A local page's policy on the real web engine (it needs an X server): whatever a page puts
 // before its own markup (comment forms the engine ends differently, a charset that would decode
 // the policy away), its policy stands before its first byte: nothing reaches a listener on
-// another loopback address, while the page's scripts still read their own folder; and a page
-// keeps its charset and its mode.
+// another loopback address nor the PC's own phone server, while the page's scripts still read
+// their own folder; and a page keeps its charset and its mode.
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
 #include "platform/webpageview.h"
@@ -68,6 +68,9 @@ function send(g, tag) {
   try { new g.WebSocket('ws://127.0.0.2:PORT/' + tag + '-' + window.ownRead); } catch (e) {}
   try { g.fetch('http://127.0.0.2:PORT/f' + tag, {mode: 'no-cors'}).catch(function () {}); } catch (e) {}
   try { new g.Image().src = 'http://127.0.0.2:PORT/i' + tag; } catch (e) {}
+  // The PC's own phone server, as a phone would drive it.
+  try { new g.WebSocket('ws://127.0.0.1:PHONE/playtext?content=' + tag); } catch (e) {}
+  try { g.fetch('http://127.0.0.1:PHONE/play?type=play&filename=' + tag, {mode: 'no-cors'}).catch(function () {}); } catch (e) {}
 }
 send(window, 'main');
 var f = document.createElement('iframe');
@@ -107,11 +110,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, prefix);
         ContactCounter listener;
         QVERIFY(listener.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        ContactCounter phoneServer;
+        QVERIFY(phoneServer.listen(QHostAddress::LocalHost, 0));
         const QString folder = mDir->filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeBytes(folder + QStringLiteral("/roster.txt"), "ROSTER101"));
         QByteArray page = prefix + kPayload;
         page.replace("PORT", QByteArray::number(listener.serverPort()));
+        page.replace("PHONE", QByteArray::number(phoneServer.serverPort()));
         const QString path = folder + QStringLiteral("/page.html");
         QVERIFY(writeBytes(path, page));
 
@@ -126,6 +132,7 @@ private Q_SLOTS:
         // Time for anything sent to arrive.
         QTest::qWait(2000);
         QCOMPARE(listener.contacts, 0);
+        QCOMPARE(phoneServer.contacts, 0);
         op.close();
     }
 
