@@ -12,18 +12,22 @@
 #include "testenv.h"
 
 #include <QApplication>
-#include <QImage>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
-#include <QNetworkDatagram>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -71,8 +75,8 @@ QString pageCalls(HtmlViewer *viewer)
     return result;
 }
 
-// The script's result as text, "no answer" when none came.
-QString evaluate(HtmlViewer *viewer, const QString &script)
+// The script's result as text, "no answer" when none came within the time.
+QString evaluate(HtmlViewer *viewer, const QString &script, int timeoutMs = kPageMs)
 {
     QString result;
     bool answered = false;
@@ -80,9 +84,19 @@ QString evaluate(HtmlViewer *viewer, const QString &script)
         result = value.toString();
         answered = true;
     });
-    if (!QTest::qWaitFor([&] { return answered; }, kPageMs))
+    if (!QTest::qWaitFor([&] { return answered; }, timeoutMs))
         return QStringLiteral("no answer");
     return result;
+}
+
+// Whether the machine has a network interface besides loopback that is up: without one (a
+// sandbox with loopback only) the engine's network gathering has nothing to work on.
+bool hasRouteBesidesLoopback()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    return std::any_of(interfaces.cbegin(), interfaces.cend(), [](const QNetworkInterface &i) {
+        return i.flags().testFlag(QNetworkInterface::IsUp) && !i.flags().testFlag(QNetworkInterface::IsLoopBack);
+    });
 }
 
 // A listener on loopback that counts the connections made to it and drops them.
@@ -473,6 +487,8 @@ try {
     // server on another loopback address: no datagram reaches it.
     void peerConnectionSendsNoUdp()
     {
+        if (!hasRouteBesidesLoopback())
+            QSKIP("no network interface besides loopback: a peer connection gathers nothing here");
         QUdpSocket stun;
         QVERIFY(stun.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
         int datagrams = 0;
@@ -504,11 +520,21 @@ try {
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
-        // Gathering ends (or the engine refuses to start it) within its own time-outs.
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(viewer, QStringLiteral("window.state")) != QLatin1String("started") &&
-                                     evaluate(viewer, QStringLiteral("window.state")) != QLatin1String("gathering"),
-                                 60000);
-        qInfo().noquote() << "gathering ended:" << evaluate(viewer, QStringLiteral("window.state"));
+        // Gathering ends (or the engine refuses to start it) within its own time-outs; every wait,
+        // each question to the page included, stays within the test's minute.
+        const auto underWay = [](const QString &state) {
+            return state == QLatin1String("started") || state == QLatin1String("gathering") ||
+                   state == QLatin1String("no answer");
+        };
+        QDeadlineTimer budget(60000);
+        QString state = QStringLiteral("started");
+        while (underWay(state) && !budget.hasExpired()) {
+            QTest::qWait(200);
+            state = evaluate(viewer, QStringLiteral("window.state"),
+                             int(qBound<qint64>(1, budget.remainingTime(), 5000)));
+        }
+        qInfo().noquote() << "gathering ended:" << state;
+        QVERIFY2(!underWay(state), qPrintable(state));
         QTest::qWait(1000);
         QCOMPARE(datagrams, 0);
         op.close();
