@@ -8,6 +8,7 @@
 #include "foundation/datadir.h"
 #include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/storedfile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 QString ClassDataApi::studentListPath(const QString &classId)
 {
@@ -102,12 +102,14 @@ void ClassDataApi::onGetStudentListRequestFinished(QReplyTimeout *guard, const Q
 
     bool changed = false;
     if (newDigest != oldDigest) {
-        // Written whole, so a failed write leaves the previous roster as it was.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit())
+        // Written whole and checked on disk, so a failed write leaves the previous roster as it was.
+        QString why;
+        if (StoredFile::replace(path, body, &why)) {
             changed = true;
-        else
+        } else {
             qWarning().noquote() << QStringLiteral("write student list failed: ") + path;
+            StoredFile::tellNotWritten(path, why);
+        }
     }
     qInfo().nospace() << "file changed: " << changed;
     Q_EMIT get_student_list_result(ReplyCode::Success, path, changed);

@@ -10,11 +10,11 @@
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/storedfile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 
 namespace {
 
@@ -161,11 +161,11 @@ void ClassDataApi::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &cl
     // The local copy follows the platform's chart, and only a chart the platform itself gave:
     // a chart read back from the file must not be overwritten by the platform's empty text.
     if (fromPlatform && !file.isEmpty() && is_head_teacher(classId)) {
-        QSaveFile local(file);
-        if (local.open(QIODevice::WriteOnly)) {
-            qInfo().noquote() << QStringLiteral("write local team seat config: ") + file;
-            if (local.write(text) != text.size() || !local.commit())
-                qWarning().noquote() << QStringLiteral("write local team seat config failed: ") + file;
+        qInfo().noquote() << QStringLiteral("write local team seat config: ") + file;
+        QString why;
+        if (!StoredFile::replace(file, text, &why)) {
+            qWarning().noquote() << QStringLiteral("write local team seat config failed: ") + file;
+            StoredFile::tellNotWritten(file, why);
         }
     }
     mClassData->replaceTeamSeats(seatKey(classId, kind), groups);

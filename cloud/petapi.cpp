@@ -11,12 +11,12 @@
 #include "cloud/petstore.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/storedfile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 
 namespace {
 
@@ -104,10 +104,12 @@ void PetApi::onGetPetListFinished(QReplyTimeout *guard)
         oldTimes = PetCatalogue::pictureTimes(stored.readAll());
     stored.close();
 
-    // Written whole, so an interrupted write keeps the previous catalogue and its times.
-    QSaveFile list(listPath);
-    if (!list.open(QIODevice::WriteOnly) || list.write(reply.body) != reply.body.size() || !list.commit())
+    // Written whole and checked on disk, so a failed write keeps the previous catalogue and its times.
+    QString why;
+    if (!StoredFile::replace(listPath, reply.body, &why)) {
         qWarning().noquote() << QStringLiteral("write pet list failed: ") + listPath;
+        StoredFile::tellNotWritten(listPath, why);
+    }
 
     PetCatalogue catalogue;
     catalogue.read(reply.object, oldTimes);

@@ -4,9 +4,9 @@
 
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/storedfile.h"
 
 #include <QDebug>
-#include <QSaveFile>
 
 void PlatMgr::get_app_menu(int classId)
 {
@@ -24,9 +24,11 @@ void PlatMgr::onGetAppMenuFinished(QReplyTimeout *guard)
     if (!takeReply(guard, rules, &PlatMgr::get_app_menu_result, &reply))
         return;
     const QString path = DataDir::instance()->path + QStringLiteral("/alias.txt");
-    // Written whole through a temporary file, so a failed write keeps the previous menu.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
+    // Written whole and checked on disk, so a failed write keeps the previous menu.
+    QString why;
+    if (!StoredFile::replace(path, reply.body, &why)) {
         qWarning().noquote() << QStringLiteral("write alias file failed: ") + path;
+        StoredFile::tellNotWritten(path, why);
+    }
     Q_EMIT get_app_menu_result(ReplyCode::Success, path);
 }

@@ -8,6 +8,7 @@
 #include "foundation/datadir.h"
 #include "foundation/jsontext.h"
 #include "foundation/services.h"
+#include "foundation/storedfile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -631,11 +631,12 @@ void ResultUploadLine::save()
     }
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QByteArray bytes = storedBytes(it.value());
-        // Replaced whole: a program ended mid-write leaves the last complete file.
-        QSaveFile file(dir + QLatin1Char('/') + it.key() + QStringLiteral(".json"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            qWarning().noquote() << QStringLiteral("result upload not stored: ") + file.fileName();
-            tellNotStored(file.fileName());
+        // Replaced whole and only once the new bytes are on disk: a program ended mid-write, or
+        // a full disk, leaves the last complete file.
+        const QString path = dir + QLatin1Char('/') + it.key() + QStringLiteral(".json");
+        if (!StoredFile::replace(path, bytes)) {
+            qWarning().noquote() << QStringLiteral("result upload not stored: ") + path;
+            tellNotStored(path);
         }
     }
     for (const QString &key : qAsConst(mFiles)) {
@@ -733,13 +734,13 @@ void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origi
         return;
     }
     const QByteArray bytes = fileBytes(entries);
-    QSaveFile file(keptPath(origin));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << QStringLiteral("result upload not kept: ") + file.fileName();
-        tellNotStored(file.fileName());
+    const QString path = keptPath(origin);
+    if (!StoredFile::replace(path, bytes)) {
+        qWarning().noquote() << QStringLiteral("result upload not kept: ") + path;
+        tellNotStored(path);
         return;
     }
-    qWarning().noquote() << QStringLiteral("result upload entries kept aside in ") + file.fileName();
+    qWarning().noquote() << QStringLiteral("result upload entries kept aside in ") + path;
     tellKeptAside();
 }
 

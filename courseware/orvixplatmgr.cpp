@@ -6,13 +6,13 @@
 #include "foundation/filedownload.h"
 #include "foundation/redirectrule.h"
 #include "foundation/replystalltimeout.h"
+#include "foundation/storedfile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 
 namespace {
 
@@ -157,9 +157,9 @@ bool OrvixPlatMgr::checkVersion(const QString &version, const QString &fileName)
         qInfo().noquote() << fileName + QStringLiteral(" version is equal");
         return false;
     }
-    QSaveFile file(mTmpDir + QLatin1Char('/') + fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(version.toUtf8()) < 0 || !file.commit())
-        qWarning().noquote() << QStringLiteral("write version file failed: ") + file.fileName();
+    const QString path = mTmpDir + QLatin1Char('/') + fileName;
+    if (!StoredFile::replace(path, version.toUtf8()))
+        qWarning().noquote() << QStringLiteral("write version file failed: ") + path;
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 #include "remote/httprouter.h"
 
+#include "foundation/storedfile.h"
+
 #include <QDebug>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -73,8 +74,8 @@ QString MultipartUpload::baseName() const
 
 bool MultipartUpload::writeTo(const QString &path, QString *why) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    StoredFile file(path);
+    if (!file.open()) {
         *why = file.errorString();
         return false;
     }
@@ -85,9 +86,9 @@ bool MultipartUpload::writeTo(const QString &path, QString *why) const
     qint64 left = mDataEnd - mDataBegin;
     while (left > 0) {
         const QByteArray slice = mBody->read(qMin<qint64>(left, 1 << 20));
-        if (slice.isEmpty() || file.write(slice) != slice.size()) {
+        if (slice.isEmpty() || !file.write(slice)) {
             *why = slice.isEmpty() ? QStringLiteral("the body ended early") : file.errorString();
-            file.cancelWriting();
+            file.cancel();
             return false;
         }
         left -= slice.size();

@@ -8,6 +8,7 @@
 #include "cloud/seatlayout.h"
 #include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
+#include "foundation/storedfile.h"
 #include "roster/seatteamsync.h"
 #include "roster/teameditpage.h"
 #include "shell/loginwindow.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 
 void SeatManagerWindow::submit()
 {
@@ -174,13 +174,11 @@ void SeatManagerWindow::writeSeatFile(const QByteArray &document) const
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The upload goes on whether or not the local copy could be written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("SeatManagerWindow: cannot open seat file ") + path;
-        return;
-    }
-    if (file.write(document) != document.size() || !file.commit())
+    QString why;
+    if (!StoredFile::replace(path, document, &why)) {
         qWarning().noquote() << QStringLiteral("SeatManagerWindow: seat file not written ") + path;
+        StoredFile::tellNotWritten(path, why);
+    }
 }
 
 void SeatManagerWindow::onUploadTeamSeatResult(int code, QString msg)

@@ -4,6 +4,7 @@
 // by a new one, and the uploads stored so that a program ended meanwhile sends them after its
 // next login.
 #include "fakeplatform.h"
+#include "filesizelimit.h"
 #include "testwaits.h"
 #include "messageboxwatcher.h"
 #include "sampleschool.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void damagedStoredFiles_data();
     void damagedStoredFiles();
     void folderNotMade();
+    void fullDiskKeepsStoredResults();
     void timedOutAnswerAskedFirst_data();
     void timedOutAnswerAskedFirst();
 
@@ -788,6 +790,51 @@ void TestResultUploadLine::folderNotMade()
                            }),
              1);
     QFile::remove(ResultUploadLine::folder());
+}
+
+// The disk refuses the next save while results wait: the stored file keeps the results it held
+// (never an empty or cut file), the teacher is told, and after a restart the stored results go.
+void TestResultUploadLine::fullDiskKeepsStoredResults()
+{
+    mPlatform->setStatus(FakePlatform::CmdClient, kSavePath, 502);
+    QSignalSpy results(mLine.get(), &ResultUploadLine::entry_result);
+    enqueue(quickEntry(81));
+    enqueue(quickEntry(82));
+    // The first send has failed; the line waits for its retry.
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    const QString path = ResultUploadLine::folder() + QStringLiteral("/1001_101.json");
+    QCOMPARE(storedFiles().value(QStringLiteral("1001_101.json")), QStringList({"81", "82"}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        FileSizeLimit fault{rlim_t(before.size())};
+        QVERIFY(fault.ok());
+        enqueue(quickEntry(83));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                                             [](const SeenMessageBox &b) {
+                                                 return b.message.contains(QStringLiteral("无法保存到本机"));
+                                             }),
+                                 5000);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(QDir(ResultUploadLine::folder()).entryList(QDir::Files).size(), 1);
+        // The program is killed before the disk has room again (its retry answered).
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 5000);
+        mLine.reset();
+    }
+    // After the restart, what reached the disk goes.
+    mPlatform->clearFaults();
+    mPlatform->clearRequests();
+    mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 5000);
+    QStringList sent;
+    for (const FakePlatform::Request &r : quickSaves())
+        sent << r.value(QStringLiteral("questionId"));
+    QCOMPARE(sent, QStringList({"81", "82"}));
 }
 
 // A class test's answer whose reply comes after the time-out: the class's records are asked before

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+// A file the program stores, replaced whole and only once its new bytes are on disk.
+//
+// Why not a plain QSaveFile: its buffered writes report success while the bytes still sit in
+// memory, and its commit() renames the temporary file over the old one even when the flush at
+// the close failed (a full disk turns a stored file into an empty or cut one). Here every
+// write goes straight to the file (unbuffered), the file is synced and its sync checked, and
+// only then renamed into place; on any failure the temporary file is dropped and the earlier
+// file stays as it was.
+//
+//     StoredFile file(path);
+//     if (!file.open() || !file.write(bytes) || !file.commit())
+//         qWarning() << file.errorString();           // the earlier file is unchanged
+//
+// or in one call: StoredFile::replace(path, bytes, &why).
+class StoredFile
+{
+public:
+    explicit StoredFile(const QString &path);
+    ~StoredFile();
+    StoredFile(const StoredFile &) = delete;
+    StoredFile &operator=(const StoredFile &) = delete;
+
+    bool open();
+    // All of `bytes` or false.
+    bool write(const QByteArray &bytes);
+    // Synced, checked, then renamed over the stored file. False (the earlier file kept) when any
+    // write, the sync or the rename failed.
+    bool commit();
+    // Drops what was written; the earlier file stays.
+    void cancel();
+
+    QString fileName() const { return mFile.fileName(); }
+    // Why the last step failed.
+    QString errorString() const { return mError; }
+
+    // The whole file in one step.
+    static bool replace(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+    // Tells the user, once per file and program run, that a file could not be written and the
+    // earlier one was kept (from the event loop, never inside the caller's own work).
+    static void tellNotWritten(const QString &path, const QString &why);
+
+private:
+    bool fail(const QString &why);
+
+    QSaveFile mFile;
+    QString mError;
+    bool mFailed = false;
+};

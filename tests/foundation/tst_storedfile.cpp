@@ -1,0 +1,125 @@
+// Stored files are replaced only once their new bytes are on disk: a write the disk refuses (an
+// injected file-size limit, or a full tmpfs when the test may mount one) keeps the earlier file
+// whole and leaves no temporary file behind.
+#include "filesizelimit.h"
+
+#include "foundation/storedfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestStoredFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void replaceKeepsEarlierFileOnWriteError_data();
+    void replaceKeepsEarlierFileOnWriteError();
+    void streamedWriteFailsWhole();
+    void fullDisk();
+
+private:
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+};
+
+// limit: the size no file may pass while the new bytes are written; 0 for none.
+void TestStoredFile::replaceKeepsEarlierFileOnWriteError_data()
+{
+    QTest::addColumn<int>("earlier");   // bytes of the stored file, 0: none yet
+    QTest::addColumn<int>("written");   // bytes of the new content
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("fits") << 3131 << 4000 << 8192 << true;
+    QTest::newRow("no room for any byte") << 3131 << 4000 << 0 << false;
+    QTest::newRow("cut after the first block") << 3131 << 9000 << 4096 << false;
+    QTest::newRow("smaller than the limit, larger than the room") << 3131 << 700 << 512 << false;
+    QTest::newRow("no earlier file") << 0 << 4000 << 1024 << false;
+}
+void TestStoredFile::replaceKeepsEarlierFileOnWriteError()
+{
+    QFETCH(int, earlier);
+    QFETCH(int, written);
+    QFETCH(int, limit);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("1001_101.json"));
+    const QByteArray before(earlier, 'a');
+    if (earlier > 0)
+        QVERIFY(StoredFile::replace(path, before));
+    const QByteArray after(written, 'b');
+    QString why;
+    bool ok = false;
+    {
+        FileSizeLimit fault{rlim_t(limit)};
+        QVERIFY(fault.ok());
+        ok = StoredFile::replace(path, after, &why);
+    }
+    QCOMPARE(ok, replaced);
+    QCOMPARE(read(path), replaced ? after : (earlier > 0 ? before : QByteArray("<none>")));
+    if (!replaced)
+        QVERIFY(!why.isEmpty());
+    // No temporary file stays beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), earlier > 0 || replaced ? 1 : 0);
+}
+
+// Written in pieces (as a phone's upload is), one refused piece fails the whole file.
+void TestStoredFile::streamedWriteFailsWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(StoredFile::replace(path, QByteArray(100, 'a')));
+    StoredFile file(path);
+    QVERIFY(file.open());
+    QVERIFY(file.write(QByteArray(1000, 'b')));
+    {
+        FileSizeLimit fault(1500);
+        QVERIFY(fault.ok());
+        QVERIFY(!file.write(QByteArray(1000, 'c')));
+    }
+    QVERIFY(!file.write(QByteArray(10, 'd')));
+    QVERIFY(!file.commit());
+    QCOMPARE(read(path), QByteArray(100, 'a'));
+}
+
+// A real full disk: a small tmpfs (needs the right to mount; skipped otherwise).
+void TestStoredFile::fullDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mountPoint = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+        QSKIP("no tmpfs could be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    const QString path = mountPoint + QStringLiteral("/1001_101.json");
+    const QByteArray before(3131, 'a');
+    QVERIFY(StoredFile::replace(path, before));
+    // The rest of the disk filled by another file.
+    {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    QString why;
+    QVERIFY(!StoredFile::replace(path, QByteArray(3200, 'b'), &why));
+    QCOMPARE(read(path), before);
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestStoredFile)
+#include "tst_storedfile.moc"
