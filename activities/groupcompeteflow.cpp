@@ -262,6 +262,18 @@ void GroupCompeteFlow::onUploadResult(int code, const QString &msg)
     }
     // Replies come in the order the uploads went out.
     const PendingUpload upload = mUploads.takeFirst();
+    if (code != 0 && mServices.platform.outcomeUncertain()) {
+        // The platform may have added the points already (its answer lost on the way); sent
+        // again, they would count twice. They are not sent again: the teacher checks them.
+        qWarning() << "TGroupCompete: team points upload of unknown outcome, not sent again:" << code << msg;
+        mScoring.uploadSucceeded(upload.carried);
+        Q_EMIT warning(QStringLiteral("小组积分上传结果未知（%1）：平台可能已记下这些积分。为免重复计分，"
+                                      "这些积分不会自动重新上传，请在平台上核对小组积分。")
+                           .arg(msg));
+        if (isDone())
+            Q_EMIT done();
+        return;
+    }
     if (code != 0) {
         // The points stay pending and count as changed: the next upload sends them again.
         mScoring.uploadFailed();

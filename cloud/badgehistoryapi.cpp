@@ -59,8 +59,10 @@ const QList<BadgeDetail> &BadgeHistoryApi::batchBadgeDetails() const
     return mPages->batchBadgeDetails;
 }
 
-void BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
+int BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
 {
+    static int requests = 0;
+    const int request = ++requests;
     PlatformParams query{{QStringLiteral("page"), QStringLiteral("1")},
                          {QStringLiteral("pageSize"), QStringLiteral("10")},
                          {QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())},
@@ -80,7 +82,8 @@ void BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
         query.append({QStringLiteral("groupId"), classId});
     const QString u = url(Base::Platform, QStringLiteral("/teacherbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &BadgeHistoryApi::onGetBadgeDetailListFinished);
+    sendGet(u, [this, request](QReplyTimeout *guard) { onGetBadgeDetailListFinished(guard, request); });
+    return request;
 }
 
 void BadgeHistoryApi::get_parent_badge_list(int mode, int flagId)
@@ -132,10 +135,20 @@ void BadgeHistoryApi::takeHistoryReply(QReplyTimeout *guard, const QString &name
     Q_EMIT(this->*result)(ReplyCode::Success, QString());
 }
 
-void BadgeHistoryApi::onGetBadgeDetailListFinished(QReplyTimeout *guard)
+void BadgeHistoryApi::onGetBadgeDetailListFinished(QReplyTimeout *guard, int request)
 {
-    takeHistoryReply(guard, QStringLiteral("badge detail"), &mPages->badgeDetails,
-                     &BadgeDetail::fromTeacherList, &BadgeHistoryApi::get_badge_detail_list_result);
+    // A late reply keeps the rows the window has; any other outcome starts from none.
+    if (!guard->isTimeout())
+        mPages->badgeDetails.clear();
+    Reply reply;
+    const auto failed = [this, request](int code, const QString &msg) {
+        Q_EMIT get_badge_detail_list_result(code, msg, request);
+    };
+    if (!takeReply(guard, {QStringLiteral("badge detail")}, failed, &reply))
+        return;
+    for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray())
+        mPages->badgeDetails.append(BadgeDetail::fromTeacherList(value.toObject()));
+    Q_EMIT get_badge_detail_list_result(ReplyCode::Success, QString(), request);
 }
 
 void BadgeHistoryApi::onGetParentBadgeListFinished(QReplyTimeout *guard)

@@ -28,7 +28,9 @@ public:
     // The teacher's awards (agentMode 0 all, 1 through an agent, 2 in person, sent as
     // "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's; flagId: the last
     // row's id for the next page, -1 for the first.
-    void get_badge_detail_list(int agentMode, int flagId);
+    // Returns the request's number, which its result carries: the history window's pages and an
+    // award's check both ask, and each takes only the replies to its own requests.
+    int get_badge_detail_list(int agentMode, int flagId);
     void get_parent_badge_list(int mode, int flagId);
     void get_badge_batch_list(const QString &batchNumber);
     // Changes points and remark of awards, of a batch, of one award.
@@ -45,14 +47,15 @@ public:
     static QString historyBeginDate(const QString &termBegin, const QDate &today);
 
 Q_SIGNALS:
-    void get_badge_detail_list_result(int code, QString msg);
+    // badgeDetails() holds this reply's rows while the signal is emitted.
+    void get_badge_detail_list_result(int code, QString msg, int request);
     void get_parent_badge_list_result(int code, QString msg);
     void get_badge_batch_list_result(int code, QString msg);
     void badge_issue_audit_result(int code, QString msg);
     void parent_badge_issue_audit_result(int code, QString msg);
 
 private:
-    void onGetBadgeDetailListFinished(QReplyTimeout *guard);
+    void onGetBadgeDetailListFinished(QReplyTimeout *guard, int request);
     void onGetParentBadgeListFinished(QReplyTimeout *guard);
     void onGetBadgeBatchListFinished(QReplyTimeout *guard);
     void onBadgeIssueAuditFinished(QReplyTimeout *guard);

@@ -64,7 +64,7 @@ void ClassDataApi::onGetGroupListFinished(QReplyTimeout *guard)
         Q_EMIT get_group_list_result(ReplyCode::Failed, QStringLiteral("网络连接失败"));
         return;
     case Transfer::HttpError:
-        Q_EMIT get_group_list_result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
+        Q_EMIT get_group_list_result(ReplyCode::Failed, httpErrorText(guard));
         return;
     }
     parseGroupList(body);

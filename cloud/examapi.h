@@ -35,7 +35,9 @@ public:
     // Exam papers: the teacher's papers, one paper with its questions, a class's earlier answerings.
     void get_exam_list();
     void get_exam_detail(int examId);
-    void get_exam_his_detail(int examId, int groupId);
+    // Returns the request's number, which its result carries: several callers ask for records,
+    // and each takes only the replies to its own requests.
+    int get_exam_his_detail(int examId, int groupId);
     const QList<ExamPaperSummary> &examList() const;
     const ExamPaper &examDetail() const;
     const QList<ExamRecord> &examRecords() const;
@@ -56,7 +58,7 @@ public:
     void get_tiku_exam_list(int page, int pageSize, int type, int subjectId, int levelId, int textbookId,
                             int unitId, int tagId);
     void get_tiku_exam_detail(int examId);
-    void get_tiku_exam_his_detail(int examId, int groupId);
+    int get_tiku_exam_his_detail(int examId, int groupId);
     const QList<TikuOption> &tikuSubjects() const;
     const QList<TikuOption> &tikuLevels() const;
     const QList<TikuOption> &tikuTags() const;
@@ -68,7 +70,9 @@ public:
 Q_SIGNALS:
     void get_exam_list_result(int code, QString msg);
     void get_exam_detail_result(int code, QString msg);
-    void get_exam_his_detail_result(int code, QString msg);
+    // The records of one request: the exam and class it asked for and its number. The list
+    // (examRecords(), tikuExamRecords()) holds that reply's records while the signal is emitted.
+    void get_exam_his_detail_result(int code, QString msg, int examId, int groupId, int request);
     void save_student_answer_result(int code, QString msg);
     // examRecordId: the platform's id of the answering on success, -1 on every failure.
     void upload_exam_answer_result(int code, QString msg, int examRecordId);
@@ -77,7 +81,7 @@ Q_SIGNALS:
     void get_tiku_textbooks_result(int code, QString msg);
     void get_tiku_exam_list_result(int code, QString msg);
     void get_tiku_exam_detail_result(int code, QString msg);
-    void get_tiku_exam_his_detail_result(int code, QString msg);
+    void get_tiku_exam_his_detail_result(int code, QString msg, int examId, int groupId, int request);
 
 private:
     friend class PlatMgr;
@@ -87,7 +91,7 @@ private:
 
     void onGetExamListFinished(QReplyTimeout *guard);
     void onGetExamDetailFinished(QReplyTimeout *guard);
-    void onGetExamHisDetailFinished(QReplyTimeout *guard);
+    void onGetExamHisDetailFinished(QReplyTimeout *guard, int examId, int groupId, int request);
 
     void uploadAnswers(bool questionBank, int groupId, int examId, int examRecordId, int questionId,
                        const QList<StudentAnswer> &answers, int lastRecordData);
@@ -100,8 +104,10 @@ private:
     void onGetTikuTextbooks(QReplyTimeout *guard);
     void onGetTikuExamList(QReplyTimeout *guard);
     void onGetTikuExamDetail(QReplyTimeout *guard);
-    void onGetTikuExamHisDetail(QReplyTimeout *guard);
+    void onGetTikuExamHisDetail(QReplyTimeout *guard, int examId, int groupId, int request);
 
+    // The number of the last records request.
+    int mRecordRequests = 0;
     const std::unique_ptr<ExamStore> mExams;
     const std::unique_ptr<QuestionBankStore> mQuestionBank;
 };

@@ -112,25 +112,31 @@ void ExamApi::onGetExamDetailFinished(QReplyTimeout *guard)
 
 // ---- Earlier answerings -------------------------------------------------------------------------
 
-void ExamApi::get_exam_his_detail(int examId, int groupId)
+int ExamApi::get_exam_his_detail(int examId, int groupId)
 {
     mExams->examRecords.clear();
+    const int request = ++mRecordRequests;
     const QString u = url(Base::Platform, QStringLiteral("/exam/his/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)},
                            {QStringLiteral("groupId"), QString::number(groupId)}});
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetExamHisDetailFinished);
+    sendGet(u, [this, examId, groupId, request](QReplyTimeout *guard) {
+        onGetExamHisDetailFinished(guard, examId, groupId, request);
+    });
+    return request;
 }
 
-void ExamApi::onGetExamHisDetailFinished(QReplyTimeout *guard)
+void ExamApi::onGetExamHisDetailFinished(QReplyTimeout *guard, int examId, int groupId, int request)
 {
-    if (!guard->isTimeout())
-        mExams->examRecords.clear();
+    mExams->examRecords.clear();
     ReplyRules rules{QStringLiteral("exam his detail")};
     // A -2 here goes back to the caller like any other failure; it does not end the session.
     rules.checkSession = false;
     Reply reply;
-    if (!takeReply(guard, rules, &ExamApi::get_exam_his_detail_result, &reply))
+    const auto failed = [this, examId, groupId, request](int code, const QString &msg) {
+        Q_EMIT get_exam_his_detail_result(code, msg, examId, groupId, request);
+    };
+    if (!takeReply(guard, rules, failed, &reply))
         return;
     qDebug().noquote().nospace() << "code: " << reply.code;
     const QJsonArray records =
@@ -138,5 +144,5 @@ void ExamApi::onGetExamHisDetailFinished(QReplyTimeout *guard)
     for (const QJsonValue &record : records)
         mExams->examRecords.append(
             ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::PaperRecord));
-    Q_EMIT get_exam_his_detail_result(ReplyCode::Success, QString());
+    Q_EMIT get_exam_his_detail_result(ReplyCode::Success, QString(), examId, groupId, request);
 }

@@ -162,26 +162,34 @@ void ExamApi::onGetTikuExamDetail(QReplyTimeout *guard)
 
 // ---- Earlier answerings -------------------------------------------------------------------------
 
-void ExamApi::get_tiku_exam_his_detail(int examId, int groupId)
+int ExamApi::get_tiku_exam_his_detail(int examId, int groupId)
 {
     mQuestionBank->examRecords.clear();
+    const int request = ++mRecordRequests;
     const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
                           {{QStringLiteral("examId"), QString::number(examId)},
                            {QStringLiteral("groupId"), QString::number(groupId)}});
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetTikuExamHisDetail);
+    sendGet(u, [this, examId, groupId, request](QReplyTimeout *guard) {
+        onGetTikuExamHisDetail(guard, examId, groupId, request);
+    });
+    return request;
 }
 
-void ExamApi::onGetTikuExamHisDetail(QReplyTimeout *guard)
+void ExamApi::onGetTikuExamHisDetail(QReplyTimeout *guard, int examId, int groupId, int request)
 {
     Reply reply;
-    if (!takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_his_detail_result, &reply))
+    const auto failed = [this, examId, groupId, request](int code, const QString &msg) {
+        Q_EMIT get_tiku_exam_his_detail_result(code, msg, examId, groupId, request);
+    };
+    if (!takeReply(guard, {QString()}, failed, &reply))
         return;
-    // Appended: the request emptied the list when it was sent.
+    // Replaced: the list holds the records of this reply only.
+    QList<ExamRecord> read;
     const QJsonArray records =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecords")).toArray();
     for (const QJsonValue &record : records)
-        mQuestionBank->examRecords.append(
-            ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::QuestionBankRecord));
-    Q_EMIT get_tiku_exam_his_detail_result(ReplyCode::Success, QString());
+        read.append(ExamRecord::fromJson(record.toObject(), StudentAnswer::Source::QuestionBankRecord));
+    mQuestionBank->examRecords = read;
+    Q_EMIT get_tiku_exam_his_detail_result(ReplyCode::Success, QString(), examId, groupId, request);
 }

@@ -71,6 +71,17 @@ PlatformArea::Transfer PlatformArea::checkTransfer(QReplyTimeout *guard, const Q
     return status >= 400 ? Transfer::HttpError : Transfer::Broken;
 }
 
+bool PlatformArea::outcomeUncertain() const
+{
+    return mClient.outcomeUncertain();
+}
+
+QString PlatformArea::httpErrorText(QReplyTimeout *guard)
+{
+    return QStringLiteral("服务器错误(HTTP %1)")
+        .arg(guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+}
+
 bool PlatformArea::takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result,
                              Reply *reply)
 {

@@ -33,6 +33,10 @@ public:
     PlatformArea(const PlatformArea &) = delete;
     PlatformArea &operator=(const PlatformArea &) = delete;
 
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
+
 protected:
     explicit PlatformArea(PlatMgr &client) : mClient(client) {}
     ~PlatformArea() = default;
@@ -92,6 +96,8 @@ protected:
     };
     // Reads the guard's state after its body has been read (logs what went wrong under `name`).
     static Transfer checkTransfer(QReplyTimeout *guard, const QString &name);
+    // What the user reads of an HTTP error status: the server's failure, "服务器错误(HTTP 500)".
+    static QString httpErrorText(QReplyTimeout *guard);
 
     // The shared reply steps: time-out, parse, code, session check. True when the caller goes on
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through

@@ -225,12 +225,19 @@ QString PlatMgr::connectionFailedText() const
     return platformConfigured() ? QStringLiteral("网络连接失败") : noPlatformText();
 }
 
-bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result,
+bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &rawResult,
                               Reply *reply)
 {
+    // Each failure says whether the platform may have acted on the request all the same.
+    const auto fail = [this, &rawResult](int code, const QString &msg, bool uncertain) {
+        const bool outer = mOutcomeUncertain;
+        mOutcomeUncertain = uncertain;
+        rawResult(code, msg);
+        mOutcomeUncertain = outer;
+    };
     if (guard->isTimeout()) {
         if (rules.timeoutIsResult)
-            result(ReplyCode::Timeout, QStringLiteral("网络超时"));
+            fail(ReplyCode::Timeout, QStringLiteral("网络超时"), true);
         else
             qInfo().noquote() << rules.name + QStringLiteral(" timeout");
         return false;
@@ -241,15 +248,15 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
     reply->body = guard->readAll();
     const Transfer transfer = checkTransfer(guard, rules.name);
     if (transfer == Transfer::Broken) {
-        result(rules.emptyBodyCode, connectionFailedText());
+        fail(rules.emptyBodyCode, connectionFailedText(), !neverReached(guard));
         return false;
     }
     if (transfer == Transfer::HttpError) {
         qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply->body);
-        if (rules.unreadableIsDataError)
-            result(ReplyCode::BadReply, QStringLiteral("数据错误"));
-        else
-            result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
+        // The server's own failure, told as such: nothing is wrong with the data format.
+        const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        fail(rules.unreadableIsDataError ? ReplyCode::BadReply : ReplyCode::Failed, httpErrorText(guard),
+             status >= 500);
         return false;
     }
 
@@ -260,11 +267,11 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
         qWarning().noquote() << prefix + QStringLiteral("parse json error: ") + error.errorString();
         qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply->body);
         if (reply->body.isEmpty())
-            result(rules.emptyBodyCode, connectionFailedText());
+            fail(rules.emptyBodyCode, connectionFailedText(), true);
         else if (rules.unreadableIsDataError)
-            result(ReplyCode::BadReply, QStringLiteral("数据错误"));
+            fail(ReplyCode::BadReply, QStringLiteral("数据错误"), true);
         else
-            result(ReplyCode::Failed, QStringLiteral("数据格式错误"));
+            fail(ReplyCode::Failed, QStringLiteral("数据格式错误"), true);
         return false;
     }
 
@@ -281,8 +288,25 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
     if (rules.anyCode || reply->code == ReplyCode::Success)
         return true;
     qDebug().noquote().nospace() << "code: " << reply->code << " " << reply->msg;
-    result(reply->code, reply->msg);
+    // A reply without a readable code says nothing of what the platform did.
+    fail(reply->code, reply->msg, reply->code == ReplyCode::BadReply);
     return false;
+}
+
+// A request refused before it left: no platform configured, no host of that name, no listener.
+bool PlatMgr::neverReached(QReplyTimeout *guard) const
+{
+    if (!platformConfigured())
+        return true;
+    switch (guard->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- Session check ------------------------------------------------------------------------------

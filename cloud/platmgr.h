@@ -125,6 +125,11 @@ public:
     // While logout_platform and session_invalid are emitted for an answer that found the session
     // gone: the path of that answer's request (its connection has ended); "" otherwise.
     QString sessionEndingPath() const { return mSessionEndingPath; }
+    // While a request's failure is emitted: whether the platform may have acted on the request
+    // all the same (a time-out, a connection cut or an answer cut off after the request went out,
+    // a body that is empty, unreadable or has no readable code, a server error), as opposed to a
+    // failure the platform itself answered or a request that never reached it.
+    bool outcomeUncertain() const { return mOutcomeUncertain; }
     TeacherInfo teacherInfo() const;
     int teacherSid() const { return mTeacherSid; }
     int teacherUserId() const { return mTeacherUserId; }
@@ -208,6 +213,7 @@ private:
 
     QNetworkAccessManager *newManager();
     QString connectionFailedText() const;
+    bool neverReached(QReplyTimeout *guard) const;
     void retireManager(QNetworkAccessManager *manager);
     // What a login and a logout forget of the families' data.
     void clearDataAtLogin();
@@ -235,6 +241,7 @@ private:
     QNetworkAccessManager *mManager = nullptr;
     std::chrono::milliseconds mReplyTimeout{30000};
     QString mSessionEndingPath;
+    bool mOutcomeUncertain = false;
     // The largest reply body read (server.ini); past it a reply is aborted as failed.
     qint64 mReplyMaxBytes = 0;
     std::function<QDateTime()> mClock;

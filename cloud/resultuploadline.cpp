@@ -6,115 +6,15 @@
 #include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
-#include "foundation/jsontext.h"
 #include "foundation/services.h"
-#include "foundation/storedfile.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
-
-constexpr int kFileFormat = 1;
-
-// Each route's word in the stored files and the path of its request below the platform's base.
-struct RouteInfo
-{
-    ResultUploadLine::Route route;
-    const char *name;
-    const char *path;
-};
-constexpr RouteInfo kRoutes[] = {
-    {ResultUploadLine::Paper, "paper", "/exam/answer.htm"},
-    {ResultUploadLine::QuestionBank, "questionBank", "/tiku/exam/answer.htm"},
-    {ResultUploadLine::QuickQuestion, "quickQuestion", "/student/answer/save.htm"},
-};
-
-const RouteInfo &infoOf(ResultUploadLine::Route route)
-{
-    for (const RouteInfo &info : kRoutes) {
-        if (info.route == route)
-            return info;
-    }
-    return kRoutes[0];
-}
-
-const char *routeName(ResultUploadLine::Route route)
-{
-    return infoOf(route).name;
-}
-
-const char *routePath(ResultUploadLine::Route route)
-{
-    return infoOf(route).path;
-}
-
-bool routeOf(const QString &name, ResultUploadLine::Route *route)
-{
-    for (const RouteInfo &info : kRoutes) {
-        if (name.compare(QLatin1String(info.name), Qt::CaseInsensitive) == 0) {
-            *route = info.route;
-            return true;
-        }
-    }
-    return false;
-}
-
-QString fileKey(int teacher, int groupId)
-{
-    return QStringLiteral("%1_%2").arg(teacher).arg(groupId);
-}
-
-// A stored number, also when it was written as text ("101"); `fallback` when it is neither.
-qint64 numberOf(const QJsonValue &value, qint64 fallback = 0)
-{
-    if (value.isDouble()) {
-        // Past what a double holds exactly (or not finite), it names no id.
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) <= 9007199254740992.0 ? qint64(d) : fallback;
-    }
-    bool ok = false;
-    const qint64 n = value.toString().trimmed().toLongLong(&ok);
-    return ok ? n : fallback;
-}
-
-QJsonObject entryJson(const ResultUploadLine::Entry &e, const QString &answering, int recordId)
-{
-    QJsonObject o{{QStringLiteral("id"), QString::number(e.id)},
-                  {QStringLiteral("route"), QLatin1String(routeName(e.route))},
-                  {QStringLiteral("groupId"), e.groupId},
-                  {QStringLiteral("questionId"), e.questionId}};
-    if (e.route == ResultUploadLine::QuickQuestion) {
-        o.insert(QStringLiteral("studentAnswerInfo"), e.answerInfo);
-        o.insert(QStringLiteral("course"), e.course);
-        o.insert(QStringLiteral("uploadTime"), e.uploadTime);
-        o.insert(QStringLiteral("rightAnswer"), e.rightAnswer);
-        o.insert(QStringLiteral("teacherId"), e.teacherSid);
-        o.insert(QStringLiteral("lesson"), e.lesson);
-        return o;
-    }
-    QJsonArray answers;
-    for (const StudentAnswer &a : e.answers)
-        answers.append(QJsonObject{{QStringLiteral("sid"), a.sid},
-                                   {QStringLiteral("answer"), a.answer},
-                                   {QStringLiteral("answerTime"), a.answerTime}});
-    o.insert(QStringLiteral("answering"), answering);
-    o.insert(QStringLiteral("examRecordId"), recordId);
-    o.insert(QStringLiteral("examId"), e.examId);
-    o.insert(QStringLiteral("lastRecordData"), e.lastRecordData);
-    o.insert(QStringLiteral("answers"), answers);
-    return o;
-}
 
 // The record among `records` that holds the entry's question with the same answers (the known
 // record only, when its answering has one); -1 when none does.
@@ -140,12 +40,6 @@ int recordHolding(const ResultUploadLine::Entry &e, const QList<ExamRecord> &rec
     return found;
 }
 
-QByteArray fileBytes(const QJsonArray &entries)
-{
-    const QJsonObject document{{QStringLiteral("format"), kFileFormat}, {QStringLiteral("entries"), entries}};
-    return QJsonDocument(document).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 ResultUploadLine *ResultUploadLine::instance()
@@ -169,9 +63,13 @@ ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
     connect(platform->exams(), &ExamApi::save_student_answer_result, this,
             [this](int code, const QString &msg) { onResult(QuickQuestion, code, msg, -1); });
     connect(platform->exams(), &ExamApi::get_exam_his_detail_result, this,
-            [this](int code, const QString &msg) { onCheckResult(Paper, code, msg); });
+            [this](int code, const QString &msg, int, int, int request) {
+                onCheckResult(Paper, code, msg, request);
+            });
     connect(platform->exams(), &ExamApi::get_tiku_exam_his_detail_result, this,
-            [this](int code, const QString &msg) { onCheckResult(QuestionBank, code, msg); });
+            [this](int code, const QString &msg, int, int, int request) {
+                onCheckResult(QuestionBank, code, msg, request);
+            });
     // A logout comes first in both cases; an invalid session logs out and then says so.
     connect(platform, &PlatMgr::logout_platform, this, &ResultUploadLine::onSessionEnded);
     connect(platform, &PlatMgr::session_invalid, this, &ResultUploadLine::onSessionEnded);
@@ -278,7 +176,7 @@ qint64 ResultUploadLine::enqueue(const Entry &entry)
         qWarning().noquote().nospace()
             << "result upload of no teacher or no class kept aside route: " << routeName(e.route)
             << " questionId: " << e.questionId << " teacher: " << e.teacher << " groupId: " << e.groupId;
-        keepAside(QJsonArray{entryJson(e, answeringKey(e.answering), recordId(e.answering))},
+        keepAside(QJsonArray{storedJson(e, answeringKey(e.answering), recordId(e.answering))},
                   fileKey(e.teacher, e.groupId));
         tellKeptAside();
         QTimer::singleShot(0, this, [this, e] {
@@ -312,6 +210,7 @@ bool ResultUploadLine::replace(qint64 id, const Entry &entry)
     Entry e = entry;
     e.id = id;
     e.teacher = mQueue.at(i).teacher;
+    e.sentAt = mQueue.at(i).sentAt;
     mQueue.replace(i, e);
     save();
     sendHead();
@@ -349,12 +248,19 @@ void ResultUploadLine::sendHead()
     if (index < 0)
         return;
     mRetryTimer.stop();
-    // A copy: the result may arrive (and the line move) before the call returns.
-    const Entry e = mQueue.at(index);
-    if (e.id == mUncertainId && e.route != QuickQuestion) {
-        checkHead(e);
+    if (mQueue.at(index).sentAt > 0 && mQueue.at(index).route != QuickQuestion) {
+        // An earlier send of it may have been taken: the records say so before it goes again.
+        checkHead(mQueue.at(index));
         return;
     }
+    if (mQueue.at(index).sentAt > 0)
+        qWarning().noquote().nospace() << "result upload questionId: " << mQueue.at(index).questionId
+                                       << " goes again after a send of unknown outcome; it may be saved twice";
+    // Marked before the request leaves: a program ended from here on asks first after its restart.
+    mQueue[index].sentAt = QDateTime::currentMSecsSinceEpoch();
+    save();
+    // A copy: the result may arrive (and the line move) before the call returns.
+    const Entry e = mQueue.at(index);
     const int id = recordId(e.answering);
     mInFlight = true;
     mSentId = e.id;
@@ -400,13 +306,17 @@ void ResultUploadLine::onResult(Route route, int code, const QString &msg, int e
     mSendOpen = false;
     mOpenSendTimer.stop();
 
+    const bool uncertain = mPlatform && mPlatform->outcomeUncertain();
     if (code != ReplyCode::Success) {
-        if (wasInFlight && code == ReplyCode::Timeout && head.route != QuickQuestion) {
+        if (wasInFlight && uncertain && head.route != QuickQuestion) {
             // The platform may have taken it all the same: the records say so before anything
             // is sent again or the class hears of a failure.
-            mUncertainId = head.id;
+            mUncertainText = msg;
             checkHead(head);
         } else if (wasInFlight) {
+            // The platform's own refusal: it did not take it.
+            if (!uncertain)
+                clearSent(head.id);
             failHead(head, code, msg, true);
         } else {
             // The end of the session counted it as failed already.
@@ -416,16 +326,33 @@ void ResultUploadLine::onResult(Route route, int code, const QString &msg, int e
         }
         return;
     }
+    if (head.route != QuickQuestion && examRecordId <= 0 && recordId(head.answering) <= 0) {
+        // Taken, but the answer names no record for the answering's later questions: the
+        // records name it.
+        qWarning().noquote().nospace() << "result upload questionId: " << head.questionId
+                                       << " taken without a record id; asking the class's records";
+        mUncertainText = QStringLiteral("数据格式错误");
+        checkHead(head);
+        return;
+    }
 
     taken(index, examRecordId, msg);
+}
+
+void ResultUploadLine::clearSent(qint64 id)
+{
+    const int index = indexOf(id);
+    if (index < 0 || mQueue.at(index).sentAt == 0)
+        return;
+    mQueue[index].sentAt = 0;
+    save();
 }
 
 void ResultUploadLine::taken(int index, int examRecordId, const QString &msg)
 {
     const Entry head = mQueue.takeAt(index);
-    if (mUncertainId == head.id)
-        mUncertainId = 0;
     mShownFailure.clear();
+    mUncertainText.clear();
     mRetryTimer.stop();
     if (examRecordId > 0)
         mRecordIds.insert(head.answering, examRecordId);
@@ -445,18 +372,20 @@ void ResultUploadLine::checkHead(const Entry &head)
     mSentId = head.id;
     mSentClock.start();
     qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
-                                << " timed out; asking the class's records examId: " << head.examId
+                                << " of unknown outcome; asking the class's records examId: " << head.examId
                                 << " groupId: " << head.groupId;
-    if (head.route == Paper)
-        mPlatform->exams()->get_exam_his_detail(head.examId, head.groupId);
-    else
-        mPlatform->exams()->get_tiku_exam_his_detail(head.examId, head.groupId);
+    mCheckRequest = head.route == Paper ? mPlatform->exams()->get_exam_his_detail(head.examId, head.groupId)
+                                        : mPlatform->exams()->get_tiku_exam_his_detail(head.examId, head.groupId);
 }
 
-void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg)
+void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg, int request)
 {
+    // Only the answer to the line's own request: another reader's records are of another paper,
+    // class or moment.
+    if (!mChecking || request != mCheckRequest)
+        return;
     const int index = indexOf(mSentId);
-    if (!mChecking || index < 0 || mQueue.at(index).route != route)
+    if (index < 0 || mQueue.at(index).route != route)
         return;
     mChecking = false;
     mInFlight = false;
@@ -464,13 +393,12 @@ void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg)
     if (code != ReplyCode::Success) {
         // Still unknown: asked again before the next send.
         qWarning().noquote().nospace() << "result upload records not read code: " << code << " msg: " << msg;
-        failHead(head, ReplyCode::Timeout, QStringLiteral("网络超时"), true);
+        failHead(head, ReplyCode::Timeout, uncertainText(), true);
         return;
     }
     const QList<ExamRecord> &records =
         route == Paper ? mPlatform->exams()->examRecords() : mPlatform->exams()->tikuExamRecords();
     const int held = recordHolding(head, records, recordId(head.answering));
-    mUncertainId = 0;
     if (held > 0) {
         qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
                                     << " is held by the platform in record " << held;
@@ -479,7 +407,21 @@ void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg)
     }
     qWarning().noquote().nospace() << "result upload questionId: " << head.questionId
                                    << " is not held by the platform; it goes again";
-    failHead(head, ReplyCode::Timeout, QStringLiteral("网络超时"), true);
+    clearSent(head.id);
+    if (mUncertainText.isEmpty()) {
+        // A send of an earlier run of the program (or of an ended session) that never arrived:
+        // nothing failed here, it simply goes now.
+        sendHead();
+        return;
+    }
+    const QString text = uncertainText();
+    mUncertainText.clear();
+    failHead(head, ReplyCode::Timeout, text, true);
+}
+
+QString ResultUploadLine::uncertainText() const
+{
+    return mUncertainText.isEmpty() ? QStringLiteral("网络超时") : mUncertainText;
 }
 
 void ResultUploadLine::onSessionEnded()
@@ -498,8 +440,12 @@ void ResultUploadLine::onSessionEnded()
     const QString ending = mPlatform ? mPlatform->sessionEndingPath() : QString();
     const bool ownAnswer =
         index >= 0 && !ending.isEmpty() && ending.endsWith(QLatin1String(routePath(mQueue.at(index).route)));
-    if (ownAnswer)
+    if (ownAnswer) {
         mSendOpen = false;
+        // The platform refused the send for the session: it took nothing.
+        if (mInFlight)
+            clearSent(mSentId);
+    }
     if (!mInFlight)
         return;
     mInFlight = false;
@@ -542,242 +488,3 @@ void ResultUploadLine::failHead(const Entry &head, int code, const QString &msg,
     AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
 }
 
-// ---- Storage --------------------------------------------------------------------------------------
-
-QString ResultUploadLine::answeringKey(int answering) const
-{
-    const QString stored = mStoredAnswerings.key(answering);
-    return stored.isEmpty() ? mRunKey + QLatin1Char('-') + QString::number(answering) : stored;
-}
-
-int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
-{
-    auto it = mStoredAnswerings.constFind(key);
-    if (it != mStoredAnswerings.cend()) {
-        if (storedRecordId > 0 && recordId(it.value()) < 0)
-            mRecordIds.insert(it.value(), storedRecordId);
-        return it.value();
-    }
-    const int answering = openAnswering(storedRecordId);
-    mStoredAnswerings.insert(key, answering);
-    return answering;
-}
-
-bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
-                                  QJsonArray *damaged)
-{
-    const QJsonObject document = JsonText::parse(bytes).object();
-    if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
-        !document.value(QStringLiteral("entries")).isArray())
-        return false;
-    for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
-        const QJsonObject o = value.toObject();
-        StoredEntry s;
-        Entry &e = s.entry;
-        e.id = numberOf(o.value(QStringLiteral("id")));
-        e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
-        if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) || e.groupId <= 0) {
-            qWarning().noquote() << QStringLiteral("result upload entry of no id, route or class: ") +
-                                        QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact).left(300));
-            damaged->append(value);
-            continue;
-        }
-        e.teacher = teacher;
-        e.questionId = int(numberOf(o.value(QStringLiteral("questionId"))));
-        if (e.route == QuickQuestion) {
-            e.answerInfo = o.value(QStringLiteral("studentAnswerInfo")).toString();
-            e.course = o.value(QStringLiteral("course")).toString();
-            e.uploadTime = o.value(QStringLiteral("uploadTime")).toString();
-            e.rightAnswer = o.value(QStringLiteral("rightAnswer")).toString();
-            e.teacherSid = int(numberOf(o.value(QStringLiteral("teacherId"))));
-            e.lesson = int(numberOf(o.value(QStringLiteral("lesson"))));
-        } else {
-            s.answeringKey = o.value(QStringLiteral("answering")).toString();
-            s.recordId = int(numberOf(o.value(QStringLiteral("examRecordId")), -1));
-            e.examId = int(numberOf(o.value(QStringLiteral("examId"))));
-            e.lastRecordData = int(numberOf(o.value(QStringLiteral("lastRecordData"))));
-            for (const QJsonValue &a : o.value(QStringLiteral("answers")).toArray()) {
-                const QJsonObject ao = a.toObject();
-                StudentAnswer answer;
-                answer.sid = int(numberOf(ao.value(QStringLiteral("sid"))));
-                answer.answer = ao.value(QStringLiteral("answer")).toString();
-                answer.answerTime = int(numberOf(ao.value(QStringLiteral("answerTime"))));
-                e.answers.append(answer);
-            }
-        }
-        entries->append(s);
-    }
-    return true;
-}
-
-QByteArray ResultUploadLine::storedBytes(const QList<StoredEntry> &entries)
-{
-    QJsonArray array;
-    for (const StoredEntry &s : entries)
-        array.append(entryJson(s.entry, s.answeringKey, s.recordId));
-    return fileBytes(array);
-}
-
-void ResultUploadLine::save()
-{
-    QMap<QString, QList<StoredEntry>> files;
-    for (const Entry &e : qAsConst(mQueue))
-        files[fileKey(e.teacher, e.groupId)].append({e, answeringKey(e.answering), recordId(e.answering)});
-
-    const QString dir = folder();
-    if (!files.isEmpty() && !QDir().mkpath(dir)) {
-        qWarning().noquote() << QStringLiteral("result upload folder not made: ") + dir;
-        tellNotStored(dir);
-    }
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QByteArray bytes = storedBytes(it.value());
-        // Replaced whole and only once the new bytes are on disk: a program ended mid-write, or
-        // a full disk, leaves the last complete file.
-        const QString path = dir + QLatin1Char('/') + it.key() + QStringLiteral(".json");
-        if (!StoredFile::replace(path, bytes)) {
-            qWarning().noquote() << QStringLiteral("result upload not stored: ") + path;
-            tellNotStored(path);
-        }
-    }
-    for (const QString &key : qAsConst(mFiles)) {
-        if (!files.contains(key))
-            QFile::remove(dir + QLatin1Char('/') + key + QStringLiteral(".json"));
-    }
-    mFiles = QSet<QString>(files.keyBegin(), files.keyEnd());
-}
-
-void ResultUploadLine::loadStored(int teacher)
-{
-    if (teacher <= 0)
-        return;
-    mLoadedTeachers.insert(teacher);
-    int added = 0;
-    bool read = false;
-    const QDir dir(folder());
-    // The results of nobody's session: no teacher may send them.
-    for (const QString &name : dir.entryList({QStringLiteral("0_*.json")}, QDir::Files, QDir::Name)) {
-        qWarning().noquote() << QStringLiteral("result upload file of no teacher kept aside: ") +
-                                    dir.filePath(name);
-        keepFileAside(dir.filePath(name));
-    }
-    for (const QString &name :
-         dir.entryList({QStringLiteral("%1_*.json").arg(teacher)}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << QStringLiteral("result upload file not readable: ") + file.fileName();
-            tellKeptAside();
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
-        file.close();
-        QList<StoredEntry> stored;
-        QJsonArray damaged;
-        if (!readStored(bytes, teacher, &stored, &damaged)) {
-            qWarning().noquote() << QStringLiteral("result upload file of no known format kept aside: ") +
-                                        file.fileName();
-            keepFileAside(file.fileName());
-            continue;
-        }
-        // Read: written anew from the line, or removed once its entries have gone.
-        const QString key = name.chopped(5);
-        mFiles.insert(key);
-        read = true;
-        if (!damaged.isEmpty()) {
-            qWarning().noquote().nospace()
-                << "result upload entries of no id, route or class kept aside from " << file.fileName() << ": "
-                << damaged.size();
-        }
-        for (const StoredEntry &s : qAsConst(stored)) {
-            Entry e = s.entry;
-            if (contains(e.id))
-                continue;
-            if (e.route != QuickQuestion)
-                e.answering = answeringOfKey(s.answeringKey, s.recordId);
-            mLastId = qMax(mLastId, e.id);
-            mQueue.append(e);
-            ++added;
-        }
-        if (!damaged.isEmpty()) {
-            keepAside(damaged, key);
-            tellKeptAside();
-        }
-    }
-    if (!read)
-        return;
-    std::stable_sort(mQueue.begin(), mQueue.end(),
-                     [](const Entry &a, const Entry &b) { return a.id < b.id; });
-    qInfo().noquote().nospace() << "result upload took " << added
-                                << " stored uploads, waiting: " << mQueue.size();
-    // Every file read is written anew from the line, or removed.
-    save();
-}
-
-// ---- Kept aside -----------------------------------------------------------------------------------
-
-QString ResultUploadLine::keptPath(const QString &origin) const
-{
-    // Saves write "<teacher>_<class>.json" beside the folder, never into it; the stamp and the
-    // count keep two results kept in one second apart.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
-    const QString base = keptFolder() + QLatin1Char('/') + origin + QLatin1Char('-') + stamp;
-    QString path = base + QStringLiteral(".json");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = base + QStringLiteral("-%1.json").arg(n);
-    return path;
-}
-
-void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origin)
-{
-    if (!QDir().mkpath(keptFolder())) {
-        qWarning().noquote() << QStringLiteral("result upload folder not made: ") + keptFolder();
-        tellNotStored(keptFolder());
-        return;
-    }
-    const QByteArray bytes = fileBytes(entries);
-    const QString path = keptPath(origin);
-    if (!StoredFile::replace(path, bytes)) {
-        qWarning().noquote() << QStringLiteral("result upload not kept: ") + path;
-        tellNotStored(path);
-        return;
-    }
-    qWarning().noquote() << QStringLiteral("result upload entries kept aside in ") + path;
-    tellKeptAside();
-}
-
-void ResultUploadLine::keepFileAside(const QString &path)
-{
-    const QString origin = QFileInfo(path).completeBaseName();
-    const QString target = keptPath(origin);
-    if (!QDir().mkpath(keptFolder()) || !QFile::rename(path, target)) {
-        qWarning().noquote() << QStringLiteral("result upload file not moved aside: ") + path;
-        tellNotStored(path);
-        return;
-    }
-    qWarning().noquote() << QStringLiteral("result upload file kept aside as ") + target;
-    tellKeptAside();
-}
-
-void ResultUploadLine::tellKeptAside()
-{
-    if (mToldKeptAside)
-        return;
-    mToldKeptAside = true;
-    const QString text =
-        QStringLiteral("有答题结果缺少教师或班级，或已损坏，无法上传。\n已另存到：%1").arg(keptFolder());
-    QTimer::singleShot(0, this, [text] {
-        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
-    });
-}
-
-void ResultUploadLine::tellNotStored(const QString &what)
-{
-    if (mToldNotStored)
-        return;
-    mToldNotStored = true;
-    const QString text =
-        QStringLiteral("答题结果无法保存到本机（%1），请检查数据存储路径；程序退出前未上传的结果将丢失")
-            .arg(what);
-    QTimer::singleShot(0, this, [text] {
-        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
-    });
-}

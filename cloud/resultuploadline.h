@@ -47,12 +47,16 @@ class PlatMgr;
 // One upload in flight: an entry goes again only once the connection of its last send has ended
 // (answered, failed or timed out). When the session ends under a send, its answer may still come:
 // the entry waits for it, at most the cloud client's reply time-out after the send. What the line
-// cannot prevent: the platform takes no idempotency key. A class test's send that timed out is
-// therefore not repeated blindly: the class's records of the paper are asked first, and an entry
-// they hold (its question with the same answers, in its answering's record) counts as taken, with
-// that record's id; only one they do not hold goes again. A quick question's save has no such
-// record to ask: a save the platform processed but whose answer was lost is sent once more and
-// may be saved twice.
+// cannot prevent: the platform takes no idempotency key. A class test's send whose outcome is
+// uncertain is therefore not repeated blindly. Uncertain is a time-out, a connection cut after the
+// request went out, an empty, unreadable or codeless answer, a server error, a success that names
+// no record for a new answering, and a send begun by a run of the program that ended before its
+// answer (each entry is stored marked "sentAt" before its request leaves). Then the class's records
+// of the paper are asked first (by a request of the line's own; replies to other readers' record
+// requests are not taken), and an entry they hold (its question with the same answers, in its
+// answering's record) counts as taken, with that record's id; only one they do not hold goes
+// again. A quick question's save has no such record to ask: a save the platform processed but
+// whose answer was lost is sent once more and may be saved twice.
 //
 // One line serves the whole program (instance(); the program makes it at start-up, so that it
 // hears every login and sends what an earlier run left within seconds of it). No window owns it:
@@ -118,6 +122,9 @@ public:
         int teacher = 0;
         // Set by the line: the handle enqueue() returned.
         qint64 id = 0;
+        // Set by the line, stored before the request leaves: when the entry's last send began
+        // (ms since the epoch); 0 when none has, or when the platform's answer settled it.
+        qint64 sentAt = 0;
     };
 
     // One entry of a stored file: the entry (its teacher the file's), and for a class test's the
@@ -190,6 +197,14 @@ Q_SIGNALS:
     void entry_result(qint64 id, int code, QString msg);
 
 private:
+    // Each route's word in the stored files and the path of its request below the platform's base.
+    static const char *routeName(Route route);
+    static const char *routePath(Route route);
+    // "<teacher>_<class>", the name of a stored file without ".json".
+    static QString fileKey(int teacher, int groupId);
+    // An entry as a stored file holds it.
+    static QJsonObject storedJson(const Entry &e, const QString &answering, int recordId);
+
     int currentTeacher() const;
     // The index of the first entry the session in use may send, -1 when none.
     int headIndex() const;
@@ -198,9 +213,12 @@ private:
     void onResult(Route route, int code, const QString &msg, int examRecordId);
     // The entry at `index` is the platform's: it leaves the line.
     void taken(int index, int examRecordId, const QString &msg);
-    // Asks the class's records whether the head's timed-out send was taken.
+    // Asks the class's records whether the head's uncertain send was taken.
     void checkHead(const Entry &head);
-    void onCheckResult(Route route, int code, const QString &msg);
+    void onCheckResult(Route route, int code, const QString &msg, int request);
+    // The entry's send is settled (answered, or known not taken): no longer marked as begun.
+    void clearSent(qint64 id);
+    QString uncertainText() const;
     void onSessionEnded();
     void onLogin();
     void failHead(const Entry &head, int code, const QString &msg, bool show);
@@ -230,9 +248,11 @@ private:
     // The connection of the last send may still be open (the session ended under it) until its
     // answer comes or the cloud client's reply time-out has passed since the send.
     bool mSendOpen = false;
-    // The entry whose last send timed out: asked about before it goes again; a check is under way.
-    qint64 mUncertainId = 0;
+    // A check of the records is under way, by the request of this number; the failure text of the
+    // uncertain send, shown when the records do not hold the entry.
     bool mChecking = false;
+    int mCheckRequest = 0;
+    QString mUncertainText;
     QElapsedTimer mSentClock;
     // The failure message already shown for the head.
     QString mShownFailure;

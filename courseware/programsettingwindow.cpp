@@ -3,6 +3,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/modalquestion.h"
 #include "foundation/settings.h"
+#include "foundation/storedfile.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -93,7 +94,7 @@ bool ProgramSettingWindow::save()
         ini.setValue(QStringLiteral("program/") + kind, path);
         qInfo().noquote() << QStringLiteral("program/") + kind + QStringLiteral(" = ") + path;
     }
-    ini.sync();
+    StoredFile::syncSettings(ini);
     if (ini.status() != QSettings::NoError) {
         qWarning().noquote() << QStringLiteral("cannot write ") + ini.fileName();
         AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("程序设置保存失败"));

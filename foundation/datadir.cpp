@@ -2,6 +2,7 @@
 
 #include "foundation/appdir.h"
 #include "foundation/services.h"
+#include "foundation/storedfile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -67,5 +68,5 @@ void DataDir::setPath(const QString &dir)
     path = dir;
     QSettings ini(localSettingFile(AppDir::path()), QSettings::IniFormat);
     ini.setValue(QLatin1String(kDirKey), dir);
-    ini.sync();
+    StoredFile::syncSettings(ini);
 }

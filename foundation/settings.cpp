@@ -4,6 +4,7 @@
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
 #include "foundation/services.h"
+#include "foundation/storedfile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -131,8 +132,7 @@ public:
     template <typename T> void set(const Key<T> &key, const T &value) { set(key.name(), value); }
     void sync()
     {
-        mIni.sync();
-        if (mIni.status() != QSettings::NoError)
+        if (!StoredFile::syncSettings(mIni))
             qWarning().noquote() << "cannot write" << mIni.fileName();
     }
     QSettings &ini() { return mIni; }

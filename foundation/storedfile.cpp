@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QSet>
+#include <QSettings>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 StoredFile::StoredFile(const QString &path) : mFile(path) {}
@@ -83,6 +86,62 @@ bool StoredFile::replace(const QString &path, const QByteArray &bytes, QString *
             *error = file.errorString();
     }
     return ok;
+}
+
+namespace {
+
+// Whether an INI file as Qt writes it holds `keys` whole: one "key=value" line per key, the last
+// line ended.
+bool holdsKeys(const QString &path, int keys)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys == 0;
+    const QByteArray bytes = file.readAll();
+    if (keys == 0)
+        return true;
+    if (!bytes.endsWith('\n'))
+        return false;
+    int lines = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.startsWith('[') && line.contains('='))
+            ++lines;
+    }
+    return lines == keys;
+}
+
+} // namespace
+
+bool StoredFile::syncSettings(QSettings &ini)
+{
+    if (ini.format() != QSettings::IniFormat) {
+        ini.sync();
+        return ini.status() == QSettings::NoError;
+    }
+    const QString path = ini.fileName();
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray kept = QFile::encodeName(path + QStringLiteral(".kept"));
+    ::unlink(kept.constData());
+    // The earlier file stays reachable under a second name while the new one is written.
+    const bool guarded = ::link(name.constData(), kept.constData()) == 0;
+    ini.sync();
+    // Nothing written (nothing had changed): the file is the earlier one.
+    struct stat now {}, before {};
+    const bool unchanged = guarded && ::stat(name.constData(), &now) == 0 &&
+                           ::stat(kept.constData(), &before) == 0 && now.st_ino == before.st_ino;
+    const bool whole = ini.status() == QSettings::NoError &&
+                       (unchanged || holdsKeys(path, ini.allKeys().size()));
+    if (guarded) {
+        if (!whole && ::rename(kept.constData(), name.constData()) == 0)
+            qWarning().noquote() << QStringLiteral("settings not written whole, the earlier file put back: ") + path;
+        else
+            ::unlink(kept.constData());
+    }
+    if (!whole) {
+        qWarning().noquote() << QStringLiteral("settings not written: ") + path;
+        tellNotWritten(path, QStringLiteral("磁盘空间不足或无法写入"));
+    }
+    return whole;
 }
 
 void StoredFile::tellNotWritten(const QString &path, const QString &why)

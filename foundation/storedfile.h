@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QString>
 
+class QSettings;
+
 // A file the program stores, replaced whole and only once its new bytes are on disk.
 //
 // Why not a plain QSaveFile: its buffered writes report success while the bytes still sit in
@@ -41,6 +43,13 @@ public:
 
     // The whole file in one step.
     static bool replace(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+    // QSettings::sync() with the same promise for an INI file: Qt's writer replaces the file even
+    // when its bytes did not reach the disk, so the earlier file is kept under a second name
+    // (a hard link) while it writes, the written file is checked to hold every key on a line of
+    // its own, and put back when it does not. False (the earlier file in place, the user told)
+    // when the file could not be written whole.
+    static bool syncSettings(QSettings &ini);
 
     // Tells the user, once per file and program run, that a file could not be written and the
     // earlier one was kept (from the event loop, never inside the caller's own work).

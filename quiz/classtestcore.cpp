@@ -1,5 +1,6 @@
 #include "quiz/classtestcore.h"
 
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/modalquestion.h"
 #include "foundation/scale.h"
@@ -19,11 +20,14 @@
 
 #include <QDebug>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
 const char *const kStationLostText =
     "数据基站连接断开，将自动退出本次测验，本题测验结果无效，请重新进入继续测验";
+const char *const kTeacherChangedText =
+    "已有其他教师登录，本次测验已结束。已作答的结果仍属于原教师，将在其下次登录后上传。";
 
 } // namespace
 
@@ -35,6 +39,7 @@ ClassTestCore::ClassTestCore(const FeatureServices &services, QObject *parent)
             [this](int answering, int, int code, const QString &msg, int examRecordId) {
                 mFlow.uploadResult(answering, code, msg, examRecordId);
             });
+    connect(&mServices.platform, &PlatMgr::login_result, this, &ClassTestCore::onLogin);
 }
 
 ClassTestCore::~ClassTestCore()
@@ -94,6 +99,7 @@ void ClassTestCore::setPaper(const QList<ExamRunQuestion> &questions, const Exam
 void ClassTestCore::openTestWindows()
 {
     mFlow.open(uploadRoute());
+    mOpenTeacher = mServices.platform.loggedIn() ? mServices.platform.teacherUserId() : 0;
 
     const QSize screen(Settings::instance()->screenWidth(), Settings::instance()->usableScreenHeight());
 
@@ -302,6 +308,23 @@ void ClassTestCore::stationLost()
     AutoTimeoutMessageBox::information(mQuestionList, QStringLiteral("提示"),
                                        QString::fromUtf8(kStationLostText), QMessageBox::Ok);
     closeTest();
+}
+
+void ClassTestCore::onLogin(int code)
+{
+    if (code != 0 || !isTestOpen() || !mServices.platform.loggedIn() ||
+        mServices.platform.teacherUserId() == mOpenTeacher)
+        return;
+    qWarning().noquote().nospace() << "class test of teacher " << mOpenTeacher << " ends: teacher "
+                                   << mServices.platform.teacherUserId() << " logged in";
+    // The question running keeps what the cards gave, under the test's own teacher and class.
+    endCurrent(true);
+    closeTest();
+    // From the event loop, with no parent: the test's windows are gone.
+    QTimer::singleShot(0, [] {
+        AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"), QString::fromUtf8(kTeacherChangedText),
+                                           QMessageBox::Ok);
+    });
 }
 
 void ClassTestCore::onConnectStateChanged(int state)

@@ -112,6 +112,9 @@ private:
     // Shows what a start press or a finish report did, with `msg` the station's failure message.
     void showStep(const ClassTestFlow::Step &step, const QString &msg = QString());
     void stationLost();
+    // Another teacher logged in while the test is open: its answers so far stay the opening
+    // teacher's (sent in that teacher's session), and the test ends, saying so.
+    void onLogin(int code);
     void endCurrent(bool pressed);
     void viewerPlay();
     void viewerExamination(int page);
@@ -124,4 +127,6 @@ private:
     QPointer<ExamQuestionListBase> mQuestionList;
     QPointer<TExamFloatWindow> mFloatWindow;
     QList<QMetaObject::Connection> mStationLinks;
+    // The teacher whose session opened the test.
+    int mOpenTeacher = 0;
 };

@@ -20,7 +20,7 @@ bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answ
 
 ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
                              ResultUploadLine &line)
-    : mRoster(roster), mClassContext(classContext), mLine(line), mRound(station, roster)
+    : mClassContext(classContext), mLine(line), mRound(station, roster)
 {
 }
 
@@ -32,7 +32,7 @@ ClassTestFlow::~ClassTestFlow()
 
 int ClassTestFlow::classSize() const
 {
-    return mRoster.students.size();
+    return mRound.rosterSize();
 }
 
 int ClassTestFlow::unanswered() const
@@ -70,6 +70,7 @@ bool ClassTestFlow::close()
     mTestOpen = false;
     mClassContext.running = false;
     mRound.end();
+    mRound.releaseRoster();
     mRunning = false;
     mPaused = false;
     return true;
@@ -114,6 +115,8 @@ void ClassTestFlow::openAnswering()
     // the session ends meanwhile (the line then waits for that teacher's next login).
     mTeacher = mLine.teacher();
     mGroupId = mClassContext.groupId();
+    // And its cards are the students of that class, whatever class the panel switches to.
+    mRound.holdRoster();
     qInfo().noquote().nospace() << "class test run teacher: " << mTeacher << " groupId: " << mGroupId;
 }
 

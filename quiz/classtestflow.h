@@ -153,7 +153,6 @@ private:
     // The record's entry for the question of this record id, -1 when it has none.
     int recordEntryOf(int recordId) const;
 
-    const StudentData &mRoster;
     ClassContext &mClassContext;
     ResultUploadLine &mLine;
     StationRound mRound;

@@ -474,10 +474,16 @@ void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
     }
 }
 
-void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg)
+void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg, int examId, int groupId,
+                                              int request)
 {
+    Q_UNUSED(examId)
+    Q_UNUSED(groupId)
+    const ExamStartFlow::Step step = mStart.recordArrived(code, msg, request);
+    if (step == ExamStartFlow::Step::Ignored)
+        return;
     replyReceived();
-    switch (mStart.recordArrived(code, msg)) {
+    switch (step) {
     case ExamStartFlow::Step::Ready:
         break;
     case ExamStartFlow::Step::Failed:

@@ -42,7 +42,7 @@ public Q_SLOTS:
     void onGetTextbooksResult(int code, const QString &msg);
     void onGetExamListResult(int code, const QString &msg);
     void onGetExamDetailResult(int code, const QString &msg);
-    void onGetExamHisDetailResult(int code, const QString &msg);
+    void onGetExamHisDetailResult(int code, const QString &msg, int examId, int groupId, int request);
     void onBtnQueryClicked();
     void onBtnExpandClicked();
     void onBtnNewClicked();

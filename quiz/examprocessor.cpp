@@ -51,8 +51,6 @@ ExamProcessor::ExamProcessor(const FeatureServices &services, const TikuExam &ex
     setPaper(questions, normalised, mExam.id, mExamUrl);
     qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(normalised.examRecordId);
 
-    connect(mServices.platform.exams(), &ExamApi::get_tiku_exam_his_detail_result, this,
-            &ExamProcessor::onGetExamHisDetail);
 }
 
 ExamProcessor::~ExamProcessor() = default;
@@ -85,12 +83,6 @@ void ExamProcessor::onExit()
 }
 
 void ExamProcessor::hideAll() {}
-
-void ExamProcessor::onGetExamHisDetail(int code, const QString &msg)
-{
-    // The processor asks for no history: a reply is another paper list's and changes nothing here.
-    qInfo().noquote() << QStringLiteral("onGetExamHisDetail code: %1 msg: ").arg(code) + msg;
-}
 
 TExamStartWindow *ExamProcessor::makeControlWindow()
 {

@@ -36,7 +36,6 @@ public:
 public Q_SLOTS:
     void onExit();
     void hideAll();
-    void onGetExamHisDetail(int code, const QString &msg);
 
 protected:
     TExamStartWindow *makeControlWindow() override;

@@ -25,10 +25,11 @@ void ExamStartFlow::start(int examId)
     mExamId = examId;
     mPending = true;
     mFailure.clear();
+    mRecordRequest = 0;
     if (keptExam(mExams, examId).questions.isEmpty())
         mExams.get_tiku_exam_detail(examId);
     else
-        mExams.get_tiku_exam_his_detail(examId, mClassContext.groupId());
+        mRecordRequest = mExams.get_tiku_exam_his_detail(examId, mClassContext.groupId());
 }
 
 ExamStartFlow::Step ExamStartFlow::fail(const QString &text)
@@ -46,13 +47,13 @@ ExamStartFlow::Step ExamStartFlow::detailArrived(int code, const QString &msg)
         return fail(QStringLiteral("获取试卷数据失败，") + msg);
     if (keptExam(mExams, mExamId).questions.isEmpty())
         return fail(QStringLiteral("启动测验失败，该试卷中无题目"));
-    mExams.get_tiku_exam_his_detail(mExamId, mClassContext.groupId());
+    mRecordRequest = mExams.get_tiku_exam_his_detail(mExamId, mClassContext.groupId());
     return Step::Asked;
 }
 
-ExamStartFlow::Step ExamStartFlow::recordArrived(int code, const QString &msg)
+ExamStartFlow::Step ExamStartFlow::recordArrived(int code, const QString &msg, int request)
 {
-    if (!mPending)
+    if (!mPending || request == 0 || request != mRecordRequest)
         return Step::Ignored;
     mPending = false;
     if (code != 0)

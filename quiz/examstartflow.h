@@ -30,8 +30,10 @@ public:
         Failed   // the start is over; failure() says why
     };
     Step detailArrived(int code, const QString &msg);
-    // A failed record request starts the test afresh (record id -1).
-    Step recordArrived(int code, const QString &msg);
+    // A failed record request starts the test afresh (record id -1). `request` is the reply's
+    // request number: the records of another caller's request (another paper, another class)
+    // mean nothing here.
+    Step recordArrived(int code, const QString &msg, int request);
 
     TikuExam exam() const { return mExam; }
     ExamRecord record() const { return mRecord; }
@@ -46,6 +48,8 @@ private:
     ExamApi &mExams;
     const ClassContext &mClassContext;
     int mExamId = -1;
+    // The number of the record request this start waits for (0: none).
+    int mRecordRequest = 0;
     bool mPending = false;
     TikuExam mExam;
     ExamRecord mRecord;

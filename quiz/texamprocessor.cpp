@@ -166,7 +166,8 @@ void TExamProcessor::failLoading(const QString &text)
 
 void TExamProcessor::requestHistory()
 {
-    mServices.platform.exams()->get_exam_his_detail(mSelectedExamId, mServices.classContext.groupId());
+    mHistoryRequest =
+        mServices.platform.exams()->get_exam_his_detail(mSelectedExamId, mServices.classContext.groupId());
 }
 
 void TExamProcessor::onGetExamDetail(int code, const QString &msg)
@@ -224,12 +225,18 @@ void TExamProcessor::onFileDownloadFinished(const QString &path, int code)
     requestHistory();
 }
 
-void TExamProcessor::onGetExamHisDetail(int code, const QString &msg)
+void TExamProcessor::onGetExamHisDetail(int code, const QString &msg, int examId, int groupId, int request)
 {
-    qInfo().noquote() << QStringLiteral("onGetExamHisDetail code: %1 msg: ").arg(code) + msg;
-    if (!mLoading)
+    // Records asked for by another reader (the upload line's check, another paper) are not this
+    // paper's earlier answering.
+    if (!mLoading || request == 0 || request != mHistoryRequest) {
+        qInfo().noquote().nospace() << "records of exam " << examId << " class " << groupId
+                                    << " not asked for by the paper being opened, ignored";
         return;
+    }
+    qInfo().noquote() << QStringLiteral("onGetExamHisDetail code: %1 msg: ").arg(code) + msg;
     mLoading = false;
+    mHistoryRequest = 0;
     mPaper = mLoadingPaper;
     normalisePaperAnswers(mPaper);
     const QList<ExamRecord> records = mServices.platform.exams()->examRecords();

@@ -50,7 +50,7 @@ public Q_SLOTS:
     void onPaperSelected(int index);
     void onGetExamList(int code, const QString &msg);
     void onGetExamDetail(int code, const QString &msg);
-    void onGetExamHisDetail(int code, const QString &msg);
+    void onGetExamHisDetail(int code, const QString &msg, int examId, int groupId, int request);
     void onFileDownloadFinished(const QString &path, int code);
 
 protected:
@@ -76,4 +76,6 @@ private:
     QString mPaperPath;
     // A chosen paper is being fetched: only then do the detail, file and history replies count.
     bool mLoading = false;
+    // The number of the records request of the paper being opened (0: none).
+    int mHistoryRequest = 0;
 };

@@ -130,15 +130,13 @@ void BadgeDetailFlow::requestKind(int kind, int flagId)
     if (k.parents)
         mServices.platform.badgeHistory()->get_parent_badge_list(k.mode, flagId);
     else
-        mServices.platform.badgeHistory()->get_badge_detail_list(k.mode, flagId);
+        mTeacherPagesAsked.insert(mServices.platform.badgeHistory()->get_badge_detail_list(k.mode, flagId));
 }
 
 void BadgeDetailFlow::ask(int kind, int flagId)
 {
     if (!isKind(kind))
         return;
-    if (!kHistoryKinds[kind].parents)
-        ++mTeacherPagesAsked;
     Q_EMIT asking();
     requestKind(kind, flagId);
 }
@@ -181,12 +179,12 @@ void BadgeDetailFlow::takePage(int code, const QList<BadgeDetail> &page)
         Q_EMIT last_page();
 }
 
-void BadgeDetailFlow::onTeacherPage(int code, const QString &msg)
+void BadgeDetailFlow::onTeacherPage(int code, const QString &msg, int request)
 {
     Q_UNUSED(msg)
-    if (mTeacherPagesAsked <= 0)
+    // Another reader's page (an award's check of the history) is not the window's.
+    if (!mTeacherPagesAsked.remove(request))
         return;
-    --mTeacherPagesAsked;
     takePage(code, mServices.platform.badgeHistory()->badgeDetails());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // The teacher's review of the class's recent badge awards, without a screen: the kinds of the
@@ -100,7 +101,7 @@ private:
     static void deleteRows(QList<BadgeDetail *> &rows);
     QString badgeWord() const;
 
-    void onTeacherPage(int code, const QString &msg);
+    void onTeacherPage(int code, const QString &msg, int request);
     void onParentPage(int code, const QString &msg);
     void onBatchList(int code, const QString &msg);
     void onAuditResult(int code, const QString &msg);
@@ -113,7 +114,8 @@ private:
     // The list a batch view came from, kept while it is open.
     QList<BadgeDetail *> mMainRows;
     BadgeDetail *mBatchRow = nullptr;
-    int mTeacherPagesAsked = 0;
+    // The teacher-history requests this flow sent and awaits.
+    QSet<int> mTeacherPagesAsked;
     int mCurrentRow = -1;
     int mCurrentOperation = 0;
     int mNewPoints = 0;

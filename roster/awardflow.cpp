@@ -107,7 +107,7 @@ bool AwardFlow::madeBy(const BadgeDetail &row, const Award &award, const QDateTi
 
 QString AwardFlow::unknownOutcomeText()
 {
-    return QStringLiteral("网络超时，未能确认是否已颁发，请先在颁发记录中查看");
+    return QStringLiteral("网络异常，未能确认是否已颁发，请先在颁发记录中查看");
 }
 
 AwardFlow::AwardFlow(BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons, QObject *parent)
@@ -155,11 +155,16 @@ void AwardFlow::onIssueResult(int code, const QString &msg)
         Q_EMIT award_result(Ignored, code, msg, QString());
         return;
     }
-    if (code == ReplyCode::Timeout) {
-        qInfo().noquote() << "award timed out; asking the award history whether it was made";
+    // Timed out, cut off, or answered with nothing readable: the platform may have made the
+    // award all the same, and a teacher who awards again would award twice.
+    if (code == ReplyCode::Timeout || (code != 0 && code != 100 && mBadges.outcomeUncertain())) {
+        qInfo().noquote() << "award of unknown outcome (" << code << msg
+                          << "); asking the award history whether it was made";
+        mUncertainCode = code;
+        mUncertainText = code == ReplyCode::Timeout ? QStringLiteral("网络超时") : msg;
         mHistoryConnection =
             connect(&mHistory, &BadgeHistoryApi::get_badge_detail_list_result, this, &AwardFlow::onHistoryResult);
-        mHistory.get_badge_detail_list(0, -1);
+        mHistoryRequest = mHistory.get_badge_detail_list(0, -1);
         return;
     }
     if (code != 0 && code != 100) {
@@ -170,8 +175,11 @@ void AwardFlow::onIssueResult(int code, const QString &msg)
     accept(code, msg);
 }
 
-void AwardFlow::onHistoryResult(int code, const QString &msg)
+void AwardFlow::onHistoryResult(int code, const QString &msg, int request)
 {
+    // Another reader's page of the history (the history window's) is not the award's check.
+    if (request != mHistoryRequest)
+        return;
     disconnect(mHistoryConnection);
     mHistoryConnection = QMetaObject::Connection();
     if (code != ReplyCode::Success) {
@@ -187,9 +195,9 @@ void AwardFlow::onHistoryResult(int code, const QString &msg)
             return;
         }
     }
-    qInfo().noquote() << "award timed out and the history does not hold it";
+    qInfo().noquote() << "award of unknown outcome and the history does not hold it";
     drop();
-    Q_EMIT award_result(Failure, ReplyCode::Timeout, QStringLiteral("网络超时"), QString());
+    Q_EMIT award_result(Failure, mUncertainCode, mUncertainText, QString());
 }
 
 void AwardFlow::accept(int code, const QString &msg)

@@ -89,7 +89,8 @@ public:
     // reason, count and students, not taken back, and made no earlier than a minute before it
     // was sent (the platform's clock may be a little behind ours).
     static bool madeBy(const BadgeDetail &row, const Award &award, const QDateTime &sentAt);
-    // The failure's text when an award timed out and the history could not be read.
+    // The failure's text when an award's outcome is unknown (timed out, cut off, unreadable) and
+    // the history could not be read.
     static QString unknownOutcomeText();
 
     AwardFlow(BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons, QObject *parent = nullptr);
@@ -125,7 +126,7 @@ Q_SIGNALS:
 private:
     void onIssueResult(int code, const QString &msg);
     void accept(int code, const QString &msg);
-    void onHistoryResult(int code, const QString &msg);
+    void onHistoryResult(int code, const QString &msg, int request);
     void onUndoResult(int code, const QString &msg);
     void sendUndo();
 
@@ -135,6 +136,10 @@ private:
     QMetaObject::Connection mIssueConnection;
     // Open while the history is asked whether a timed-out award was made.
     QMetaObject::Connection mHistoryConnection;
+    // The number of the history request that checks the award, and the failure of its send.
+    int mHistoryRequest = 0;
+    int mUncertainCode = 0;
+    QString mUncertainText;
 
     bool mPending = false;
     Award mAward;

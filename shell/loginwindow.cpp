@@ -10,6 +10,7 @@
 #include "foundation/progressbar.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/storedfile.h"
 #include "shell/twindowmgr.h"
 
 #include <QButtonGroup>
@@ -332,7 +333,7 @@ void LoginWindow::writeGroupType(const QString &account) const
     ini.beginGroup(account);
     ini.setValue(QStringLiteral("group_type"), mGroupType);
     ini.endGroup();
-    ini.sync();
+    StoredFile::syncSettings(ini);
 }
 
 void LoginWindow::on_btnLogin_clicked()

@@ -6,6 +6,7 @@
 #include "foundation/pathguard.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/redirectrule.h"
+#include "foundation/storedfile.h"
 #include "shell/updatecheckapi.h"
 #include "shell/updatercommandline.h"
 
@@ -204,7 +205,7 @@ void Updater::download()
         // Whatever lies there belongs to another version.
         removeReleaseFiles(false);
         info.setValue(QStringLiteral("info/version_code"), mVersionCode);
-        info.sync();
+        StoredFile::syncSettings(info);
     } else if (QFileInfo::exists(mDownloadPath)) {
         const QString md5 = fileMd5(mDownloadPath);
         qInfo().noquote() << QStringLiteral("md5: ") + md5;

@@ -1,6 +1,7 @@
 #include "station/stationconfig.h"
 
 #include "foundation/datadir.h"
+#include "foundation/storedfile.h"
 
 #include <QSettings>
 
@@ -28,8 +29,7 @@ bool writeConf(std::initializer_list<std::pair<const char *, QString>> values)
     QSettings conf(confPath(), QSettings::IniFormat);
     for (const auto &value : values)
         conf.setValue(QLatin1String(value.first), value.second);
-    conf.sync();
-    return conf.status() == QSettings::NoError;
+    return StoredFile::syncSettings(conf);
 }
 
 } // namespace
@@ -89,8 +89,7 @@ bool saveQid(int qid)
 {
     QSettings answer(answerFilePath(), QSettings::IniFormat);
     answer.setValue(QLatin1String(kQid), qid);
-    answer.sync();
-    return answer.status() == QSettings::NoError;
+    return StoredFile::syncSettings(answer);
 }
 
 } // namespace StationConfig

@@ -4,6 +4,8 @@
 #include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
+#include "foundation/studentdata.h"
+
 #include <QDebug>
 
 StationRound::StationRound(R2208Comunicator &station, const StudentData &roster, Frame end)
@@ -26,7 +28,34 @@ StationRound::Start StationRound::start(Frame frame)
         return Start::Disconnected;
     mQidAfterStart = mStation.currentQid();
     mRunning = true;
+    if (!mHeld)
+        copyRoster();
     return Start::Started;
+}
+
+void StationRound::copyRoster()
+{
+    mCards.clear();
+    // The first student holding a card has it, as the roster's own lookup says.
+    for (const Student &s : mRoster.students) {
+        for (const QString &mac : s.macs) {
+            if (!mac.isEmpty() && !mCards.contains(mac))
+                mCards.insert(mac, s.sid);
+        }
+    }
+    mRosterSize = mRoster.students.size();
+    mCopied = true;
+}
+
+void StationRound::holdRoster()
+{
+    copyRoster();
+    mHeld = true;
+}
+
+int StationRound::rosterSize() const
+{
+    return mCopied ? mRosterSize : int(mRoster.students.size());
 }
 
 bool StationRound::end()
@@ -44,7 +73,13 @@ bool StationRound::stillOurs() const
 
 CardIntake::Card StationRound::take(const QString &card) const
 {
-    const CardIntake::Card taken = CardIntake(mRoster).take(card);
+    CardIntake::Card taken;
+    if (mCopied) {
+        taken.address = CardIntake::address(card);
+        taken.sid = mCards.value(taken.address, -1);
+    } else {
+        taken = CardIntake(mRoster).take(card);
+    }
     if (taken.sid < 0)
         qWarning().noquote() << QStringLiteral("not found sid by ctrlId: ") + peerText(card);
     return taken;

@@ -3,6 +3,7 @@
 #include "foundation/cardintake.h"
 #include "station/r2208comunicator.h"
 
+#include <QHash>
 #include <QString>
 
 class StudentData;
@@ -16,7 +17,9 @@ class StudentData;
 //   a rolling id, and once another feature has started one of its own, the reports are that
 //   feature's and no end frame goes out for this round;
 // - the intake of a reported card: the student holding it, and the log line for a card that
-//   belongs to nobody in the roster;
+//   belongs to nobody in the roster. The roster is the class's as the round started (or as its
+//   run started, holdRoster()): a class switched on the panel meanwhile changes nothing of whose
+//   cards they are;
 // - the end: a round still running when its owner goes is ended then, so that the station does
 //   not keep collecting for nobody.
 // The refusal of a start is shown by StationRefusal (shell/).
@@ -38,8 +41,15 @@ public:
     StationRound(const StationRound &) = delete;
     StationRound &operator=(const StationRound &) = delete;
 
-    // Sends `frame` and starts the round; anything but Started leaves everything as it was.
+    // Sends `frame` and starts the round; anything but Started leaves everything as it was. The
+    // roster's cards are copied then, unless a run holds them (holdRoster()).
     Start start(Frame frame);
+    // A run of several rounds (a class test's questions) keeps the roster of its start for every
+    // round until releaseRoster().
+    void holdRoster();
+    void releaseRoster() { mHeld = false; }
+    // The students of the roster the round takes cards to.
+    int rosterSize() const;
     // The round is over here whether or not the station heard the end (the link stops taking its
     // answers either way). The end frame goes out only while the station's question is still this
     // round's (before any start too: nothing else can be running then); returns whether it went
@@ -62,7 +72,15 @@ public:
 
 private:
     R2208Comunicator &mStation;
+    void copyRoster();
+
     const StudentData &mRoster;
+    // The cards (as the roster keeps them) and their students, copied at the start; whether a run
+    // holds them across its rounds.
+    QHash<QString, int> mCards;
+    int mRosterSize = 0;
+    bool mCopied = false;
+    bool mHeld = false;
     Frame mEnd;
     bool mRunning = false;
     // The station's next question id after this round's start; -1 before any.

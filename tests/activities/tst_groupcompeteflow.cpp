@@ -197,16 +197,21 @@ private Q_SLOTS:
     }
 
     // The close ends a running contest unscored and sends the points; it is done once the
-    // platform took them, and taken back when the platform refuses them.
+    // platform took them, and taken back when the platform refuses them. When their answer is
+    // lost after the platform added them (the connection cut), they are not sent again (they
+    // would count twice): the close is done and the teacher is told to check them.
     void closeWaitsForThePlatform_data()
     {
         QTest::addColumn<bool>("refused");
-        QTest::newRow("taken") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("taken") << false << false;
+        QTest::newRow("refused") << true << false;
+        QTest::newRow("answer lost after the platform added them") << false << true;
     }
     void closeWaitsForThePlatform()
     {
         QFETCH(bool, refused);
+        QFETCH(bool, lost);
         auto flow = loaded(3);
         flow->praise(1);
         QVERIFY(flow->scoring().changed());
@@ -218,6 +223,8 @@ private Q_SLOTS:
         flow->praise(0);
         if (refused)
             mRig->platform.setCode(FakePlatform::Platform, kSave, 1030, QStringLiteral("服务器忙"));
+        if (lost)
+            mRig->platform.setCut(FakePlatform::Platform, kSave, FakePlatform::Cut::ResetMidBody);
         Ends ended(*flow);
         QSignalSpy done(flow.get(), &GroupCompeteFlow::done);
         QSignalSpy takenBack(flow.get(), &GroupCompeteFlow::close_taken_back);
@@ -244,7 +251,15 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 15000);
             QVERIFY(flow->isDone());
             QCOMPARE(takenBack.size(), 0);
+            QVERIFY(!flow->scoring().changed());
+            QCOMPARE(warned.size(), lost ? 1 : 0);
+            if (lost)
+                QVERIFY(warned.at(0).at(0).toString().contains(QStringLiteral("结果未知")));
+            // Sent once: the platform counts them once.
+            QTest::qWait(300);
+            QCOMPARE(mRig->platform.count(FakePlatform::Platform, kSave), saves + 1);
         }
+        mRig->platform.clearFaults();
     }
 };
 

@@ -57,11 +57,16 @@ private:
         return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_exam_detail_result,
                                       [this, id] { mMgr->exams()->get_exam_detail(id); });
     }
+    // The code and message; the answer names its request (exam, class, number) or says it does not.
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
-        return CloudTest::firstAnswer(
+        int request = 0;
+        const QList<QVariant> r = CloudTest::firstAnswer(
             *mMgr->exams(), &ExamApi::get_exam_his_detail_result,
-            [this, examId, groupId] { mMgr->exams()->get_exam_his_detail(examId, groupId); });
+            [&] { request = mMgr->exams()->get_exam_his_detail(examId, groupId); });
+        if (r.size() == 5 && r.mid(2) != QList<QVariant>{examId, groupId, request})
+            return {QStringLiteral("answer of another request")};
+        return r.mid(0, 2);
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -312,10 +317,11 @@ void TestPlatMgrExams::recordFailures()
         mCloud->platform.setBody(FakePlatform::Platform, kHistory, body);
     QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
     QSignalSpy spy(mMgr->exams(), &ExamApi::get_exam_his_detail_result);
-    mMgr->exams()->get_exam_his_detail(301, 101);
+    const int request = mMgr->exams()->get_exam_his_detail(301, 101);
     QVERIFY(mMgr->exams()->examRecords().isEmpty());
     QVERIFY(spy.wait(kSignalWaitMs));
-    QCOMPARE(spy.first(), expected);
+    // A failure names its request too.
+    QCOMPARE(spy.first(), expected + QList<QVariant>({301, 101, request}));
     QVERIFY(mMgr->exams()->examRecords().isEmpty());
     QCOMPARE(loggedOut.count(), 0);
     QVERIFY(mMgr->loggedIn());

@@ -234,7 +234,7 @@ void TestPlatMgrFaults::brokenReplies()
     QCOMPARE(out.code, 1);
     if (family == QLatin1String("download"))
         return;
-    QString msg = fault == QLatin1String("HTTP 500 code 0") ? QStringLiteral("数据格式错误")
+    QString msg = fault == QLatin1String("HTTP 500 code 0") ? QStringLiteral("服务器错误(HTTP 500)")
                                                             : QStringLiteral("网络连接失败");
     // The roster request names its own failure.
     if (family == QLatin1String("student list"))

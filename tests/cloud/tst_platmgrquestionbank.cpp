@@ -99,10 +99,16 @@ private:
         return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_textbooks_result,
                                       [=] { mMgr->exams()->get_tiku_textbooks(subjectId, levelId); });
     }
+    // The code and message; the answer names its request (exam, class, number) or says it does not.
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
-        return CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result,
-                                      [=] { mMgr->exams()->get_tiku_exam_his_detail(examId, groupId); });
+        int request = 0;
+        const QList<QVariant> r =
+            CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result,
+                                   [&] { request = mMgr->exams()->get_tiku_exam_his_detail(examId, groupId); });
+        if (r.size() == 5 && r.mid(2) != QList<QVariant>{examId, groupId, request})
+            return {QStringLiteral("answer of another request")};
+        return r.mid(0, 2);
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -339,14 +345,26 @@ void TestPlatMgrQuestionBank::records()
     QVERIFY(mMgr->exams()->tikuExamRecords().isEmpty());
 }
 
-// Each request empties the list when it is sent and each reply adds to it.
+// Each reply names its request (exam, class, number) and the list holds that reply's records
+// only: two requests never add up into one list.
 void TestPlatMgrQuestionBank::recordsOfTwoRequests()
 {
     QSignalSpy spy(mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result);
-    mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
-    mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
+    QList<int> sizes;
+    connect(mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result, this,
+            [this, &sizes] { sizes << mMgr->exams()->tikuExamRecords().size(); });
+    const int first = mMgr->exams()->get_tiku_exam_his_detail(8001, 101);
+    const int second = mMgr->exams()->get_tiku_exam_his_detail(8001, 102);
+    QVERIFY(first != second);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
-    QCOMPARE(mMgr->exams()->tikuExamRecords().size(), 2);
+    QMap<int, QList<QVariant>> byRequest;
+    for (const QList<QVariant> &reply : qAsConst(spy))
+        byRequest.insert(reply.at(4).toInt(), reply);
+    QCOMPARE(byRequest.value(first).mid(2, 2), (QList<QVariant>{8001, 101}));
+    QCOMPARE(byRequest.value(second).mid(2, 2), (QList<QVariant>{8001, 102}));
+    QCOMPARE(sizes.size(), 2);
+    QCOMPARE(sizes.at(spy.at(0).at(4).toInt() == first ? 0 : 1), 1);
+    QCOMPARE(sizes.at(spy.at(0).at(4).toInt() == second ? 0 : 1), 0);
 }
 
 // A failed reply changes nothing, whatever request it answers.

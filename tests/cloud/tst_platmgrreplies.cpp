@@ -117,7 +117,7 @@ void TestPlatMgrReplies::replyConvention_data()
         {"time-out", -1, 200, QByteArray(), 2, QStringLiteral("网络超时")},
         {"empty body", 0, 200, QByteArray(""), 1, QStringLiteral("网络连接失败")},
         {"HTML error page", 0, 500, QByteArray("<html><body>Internal error</body></html>"), 1,
-         QStringLiteral("数据格式错误")},
+         QStringLiteral("服务器错误(HTTP 500)")},
         {"cut-off JSON", 0, 200, QByteArray("{\"code\":0,\"msg\""), 1, QStringLiteral("数据格式错误")},
         {"code number", 0, 200, QByteArray(R"({"code":1001,"msg":"没有权限"})"), 1001,
          QStringLiteral("没有权限")},

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void replaceKeepsEarlierFileOnWriteError();
     void streamedWriteFailsWhole();
     void fullDisk();
+    void settingsKeepEarlierFileOnWriteError();
 
 private:
     static QByteArray read(const QString &path)
@@ -119,6 +121,41 @@ void TestStoredFile::fullDisk()
     QVERIFY(!StoredFile::replace(path, QByteArray(3200, 'b'), &why));
     QCOMPARE(read(path), before);
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files).size(), 2);
+}
+
+// Settings files (Qt's INI writer): a write the disk cuts short puts the earlier file back whole;
+// one that fits replaces it; one that changes nothing leaves it as it is.
+void TestStoredFile::settingsKeepEarlierFileOnWriteError()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("r2208.conf"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("device/type"), QStringLiteral("NET"));
+        ini.setValue(QStringLiteral("device/net_ip"), QStringLiteral("127.0.0.1"));
+        QVERIFY(StoredFile::syncSettings(ini));
+    }
+    const QByteArray before = read(path);
+    QVERIFY(before.contains("net_ip=127.0.0.1"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        for (int i = 0; i < 50; ++i)
+            ini.setValue(QStringLiteral("answer/key%1").arg(i), QString(40, QLatin1Char('x')));
+        FileSizeLimit fault{rlim_t(before.size() + 100)};
+        QVERIFY(fault.ok());
+        QVERIFY(!StoredFile::syncSettings(ini));
+    }
+    QCOMPARE(read(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("r2208.conf")});
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        QVERIFY(StoredFile::syncSettings(ini));
+        ini.setValue(QStringLiteral("device/addr"), QStringLiteral("AA:BB"));
+        QVERIFY(StoredFile::syncSettings(ini));
+    }
+    QVERIFY(read(path).contains("addr=AA:BB"));
+    QVERIFY(read(path).contains("net_ip=127.0.0.1"));
 }
 
 QTEST_GUILESS_MAIN(TestStoredFile)

@@ -112,6 +112,30 @@ public:
 
     ~QuickQuestionRig() { FeatureRegistry::instance()->provide<TeamScoreBoard>(nullptr); }
 
+    // The panel switched to class 102 while a run is on: its students hold the same cards as
+    // class 101's (other ids: 101's plus 1000), as the classes sharing a room's card set do. Gives
+    // the class and roster to put back.
+    struct PanelClass
+    {
+        QString classId;
+        QList<Student> students;
+    };
+    static PanelClass switchToOtherClass()
+    {
+        PanelClass before{ClassContext::instance()->classId, StudentData::instance()->students};
+        QList<Student> other = before.students;
+        for (Student &s : other)
+            s.sid += 1000;
+        StudentData::instance()->setStudents(other);
+        ClassContext::instance()->classId = QStringLiteral("102");
+        return before;
+    }
+    static void switchBack(const PanelClass &before)
+    {
+        StudentData::instance()->setStudents(before.students);
+        ClassContext::instance()->classId = before.classId;
+    }
+
     bool login()
     {
         PlatMgr *mgr = PlatMgr::instance();

@@ -489,6 +489,43 @@ private Q_SLOTS:
         QCOMPARE(station().commands().size(), heardBefore + (kind == int(Step::Started) ? 2 : 1));
     }
 
+    // The panel switches class between two questions of a run and during the second: every card
+    // of the run is taken to the class it started with, and both questions go up under that
+    // class with its students; the platform's record holds no student of the other class.
+    void classSwitchedMidRun()
+    {
+        const auto flow = makeFlow({question(721, ExamRunQuestion::SingleChoice, QStringLiteral("A")),
+                                    question(722, ExamRunQuestion::SingleChoice, QStringLiteral("B"))},
+                                   ExamRecord(), ResultUploadLine::QuestionBank);
+        const QString path = QStringLiteral("/tiku/exam/answer.htm");
+        mRig->platform.clearRequests();
+        const QList<int> sids{sidOf(0), sidOf(1), sidOf(2)};
+        const int size = flow->classSize();
+        QCOMPARE(int(flow->start(false).kind), int(Step::Started));
+        QVERIFY(heard(1));
+        const QuickQuestionRig::PanelClass before = QuickQuestionRig::switchToOtherClass();
+        const auto back = qScopeGuard([&] { QuickQuestionRig::switchBack(before); });
+        QCOMPARE(answerThroughStation(*flow, 0, {{FakeStation::cardId(0), "A"}}), QList<Intake>{Intake::Taken});
+        QCOMPARE(int(flow->end(true).kind), int(End::Queued));
+        QCOMPARE(int(flow->finish(0, QString()).kind), int(Step::Started));
+        QVERIFY(heard(3));
+        answerThroughStation(*flow, 0, {{FakeStation::cardId(1), "B"}, {FakeStation::cardId(2), "C"}});
+        QCOMPARE(flow->classSize(), size);
+        QCOMPARE(flow->unanswered(), size - 2);
+        QCOMPARE(int(flow->end(true).kind), int(End::Queued));
+        QTRY_VERIFY_WITH_TIMEOUT(line().pending().isEmpty(), 10000);
+        const QList<FakePlatform::Request> sent = mRig->platform.requests(FakePlatform::Platform, path);
+        QCOMPARE(sent.size(), 2);
+        QStringList got;
+        for (const FakePlatform::Request &r : sent) {
+            QCOMPARE(r.value(QStringLiteral("groupId")), QStringLiteral("101"));
+            got << r.values(QStringLiteral("sid")).join(QLatin1Char(','));
+        }
+        QCOMPARE(got, (QStringList{QString::number(sids.at(0)),
+                                   QStringLiteral("%1,%2").arg(sids.at(1)).arg(sids.at(2))}));
+        closeAndSettle(*flow);
+    }
+
     // The session ends between two questions of a run (the panel forgets the class on a logout)
     // and another teacher logs in: the next question keeps the run's teacher, class and record.
     // Nothing goes out under class 0 or in the other teacher's session; the first teacher's next

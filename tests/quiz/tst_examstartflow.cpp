@@ -40,12 +40,17 @@ class TestExamStartFlow : public QObject
     // Waits for the next detail or record reply and hands it to the flow.
     ExamStartFlow::Step next(ExamStartFlow &flow, bool detail)
     {
-        QSignalSpy spy(&exams(), detail ? &ExamApi::get_tiku_exam_detail_result : &ExamApi::get_tiku_exam_his_detail_result);
+        std::unique_ptr<QSignalSpy> made;
+        if (detail)
+            made = std::make_unique<QSignalSpy>(&exams(), &ExamApi::get_tiku_exam_detail_result);
+        else
+            made = std::make_unique<QSignalSpy>(&exams(), &ExamApi::get_tiku_exam_his_detail_result);
+        QSignalSpy &spy = *made;
         if (!spy.wait(10000))
             return ExamStartFlow::Step::Ignored;
         const int code = spy.first().at(0).toInt();
         const QString msg = spy.first().at(1).toString();
-        return detail ? flow.detailArrived(code, msg) : flow.recordArrived(code, msg);
+        return detail ? flow.detailArrived(code, msg) : flow.recordArrived(code, msg, spy.first().at(4).toInt());
     }
 
 private Q_SLOTS:
@@ -69,7 +74,7 @@ private Q_SLOTS:
         ExamStartFlow flow(exams(), *ClassContext::instance());
         // Nothing asked yet: any reply is another window's.
         QCOMPARE(flow.detailArrived(0, QString()), ExamStartFlow::Step::Ignored);
-        QCOMPARE(flow.recordArrived(0, QString()), ExamStartFlow::Step::Ignored);
+        QCOMPARE(flow.recordArrived(0, QString(), 1), ExamStartFlow::Step::Ignored);
 
         flow.start(8001);
         QVERIFY(flow.isPending());
@@ -82,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(platform().requests(FakePlatform::Platform, kHistory).first().query,
                  (QMap<QString, QString>{{"examId", "8001"}, {"groupId", "101"}}));
         // A late reply after the start is over changes nothing.
-        QCOMPARE(flow.recordArrived(0, QString()), ExamStartFlow::Step::Ignored);
+        QCOMPARE(flow.recordArrived(0, QString(), 1), ExamStartFlow::Step::Ignored);
 
         // The list now holds the questions: a second start asks for the record only.
         platform().clearRequests();
@@ -119,6 +124,28 @@ private Q_SLOTS:
         QVERIFY(!flow.isPending());
         QCOMPARE(platform().count(FakePlatform::Platform, kHistory), 0);
         QCOMPARE(flow.detailArrived(0, QString()), ExamStartFlow::Step::Ignored);
+    }
+
+    // Records another reader asked for (the upload line's check of another paper) are not the
+    // start's: it waits for the answer to its own request and takes that paper's record.
+    void otherReadersRecordsIgnored()
+    {
+        ExamStartFlow flow(exams(), *ClassContext::instance());
+        flow.start(8001);
+        QCOMPARE(next(flow, true), ExamStartFlow::Step::Asked);
+        // Each reply goes to the flow as the list window hands it on, while it is emitted.
+        QList<QPair<int, ExamStartFlow::Step>> steps;
+        QObject scope;
+        connect(&exams(), &ExamApi::get_tiku_exam_his_detail_result, &scope,
+                [&](int code, const QString &msg, int examId, int, int request) {
+                    steps << qMakePair(examId, flow.recordArrived(code, msg, request));
+                });
+        exams().get_tiku_exam_his_detail(8002, 101);
+        QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 2, 10000);
+        for (const auto &step : qAsConst(steps))
+            QCOMPARE(step.second, step.first == 8002 ? ExamStartFlow::Step::Ignored : ExamStartFlow::Step::Ready);
+        QCOMPARE(flow.exam().id, 8001);
+        QCOMPARE(flow.record().examRecordId, 6001);
     }
 
     // A failed record request starts the test afresh.

@@ -214,6 +214,24 @@ private Q_SLOTS:
         QVERIFY(saves().size() == 1);
     }
 
+    // The panel switches class while the question runs: the cards are still taken to the
+    // students of the class the question started with, and its result goes up under that class.
+    void classSwitchedMidQuestion()
+    {
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided());
+        const int first = sidOf(0);
+        const int second = sidOf(1);
+        QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
+        const QuickQuestionRig::PanelClass before = QuickQuestionRig::switchToOtherClass();
+        const auto back = qScopeGuard([&] { QuickQuestionRig::switchBack(before); });
+        QCOMPARE(sidOf(0), first + 1000);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
+        QCOMPARE(flow.take(FakeStation::cardId(1), QStringLiteral("B"), 1000), Intake::Taken);
+        QVERIFY(flow.stop());
+        QCOMPARE(answersText(flow.answers()), QStringLiteral("%1=A %2=B").arg(first).arg(second));
+    }
+
     // Without a link nothing starts.
     void noLinkNoStart()
     {

@@ -4,6 +4,7 @@
 // by a new one, and the uploads stored so that a program ended meanwhile sends them after its
 // next login.
 #include "fakeplatform.h"
+#include "faultproxy.h"
 #include "filesizelimit.h"
 #include "testwaits.h"
 #include "messageboxwatcher.h"
@@ -18,11 +19,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -122,6 +125,9 @@ private Q_SLOTS:
     void fullDiskKeepsStoredResults();
     void timedOutAnswerAskedFirst_data();
     void timedOutAnswerAskedFirst();
+    void uncertainSendAskedFirst_data();
+    void uncertainSendAskedFirst();
+    void otherReadersRecordsNotTaken();
 
 private:
     // Queued as a run of the logged-in teacher queues it: stamped with that teacher.
@@ -183,7 +189,11 @@ private:
                mPlatform->requests(FakePlatform::Platform, kBankPath);
     }
 
+    // The client and the line anew, reaching the platform through a fault proxy.
+    void throughProxy();
+
     std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<FaultProxy> mProxy;
     std::unique_ptr<FakePlatform> mPlatform;
     std::unique_ptr<PlatMgr> mMgr;
     std::unique_ptr<ResultUploadLine> mLine;
@@ -217,6 +227,7 @@ void TestResultUploadLine::cleanup()
     mMgr.reset();
     QTest::qWait(50);
     mBoxes.reset();
+    mProxy.reset();
     mPlatform.reset();
     // Each test starts with nothing stored.
     QFile::remove(ResultUploadLine::folder());
@@ -238,6 +249,23 @@ QMap<QString, QStringList> TestResultUploadLine::storedFiles() const
         out.insert(name, ids);
     }
     return out;
+}
+
+void TestResultUploadLine::throughProxy()
+{
+    mLine.reset();
+    mMgr.reset();
+    mProxy = std::make_unique<FaultProxy>(mPlatform->port());
+    QVERIFY(mProxy->listen());
+    QString base = mPlatform->baseUrl();
+    base.replace(QString::number(mPlatform->port()), QString::number(mProxy->port()));
+    mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), base);
+    mMgr = std::make_unique<PlatMgr>();
+    mMgr->setReplyTimeout(5s);
+    QVERIFY(login());
+    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 5000);
+    mPlatform->clearRequests();
+    mLine = std::make_unique<ResultUploadLine>(mMgr.get());
 }
 
 bool TestResultUploadLine::login()
@@ -907,6 +935,99 @@ void TestResultUploadLine::timedOutAnswerAskedFirst()
                              [](const SeenMessageBox &b) { return b.title == QStringLiteral("警告"); }));
         QCOMPARE(results.last().at(2).toInt(), 0);
     }
+}
+
+// A send whose answer is lost after the platform stored it (the connection cut, an empty or
+// garbled 200, the program killed while it was out): the class's records are asked, the entry
+// counts as taken with the record the platform made, and the answering's next question names it.
+// The platform holds one record with both questions, never a second record.
+void TestResultUploadLine::uncertainSendAskedFirst_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::addColumn<QString>("fault");
+    for (const int route : {int(ResultUploadLine::Paper), int(ResultUploadLine::QuestionBank)}) {
+        const QByteArray name = route == ResultUploadLine::Paper ? "paper, " : "question bank, ";
+        for (const char *fault : {"reset after store", "empty 200 after store", "garbled 200 after store",
+                                  "killed in flight"})
+            QTest::newRow(name + fault) << route << QString::fromLatin1(fault);
+    }
+}
+void TestResultUploadLine::uncertainSendAskedFirst()
+{
+    QFETCH(int, route);
+    QFETCH(QString, fault);
+    const auto r = ResultUploadLine::Route(route);
+    throughProxy();
+    mLine->setRetryInterval(300ms);
+    mPlatform->listRecordsOfUploads(true);
+    const QString path = pathOf(r);
+    if (fault == QLatin1String("reset after store"))
+        mProxy->fail(path, FaultProxy::ResetAfterForward);
+    else if (fault == QLatin1String("empty 200 after store"))
+        mProxy->fail(path, FaultProxy::EmptyOkAfterForward);
+    else if (fault == QLatin1String("garbled 200 after store"))
+        mProxy->fail(path, FaultProxy::GarbledOkAfterForward);
+    else
+        mProxy->fail(path, FaultProxy::HoldAfterForward);
+    const int answering = mLine->openAnswering(-1);
+    enqueue(entryOf(r, answering, 30101));
+    enqueue(entryOf(r, answering, 30102, 1));
+    if (fault == QLatin1String("killed in flight")) {
+        // The platform has the first question; the program dies before its answer, and starts
+        // again with what it stored.
+        QTRY_COMPARE_WITH_TIMEOUT(mPlatform->savedAnswers().size(), 1, 10000);
+        mLine.reset();
+        mMgr.reset();
+        mMgr = std::make_unique<PlatMgr>();
+        mMgr->setReplyTimeout(5s);
+        QVERIFY(login());
+        mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 15000);
+    QTest::qWait(300);
+    QCOMPARE(mProxy->faulted().size(), 1);
+    QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
+    QCOMPARE(uploads().size(), 2);
+    QVERIFY(std::none_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                         [](const SeenMessageBox &b) { return b.title == QStringLiteral("警告"); }));
+    QVERIFY(!QFileInfo::exists(ResultUploadLine::folder() + QStringLiteral("/1001_101.json")));
+}
+
+// While the line asks the records about its uncertain send, another reader's records request (a
+// paper test opening on paper 302) is answered first: the line takes only the answer to its own
+// request, finds its answer held, and sends nothing twice.
+void TestResultUploadLine::otherReadersRecordsNotTaken()
+{
+    throughProxy();
+    mLine->setRetryInterval(300ms);
+    mPlatform->listRecordsOfUploads(true);
+    mProxy->fail(kPaperPath, FaultProxy::ResetAfterForward);
+    const QString history = QStringLiteral("/exam/his/detail.htm");
+    QList<int> asked;
+    connect(mPlatform.get(), &FakePlatform::requestReceived, this, [&](const FakePlatform::Request &req) {
+        if (req.path != history)
+            return;
+        asked << req.value(QStringLiteral("examId")).toInt();
+        if (asked.size() == 1) {
+            // The line's check is answered late; the other reader asks meanwhile and is answered
+            // at once.
+            mPlatform->setDelay(FakePlatform::Platform, history, 1500);
+            QTimer::singleShot(0, this, [this] { mMgr->exams()->get_exam_his_detail(302, 101); });
+        } else {
+            mPlatform->clearFaults();
+        }
+    });
+    QSignalSpy records(mMgr->exams(), &ExamApi::get_exam_his_detail_result);
+    const int answering = mLine->openAnswering(-1);
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
+    enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 15000);
+    QTest::qWait(300);
+    QCOMPARE(asked, QList<int>({301, 302}));
+    // The other reader's answer came first.
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0).at(2).toInt(), 302);
+    QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
 }
 
 QTEST_MAIN(TestResultUploadLine)

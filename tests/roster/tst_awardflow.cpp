@@ -187,28 +187,35 @@ private Q_SLOTS:
         QCOMPARE(form.value("teamIds"), teamIds);
     }
 
-    // An award whose answer did not come in time: the flow reads the teacher's award history
-    // before it tells of a failure. Found there, it is the success it was (said once, undo takes
-    // it back, nothing sent twice); not found, the time-out; history unreadable, an unknown
+    // An award whose answer did not come in time, or was lost on the way (the connection cut
+    // after the platform made it, a 200 that is not JSON): the flow reads the teacher's award
+    // history before it tells of a failure. Found there, it is the success it was (said once, undo
+    // takes it back, nothing sent twice); not found, the failure; history unreadable, an unknown
     // outcome.
     void timedOutAward_data()
     {
+        QTest::addColumn<QString>("lost");   // how the answer is lost
         QTest::addColumn<QString>("listed"); // what the history lists
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("undoCount");
 
-        QTest::newRow("made, answered too late") << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("made, answered too late") << "late" << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
         QTest::newRow("made as a batch row of the two students")
-            << "batch" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
-        QTest::newRow("not made") << "old rows" << "Failure 2 网络超时" << 0;
-        QTest::newRow("the same award, made minutes before") << "earlier" << "Failure 2 网络超时" << 0;
-        QTest::newRow("the same award, taken back since") << "undone" << "Failure 2 网络超时" << 0;
-        QTest::newRow("another badge") << "other badge" << "Failure 2 网络超时" << 0;
+            << "late" << "batch" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("not made") << "late" << "old rows" << "Failure 2 网络超时" << 0;
+        QTest::newRow("the same award, made minutes before") << "late" << "earlier" << "Failure 2 网络超时" << 0;
+        QTest::newRow("the same award, taken back since") << "late" << "undone" << "Failure 2 网络超时" << 0;
+        QTest::newRow("another badge") << "late" << "other badge" << "Failure 2 网络超时" << 0;
         QTest::newRow("history unreadable")
-            << "fails" << "Failure 2 " + AwardFlow::unknownOutcomeText() << 0;
+            << "late" << "fails" << "Failure 2 " + AwardFlow::unknownOutcomeText() << 0;
+        QTest::newRow("made, connection reset")
+            << "reset" << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("not made, connection reset") << "reset" << "old rows" << "Failure 1 网络连接失败" << 0;
+        QTest::newRow("made, garbled 200") << "garbled" << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
     }
     void timedOutAward()
     {
+        QFETCH(QString, lost);
         QFETCH(QString, listed);
         QFETCH(QString, outcome);
         QFETCH(int, undoCount);
@@ -238,8 +245,14 @@ private Q_SLOTS:
         QObject context;
         QObject::connect(&badges(), &BadgeApi::badge_issue_result, &context,
                          [mgr, usual] { mgr->setReplyTimeout(usual); });
-        mgr->setReplyTimeout(std::chrono::milliseconds(1500));
-        platform().setDelay(FakePlatform::Platform, kIssue, -1);
+        if (lost == QLatin1String("late")) {
+            mgr->setReplyTimeout(std::chrono::milliseconds(1500));
+            platform().setDelay(FakePlatform::Platform, kIssue, -1);
+        } else if (lost == QLatin1String("reset")) {
+            platform().setCut(FakePlatform::Platform, kIssue, FakePlatform::Cut::ResetMidBody);
+        } else {
+            platform().setBody(FakePlatform::Platform, kIssue, "<html>\x01 gateway");
+        }
 
         AwardFlow flow(badges(), history(), lessons());
         flow.listen();

@@ -616,6 +616,34 @@ private Q_SLOTS:
         QCOMPARE(totals.value(second), secondTotal);
     }
 
+    // An answer uploaded to a paper shows in the class's records of it, as the platform lists
+    // them: a send whose answer was lost is found there and not sent twice.
+    void uploadedAnswersAreInTheRecords()
+    {
+        const QJsonObject saved = postJson(
+            QStringLiteral("/exam/answer.htm"),
+            QStringLiteral("groupId=101&examId=302&questionId=30201&lesson=1&calTeamBonusPoint=1"
+                           "&sid=101001&answer=A&answerTime=3&lastRecordData=0"));
+        QCOMPARE(saved.value(QLatin1String("code")).toInt(), 0);
+        const int recordId =
+            saved.value(QLatin1String("datas"))[QLatin1String("examRecordId")].toInt();
+        QVERIFY(recordId > 0);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("examId"), QStringLiteral("302"));
+        query.addQueryItem(QStringLiteral("groupId"), QStringLiteral("101"));
+        const QJsonArray records = getJson(QStringLiteral("/exam/his/detail.htm"), query)
+                                       .value(QLatin1String("datas"))[QLatin1String("examRecords")]
+                                       .toArray();
+        int held = 0;
+        for (const QJsonValue &r : records) {
+            if (r[QLatin1String("examRecordId")].toInt() != recordId)
+                continue;
+            for (const QJsonValue &q : r[QLatin1String("questions")].toArray())
+                held += q[QLatin1String("id")].toInt() == 30201 ? 1 : 0;
+        }
+        QCOMPARE(held, 1);
+    }
+
     // Class 101's public teams have a seat chart: four blocks of ten desks, every desk a student.
     void seatChartOfClass101()
     {

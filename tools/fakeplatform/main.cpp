@@ -101,6 +101,9 @@ int main(int argc, char **argv)
 
     FakePlatform platform;
     platform.setAutoScanAfter(polls);
+    // As the platform does, the classes' records of a paper list the answers uploaded to it: a
+    // send whose answer was lost is found there and not sent twice.
+    platform.listRecordsOfUploads(true);
     // The question bank's pages load "/qwebchannel.js", which the platform serves from Qt WebChannel's
     // resources: they are there once the library is loaded, which naming one of its classes ensures.
     Q_UNUSED(QWebChannel::staticMetaObject.className());

@@ -1,0 +1,365 @@
+// The upload line's files: the stored entries of each teacher and class, and what is kept aside.
+#include "cloud/resultuploadline.h"
+
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/datadir.h"
+#include "foundation/jsontext.h"
+#include "foundation/storedfile.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kFileFormat = 1;
+
+// Each route's word in the stored files and the path of its request below the platform's base.
+struct RouteInfo
+{
+    ResultUploadLine::Route route;
+    const char *name;
+    const char *path;
+};
+constexpr RouteInfo kRoutes[] = {
+    {ResultUploadLine::Paper, "paper", "/exam/answer.htm"},
+    {ResultUploadLine::QuestionBank, "questionBank", "/tiku/exam/answer.htm"},
+    {ResultUploadLine::QuickQuestion, "quickQuestion", "/student/answer/save.htm"},
+};
+
+const RouteInfo &infoOf(ResultUploadLine::Route route)
+{
+    for (const RouteInfo &info : kRoutes) {
+        if (info.route == route)
+            return info;
+    }
+    return kRoutes[0];
+}
+
+bool routeOf(const QString &name, ResultUploadLine::Route *route)
+{
+    for (const RouteInfo &info : kRoutes) {
+        if (name.compare(QLatin1String(info.name), Qt::CaseInsensitive) == 0) {
+            *route = info.route;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A stored number, also when it was written as text ("101"); `fallback` when it is neither.
+qint64 numberOf(const QJsonValue &value, qint64 fallback = 0)
+{
+    if (value.isDouble()) {
+        // Past what a double holds exactly (or not finite), it names no id.
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) <= 9007199254740992.0 ? qint64(d) : fallback;
+    }
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
+QByteArray fileBytes(const QJsonArray &entries)
+{
+    const QJsonObject document{{QStringLiteral("format"), kFileFormat}, {QStringLiteral("entries"), entries}};
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+const char *ResultUploadLine::routeName(Route route)
+{
+    return infoOf(route).name;
+}
+
+const char *ResultUploadLine::routePath(Route route)
+{
+    return infoOf(route).path;
+}
+
+QString ResultUploadLine::fileKey(int teacher, int groupId)
+{
+    return QStringLiteral("%1_%2").arg(teacher).arg(groupId);
+}
+
+QJsonObject ResultUploadLine::storedJson(const Entry &e, const QString &answering, int recordId)
+{
+    QJsonObject o{{QStringLiteral("id"), QString::number(e.id)},
+                  {QStringLiteral("route"), QLatin1String(routeName(e.route))},
+                  {QStringLiteral("groupId"), e.groupId},
+                  {QStringLiteral("questionId"), e.questionId}};
+    if (e.sentAt > 0)
+        o.insert(QStringLiteral("sentAt"), QString::number(e.sentAt));
+    if (e.route == QuickQuestion) {
+        o.insert(QStringLiteral("studentAnswerInfo"), e.answerInfo);
+        o.insert(QStringLiteral("course"), e.course);
+        o.insert(QStringLiteral("uploadTime"), e.uploadTime);
+        o.insert(QStringLiteral("rightAnswer"), e.rightAnswer);
+        o.insert(QStringLiteral("teacherId"), e.teacherSid);
+        o.insert(QStringLiteral("lesson"), e.lesson);
+        return o;
+    }
+    QJsonArray answers;
+    for (const StudentAnswer &a : e.answers)
+        answers.append(QJsonObject{{QStringLiteral("sid"), a.sid},
+                                   {QStringLiteral("answer"), a.answer},
+                                   {QStringLiteral("answerTime"), a.answerTime}});
+    o.insert(QStringLiteral("answering"), answering);
+    o.insert(QStringLiteral("examRecordId"), recordId);
+    o.insert(QStringLiteral("examId"), e.examId);
+    o.insert(QStringLiteral("lastRecordData"), e.lastRecordData);
+    o.insert(QStringLiteral("answers"), answers);
+    return o;
+}
+
+
+// ---- Storage --------------------------------------------------------------------------------------
+
+QString ResultUploadLine::answeringKey(int answering) const
+{
+    const QString stored = mStoredAnswerings.key(answering);
+    return stored.isEmpty() ? mRunKey + QLatin1Char('-') + QString::number(answering) : stored;
+}
+
+int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
+{
+    auto it = mStoredAnswerings.constFind(key);
+    if (it != mStoredAnswerings.cend()) {
+        if (storedRecordId > 0 && recordId(it.value()) < 0)
+            mRecordIds.insert(it.value(), storedRecordId);
+        return it.value();
+    }
+    const int answering = openAnswering(storedRecordId);
+    mStoredAnswerings.insert(key, answering);
+    return answering;
+}
+
+bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
+                                  QJsonArray *damaged)
+{
+    const QJsonObject document = JsonText::parse(bytes).object();
+    if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
+        !document.value(QStringLiteral("entries")).isArray())
+        return false;
+    for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject o = value.toObject();
+        StoredEntry s;
+        Entry &e = s.entry;
+        e.id = numberOf(o.value(QStringLiteral("id")));
+        e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
+        if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) || e.groupId <= 0) {
+            qWarning().noquote() << QStringLiteral("result upload entry of no id, route or class: ") +
+                                        QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact).left(300));
+            damaged->append(value);
+            continue;
+        }
+        e.teacher = teacher;
+        e.questionId = int(numberOf(o.value(QStringLiteral("questionId"))));
+        e.sentAt = qMax<qint64>(0, numberOf(o.value(QStringLiteral("sentAt"))));
+        if (e.route == QuickQuestion) {
+            e.answerInfo = o.value(QStringLiteral("studentAnswerInfo")).toString();
+            e.course = o.value(QStringLiteral("course")).toString();
+            e.uploadTime = o.value(QStringLiteral("uploadTime")).toString();
+            e.rightAnswer = o.value(QStringLiteral("rightAnswer")).toString();
+            e.teacherSid = int(numberOf(o.value(QStringLiteral("teacherId"))));
+            e.lesson = int(numberOf(o.value(QStringLiteral("lesson"))));
+        } else {
+            s.answeringKey = o.value(QStringLiteral("answering")).toString();
+            s.recordId = int(numberOf(o.value(QStringLiteral("examRecordId")), -1));
+            e.examId = int(numberOf(o.value(QStringLiteral("examId"))));
+            e.lastRecordData = int(numberOf(o.value(QStringLiteral("lastRecordData"))));
+            for (const QJsonValue &a : o.value(QStringLiteral("answers")).toArray()) {
+                const QJsonObject ao = a.toObject();
+                StudentAnswer answer;
+                answer.sid = int(numberOf(ao.value(QStringLiteral("sid"))));
+                answer.answer = ao.value(QStringLiteral("answer")).toString();
+                answer.answerTime = int(numberOf(ao.value(QStringLiteral("answerTime"))));
+                e.answers.append(answer);
+            }
+        }
+        entries->append(s);
+    }
+    return true;
+}
+
+QByteArray ResultUploadLine::storedBytes(const QList<StoredEntry> &entries)
+{
+    QJsonArray array;
+    for (const StoredEntry &s : entries)
+        array.append(storedJson(s.entry, s.answeringKey, s.recordId));
+    return fileBytes(array);
+}
+
+void ResultUploadLine::save()
+{
+    QMap<QString, QList<StoredEntry>> files;
+    for (const Entry &e : qAsConst(mQueue))
+        files[fileKey(e.teacher, e.groupId)].append({e, answeringKey(e.answering), recordId(e.answering)});
+
+    const QString dir = folder();
+    if (!files.isEmpty() && !QDir().mkpath(dir)) {
+        qWarning().noquote() << QStringLiteral("result upload folder not made: ") + dir;
+        tellNotStored(dir);
+    }
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QByteArray bytes = storedBytes(it.value());
+        // Replaced whole and only once the new bytes are on disk: a program ended mid-write, or
+        // a full disk, leaves the last complete file.
+        const QString path = dir + QLatin1Char('/') + it.key() + QStringLiteral(".json");
+        if (!StoredFile::replace(path, bytes)) {
+            qWarning().noquote() << QStringLiteral("result upload not stored: ") + path;
+            tellNotStored(path);
+        }
+    }
+    for (const QString &key : qAsConst(mFiles)) {
+        if (!files.contains(key))
+            QFile::remove(dir + QLatin1Char('/') + key + QStringLiteral(".json"));
+    }
+    mFiles = QSet<QString>(files.keyBegin(), files.keyEnd());
+}
+
+void ResultUploadLine::loadStored(int teacher)
+{
+    if (teacher <= 0)
+        return;
+    mLoadedTeachers.insert(teacher);
+    int added = 0;
+    bool read = false;
+    const QDir dir(folder());
+    // The results of nobody's session: no teacher may send them.
+    for (const QString &name : dir.entryList({QStringLiteral("0_*.json")}, QDir::Files, QDir::Name)) {
+        qWarning().noquote() << QStringLiteral("result upload file of no teacher kept aside: ") +
+                                    dir.filePath(name);
+        keepFileAside(dir.filePath(name));
+    }
+    for (const QString &name :
+         dir.entryList({QStringLiteral("%1_*.json").arg(teacher)}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << QStringLiteral("result upload file not readable: ") + file.fileName();
+            tellKeptAside();
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QList<StoredEntry> stored;
+        QJsonArray damaged;
+        if (!readStored(bytes, teacher, &stored, &damaged)) {
+            qWarning().noquote() << QStringLiteral("result upload file of no known format kept aside: ") +
+                                        file.fileName();
+            keepFileAside(file.fileName());
+            continue;
+        }
+        // Read: written anew from the line, or removed once its entries have gone.
+        const QString key = name.chopped(5);
+        mFiles.insert(key);
+        read = true;
+        if (!damaged.isEmpty()) {
+            qWarning().noquote().nospace()
+                << "result upload entries of no id, route or class kept aside from " << file.fileName() << ": "
+                << damaged.size();
+        }
+        for (const StoredEntry &s : qAsConst(stored)) {
+            Entry e = s.entry;
+            if (contains(e.id))
+                continue;
+            if (e.route != QuickQuestion)
+                e.answering = answeringOfKey(s.answeringKey, s.recordId);
+            mLastId = qMax(mLastId, e.id);
+            mQueue.append(e);
+            ++added;
+        }
+        if (!damaged.isEmpty()) {
+            keepAside(damaged, key);
+            tellKeptAside();
+        }
+    }
+    if (!read)
+        return;
+    std::stable_sort(mQueue.begin(), mQueue.end(),
+                     [](const Entry &a, const Entry &b) { return a.id < b.id; });
+    qInfo().noquote().nospace() << "result upload took " << added
+                                << " stored uploads, waiting: " << mQueue.size();
+    // Every file read is written anew from the line, or removed.
+    save();
+}
+
+// ---- Kept aside -----------------------------------------------------------------------------------
+
+QString ResultUploadLine::keptPath(const QString &origin) const
+{
+    // Saves write "<teacher>_<class>.json" beside the folder, never into it; the stamp and the
+    // count keep two results kept in one second apart.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+    const QString base = keptFolder() + QLatin1Char('/') + origin + QLatin1Char('-') + stamp;
+    QString path = base + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QStringLiteral("-%1.json").arg(n);
+    return path;
+}
+
+void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origin)
+{
+    if (!QDir().mkpath(keptFolder())) {
+        qWarning().noquote() << QStringLiteral("result upload folder not made: ") + keptFolder();
+        tellNotStored(keptFolder());
+        return;
+    }
+    const QByteArray bytes = fileBytes(entries);
+    const QString path = keptPath(origin);
+    if (!StoredFile::replace(path, bytes)) {
+        qWarning().noquote() << QStringLiteral("result upload not kept: ") + path;
+        tellNotStored(path);
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("result upload entries kept aside in ") + path;
+    tellKeptAside();
+}
+
+void ResultUploadLine::keepFileAside(const QString &path)
+{
+    const QString origin = QFileInfo(path).completeBaseName();
+    const QString target = keptPath(origin);
+    if (!QDir().mkpath(keptFolder()) || !QFile::rename(path, target)) {
+        qWarning().noquote() << QStringLiteral("result upload file not moved aside: ") + path;
+        tellNotStored(path);
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("result upload file kept aside as ") + target;
+    tellKeptAside();
+}
+
+void ResultUploadLine::tellKeptAside()
+{
+    if (mToldKeptAside)
+        return;
+    mToldKeptAside = true;
+    const QString text =
+        QStringLiteral("有答题结果缺少教师或班级，或已损坏，无法上传。\n已另存到：%1").arg(keptFolder());
+    QTimer::singleShot(0, this, [text] {
+        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
+    });
+}
+
+void ResultUploadLine::tellNotStored(const QString &what)
+{
+    if (mToldNotStored)
+        return;
+    mToldNotStored = true;
+    const QString text =
+        QStringLiteral("答题结果无法保存到本机（%1），请检查数据存储路径；程序退出前未上传的结果将丢失")
+            .arg(what);
+    QTimer::singleShot(0, this, [text] {
+        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
+    });
+}
