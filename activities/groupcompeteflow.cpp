@@ -88,18 +88,17 @@ void GroupCompeteFlow::onTeamResult(int code, const QString &msg)
         return;
     }
     Q_EMIT teams_loaded();
-    mPointsRequestPending = true;
-    mServices.platform.classes()->get_team_compete(mGroupId, lesson(), competeToday());
+    mPointsRequest = mServices.platform.classes()->get_team_compete(mGroupId, lesson(), competeToday());
 }
 
-void GroupCompeteFlow::onTeamCompeteResult(int code, const QString &msg)
+void GroupCompeteFlow::onTeamCompeteResult(int code, const QString &msg, int request)
 {
-    if (!mPointsRequestPending) {
+    if (mPointsRequest == 0 || request != mPointsRequest) {
         // Another window's request: taking it would rebuild the records and lose unsent points.
         qInfo() << "TGroupCompete: team points it did not ask for, ignored";
         return;
     }
-    mPointsRequestPending = false;
+    mPointsRequest = 0;
     if (code != 0) {
         Q_EMIT warning(QStringLiteral("获取小组积分失败:") + msg);
         return;

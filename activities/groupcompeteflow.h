@@ -84,7 +84,7 @@ private:
     };
 
     void onTeamResult(int code, const QString &msg);
-    void onTeamCompeteResult(int code, const QString &msg);
+    void onTeamCompeteResult(int code, const QString &msg, int request);
     void onUploadResult(int code, const QString &msg);
     // The contest is over here and on the station; false when none ran.
     bool stop();
@@ -106,7 +106,8 @@ private:
     // The platform's replies carry no request id: a reply is this flow's own only while its
     // request waits (the first reply after it).
     bool mTeamRequestPending = false;
-    bool mPointsRequestPending = false;
+    // The number of the team points request the flow waits for (0: none).
+    int mPointsRequest = 0;
     QList<PendingUpload> mUploads;
     bool mClosing = false;
 };

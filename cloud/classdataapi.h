@@ -69,7 +69,9 @@ public:
     QString negativeBadgeAlias() const;
 
     // Team points of a class's day and lesson, and the upload of a finished group competition.
-    void get_team_compete(const QString &classId, QString lesson, const QString &day);
+    // The request's number is returned and its result carries it: a caller waiting for its own
+    // points takes only that answer.
+    int get_team_compete(const QString &classId, QString lesson, const QString &day);
     void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
                                     const QString &day, QString totalTime, QList<TeamInfo *> teams);
     const QList<TeamCompeteResult> &team_compete_results() const;
@@ -87,7 +89,8 @@ Q_SIGNALS:
     void get_team_seat_result(int code, QString msg);
     void upload_team_seat_result(int code, QString msg);
     void get_school_config_result(int code, QString msg);
-    void get_team_compete_result(int code, QString msg);
+    // team_compete_results() holds the points of the request numbered `request` while it is emitted.
+    void get_team_compete_result(int code, QString msg, int request);
     void upload_team_compete_scores_result(int code, QString msg, int taskId);
 
 private:
@@ -107,7 +110,7 @@ private:
     void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
     void onUploadTeamSeatFinished(QReplyTimeout *guard);
     void onGetSchoolConfigFinished(QReplyTimeout *guard);
-    void onTeamResultRequestFinished(QReplyTimeout *guard);
+    void onTeamResultRequestFinished(QReplyTimeout *guard, int request);
     void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
 
     const std::unique_ptr<ClassDataStore> mClassData;

@@ -30,8 +30,10 @@ const QList<TeamCompeteResult> &ClassDataApi::team_compete_results() const
     return mClassData->teamCompeteResults;
 }
 
-void ClassDataApi::get_team_compete(const QString &classId, QString lesson, const QString &day)
+int ClassDataApi::get_team_compete(const QString &classId, QString lesson, const QString &day)
 {
+    static int requests = 0;
+    const int request = ++requests;
     const ClassContext *context = ClassContext::instance();
     qDebug().noquote().nospace() << classId << "  lesson" << lesson << " day: " << day;
     const QByteArray body = encodeParams({{QStringLiteral("page"), QStringLiteral("1")},
@@ -43,20 +45,24 @@ void ClassDataApi::get_team_compete(const QString &classId, QString lesson, cons
     qDebug().nospace() << "eduCatalog: " << context->eduCatalog;
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &ClassDataApi::onTeamResultRequestFinished);
+    sendPost(u, body, [this, request](QReplyTimeout *guard) { onTeamResultRequestFinished(guard, request); });
+    return request;
 }
 
-void ClassDataApi::onTeamResultRequestFinished(QReplyTimeout *guard)
+void ClassDataApi::onTeamResultRequestFinished(QReplyTimeout *guard, int request)
 {
     if (!guard->isTimeout())
         mClassData->teamCompeteResults.clear();
     Reply reply;
-    if (!takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_compete_result, &reply))
+    const auto failed = [this, request](int code, const QString &msg) {
+        Q_EMIT get_team_compete_result(code, msg, request);
+    };
+    if (!takeReply(guard, {QStringLiteral("team")}, failed, &reply))
         return;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
         mClassData->teamCompeteResults.append(TeamCompeteResult::fromJson(value.toObject()));
-    Q_EMIT get_team_compete_result(ReplyCode::Success, QString());
+    Q_EMIT get_team_compete_result(ReplyCode::Success, QString(), request);
 }
 
 void ClassDataApi::upload_team_compete_scores(const QString &classId, QString lesson, QString course,

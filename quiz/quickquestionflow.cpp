@@ -116,7 +116,12 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
     if (!mPointsGiven) {
         mPointsGiven = true;
         mTeamScores.clearCurrentScores();
-        const QList<Team> classTeams = cloud.classes()->current_team_data();
+        // The loaded teams are the panel's class's: once the panel shows another class than the
+        // question's, none of them is the answerers' (the platform counts the points either way).
+        const bool sameClass = mClassContext.groupId() == mGroupId;
+        if (!sameClass)
+            qInfo() << "TTestProcessor: the panel shows another class; no team points shown";
+        const QList<Team> classTeams = sameClass ? cloud.classes()->current_team_data() : QList<Team>();
         for (const AnswerEntry &entry : qAsConst(mAnswers)) {
             if (entry.answer != rightAnswer)
                 continue;

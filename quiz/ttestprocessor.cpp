@@ -78,8 +78,7 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
-    mTeamPointsPending = true;
-    mServices.platform.classes()->get_team_compete(classId, QString::number(lesson), today);
+    mTeamPointsRequest = mServices.platform.classes()->get_team_compete(classId, QString::number(lesson), today);
 
     mFlow.chooseReward(mServices.platform.badges()->badgeList());
 }
@@ -415,11 +414,12 @@ void TTestProcessor::onAwardResult(AwardFlow::Outcome outcome, int code, const Q
 
 // ---- Team-score panel ---------------------------------------------------------------------------
 
-void TTestProcessor::onGetTeamCompeteResult(int code, QString)
+void TTestProcessor::onGetTeamCompeteResult(int code, QString, int request)
 {
-    if (!mTeamPointsPending)
+    // Another window's points (another class, lesson or day) are not the ones this one asked for.
+    if (mTeamPointsRequest == 0 || request != mTeamPointsRequest)
         return;
-    mTeamPointsPending = false;
+    mTeamPointsRequest = 0;
     if (code == 0)
         showGroupWindow();
 }

@@ -61,7 +61,7 @@ public Q_SLOTS:
     void onTestStop();
     void uploadAnswer(QString rightAnswer);
     void showGroupWindow();
-    void onGetTeamCompeteResult(int code, QString msg);
+    void onGetTeamCompeteResult(int code, QString msg, int request);
     // The upload line's outcome of one of its entries.
     void onUploadResult(qint64 id, int code, QString msg);
     void onAwardResult(AwardFlow::Outcome outcome, int code, const QString &msg, const QString &sentence);
@@ -86,7 +86,8 @@ private:
 
     // From the end press until the station's finish report: the start button waits for it.
     bool mAwaitingFinish = false;
-    bool mTeamPointsPending = false;
+    // The number of the team points request the window waits for (0: none).
+    int mTeamPointsRequest = 0;
     // The window that asked for the upload gets its button back on a failure.
     QPointer<TResultWindow> mUploadWindow;
     // Within uploadAnswer(): a failure's offer to retry waits until the window is done.

@@ -133,7 +133,9 @@ void TestPlatMgrBadgeHistory::teacherListQuery()
     ClassContext::instance()->classId = classId;
     const QList<QVariant> r = run(&BadgeHistoryApi::get_badge_detail_list_result,
                                   [&] { mMgr->badgeHistory()->get_badge_detail_list(agentMode, flagId); });
-    QCOMPARE(r, QList<QVariant>({0, QString()}));
+    // The answer names its request by number.
+    QCOMPARE(r.mid(0, 2), QList<QVariant>({0, QString()}));
+    QVERIFY(r.value(2).toInt() > 0);
     const FakePlatform::Request request = platform().last(FakePlatform::Platform, kDetails);
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.rawQuery, query);

@@ -568,9 +568,12 @@ private Q_SLOTS:
                                                                                      {"totalTeam", "3"},
                                                                                      {"finishTeam", "3"}}));
 
-        QCOMPARE(result(&ClassDataApi::get_team_compete_result,
-                        [this] { mMgr->classes()->get_team_compete("101", "2", "2024-03-05"); }),
-                 (QList<QVariant>{0, ""}));
+        int request = 0;
+        const QList<QVariant> answered = result(&ClassDataApi::get_team_compete_result, [&] {
+            request = mMgr->classes()->get_team_compete("101", "2", "2024-03-05");
+        });
+        // The answer names its request by number.
+        QCOMPARE(answered, (QList<QVariant>{0, "", request}));
         const QList<TeamCompeteResult> points = mMgr->classes()->team_compete_results();
         QCOMPARE(points.size(), 1);
         QCOMPARE(points.first().groupId, 101);
@@ -629,7 +632,8 @@ private Q_SLOTS:
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/class/student/team/bonuspointlist.htm", delay);
         QCOMPARE(result(&ClassDataApi::get_team_compete_result,
-                        [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-06"); }),
+                        [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-06"); })
+                     .mid(0, 2),
                  expected);
         QCOMPARE(mMgr->classes()->team_compete_results().size(), kept);
     }

@@ -223,7 +223,7 @@ void TestPlatMgrUploads::uploadFailures_data()
     QTest::newRow("empty body") << QByteArray("") << 200 << 0
                                 << QList<QVariant>{1, QStringLiteral("网络连接失败"), -1};
     QTest::newRow("server error page") << QByteArray("<html>502</html>") << 502 << 0
-                                       << QList<QVariant>{1, QStringLiteral("数据格式错误"), -1};
+                                       << QList<QVariant>{1, QStringLiteral("服务器错误(HTTP 502)"), -1};
     QTest::newRow("platform failure with an id")
         << QByteArray(R"({"code":1003,"msg":"试卷已结束","datas":{"examRecordId":88}})") << 200 << 0
         << QList<QVariant>{1003, QStringLiteral("试卷已结束"), -1};

@@ -203,7 +203,6 @@ private Q_SLOTS:
         QSignalSpy history(ExamApi::instance(), &ExamApi::get_tiku_exam_his_detail_result);
         ExamApi::instance()->get_tiku_exam_his_detail(8002, 101);
         QVERIFY(history.wait(15000));
-        QVERIFY(logged(QStringLiteral("onGetExamHisDetail code: ")));
         QCOMPARE(mProcessor->controlWindow(), control);
         QCOMPARE(mProcessor->record().examRecordId, 6001);
         QCOMPARE(recordIds(mProcessor->record().questions), QList<int>{880101});

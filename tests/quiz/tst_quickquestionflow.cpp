@@ -230,6 +230,22 @@ private Q_SLOTS:
         QCOMPARE(flow.take(FakeStation::cardId(1), QStringLiteral("B"), 1000), Intake::Taken);
         QVERIFY(flow.stop());
         QCOMPARE(answersText(flow.answers()), QStringLiteral("%1=A %2=B").arg(first).arg(second));
+
+        // Sent under class 101 with its students; the panel, now class 102's, gets no points of it.
+        mRig->board.calls.clear();
+        mRig->platform.clearRequests();
+        QList<int> rewardable;
+        QCOMPARE(flow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), QStringLiteral("A"), &rewardable),
+                 Upload::Sent);
+        QCOMPARE(rewardable, QList<int>{first});
+        QCOMPARE(mRig->board.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("commit manual")}));
+        const auto saves = [&] { return mRig->platform.requests(FakePlatform::CmdClient, kSave); };
+        QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 10000);
+        QCOMPARE(saves().first().form.value(QStringLiteral("groupId")), QStringLiteral("101"));
+        const QString info = saves().first().form.value(QStringLiteral("studentAnswerInfo"));
+        QVERIFY(info.contains(QString::number(first)) && info.contains(QString::number(second)));
+        QVERIFY(!info.contains(QString::number(first + 1000)));
+        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), 10000);
     }
 
     // Without a link nothing starts.

@@ -7,7 +7,10 @@
 #include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
+#include "sampleschool.h"
 #include "quiz/examquestionlistbase.h"
+#include "cloud/examapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
@@ -26,6 +29,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -532,6 +537,80 @@ private Q_SLOTS:
 
     // The station lost while a question runs closes the test with the notice and uploads nothing;
     // lost while nothing runs it is only logged, and a start that cannot go out ends the test too.
+    // While paper 302 opens, another reader's records request (the upload line's check of paper
+    // 301) is answered first: the opening takes only the answer to its own request, so paper 302
+    // opens without an earlier record (nothing to resume) and its answers start a record of their
+    // own.
+    void openingTakesOnlyItsOwnRecords()
+    {
+        int asked = 0;
+        QObject scope;
+        connect(&platform(), &FakePlatform::requestReceived, &scope, [&](const FakePlatform::Request &r) {
+            if (r.path != kHistory)
+                return;
+            if (++asked == 1) {
+                platform().setDelay(FakePlatform::Platform, kHistory, 1500);
+                QTimer::singleShot(0, &scope, [] { PlatMgr::instance()->exams()->get_exam_his_detail(301, 101); });
+            } else {
+                platform().clearFaults();
+            }
+        });
+        QSignalSpy records(PlatMgr::instance()->exams(), &ExamApi::get_exam_his_detail_result);
+        QVERIFY(choosePaper(1));
+        QCOMPARE(asked, 2);
+        QCOMPARE(records.size(), 2);
+        // The other request's answer (paper 301, record 5001) came first.
+        QCOMPARE(records.first().at(2).toInt(), 301);
+        QCOMPARE(mProcessor->record().examRecordId, -1);
+        QVERIFY(mProcessor->record().questions.isEmpty());
+        mProcessor->controlWindow()->operateButton()->click();
+        QTRY_COMPARE(starts().size(), 1);
+        QCOMPARE(mBoxes->count(), 0);
+    }
+
+    // Another teacher logs in while the test runs (the session had ended under it): the test ends
+    // and says so; the answers of the question running stay the first teacher's and go up in that
+    // teacher's next session, into class 101's record, never under the other teacher.
+    void anotherTeacherEndsTheTest()
+    {
+        PlatMgr *mgr = PlatMgr::instance();
+        const int teacher = mgr->teacherUserId();
+        const int saved = platform().savedAnswers().size();
+        QVERIFY(choosePaper(1));
+        QPointer<TExamStartWindow> control = mProcessor->controlWindow();
+        control->operateButton()->click();
+        QTRY_COMPARE(starts().size(), 1);
+        cardAnswers(0, 0, QStringLiteral("B"));
+        QTRY_COMPARE(mProcessor->currentAnswers().answers.size(), 1);
+
+        mgr->logout();
+        QSignalSpy login(mgr, &PlatMgr::login_result);
+        mgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher), QString::fromLatin1(FakePlatform::kPassword));
+        QVERIFY(login.wait(20000));
+        QCOMPARE(login.first().at(0).toInt(), 0);
+        QVERIFY(mgr->teacherUserId() != teacher);
+        QTRY_VERIFY(!control);
+        QVERIFY(!mProcessor->isTestOpen());
+        QVERIFY(!ClassContext::instance()->running);
+        QVERIFY(mBoxes->waitForBoxes(1, 15000));
+        QCOMPARE(mBoxes->last().message,
+                 QStringLiteral("已有其他教师登录，本次测验已结束。已作答的结果仍属于原教师，将在其下次登录后上传。"));
+        const QList<ResultUploadLine::Entry> waiting = ResultUploadLine::instance()->pending();
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(waiting.first().teacher, teacher);
+        QCOMPARE(waiting.first().groupId, 101);
+        QTest::qWait(500);
+        QCOMPARE(platform().count(FakePlatform::Platform, kAnswer), 0);
+
+        mgr->logout();
+        QVERIFY(mCloud->login(false));
+        QVERIFY(chooseSampleClass());
+        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), 15000);
+        QCOMPARE(platform().savedAnswers().size(), saved + 1);
+        QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("groupId")), QStringLiteral("101"));
+        QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")), QStringLiteral("30201"));
+    }
+
     void stationLost()
     {
         platform().setBody(FakePlatform::Platform, kHistory, historyBody({}));

@@ -453,7 +453,7 @@ void TestClassSelectWindow::answersThatChangeNothing()
         Q_EMIT mgr->timetable()->get_class_timetable_result(code, QStringLiteral("x"));
         Q_EMIT mgr->badges()->get_used_badge_result(code, QStringLiteral("x"));
         Q_EMIT mgr->badges()->get_badge_count_result(code, QStringLiteral("x"));
-        Q_EMIT mgr->classes()->get_team_compete_result(code, QStringLiteral("x"));
+        Q_EMIT mgr->classes()->get_team_compete_result(code, QStringLiteral("x"), 0);
         Q_EMIT mgr->classes()->r4412_query_result(code, QStringLiteral("x"), 1);
         Q_EMIT mgr->classes()->get_team_seat_result(code, QStringLiteral("x"));
     };
