@@ -1,5 +1,6 @@
 // A class test's run without its windows: the flow object against the wired station link on
 // loopback, the fake platform taking the uploads and the sample class's roster.
+#include "testwaits.h"
 #include "quickquestionrig.h"
 
 #include "foundation/classcontext.h"
@@ -513,7 +514,7 @@ private Q_SLOTS:
         QCOMPARE(flow->classSize(), size);
         QCOMPARE(flow->unanswered(), size - 2);
         QCOMPARE(int(flow->end(true).kind), int(End::Queued));
-        QTRY_VERIFY_WITH_TIMEOUT(line().pending().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(line().pending().isEmpty(), kSignalWaitMs);
         const QList<FakePlatform::Request> sent = mRig->platform.requests(FakePlatform::Platform, path);
         QCOMPARE(sent.size(), 2);
         QStringList got;

@@ -1,5 +1,6 @@
 // Starting a question-bank test without a screen, against the fake platform's question bank: the
 // paper's questions, then the class's earlier answering, and what each failure means.
+#include "testwaits.h"
 #include "../roster/rostercloud.h"
 #include "cloud/examapi.h"
 #include "cloud/platmgr.h"
@@ -141,7 +142,7 @@ private Q_SLOTS:
                     steps << qMakePair(examId, flow.recordArrived(code, msg, request));
                 });
         exams().get_tiku_exam_his_detail(8002, 101);
-        QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 2, kSignalWaitMs);
         for (const auto &step : qAsConst(steps))
             QCOMPARE(step.second, step.first == 8002 ? ExamStartFlow::Step::Ignored : ExamStartFlow::Step::Ready);
         QCOMPARE(flow.exam().id, 8001);

@@ -1,5 +1,6 @@
 // The quick question's run without its windows: the flow object against the wired station link
 // on loopback and the sample class's roster.
+#include "testwaits.h"
 #include "quickquestionrig.h"
 
 #include "cloud/classdataapi.h"
@@ -240,12 +241,12 @@ private Q_SLOTS:
         QCOMPARE(rewardable, QList<int>{first});
         QCOMPARE(mRig->board.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("commit manual")}));
         const auto saves = [&] { return mRig->platform.requests(FakePlatform::CmdClient, kSave); };
-        QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, kSignalWaitMs);
         QCOMPARE(saves().first().form.value(QStringLiteral("groupId")), QStringLiteral("101"));
         const QString info = saves().first().form.value(QStringLiteral("studentAnswerInfo"));
         QVERIFY(info.contains(QString::number(first)) && info.contains(QString::number(second)));
         QVERIFY(!info.contains(QString::number(first + 1000)));
-        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), kSignalWaitMs);
     }
 
     // Without a link nothing starts.

@@ -263,7 +263,7 @@ void TestResultUploadLine::throughProxy()
     mMgr = std::make_unique<PlatMgr>();
     mMgr->setReplyTimeout(5s);
     QVERIFY(login());
-    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), kSignalWaitMs);
     mPlatform->clearRequests();
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
 }
@@ -829,7 +829,7 @@ void TestResultUploadLine::fullDiskKeepsStoredResults()
     enqueue(quickEntry(81));
     enqueue(quickEntry(82));
     // The first send has failed; the line waits for its retry.
-    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, kSignalWaitMs);
     const QString path = ResultUploadLine::folder() + QStringLiteral("/1001_101.json");
     QCOMPARE(storedFiles().value(QStringLiteral("1001_101.json")), QStringList({"81", "82"}));
     QFile file(path);
@@ -850,15 +850,15 @@ void TestResultUploadLine::fullDiskKeepsStoredResults()
         file.close();
         QCOMPARE(QDir(ResultUploadLine::folder()).entryList(QDir::Files).size(), 1);
         // The program is killed before the disk has room again (its retry answered).
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, kSignalWaitMs);
         mLine.reset();
     }
     // After the restart, what reached the disk goes.
     mPlatform->clearFaults();
     mPlatform->clearRequests();
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
-    QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), 2, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), 2, kSignalWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
     QStringList sent;
     for (const FakePlatform::Request &r : quickSaves())
         sent << r.value(QStringLiteral("questionId"));
@@ -975,7 +975,7 @@ void TestResultUploadLine::uncertainSendAskedFirst()
     if (fault == QLatin1String("killed in flight")) {
         // The platform has the first question; the program dies before its answer, and starts
         // again with what it stored.
-        QTRY_COMPARE_WITH_TIMEOUT(mPlatform->savedAnswers().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mPlatform->savedAnswers().size(), 1, kSignalWaitMs);
         mLine.reset();
         mMgr.reset();
         mMgr = std::make_unique<PlatMgr>();
@@ -983,7 +983,7 @@ void TestResultUploadLine::uncertainSendAskedFirst()
         QVERIFY(login());
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
     QTest::qWait(300);
     QCOMPARE(mProxy->faulted().size(), 1);
     QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
@@ -1021,7 +1021,7 @@ void TestResultUploadLine::otherReadersRecordsNotTaken()
     const int answering = mLine->openAnswering(-1);
     enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
     enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
     QTest::qWait(300);
     QCOMPARE(asked, QList<int>({301, 302}));
     // The other reader's answer came first.

@@ -1,3 +1,4 @@
+#include "testwaits.h"
 #include "classtestrig.h"
 #include "fakestation.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -586,13 +587,13 @@ private Q_SLOTS:
         mgr->logout();
         QSignalSpy login(mgr, &PlatMgr::login_result);
         mgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher), QString::fromLatin1(FakePlatform::kPassword));
-        QVERIFY(login.wait(20000));
+        QVERIFY(login.wait(kSignalWaitMs));
         QCOMPARE(login.first().at(0).toInt(), 0);
         QVERIFY(mgr->teacherUserId() != teacher);
         QTRY_VERIFY(!control);
         QVERIFY(!mProcessor->isTestOpen());
         QVERIFY(!ClassContext::instance()->running);
-        QVERIFY(mBoxes->waitForBoxes(1, 15000));
+        QVERIFY(mBoxes->waitForBoxes(1, kSignalWaitMs));
         QCOMPARE(mBoxes->last().message,
                  QStringLiteral("已有其他教师登录，本次测验已结束。已作答的结果仍属于原教师，将在其下次登录后上传。"));
         const QList<ResultUploadLine::Entry> waiting = ResultUploadLine::instance()->pending();
@@ -605,7 +606,7 @@ private Q_SLOTS:
         mgr->logout();
         QVERIFY(mCloud->login(false));
         QVERIFY(chooseSampleClass());
-        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), kSignalWaitMs);
         QCOMPARE(platform().savedAnswers().size(), saved + 1);
         QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("groupId")), QStringLiteral("101"));
         QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")), QStringLiteral("30201"));
