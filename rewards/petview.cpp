@@ -536,11 +536,21 @@ void PetView::onPetSelectToAdopt(PetData *pd)
         mProgressDialog->show();
 }
 
+QString PetView::unknownOutcomeText(const QString &action)
+{
+    return QStringLiteral("网络异常，未能确认宠物是否已%1。请重新打开萌宠乐园查看后再操作。").arg(action);
+}
+
 void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
 {
     if (code != 0) {
         mProgressDialog->hide();
-        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物领养失败(%1)。").arg(msg));
+        // Cut off after the request went out, the platform may have made the adoption: a second
+        // one must not be made blindly.
+        if (mServices.platform.pets()->outcomeUncertain())
+            AutoTimeoutMessageBox::information(this, kPageTitle, unknownOutcomeText(QStringLiteral("领养")));
+        else
+            AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物领养失败(%1)。").arg(msg));
         return;
     }
     QList<PetLevelUpdate> updates;
@@ -566,7 +576,10 @@ void PetView::onChangePetResult(int code, const QString &msg, int sid)
 {
     mProgressDialog->hide();
     if (code != 0) {
-        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物更换失败(%1)。").arg(msg));
+        if (mServices.platform.pets()->outcomeUncertain())
+            AutoTimeoutMessageBox::information(this, kPageTitle, unknownOutcomeText(QStringLiteral("更换")));
+        else
+            AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物更换失败(%1)。").arg(msg));
         return;
     }
     PetItem *card = mItemBySid.value(sid);

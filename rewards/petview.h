@@ -109,6 +109,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the page says when the platform may or may not have done what it was asked.
+    static QString unknownOutcomeText(const QString &action);
     FeatureServices mServices;
     // What the page decides without a screen.
     PetPage mPage;

@@ -384,6 +384,12 @@ private Q_SLOTS:
         QTest::newRow("adopt") << kZhou << kAdoptPath << QStringLiteral("宠物领养失败(不行)。");
         QTest::newRow("replace") << kLiu << kReplacePath << QStringLiteral("宠物更换失败(不行)。");
         QTest::newRow("level") << kZhou << kLevelPath << QStringLiteral("宠物升级失败(不行)。");
+        // A server error after the request went out: the platform may have done it, and the page
+        // says it does not know rather than that it failed.
+        QTest::newRow("adopt, server error") << kZhou << QStringLiteral("500:") + kAdoptPath
+                                             << QStringLiteral("网络异常，未能确认宠物是否已领养。请重新打开萌宠乐园查看后再操作。");
+        QTest::newRow("replace, server error") << kLiu << QStringLiteral("500:") + kReplacePath
+                                               << QStringLiteral("网络异常，未能确认宠物是否已更换。请重新打开萌宠乐园查看后再操作。");
     }
     void requestFailures()
     {
@@ -395,14 +401,17 @@ private Q_SLOTS:
         Page page;
         QVERIFY(page.load());
         const PetBean before = page.card(sid)->petBean();
-        platform()->setCode(FakePlatform::Platform, failing, 1600, QStringLiteral("不行"));
+        if (failing.startsWith(QLatin1String("500:")))
+            platform()->setStatus(FakePlatform::Platform, failing.mid(4), 500);
+        else
+            platform()->setCode(FakePlatform::Platform, failing, 1600, QStringLiteral("不行"));
         page.view->onStudentAdoptPetMapped(sid);
         pick(page, 12);
         QVERIFY(mBoxes->waitForBoxes(1, 10000));
         QCOMPARE(mBoxes->last().title, QStringLiteral("萌宠乐园"));
         QCOMPARE(mBoxes->last().message, text);
         QTRY_VERIFY(!page.view->progressDialog()->isVisible());
-        if (failing != kLevelPath)
+        if (!failing.endsWith(kLevelPath))
             QCOMPARE(page.card(sid)->petBean().pet, before.pet);
     }
 
