@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -30,7 +31,7 @@ bool isId(const QXmlStreamAttribute &attribute)
 
 // A data: picture the renderer may decode: its bytes when they are a PNG, JPEG, GIF or BMP of a
 // bounded size, else nothing. The renderer reads what follows the last "base64," of the address.
-QByteArray dataPicture(const QString &href)
+QByteArray dataPicture(const QString &href, qint64 *pixels)
 {
     const QString value = href.trimmed();
     if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
@@ -49,7 +50,32 @@ QByteArray dataPicture(const QString &href)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxDataImagePixels)
         return QByteArray();
+    *pixels = qint64(size.width()) * size.height();
     return bytes;
+}
+
+// The shortest period of the dash patterns the text names (attributes, style attributes and
+// style sheets alike), in the document's units; 0 when it names none. A list of odd length is
+// drawn twice over, which does not change its shortest period by more than twice.
+double finestDash(const QByteArray &document)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("stroke-dasharray\\s*[:=]\\s*[\"']?([^\"';}>]*)"));
+    static const QRegularExpression separator(QStringLiteral("[\\s,]+"));
+    double finest = 0;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(QString::fromUtf8(document));
+    while (it.hasNext()) {
+        double period = 0;
+        for (const QString &part : it.next().captured(1).split(separator, Qt::SkipEmptyParts)) {
+            static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*\\.?[0-9]+(e[-+]?[0-9]+)?"));
+            const QRegularExpressionMatch m = number.match(part);
+            if (m.hasMatch())
+                period += qAbs(m.captured(0).toDouble());
+        }
+        if (period > 0 && (finest == 0 || period < finest))
+            finest = period;
+    }
+    return finest;
 }
 
 // What the first reading learns of the document's elements.
@@ -57,6 +83,8 @@ struct Outline
 {
     // Elements by id: whether the element or anything inside it refers to something.
     QHash<QString, bool> refersById;
+    // Elements by id: how many elements drawing it draws (itself and all inside it).
+    QHash<QString, qint64> sizeById;
     QString error;
 };
 
@@ -68,6 +96,7 @@ Outline outline(const QByteArray &document)
     {
         QString id;
         bool refers = false;
+        qint64 size = 1;
     };
     QVector<Open> open;
     int elements = 0;
@@ -95,10 +124,14 @@ Outline outline(const QByteArray &document)
         }
         case QXmlStreamReader::EndElement: {
             const Open element = open.takeLast();
-            if (!element.id.isEmpty())
+            if (!element.id.isEmpty()) {
                 result.refersById[element.id] = result.refersById.value(element.id) || element.refers;
-            if (element.refers && !open.isEmpty())
-                open.last().refers = true;
+                result.sizeById[element.id] = qMax(result.sizeById.value(element.id), element.size);
+            }
+            if (!open.isEmpty()) {
+                open.last().refers = open.last().refers || element.refers;
+                open.last().size += element.size;
+            }
             break;
         }
         default:
@@ -114,11 +147,14 @@ Outline outline(const QByteArray &document)
 
 } // namespace
 
-QByteArray clean(const QByteArray &document, QString *why)
+QByteArray clean(const QByteArray &document, QString *why, Drawing *drawing)
 {
-    const auto refuse = [why](const QString &reason) {
+    Drawing counted;
+    const auto refuse = [why, drawing, &counted](const QString &reason) {
         if (why)
             *why = reason;
+        if (drawing)
+            *drawing = counted;
         return QByteArray();
     };
     if (document.size() > kMaxBytes)
@@ -159,15 +195,19 @@ QByteArray clean(const QByteArray &document, QString *why)
                     continue;
                 const QString value = attribute.value().toString().trimmed();
                 if (image) {
-                    const QByteArray picture = dataPicture(value);
-                    if (picture.isEmpty())
+                    qint64 pixels = 0;
+                    const QByteArray picture = dataPicture(value, &pixels);
+                    if (picture.isEmpty()) {
                         refused = true;
-                    else
+                    } else {
                         reference =
                             QStringLiteral("data:image;base64,") + QString::fromLatin1(picture.toBase64());
+                        counted.imagePixels += pixels;
+                    }
                 } else if (value.startsWith(QLatin1Char('#')) && known.refersById.contains(value.mid(1)) &&
                            !known.refersById.value(value.mid(1))) {
                     reference = value;
+                    counted.drawnElements += known.sizeById.value(value.mid(1));
                 } else {
                     refused = true;
                 }
@@ -177,6 +217,14 @@ QByteArray clean(const QByteArray &document, QString *why)
             if ((image || use) && refused) {
                 skipping = 1;
                 break;
+            }
+            if (counted.imagePixels > kMaxDataImagePixels) {
+                counted.overBudget = true;
+                return refuse(QStringLiteral("embedded pictures too large together"));
+            }
+            if (++counted.drawnElements > kMaxDrawnElements) {
+                counted.overBudget = true;
+                return refuse(QStringLiteral("too many elements drawn"));
             }
             writer.writeStartElement(reader.qualifiedName().toString());
             if (root) {
@@ -215,6 +263,13 @@ QByteArray clean(const QByteArray &document, QString *why)
     }
     if (reader.hasError())
         return refuse(reader.errorString());
+    if (counted.imagePixels > kMaxDataImagePixels || counted.drawnElements > kMaxDrawnElements) {
+        counted.overBudget = true;
+        return refuse(QStringLiteral("drawing past its budget"));
+    }
+    counted.finestDash = finestDash(out);
+    if (drawing)
+        *drawing = counted;
     return out;
 }
 
@@ -248,7 +303,7 @@ QByteArray inflate(const QByteArray &compressed)
 }
 
 QImage render(const QByteArray &cleanDocument, const std::function<QSize(const QSize &)> &sizeFor,
-              QSize *ownSize)
+              QSize *ownSize, QString *why)
 {
     QSvgRenderer renderer;
     if (cleanDocument.isEmpty() || !renderer.load(cleanDocument) || !renderer.isValid())
@@ -261,6 +316,14 @@ QImage render(const QByteArray &cleanDocument, const std::function<QSize(const Q
     if (ownSize)
         *ownSize = own;
     const QSize target = sizeFor(own);
+    // Each dash is drawn as a path of its own: a pattern far below a pixel is millions of them.
+    const double scale = qMin(double(target.width()) / own.width(), double(target.height()) / own.height());
+    const double dash = finestDash(cleanDocument);
+    if (dash > 0 && dash * scale < kMinDashPixels) {
+        if (why)
+            *why = QStringLiteral("dash pattern finer than a pixel");
+        return QImage();
+    }
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QImage();

@@ -18,6 +18,9 @@
 //   so no chain, cycle or fan-out of references is left;
 // - no DTD, entity, processing instruction or comment; elements nested at most kMaxDepth deep
 //   and at most kMaxElements of them.
+// - a drawing within a budget: its elements with what its <use>s draw again at most
+//   kMaxDrawnElements, its data: pictures together at most kMaxDataImagePixels, and no dash
+//   pattern far finer than a pixel at the size it is drawn (each dash is a path of its own).
 // A document that is not well-formed XML, or passes a bound, is refused.
 namespace SafeSvg {
 
@@ -25,18 +28,36 @@ namespace SafeSvg {
 constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 constexpr int kMaxDepth = 128;
 constexpr int kMaxElements = 200'000;
-// Largest picture embedded as data: (the renderer decodes it whole).
+// Most pixels of the pictures embedded as data:, together (the renderer decodes each whole).
 constexpr qint64 kMaxDataImagePixels = 16'000'000;
+// Most elements drawn, counting each <use> as the elements it draws.
+constexpr qint64 kMaxDrawnElements = 400'000;
+// Shortest dash period drawn, in pixels of the picture drawn.
+constexpr double kMinDashPixels = 0.5;
 
-// The document with only what may be drawn; empty when refused (`why` then says why).
-QByteArray clean(const QByteArray &document, QString *why = nullptr);
+// What a cleaned document will draw.
+struct Drawing
+{
+    qint64 imagePixels = 0;
+    qint64 drawnElements = 0;
+    // The shortest dash period named, in the document's units; 0 when none.
+    double finestDash = 0;
+    // Refused for its cost rather than its content.
+    bool overBudget = false;
+};
+
+// The document with only what may be drawn; empty when refused (`why` then says why). `drawing`,
+// when given, receives what it will draw.
+QByteArray clean(const QByteArray &document, QString *why = nullptr, Drawing *drawing = nullptr);
 
 // A gzip-compressed document inflated, or nothing when it is damaged or would pass kMaxBytes.
 QByteArray inflate(const QByteArray &compressed);
 
 // Draws a cleaned document at the size `sizeFor` gives for the size the document declares for
-// itself; a null image when the renderer refuses it. `ownSize`, when given, receives that size.
+// itself; a null image when the renderer refuses it, or when a dash pattern of the document would
+// be finer than kMinDashPixels at that size (`why` then says so). `ownSize`, when given, receives
+// the document's size.
 QImage render(const QByteArray &cleanDocument, const std::function<QSize(const QSize &)> &sizeFor,
-              QSize *ownSize = nullptr);
+              QSize *ownSize = nullptr, QString *why = nullptr);
 
 } // namespace SafeSvg

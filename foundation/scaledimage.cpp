@@ -1,19 +1,23 @@
 #include "foundation/scaledimage.h"
 
+#include "foundation/decodecost.h"
 #include "foundation/safesvg.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMutex>
 #include <QPointer>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTransform>
 #include <QVector>
+#include <QWaitCondition>
 #include <QWidget>
 
 #include <cmath>
@@ -66,8 +70,8 @@ void pngWarning(png_structp, png_const_charp) {}
 // Decodes a PNG a row at a time into a picture of `target`, each target pixel the mean of source
 // pixels it covers; the memory taken is one source row and one row of sums. A null image
 // when the file is damaged or interlaced (interlaced rows come in passes over the whole picture),
-// or when `cancelled` turns true.
-QImage readPngShrunk(const QString &path, const QSize &target, const std::atomic<bool> *cancelled)
+// or when `stopped` turns true.
+QImage readPngShrunk(const QString &path, const QSize &target, const std::function<bool()> &stopped)
 {
     PngReader reader;
     reader.file = std::fopen(QFile::encodeName(path).constData(), "rb");
@@ -141,7 +145,7 @@ QImage readPngShrunk(const QString &path, const QSize &target, const std::atomic
         counts.fill(0);
     };
     for (png_uint_32 y = 0; y < height; ++y) {
-        if (cancelled && cancelled->load())
+        if (stopped())
             return QImage();
         png_read_row(reader.png, row.data(), nullptr);
         const int ty = int(qint64(y) * th / height);
@@ -171,189 +175,34 @@ QImage readPngShrunk(const QString &path, const QSize &target, const std::atomic
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// A file that stops giving bytes once its decode is cancelled: the decoder then meets an error
-// or the end and returns at its next read instead of finishing the picture.
-class CancellableFile : public QFile
+// Why a decode stops before its end: the picture is no longer wanted, or its time is up.
+struct Stop
+{
+    const std::atomic<bool> *cancelled = nullptr;
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    bool isCancelled() const { return cancelled && cancelled->load(); }
+    bool isLate() const { return deadline.hasExpired(); }
+    bool any() const { return isCancelled() || isLate(); }
+};
+
+// A file that stops giving bytes once its decode is cancelled or past its time: the decoder then
+// meets an error or the end and returns at its next read instead of finishing the picture.
+class StoppableFile : public QFile
 {
 public:
-    CancellableFile(const QString &path, const std::atomic<bool> *cancelled)
-        : QFile(path), mCancelled(cancelled)
-    {
-    }
+    StoppableFile(const QString &path, const Stop &stop) : QFile(path), mStop(stop) {}
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (mCancelled && mCancelled->load())
+        if (mStop.any())
             return -1;
         return QFile::readData(data, maxSize);
     }
 
 private:
-    const std::atomic<bool> *mCancelled;
+    const Stop &mStop;
 };
-
-quint32 bigEndian(const QByteArray &bytes, int at, int length)
-{
-    quint32 value = 0;
-    for (int i = 0; i < length; ++i)
-        value = (value << 8) | quint8(bytes.at(at + i));
-    return value;
-}
-
-qint64 pixelsOf(const QSize &size)
-{
-    return qint64(size.width()) * size.height();
-}
-
-// What libjpeg keeps while decoding a JPEG of `source` into `target`. A progressive JPEG (or
-// one whose first scan holds only some of its components) is read whole into a buffer of DCT
-// coefficients, two bytes each, before a row comes out: that buffer does not shrink with the
-// output. A single-scan JPEG is decoded a band at a time. On top of either: the picture at the
-// decoder's scale (a power of two up to 1/8) and the final one.
-qint64 jpegBytes(QIODevice &file, const QSize &source, const QSize &target)
-{
-    struct Component
-    {
-        int h = 1, v = 1;
-    };
-    QVector<Component> components;
-    bool progressive = true; // until the header says otherwise
-    bool wholeScanKnown = false;
-    int firstScanComponents = 0;
-    qint64 pos = 2;
-    for (int segment = 0; segment < 4096; ++segment) {
-        if (!file.seek(pos))
-            break;
-        QByteArray mark = file.read(2);
-        if (mark.size() < 2 || quint8(mark[0]) != 0xFF)
-            break;
-        // Fill bytes before a marker.
-        while (quint8(mark[1]) == 0xFF) {
-            const QByteArray next = file.read(1);
-            if (next.isEmpty())
-                break;
-            mark[1] = next[0];
-            ++pos;
-        }
-        const quint8 marker = quint8(mark[1]);
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            pos += 2;
-            continue;
-        }
-        const QByteArray lengthBytes = file.read(2);
-        if (lengthBytes.size() < 2)
-            break;
-        const int length = int(bigEndian(lengthBytes, 0, 2));
-        if (length < 2)
-            break;
-        const bool sof =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (sof) {
-            const QByteArray body = file.read(length - 2);
-            if (body.size() < 6)
-                break;
-            const int count = quint8(body[5]);
-            if (count < 1 || body.size() < 6 + 3 * count)
-                break;
-            components.clear();
-            for (int i = 0; i < count; ++i) {
-                const quint8 factors = quint8(body[6 + 3 * i + 1]);
-                components.append({qBound(1, factors >> 4, 4), qBound(1, factors & 0x0F, 4)});
-            }
-            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-        } else if (marker == 0xDA) {
-            const QByteArray body = file.read(1);
-            if (!body.isEmpty())
-                firstScanComponents = quint8(body[0]);
-            wholeScanKnown = !components.isEmpty() && firstScanComponents == components.size();
-            break;
-        }
-        pos += 2 + length;
-    }
-    if (components.isEmpty())
-        components = {{2, 2}, {1, 1}, {1, 1}, {1, 1}}; // nothing known: the most a decoder may take
-    int maxH = 1, maxV = 1;
-    for (const Component &c : components) {
-        maxH = qMax(maxH, c.h);
-        maxV = qMax(maxV, c.v);
-    }
-    qint64 bytes = 0;
-    const qint64 w = source.width();
-    const qint64 h = source.height();
-    if (progressive || !wholeScanKnown) {
-        for (const Component &c : components) {
-            const qint64 blocksWide = (w * c.h + maxH * 8 - 1) / (maxH * 8);
-            const qint64 blocksHigh = (h * c.v + maxV * 8 - 1) / (maxV * 8);
-            const qint64 roundedWide = (blocksWide + c.h - 1) / c.h * c.h;
-            const qint64 roundedHigh = (blocksHigh + c.v - 1) / c.v * c.v;
-            bytes += roundedWide * roundedHigh * 64 * 2;
-        }
-    } else {
-        // A band of sample rows and a row of coefficient blocks per component.
-        bytes += w * maxV * 16 * components.size() * 2;
-    }
-    const qint64 ratio = qMin(w / qMax(1, target.width()), h / qMax(1, target.height()));
-    const qint64 scale = ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
-    bytes += ((w + scale - 1) / scale) * ((h + scale - 1) / scale) * 4;
-    if (target != source)
-        bytes += pixelsOf(target) * 4;
-    return bytes;
-}
-
-// The largest picture a PNG inside an icon file declares (the icon's directory says at most 256
-// pixels, the PNG may say anything); 0 when it holds none.
-qint64 iconPngPixels(QIODevice &file)
-{
-    if (!file.seek(0))
-        return 0;
-    const QByteArray head = file.read(6);
-    if (head.size() < 6)
-        return 0;
-    const int count = quint8(head[4]) | (quint8(head[5]) << 8);
-    qint64 largest = 0;
-    for (int i = 0; i < count && i < 256; ++i) {
-        if (!file.seek(6 + 16 * i))
-            break;
-        const QByteArray entry = file.read(16);
-        if (entry.size() < 16)
-            break;
-        const qint64 offset = quint8(entry[12]) | (quint8(entry[13]) << 8) | (quint8(entry[14]) << 16) |
-                              (qint64(quint8(entry[15])) << 24);
-        if (!file.seek(offset))
-            continue;
-        const QByteArray png = file.read(24);
-        if (png.size() == 24 && png.startsWith("\x89PNG"))
-            largest = qMax(largest, qint64(bigEndian(png, 16, 4)) * bigEndian(png, 20, 4));
-    }
-    return largest;
-}
-
-// What decoding the file at `target` takes, for a format whose header the reader has read.
-// `interlaced`: a PNG that cannot be read a row at a time.
-qint64 estimateBytes(QIODevice &file, const QByteArray &format, const QSize &source, const QSize &target,
-                     bool *interlaced)
-{
-    *interlaced = false;
-    const qint64 whole = pixelsOf(source) * 4;
-    const qint64 result = target != source ? pixelsOf(target) * 4 : 0;
-    if (format == "jpeg")
-        return jpegBytes(file, source, target);
-    if (format == "png") {
-        if (file.seek(0)) {
-            const QByteArray head = file.read(29);
-            *interlaced = head.size() == 29 && head.at(28) != 0;
-        }
-        if (!*interlaced && target != source)
-            return qint64(source.width()) * 4 * 2 + result;
-        return whole + result;
-    }
-    if (format == "ico")
-        return qMax(whole, iconPngPixels(file) * 4) * 2 + result;
-    // Decoded whole, often through a buffer of the decoder's own (a strip, a frame, a YUV plane)
-    // beside the picture.
-    return whole * 2 + result;
-}
 
 // Qt's orientation applied to a picture decoded in the file's own orientation.
 QImage oriented(const QImage &image, QImageIOHandler::Transformations turn)
@@ -367,7 +216,70 @@ QImage oriented(const QImage &image, QImageIOHandler::Transformations turn)
     return out;
 }
 
-Result readSvg(QIODevice &file, const QByteArray &format, const QSize &shown, const QString &path)
+// The memory every decode under way takes, together within kMaxDecodeBytes: a decode waits for
+// room before it starts (one alone always has it, its own estimate being within the bound).
+class MemoryBudget
+{
+public:
+    // False when the decode was cancelled while it waited.
+    bool take(qint64 bytes, const Stop &stop)
+    {
+        QMutexLocker locked(&mLock);
+        while (mUsed > 0 && DecodeCost::sum(mUsed, bytes) > kMaxDecodeBytes) {
+            if (stop.isCancelled())
+                return false;
+            mFreed.wait(&mLock, 50);
+        }
+        mUsed += bytes;
+        return true;
+    }
+    void give(qint64 bytes)
+    {
+        QMutexLocker locked(&mLock);
+        mUsed -= bytes;
+        mFreed.wakeAll();
+    }
+
+private:
+    QMutex mLock;
+    QWaitCondition mFreed;
+    qint64 mUsed = 0;
+};
+
+MemoryBudget &budget()
+{
+    static MemoryBudget shared;
+    return shared;
+}
+
+// Holds its share of the budget for as long as it lives.
+class BudgetShare
+{
+public:
+    bool take(qint64 bytes, const Stop &stop)
+    {
+        if (!budget().take(bytes, stop))
+            return false;
+        mBytes = bytes;
+        return true;
+    }
+    ~BudgetShare()
+    {
+        if (mBytes > 0)
+            budget().give(mBytes);
+    }
+
+private:
+    qint64 mBytes = 0;
+};
+
+void logTooLarge(const QString &path, const QString &what)
+{
+    qWarning().noquote() << QStringLiteral("picture too large to show: %1 %2").arg(path, what);
+}
+
+Result readSvg(QIODevice &file, const QByteArray &format, const QSize &shown, const QString &path,
+               const Stop &stop)
 {
     Result result;
     if (!file.seek(0))
@@ -376,16 +288,26 @@ Result readSvg(QIODevice &file, const QByteArray &format, const QSize &shown, co
     if (format == "svgz" || document.startsWith("\x1f\x8b"))
         document = SafeSvg::inflate(document);
     QString why;
-    const QByteArray clean = SafeSvg::clean(document, &why);
+    SafeSvg::Drawing drawing;
+    const QByteArray clean = SafeSvg::clean(document, &why, &drawing);
     if (clean.isEmpty()) {
         qWarning().noquote() << "svg picture refused:" << path << why;
+        result.status = drawing.overBudget ? Status::TooLarge : Status::Unreadable;
         return result;
     }
+    // The renderer decodes its embedded pictures whole, beside the picture drawn.
+    BudgetShare share;
+    const qint64 embedded = DecodeCost::product(drawing.imagePixels, 8);
+    const qint64 canvas = DecodeCost::product(kMaxResultPixels, 4);
+    if (!share.take(DecodeCost::sum(embedded, canvas), stop))
+        return result;
     QSize own;
     result.image = SafeSvg::render(
-        clean, [&shown](const QSize &size) { return targetSize(size, shown); }, &own);
+        clean, [&shown](const QSize &size) { return targetSize(size, shown); }, &own, &why);
     if (result.image.isNull()) {
-        qWarning().noquote() << "svg picture unreadable:" << path;
+        qWarning().noquote() << "svg picture unreadable:" << path << why;
+        if (!why.isEmpty())
+            result.status = Status::TooLarge;
         return result;
     }
     result.sourceSize = own;
@@ -416,29 +338,41 @@ qint64 decodeBytes(const QString &path, const QSize &shown)
     const QSize source = reader.size();
     if (format.isEmpty() || !source.isValid() || format == "svg" || format == "svgz")
         return -1;
-    bool interlaced = false;
-    return estimateBytes(file, format, source, targetSize(source, shown), &interlaced);
+    return DecodeCost::estimate(file, format, source, targetSize(source, shown)).bytes;
 }
 
 Result read(const QString &path, const QSize &shown, const std::atomic<bool> *cancelled)
 {
     QElapsedTimer timer;
     timer.start();
+    Stop stop;
+    stop.cancelled = cancelled;
+    stop.deadline = QDeadlineTimer(kMaxDecodeMs);
     Result result;
-    const auto cancel = [&]() {
-        qInfo().noquote() << "picture decode cancelled:" << path;
-        Result none;
-        none.status = Status::Cancelled;
-        return none;
+    // A read that stops because the picture is no longer wanted is a cancel, not a bad file; one
+    // that stops because its time is up is a picture too costly to show.
+    const auto finish = [&]() {
+        if (stop.isCancelled()) {
+            qInfo().noquote() << "picture decode cancelled:" << path;
+            Result none;
+            none.status = Status::Cancelled;
+            return none;
+        }
+        if (stop.isLate()) {
+            logTooLarge(path, QStringLiteral("(decode stopped after %1 ms)").arg(timer.elapsed()));
+            Result none;
+            none.sourceSize = result.sourceSize;
+            none.status = Status::TooLarge;
+            return none;
+        }
+        return result;
     };
-    // A read that stops because the picture is no longer wanted is a cancel, not a bad file.
-    const auto stopped = [&]() { return cancelled && cancelled->load(); };
-    if (stopped())
-        return cancel();
-    CancellableFile file(path, cancelled);
+    if (stop.any())
+        return finish();
+    StoppableFile file(path, stop);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (stopped())
-            return cancel();
+        if (stop.any())
+            return finish();
         qWarning().noquote() << "picture unreadable:" << path << file.errorString();
         return result;
     }
@@ -448,51 +382,57 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
     if (format == "svg" || format == "svgz") {
-        result = readSvg(file, format, shown, path);
-        if (stopped())
-            return cancel();
-        return result;
+        result = readSvg(file, format, shown, path, stop);
+        return finish();
     }
     // Exif orientation: the picture is shown as the camera was held.
     reader.setAutoTransform(true);
     const QSize raw = reader.size();
     if (format.isEmpty() || !raw.isValid()) {
-        if (stopped())
-            return cancel();
+        if (stop.any())
+            return finish();
         qWarning().noquote() << "picture unreadable:" << path << reader.errorString();
         return result;
     }
     const QImageIOHandler::Transformations turn = reader.transformation();
     const bool quarter = turn & QImageIOHandler::TransformationRotate90;
     result.sourceSize = quarter ? raw.transposed() : raw;
-    if (pixelsOf(raw) > kMaxSourcePixels) {
-        qWarning().noquote() << "picture too large to show:" << path << raw;
+    if (qint64(raw.width()) * raw.height() > kMaxSourcePixels) {
+        logTooLarge(path, QStringLiteral("%1x%2").arg(raw.width()).arg(raw.height()));
         result.status = Status::TooLarge;
         return result;
     }
     const QSize shownTarget = targetSize(result.sourceSize, shown);
     // In the file's own orientation, as the decoder sees it.
     const QSize target = quarter ? shownTarget.transposed() : shownTarget;
-    bool interlaced = false;
-    const qint64 bytes = estimateBytes(file, format, raw, target, &interlaced);
-    if (bytes > kMaxDecodeBytes) {
-        qWarning().noquote() << QStringLiteral("picture too large to show: %1 %2x%3 %4 would take %5 MB")
-                                    .arg(path)
-                                    .arg(raw.width())
-                                    .arg(raw.height())
-                                    .arg(QString::fromLatin1(format))
-                                    .arg(bytes >> 20);
+    const DecodeCost::Estimate cost = DecodeCost::estimate(file, format, raw, target);
+    if (cost.bytes > kMaxDecodeBytes) {
+        logTooLarge(path, QStringLiteral("%1x%2 %3 would take %4 MB")
+                              .arg(raw.width())
+                              .arg(raw.height())
+                              .arg(QString::fromLatin1(format))
+                              .arg(cost.bytes >> 20));
         result.status = Status::TooLarge;
         return result;
     }
-    if (format == "png" && !interlaced && target != raw) {
+    // A progressive JPEG makes a pass over all its coefficients for every scan.
+    const qint64 passes = DecodeCost::product(cost.scans, qint64(raw.width()) * raw.height());
+    if (cost.scans > kMaxJpegScans || passes > kMaxScanPixels) {
+        logTooLarge(path, QStringLiteral("%1x%2 jpeg of %3 scans").arg(raw.width()).arg(raw.height()).arg(cost.scans));
+        result.status = Status::TooLarge;
+        return result;
+    }
+    BudgetShare share;
+    if (!share.take(cost.bytes, stop))
+        return finish();
+    if (format == "png" && !cost.interlaced && target != raw) {
         file.close();
-        result.image = oriented(readPngShrunk(path, target, cancelled), turn);
+        result.image = oriented(readPngShrunk(path, target, [&stop] { return stop.any(); }), turn);
     } else {
         // The estimate read the header again: the reader starts over on a fresh device.
         if (!file.seek(0)) {
-            if (stopped())
-                return cancel();
+            if (stop.any())
+                return finish();
             qWarning().noquote() << "picture unreadable:" << path << file.errorString();
             return result;
         }
@@ -501,13 +441,13 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         if (target != raw)
             decoder.setScaledSize(target);
         result.image = decoder.read();
-        if (result.image.isNull())
+        if (result.image.isNull() && !stop.any())
             qWarning().noquote() << "picture unreadable:" << path << decoder.errorString();
-        else if (result.image.size() != shownTarget)
+        else if (!result.image.isNull() && result.image.size() != shownTarget)
             result.image = result.image.scaled(shownTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    if (stopped())
-        return cancel();
+    if (stop.any())
+        return finish();
     if (result.image.isNull()) {
         qWarning().noquote() << "picture damaged:" << path;
         return result;
@@ -550,21 +490,8 @@ CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
 CancelFlag readForView(const QString &path, const QSize &shown, QObject *receiver,
                        std::function<void(const Result &)> done)
 {
-    QImageReader probe(path);
-    probe.setDecideFormatFromContent(true);
-    const QByteArray format = probe.format();
-    bool atOnce = false;
-    if (format == "svg" || format == "svgz") {
-        // Its size is known only once it is parsed: a small document is drawn at once.
-        atOnce = QFileInfo(path).size() <= 256 * 1024;
-    } else {
-        const QSize size = probe.size();
-        atOnce = !size.isValid() || pixelsOf(size) <= kAtOncePixels;
-    }
-    if (atOnce) {
-        done(read(path, shown));
-        return CancelFlag();
-    }
+    // Never at once, however small the header says the picture is: what it costs is known only
+    // once the file has been looked into, and the window goes on meanwhile.
     return readLater(path, shown, receiver, std::move(done));
 }
 

@@ -12,17 +12,18 @@
 class QWidget;
 
 // Pictures decoded for the screen. A picture from a phone or the platform may be far larger
-// than any window (a 12000 x 12000 PNG is 550 MB once decoded whole): its size is read first,
-// it is decoded at no more than the size it is shown at, within a bound on the memory it may
-// take, and off the GUI thread.
+// than any window (a 12000 x 12000 PNG is 550 MB once decoded whole), or cost far more than its
+// size says (a GIF drawn on a huge logical screen, a JPEG of thousands of scans): what a decode
+// will take is worked out from the file before it starts (DecodeCost), it is decoded at no more
+// than the size it is shown at, within a bound on the memory all decodes under way take together
+// and a bound on its time, and off the GUI thread.
 //
 // PNG is decoded a row at a time and shrunk on the way (a box filter), JPEG through its decoder's
-// own scaling; other formats are decoded whole. What a decode will take is worked out from the
-// file's header before it starts (a progressive JPEG keeps all its coefficients whatever the
-// scaling, a whole decode keeps the whole picture), and a picture that would take more than
-// kMaxDecodeBytes is refused. A picture past the bounds, or one that cannot be decoded, gives no
-// image and a message to show in its place. Exif orientation is applied. SVG pictures are drawn
-// through SafeSvg, which follows no reference out of the document.
+// own scaling; other formats are decoded whole. A picture past the bounds, or one that cannot be
+// decoded, gives no image and a message to show in its place. Exif orientation is applied where
+// Qt's reader finds it (JPEG, TIFF); a PNG's eXIf chunk and a WebP's EXIF chunk are read here.
+// SVG pictures are drawn through SafeSvg, which follows no reference out of the document and
+// refuses a drawing past its budget.
 namespace ScaledImage {
 
 enum class Status { Ok, Unreadable, TooLarge, Cancelled };
@@ -40,13 +41,20 @@ struct Result
 
 // Largest picture read at all (a row at a time or scaled by the decoder): 400 million pixels.
 constexpr qint64 kMaxSourcePixels = 400'000'000;
-// Most memory one decode may take, known from the header before it starts.
+// Most memory the decodes under way may take together, each known from its file before it starts.
 constexpr qint64 kMaxDecodeBytes = 300LL * 1024 * 1024;
+// Longest a decode may run: past it the decoder is given no more bytes and the picture is refused.
+constexpr int kMaxDecodeMs = 10'000;
+// A progressive JPEG makes a pass over its coefficients for each scan: at most this many scans,
+// and scans times pixels within kMaxScanPixels (a hundred scans of a 40-megapixel picture).
+constexpr qint64 kMaxJpegScans = 1000;
+constexpr qint64 kMaxScanPixels = 4'000'000'000;
 // Largest image handed back (the viewers' zoom goes to three times the screen at most).
 constexpr qint64 kMaxResultPixels = 16'000'000;
 
 // Reads the file (format told by its content) fitted into `shown` (never enlarged; an empty size:
-// the picture's own size), within the bounds above. Any thread. `cancelled`, when given, is
+// the picture's own size), within the bounds above. Any thread but the GUI thread's (it may wait
+// for room in the memory bound, and take up to kMaxDecodeMs). `cancelled`, when given, is
 // watched while decoding: once it is true the read stops with Status::Cancelled.
 Result read(const QString &path, const QSize &shown, const std::atomic<bool> *cancelled = nullptr);
 
@@ -60,12 +68,7 @@ qint64 decodeBytes(const QString &path, const QSize &shown);
 CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
                      std::function<void(const Result &)> done);
 
-// Pictures up to this many pixels decode in a moment: readForView() reads them at once.
-constexpr qint64 kAtOncePixels = 4'000'000;
-
-// What viewers call: a small picture (or one whose size cannot be told) is read at once and
-// `done` called before this returns (and no flag returned); a larger one is read as readLater()
-// does.
+// What viewers call: read as readLater() does, whatever the picture's header says.
 CancelFlag readForView(const QString &path, const QSize &shown, QObject *receiver,
                        std::function<void(const Result &)> done);
 

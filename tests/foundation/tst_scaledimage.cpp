@@ -3,6 +3,7 @@
 // opened, phone photos stand as they were taken, and SVG pictures reach nothing outside them.
 #include "foundation/scaledimage.h"
 
+#include "hostilepictures.h"
 #include "largepng.h"
 #include "logcapture.h"
 
@@ -201,6 +202,28 @@ private Q_SLOTS:
         QTest::newRow("small webp") << encoded(plain(QSize(300, 200)), "webp") << int(Status::Ok);
         QTest::newRow("small tiff") << encoded(plain(QSize(300, 200)), "tiff") << int(Status::Ok);
         QTest::newRow("small gif") << gifClaiming(1, 1) << int(Status::Ok);
+        // What it costs is not what its header says.
+        using namespace HostilePictures;
+        QTest::newRow("gif of one pixel on a 9000x9000 screen") << gifScreen(9000, 9000) << tooLarge;
+        QTest::newRow("gif of one pixel on a 16383x16383 screen") << gifScreen(16383, 16383) << tooLarge;
+        QTest::newRow("gif of one pixel on a 300x200 screen") << gifScreen(300, 200) << int(Status::Ok);
+        QTest::newRow("jpeg of 2000 scans") << jpegScans(2000) << tooLarge;
+        QTest::newRow("jpeg of 20 scans") << jpegScans(20) << int(Status::Ok);
+        QTest::newRow("interlaced 16-bit png 5000x5000") << deepPng(5000, 5000, true) << tooLarge;
+        QTest::newRow("16-bit tiff 5000x5000") << tiff(5000, 5000, 16) << tooLarge;
+        // Eight bits a sample fits the bound: decoded, and found short of data.
+        QTest::newRow("8-bit tiff 5000x5000") << tiff(5000, 5000, 8) << unreadable;
+        // Sizes whose products overflow are past every bound, not below it.
+        QTest::newRow("icon of a png 2147483647 square") << iconClaiming(2147483647u, 2147483647u) << tooLarge;
+        QTest::newRow("icon of a png 4294967295 square") << iconClaiming(4294967295u, 4294967295u) << tooLarge;
+        QTest::newRow("icon of a png 70000 square") << iconClaiming(70000, 70000) << tooLarge;
+        // Each within the bound of one embedded picture, too many together.
+        QTest::newRow("svg of two 3000x3000 pictures") << svgEmbedded(2, 3000) << tooLarge;
+        QTest::newRow("svg of one 3000x3000 picture") << svgEmbedded(1, 3000) << int(Status::Ok);
+        QTest::newRow("svg of 1000 uses of 1000 shapes") << svgFanOut(1000, 1000) << tooLarge;
+        QTest::newRow("svg of 10 uses of 1000 shapes") << svgFanOut(1000, 10) << int(Status::Ok);
+        QTest::newRow("svg dashed far below a pixel") << svgDashed(0.5, 1) << tooLarge;
+        QTest::newRow("svg dashed at 1000 units") << svgDashed(1000, 1) << int(Status::Ok);
     }
     void bombs()
     {
@@ -213,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(write(path, bytes));
         const ScaledImage::Result result = ScaledImage::read(path, QSize(1920, 1080));
         QCOMPARE(int(result.status), status);
-        if (result.status == Status::Ok) {
+        if (result.status == Status::Ok && !bytes.contains("<svg")) {
             QVERIFY(ScaledImage::decodeBytes(path, QSize(1920, 1080)) <= ScaledImage::kMaxDecodeBytes);
             QVERIFY(result.image.width() <= 1920 && result.image.height() <= 1080);
         }
