@@ -314,11 +314,7 @@ void RandomSelector::studentTick()
     }
     const Student &student = roster.at(index);
     if (auto *photo = mRollPage->findChild<QLabel *>(QStringLiteral("labelStudentImage"))) {
-        if (const QPixmap *pixmap =
-                PixmapCache::instance()->get(StudentData::imagePath(student), kRollDefaultPhoto))
-            photo->setPixmap(*pixmap);
-        else
-            photo->clear();
+        PixmapCache::instance()->showIn(photo, StudentData::imagePath(student), kRollDefaultPhoto);
     }
     if (auto *name = mRollPage->findChild<QLabel *>(QStringLiteral("labelStudentName")))
         setElidedPlainText(name, student.empName);

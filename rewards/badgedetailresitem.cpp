@@ -55,6 +55,5 @@ void BadgeDetailResItem::setSelected(bool selected)
 
 void BadgeDetailResItem::setThumbnail(const QString &path)
 {
-    const QPixmap *picture = PixmapCache::instance()->get(path, defaultThumbnail());
-    mThumbLabel->setPixmap(picture ? *picture : QPixmap());
+    PixmapCache::instance()->showIn(mThumbLabel, path, defaultThumbnail());
 }

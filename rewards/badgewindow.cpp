@@ -86,22 +86,22 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
     picture->setGeometry(scaledRect(QRect(5, 5, 70, 90)));
     const int id = sid.toInt();
     const QString path = mRoster.imagePathBySid(id);
-    // Told by content, decoded no larger than a few times the frame it fills, within the memory
-    // bound of a picture from outside.
-    const ScaledImage::Result read = ScaledImage::read(path, picture->size() * 4);
-    const QPixmap photo = read.status == ScaledImage::Status::Ok ? QPixmap::fromImage(read.image) : QPixmap();
-    if (!photo.isNull()) {
+    // Without a photo the class still sees who it is: the name shows until the photo is decoded
+    // (told by content, no larger than a few times the frame it fills, within the bounds of a
+    // picture from outside, off the GUI thread), and stays when it cannot be.
+    picture->setFont(noticeFont());
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setWordWrap(true);
+    picture->setTextFormat(Qt::PlainText);
+    picture->setText(mRoster.nameBySid(id));
+    ScaledImage::readLater(path, picture->size() * 4, picture, [picture, path](const ScaledImage::Result &read) {
+        if (read.status != ScaledImage::Status::Ok) {
+            qInfo().noquote() << "load " + path + " failed";
+            return;
+        }
         picture->setScaledContents(true);
-        picture->setPixmap(photo);
-    } else {
-        qInfo().noquote() << "load " + path + " failed";
-        // Without a photo the class still sees who it is.
-        picture->setFont(noticeFont());
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setWordWrap(true);
-        picture->setTextFormat(Qt::PlainText);
-        picture->setText(mRoster.nameBySid(id));
-    }
+        picture->setPixmap(QPixmap::fromImage(read.image));
+    });
 
     auto *text = new QLabel(notice);
     text->setObjectName(QStringLiteral("text"));

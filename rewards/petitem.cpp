@@ -8,6 +8,7 @@
 #include "foundation/iwidget.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "rewards/animatedimagewidget.h"
 #include "rewards/petmgr.h"
 
@@ -43,10 +44,7 @@ const QString kCardOrangeGradient =
 
 void setCardPixmap(QLabel *label, const QString &path)
 {
-    if (const QPixmap *pixmap = PixmapCache::instance()->get(path, QString()))
-        label->setPixmap(*pixmap);
-    else
-        label->clear();
+    PixmapCache::instance()->showIn(label, path, QString());
 }
 
 // A picture from the pet folders, fitted into size. Read from disk every time rather than kept:
@@ -57,9 +55,12 @@ QLabel *cardPictureLabel(const QString &path, const QSize &size, const char *nam
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
-    const QPixmap pixmap(path);
-    if (!pixmap.isNull())
-        label->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // From the platform: decoded off the GUI thread, within the bounds of a picture from outside.
+    ScaledImage::readLater(path, size, label, [label, size](const ScaledImage::Result &read) {
+        if (read.status == ScaledImage::Status::Ok)
+            label->setPixmap(
+                QPixmap::fromImage(read.image).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
     return label;
 }
 

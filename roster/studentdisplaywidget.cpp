@@ -8,6 +8,7 @@
 #include "roster/studentdisplayitem.h"
 #include "roster/studentframe.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,13 +16,17 @@ StudentDisplayWidget::StudentDisplayWidget(const StudentData &roster, StudentFra
     : QWidget(parent), mCheckMark(QStringLiteral(":/timages/ic_checked.png")), mCellWidth(scaledInt(70)),
       mCellHeight(scaledInt(115))
 {
+    const QString fallback = QStringLiteral(":/images/student_default.png");
+    QMultiHash<QString, StudentDisplayItem *> waiting;
     for (const Student &s : qAsConst(roster.students)) {
         auto *item = new StudentDisplayItem;
         item->sid = s.sid;
         item->name = s.empName;
         item->sex = s.sex;
-        item->photo = PixmapCache::instance()->get(roster.imagePathBySid(s.sid),
-                                                   QStringLiteral(":/images/student_default.png"));
+        const QString photo = roster.imagePathBySid(s.sid);
+        item->photo = PixmapCache::instance()->get(photo, fallback);
+        if (PixmapCache::instance()->isPending(photo))
+            waiting.insert(photo, item);
         // A name without a readable first letter is filed under the empty initial.
         const QString initial = pinyinInitials(s.empName.left(1));
         if (!mInitialMap.contains(initial))
@@ -31,6 +36,15 @@ StudentDisplayWidget::StudentDisplayWidget(const StudentData &roster, StudentFra
     }
     mInitials.sort();
     mShownItems = mItems;
+    // Photos still being decoded take the default's place once they are there.
+    if (!waiting.isEmpty())
+        connect(PixmapCache::instance(), &PixmapCache::pictureReady, this,
+                [this, waiting, fallback](const QString &path) {
+                    for (StudentDisplayItem *item : waiting.values(path))
+                        item->photo = PixmapCache::instance()->get(path, fallback);
+                    if (waiting.contains(path))
+                        update();
+                });
 }
 
 StudentDisplayWidget::~StudentDisplayWidget()

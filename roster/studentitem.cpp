@@ -29,10 +29,7 @@ QString studentNameStyle(int fontSize)
 
 void showCachedPixmap(QLabel *label, const QString &path, const QString &fallback)
 {
-    if (const QPixmap *pixmap = PixmapCache::instance()->get(path, fallback))
-        label->setPixmap(*pixmap);
-    else
-        label->clear();
+    PixmapCache::instance()->showIn(label, path, fallback);
 }
 
 } // namespace

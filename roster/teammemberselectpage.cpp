@@ -158,10 +158,8 @@ void TeamMemberSelectPage::flyPhoto(const StudentDisplayItem *item, const QRect 
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
     label->setScaledContents(true);
-    if (const QPixmap *photo =
-            PixmapCache::instance()->get(mRoster.imagePathBySid(item->sid),
-                                         QStringLiteral(":/images/student_default.png")))
-        label->setPixmap(*photo);
+    PixmapCache::instance()->showIn(label, mRoster.imagePathBySid(item->sid),
+                                    QStringLiteral(":/images/student_default.png"));
     label->setGeometry(QRect(start, size));
     label->show();
     label->raise();

@@ -321,13 +321,28 @@ void TMainWindow::warmUpPictures()
 {
     PixmapCache *cache = PixmapCache::instance();
     bool folderMade = false;
+    // Photos on disk are decoded off the GUI thread; a missing one is downloaded, and so is one
+    // that turns out unreadable (the cache has deleted it by then).
+    QHash<QString, QString> urls;
     for (const Student &student : qAsConst(StudentData::instance()->students)) {
         const QString path = StudentData::imagePath(student);
         if (cache->load(path, false) || student.imgUrl.isEmpty())
             continue;
+        if (QFileInfo::exists(path)) {
+            urls.insert(path, student.imgUrl);
+            continue;
+        }
         if (!folderMade)
             folderMade = QDir().mkpath(QFileInfo(path).path());
         mDownloader->download_file(student.imgUrl, path, QStringLiteral("student_image"));
+    }
+    if (!urls.isEmpty()) {
+        disconnect(mUnreadablePhotos);
+        mUnreadablePhotos = connect(cache, &PixmapCache::pictureUnreadable, this, [this, urls](const QString &path) {
+            const QString url = urls.value(path);
+            if (!url.isEmpty() && !QFileInfo::exists(path))
+                mDownloader->download_file(url, path, QStringLiteral("student_image"));
+        });
     }
     for (const char *picture : kPanelPictures)
         cache->load(QString::fromLatin1(picture), true);

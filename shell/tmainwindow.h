@@ -208,6 +208,8 @@ private:
     // The feature to open once the station is connected or the login has succeeded.
     int mPendingFeatureId = 0;
     StudentDataDownloader *mDownloader = nullptr;
+    // Downloads again a photo on disk that the picture cache found unreadable.
+    QMetaObject::Connection mUnreadablePhotos;
     Updater *mUpdater = nullptr;
     QTimer *mHideTimer = nullptr;
     // The courseware browser while it is open (a child of the panel).

@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(viewer->isVisible());
         QVERIFY(viewer->windowState() & Qt::WindowMaximized);
         QCOMPARE(viewer->windowTitle(), QStringLiteral("b.jpg"));
-        QCOMPARE(viewer->imageWidget()->pixmap().size(), QSize(40, 20));
+        // Decoded off the GUI thread: it comes a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->imageWidget()->pixmap().size(), QSize(40, 20), 10000);
         QVERIFY(!viewer->parent());
 
         // Played again (and resumed) it is the same window, brought back from the task bar.
@@ -114,7 +115,7 @@ private Q_SLOTS:
             const QString expected = QDir(dir.path()).absoluteFilePath(shown.at(i));
             QCOMPARE(op.path(), expected);
             QCOMPARE(viewer->windowTitle(), shown.at(i));
-            QCOMPARE(viewer->imageWidget()->pixmap().size(), QImage(expected).size());
+            QTRY_COMPARE_WITH_TIMEOUT(viewer->imageWidget()->pixmap().size(), QImage(expected).size(), 10000);
             // Each picture starts fitted; the turn stays.
             QVERIFY(viewer->imageWidget()->autoFit());
             QCOMPARE(viewer->imageWidget()->rotation(), 90);

@@ -100,7 +100,7 @@ private Q_SLOTS:
         player.play(mediaCard(path));
         if (picture) {
             QVERIFY(player.displayTimer().isActive());
-            QVERIFY(!player.findChild<ImageWidget *>()->pixmap().isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(!player.findChild<ImageWidget *>()->pixmap().isNull(), kWaitMs);
             QTest::qWait(200);
             QVERIFY(recordedArgs().isEmpty());
             QCOMPARE(finished.size(), 0);
@@ -149,8 +149,9 @@ private Q_SLOTS:
         clock.start();
         player.play(mediaCard(mEnv->dataFile(QStringLiteral("gone.jpg")), 10));
         QVERIFY(player.findChild<ImageWidget *>()->pixmap().isNull());
-        QVERIFY(log.contains(QStringLiteral("board picture does not load: ") +
-                             mEnv->dataFile(QStringLiteral("gone.jpg"))));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("board picture does not load: ") +
+                                              mEnv->dataFile(QStringLiteral("gone.jpg"))),
+                                 kWaitMs);
         QVERIFY(finished.wait(kWaitMs));
         QVERIFY(clock.elapsed() >= 290);
         QCOMPARE(finished.size(), 2);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryFile>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -28,6 +29,12 @@ bool writePicture(const QString &path, QColor colour)
 }
 
 } // namespace
+
+// Waits until the decode of path asked for has ended, either way.
+bool settled(PixmapCache &cache, const QString &path)
+{
+    return QTest::qWaitFor([&] { return !cache.isPending(path); }, 20000);
+}
 
 class TestPixmapCache : public QObject
 {
@@ -54,13 +61,23 @@ private Q_SLOTS:
         QCOMPARE(cache.get(QString(), QString()), nullptr);
     }
 
+    // A picture from outside is decoded off the GUI thread: the fallback shows until it is there,
+    // and a label given it through showIn takes it then.
     void eachPathIsLoadedOnce()
     {
         PixmapCache cache;
         const QString path = mEnv->dataFile(QStringLiteral("studentImg_/1_once"));
         QVERIFY(writePicture(path, Qt::red));
+        QPixmap *fallback = cache.get(QString(), kFallback);
+        QLabel label;
+        cache.showIn(&label, path, kFallback);
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), fallback->cacheKey());
+        QCOMPARE(cache.get(path, kFallback), fallback);
+        QVERIFY(cache.isPending(path));
+        QVERIFY(settled(cache, path));
         QPixmap *first = cache.get(path, kFallback);
-        QVERIFY(first && !first->isNull());
+        QVERIFY(first && !first->isNull() && first != fallback);
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), first->cacheKey());
         QCOMPARE(first->size(), QSize(4, 3));
 
         // Broken on the disk now: the cache neither reads it again nor deletes it.
@@ -76,11 +93,16 @@ private Q_SLOTS:
         const QString path = mEnv->dataFile(QStringLiteral("studentImg_/2_broken"));
         QVERIFY(writeFile(path, "half a photo"));
         QPixmap *fallback = cache.get(QString(), kFallback);
+        QSignalSpy unreadable(&cache, &PixmapCache::pictureUnreadable);
         QCOMPARE(cache.get(path, kFallback), fallback);
+        QVERIFY(settled(cache, path));
+        QCOMPARE(unreadable.size(), 1);
         QVERIFY(!QFile::exists(path));
         // Not remembered as broken: the next download is read.
         QCOMPARE(cache.get(path, kFallback), fallback);
         QVERIFY(writePicture(path, Qt::blue));
+        QCOMPARE(cache.get(path, kFallback), fallback);
+        QVERIFY(settled(cache, path));
         QPixmap *photo = cache.get(path, kFallback);
         QVERIFY(photo && photo != fallback && !photo->isNull());
     }
@@ -106,6 +128,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, "not a picture"));
         PixmapCache cache;
         QVERIFY(!cache.load(path, false));
+        QVERIFY(settled(cache, path));
         QCOMPARE(QFile::exists(path), !deleted);
         QFile::remove(path);
     }
@@ -118,6 +141,7 @@ private Q_SLOTS:
         file.close();
         PixmapCache cache;
         QVERIFY(!cache.load(file.fileName(), false));
+        QVERIFY(settled(cache, file.fileName()));
         QVERIFY(QFile::exists(file.fileName()));
     }
 
@@ -130,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, link));
         PixmapCache cache;
         QVERIFY(!cache.load(link, false));
+        QVERIFY(settled(cache, link));
         QVERIFY(!QFileInfo(link).isSymLink());
         QVERIFY(QFile::exists(target));
     }
