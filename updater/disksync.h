@@ -13,4 +13,9 @@ public:
     static bool syncFolder(const QString &path);
     // Everything written to the file system that holds path.
     static bool syncFileSystem(const QString &path);
+    // Writes all of data to the open file descriptor, going on after a short write; false when
+    // the system refuses, with why as the system says it ("no space left on device").
+    static bool writeAll(int fd, const char *data, qint64 size, QString *why);
+    // What the system's error number means, for the log ("no space left on device").
+    static QString reason(int error);
 };

@@ -61,7 +61,7 @@ public:
     }
     // Whether everything given reached the file, and if not, why (a full disk says so).
     bool failed() const { return mFailed; }
-    QString failure() const { return mFile.errorString(); }
+    QString failure() const { return mWhy; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -80,7 +80,7 @@ protected:
 private:
     bool put(const char *data, qint64 size)
     {
-        if (!mFailed && mFile.write(data, size) != size)
+        if (!mFailed && !DiskSync::writeAll(mFile.handle(), data, size, &mWhy))
             mFailed = true;
         return !mFailed;
     }
@@ -94,6 +94,7 @@ private:
     QFile mFile;
     QByteArray mBuffer;
     bool mFailed = false;
+    QString mWhy;
 };
 
 // One entry of the installation on its way into the archive.

@@ -15,6 +15,10 @@ QString InstallPaths::nameProblem(const QString &name)
     // update never listed, which a rollback could not take back.
     if (name.contains(QChar(0)))
         return QStringLiteral("NUL in name");
+    // Bytes that are not UTF-8 (a name in a local code page, without the archive's UTF-8 flag):
+    // two such names of one length would land on one path, and neither as it was meant.
+    if (name.contains(QChar(QChar::ReplacementCharacter)))
+        return QStringLiteral("name not in UTF-8 (not readable as it was written)");
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     if (name.split(separators).contains(QLatin1String("..")))
         return QStringLiteral("\"..\" in name");

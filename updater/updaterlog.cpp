@@ -1,9 +1,12 @@
 #include "updater/updaterlog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +33,17 @@ const char *levelWord(QtMsgType type)
         break;
     }
     return "";
+}
+
+// Appends the line to the file at path; false when it did not reach the file whole.
+bool appendLine(const QString &path, const QByteArray &line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const bool written = file.write(line) == line.size();
+    file.close();
+    return written;
 }
 
 } // namespace
@@ -59,13 +73,21 @@ void UpdaterLog::write(QtMsgType type, const QString &message)
     const QByteArray line = formatLine(type, message, QTime::currentTime());
     // Found before the lock: nothing that may log itself runs while the lock is held.
     const QString path = filePath();
+    const QString fallback = fallbackPath();
     QMutexLocker lock(&logMutex());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (appendLine(path, line))
         return;
-    file.write(line);
-    file.flush();
-    file.close();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    if (!fallback.isEmpty() && fallback != path)
+        appendLine(fallback, line);
+}
+
+QString UpdaterLog::fallbackPath()
+{
+    if (!QCoreApplication::instance())
+        return QString();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/answer_upgrade_log.txt");
 }
 
 void UpdaterLog::handler(QtMsgType type, const QMessageLogContext &, const QString &message)

@@ -23,7 +23,12 @@ public:
     // The line for one message, line end included.
     static QByteArray formatLine(QtMsgType type, const QString &message, const QTime &time);
 
-    // Appends one line to the log file; a file that cannot be opened loses the line.
+    // Where lines go when the log file cannot be written (its disk full, its folder not there):
+    // "answer_upgrade_log.txt" in the installer's own folder of the installation.
+    static QString fallbackPath();
+
+    // Appends one line to the log file. When it cannot be written the line goes to standard error
+    // and to the fallback file, so that why an update failed is never lost.
     static void write(QtMsgType type, const QString &message);
 
 private:

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -50,6 +51,9 @@ bool isLinkEntry(const QuaZipFileInfo64 &info)
 // (each reader needs a device of its own), else through the file.
 bool openArchive(QuaZip &zip, QBuffer &device, const QByteArray &mappedBytes)
 {
+    // Names without the archive's UTF-8 flag are read as UTF-8 too, whatever the locale: bytes
+    // that are not UTF-8 then show as U+FFFD, and such an entry is refused.
+    zip.setFileNameCodec("UTF-8");
     if (!mappedBytes.isEmpty()) {
         device.setData(mappedBytes);
         zip.setIoDevice(&device);
@@ -138,12 +142,24 @@ bool UpdateThread::install()
         qDebug() << "backup failed:" << why;
         return false;
     }
-    const auto afterEntry = [this](const QString &name) { checkpoint(QStringLiteral("backup-entry"), name); };
+    // Each phase is logged with its time: on a busy disk the log tells where the time went.
+    QElapsedTimer phase;
+    phase.start();
+    qDebug() << "backing up" << mRoot << "into" << mBackupPath;
+    int backedUp = 0;
+    const auto afterEntry = [this, &backedUp](const QString &name) {
+        ++backedUp;
+        checkpoint(QStringLiteral("backup-entry"), name);
+    };
     if (!InstallBackup::write(mRoot, mBackupPath, afterEntry, &why)) {
         qDebug() << "backup failed:" << why;
         QFile::remove(mBackupPath);
         return false;
     }
+    qDebug().noquote() << QStringLiteral("backup made: %1 entries, %2 MB, in %3 ms")
+                              .arg(backedUp)
+                              .arg(QFileInfo(mBackupPath).size() >> 20)
+                              .arg(phase.restart());
     checkpoint(QStringLiteral("backup-flushed"), mBackupPath);
 
     const QString marker = InstallPaths::markerFile(mRoot);
@@ -156,10 +172,13 @@ bool UpdateThread::install()
 
     emit actionChanged(QStringLiteral("正在升级，请勿关机或切断电源"));
     bool ok = extractDirWithProgress(mZipPath, mRoot, true);
+    qDebug() << (ok ? "unpacked in" : "unpacking stopped after") << phase.restart() << "ms";
     if (ok && !DiskSync::syncFileSystem(mRoot)) {
-        qDebug() << "update failed, cannot flush the installation";
+        qDebug().noquote() << "update failed, cannot flush the installation:" << DiskSync::reason(errno);
         ok = false;
     }
+    if (ok)
+        qDebug() << "installation flushed to the disk in" << phase.restart() << "ms";
     if (ok) {
         // Final only once the marker is gone: until then the next start rolls the update back,
         // so no success is told before it.
@@ -183,9 +202,12 @@ bool UpdateThread::install()
     }
     UpdateJournal::Contents contents = UpdateJournal::read(marker);
     contents.backupPath = mBackupPath;
-    rollBack(contents);
+    qDebug() << "rolling back from" << mBackupPath;
+    const bool whole = rollBack(contents);
     closeMarker();
     removeBackup(mBackupPath);
+    qDebug() << (whole ? "update failed, rolled back: the installation is the old one again"
+                       : "update failed, rollback incomplete: the files named above could not be restored");
     return false;
 }
 
@@ -306,6 +328,13 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
         if (mode == Mode::Rollback && entry.kind != EntryKind::Folder &&
             !mRestoreOnly.contains(entry.relative))
             continue;
+        // Listed before its write but never changed (the update stopped first, or could not
+        // replace it): it is as the backup has it, and stays.
+        if (mode == Mode::Rollback && entry.kind == EntryKind::File &&
+            sameAsEntry(base + QLatin1Char('/') + entry.relative, entry)) {
+            acc += 90;
+            continue;
+        }
         if (entry.kind != EntryKind::Installer) {
             const bool folder = entry.kind == EntryKind::Folder;
             // Checked again right before the write: what is on the disk now decides.
@@ -465,7 +494,8 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
         }
         PlannedEntry entry{info.name,         InstallPaths::relativePath(info.name),
                            EntryKind::File,   info.getPermissions(),
-                           isLinkEntry(info), qint64(info.uncompressedSize)};
+                           isLinkEntry(info), qint64(info.uncompressedSize),
+                           info.crc};
         const bool folder = info.name.endsWith(QLatin1Char('/'));
         const bool link = entry.link;
         QString problem = InstallPaths::nameProblem(info.name);
@@ -484,7 +514,7 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
         }
         if (!problem.isEmpty()) {
             if (mode == Mode::Update) {
-                qDebug() << "update failed, refused entry" << info.name << problem;
+                qDebug() << "update failed, refused entry" << plan->size() + 1 << info.name << problem;
                 return false;
             }
             qDebug() << "rollback skips entry" << info.name << problem;
@@ -583,10 +613,10 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
             return false;
     } else {
         QFile out(partial);
+        // Unbuffered: each block goes to the disk as it is given, and a refusal says why.
+        const QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
         // A partial file that a dead run left in this folder is removed and the write tried again.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-            (::unlink(partialName.constData()) != 0 ||
-             !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))) {
+        if (!out.open(openMode) && (::unlink(partialName.constData()) != 0 || !out.open(openMode))) {
             scratch.why =
                 QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + out.errorString();
             return false;
@@ -601,20 +631,14 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
             if (got <= 0) {
                 scratch.why = QStringLiteral("damaged entry: ") + zipReason(entry.getZipError());
                 ok = false;
-            } else if (out.write(buffer.constData(), got) != got) {
+            } else if (QString reason; !DiskSync::writeAll(out.handle(), buffer.constData(), got, &reason)) {
                 // A full disk says so here.
-                scratch.why =
-                    QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + out.errorString();
+                scratch.why = QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + reason;
                 ok = false;
             }
         }
         if (ok && zip->getZipError() != UNZ_OK) {
             scratch.why = QStringLiteral("damaged entry: ") + zipReason(zip->getZipError());
-            ok = false;
-        }
-        if (ok && !out.flush()) {
-            scratch.why =
-                QStringLiteral("cannot write ") + partial + QStringLiteral(": ") + out.errorString();
             ok = false;
         }
         out.close();
@@ -645,6 +669,23 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
         return false;
     }
     return true;
+}
+
+bool UpdateThread::sameAsEntry(const QString &path, const PlannedEntry &entry)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        qint64(st.st_size) != entry.size)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    QByteArray block(1 << 18, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = file.read(block.data(), block.size())) > 0)
+        crc = ::crc32(crc, reinterpret_cast<const Bytef *>(block.constData()), uInt(got));
+    return got == 0 && quint32(crc) == entry.crc;
 }
 
 bool UpdateThread::removeFiles(const QStringList &paths)

@@ -79,7 +79,10 @@ private:
         bool link = false;
         // What the entry unpacks to, as its header says.
         qint64 size = 0;
+        quint32 crc = 0;
     };
+    // Whether the file at path holds what the entry holds (its size and checksum).
+    static bool sameAsEntry(const QString &path, const PlannedEntry &entry);
 
     bool install();
     Recovery recoverLocked();

@@ -34,6 +34,27 @@ private Q_SLOTS:
     }
     void cleanup() { qInstallMessageHandler(nullptr); }
 
+    // A log that cannot be written (its folder gone, a file in its place) loses no line: it goes
+    // to the installer's own folder of the installation.
+    void unwritableLogGoesBesideTheInstaller()
+    {
+        QVERIFY(QDir(UpdaterLog::folder()).removeRecursively());
+        QFile blocker(UpdaterLog::folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString fallback = UpdaterLog::fallbackPath();
+        QVERIFY(fallback.startsWith(QCoreApplication::applicationDirPath()));
+        QFile::remove(fallback);
+        UpdaterLog::write(QtDebugMsg, QStringLiteral("update failed, extract x cannot write: no space left on device"));
+        QFile::remove(UpdaterLog::folder());
+        QVERIFY(QDir().mkpath(UpdaterLog::folder()));
+        QFile file(fallback);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("Debug:update failed, extract x cannot write: no space left on device\r\n"));
+        file.close();
+        QFile::remove(fallback);
+    }
+
     void lineFormat_data()
     {
         QTest::addColumn<int>("type");

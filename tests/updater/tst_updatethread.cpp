@@ -280,6 +280,130 @@ private Q_SLOTS:
         QCOMPARE(run.events.last(), QStringLiteral("finished 0"));
         QCOMPARE(differences(before, manifest(inst())), QStringList());
         verifyNothingLeft();
+        // The last line tells how the run ended: restored whole, or nothing changed.
+        const QString last = log.lines().last();
+        if (kind == QLatin1String("damaged") || kind == QLatin1String("unwritable"))
+            QCOMPARE(last, QStringLiteral("update failed, rolled back: the installation is the old one again"));
+        else
+            QVERIFY2(last.contains("nothing of the installation was changed"), qPrintable(last));
+        QVERIFY2(!log.contains("rollback failed to restore"), qPrintable(log.lines().join('\n')));
+    }
+
+    // A file the rollback cannot bring back (here a folder has taken its place meanwhile): the
+    // last line says the rollback was not whole, and names nothing else as failed.
+    void rollbackThatCannotRestoreSaysSo()
+    {
+        QList<Item> items = sampleUpdate();
+        Item bad = file("lib/damaged.so", "UNIQUE-DAMAGED-CONTENT-0123456789");
+        bad.stored = true;
+        items.append(bad);
+        QVERIFY(writeArchive(archive(), items));
+        QVERIFY(damage(archive(), "DAMAGED-CONTENT"));
+        const QString answer = inst() + "/Answer";
+        UpdateThread thread;
+        thread.setZipPath(archive());
+        thread.setInstallDir(inst());
+        thread.setBackupDir(backups());
+        thread.setCheckpoint([answer](const QString &step, const QString &detail) {
+            if (step == QLatin1String("entry-written") && detail == QLatin1String("Answer")) {
+                QFile::remove(answer);
+                QDir().mkpath(answer + "/inside");
+            }
+        });
+        bool ok = true;
+        connect(&thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
+                Qt::DirectConnection);
+        LogCatcher log;
+        thread.start();
+        QVERIFY(thread.wait(120000));
+        QVERIFY(!ok);
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.last(),
+                 QStringLiteral("update failed, rollback incomplete: the files named above could not be restored"));
+        const QStringList failed = lines.filter("rollback failed to restore");
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains("Answer"), qPrintable(failed.first()));
+        // Every other file is the old one again.
+        QCOMPARE(readFile(inst() + "/lib/libcore.so.1"), QByteArray("core 1"));
+        QCOMPARE(readFile(inst() + "/data/config.ini"), QByteArray("a=1"));
+        QVERIFY(!QFile::exists(inst() + "/lib/libextra.so"));
+    }
+
+    // On a full disk the log says so, and the installation is the old one again. The installation
+    // lies on a small memory file system of its own, mounted in a mount namespace of the run.
+    void fullDiskSaysSo()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), {"-rm", "true"}) != 0)
+            QSKIP("no mount namespace here (unshare -rm)");
+        QList<Item> items = sampleUpdate();
+        items.append(file("lib/big.dat", QByteArray(2 << 20, 'x')));
+        QVERIFY(writeArchive(archive(), items));
+        const QString mount = root() + "/small";
+        const QString result = root() + "/result";
+        QVERIFY(QDir().mkpath(mount));
+        const QString script = QStringLiteral(
+            "mount -t tmpfs -o size=512k tmpfs \"$1\" && cp -a \"$2\" \"$1/inst\" || exit 9\n"
+            "\"$3\" update \"$4\" \"$1/inst\" \"$5\"\n"
+            "cp -a \"$1/inst\" \"$6\"\n");
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", mount, inst(), runnerProgram(),
+                                              archive(), backups(), result});
+        QVERIFY(run.waitForFinished(120000));
+        const QString output = QString::fromUtf8(run.readAll());
+        QVERIFY2(run.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains("cannot write") && output.contains(": no space left on device"),
+                 qPrintable(output));
+        QVERIFY2(output.contains("update failed, rolled back: the installation is the old one again"),
+                 qPrintable(output));
+        QVERIFY2(output.contains("finished 0"), qPrintable(output));
+        QCOMPARE(differences(manifest(inst()), manifest(result)), QStringList());
+    }
+
+    // A name in a local code page without the archive's UTF-8 flag cannot be written as it was
+    // meant: the update is refused, naming the entry; UTF-8 without the flag is read as it is.
+    void namesThatAreNotUtf8FailTheUpdate_data()
+    {
+        QTest::addColumn<QByteArray>("placeholder");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("installed");
+        // "中文" in GBK, and in UTF-8.
+        QTest::newRow("GBK") << QByteArray("XXXX") << QByteArray("\xd6\xd0\xce\xc4") << false;
+        QTest::newRow("UTF-8 without the flag")
+            << QByteArray("XXXXXX") << QByteArray("\xe4\xb8\xad\xe6\x96\x87") << true;
+    }
+    void namesThatAreNotUtf8FailTheUpdate()
+    {
+        QFETCH(QByteArray, placeholder);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, installed);
+        const QMap<QString, QString> before = manifest(inst());
+        QVERIFY(writeArchive(archive(), {file("Answer", "new program", 0755),
+                                         file("doc/" + QString::fromLatin1(placeholder) + ".txt", "text"),
+                                         file("doc/readme.txt", "new readme")}));
+        // The name's bytes put in place of the placeholder, in the entry and in the directory.
+        QFile zip(archive());
+        QVERIFY(zip.open(QIODevice::ReadWrite));
+        QByteArray content = zip.readAll();
+        QCOMPARE(content.count("doc/" + placeholder + ".txt"), 2);
+        content.replace("doc/" + placeholder + ".txt", "doc/" + bytes + ".txt");
+        QVERIFY(zip.seek(0) && zip.write(content) == content.size());
+        zip.close();
+
+        LogCatcher log;
+        const Run run = runUpdate(archive());
+        QCOMPARE(run.ok, installed);
+        if (installed) {
+            QCOMPARE(readFile(inst() + QStringLiteral("/doc/中文.txt")), QByteArray("text"));
+            return;
+        }
+        const QStringList refused = log.lines().filter("refused entry");
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().contains("refused entry 2") && refused.first().contains("UTF-8"),
+                 qPrintable(refused.first()));
+        QVERIFY(!run.steps.contains("entry-written"));
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        verifyNothingLeft();
     }
 
     // Each archive holds a good entry first and a hostile one after it: the whole update fails
