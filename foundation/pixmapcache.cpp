@@ -8,12 +8,14 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -75,7 +77,7 @@ bool PixmapCache::load(const QString &path, bool keepOnFailure)
             return keepOnFailure;
         }
         request(path, keepOnFailure);
-        return false;
+        return mPixmaps.contains(path);
     }
     // Our own pictures load as they are.
     auto *pixmap = new QPixmap;
@@ -95,7 +97,7 @@ bool PixmapCache::load(const QString &path, bool keepOnFailure)
 void PixmapCache::request(const QString &path, bool keepOnFailure)
 {
     if (mPending.contains(path)) {
-        mPending[path] = mPending.value(path) || keepOnFailure;
+        mPending[path].keepOnFailure = mPending.value(path).keepOnFailure || keepOnFailure;
         return;
     }
     // A file that did not decode is tried again only once it has changed (downloaded anew).
@@ -103,15 +105,44 @@ void PixmapCache::request(const QString &path, bool keepOnFailure)
     if (failedAt != mFailed.constEnd() && *failedAt == changedAt(path))
         return;
     mFailed.remove(path);
-    mPending.insert(path, keepOnFailure);
+    const int serial = ++mSerial;
+    mPending.insert(path, {keepOnFailure, serial});
     // Decoded within the bounds of ScaledImage: a picture that declares a huge size, or costs far
     // more than it says, costs nothing here but its refusal.
-    ScaledImage::readLater(path, QSize(), this, [this, path](const ScaledImage::Result &picture) {
-        if (picture.status == ScaledImage::Status::Ok)
-            decoded(path, picture.image);
-        else
-            failed(path, mPending.value(path));
-    });
+    const std::shared_ptr<ScaledImage::Waitable> read = ScaledImage::readWaitable(
+        path, QSize(), this, [this, path, serial](const ScaledImage::Result &picture) {
+            finishRequest(path, serial, picture.image, picture.status == ScaledImage::Status::Ok);
+        });
+    QElapsedTimer waited;
+    waited.start();
+    const bool done = read->wait(waitLeft());
+    mWaitedMs += waited.elapsed();
+    if (done) {
+        const ScaledImage::Result picture = read->result();
+        finishRequest(path, serial, picture.image, picture.status == ScaledImage::Status::Ok);
+    }
+}
+
+void PixmapCache::finishRequest(const QString &path, int serial, const QImage &image, bool ok)
+{
+    // Told twice when the wait had it: the later telling finds the request gone.
+    const auto pending = mPending.constFind(path);
+    if (pending == mPending.constEnd() || pending->serial != serial)
+        return;
+    if (ok)
+        decoded(path, image);
+    else
+        failed(path, pending->keepOnFailure);
+}
+
+int PixmapCache::waitLeft()
+{
+    if (!mWaitTurnStarted) {
+        mWaitTurnStarted = true;
+        mWaitedMs = 0;
+        QTimer::singleShot(0, this, [this] { mWaitTurnStarted = false; });
+    }
+    return int(qMax<qint64>(0, kWaitMs - mWaitedMs));
 }
 
 void PixmapCache::decoded(const QString &path, const QImage &image)

@@ -12,13 +12,18 @@ class QLabel;
 // pictures and keeps them until it goes; callers neither delete nor keep them.
 //
 // The program's own pictures (":/") load at once. A file from outside (a photo, badge or pet
-// picture from the platform) is decoded off the GUI thread within the bounds of ScaledImage:
-// until it is decoded, asking for it gives the fallback, and `pictureReady` says when it is there.
+// picture from the platform) is decoded off the GUI thread within the bounds of ScaledImage. The
+// GUI thread waits for such decodes a moment (kWaitMs in all before its event loop runs again), so
+// an ordinary photo is had at once; one that takes longer gives the fallback until it is decoded,
+// and `pictureReady` says when it is there.
 class PixmapCache : public QObject
 {
     Q_OBJECT
 public:
     static PixmapCache *instance();
+
+    // Longest the GUI thread waits for decodes between two turns of its event loop.
+    static constexpr int kWaitMs = 40;
 
     PixmapCache() = default;
     ~PixmapCache() override;
@@ -49,13 +54,24 @@ Q_SIGNALS:
     void pictureUnreadable(const QString &path);
 
 private:
+    struct Request
+    {
+        bool keepOnFailure = false;
+        int serial = 0;
+    };
     void request(const QString &path, bool keepOnFailure);
+    void finishRequest(const QString &path, int serial, const QImage &image, bool ok);
     void decoded(const QString &path, const QImage &image);
     void failed(const QString &path, bool keepOnFailure);
+    // What is left of the GUI thread's wait in this turn of the event loop.
+    int waitLeft();
 
     QMap<QString, QPixmap *> mPixmaps;
-    // Decodes under way: whether to keep a failure as a null picture.
-    QHash<QString, bool> mPending;
+    // Decodes under way.
+    QHash<QString, Request> mPending;
+    int mSerial = 0;
+    bool mWaitTurnStarted = false;
+    qint64 mWaitedMs = 0;
     // Files that did not decode, with the time they were last changed: not tried again unless
     // they change.
     QHash<QString, qint64> mFailed;

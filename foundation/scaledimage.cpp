@@ -463,15 +463,19 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     return result;
 }
 
-CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
-                     std::function<void(const Result &)> done)
+namespace {
+
+CancelFlag startRead(const QString &path, const QSize &shown, QObject *receiver,
+                     std::function<void(const Result &)> done, const std::shared_ptr<Waitable> &waitable)
 {
     CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
     QPointer<QObject> target(receiver);
     if (receiver)
         QObject::connect(receiver, &QObject::destroyed, [cancelled] { cancelled->store(true); });
-    pool()->start([path, shown, target, done, cancelled] {
+    pool()->start([path, shown, target, done, cancelled, waitable] {
         const Result result = read(path, shown, cancelled.get());
+        if (waitable)
+            waitable->finish(result);
         if (result.status == Status::Cancelled)
             return;
         // Handed to the application object, which outlives every receiver; whether the receiver
@@ -485,6 +489,44 @@ CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
             Qt::QueuedConnection);
     });
     return cancelled;
+}
+
+} // namespace
+
+CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
+                     std::function<void(const Result &)> done)
+{
+    return startRead(path, shown, receiver, std::move(done), nullptr);
+}
+
+bool Waitable::wait(int timeoutMs)
+{
+    QMutexLocker locked(&mLock);
+    if (!mFinished && timeoutMs > 0)
+        mDone.wait(&mLock, ulong(timeoutMs));
+    return mFinished;
+}
+
+Result Waitable::result()
+{
+    QMutexLocker locked(&mLock);
+    return mResult;
+}
+
+void Waitable::finish(const Result &result)
+{
+    QMutexLocker locked(&mLock);
+    mResult = result;
+    mFinished = true;
+    mDone.wakeAll();
+}
+
+std::shared_ptr<Waitable> readWaitable(const QString &path, const QSize &shown, QObject *receiver,
+                                       std::function<void(const Result &)> done)
+{
+    auto waitable = std::make_shared<Waitable>();
+    startRead(path, shown, receiver, std::move(done), waitable);
+    return waitable;
 }
 
 CancelFlag readForView(const QString &path, const QSize &shown, QObject *receiver,

@@ -1,5 +1,6 @@
 #include "foundation/datadir.h"
 #include "foundation/pixmapcache.h"
+#include "largepng.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -61,23 +62,15 @@ private Q_SLOTS:
         QCOMPARE(cache.get(QString(), QString()), nullptr);
     }
 
-    // A picture from outside is decoded off the GUI thread: the fallback shows until it is there,
-    // and a label given it through showIn takes it then.
+    // A picture from outside is decoded off the GUI thread; a small one is there within the
+    // moment the cache waits for it.
     void eachPathIsLoadedOnce()
     {
         PixmapCache cache;
         const QString path = mEnv->dataFile(QStringLiteral("studentImg_/1_once"));
         QVERIFY(writePicture(path, Qt::red));
-        QPixmap *fallback = cache.get(QString(), kFallback);
-        QLabel label;
-        cache.showIn(&label, path, kFallback);
-        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), fallback->cacheKey());
-        QCOMPARE(cache.get(path, kFallback), fallback);
-        QVERIFY(cache.isPending(path));
-        QVERIFY(settled(cache, path));
         QPixmap *first = cache.get(path, kFallback);
-        QVERIFY(first && !first->isNull() && first != fallback);
-        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), first->cacheKey());
+        QVERIFY(first && !first->isNull());
         QCOMPARE(first->size(), QSize(4, 3));
 
         // Broken on the disk now: the cache neither reads it again nor deletes it.
@@ -85,6 +78,29 @@ private Q_SLOTS:
         QCOMPARE(cache.get(path, kFallback), first);
         QVERIFY(cache.load(path, false));
         QVERIFY(QFile::exists(path));
+    }
+
+    // One that takes longer than the cache waits shows the fallback until it is decoded, and a
+    // label given it through showIn takes it then.
+    void slowPictureComesLater()
+    {
+        PixmapCache cache;
+        const QString path = mEnv->dataFile(QStringLiteral("studentImg_/6_large"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(LargePng::write(path, 4000, 4000));
+        QPixmap *fallback = cache.get(QString(), kFallback);
+        QSignalSpy ready(&cache, &PixmapCache::pictureReady);
+        QLabel label;
+        cache.showIn(&label, path, kFallback);
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), fallback->cacheKey());
+        QVERIFY(cache.isPending(path));
+        QCOMPARE(cache.get(path, kFallback), fallback);
+        QVERIFY(settled(cache, path));
+        QCOMPARE(ready.size(), 1);
+        QPixmap *photo = cache.get(path, kFallback);
+        QVERIFY(photo && photo != fallback);
+        QCOMPARE(photo->size(), QSize(4000, 4000));
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), photo->cacheKey());
     }
 
     void brokenDownloadIsFetchedAgain()
@@ -101,7 +117,6 @@ private Q_SLOTS:
         // Not remembered as broken: the next download is read.
         QCOMPARE(cache.get(path, kFallback), fallback);
         QVERIFY(writePicture(path, Qt::blue));
-        QCOMPARE(cache.get(path, kFallback), fallback);
         QVERIFY(settled(cache, path));
         QPixmap *photo = cache.get(path, kFallback);
         QVERIFY(photo && photo != fallback && !photo->isNull());

@@ -161,12 +161,12 @@ private Q_SLOTS:
         QVERIFY(viewer);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), 15000);
         QCOMPARE(viewer->windowTitle(), QStringLiteral("board 1.png"));
-        QCOMPARE(viewer->imageWidget()->pixmap().size(), QSize(64, 48));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->imageWidget()->pixmap().size(), QSize(64, 48), 15000);
 
         QVERIFY(exchange(get("/scroll?type=pagedown&filename=/files/pic/board%201.png"))
                     .startsWith("HTTP/1.1 200"));
         QTRY_COMPARE_WITH_TIMEOUT(viewer->windowTitle(), QStringLiteral("board 2.png"), 15000);
-        QCOMPARE(viewer->imageWidget()->pixmap().size(), QSize(32, 24));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->imageWidget()->pixmap().size(), QSize(32, 24), 15000);
         QCOMPARE(op->path(), second);
 
         QVERIFY(exchange(get("/close?filename=/files/pic/board%201.png")).startsWith("HTTP/1.1 200"));

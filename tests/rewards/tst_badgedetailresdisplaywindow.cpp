@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(window->currentIndex(), 0);
         QVERIFY(window->imageWidget()->isVisible());
         QVERIFY(!window->videoWidget()->isVisible());
-        QCOMPARE(middleOf(window->imageWidget()->pixmap()), QColor(Qt::red));
+        QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::red), kWaitMs);
         for (int i = 0; i < thumbs.size(); ++i) {
             QCOMPARE(thumbs.at(i)->isSelected(), i == 0);
             QCOMPARE(thumbs.at(i)->selectedFrame()->isVisible(), i == 0);
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
         click(thumbs.at(2)->thumbLabel());
         QCOMPARE(window->currentIndex(), 2);
-        QCOMPARE(middleOf(window->imageWidget()->pixmap()), QColor(Qt::blue));
+        QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::blue), kWaitMs);
         for (int i = 0; i < thumbs.size(); ++i)
             QCOMPARE(thumbs.at(i)->selectedFrame()->isVisible(), i == 2);
         // The tap went through the frame of the thumbnail now on show as well.
@@ -256,7 +256,7 @@ private Q_SLOTS:
         const QString file = DataDir::tempFilePath(url(path));
         if (status == 200) {
             QVERIFY(QFile::exists(file));
-            QCOMPARE(middleOf(window->imageWidget()->pixmap()), QColor(Qt::magenta));
+            QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::magenta), kWaitMs);
         } else {
             QVERIFY(!QFile::exists(file));
             QCOMPARE(middleOf(window->imageWidget()->pixmap()), bigDefault);
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         mPlatform->clearFaults();
         click(window->thumbnails().at(1)->thumbLabel());
-        QCOMPARE(middleOf(window->imageWidget()->pixmap()), QColor(Qt::yellow));
+        QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::yellow), kWaitMs);
         QVERIFY(!noticeShown(window));
         click(window->thumbnails().at(0)->thumbLabel());
         QVERIFY(noticeShown(window));
@@ -372,7 +372,7 @@ private Q_SLOTS:
         click(window->thumbnails().at(1)->thumbLabel());
         QVERIFY(!window->videoWidget()->isVisible());
         QVERIFY(window->imageWidget()->isVisible());
-        QCOMPARE(middleOf(window->imageWidget()->pixmap()), QColor(Qt::cyan));
+        QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::cyan), kWaitMs);
         QVERIFY(window->videoWidget()->isPlaying());
 
         // Back to the video: it plays from the cache, nothing is fetched again.

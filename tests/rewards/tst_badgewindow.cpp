@@ -207,9 +207,13 @@ private Q_SLOTS:
         }
         auto *picture = named->findChild<QLabel *>(QStringLiteral("picture"));
         QCOMPARE(picture->text(), QStringLiteral("学生1"));
-        QVERIFY(log.contains(QStringLiteral("load ") + StudentData::instance()->imagePathBySid(101001) +
-                             QStringLiteral(" failed")));
+        // Photos are decoded off the GUI thread: the name stands until one is there.
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("load ") +
+                                              StudentData::instance()->imagePathBySid(101001) +
+                                              QStringLiteral(" failed")),
+                                 20000);
         picture = pictured->findChild<QLabel *>(QStringLiteral("picture"));
+        QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap(Qt::ReturnByValue).isNull(), 20000);
         QVERIFY(picture->text().isEmpty());
         QCOMPARE(picture->pixmap(Qt::ReturnByValue).toImage().pixelColor(10, 10), QColor(Qt::darkCyan));
         picture = unknown->findChild<QLabel *>(QStringLiteral("picture"));

@@ -312,7 +312,8 @@ void TestPetItem::states()
     card.setFixedSize(220, 270);
     card.show();
     QFETCH(QString, shows);
-    QCOMPARE(describe(card), shows);
+    // The pictures from the pet folders are decoded off the GUI thread.
+    QTRY_COMPARE_WITH_TIMEOUT(describe(card), shows, 10000);
 }
 
 // The points inside the level as the two-coloured rich text of the card.
@@ -333,9 +334,11 @@ void TestPetItem::wellAgain()
     setSwitches(1, 1);
     PetItem card(bean(3, -2, 30), *PetApi::instance());
     card.show();
-    QVERIFY(describe(card).contains(QStringLiteral("bg=illness picture=ill name=小火龙(生病中)")));
+    QTRY_VERIFY_WITH_TIMEOUT(describe(card).contains(QStringLiteral("bg=illness picture=ill name=小火龙(生病中)")),
+                             10000);
     card.updatePetBean(bean(3, 4, 30), false);
-    QVERIFY(describe(card).contains(QStringLiteral("bg=#e9eff5 picture=level3 name=小火龙 ")));
+    QTRY_VERIFY_WITH_TIMEOUT(describe(card).contains(QStringLiteral("bg=#e9eff5 picture=level3 name=小火龙 ")),
+                             10000);
 }
 
 // ---- When the picture is rebuilt ---------------------------------------------------------------
@@ -391,7 +394,7 @@ void TestPetItem::rebuilds()
     QVERIFY(content);
     card.updatePetBean(after, force);
     QCOMPARE(content.isNull(), rebuilt);
-    QCOMPARE(this->picture(card), picture);
+    QTRY_COMPARE_WITH_TIMEOUT(this->picture(card), picture, 10000);
     QCOMPARE(card.petBean().curScore, after.curScore);
     QCOMPARE(card.petBean().pet, after.pet);
 }
@@ -492,7 +495,8 @@ void TestPetItem::logs()
     LogCapture log;
     PetItem card(bean(3, 5, 30), *PetApi::instance());
     card.updatePetBean(bean(4, 5, 30), false);
-    QCOMPARE(log.lines(), (QStringList{QStringLiteral("updatePetBean: 王子涵 3"),
+    // (Beside the lines of the pictures decoded meanwhile.)
+    QCOMPARE(log.lines().filter(QStringLiteral("updatePetBean")), (QStringList{QStringLiteral("updatePetBean: 王子涵 3"),
                                        QStringLiteral("updatePetBean: 王子涵 4")}));
 }
 
