@@ -82,24 +82,37 @@ void PDFViewer::openFile(const QString &path)
 {
     mPath = path;
     mView = ChildViewerLoader::create(this, this);
-    if (!mView || mView->getPageCount() <= 0) {
-        // A damaged file, or no PDF engine: the teacher reads why the window stays empty rather
-        // than an empty page and "0 / 0".
-        qWarning().noquote() << "pdf: cannot open" << path;
-        // A document that asks for a password is not damaged: the teacher is told which it is.
-        const bool password = mView && mView->isPasswordProtected();
-        delete mView;
-        mView = nullptr;
-        auto *message = new QLabel(password ? passwordProtectedText() : cannotOpenText());
-        message->setObjectName(QStringLiteral("pdf_error_label"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setStyleSheet(QStringLiteral("font-size: 24px; color: #333333;"));
-        setCentralWidget(message);
+    if (!mView) {
+        documentOpened(false);
         return;
     }
     // The central widget, so the window owns it and a second document replaces it.
     setCentralWidget(mView);
-    refreshPageInfo();
+}
+
+void PDFViewer::documentOpened(bool ok)
+{
+    if (ok) {
+        refreshPageInfo();
+        return;
+    }
+    // A damaged file, or no PDF engine: the teacher reads why the window stays empty rather
+    // than an empty page and "0 / 0".
+    qWarning().noquote() << "pdf: cannot open" << mPath;
+    // A document that asks for a password is not damaged: the teacher is told which it is.
+    const bool password = mView && mView->isPasswordProtected();
+    if (mView) {
+        // Told from the view itself: it goes once it has returned.
+        takeCentralWidget();
+        mView->hide();
+        mView->deleteLater();
+        mView = nullptr;
+    }
+    auto *message = new QLabel(password ? passwordProtectedText() : cannotOpenText());
+    message->setObjectName(QStringLiteral("pdf_error_label"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setStyleSheet(QStringLiteral("font-size: 24px; color: #333333;"));
+    setCentralWidget(message);
 }
 
 void PDFViewer::refreshPageInfo()

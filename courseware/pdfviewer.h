@@ -25,8 +25,12 @@ public:
     // What the window says instead of a document that asks for a password.
     static QString passwordProtectedText();
     QLineEdit *getPageNumberBox() const override;
+    // The page view has opened the document, or found it cannot: the page info, or why the window
+    // stays empty.
+    void documentOpened(bool ok) override;
 
-    // Shows the document: a new page view over it becomes the central widget.
+    // Shows the document: a new page view over it becomes the central widget. The document is
+    // opened away from the window: the page count follows a moment later (documentOpened).
     void openFile(const QString &path);
     // Redraws the view and puts its page number and page count into the tool bar.
     void refreshPageInfo();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QLineEdit;
 
@@ -16,4 +17,7 @@ public:
     virtual QString getFilePath() const = 0;
     // The host's page number box, which shows the current page counted from 1; may be null.
     virtual QLineEdit *getPageNumberBox() const = 0;
+    // The view has opened the document (ok: it has pages to show), or found it cannot. Told
+    // once, a moment after the view is made: the document is opened away from the window.
+    virtual void documentOpened(bool ok) { Q_UNUSED(ok) }
 };

@@ -2,21 +2,14 @@
 
 #include "platform/imainviewer.h"
 #include "platform/pdfview/pagecanvas.h"
+#include "platform/pdfview/pagerenderer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
-#include <QPointer>
-#include <QThreadPool>
-
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <atomic>
-
-#include <poppler-qt5.h>
 
 namespace {
 
@@ -32,49 +25,22 @@ QPointF viewportCentreOnPage(const QScrollArea *scroll, const QSize &pageSize)
     return QPointF(qBound(0.0, x, 1.0), qBound(0.0, y, 1.0));
 }
 
-void setRenderHints(Poppler::Document *document)
-{
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    document->setRenderHint(Poppler::Document::TextHinting);
-}
-
-} // namespace
-
-struct PopplerChildViewer::Renderer
-{
-    QString path;
-    // One render at a time, on the renderer's own document, loaded on the first render.
-    QMutex lock;
-    std::unique_ptr<Poppler::Document> document;
-    bool loadTried = false;
-    // The serial of the render the view waits for; -1 once the view is gone.
-    std::atomic<int> latest{0};
-};
-
-namespace {
-
-struct RenderJob
-{
-    std::atomic<int> *latest;
-    int serial;
-};
-
-bool renderIsStale(const QVariant &payload)
-{
-    const auto *job = reinterpret_cast<const RenderJob *>(payload.value<quintptr>());
-    return job->latest->load() != job->serial;
-}
-
 } // namespace
 
 PopplerChildViewer::PopplerChildViewer(IMainViewer *host, QWidget *parent)
-    : ChildViewer(parent), mHost(host), mScroll(new QScrollArea(this)), mCanvas(new PageCanvas)
+    : ChildViewer(parent), mHost(host),
+      mRenderer(new PageRenderer(host ? host->getFilePath() : QString(), this)), mScroll(new QScrollArea(this)),
+      mCanvas(new PageCanvas), mMessage(new QLabel(pageFailedText(), this))
 {
     setObjectName(QStringLiteral("pdf_page_view"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mScroll);
+    layout->addWidget(mMessage);
+    mMessage->setObjectName(QStringLiteral("pdf_page_message"));
+    mMessage->setAlignment(Qt::AlignCenter);
+    mMessage->setStyleSheet(QStringLiteral("font-size: 24px; color: #333333;"));
+    mMessage->hide();
 
     // Pages sit centred on a dark grey ground, as paper on a desk.
     QPalette ground = mScroll->palette();
@@ -91,37 +57,61 @@ PopplerChildViewer::PopplerChildViewer(IMainViewer *host, QWidget *parent)
     mRedrawTimer.setSingleShot(true);
     mRedrawTimer.setInterval(0);
     connect(&mRedrawTimer, &QTimer::timeout, this, &PopplerChildViewer::drawCurrentPage);
-
-    const QString path = host ? host->getFilePath() : QString();
-    mDocument.reset(Poppler::Document::load(path));
-    if (mDocument && mDocument->isLocked()) {
-        qWarning().noquote() << "PDF view: the document is password-protected:" << path;
-        mDocument.reset();
-        mLocked = true;
-        return;
-    }
-    if (!mDocument) {
-        qWarning().noquote() << "PDF view: cannot open" << path;
-        return;
-    }
-    setRenderHints(mDocument.get());
-    mPageCount = qMax(0, mDocument->numPages());
-    // A page tree that loops (or pages that are not there) counts pages it cannot give: a
-    // document whose first page cannot be had is one that cannot be opened.
-    if (mPageCount > 0 && pagePoints(0).isEmpty()) {
-        qWarning().noquote() << "PDF view: the first page cannot be read:" << path;
-        mPageCount = 0;
-    }
-    mCurrent = mPageCount > 0 ? 0 : -1;
-    mRenderer = std::make_shared<Renderer>();
-    mRenderer->path = path;
+    connect(mRenderer, &PageRenderer::opened, this, &PopplerChildViewer::onOpened);
+    connect(mRenderer, &PageRenderer::sized, this, &PopplerChildViewer::onSized);
+    connect(mRenderer, &PageRenderer::rendered, this, &PopplerChildViewer::onRendered);
 }
 
-PopplerChildViewer::~PopplerChildViewer()
+// The renderer, a child, kills its process as it goes.
+PopplerChildViewer::~PopplerChildViewer() = default;
+
+QString PopplerChildViewer::pageFailedText()
 {
-    // A render under way stops at its next check; it keeps the renderer alive until then.
-    if (mRenderer)
-        mRenderer->latest = -1;
+    return QStringLiteral("此页无法显示");
+}
+
+void PopplerChildViewer::onOpened(int pages, bool locked)
+{
+    const QString path = mHost ? mHost->getFilePath() : QString();
+    mLocked = locked;
+    if (locked)
+        qWarning().noquote() << "PDF view: the document is password-protected:" << path;
+    else if (pages <= 0)
+        qWarning().noquote() << "PDF view: cannot open" << path;
+    if (pages <= 0) {
+        mOpened = true;
+        if (mHost)
+            mHost->documentOpened(false);
+        return;
+    }
+    mDeclaredPages = pages;
+    // The first page's size decides: a page tree that loops (or pages that are not there) counts
+    // pages it cannot give, and a document whose first page cannot be had cannot be opened.
+    mRenderer->askSize(0);
+}
+
+void PopplerChildViewer::onSized(int index, const QSizeF &points)
+{
+    if (!mOpened && index == 0) {
+        mOpened = true;
+        if (points.isEmpty()) {
+            qWarning().noquote() << "PDF view: the first page cannot be read:"
+                                 << (mHost ? mHost->getFilePath() : QString());
+            if (mHost)
+                mHost->documentOpened(false);
+            return;
+        }
+        mPoints.insert(0, points);
+        mPageCount = mDeclaredPages;
+        mCurrent = 0;
+        if (mHost)
+            mHost->documentOpened(true);
+        mRedrawTimer.start();
+        return;
+    }
+    mPoints.insert(index, points);
+    if (index == mCurrent)
+        mRedrawTimer.start();
 }
 
 void PopplerChildViewer::RefreshWindow()
@@ -157,7 +147,8 @@ void PopplerChildViewer::ZoomIn()
 {
     if (mCurrent < 0)
         return;
-    if (mZoom.zoomIn(pagePoints(mCurrent), mScroll->maximumViewportSize(), devicePixelRatioF()))
+    const QSizeF points = pagePoints(mCurrent);
+    if (!points.isEmpty() && mZoom.zoomIn(points, mScroll->maximumViewportSize(), devicePixelRatioF()))
         mRedrawTimer.start();
 }
 
@@ -196,24 +187,33 @@ void PopplerChildViewer::drawCurrentPage()
         showImage(QImage());
         return;
     }
+    const QSizeF points = pagePoints(mCurrent);
+    if (points.isEmpty())
+        return; // drawn once its size is known
     const qreal dpr = devicePixelRatioF();
-    const QSize target = mZoom.targetSize(pagePoints(mCurrent), mScroll->maximumViewportSize(), dpr);
+    const QSize target = mZoom.targetSize(points, mScroll->maximumViewportSize(), dpr);
     if (target.isEmpty()) {
         showImage(QImage());
         return;
     }
-    const QImage image = mCache.find(mCurrent, target);
+    QImage image = mCache.find(mCurrent, target);
     if (image.isNull()) {
+        if (mFailed.value(mCurrent) == target) {
+            showImage(QImage());
+            mScroll->hide();
+            mMessage->show();
+            return;
+        }
         // Meanwhile the canvas keeps the last page it has.
-        requestRender(mCurrent, target, dpr);
+        setProperty("rendering", true);
+        mRenderer->render(mCurrent, target);
         return;
     }
-    if (mPendingPage >= 0) {
-        // What is shown now makes the render under way stale.
-        mPendingPage = -1;
-        setProperty("rendering", false);
-        mRenderer->latest = ++mSerial;
-    }
+    setProperty("rendering", mRenderer->isRendering());
+    mMessage->hide();
+    mScroll->show();
+    if (image.devicePixelRatio() != dpr)
+        image.setDevicePixelRatio(dpr);
     if (image.cacheKey() == mCanvas->image().cacheKey()) {
         mCanvas->update();
         return;
@@ -235,88 +235,30 @@ void PopplerChildViewer::showImage(const QImage &image)
     mShownPage = image.isNull() ? -1 : mCurrent;
 }
 
-QSizeF PopplerChildViewer::pagePoints(int index) const
+QSizeF PopplerChildViewer::pagePoints(int index)
 {
-    const std::unique_ptr<Poppler::Page> page(mDocument ? mDocument->page(index) : nullptr);
-    return page ? page->pageSizeF() : QSizeF();
+    const auto known = mPoints.constFind(index);
+    if (known != mPoints.constEnd())
+        return *known;
+    if (index >= 0 && index < qMax(mPageCount, mDeclaredPages))
+        mRenderer->askSize(index);
+    return QSizeF();
 }
 
-void PopplerChildViewer::requestRender(int index, const QSize &size, qreal dpr)
+void PopplerChildViewer::onRendered(int index, const QSize &size, const QImage &image, bool late)
 {
-    if (mPendingPage == index && mPendingSize == size)
-        return; // already asked for
-    mPendingPage = index;
-    mPendingSize = size;
-    setProperty("rendering", true);
-    const int serial = ++mSerial;
-    // Whatever was asked before is stale from now on.
-    mRenderer->latest = serial;
-    const std::shared_ptr<Renderer> renderer = mRenderer;
-    QPointer<PopplerChildViewer> view(this);
-    QThreadPool::globalInstance()->start([renderer, view, serial, index, size, dpr] {
-        QElapsedTimer clock;
-        clock.start();
-        QImage image;
-        {
-            const QMutexLocker locked(&renderer->lock);
-            if (renderer->latest != serial) {
-                qInfo().noquote() << "PDF view: stale render dropped, page" << index + 1;
-                return;
-            }
-            if (!renderer->loadTried) {
-                renderer->loadTried = true;
-                renderer->document.reset(Poppler::Document::load(renderer->path));
-                if (renderer->document)
-                    setRenderHints(renderer->document.get());
-            }
-            const std::unique_ptr<Poppler::Page> page(renderer->document ? renderer->document->page(index)
-                                                                         : nullptr);
-            const QSizeF points = page ? page->pageSizeF() : QSizeF();
-            if (!points.isEmpty()) {
-                RenderJob job{&renderer->latest, serial};
-                image = page->renderToImage(72.0 * size.width() / points.width(),
-                                            72.0 * size.height() / points.height(), -1, -1, -1, -1,
-                                            Poppler::Page::Rotate0, nullptr, nullptr, renderIsStale,
-                                            QVariant::fromValue(quintptr(&job)));
-            }
-            if (renderer->latest != serial) {
-                qInfo().noquote() << "PDF view: stale render stopped, page" << index + 1;
-                return;
-            }
-        }
-        if (!image.isNull())
-            image.setDevicePixelRatio(dpr);
-        // Slow pages are worth a line in the log.
-        if (clock.elapsed() >= 200)
-            qInfo().noquote() << QStringLiteral("PDF view: page %1 rendered at %2x%3 in %4 ms")
-                                     .arg(index + 1)
-                                     .arg(size.width())
-                                     .arg(size.height())
-                                     .arg(clock.elapsed());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [view, serial, index, size, image] {
-                if (view)
-                    view->onRendered(serial, index, size, image);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void PopplerChildViewer::onRendered(int serial, int index, const QSize &size, QImage image)
-{
-    if (serial != mSerial)
-        return;
-    mPendingPage = -1;
-    setProperty("rendering", false);
+    setProperty("rendering", mRenderer->isRendering());
     if (image.isNull()) {
-        qWarning() << "PDF view: cannot render page" << index + 1;
-        if (index == mCurrent)
-            showImage(QImage());
-        return;
+        qWarning() << "PDF view: cannot render page" << index + 1 << (late ? "in time" : "");
+        mFailed.insert(index, size);
+    } else {
+        mFailed.remove(index);
+        QImage page = image;
+        page.setDevicePixelRatio(devicePixelRatioF());
+        mCache.insert(index, size, page);
     }
-    mCache.insert(index, size, image);
-    drawCurrentPage();
+    if (index == mCurrent)
+        drawCurrentPage();
 }
 
 void PopplerChildViewer::tellHost() const

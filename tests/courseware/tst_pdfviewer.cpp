@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,31 @@ QByteArray handMadePdf(const QList<QByteArray> &objects, const QByteArray &trail
     return pdf;
 }
 
+// The renderer processes this test has running.
+int renderers()
+{
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid ...
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(answer_pdfpages)") && rest.value(1) == self.toLatin1() && rest.value(0) != "Z")
+            ++count;
+    }
+    return count;
+}
+
+// Whether the viewer's page view has opened its document, or the viewer has said it cannot.
+bool opened(PDFViewer *viewer)
+{
+    return viewer && (!viewer->pageView() || viewer->pageView()->getPageCount() > 0 ||
+                      viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label")));
+}
+
 QAction *viewerAction(const PDFViewer *viewer, const char *name)
 {
     return viewer->findChild<QAction *>(QString::fromLatin1(name));
@@ -113,6 +139,9 @@ class TestPdfViewer : public QObject
         op->play();
         if (op->viewer() && QTest::qWaitForWindowExposed(op->viewer(), kWindowWaitMs))
             QTest::qWait(0);
+        // The document is opened away from the window: its pages are counted a moment later.
+        if (!QTest::qWaitFor([&op] { return opened(op->viewer()); }, kWindowWaitMs))
+            qWarning("the document did not open");
         return op;
     }
 
@@ -143,7 +172,8 @@ private Q_SLOTS:
         }());
     }
 
-    // The renderer's plugin, and with it poppler, is mapped only when the first PDF opens.
+    // The renderer's plugin is mapped only when the first PDF opens, and poppler never is: the
+    // document is opened and drawn by a process of its own.
     void rendererLoadsWithTheFirstDocument()
     {
         QVERIFY(!ChildViewerLoader::isLoaded());
@@ -153,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(!popplerMapped());
         viewer.openFile(mTwelve);
         QVERIFY(ChildViewerLoader::isLoaded());
-        QVERIFY(popplerMapped());
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.pageView()->getPageCount(), 12, kWindowWaitMs);
+        QVERIFY(!popplerMapped());
         QVERIFY(viewer.pageView());
         QCOMPARE(viewer.centralWidget(), viewer.pageView());
     }
@@ -459,7 +490,7 @@ private Q_SLOTS:
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
-        QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageCountLabel(viewer)->text(), QStringLiteral(" / 1"), kWindowWaitMs);
         // The first render is still under way (its page is not on the canvas), yet events are
         // handled and the zoom answers at once.
         QWidget *canvas = pageCanvas(viewer);
@@ -473,12 +504,61 @@ private Q_SLOTS:
             op.zoom_in();
         QCOMPARE(pageBox(viewer)->text(), QStringLiteral("1"));
         QTRY_VERIFY_WITH_TIMEOUT(settled(viewer), 120000);
-        QVERIFY(log.count(QStringLiteral("PDF view: stale render")) >= 1);
         // Shown at the last zoom asked for: a refresh finds it drawn and asks for nothing.
         const QSize size = canvas->size();
         viewer->refreshPageInfo();
         QVERIFY(settled(viewer));
         QCOMPARE(canvas->size(), size);
+    }
+
+    // A page the renderer would take a minute over (a huge JBIG2 picture of junk) is stopped past
+    // its time and says it cannot be shown; closing the window while a page renders ends the
+    // renderer's process at once.
+    void slowPageSaysItCannotBeShown()
+    {
+        const QString path = mDir.filePath(QStringLiteral("junk.pdf"));
+        QByteArray junk;
+        for (int i = 0; i < 300; ++i)
+            junk += char((i * 151 + 17) & 0xff);
+        const QByteArray content = "q 595 0 0 842 0 0 cm /Im1 Do Q";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(handMadePdf(
+                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im1 5 0 R >> "
+                 ">> /Contents 4 0 R >>",
+                 "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                 "<< /Type /XObject /Subtype /Image /Width 60000 /Height 60000 /BitsPerComponent 1 /ColorSpace "
+                 "/DeviceGray /Filter /JBIG2Decode /Length " +
+                     QByteArray::number(junk.size()) + " >>\nstream\n" + junk + "\nendstream"},
+                ""));
+        }
+        LogCapture log;
+        {
+            PDFFileOperator op(path);
+            op.play();
+            PDFViewer *viewer = op.viewer();
+            QVERIFY(viewer);
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message")) &&
+                                         viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->isVisible(),
+                                     60000);
+            QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->text(),
+                     QStringLiteral("此页无法显示"));
+            QCOMPARE(log.count(QStringLiteral("PDF view: page 1 not drawn within")), 1);
+            QCOMPARE(pageCountLabel(viewer)->text(), QStringLiteral(" / 1"));
+        }
+        QTRY_COMPARE(renderers(), 0);
+
+        PDFFileOperator op(path);
+        op.play();
+        QPointer<PDFViewer> viewer = op.viewer();
+        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageView() && viewer->pageView()->property("rendering").toBool(), 30000);
+        QCOMPARE(renderers(), 1);
+        op.close();
+        QTRY_VERIFY(viewer.isNull());
+        QCOMPARE(renderers(), 0);
     }
 
     void unreadableFileShowsNoPages_data()
@@ -530,9 +610,9 @@ private Q_SLOTS:
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
         QVERIFY(QTest::qWaitForWindowExposed(viewer, kWindowWaitMs));
-        // No page view: the window says the file cannot be opened, and the phone's words do
-        // nothing to it.
-        QVERIFY(!viewer->pageView());
+        // No page view (once the document is found unreadable): the window says the file cannot
+        // be opened, and the phone's words do nothing to it.
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->pageView(), kWindowWaitMs);
         auto *label = viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label"));
         QVERIFY(label);
         QVERIFY(label->isVisible());

@@ -1,0 +1,90 @@
+// answer_pdfpages: opens one PDF document and renders its pages on request, in a process of its
+// own, so that a page that takes the renderer a minute (a huge picture of junk, which it cannot
+// stop before its next drawing operator) holds nothing of the program: the page view kills it
+// past its time, or when it goes, and starts another for the next page.
+//
+//   answer_pdfpages <document>
+//
+// Standard output, first: "open <pages> <locked 0|1>\n", or "fail\n". Then one answer for each
+// request read from standard input:
+//   "size <index>\n"                   -> "size <index> <width> <height>\n" (points; 0 0 if none)
+//   "render <serial> <index> <w> <h>\n" -> "image <serial> <index> <w> <h> <bytes>\n" and the
+//                                         picture's bytes (ARGB32 premultiplied, w * 4 a row),
+//                                         or "noimage <serial> <index>\n"
+// It ends at the end of its input, and when the program that started it ends.
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <poppler-qt5.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+namespace {
+
+void say(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Ends with the program that started it, whatever it is doing then.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        say("fail\n");
+        return 2;
+    }
+    const std::unique_ptr<Poppler::Document> document(Poppler::Document::load(QString::fromLocal8Bit(argv[1])));
+    if (!document) {
+        say("fail\n");
+        return 1;
+    }
+    if (document->isLocked()) {
+        say("open 0 1\n");
+        return 0;
+    }
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    document->setRenderHint(Poppler::Document::TextHinting);
+    say("open " + QByteArray::number(qMax(0, document->numPages())) + " 0\n");
+
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        int serial = 0, index = 0, width = 0, height = 0;
+        if (std::sscanf(line, "size %d", &index) == 1) {
+            const std::unique_ptr<Poppler::Page> page(document->page(index));
+            const QSizeF points = page ? page->pageSizeF() : QSizeF();
+            say("size " + QByteArray::number(index) + ' ' + QByteArray::number(points.width()) + ' ' +
+                QByteArray::number(points.height()) + '\n');
+        } else if (std::sscanf(line, "render %d %d %d %d", &serial, &index, &width, &height) == 4) {
+            const std::unique_ptr<Poppler::Page> page(document->page(index));
+            const QSizeF points = page ? page->pageSizeF() : QSizeF();
+            QImage image;
+            if (!points.isEmpty() && width > 0 && height > 0 && qint64(width) * height <= 100'000'000)
+                image = page->renderToImage(72.0 * width / points.width(), 72.0 * height / points.height());
+            if (!image.isNull())
+                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull()) {
+                say("noimage " + QByteArray::number(serial) + ' ' + QByteArray::number(index) + '\n');
+                continue;
+            }
+            const qint64 rowBytes = qint64(image.width()) * 4;
+            say("image " + QByteArray::number(serial) + ' ' + QByteArray::number(index) + ' ' +
+                QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + ' ' +
+                QByteArray::number(rowBytes * image.height()) + '\n');
+            for (int y = 0; y < image.height(); ++y)
+                std::fwrite(image.constScanLine(y), 1, size_t(rowBytes), stdout);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
