@@ -46,6 +46,8 @@ private Q_SLOTS:
         // The window takes the size of the screen it stands for itself.
         QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
 
+        // The document is opened away from the window: its pages are counted a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pageView()->getPageCount(), 12, 20000);
         QLineEdit *box = viewer->getPageNumberBox();
         box->clear();
         QTest::keyClicks(box, QStringLiteral("5"));
@@ -78,11 +80,11 @@ private Q_SLOTS:
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
         QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label")), 20000);
         auto *message = viewer->findChild<QLabel *>(QStringLiteral("pdf_error_label"));
-        QVERIFY(message);
-        QVERIFY(message->isVisible());
+        QTRY_VERIFY(message->isVisible());
         QCOMPARE(message->text(), PDFViewer::cannotOpenText());
-        QVERIFY(!viewer->pageView());
+        QTRY_VERIFY(!viewer->pageView());
         QTest::qWait(300);
         const QString path = Screenshots::sizedArtefactPath(QStringLiteral("pdfviewer_damaged"), windowSize);
         QVERIFY(Screenshots::grabTopLeft(windowSize).save(path));

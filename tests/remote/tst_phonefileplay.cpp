@@ -113,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(viewer->windowTitle(), QStringLiteral("lesson 1.pdf"));
         auto *pageBox = viewer->findChild<QLineEdit *>(QStringLiteral("page_number_box"));
         QVERIFY(pageBox);
-        QCOMPARE(pageBox->text(), QStringLiteral("1"));
+        // The document is opened away from the window: its first page is known a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(pageBox->text(), QStringLiteral("1"), 15000);
         QVERIFY(exchange(get("/scroll?type=pagedown&filename=/files/pdf/lesson%201.pdf"))
                     .startsWith("HTTP/1.1 200"));
         QTRY_COMPARE_WITH_TIMEOUT(pageBox->text(), QStringLiteral("2"), 15000);
