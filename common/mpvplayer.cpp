@@ -54,6 +54,9 @@ MpvPlayer::MpvPlayer(QObject *parent) : QObject(parent)
     // No sound device is no reason to stop the picture: without an audio output the file plays on
     // silently (checkAudioOutput() logs it).
     mLib->set_option_string(mHandle, "audio-fallback-to-null", "yes");
+    // A video larger than 8K (a 16K one takes most of a gigabyte to decode) is refused by its
+    // decoder rather than decoded: it ends as a file that cannot be played.
+    mLib->set_option_string(mHandle, "vd-lavc-o", "max_pixels=35389440");
 }
 
 void MpvPlayer::onWakeup(void *context)

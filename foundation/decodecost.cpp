@@ -198,7 +198,72 @@ int tiffBitsPerSample(QIODevice &file)
     return 8; // none said: one bit, read as eight
 }
 
+// The orientation in an Exif block (a TIFF structure, optionally after "Exif\0\0"); 1 if none.
+int orientationIn(QByteArray exif)
+{
+    if (exif.startsWith(QByteArray("Exif\0\0", 6)))
+        exif.remove(0, 6);
+    if (exif.size() < 8 || !(exif.startsWith("II") || exif.startsWith("MM")))
+        return 1;
+    const bool little = exif.startsWith("II");
+    const auto number = [&](int at, int length) {
+        return little ? littleEndian(exif, at, length) : bigEndian(exif, at, length);
+    };
+    const qint64 ifd = number(4, 4);
+    if (ifd + 2 > exif.size())
+        return 1;
+    const int count = int(number(int(ifd), 2));
+    for (int i = 0; i < count; ++i) {
+        const qint64 at = ifd + 2 + 12 * i;
+        if (at + 12 > exif.size())
+            break;
+        if (number(int(at), 2) == 0x0112 && number(int(at) + 2, 2) == 3) {
+            const int value = int(number(int(at) + 8, 2));
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
+// Of a bounded size: an orientation never needs more.
+constexpr int kMostExifBytes = 1 << 20;
+
 } // namespace
+
+int exifOrientation(QIODevice &file, const QByteArray &format)
+{
+    if (format == "png") {
+        // Chunks after the signature: length, type, data, checksum.
+        qint64 at = 8;
+        for (int chunk = 0; chunk < 4096 && file.seek(at); ++chunk) {
+            const QByteArray head = file.read(8);
+            if (head.size() < 8)
+                break;
+            const quint32 length = bigEndian(head, 0, 4);
+            const QByteArray type = head.mid(4, 4);
+            if (type == "eXIf")
+                return length <= quint32(kMostExifBytes) ? orientationIn(file.read(length)) : 1;
+            if (type == "IDAT" || type == "IEND")
+                break;
+            at += 12 + qint64(length);
+        }
+        return 1;
+    }
+    if (format == "webp") {
+        // RIFF, its size, "WEBP", then chunks: type, size (little-endian), data padded to even.
+        qint64 at = 12;
+        for (int chunk = 0; chunk < 4096 && file.seek(at); ++chunk) {
+            const QByteArray head = file.read(8);
+            if (head.size() < 8)
+                break;
+            const quint32 length = littleEndian(head, 4, 4);
+            if (head.startsWith("EXIF"))
+                return length <= quint32(kMostExifBytes) ? orientationIn(file.read(length)) : 1;
+            at += 8 + qint64(length) + (length & 1);
+        }
+    }
+    return 1;
+}
 
 qint64 product(qint64 a, qint64 b)
 {

@@ -38,4 +38,8 @@ Estimate estimate(QIODevice &file, const QByteArray &format, const QSize &source
 // The scans of a JPEG: its start-of-scan markers, counted through the whole file.
 qint64 jpegScans(QIODevice &file);
 
+// The Exif orientation (1 to 8) that a PNG's eXIf chunk or a WebP's EXIF chunk gives, which Qt's
+// readers of these formats do not apply; 1 when there is none.
+int exifOrientation(QIODevice &file, const QByteArray &format);
+
 } // namespace DecodeCost

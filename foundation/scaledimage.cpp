@@ -175,12 +175,16 @@ QImage readPngShrunk(const QString &path, const QSize &target, const std::functi
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Set once the program quits: every decode under way stops at its next read, so that the pool,
+// which the program's end waits for, is soon done.
+std::atomic<bool> gQuitting{false};
+
 // Why a decode stops before its end: the picture is no longer wanted, or its time is up.
 struct Stop
 {
     const std::atomic<bool> *cancelled = nullptr;
     QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
-    bool isCancelled() const { return cancelled && cancelled->load(); }
+    bool isCancelled() const { return gQuitting.load() || (cancelled && cancelled->load()); }
     bool isLate() const { return deadline.hasExpired(); }
     bool any() const { return isCancelled() || isLate(); }
 };
@@ -320,6 +324,7 @@ QThreadPool *pool()
     static QThreadPool *threads = [] {
         auto *p = new QThreadPool(QCoreApplication::instance());
         p->setMaxThreadCount(2);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { gQuitting = true; });
         return p;
     }();
     return threads;
@@ -394,7 +399,20 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         qWarning().noquote() << "picture unreadable:" << path << reader.errorString();
         return result;
     }
-    const QImageIOHandler::Transformations turn = reader.transformation();
+    QImageIOHandler::Transformations turn = reader.transformation();
+    // Qt turns JPEG and TIFF pictures itself; a PNG's or WebP's orientation is read here and
+    // applied to what the decoder gives.
+    bool ownTurn = false;
+    if (turn == QImageIOHandler::TransformationNone && (format == "png" || format == "webp")) {
+        static const QImageIOHandler::Transformations fromExif[] = {
+            QImageIOHandler::TransformationNone,           QImageIOHandler::TransformationNone,
+            QImageIOHandler::TransformationMirror,         QImageIOHandler::TransformationRotate180,
+            QImageIOHandler::TransformationFlip,           QImageIOHandler::TransformationFlipAndRotate90,
+            QImageIOHandler::TransformationRotate90,       QImageIOHandler::TransformationMirrorAndRotate90,
+            QImageIOHandler::TransformationRotate270};
+        turn = fromExif[DecodeCost::exifOrientation(file, format)];
+        ownTurn = turn != QImageIOHandler::TransformationNone;
+    }
     const bool quarter = turn & QImageIOHandler::TransformationRotate90;
     result.sourceSize = quarter ? raw.transposed() : raw;
     if (qint64(raw.width()) * raw.height() > kMaxSourcePixels) {
@@ -441,6 +459,8 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         if (target != raw)
             decoder.setScaledSize(target);
         result.image = decoder.read();
+        if (ownTurn)
+            result.image = oriented(result.image, turn);
         if (result.image.isNull() && !stop.any())
             qWarning().noquote() << "picture unreadable:" << path << decoder.errorString();
         else if (!result.image.isNull() && result.image.size() != shownTarget)

@@ -123,8 +123,8 @@ QByteArray pngClaiming(int width, int height, bool interlaced)
     return bytes;
 }
 
-// A JPEG with an Exif block carrying only the orientation, inserted after its start marker.
-QByteArray withOrientation(const QByteArray &jpeg, int orientation)
+// An Exif block (a TIFF structure) carrying only the orientation.
+QByteArray exifOrientationBlock(int orientation)
 {
     QByteArray tiff("MM\0*\0\0\0\x08", 8);
     QByteArray ifd(2 + 12 + 4, '\0');
@@ -133,7 +133,52 @@ QByteArray withOrientation(const QByteArray &jpeg, int orientation)
     putBigEndian(ifd, 4, 3, 2); // SHORT
     putBigEndian(ifd, 6, 1, 4);
     putBigEndian(ifd, 10, quint32(orientation), 2);
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff + ifd;
+    return tiff + ifd;
+}
+
+// A PNG with an eXIf chunk after its header.
+QByteArray pngWithOrientation(const QByteArray &png, int orientation)
+{
+    const QByteArray data = exifOrientationBlock(orientation);
+    QByteArray chunk(4, '\0');
+    putBigEndian(chunk, 0, quint32(data.size()), 4);
+    chunk += "eXIf" + data;
+    quint32 crc = 0xffffffffu;
+    for (int i = 4; i < chunk.size(); ++i) {
+        crc ^= quint8(chunk.at(i));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    QByteArray sum(4, '\0');
+    putBigEndian(sum, 0, crc ^ 0xffffffffu, 4);
+    return png.left(33) + chunk + sum + png.mid(33);
+}
+
+// A WebP in the extended format with an EXIF chunk after its picture.
+QByteArray webpWithOrientation(const QByteArray &webp, const QSize &size, int orientation)
+{
+    QByteArray vp8x("VP8X", 4);
+    vp8x += QByteArray(14, '\0');
+    putLittleEndian(vp8x, 4, 10, 4);
+    vp8x[8] = 0x08; // an EXIF chunk follows
+    putLittleEndian(vp8x, 12, quint32(size.width() - 1), 3);
+    putLittleEndian(vp8x, 15, quint32(size.height() - 1), 3);
+    const QByteArray data = exifOrientationBlock(orientation);
+    QByteArray exif("EXIF\0\0\0\0", 8);
+    putLittleEndian(exif, 4, quint32(data.size()), 4);
+    exif += data;
+    if (data.size() % 2)
+        exif += '\0';
+    const QByteArray body = "WEBP" + vp8x + webp.mid(12) + exif;
+    QByteArray riff("RIFF\0\0\0\0", 8);
+    putLittleEndian(riff, 4, quint32(body.size()), 4);
+    return riff + body;
+}
+
+// A JPEG with an Exif block carrying only the orientation, inserted after its start marker.
+QByteArray withOrientation(const QByteArray &jpeg, int orientation)
+{
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientationBlock(orientation);
     QByteArray segment("\xff\xe1\0\0", 4);
     putBigEndian(segment, 2, quint32(exif.size() + 2), 2);
     return jpeg.left(2) + segment + exif + jpeg.mid(2);
@@ -292,16 +337,27 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("shown");
         QTest::addColumn<QSize>("expected");
         QTest::addColumn<QPointF>("red"); // where the picture's top-left quarter lands, as fractions
+        QTest::addColumn<QString>("format");
 
-        QTest::newRow("1") << 1 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.25, 0.25);
-        QTest::newRow("3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.75, 0.75);
-        QTest::newRow("6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.75, 0.25);
-        QTest::newRow("8") << 8 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.25, 0.75);
+        QTest::newRow("1") << 1 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.25, 0.25) << QStringLiteral("jpeg");
+        QTest::newRow("3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.75, 0.75) << QStringLiteral("jpeg");
+        QTest::newRow("6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.75, 0.25) << QStringLiteral("jpeg");
+        QTest::newRow("8") << 8 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.25, 0.75) << QStringLiteral("jpeg");
         // Shrunk by the decoder on the way: the fit is of the picture as it stands.
         QTest::newRow("6 shrunk") << 6 << QSize(4000, 2000) << QSize(500, 500) << QSize(250, 500)
-                                  << QPointF(0.75, 0.25);
+                                  << QPointF(0.75, 0.25) << QStringLiteral("jpeg");
         QTest::newRow("8 shrunk") << 8 << QSize(4000, 2000) << QSize(500, 500) << QSize(250, 500)
-                                  << QPointF(0.25, 0.75);
+                                  << QPointF(0.25, 0.75) << QStringLiteral("jpeg");
+        // Qt's readers of PNG and WebP do not turn them: the orientation is read here.
+        for (const char *format : {"png", "webp"}) {
+            const QString f = QString::fromLatin1(format);
+            QTest::newRow(QByteArray(format) + " 3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200)
+                                                    << QPointF(0.75, 0.75) << f;
+            QTest::newRow(QByteArray(format) + " 6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400)
+                                                    << QPointF(0.75, 0.25) << f;
+            QTest::newRow(QByteArray(format) + " 8 shrunk") << 8 << QSize(4000, 2000) << QSize(500, 500)
+                                                           << QSize(250, 500) << QPointF(0.25, 0.75) << f;
+        }
     }
     void exifOrientation()
     {
@@ -310,12 +366,20 @@ private Q_SLOTS:
         QFETCH(QSize, shown);
         QFETCH(QSize, expected);
         QFETCH(QPointF, red);
+        QFETCH(QString, format);
         QImage image(picture, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QPainter(&image).fillRect(0, 0, picture.width() / 2, picture.height() / 2, Qt::red);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
-        QVERIFY(write(path, withOrientation(encoded(image, "jpeg"), orientation)));
+        const QString path = dir.filePath(QStringLiteral("IMG_0001.") + format);
+        QByteArray bytes;
+        if (format == QLatin1String("png"))
+            bytes = pngWithOrientation(encoded(image, "png"), orientation);
+        else if (format == QLatin1String("webp"))
+            bytes = webpWithOrientation(encoded(image, "webp", false, 90), picture, orientation);
+        else
+            bytes = withOrientation(encoded(image, "jpeg"), orientation);
+        QVERIFY(write(path, bytes));
         const ScaledImage::Result result = ScaledImage::read(path, shown);
         QCOMPARE(int(result.status), int(Status::Ok));
         QCOMPARE(result.image.size(), expected);

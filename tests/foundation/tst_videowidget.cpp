@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -192,6 +193,25 @@ private Q_SLOTS:
         QVERIFY(widget.isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(widget.player()->rotation(), 270, kWaitMs);
         widget.stop();
+    }
+
+    // A video past 8K is not decoded: the play ends without a picture.
+    void videoPastEightKIsRefused()
+    {
+        const QString path = mClips.filePath(QStringLiteral("huge.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=9000x4000:d=0.4",
+                                                "-r", "5", "-c:v", "libx264", "-preset", "ultrafast", path});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        VideoWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        QSignalSpy stopped(&widget, &VideoWidget::stopped);
+        widget.play(path);
+        QSignalSpy shown(widget.player(), &MpvPlayer::firstFrameShown);
+        QVERIFY(stopped.wait(kWaitMs));
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(!widget.isPlaying());
     }
 
     void missingFile()
