@@ -517,23 +517,7 @@ private Q_SLOTS:
     void slowPageSaysItCannotBeShown()
     {
         const QString path = mDir.filePath(QStringLiteral("junk.pdf"));
-        QByteArray junk;
-        for (int i = 0; i < 300; ++i)
-            junk += char((i * 151 + 17) & 0xff);
-        const QByteArray content = "q 595 0 0 842 0 0 cm /Im1 Do Q";
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(handMadePdf(
-                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im1 5 0 R >> "
-                 ">> /Contents 4 0 R >>",
-                 "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                 "<< /Type /XObject /Subtype /Image /Width 60000 /Height 60000 /BitsPerComponent 1 /ColorSpace "
-                 "/DeviceGray /Filter /JBIG2Decode /Length " +
-                     QByteArray::number(junk.size()) + " >>\nstream\n" + junk + "\nendstream"},
-                ""));
-        }
+        QVERIFY(SamplePdf::writeSlowPage(path));
         LogCapture log;
         {
             PDFFileOperator op(path);

@@ -65,6 +65,28 @@ private Q_SLOTS:
         op.close();
     }
 
+    // A page the renderer cannot draw in time says so in the window.
+    void slowPageSaysSo()
+    {
+        const QSize windowSize(1920, 1080);
+        const QString slow = mDir.filePath(QStringLiteral("扫描件.pdf"));
+        QVERIFY(SamplePdf::writeSlowPage(slow));
+        PDFFileOperator op(slow);
+        op.play();
+        PDFViewer *viewer = op.viewer();
+        QVERIFY(viewer);
+        QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message")) &&
+                                     viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->isVisible(),
+                                 60000);
+        QCOMPARE(viewer->getPageNumberBox()->text(), QStringLiteral("1"));
+        QTest::qWait(300);
+        const QString path = Screenshots::sizedArtefactPath(QStringLiteral("pdfviewer_slowpage"), windowSize);
+        QVERIFY(Screenshots::grabTopLeft(windowSize).save(path));
+        qInfo().noquote() << "screenshot in" << path;
+        op.close();
+    }
+
     // A damaged file: the window says it cannot be opened instead of an empty page and "0 / 0".
     void damagedFileSaysSo_data() { Screenshots::addWindowSizeRows(); }
     void damagedFileSaysSo()

@@ -18,4 +18,8 @@ QColor bandColour(int page);
 // The page among 1..pages whose band covers most of the image, or 0 when no band shows.
 int pageShownIn(const QImage &image, int pages);
 
+// An A4 page of one 60000 x 60000 JBIG2 picture of junk, under 1 KB: the renderer takes the best
+// part of a minute over it and cannot be stopped before its end; false when it cannot be written.
+bool writeSlowPage(const QString &path);
+
 } // namespace SamplePdf
