@@ -177,12 +177,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<int>("orientation");
-        QTest::newRow("rotate tag") << QByteArray("    rotate          : 90\\r\\n") << 90;
-        QTest::newRow("display matrix, LF")
-            << QByteArray("    displaymatrix: rotation of 90.00 degrees\\n") << -90;
-        QTest::newRow("both") << QByteArray("rotate : 90\\ndisplaymatrix: rotation of -90.00 degrees\\n")
-                              << 90;
-        QTest::newRow("neither") << QByteArray("Duration: 00:00:01.00\\n") << 0;
+        const auto matrix = [](const char *rotation) {
+            return QByteArray(R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":)") +
+                   rotation + "}]}]}";
+        };
+        QTest::newRow("display matrix -90") << matrix("-90") << 90;
+        QTest::newRow("display matrix 90") << matrix("90") << -90;
+        // The file's own tags turn nothing, whatever they are called.
+        QTest::newRow("tags only") << QByteArray(R"({"format":{"tags":{"displaymatrix":"90","rotate":"90"}},"streams":[{}]})")
+                                   << 0;
+        QTest::newRow("neither") << QByteArray(R"({"streams":[{}]})") << 0;
     }
     void probeInTheApplicationDirectory()
     {
@@ -193,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!program.isEmpty());
         QFile probe(appDir.filePath(QStringLiteral("ffprobe")));
         QVERIFY(probe.open(QIODevice::WriteOnly));
-        probe.write("#!/bin/sh\nprintf '" + output + "' >&2\n");
+        probe.write("#!/bin/sh\nprintf '%s' '" + output + "'\n");
         probe.close();
         probe.setPermissions(probe.permissions() | QFile::ExeOwner);
 
