@@ -1,15 +1,21 @@
 // The settings files that a school or an installer edits by hand, read by the program's own
 // readers: server.ini (numbers, the credential cipher's key and IV), r2208.conf (the station),
-// log_setting.ini (the log level) and elect_items.ini (the election's titles); and the stored
+// log_setting.ini (the log level) and elect_items.ini (the election's titles); the settings files
+// the program writes beside itself or in the data directory, which a user may edit or damage:
+// local_setting.ini (where the data directory is), answer.ini (the station question's id),
+// version.ini (the installed version), file_operator.ini (how files are opened); and the stored
 // credentials that the cipher reads back.
 // Input: byte 0 chooses the file, the rest is its text.
 
 #include "fuzzkit.h"
 
 #include "activities/electitemsfile.h"
+#include "courseware/shellfileoperator.h"
+#include "foundation/datadir.h"
 #include "foundation/aes.h"
 #include "foundation/logging.h"
 #include "foundation/serverconfig.h"
+#include "shell/updater.h"
 #include "station/stationconfig.h"
 #include "testenv.h"
 
@@ -71,6 +77,32 @@ void storedCredential(const QByteArray &text)
     aesDecrypt(QString::fromUtf8(text));
 }
 
+void localSetting(const TestEnv &env, const QByteArray &text)
+{
+    fuzzkit::writeFile(env.appFile(QStringLiteral("local_setting.ini")), text);
+    DataDir::configuredPath(env.appDir());
+}
+
+void stationAnswer(const QByteArray &text)
+{
+    fuzzkit::writeFile(StationConfig::answerFilePath(), text);
+    StationConfig::storedQid().toInt();
+}
+
+void versionIni(const TestEnv &env, const QByteArray &text)
+{
+    fuzzkit::writeFile(env.appFile(QStringLiteral("version.ini")), text);
+    const Updater updater;
+    updater.versionName();
+}
+
+void fileOperatorIni(const TestEnv &env, const QByteArray &text)
+{
+    fuzzkit::writeFile(env.dataFile(QStringLiteral("file_operator.ini")), text);
+    const ShellFileOperator op(env.dataFile(QStringLiteral("lesson.pptx")));
+    op.fileName();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -80,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray text(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    switch (data[0] % 5) {
+    switch (data[0] % 9) {
     case 0:
         serverIni(env, text);
         break;
@@ -93,8 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 3:
         electItems(env, text);
         break;
-    default:
+    case 4:
         storedCredential(text);
+        break;
+    case 5:
+        localSetting(env, text);
+        break;
+    case 6:
+        stationAnswer(text);
+        break;
+    case 7:
+        versionIni(env, text);
+        break;
+    default:
+        fileOperatorIni(env, text);
         break;
     }
     return 0;

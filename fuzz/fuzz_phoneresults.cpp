@@ -1,6 +1,6 @@
 // The phone's result texts as the hub reads them: the answer list of "/iqa_result"
-// (studentAnswerInfo) through the answer statistics and their grouping for each question type,
-// and the team scores of "/group_info" (teamInfos).
+// (studentAnswerInfo) through the answer statistics, their grouping for each question type and
+// the answer-time chart of the result windows, and the team scores of "/group_info" (teamInfos).
 // Input: byte 0 chooses the reader (and the upload time's form), the rest is the text.
 
 #include "fuzzkit.h"
@@ -8,8 +8,11 @@
 #include "cloud/teaminfo.h"
 #include "foundation/studentdata.h"
 #include "quiz/answerstatistics.h"
+#include "quiz/answertimes.h"
 #include "quiz/teaminfoparser.h"
 #include "testenv.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,30 @@ int groupedCount(const AnswerStatistics &stats)
     for (const QList<AnswerEntry> &group : stats.groups)
         n += group.size();
     return n;
+}
+
+// The time chart as the result windows draw it: ten bars that hold every counted answer once,
+// whatever the times.
+void answerTimes(const AnswerStatistics &stats, std::uint8_t mode)
+{
+    const auto answered = [](const AnswerEntry &entry) { return entry.status >= 0; };
+    const qint64 divisor = (mode & 2) ? qint64(stats.answers.size()) : qint64(mode >> 2) - 8;
+    for (int pass = 0; pass < 2; ++pass) {
+        const AnswerTimes times = pass == 0 ? AnswerTimes::compute(stats.answers, divisor, answered)
+                                            : AnswerTimes::compute(stats.answers, divisor);
+        FUZZ_CHECK(times.bars.size() == AnswerTimes::kBarCount);
+        FUZZ_CHECK(times.bucketWidth >= 1);
+        FUZZ_CHECK(times.largestSeconds >= 0);
+        qint64 barred = 0;
+        for (const HistogramBar &bar : times.bars) {
+            FUZZ_CHECK(bar.rightValue >= 0 && bar.wrongValue >= 0);
+            barred += bar.rightValue + bar.wrongValue;
+        }
+        const qint64 counted = pass == 0 ? std::count_if(stats.answers.cbegin(), stats.answers.cend(), answered)
+                                         : stats.answers.size();
+        FUZZ_CHECK(barred == counted);
+        AnswerTimes::averageTitle(times.averageMs);
+    }
 }
 
 void answerInfo(const QByteArray &text, std::uint8_t mode)
@@ -45,6 +72,7 @@ void answerInfo(const QByteArray &text, std::uint8_t mode)
         const QString once = AnswerStatistics::normalizedMultipleAnswer(entry.answer);
         FUZZ_CHECK(AnswerStatistics::normalizedMultipleAnswer(once) == once);
     }
+    answerTimes(stats, mode);
 }
 
 void teamInfos(const QByteArray &text)

@@ -1,12 +1,19 @@
 // The station's report path: the framer that cuts frames out of the byte stream, then the
-// processor that reads each frame, armed for one of the question types or not at all.
-// Input: byte 0 chooses the chunking, byte 1 the framer's small bound and the armed question,
-// the rest is the stream.
+// processor that reads each frame, armed for one of the question types or not at all. And the
+// station's replies to a network search or scan (UDP datagrams of "key=value&..." pairs) and the
+// scan entries built from them and from Bluetooth names, as the scan list reads them.
+// Input: byte 0 from 0xF0 on: a datagram (byte 1 chooses which of its fields go into the
+// entry), the rest is the datagram. Otherwise byte 0 chooses the chunking, byte 1 the framer's
+// small bound and the armed question, the rest is the stream.
 
 #include "fuzzkit.h"
 
+#include "station/keyvaluepairs.h"
 #include "station/processor.h"
 #include "station/reportframer.h"
+#include "station/stationscanlist.h"
+
+#include <QMap>
 
 namespace {
 
@@ -27,6 +34,56 @@ QList<QByteArray> referenceFrames(const QByteArray &stream)
     }
 }
 
+// A reply read as pairs; its fields joined into a scan entry and read back; the entry, and the
+// reply itself as a Bluetooth scan result, given to a scan list.
+void datagram(const QByteArray &bytes, std::uint8_t which)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QMap<QString, QString> reply;
+    parseKeyValuePairs(text, reply);
+    // The pairs visited in place are the pairs of the map.
+    QMap<QString, QString> visited;
+    forEachKeyValuePair(QStringRef(&text), [&visited](const QStringRef &key, const QStringRef &value) {
+        visited.insert(key.toString(), value.toString());
+    });
+    FUZZ_CHECK(visited == reply);
+
+    static const char *const fields[] = {"name", "ip", "mac", "addr", "type"};
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("type"), (which & 0x80) ? QStringLiteral("bluetooth")
+                                                                                   : QStringLiteral("DYNAMIC_NET")}};
+    for (int i = 0; i < 4; ++i)
+        if (which & (1 << i))
+            pairs.append({QString::fromLatin1(fields[i]), reply.value(QString::fromLatin1(fields[i]))});
+    const QString entry = joinKeyValuePairs(pairs);
+    bool joinable = true;
+    for (const auto &pair : qAsConst(pairs))
+        joinable = joinable && !pair.second.contains(QLatin1Char('&')) && !pair.second.contains(QLatin1Char('='));
+    FUZZ_CHECK(entry.isEmpty() == !joinable);
+    if (!entry.isEmpty()) {
+        // The entry reads back as exactly the fields it was built from: no value adds or
+        // replaces a pair.
+        QMap<QString, QString> back;
+        parseKeyValuePairs(entry, back);
+        QMap<QString, QString> built;
+        for (const auto &pair : qAsConst(pairs))
+            built.insert(pair.first, pair.second);
+        FUZZ_CHECK(back == built);
+    }
+
+    StationScanList list;
+    for (const QString &result : {entry, text, entry}) {
+        const int before = list.size();
+        const QString row = list.add(result);
+        FUZZ_CHECK(list.size() == before + (row.isEmpty() ? 0 : 1));
+        if (!row.isEmpty())
+            FUZZ_CHECK(row.startsWith(list.name(list.size() - 1)));
+    }
+    for (int row = 0; row < list.size(); ++row)
+        list.address(row);
+    list.clear();
+    FUZZ_CHECK(list.size() == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -36,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const std::uint8_t seed = data[0];
     const std::uint8_t mode = data[1];
+    if (seed >= 0xF0) {
+        datagram(QByteArray(reinterpret_cast<const char *>(data + 2), int(size - 2)), mode);
+        return 0;
+    }
     const QByteArray stream(reinterpret_cast<const char *>(data + 2), int(size - 2));
     const QList<QByteArray> pieces = fuzzkit::chunks(stream, seed);
 

@@ -24,7 +24,7 @@ jobs=${FUZZ_JOBS:-1}
 
 TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_cloudjson fuzz_boardfiles
   fuzz_localfiles fuzz_svgpictures fuzz_phoneresults fuzz_httpresponse fuzz_inifiles fuzz_moxirenwords
-  fuzz_petarchives fuzz_updatearchives fuzz_phoneroutes fuzz_uploadstore)
+  fuzz_petarchives fuzz_updatearchives fuzz_phoneroutes fuzz_uploadstore fuzz_rotationprobe)
 # The tests that drive those readers, run under the sanitizers by "tests" and "ci".
 READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator
   tst_platmgrclasses tst_platmgrreplies tst_platmgrexams tst_examrecords tst_platmgrbadgehistory
