@@ -5,8 +5,12 @@
 // Promises checked: every GET and POST is answered; a file served lies in the exam folder and
 // an upload written lies in its route's folder (as the data directory sees them, links
 // resolved); nothing outside the data directory changes and no link is made.
-// Input: byte 0 chooses the method and the content type; the rest is the request target, a
-// line feed, then the body.
+// The phone server's own routes (the command server's handlers: commands, answers and team
+// scores, logins, file routes, uploads) are driven the same way on a command server started on
+// loopback over a data directory of its own; every GET and POST is answered there too, and
+// nothing outside its data directory changes.
+// Input: byte 0 chooses the method and the content type, and from 0x80 on the command server;
+// the rest is the request target, a line feed, then the body.
 
 #include "fuzzkit.h"
 
@@ -15,6 +19,10 @@
 #include "platform/httprequestbody.h"
 #include "platform/httpsession.h"
 #include "remote/httprouter.h"
+#include "remote/msgserver.h"
+#include "testenv.h"
+
+#include <QHostAddress>
 
 #include <QDir>
 #include <QDirIterator>
@@ -100,6 +108,30 @@ struct Rig
     }
 };
 
+// The command server with its own routes, listening on loopback, its data directory that of a
+// test environment inside the rig's base folder.
+struct ServerRig
+{
+    TestEnv env;
+    MsgServer server;
+    QString outside;
+
+    explicit ServerRig(const QString &outsideFolder) : env(5), outside(outsideFolder)
+    {
+        server.setListenAddress(QHostAddress::LocalHost);
+        server.start();
+        if (!server.router())
+            fuzzkit::fail("the command server did not start", __FILE__, __LINE__);
+        // The test environment sets a log handler of its own; the served files are still heard.
+        qInstallMessageHandler(takeMessages);
+    }
+
+    void clearUploads()
+    {
+        QDir(env.dataDir() + QStringLiteral("/files")).removeRecursively();
+    }
+};
+
 bool inside(const QString &folder, const QString &path)
 {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
@@ -151,6 +183,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         QMutexLocker lock(&gPathsLock);
         gServed.clear();
+    }
+    if (mode >= 0x80) {
+        static ServerRig *server = new ServerRig(rig.outside);
+        static const QStringList serverOutsideBefore = Rig::tree(rig.outside);
+        HttpSession session(request, &rig.acceptor, 1);
+        server->server.router()->handleRequest(session);
+        if (request.method != QLatin1String("PUT"))
+            FUZZ_CHECK(session.hasReplied());
+        QMutexLocker lock(&gPathsLock);
+        for (const QString &file : qAsConst(gServed)) {
+            if (QFileInfo::exists(file))
+                FUZZ_CHECK(inside(server->env.dataDir(), file));
+        }
+        FUZZ_CHECK(Rig::tree(rig.outside) == serverOutsideBefore);
+        server->clearUploads();
+        return 0;
     }
     HttpSession session(request, &rig.acceptor, 1);
     rig.router->handleRequest(session);

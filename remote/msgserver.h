@@ -35,6 +35,9 @@ public:
     // The port bound by start(), 0 when none was free or before the start. Read it on the server's
     // thread, or after its "bind port" log line.
     quint16 boundPort() const { return mBoundPort.load(); }
+    // The router the phone's routes are on, once started (the request readers are driven through
+    // it without a connection).
+    HttpRouter *router() const { return mRouter.get(); }
 
     // A heartbeat of the same type as one emitted less than this ago is answered but not emitted
     // again: the phone beats every few seconds, and a flood of beats costs the receivers nothing.
