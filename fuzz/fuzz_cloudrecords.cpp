@@ -2,7 +2,11 @@
 // fake platform on loopback, which answers with the input as the reply body. Covered: the class
 // list, the student list (and the roster read back from the stored file), the exam paper and
 // the exam records, the badge history (teacher, parent and batch lists), the pet list and pet
-// configuration, the courseware list and the seat chart. Every request must be answered.
+// configuration, the courseware list and the seat chart; the teams and their scores, the school
+// configuration, the class information and group, the timetable, the app menu, the badge list,
+// limits, counts, week progress and used badges, the exam list and the five question-bank calls,
+// the adopted pets and a pet history, the staff id, the session, the QR login calls and the login. Every request
+// must be answered.
 // Input: byte 0 chooses the record, the rest is the reply body.
 //
 // Addresses in the records lead nowhere: every connection to a host other than 127.0.0.1 goes
@@ -15,8 +19,10 @@
 #include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
+#include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/qrloginapi.h"
 #include "fakeplatform.h"
 #include "foundation/studentdata.h"
 #include "testenv.h"
@@ -159,6 +165,126 @@ const QList<Record> &records()
          [](P *m) {
              return answered(m->classes(), &ClassDataApi::get_team_seat_result,
                              [m] { m->classes()->get_team_seat(QStringLiteral("101"), 0); });
+         }},
+        // Teams, team scores, school configuration, class information and the class's group.
+        {FakePlatform::Platform, "/class/student/team.htm",
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::get_team_result,
+                             [m] { m->classes()->get_team(QStringLiteral("101"), 0); });
+         }},
+        {FakePlatform::Platform, "/class/student/team/bonuspointlist.htm",
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::get_team_compete_result, [m] {
+                 m->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("2"), QStringLiteral("2026-03-02"));
+             });
+         }},
+        {FakePlatform::Platform, "/school/config.htm",
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::get_school_config_result,
+                             [m] { m->classes()->get_school_config(QStringLiteral("101")); });
+         }},
+        {FakePlatform::CmdClient, "/classinfo/query.htm",
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::query_class_info_result,
+                             [m] { m->classes()->query_class_info(QStringLiteral("101")); });
+         }},
+        {FakePlatform::CmdClient, "/getgroup.htm",
+         [](P *m) {
+             return answered(m->classes(), &ClassDataApi::get_terminal_groupid_result,
+                             [m] { m->classes()->get_terminal_groupid(QStringLiteral("T-1")); });
+         }},
+        // The timetable and the app menu.
+        {FakePlatform::CmdClient, "/timetable/class.htm",
+         [](P *m) {
+             return answered(m->timetable(), &LessonApi::get_class_timetable_result, [m] {
+                 m->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2026-03-02"));
+             });
+         }},
+        {FakePlatform::CmdClient, "/app/menu.htm",
+         [](P *m) { return answered(m, &PlatMgr::get_app_menu_result, [m] { m->get_app_menu(101); }); }},
+        // Badges: the list, the limits, the counts, the week's progress, the used badges.
+        {FakePlatform::Platform, "/badge/list.htm",
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_badge_list_result,
+                             [m] { m->badges()->get_badge_list(QStringLiteral("101")); });
+         }},
+        {FakePlatform::Platform, "/badgeissue/limit.htm",
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_badge_limit_result,
+                             [m] { m->badges()->get_badge_limit(QStringLiteral("101")); });
+         }},
+        {FakePlatform::Platform, "/student/badgecount.htm",
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_badge_count_result,
+                             [m] { m->badges()->get_badge_count(QStringLiteral("101")); });
+         }},
+        {FakePlatform::Platform, "/student/badge/weekcount.htm",
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_progress_rank_result,
+                             [m] { m->badges()->get_progress_rank(QStringLiteral("101"), 5); });
+         }},
+        {FakePlatform::Platform, "/user/data.htm",
+         [](P *m) {
+             return answered(m->badges(), &BadgeApi::get_used_badge_result, [m] { m->badges()->get_used_badge(12); });
+         }},
+        // Exam papers and the question bank.
+        {FakePlatform::Platform, "/exam/list.htm",
+         [](P *m) { return answered(m->exams(), &ExamApi::get_exam_list_result, [m] { m->exams()->get_exam_list(); }); }},
+        {FakePlatform::Platform, "/tiku/basicinfo.htm",
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_tiku_basicinfo_result, [m] { m->exams()->get_tiku_basicinfo(); });
+         }},
+        {FakePlatform::Platform, "/tiku/textbooks.htm",
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_tiku_textbooks_result,
+                             [m] { m->exams()->get_tiku_textbooks(2, 3); });
+         }},
+        {FakePlatform::Platform, "/tiku/exam/list.htm",
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_tiku_exam_list_result,
+                             [m] { m->exams()->get_tiku_exam_list(1, 20, 0, 2, 3, 4, -1, -1); });
+         }},
+        {FakePlatform::Platform, "/tiku/exam/detail.htm",
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_tiku_exam_detail_result,
+                             [m] { m->exams()->get_tiku_exam_detail(8001); });
+         }},
+        {FakePlatform::Platform, "/tiku/exam/his/detail.htm",
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_tiku_exam_his_detail_result,
+                             [m] { m->exams()->get_tiku_exam_his_detail(8001, 101); });
+         }},
+        // The pets the class adopted.
+        {FakePlatform::Platform, "/school/pet/bysid/adopt/list.htm",
+         [](P *m) {
+             return answered(m->pets(), &PetApi::get_pet_adopt_list_result, [m] { m->pets()->get_pet_adopt_list(101); });
+         }},
+        {FakePlatform::Platform, "/school/pet/adopt/list.htm",
+         [](P *m) {
+             return answered(m->pets(), &PetApi::get_pet_history_result, [m] { m->pets()->get_pet_history(1); });
+         }},
+        // The teacher's staff id, the session, the QR login and the login itself.
+        {FakePlatform::Platform, "/staff/info.htm",
+         [](P *m) { return answered(m, &PlatMgr::get_teacher_id_result, [m] { m->get_teacher_id(); }); }},
+        {FakePlatform::Platform, "/session.htm",
+         [](P *m) { return answered(m, &PlatMgr::heartbeat_result, [m] { m->heartbeat(); }); }},
+        {FakePlatform::Cmd, "/createkey.htm",
+         [](P *m) { return answered(m->qrLogin(), &QrLoginApi::create_key_result, [m] { m->qrLogin()->create_key(); }); }},
+        {FakePlatform::Cmd, "/getqrcode.htm",
+         [](P *m) {
+             return answered(m->qrLogin(), &QrLoginApi::get_qrcode_result,
+                             [m] { m->qrLogin()->get_qrcode(QStringLiteral("k1")); });
+         }},
+        {FakePlatform::Cmd, "/scankey.htm",
+         [](P *m) {
+             return answered(m->qrLogin(), &QrLoginApi::scan_key_result,
+                             [m] { m->qrLogin()->scan_key(QStringLiteral("k1")); });
+         }},
+        {FakePlatform::Platform, "/authen.htm",
+         [](P *m) {
+             return answered(m, &PlatMgr::login_result, [m] {
+                 m->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
+             });
          }},
     };
     return all;

@@ -78,7 +78,16 @@ make_seeds() {
       seed "$dir" 4 "$fx/badgedetails.json"; seed "$dir" 5 "$fx/parentbadges.json"
       seed "$dir" 6 "$fx/badgebatch.json"; seed "$dir" 7 "$fx/petlist.json"
       seed "$dir" 8 "$fx/petconfig.json"; seed "$dir" 9 "$fx/courseware.xml"
-      seed "$dir" 10 "$fx/ok.json" ;;
+      seed "$dir" 10 "$fx/ok.json"; seed "$dir" 11 "$fx/teams_101_0.json"
+      seed "$dir" 13 "$fx/schoolconfig.json"; seed "$dir" 16 "$fx/timetable.json"
+      seed "$dir" 17 "$fx/appmenu.json"; seed "$dir" 18 "$fx/badgelist.json"
+      seed "$dir" 19 "$fx/badgelimit.json"; seed "$dir" 20 "$fx/badgecount_class.json"
+      seed "$dir" 20 "$fx/badgecount_filtered.json"; seed "$dir" 21 "$fx/weekcount.json"
+      seed "$dir" 23 "$fx/exam_list.json"; seed "$dir" 24 "$fx/tiku_basicinfo.json"
+      seed "$dir" 25 "$fx/tiku_textbooks_2_1.json"; seed "$dir" 26 "$fx/tiku_exams.json"
+      seed "$dir" 27 "$fx/tiku_exam_8001.json"; seed "$dir" 27 "$fx/tiku_exam_8002.json"
+      seed "$dir" 28 "$fx/tiku_his_8001.json"; seed "$dir" 32 "$fx/session.json"
+      seed "$dir" 34 "$fx/qrcode.png"; seed "$dir" 35 "$fx/ok.json" ;;
     fuzz_cloudjson)
       seed "$dir" 0 "$fx/exam_301.json"; seed "$dir" 0 "$fx/exam_list.json"
       seed "$dir" 1 "$fx/exam_his_301.json"; seed "$dir" 1 "$fx/tiku_his_8001.json"
