@@ -1,7 +1,8 @@
 // The cloud client's record readers called straight on a JSON document, many times faster than
 // through the client (fuzz_cloudrecords), so that the readers of the records' fields get most of
 // the inputs: exam papers and their questions, exam records, badge history rows of the three
-// lists, the pet catalogue and its picture times, and the student list.
+// lists, the pet catalogue and its picture times, the student list; and the update service's two
+// answers and the school's word list (alias.txt, stored from the app menu's reply).
 // Input: byte 0 chooses the reader, the rest is the document.
 
 #include "fuzzkit.h"
@@ -12,7 +13,9 @@
 #include "cloud/examrecord.h"
 #include "cloud/petcatalogue.h"
 #include "foundation/jsontext.h"
+#include "foundation/menualiasmap.h"
 #include "foundation/studentdata.h"
+#include "shell/updatecheckapi.h"
 #include "testenv.h"
 
 #include <QJsonArray>
@@ -48,11 +51,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzkit::application();
     // The pet catalogue makes its picture folder in the data directory.
     static TestEnv *env = new TestEnv;
-    Q_UNUSED(env);
     if (size < 1)
         return 0;
     const QByteArray text(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const int reader = data[0] % 5;
+    const int reader = data[0] % 7;
+    if (reader == 5) {
+        UpdateCheckApi::parseVersionUrl(text);
+        UpdateCheckApi::VersionRecord record;
+        QString error;
+        if (UpdateCheckApi::parseVersionRecord(text, &record, &error)) {
+            const QString address = UpdateCheckApi::downloadAddress(record);
+            UpdateCheckApi::isWebAddress(address);
+            UpdateCheckApi::releaseFileName(address);
+        }
+        return 0;
+    }
+    if (reader == 6) {
+        const QString path = env->dataFile(QStringLiteral("alias.txt"));
+        fuzzkit::writeFile(path, text);
+        MenuAliasMap aliases;
+        aliases.load(path);
+        aliases.alias(QStringLiteral("小红花"));
+        return 0;
+    }
     if (reader == 4) {
         StudentData roster;
         QList<Student> students;

@@ -1,10 +1,12 @@
 // The phone server's readers of request text: the form body, the request target's path and
-// query, header fields, and the multipart upload (read from a device in small slices).
+// query, header fields, and the multipart upload (read from a device in small slices); and the
+// phone's search datagram that the class's find server answers (read with the request targets).
 // Input: byte 0 chooses the reader, the rest is its text.
 
 #include "fuzzkit.h"
 
 #include "platform/httpsession.h"
+#include "remote/devicefindserver.h"
 #include "remote/httprouter.h"
 #include "remote/multipartupload.h"
 
@@ -24,6 +26,9 @@ void form(const QByteArray &body)
 
 void target(const QByteArray &bytes)
 {
+    // Only the six bytes of the search word are a search.
+    if (DeviceFindServer::isSearch(bytes))
+        FUZZ_CHECK(bytes.size() == 6);
     const QString url = QString::fromUtf8(bytes);
     const QString path = HttpSession::urlPath(url);
     FUZZ_CHECK(!path.contains(QLatin1Char('?')));

@@ -93,7 +93,8 @@ make_seeds() {
       seed "$dir" 1 "$fx/exam_his_301.json"; seed "$dir" 1 "$fx/tiku_his_8001.json"
       seed "$dir" 2 "$fx/badgedetails.json"; seed "$dir" 2 "$fx/parentbadges.json"
       seed "$dir" 2 "$fx/badgebatch.json"; seed "$dir" 3 "$fx/petlist.json"
-      seed "$dir" 4 "$fx/students_101.json"; seed "$dir" 4 "$fx/students_102.json" ;;
+      seed "$dir" 4 "$fx/students_101.json"; seed "$dir" 4 "$fx/students_102.json"
+      seed "$dir" 6 "$fx/appmenu.json" ;;
     fuzz_stationreports)
       # Every report frame the station tests send, one seed per test file and chunking.
       local n=0 f
