@@ -117,6 +117,10 @@ make_seeds() {
 run_target() { # run_target <target> <seconds>
   local t=$1 secs=$2 unwind=1
   [ "${FUZZ_FULL_UNWIND:-0}" = 1 ] && unwind=0
+  # ffprobe's answer reaches Qt's parser without the check (the probe is part of the small
+  # library every program links, below the check): the parser's own losses on broken text are
+  # told apart from the probe's only when unwound in full.
+  [ "$t" = fuzz_rotationprobe ] && unwind=0
   make_seeds "$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $secs s"
