@@ -20,6 +20,7 @@
 #include "platform/httpsession.h"
 #include "remote/httprouter.h"
 #include "remote/msgserver.h"
+#include "remote/uploadledger.h"
 #include "testenv.h"
 
 #include <QHostAddress>
@@ -215,8 +216,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Uploads land in the upload folders only, as plain files; the rest of the data directory
     // stays as it was.
     const QString uploads = rig.root + QStringLiteral("/files");
+    // The upload quota's record of the server's own uploads lies beside the folders.
+    const QString ledger = rig.root + QLatin1Char('/') + QLatin1String(UploadLedger::kFileName);
     QStringList others;
     for (const QString &path : Rig::tree(rig.root)) {
+        if (path == ledger) {
+            FUZZ_CHECK(!QFileInfo(path).isSymLink());
+            continue;
+        }
         if (path != uploads && !path.startsWith(uploads + QLatin1Char('/'))) {
             others << path;
             continue;
