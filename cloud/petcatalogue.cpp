@@ -152,10 +152,19 @@ void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime>
         return;
     }
 
-    PetData *pet = pooledPet(id, mRepeats[id]++);
+    // The records live as long as the process: past the bound on them, a pet or type never seen
+    // before is refused rather than kept for ever.
+    const int type = jsonInt(entry.value(QLatin1String("type")));
+    PetData *pet = pooledPet(id, mRepeats.value(id));
+    if (!pet || (!petTypes.contains(type) && !pooledType(type))) {
+        qWarning().noquote().nospace() << "pet id: " << id << " refused (the run keeps at most " << kMaxRecords
+                                       << " pets and types): " << typeName << "/" << name;
+        return;
+    }
+    ++mRepeats[id];
     pet->id = id;
     pet->name = name;
-    pet->type = jsonInt(entry.value(QLatin1String("type")));
+    pet->type = type;
     pet->typeName = typeName;
     pet->maxLevel = jsonInt(entry.value(QLatin1String("maxLevel")));
 
@@ -212,19 +221,26 @@ void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime>
 PetData *PetCatalogue::pooledPet(int id, int repeat)
 {
     static std::map<std::pair<int, int>, std::unique_ptr<PetData>> pool;
-    std::unique_ptr<PetData> &pet = pool[{id, repeat}];
-    if (!pet)
-        pet = std::make_unique<PetData>();
-    return pet.get();
+    const auto key = std::make_pair(id, repeat);
+    auto found = pool.find(key);
+    if (found == pool.end()) {
+        if (int(pool.size()) >= kMaxRecords)
+            return nullptr;
+        found = pool.emplace(key, std::make_unique<PetData>()).first;
+    }
+    return found->second.get();
 }
 
 PetType *PetCatalogue::pooledType(int type)
 {
     static std::map<int, std::unique_ptr<PetType>> pool;
-    std::unique_ptr<PetType> &group = pool[type];
-    if (!group)
-        group = std::make_unique<PetType>();
-    return group.get();
+    auto found = pool.find(type);
+    if (found == pool.end()) {
+        if (int(pool.size()) >= kMaxRecords)
+            return nullptr;
+        found = pool.emplace(type, std::make_unique<PetType>()).first;
+    }
+    return found->second.get();
 }
 
 void PetCatalogue::queueIfMissing(const QString &url, const QString &path, const QString &tag)

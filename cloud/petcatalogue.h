@@ -48,6 +48,10 @@ public:
     // keeps from an older catalogue stays valid, and a reply makes records only for pets and
     // types never seen before.
     void read(const QJsonObject &reply, const QHash<int, QDateTime> &oldTimes);
+    // At most this many pet records and as many type records in one run: a pet whose record would
+    // be one more (an id, repeat or type never seen before) is refused, so that replies naming
+    // ever new ids cannot grow the process without end.
+    static constexpr int kMaxRecords = 4096;
 
     // Pets in reply order, by id (a repeated id keeps the last), and by type.
     QList<PetData *> pets;
@@ -68,7 +72,8 @@ private:
     void readPet(const QJsonObject &entry, const QHash<int, QDateTime> &oldTimes, bool zipChanged,
                  const QDateTime &zipTime);
     void queueIfMissing(const QString &url, const QString &path, const QString &tag);
-    // The process's record of the pet id, or of the type.
+    // The process's record of the pet id, or of the type; null when it would be one past
+    // kMaxRecords.
     static PetData *pooledPet(int id, int repeat);
     static PetType *pooledType(int type);
 };

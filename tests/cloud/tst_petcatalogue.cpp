@@ -341,6 +341,33 @@ private Q_SLOTS:
                                table.join(QLatin1Char(' '));
         QCOMPARE(actual, expected);
     }
+
+    // The records outlive every catalogue, so their number is bounded: replies that name ever new
+    // ids (or types) stop making records at the bound, while the pets already kept are read on.
+    // Last: it fills the process's records.
+    void recordsBoundedForTheRun()
+    {
+        PetCatalogue kept;
+        kept.read(replyWith(T1, T1, {petEntry(30, "鸟", "小绿", 3, T1)}), {});
+        const PetData *held = kept.petsById.value(30);
+        QVERIFY(held);
+
+        QJsonArray many;
+        for (int i = 0; i <= PetCatalogue::kMaxRecords; ++i)
+            many.append(petEntry(1000000 + i, "鸟", QStringLiteral("鸟%1").arg(i), 3, T1, {}));
+        PetCatalogue flood;
+        flood.read(replyWith(T1, T1, many), {});
+        QVERIFY(flood.pets.size() < many.size());
+
+        PetCatalogue later;
+        later.read(replyWith(T1, T1, {petEntry(30, "鸟", "小绿", 3, T1), petEntry(2000000, "鸟", "新鸟", 3, T1),
+                                      petEntry(31, "龙", "小龙", 2000001, T1)}),
+                   {});
+        QCOMPARE(later.petsById.value(30), held);
+        QVERIFY(!later.petsById.contains(2000000));
+        QVERIFY(!later.petsById.contains(31));
+        QCOMPARE(later.pets.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPetCatalogue)
