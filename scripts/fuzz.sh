@@ -121,10 +121,15 @@ run_target() { # run_target <target> <seconds>
   # library every program links, below the check): the parser's own losses on broken text are
   # told apart from the probe's only when unwound in full.
   [ "$t" = fuzz_rotationprobe ] && unwind=0
+  # The cloud client keeps more than it frees in most inputs (connections, caches), so a leak
+  # check after each input (a scan of the whole heap) would take four fifths of its time: its
+  # leaks are looked for once, at the end of the run.
+  local leaks=1
+  [ "$t" = fuzz_cloudrecords ] && leaks=0
   make_seeds "$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   echo "== $t: $secs s"
-  TMPDIR=${FUZZ_TMPDIR:-${TMPDIR:-/tmp}} ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1:fast_unwind_on_malloc=$unwind" "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=1 \
+  TMPDIR=${FUZZ_TMPDIR:-${TMPDIR:-/tmp}} ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1:fast_unwind_on_malloc=$unwind" "$build/fuzz/$t" -rss_limit_mb=2048 -timeout=60 -max_len=65536 -max_total_time="$secs" -detect_leaks=$leaks \
     -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/findings/$t.log" 2>&1 || {
     tail -n 60 "$build/findings/$t.log"
@@ -136,7 +141,7 @@ run_target() { # run_target <target> <seconds>
 }
 
 # The seconds a target gets in CI's short run: fuzz_cloudrecords asks the fake platform over
-# loopback for every input (about 40 inputs a second, against thousands for the in-process
+# loopback for every input (about 90 inputs a second, against thousands for the in-process
 # targets), so it gets six slots to try a useful number of inputs.
 slot() { # slot <target> <seconds>
   case $1 in
