@@ -11,6 +11,7 @@
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/services.h"
 #include "foundation/session.h"
 #include "foundation/settings.h"
@@ -135,6 +136,8 @@ int main(int argc, char **argv)
     qInfo().nospace() << "load qt_zh_CN.qm : " << translations.qtLoaded();
 
     initScaleRates();
+    // Every window is shown within the screen, and placed again when the screen changes.
+    ScreenPlacement::instance()->install();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
     services.own<Settings>();

@@ -1,5 +1,8 @@
 #include "foundation/scale.h"
 
+#include "foundation/screenfit.h"
+#include "foundation/screenplacement.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,14 +27,20 @@ void setScaleRates(qreal dpiX, int screenWidth)
     g_ScreenScaleRate = screenScaleRateForWidth(screenWidth);
 }
 
+void setScaleRates(qreal dpiX, const QSize &available)
+{
+    g_ScaleRate = float(dpiX / 96.0);
+    g_ScreenScaleRate = ScreenFit::layoutRate(available);
+}
+
 void initScaleRates()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = ScreenPlacement::currentScreen();
     const qreal dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
-    const QRect rect = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    const QRect rect = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     qInfo().nospace() << "dpiX: " << dpiX;
     qInfo().nospace() << "screen rect: " << rect;
-    setScaleRates(dpiX, rect.width());
+    setScaleRates(dpiX, rect.size());
     qInfo().nospace() << "g_ScaleRate: " << g_ScaleRate;
     qInfo().nospace() << "g_ScreenScaleRate: " << g_ScreenScaleRate;
 }
@@ -59,4 +68,18 @@ int scaledFontPixelSize(int px)
 int scaledFontPointSize(int pt)
 {
     return int(float(pt) * g_ScreenScaleRate / g_ScaleRate) + 1;
+}
+
+LayoutRateFit::LayoutRateFit(const QSize &designSize, const QSize &available) : mSaved(g_ScreenScaleRate)
+{
+    if (designSize.isEmpty() || available.isEmpty())
+        return;
+    const float fit = qMin(float(available.width()) / float(designSize.width()),
+                           float(available.height()) / float(designSize.height()));
+    g_ScreenScaleRate = qMin(g_ScreenScaleRate, fit);
+}
+
+LayoutRateFit::~LayoutRateFit()
+{
+    g_ScreenScaleRate = mSaved;
 }

@@ -1,5 +1,7 @@
 #include "foundation/settings.h"
 
+#include "foundation/screenplacement.h"
+
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMutexLocker>
 #include <QScreen>
+
 #include <QSettings>
 #include <QTextCodec>
 
@@ -88,11 +91,10 @@ QTextCodec *gbkCodec()
     return codec ? codec : QTextCodec::codecForLocale();
 }
 
+// The size of the screen the panel is on.
 QSize primaryScreenSize()
 {
-    QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                          ? QGuiApplication::primaryScreen()
-                          : nullptr;
+    QScreen *screen = ScreenPlacement::currentScreen();
     return screen ? screen->size() : QSize(kScreenWidth.fallback, kScreenHeight.fallback);
 }
 

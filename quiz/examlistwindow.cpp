@@ -13,6 +13,7 @@
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/serverconfig.h"
 #include "foundation/settings.h"
 #include "quiz/examitemmodel.h"
@@ -80,6 +81,8 @@ ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("试卷列表"));
+    // Drawn 1320 x 800 (with the shadow's margins): on a smaller screen it is laid out smaller.
+    const LayoutRateFit fit(QSize(kPanelWidth + 40, kPanelHeight + 40), ScreenPlacement::currentArea().size());
 
     auto *content = new QWidget;
     content->setGeometry(0, 0, scaledInt(kPanelWidth), scaledInt(kPanelHeight));
@@ -128,8 +131,7 @@ ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
     connect(mTextbookCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ExamListWindow::onTextbookIndexChanged);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    move(ScreenPlacement::currentArea().center() - rect().center());
 
     // The cloud client keeps the filter lists of an earlier opening.
     if (examApi->tikuSubjects().isEmpty()) {

@@ -8,6 +8,7 @@
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "foundation/screenplacement.h"
 #include "foundation/textspeaker.h"
 #include "foundation/toastwidget.h"
 #include "quiz/choiceresultwindow.h"
@@ -70,9 +71,7 @@ MainWindow::MainWindow(const Endpoints &endpoints, QWidget *parent)
     // nothing else on screen at start-up needs. Built on the event loop's first turn, they keep
     // that font's loading out of the program's start.
     QTimer::singleShot(0, this, &MainWindow::buildForm);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        connect(screen, &QScreen::geometryChanged, this, [this] { onScreenResized(0); });
-    }
+    connect(ScreenPlacement::instance(), &ScreenPlacement::changed, this, [this] { onScreenResized(0); });
 
     mTrayMenu = new TrayMenu(this);
     mFloatWindow = new FloatWindow;
@@ -148,9 +147,9 @@ void MainWindow::buildForm()
 
 void MainWindow::placeFloatWindow()
 {
-    const Settings *settings = Settings::instance();
-    mFloatWindow->move(settings->screenWidth() - mFloatWindow->width(),
-                       (settings->usableScreenHeight() - mFloatWindow->height()) / 2);
+    const QRect area = ScreenPlacement::usableArea();
+    mFloatWindow->move(area.x() + area.width() - mFloatWindow->width(),
+                       area.y() + (area.height() - mFloatWindow->height()) / 2);
 }
 
 void MainWindow::connectMenu(TrayMenu *menu, void (MainWindow::*badgeEntry)())
@@ -422,9 +421,9 @@ void MainWindow::onStudentInfo(QString path)
 
 void MainWindow::onScreenResized(int)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect geometry = screen ? screen->geometry() : QRect();
-    qInfo().nospace() << "Screen Resized to: " << geometry.width() << " h: " << geometry.height();
+    const QRect area = ScreenPlacement::currentArea();
+    qInfo().nospace() << "Screen Resized to: " << area.width() << " h: " << area.height();
+    placeFloatWindow();
 }
 
 void MainWindow::onScreenSizeChanged()
@@ -465,10 +464,7 @@ BadgeWindow *MainWindow::badgeWindow() const
 
 QSize MainWindow::availableSize() const
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        return screen->availableGeometry().size();
-    const Settings *settings = Settings::instance();
-    return QSize(settings->screenWidth(), settings->usableScreenHeight());
+    return ScreenPlacement::currentArea().size();
 }
 
 PhoneWindowPlacement::Layout MainWindow::phoneLayout() const

@@ -13,6 +13,7 @@
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "platform/soundeffect.h"
@@ -525,7 +526,9 @@ void StudentMainWindow::playCelebration()
     // The pets would bob on under the celebration; they start again as it ends.
     if (petPageVisible())
         mPetView->stopAnimation();
-    const int side = scaledInt(kCelebrateSide);
+    // A square no larger than the screen's usable area, in its middle.
+    const QRect area = ScreenPlacement::usableArea();
+    const int side = qMin(scaledInt(kCelebrateSide), qMin(area.width(), area.height()));
     if (!mCelebrateLabel) {
         auto *celebration = new CelebrationWidget;
         celebration->setAttribute(Qt::WA_DeleteOnClose);
@@ -534,8 +537,8 @@ void StudentMainWindow::playCelebration()
                 &StudentMainWindow::onCelebrateFrameChanged);
         mCelebrateLabel = celebration;
     }
-    const Settings *settings = Settings::instance();
-    mCelebrateLabel->move((settings->screenWidth() - side) / 2, (settings->usableScreenHeight() - side) / 2);
+    mCelebrateLabel->resize(side, side);
+    mCelebrateLabel->move(area.x() + (area.width() - side) / 2, area.y() + (area.height() - side) / 2);
     mKeepCelebrate = false;
     mCelebrateLabel->show();
     mCelebrateLabel->start();

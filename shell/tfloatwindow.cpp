@@ -2,6 +2,7 @@
 
 #include "foundation/ambientwindow.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "shell/rightedgeplacement.h"
 
 #include <QLabel>
@@ -57,11 +58,12 @@ void TFloatWindow::mouseMoveEvent(QMouseEvent *event)
 void TFloatWindow::mouseReleaseEvent(QMouseEvent *)
 {
     if (mMoved) {
-        int top = y();
-        if (top < scaledInt(kFloatTopLimit)) {
-            top = scaledInt(kFloatTopLimit);
+        // Dropped anywhere, the handle stays inside the screen's usable area, clear of its top.
+        const QRect area = ScreenPlacement::usableArea();
+        const int limit = area.y() + scaledInt(kFloatTopLimit);
+        const int top = qMax(limit, qMin(y(), area.y() + area.height() - height()));
+        if (top != y())
             move(x(), top);
-        }
         Q_EMIT pos_changed(top);
     } else {
         Q_EMIT show_main();

@@ -9,6 +9,8 @@
 #include "foundation/ambientwindow.h"
 #include "foundation/apprandom.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/screenfit.h"
+#include "foundation/screenplacement.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
@@ -91,14 +93,23 @@ const char *const kPanelPictures[] = {
     ":/images/default_head8.png",
 };
 
+// The x just right of the usable area: the panel, handle and strip stand at its right edge.
 int panelScreenWidth()
 {
-    return Settings::instance()->screenWidth();
+    const QRect area = ScreenPlacement::usableArea();
+    return area.x() + area.width();
 }
 
+// The y just under the usable area.
 int panelScreenHeight()
 {
-    return Settings::instance()->usableScreenHeight();
+    const QRect area = ScreenPlacement::usableArea();
+    return area.y() + area.height();
+}
+
+int panelScreenTop()
+{
+    return ScreenPlacement::usableArea().y();
 }
 
 } // namespace
@@ -158,18 +169,21 @@ TMainWindow::TMainWindow(QWidget *parent)
         QTimer::singleShot(gPanelConnectDelay, this, &TMainWindow::onConnectToDevice);
 
     mEdgeHandle = new TFloatWindow;
+    ScreenPlacement::keepOwnPlacement(mEdgeHandle);
+    ScreenPlacement::keepOwnPlacement(this);
     connect(mEdgeHandle, &TFloatWindow::show_main, this, &TMainWindow::onShow);
     connect(mEdgeHandle, &TFloatWindow::pos_changed, this, &TMainWindow::onPosChanged);
 
     const int w = panelScreenWidth();
     const int defaultY = defaultFloatPosY();
     qInfo().nospace() << "defaultY: " << defaultY;
-    mFloatPosY = settings->floatPosY(defaultY);
+    mFloatPosY = handleYWithin(settings->floatPosY(defaultY));
     qInfo().nospace() << "mFloatPosY: " << mFloatPosY;
     mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
     move(w, panelTop());
 
     mStatusWindow = new TStatusWindow;
+    ScreenPlacement::keepOwnPlacement(mStatusWindow);
     connect(mStatusWindow, &TStatusWindow::hide, this, &TMainWindow::onHide);
     connect(mStatusWindow, &TStatusWindow::user_active, this, &TMainWindow::user_active);
     connect(mStatusWindow, &TStatusWindow::show_qrencode, this, &TMainWindow::show_qrencode);
@@ -187,6 +201,9 @@ TMainWindow::TMainWindow(QWidget *parent)
         WindowControl::showWithoutActivating(quint32(mEdgeHandle->winId()));
     WindowControl::keepOnTop(quint32(mEdgeHandle->winId()));
     WindowControl::keepOnTop(quint32(mStatusWindow->winId()));
+    // The panel goes with the screen its handle is on, and follows that screen's changes.
+    ScreenPlacement::instance()->follow(mEdgeHandle);
+    connect(ScreenPlacement::instance(), &ScreenPlacement::changed, this, &TMainWindow::placeOnScreen);
 
     mDownloader = new StudentDataDownloader(this);
     connect(mDownloader, &StudentDataDownloader::student_image_downloaded, this,
@@ -360,17 +377,23 @@ int TMainWindow::panelTop() const
     // in and out): the panel goes no higher than the strip's height below the top. A screen
     // shorter than both shows their top parts rather than pushing either above the screen.
     const int stripRoom = mStatusWindow ? mStatusWindow->height() + scaledInt(kStripGap) : 0;
-    return qMax(stripRoom, top);
+    return qMax(panelScreenTop() + stripRoom, top);
 }
 
 int TMainWindow::stripTopFor(int top) const
 {
-    return qMax(0, top - scaledInt(kStripGap) - (mStatusWindow ? mStatusWindow->height() : 0));
+    return qMax(panelScreenTop(), top - scaledInt(kStripGap) - (mStatusWindow ? mStatusWindow->height() : 0));
 }
 
 int TMainWindow::defaultFloatPosY() const
 {
-    return panelScreenHeight() - height() - mEdgeHandle->height();
+    return handleYWithin(panelScreenHeight() - height() - mEdgeHandle->height());
+}
+
+int TMainWindow::handleYWithin(int y) const
+{
+    const QRect area = ScreenPlacement::usableArea();
+    return ScreenFit::clampY(y, mEdgeHandle->height(), area);
 }
 
 void TMainWindow::onPosChanged(int y)
@@ -389,7 +412,7 @@ void TMainWindow::onLoginResult(int code, QString msg)
     if (code != 0)
         return;
     // Every teacher remembers a place of their own.
-    mFloatPosY = Settings::instance()->floatPosY(defaultFloatPosY());
+    mFloatPosY = handleYWithin(Settings::instance()->floatPosY(defaultFloatPosY()));
     mEdgeHandle->move(mEdgeHandle->x(), mFloatPosY);
     move(x(), panelTop());
     if (mStatusWindow)
@@ -398,15 +421,23 @@ void TMainWindow::onLoginResult(int code, QString msg)
 
 void TMainWindow::onScreenSizeChanged()
 {
-    Settings *settings = Settings::instance();
-    settings->reloadScreenSize();
-    const int w = settings->screenWidth();
-    const int h = settings->usableScreenHeight();
-    if (mFloatPosY + height() > h)
-        mFloatPosY = qMax(0, h - height());
-    move(w - width(), panelTop());
+    Settings::instance()->reloadScreenSize();
+    placeOnScreen();
+}
+
+void TMainWindow::placeOnScreen()
+{
+    // Shown or folded away, the panel, its strip and the handle keep to the right edge of the
+    // screen's usable area; a handle left below or above it comes back inside.
+    const int w = panelScreenWidth();
+    mFloatPosY = handleYWithin(mFloatPosY);
+    const bool shown = isVisible();
+    if (mSlide)
+        mSlide->stop();
+    move(shown ? w - width() : w, panelTop());
     if (mStatusWindow)
-        mStatusWindow->move(w - mStatusWindow->width(), stripTopFor(panelTop()));
+        mStatusWindow->move(mStatusWindow->isVisible() && shown ? w - mStatusWindow->width() : w,
+                            stripTopFor(panelTop()));
     mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
 }
 

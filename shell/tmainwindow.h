@@ -177,6 +177,10 @@ private:
     // The height the handle stands at when no place is remembered: the panel ends at the usable
     // bottom with the handle below it.
     int defaultFloatPosY() const;
+    // `y` kept within the usable area for the handle.
+    int handleYWithin(int y) const;
+    // The panel, strip and handle placed again at the right edge of the screen's usable area.
+    void placeOnScreen();
     void contractTeamScores();
     void setBadgeCaption(const QString &caption);
     void openBadgeRoster();

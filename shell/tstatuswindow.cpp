@@ -7,6 +7,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
+#include "foundation/screenplacement.h"
 #include "foundation/modalquestion.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -180,7 +181,8 @@ void TStatusWindow::showDefaultAvatar()
 void TStatusWindow::onShow()
 {
     show();
-    const int w = Settings::instance()->screenWidth();
+    const QRect area = ScreenPlacement::usableArea();
+    const int w = area.x() + area.width();
     auto *slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kStripSlideMs);
     slide->setEasingCurve(QEasingCurve::OutQuad);
@@ -192,7 +194,8 @@ void TStatusWindow::onShow()
 void TStatusWindow::onHide()
 {
     Q_EMIT close_menu();
-    const int w = Settings::instance()->screenWidth();
+    const QRect area = ScreenPlacement::usableArea();
+    const int w = area.x() + area.width();
     auto *slide = new QPropertyAnimation(this, "pos", this);
     slide->setDuration(kStripSlideMs);
     slide->setEasingCurve(QEasingCurve::OutQuad);
@@ -303,7 +306,8 @@ void TStatusWindow::onPleaseSelectClass()
 void TStatusWindow::onCurrentClicked()
 {
     Q_EMIT user_active();
-    const int screenBottom = Settings::instance()->usableScreenHeight();
+    const QRect area = ScreenPlacement::usableArea();
+    const int screenBottom = area.y() + area.height();
     const int maxHeight = screenBottom - y() - height();
     auto *choice = new TClassSelectWindow(maxHeight, nullptr);
     connect(this, &TStatusWindow::close_menu, choice, &QWidget::close);

@@ -1,6 +1,7 @@
 #include "screenshots.h"
 
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "testenv.h"
 #include "testwaits.h"
@@ -136,6 +137,8 @@ void useRunScreen(const QString &settingsFile)
     writeScreenSize(settingsFile);
     Settings::instance()->reloadScreenSize();
     initScaleRates();
+    // As in the program: every window shown keeps within the screen.
+    ScreenPlacement::instance()->install();
     styleLabels();
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+// Keeps every window of the program within the available area of the screen the panel is on.
+// Installed on the application, it fits each top-level window as it is shown; whenever that
+// screen's size, scale or available area changes, a screen comes or goes, or the primary screen
+// changes, it re-reads the layout rate and the screen size, tells its listeners (the panel places
+// its handle and strip again) and fits every open window again. Windows that place themselves
+// off the screen on purpose (the panel sliding in, drawers) opt out with keepOwnPlacement().
+class ScreenPlacement : public QObject
+{
+    Q_OBJECT
+public:
+    static ScreenPlacement *instance();
+
+    // Starts fitting shown windows and following screen changes.
+    void install();
+    // Follows the screen `window` is on from now (the panel's handle).
+    void follow(QWidget *window);
+
+    // The screen followed (the primary one until a window is followed), or null without one.
+    static QScreen *currentScreen();
+    // Its available area in logical pixels; 1920 x 1080 at the origin without a screen.
+    static QRect currentArea();
+    // That area less what the settings keep free: no wider than the configured screen width, no
+    // taller than the usable height (the reserve for a task bar at the bottom). The panel, its
+    // handle and strip stand at its right edge.
+    static QRect usableArea();
+
+    // Moves (and where needed shrinks) one window into the current area.
+    static void fitWindow(QWidget *window);
+    // Fits every visible top-level window that does not place itself.
+    static void fitAll();
+    // Marks a window that places itself (and is placed again by its owner on changed()).
+    static void keepOwnPlacement(QWidget *window);
+
+    // Reads the screen afresh as after a change (tests call it after changing the screen).
+    void refresh();
+
+Q_SIGNALS:
+    // The area or the layout rate changed; owners of self-placed windows place them again.
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ScreenPlacement();
+    void watch(QScreen *screen);
+    void onScreenRemoved(QScreen *screen);
+    void scheduleRefresh();
+
+    QPointer<QScreen> mScreen;
+    QPointer<QWidget> mFollowed;
+    QRect mLastArea;
+    bool mInstalled = false;
+    bool mRefreshPending = false;
+};
