@@ -166,3 +166,21 @@ function(answer_add_bench name)
     target_link_libraries(${name} PRIVATE ${B_LIBS})
     answer_target_defaults(${name})
 endfunction()
+
+# A window test run again on the screens that are short for their width: 1366x768 at a scale of
+# 1.25 (<name>_1366_125), 1024x600 (<name>_600) and 1920x1080 at 1.75 (<name>_175), with the
+# screen check.
+function(answer_short_screens name)
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} TIMEOUT timeout)
+    get_test_property(${name} LABELS labels)
+    set(env ${env} "ANSWER_SCREEN_CHECK=1")
+    add_test(NAME ${name}_1366_125 COMMAND ${ANSWER_XVFB_TEST} 1366x768 $<TARGET_FILE:${name}>)
+    add_test(NAME ${name}_600 COMMAND ${ANSWER_XVFB_TEST} 1024x600 $<TARGET_FILE:${name}>)
+    add_test(NAME ${name}_175 COMMAND ${ANSWER_XVFB_TEST} 1920x1080 $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_1366_125 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+        ENVIRONMENT "${env};QT_SCALE_FACTOR=1.25")
+    set_tests_properties(${name}_600 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${env}")
+    set_tests_properties(${name}_175 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+        ENVIRONMENT "${env};QT_SCALE_FACTOR=1.75")
+endfunction()

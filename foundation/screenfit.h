@@ -9,8 +9,8 @@
 namespace ScreenFit {
 
 // The layout rate for an available area of `available` logical pixels: the width's rate, no more
-// than the height takes (the panel with the strip above it and the task bar's reserve needs 820 design pixels; above
-// 1080 the height grows the rate no faster than the width does).
+// than the height takes (the panel with the strip above it and the task bar's reserve needs 820 design
+// pixels; above 1080 the height grows the rate no faster than the width does).
 float layoutRate(const QSize &available);
 // The rate the height alone allows.
 float heightRate(int availableHeight);

@@ -66,14 +66,16 @@ void ScreenPlacement::follow(QWidget *window)
 {
     mFollowed = window;
     if (QWindow *handle = window ? window->windowHandle() : nullptr)
-        connect(handle, &QWindow::screenChanged, this, [this](QScreen *) { scheduleRefresh(); },
-                Qt::UniqueConnection);
+        connect(
+            handle, &QWindow::screenChanged, this, [this](QScreen *) { scheduleRefresh(); },
+            Qt::UniqueConnection);
     watch(currentScreen());
 }
 
 QScreen *ScreenPlacement::currentScreen()
 {
-    ScreenPlacement *self = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? instance() : nullptr;
+    ScreenPlacement *self =
+        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? instance() : nullptr;
     if (!self)
         return nullptr;
     if (self->mFollowed && self->mFollowed->windowHandle() && self->mFollowed->windowHandle()->screen())
@@ -92,12 +94,9 @@ QRect ScreenPlacement::currentArea()
 QRect ScreenPlacement::usableArea()
 {
     const QScreen *screen = currentScreen();
-    const QRect area = currentArea();
-    const QPoint origin = screen ? screen->geometry().topLeft() : area.topLeft();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(0, 0);
     const Settings *settings = Settings::instance();
-    const QRect usable(origin, QSize(settings->screenWidth(), settings->usableScreenHeight()));
-    const QRect both = usable & area;
-    return both.isEmpty() ? area : both;
+    return QRect(origin, QSize(settings->screenWidth(), settings->usableScreenHeight()));
 }
 
 void ScreenPlacement::watch(QScreen *screen)

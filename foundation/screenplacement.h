@@ -28,8 +28,8 @@ public:
     static QScreen *currentScreen();
     // Its available area in logical pixels; 1920 x 1080 at the origin without a screen.
     static QRect currentArea();
-    // That area less what the settings keep free: no wider than the configured screen width, no
-    // taller than the usable height (the reserve for a task bar at the bottom). The panel, its
+    // The screen's size as the settings have it (the screen's own unless the teacher set one),
+    // less the reserve for a task bar at the bottom, at the screen's position. The panel, its
     // handle and strip stand at its right edge.
     static QRect usableArea();
 

@@ -7,10 +7,13 @@ namespace {
 constexpr int kAxisGap = 4;
 } // namespace
 
-HistogramGeometry::HistogramGeometry(const QSize &size, int barCount, int mode)
-    : mWidth(size.width()), mHeight(size.height()), mBarCount(std::max(barCount, 0)), mMode(mode)
+HistogramGeometry::HistogramGeometry(const QSize &size, int barCount, int mode, int numberWidth)
+    : mNumberWidth(std::max(numberWidth, 0)), mWidth(size.width()), mHeight(size.height()),
+      mBarCount(std::max(barCount, 0)), mMode(mode)
 {
-    mMargin = mWidth / 15;
+    // The scale's numbers stand left of the y axis: its margin takes the widest of them, up to a
+    // quarter of the chart.
+    mMargin = std::max(mWidth / 15, std::min(mNumberWidth + kAxisGap, mWidth / 4));
     mRow = mHeight / 10;
     mAxisY = mHeight - 2 * mRow;
     mPlot = mHeight - 4 * mRow;
@@ -112,8 +115,13 @@ QRect HistogramGeometry::labelRect(const QRect &bar) const
 QRect HistogramGeometry::valueRect(const QRect &bar) const
 {
     switch (mMode) {
-    case AnswerMode:
-        return QRect(bar.left(), bar.top() - mRow, mBar, mRow);
+    case AnswerMode: {
+        // Centred over the bar, as wide as the widest number where the bar is narrower, kept
+        // within the chart.
+        const int width = std::max(mBar, mNumberWidth + kAxisGap);
+        const int left = std::max(0, std::min(bar.left() + mBar / 2 - width / 2, mWidth - width));
+        return QRect(left, bar.top() - mRow, width, mRow);
+    }
     case TimeMode: {
         // Centred over the bar, two bars wide where there is room; the first bar's keeps right of
         // the y axis, clear of the scale's numbers.

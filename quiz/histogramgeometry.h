@@ -20,7 +20,9 @@ public:
         TimeMode = 1,
     };
 
-    HistogramGeometry(const QSize &size, int barCount, int mode);
+    // `numberWidth` is the width of the widest number the chart writes (its scale top): the
+    // scale's label column and a bar's number box are made at least that wide.
+    HistogramGeometry(const QSize &size, int barCount, int mode, int numberWidth = 0);
 
     // The top of the scale for the largest value: below 10 gives 10, then the next ten (up to
     // 99) or hundred (up to 999) strictly above it, from 1000 on the value itself.
@@ -70,6 +72,7 @@ public:
     int hitTest(const QPoint &point) const;
 
 private:
+    int mNumberWidth = 0;
     int mWidth;
     int mHeight;
     int mBarCount;

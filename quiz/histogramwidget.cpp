@@ -3,6 +3,7 @@
 #include "foundation/scale.h"
 #include "quiz/histogramgeometry.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -68,6 +69,13 @@ QFont HistogramWidget::chartFont() const
     return font;
 }
 
+HistogramGeometry HistogramWidget::chartGeometry() const
+{
+    // No number the chart writes is wider than its scale's top (every bar's count is below it).
+    const QString widest = QString::number(HistogramGeometry::scaleTop(mBars));
+    return HistogramGeometry(size(), mBars.size(), mMode, QFontMetrics(chartFont()).horizontalAdvance(widest));
+}
+
 // Taken so that the release comes here; a bar is chosen by where the finger leaves, not by
 // where it went down.
 void HistogramWidget::mousePressEvent(QMouseEvent *) {}
@@ -76,7 +84,7 @@ void HistogramWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (mBars.isEmpty())
         return;
-    const HistogramGeometry geometry(size(), mBars.size(), mMode);
+    const HistogramGeometry geometry = chartGeometry();
     const int index = geometry.hitTest(event->pos());
     if (index >= 0)
         Q_EMIT item_click(index, mBars.at(index).label);
@@ -86,7 +94,7 @@ void HistogramWidget::paintEvent(QPaintEvent *)
 {
     if (mBars.isEmpty())
         return;
-    const HistogramGeometry geometry(size(), mBars.size(), mMode);
+    const HistogramGeometry geometry = chartGeometry();
     const int top = HistogramGeometry::scaleTop(mBars);
 
     QPainter painter(this);

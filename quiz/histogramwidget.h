@@ -2,6 +2,7 @@
 
 #include "foundation/iwidget.h"
 #include "quiz/histogrambar.h"
+#include "quiz/histogramgeometry.h"
 
 #include <QColor>
 #include <QList>
@@ -39,6 +40,8 @@ public:
     float textScale() const { return mTextScale; }
     // The painter's font at the current text scale.
     QFont chartFont() const;
+    // The chart's geometry, its scale's label column as wide as its widest number.
+    HistogramGeometry chartGeometry() const;
 
 Q_SIGNALS:
     void item_click(int index, QString text);

@@ -4,6 +4,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "quiz/rockethistogramwidget.h"
 #include "shell/rightedgeplacement.h"
@@ -23,6 +24,8 @@ TGroupResultWindow2::TGroupResultWindow2(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A drawer: folded, it lies off the screen but for its arrow strip, and places itself.
+    ScreenPlacement::keepOwnPlacement(this);
     // It stays at the screen's edge beside the teacher's work.
     AmbientWindow::mark(this);
     setAttribute(Qt::WA_TranslucentBackground);

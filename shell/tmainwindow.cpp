@@ -430,6 +430,9 @@ void TMainWindow::placeOnScreen()
     // Shown or folded away, the panel, its strip and the handle keep to the right edge of the
     // screen's usable area; a handle left below or above it comes back inside.
     const int w = panelScreenWidth();
+    // A panel reaching below the screen from the handle's height takes the handle up with it.
+    if (mFloatPosY + height() > panelScreenHeight())
+        mFloatPosY = qMax(panelScreenTop(), panelScreenHeight() - height());
     mFloatPosY = handleYWithin(mFloatPosY);
     const bool shown = isVisible();
     if (mSlide)

@@ -37,7 +37,8 @@ private Q_SLOTS:
         const int column = scaledInt(8 * 80) + scaledInt(130) + scaledInt(5) + scaledInt(40);
         QVERIFY2(column <= area.height(), qPrintable(QStringLiteral("panel column %1").arg(column)));
         // The handle where it starts: over the panel's bottom, inside the area.
-        const int handleY = ScreenFit::clampY(area.bottom() + 1 - scaledInt(640) - scaledInt(54), scaledInt(54), area);
+        const int handleY =
+            ScreenFit::clampY(area.bottom() + 1 - scaledInt(640) - scaledInt(54), scaledInt(54), area);
         QVERIFY(handleY >= area.top() && handleY + scaledInt(54) <= area.bottom() + 1);
 
         // Design sizes of the top-level windows, each where a window ignoring the area would go:

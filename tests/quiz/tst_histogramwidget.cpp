@@ -146,20 +146,56 @@ private Q_SLOTS:
         const QImage image = paint(chart);
 
         // Plot from y 80 to the axis at 320: grid lines at 200 and 80, numbers in 40-high boxes
-        // centred on them, left of the axis at x 40.
-        const QRect halfBox(0, 180, 40, 40);
-        const QRect fullBox(0, 60, 40, 40);
+        // centred on them, left of the axis (at x 40, or further right for wider numbers).
+        const int margin = chart.chartGeometry().margin();
+        QVERIFY(margin >= 40);
+        const QRect halfBox(0, 180, margin, 40);
+        const QRect fullBox(0, 60, margin, 40);
         QVERIFY(showsText(image, chart, halfBox, half, Qt::AlignRight | Qt::AlignVCenter));
         QVERIFY(showsText(image, chart, fullBox, full, Qt::AlignRight | Qt::AlignVCenter));
         QVERIFY(count(image, halfBox, greyish) > 0);
+        const int right = kChartSize.width();
         for (int y : {200, 80}) {
-            QCOMPARE(QColor(image.pixel(60, y)), chart.baseColor());
-            QCOMPARE(QColor(image.pixel(519, y)), chart.baseColor());
-            QCOMPARE(QColor(image.pixel(530, y)), kBackground);
+            QCOMPARE(QColor(image.pixel(margin + 20, y)), chart.baseColor());
+            QCOMPARE(QColor(image.pixel(right - 2 * margin - 1, y)), chart.baseColor());
+            QCOMPARE(QColor(image.pixel(right - 2 * margin + 10, y)), kBackground);
         }
         // The axes: x from the margin to the last margin, y up to the first row.
-        QCOMPARE(QColor(image.pixel(559, 320)), chart.baseColor());
-        QCOMPARE(QColor(image.pixel(40, 45)), chart.baseColor());
+        QCOMPARE(QColor(image.pixel(right - margin - 1, 320)), chart.baseColor());
+        QCOMPARE(QColor(image.pixel(margin, 45)), chart.baseColor());
+    }
+
+    // A class of 200 in a small chart: the scale's 100 and 200 and a bar's 145 fit their boxes,
+    // which stay within the chart.
+    void threeDigitNumbersFit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small") << QSize(300, 200);
+        QTest::newRow("phone result") << QSize(420, 260);
+        QTest::newRow("wide") << QSize(900, 400);
+    }
+    void threeDigitNumbersFit()
+    {
+        QFETCH(QSize, size);
+        HistogramWidget chart;
+        chart.resize(size);
+        chart.setMode(HistogramGeometry::AnswerMode);
+        chart.setBars({bar("A", 12), bar("B", 43), bar("C", 0), bar("D", 0), bar("未答", 145)});
+        const QFontMetrics metrics(chart.chartFont());
+        const HistogramGeometry geometry = chart.chartGeometry();
+        const int top = HistogramGeometry::scaleTop(chart.bars());
+        QCOMPARE(top, 200);
+        for (int i = 1; i <= chart.gridLineCount(); ++i) {
+            const QString number = QString::number(HistogramGeometry::gridValue(i, chart.gridLineCount(), top));
+            QVERIFY2(geometry.gridLabelRect(i, chart.gridLineCount()).width() >= metrics.horizontalAdvance(number),
+                     qPrintable(number));
+        }
+        const QRect chartRect(QPoint(0, 0), size);
+        for (int i = 0; i < chart.bars().size(); ++i) {
+            const QRect box = geometry.valueRect(geometry.paintedRect(i, chart.bars().at(i), top));
+            QVERIFY(box.width() >= metrics.horizontalAdvance(QString::number(chart.bars().at(i).value)));
+            QVERIFY(chartRect.contains(QRect(box.left(), chartRect.top(), box.width(), 1)));
+        }
     }
 
     // Three answer bars in slots of 160: 80 wide from x 120, 280 and 440.

@@ -4,6 +4,7 @@
 #include "panelrig.h"
 
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "screenshots.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
@@ -62,6 +63,36 @@ private Q_SLOTS:
         const QImage shot = Screenshots::shootScreen(QStringLiteral("panel"), 400);
         QVERIFY(!shot.isNull());
         QVERIFY(Screenshots::checkShownWindowsText());
+    }
+
+    // The screen changed under a running program (a projector took over, the taskbar moved): the
+    // handle, the strip and an open window left where the old screen had them come back within
+    // the available area when the screen reports its change.
+    void followsTheScreen()
+    {
+        TMainWindow panel;
+        TFloatWindow *handle = panel.floatWindow();
+        QWidget window;
+        window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        window.resize(s(1320), s(800));
+        window.show();
+        handle->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(handle, kWindowWaitMs));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(window.frameGeometry()), "shown within the screen");
+
+        // Where a 3840-wide screen had them.
+        handle->move(3783, 1200);
+        window.move(2400, -300);
+        QTRY_COMPARE_WITH_TIMEOUT(handle->x(), 3783, kWindowWaitMs);
+        ScreenPlacement::instance()->refresh();
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(handle->frameGeometry()), "the handle", kWindowWaitMs);
+        QCOMPARE(handle->frameGeometry().right(), area.right());
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window.frameGeometry()), "the open window", kWindowWaitMs);
+        // The strip waits folded just right of the screen, at the panel's height within it.
+        const QRect strip = panel.statusWindow()->frameGeometry();
+        QVERIFY(strip.top() >= area.top() && strip.bottom() <= area.bottom());
     }
 };
 
