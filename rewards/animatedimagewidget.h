@@ -12,8 +12,9 @@ class QVBoxLayout;
 // The pet cards use it for their picture.
 //
 // All bobbing pictures of the application share one frame timer, and a picture moves only when
-// its whole-unit offset changes, so that a page full of cards costs a few small repaints a
-// second rather than one animation per card.
+// its whole-unit offset changes. The clock ticks five times a second: the cards that moved repaint
+// together in one pass, so that a page full of cards costs a few passes a second rather than
+// thirty.
 class AnimatedImageWidget : public QWidget
 {
     Q_OBJECT
@@ -22,9 +23,9 @@ class AnimatedImageWidget : public QWidget
 public:
     // One run from top to bottom or back.
     static constexpr int kRunMs = 2000;
-    // The shared timer's frame interval. A whole-unit step comes every 100 ms or more, so this
-    // is smooth to the eye while waking the application far less often than a 60 Hz clock.
-    static constexpr int kFrameMs = 33;
+    // The shared timer's frame interval. At the fastest point of a run a whole unit takes about
+    // 180 ms, so a tick moves the content by one unit, now and then two.
+    static constexpr int kFrameMs = 200;
 
     explicit AnimatedImageWidget(QWidget *parent = nullptr);
     ~AnimatedImageWidget() override;

@@ -306,13 +306,15 @@ private Q_SLOTS:
     void screenshots()
     {
         QScreen *screen = QGuiApplication::primaryScreen();
-        setScaleRates(96, screen->size().width());
+        setScaleRates(96, screen->availableGeometry().size());
         const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
 
         QPointer<ExamListWindow> list = new ExamListWindow(FeatureServices::ofProgram());
         list->show();
         QTRY_COMPARE_WITH_TIMEOUT(list->pendingRequests(), 0, 15000);
         QVERIFY(QTest::qWaitForWindowExposed(list, kWindowWaitMs));
+        // Laid out no larger than the screen, and within it.
+        QVERIFY(screen->availableGeometry().contains(list->frameGeometry()));
         QTest::qWait(300);
         QVERIFY(
             screen->grabWindow(0).save(artifactDir() + QStringLiteral("/examlistwindow_%1.png").arg(size)));

@@ -406,7 +406,7 @@ private Q_SLOTS:
 
         HistogramWidget *chart = window->chart();
         QSignalSpy clicks(chart, &HistogramWidget::item_click);
-        const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+        const HistogramGeometry geometry = chart->chartGeometry();
         for (int i = 0; i < chart->bars().size(); ++i)
             QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(i).center());
         QCOMPARE(clicks.count(), chart->bars().size()); // the chart did report the taps

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->chartsContainer()->x(), 0);
 
         HistogramWidget *chart = window->answerChart();
-        const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+        const HistogramGeometry geometry = chart->chartGeometry();
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(1).center());
         ResultListWindow *list = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {

@@ -266,7 +266,7 @@ private Q_SLOTS:
         pick(QStringLiteral("B"));
 
         HistogramWidget *chart = mWindow->answerChart();
-        const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+        const HistogramGeometry geometry = chart->chartGeometry();
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(bar).center());
         QVERIFY(log.contains(QStringLiteral("onAnswerItemClicked : ") + chart->bars().at(bar).label));
 

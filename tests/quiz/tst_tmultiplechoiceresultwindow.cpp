@@ -272,7 +272,7 @@ private Q_SLOTS:
                 index = i;
         }
         QVERIFY2(index >= 0, qPrintable(ResultWindowKit::describeBars(chart->bars()).join(' ')));
-        const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+        const HistogramGeometry geometry = chart->chartGeometry();
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(index).center());
         QVERIFY(log.contains(QStringLiteral("onAnswerItemClicked : ") + label));
 

@@ -24,7 +24,7 @@ namespace {
 // A release in the middle of bar `index` of the answer chart.
 void clickBar(HistogramWidget *chart, int index)
 {
-    const HistogramGeometry geometry(chart->size(), chart->bars().size(), chart->mode());
+    const HistogramGeometry geometry = chart->chartGeometry();
     QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, geometry.hitColumn(index).center());
 }
 
