@@ -1,4 +1,6 @@
-// The test programs' precompiled headers: Qt's and QtTest's.
+// The test programs' precompiled headers: Qt's and QtTest's, and the tests' wait budget (which
+// replaces QtTest's default time for QTRY_*).
 #pragma once
 #include "answer_pch.h"
 #include <QtTest/QtTest>
+#include "testwaits.h"
