@@ -3,16 +3,31 @@
 #include "foundation/appdir.h"
 #include "foundation/toastwidget.h"
 #include "platform/openablefile.h"
+#include "platform/privatecopy.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+
+// What the pool thread and the operator share: the copy is handed over under the lock, or
+// removed by whichever side finds the other gone.
+struct MediaFileOperator::CopyJob {
+    QMutex lock;
+    bool cancelled = false;
+};
 
 MediaFileOperator::MediaFileOperator(const QString &path, QObject *parent) : FileOperator(path, parent) {}
 
 MediaFileOperator::~MediaFileOperator()
 {
+    if (mCopyJob) {
+        QMutexLocker locker(&mCopyJob->lock);
+        mCopyJob->cancelled = true;
+    }
     if (mProcess && mProcess->state() != QProcess::NotRunning) {
         // Disposed of while the player runs (the executor closes every file): the player ends
         // with its operator. It leaves by itself when its input closes; whatever is still there
@@ -35,30 +50,83 @@ QString MediaFileOperator::playerProgram()
 bool MediaFileOperator::play()
 {
     // One player per operator: a second play of the path is the executor's resume().
-    if (mProcess || mRefused)
+    if (mProcess || mRefused || mCopyJob)
         return !mRefused;
     // The player is given only real audio and video: a playlist or an edit list named .mp4 would
     // have it play other files or fetch addresses. A web address is the phone's own choice.
     const bool web = mPath.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                      mPath.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    // The player reads the file for as long as it plays: it gets a copy that no phone can
-    // replace, checked as it is handed on.
+    if (web) {
+        startPlayer(mPath);
+        return true;
+    }
+    // A file that is no media by its name and first bytes is refused at once; what decides is
+    // the check of the copy.
     QString why;
-    QString file = mPath;
-    if (!web)
-        file = mCopy = checkedCopy(mPath, &OpenableFile::isPlayableMedia, &why);
-    if (file.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("media refused (%1): %2").arg(why, mPath);
-        mRefused = true;
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            auto *toast = new ToastWidget(cannotOpenText());
-            toast->setObjectName(QStringLiteral("mediaOpenFailedToast"));
-            toast->showShort();
-        }
-        // As for a player that cannot start: reported once the executor has registered us.
-        QMetaObject::invokeMethod(this, &MediaFileOperator::reportClosed, Qt::QueuedConnection);
+    if (!OpenableFile::isPlayableMedia(mPath, &why)) {
+        refuse(why);
         return false;
     }
+    // The player reads the file for as long as it plays: it gets a copy that no phone can
+    // replace, checked as it is handed on.
+    auto job = std::make_shared<CopyJob>();
+    mCopyJob = job;
+    const QString source = mPath;
+    const QString folder = copiesFolder();
+    QPointer<MediaFileOperator> self(this);
+    QThreadPool::globalInstance()->start([job, source, folder, self] {
+        QString why;
+        const QString copy = PrivateCopy::checked(source, folder, &OpenableFile::isPlayableMedia, &why);
+        QMutexLocker locker(&job->lock);
+        if (job->cancelled) {
+            if (!copy.isEmpty())
+                QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+            return;
+        }
+        // Delivered on the GUI thread, where the operator is looked at only while it lives; a
+        // copy it never takes is removed there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [job, self, copy, why] {
+                if (self && self->mCopyJob == job && !job->cancelled) {
+                    self->copyDone(copy, why);
+                    return;
+                }
+                if (!copy.isEmpty())
+                    QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+            },
+            Qt::QueuedConnection);
+    });
+    qInfo().noquote() << QStringLiteral("media copy: %1").arg(mPath);
+    return true;
+}
+
+void MediaFileOperator::copyDone(const QString &copy, const QString &why)
+{
+    mCopyJob.reset();
+    if (copy.isEmpty()) {
+        refuse(why);
+        return;
+    }
+    mCopy = copy;
+    startPlayer(copy);
+}
+
+void MediaFileOperator::refuse(const QString &why)
+{
+    qWarning().noquote() << QStringLiteral("media refused (%1): %2").arg(why, mPath);
+    mRefused = true;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        auto *toast = new ToastWidget(cannotOpenText());
+        toast->setObjectName(QStringLiteral("mediaOpenFailedToast"));
+        toast->showShort();
+    }
+    // As for a player that cannot start: reported once the executor has registered us.
+    QMetaObject::invokeMethod(this, &MediaFileOperator::reportClosed, Qt::QueuedConnection);
+}
+
+void MediaFileOperator::startPlayer(const QString &file)
+{
     mProcess = new QProcess(this);
     // Its diagnostics go where ours go rather than into a buffer that nobody reads.
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -69,7 +137,6 @@ bool MediaFileOperator::play()
     const QString program = playerProgram();
     qInfo().noquote() << QStringLiteral("media play: %1 %2").arg(program, mPath);
     mProcess->start(program, {file}, QIODevice::ReadWrite);
-    return true;
 }
 
 qint64 MediaFileOperator::writeCommand(const QByteArray &word)
@@ -86,6 +153,17 @@ qint64 MediaFileOperator::writeCommand(const QByteArray &word)
 
 bool MediaFileOperator::close()
 {
+    if (mCopyJob) {
+        // Closed before the player started: the copy is dropped and the file counts as closed.
+        {
+            QMutexLocker locker(&mCopyJob->lock);
+            mCopyJob->cancelled = true;
+        }
+        mCopyJob.reset();
+        qInfo().noquote() << QStringLiteral("media closed while its copy was made: %1").arg(mPath);
+        QMetaObject::invokeMethod(this, &MediaFileOperator::reportClosed, Qt::QueuedConnection);
+        return true;
+    }
     const qint64 written = writeCommand(QByteArrayLiteral("close"));
     if (written >= 0) {
         qInfo().noquote() << QStringLiteral("write size: %1").arg(written);

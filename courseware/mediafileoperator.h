@@ -5,11 +5,18 @@
 #include <QByteArray>
 #include <QProcess>
 
+#include <memory>
+
 // Audio and video: the player program "Moxiren" beside the main program plays the file (its one
 // argument) and takes the phone's words as lines on its standard input ("pause", "resume",
 // "volume_up", "volume_down", "ff", "fb", "close"). The player's exit, for whatever reason, is
 // the sign that the file was closed; a player that cannot be started reports the same at once,
 // and so does a local file that is no real audio or video by its contents and name.
+//
+// The player's copy of a local file is made on a thread of the global pool (a long video takes
+// a while to copy, and the screen must not stall meanwhile): the player starts once the copy is
+// made and checked. Words that come meanwhile are dropped; "close" ends the wait and reports; a
+// copy finished after its operator went is removed.
 class MediaFileOperator : public FileOperator
 {
     Q_OBJECT
@@ -38,8 +45,15 @@ public Q_SLOTS:
     // The player has its own close button; nothing here needs one.
     void onBtnCloseClicked();
 
+    // Whether the player's copy is still being made.
+    bool isCopying() const { return bool(mCopyJob); }
+
 private:
+    struct CopyJob;
     void removeCopy();
+    void startPlayer(const QString &file);
+    void copyDone(const QString &copy, const QString &why);
+    void refuse(const QString &why);
 
     // One line to the player: the word, CR and LF. Returns the bytes written, -1 for none.
     qint64 writeCommand(const QByteArray &word);
@@ -50,4 +64,6 @@ private:
     bool mReported = false;
     // The copy the player was given, removed once the player has ended.
     QString mCopy;
+    // The copy under way, shared with the pool thread that makes it.
+    std::shared_ptr<CopyJob> mCopyJob;
 };

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QThreadPool>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -327,6 +329,68 @@ private Q_SLOTS:
             QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
             QVERIFY(toasts().isEmpty());
         }
+    }
+
+    // A long video is copied off the GUI thread: play() returns at once and the screen's events
+    // run while the copy is made; the player then gets the copy. Closed or disposed of before the
+    // copy is done, no player starts and no copy is left behind.
+    void largeVideoIsCopiedOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("played") << QStringLiteral("played");
+        QTest::newRow("closed while copying") << QStringLiteral("closed");
+        QTest::newRow("disposed of while copying") << QStringLiteral("disposed");
+    }
+    void largeVideoIsCopiedOffTheGuiThread()
+    {
+        QFETCH(QString, end);
+        QTemporaryDir dir;
+        const QString path = TestClips::make(dir.path(), QStringLiteral("long lesson.mp4"), 0.5);
+        QVERIFY(!path.isEmpty());
+        {
+            // A clip with a long tail: still a video by its contents, and slow to copy.
+            QFile file(path);
+            QVERIFY(file.resize(512LL << 20));
+        }
+        const auto copiesOf = [&] {
+            QStringList found;
+            QDirIterator it(FileOperator::copiesFolder(), {QStringLiteral("long lesson.mp4")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            return found;
+        };
+        LogCapture log;
+        auto op = std::make_unique<MediaFileOperator>(path);
+        QSignalSpy closed(op.get(), &MediaFileOperator::closed_by_user);
+        QVERIFY(op->play());
+        QVERIFY(op->isCopying());
+        QVERIFY(pids().isEmpty());
+        if (end == QLatin1String("played")) {
+            int turns = 0;
+            QVERIFY(QTest::qWaitFor([&] { return ++turns && !op->isCopying(); }, 60000));
+            QVERIFY2(turns > 1, "the event loop ran while the copy was made");
+            QVERIFY(log.waitFor(QStringLiteral("ready"), 10000));
+            QVERIFY(playsCopyOf(path));
+            op->close();
+            QVERIFY(closed.wait(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(copiesOf().isEmpty(), 10000);
+            return;
+        }
+        if (end == QLatin1String("closed")) {
+            QVERIFY(op->close());
+            QVERIFY(!op->isCopying());
+            QVERIFY(closed.wait(10000));
+        } else {
+            op.reset();
+        }
+        // The pool thread finishes its copy and removes it.
+        QVERIFY(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(copiesOf().isEmpty());
+        QVERIFY(pids().isEmpty());
+        QCOMPARE(closed.size(), end == QLatin1String("closed") ? 1 : 0);
     }
 
     // The executor disposing of an operator (closing all files) ends its player with it.
