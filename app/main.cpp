@@ -140,6 +140,13 @@ int main(int argc, char **argv)
     ScreenPlacement::instance()->install();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
+    // Texts follow the layout rate when the screen changes it (windows opened from then on are
+    // laid out at the new rate).
+    QObject::connect(ScreenPlacement::instance(), &ScreenPlacement::changed, &app, [&app] {
+        const QString sheet = styleSheet();
+        if (app.styleSheet() != sheet)
+            app.setStyleSheet(sheet);
+    });
     services.own<Settings>();
     services.own<ClassContext>();
     services.own<MenuAliasMap>();

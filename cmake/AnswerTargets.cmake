@@ -87,8 +87,9 @@ function(answer_test_moc target)
     endforeach()
 endfunction()
 
-# answer_add_test(<name> LABEL <folder> SOURCES <files...> LIBS <libs...> [XVFB] [TIMEOUT <s>])
-# Runs a test program on an X server of its own: ${ANSWER_XVFB_TEST} <width>x<height> <program>.
+# answer_add_test(<name> LABEL <folder> SOURCES <files...> LIBS <libs...> [XVFB [SCREEN <w>x<h>]] [TIMEOUT <s>])
+# Runs a test program on an X server of its own: ${ANSWER_XVFB_TEST} <width>x<height> <program>
+# (1920x1080 unless SCREEN says otherwise).
 set(ANSWER_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfbtest.sh)
 
 # A QtTest executable run by CTest under the offscreen platform (or under Xvfb when it
@@ -98,7 +99,10 @@ set(ANSWER_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfbtest.sh)
 # Speech and sounds stay off in tests (and in the programs they start): no test depends on a sound
 # device.
 function(answer_add_test name)
-    cmake_parse_arguments(T "XVFB;SMALL_SCREEN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;SMALL_SCREEN" "LABEL;TIMEOUT;SCREEN" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_SCREEN)
+        set(T_SCREEN 1920x1080)
+    endif()
     if(NOT T_LIBS)
         message(FATAL_ERROR "answer_add_test(${name}): LIBS names the libraries the test links")
     endif()
@@ -111,7 +115,7 @@ function(answer_add_test name)
         target_precompile_headers(${name} REUSE_FROM answer_testpch)
     endif()
     if(T_XVFB)
-        add_test(NAME ${name} COMMAND ${ANSWER_XVFB_TEST} 1920x1080 $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${ANSWER_XVFB_TEST} ${T_SCREEN} $<TARGET_FILE:${name}>)
         set(platform xcb)
     else()
         add_test(NAME ${name} COMMAND ${name})

@@ -16,7 +16,7 @@ PACKAGES=(
   libbluetooth-dev
   libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev
   xdg-utils
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth x11-xserver-utils
   zbar-tools
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk

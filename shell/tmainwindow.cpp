@@ -147,15 +147,11 @@ TMainWindow::TMainWindow(QWidget *parent)
     mAliasMap = MenuAliasMap::instance();
     mAliasMap->load(dataDir + QStringLiteral("/alias.txt"));
 
-    auto *background = new QLabel(this);
-    background->setObjectName(QStringLiteral("bg"));
-    background->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    mBackground = new QLabel(this);
+    mBackground->setObjectName(QStringLiteral("bg"));
+    mBackground->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
     buildTiles();
-    int total = 0;
-    for (const ListButton *button : qAsConst(mButtons))
-        total += button->height();
-    background->setGeometry(0, 0, scaledInt(100), total);
-    setFixedSize(scaledInt(100), total);
+    layOutTiles();
 
     connect(Session::instance(), qOverload<QString>(&Session::student_list_updated), this,
             &TMainWindow::onStudentInfo);
@@ -308,20 +304,32 @@ void TMainWindow::buildTiles()
         entry->style = MenuEntry::LargeTile;
         mEntries.append(entry);
     }
-    auto *mapper = new QSignalMapper(this);
+}
+
+void TMainWindow::layOutTiles()
+{
+    // The tiles are sized at the layout rate: made again when a screen change has changed it.
+    qDeleteAll(mButtons);
+    mButtons.clear();
+    mBadgeEntryButton = nullptr;
+    delete mTileMapper;
+    mTileMapper = new QSignalMapper(this);
     int y = 0;
     for (int i = 0; i < mEntries.size(); ++i) {
         auto *button = new ListButton(this, mEntries.at(i));
         button->setObjectName(QStringLiteral("tile%1").arg(mEntries.at(i)->id));
         button->move(0, y);
+        button->show();
         y += button->height();
         mButtons.append(button);
-        connect(button, &ListButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
-        mapper->setMapping(button, i);
+        connect(button, &ListButton::clicked, mTileMapper, qOverload<>(&QSignalMapper::map));
+        mTileMapper->setMapping(button, i);
         if (mEntries.at(i)->id == kBadgeFeatureId)
             mBadgeEntryButton = button;
     }
-    connect(mapper, &QSignalMapper::mappedInt, this, &TMainWindow::onMapClick);
+    connect(mTileMapper, &QSignalMapper::mappedInt, this, &TMainWindow::onMapClick);
+    mBackground->setGeometry(0, 0, scaledInt(100), y);
+    setFixedSize(scaledInt(100), y);
 }
 
 void TMainWindow::loadRoster()
@@ -429,14 +437,17 @@ void TMainWindow::placeOnScreen()
 {
     // Shown or folded away, the panel, its strip and the handle keep to the right edge of the
     // screen's usable area; a handle left below or above it comes back inside.
+    if (width() != scaledInt(100))
+        layOutTiles();
     const int w = panelScreenWidth();
     // A panel reaching below the screen from the handle's height takes the handle up with it.
     if (mFloatPosY + height() > panelScreenHeight())
         mFloatPosY = qMax(panelScreenTop(), panelScreenHeight() - height());
     mFloatPosY = handleYWithin(mFloatPosY);
-    const bool shown = isVisible();
+    // A slide under way ends where it was going first, its last step (the handle shown) included.
     if (mSlide)
-        mSlide->stop();
+        mSlide->setCurrentTime(mSlide->totalDuration());
+    const bool shown = isVisible();
     move(shown ? w - width() : w, panelTop());
     if (mStatusWindow)
         mStatusWindow->move(mStatusWindow->isVisible() && shown ? w - mStatusWindow->width() : w,

@@ -19,7 +19,9 @@ class FloatActionButton;
 class ListButton;
 class MenuAliasMap;
 class ProgressDialog;
+class QLabel;
 class QPropertyAnimation;
+class QSignalMapper;
 class QTimer;
 class R2208Comunicator;
 class StudentDataDownloader;
@@ -168,6 +170,7 @@ private:
     void showBoardAfterWait();
     std::optional<FeatureServices> mServices;
     void buildTiles();
+    void layOutTiles();
     void loadRoster();
     void warmUpPictures();
     // The panel slides between x = from and x = to at its current height; `then` runs at the end.
@@ -206,6 +209,8 @@ private:
     QList<MenuEntry *> mEntries;
     std::map<int, FeatureEntry> mOwnEntries;
     QList<ListButton *> mButtons;
+    QSignalMapper *mTileMapper = nullptr;
+    QLabel *mBackground = nullptr;
     R2208Comunicator *mStation = nullptr;
     TFloatWindow *mEdgeHandle = nullptr;
     int mFloatPosY = 0;

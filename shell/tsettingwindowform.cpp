@@ -76,7 +76,7 @@ void TSettingWindowForm::setupUi(QWidget *window)
                                                QStringLiteral("USB直连"));
     radioDynamicNet = settingFormWidget<QRadioButton>(groupBox, "radioDynamicNet", QRect(350, 6, 150, 30),
                                                       QStringLiteral("网络连接"));
-    labelNetIp = settingFormWidget<QLabel>(groupBox, "labelNetIp", QRect(185, 37, 84, 28),
+    labelNetIp = settingFormWidget<QLabel>(groupBox, "labelNetIp", QRect(176, 37, 94, 28),
                                            QStringLiteral("基站地址："));
     lineEditNetIp = settingFormWidget<QLineEdit>(groupBox, "lineEditNetIp", QRect(270, 37, 190, 28));
     lineEditNetIp->setMaxLength(45);
