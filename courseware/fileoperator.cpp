@@ -2,7 +2,20 @@
 
 #include "foundation/datadir.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Files up to this size are copied on the calling thread.
+constexpr qint64 kCopyHereBytes = qint64(16) << 20;
+
+} // namespace
 
 FileOperator::FileOperator(const QString &path, QObject *parent) : QObject(parent), mPath(path) {}
 
@@ -20,7 +33,33 @@ QString FileOperator::copiesFolder()
 
 QString FileOperator::checkedCopy(const QString &path, const PrivateCopy::Check &check, QString *why)
 {
-    return PrivateCopy::checked(path, copiesFolder(), check, why);
+    struct Result {
+        QString copy;
+        QString why;
+        std::atomic<bool> done{false};
+    };
+    const QString folder = copiesFolder();
+    // An ordinary document copies in moments: it is copied here, and nothing else runs meanwhile.
+    if (QFileInfo(path).size() < kCopyHereBytes)
+        return PrivateCopy::checked(path, folder, check, why);
+    auto result = std::make_shared<Result>();
+    QThreadPool::globalInstance()->start([result, path, folder, check] {
+        result->copy = PrivateCopy::checked(path, folder, check, &result->why);
+        result->done.store(true, std::memory_order_release);
+    });
+    // Looked at from the event loop: nothing on the pool thread refers to this one's objects.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (result->done.load(std::memory_order_acquire))
+            loop.quit();
+    });
+    poll.start(10);
+    if (!result->done.load(std::memory_order_acquire))
+        loop.exec();
+    if (why)
+        *why = result->why;
+    return result->copy;
 }
 
 bool FileOperator::play()

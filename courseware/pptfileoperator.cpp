@@ -20,7 +20,11 @@ bool PPTFileOperator::play()
         mController->Open(mPath);
         return true;
     }
+    // The desktop's start lets the executor's commands run meanwhile, which may dispose of this.
+    QPointer<PPTFileOperator> alive(this);
     ShellFileOperator::play();
+    if (!alive)
+        return true;
     // F5 goes to whatever window is in front: without an opened file it would be some other
     // program's, so the show is only started for a file the desktop took.
     if (!mOpened) {

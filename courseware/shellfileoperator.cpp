@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -53,7 +54,15 @@ bool ShellFileOperator::play()
     // The desktop judges the file's type again seconds later: what it gets is a copy that nobody
     // else writes, checked as it is handed on.
     QString why;
+    // The executor may dispose of this operator while the copy lets its commands run: the copy
+    // then goes with it.
+    QPointer<ShellFileOperator> alive(this);
     const QString copy = checkedCopy(mPath, &OpenableFile::isOpenable, &why);
+    if (!alive) {
+        if (!copy.isEmpty())
+            QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+        return false;
+    }
     if (copy.isEmpty()) {
         qWarning().noquote() << QStringLiteral("ShellFileOperator: refused to open %1: %2").arg(mPath, why);
         return false;

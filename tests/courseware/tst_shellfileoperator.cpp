@@ -1,3 +1,4 @@
+#include "courseware/fileoperator.h"
 #include "courseware/shellfileoperator.h"
 #include "documentfilesrig.h"
 #include "fakedesktop.h"
@@ -8,6 +9,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -303,6 +306,60 @@ private Q_SLOTS:
         QPointer<ShellFileOperator> watch(op);
         op->play();
         QTRY_VERIFY(watch.isNull());
+    }
+
+    // A long document is copied off the GUI thread: the screen's events run while the copy is
+    // made, the desktop then gets the copy; an operator disposed of meanwhile opens nothing and
+    // leaves no copy.
+    void largeDocumentIsCopiedWhileEventsRun_data()
+    {
+        QTest::addColumn<bool>("disposed");
+        QTest::newRow("opened") << false;
+        QTest::newRow("disposed of while copying") << true;
+    }
+    void largeDocumentIsCopiedWhileEventsRun()
+    {
+        QFETCH(bool, disposed);
+        const QString path = mFiles->filePath(QStringLiteral("long handout.pdf"));
+        QVERIFY(writeFile(path, "%PDF-1.4\n% a handout\n"));
+        {
+            QFile file(path);
+            QVERIFY(file.resize(qint64(512) << 20));
+        }
+        const auto copies = [] {
+            QStringList found;
+            QDirIterator it(FileOperator::copiesFolder(), {QStringLiteral("long handout.pdf")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            return found;
+        };
+        const QStringList before = copies();
+        FakeDesktop desktop;
+        auto *op = new ShellFileOperator(path);
+        QPointer<ShellFileOperator> watch(op);
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, &tick, [&] {
+            ++ticks;
+            if (disposed && ticks == 2)
+                delete op;
+        });
+        tick.start(5);
+        const bool opened = op->play();
+        tick.stop();
+        QVERIFY2(ticks > 1, "the event loop ran while the copy was made");
+        if (disposed) {
+            QVERIFY(!opened);
+            QVERIFY(watch.isNull());
+            QVERIFY(mOpener.urls.isEmpty());
+            QCOMPARE(copies(), before);
+            return;
+        }
+        QVERIFY(opened);
+        QCOMPARE(mOpener.urls.size(), 1);
+        QCOMPARE(copies(), before + QStringList{mOpener.urls.first().toLocalFile()});
+        delete op;
     }
 };
 
