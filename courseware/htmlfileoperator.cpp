@@ -1,7 +1,6 @@
 #include "courseware/htmlfileoperator.h"
 
 #include "courseware/htmlviewer.h"
-#include "platform/windowcontrol.h"
 
 HtmlFileOperator::HtmlFileOperator(const QString &path, const PlatMgr *platform, QObject *parent)
     : FileOperator(path, parent), mPlatform(platform)
@@ -26,7 +25,7 @@ bool HtmlFileOperator::play()
         connect(mViewer, &HtmlViewer::closed, this, &HtmlFileOperator::onBtnCloseClicked);
     }
     mViewer->show();
-    WindowControl::switchToWindow(quint32(mViewer->winId()));
+    mViewer->raiseWindow();
     return true;
 }
 

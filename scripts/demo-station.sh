@@ -16,7 +16,7 @@ MAX_DELAY=${MAX_DELAY:-5000}
 MAC=12:34:56:78:9A:BC
 
 # Built every time: a build with nothing to do takes seconds, a stale program would mislead.
-bash scripts/build.sh Answer Moxiren OrvixVideoPlayer Updater fake-station
+bash scripts/build.sh Answer Moxiren OrvixVideoPlayer LocalPageViewer Updater fake-station
 
 demo=$(mktemp -d)
 station=""

@@ -61,7 +61,7 @@ prepare_app_dir() {
   local app=$1 data=$2 build
   build=$(cd "$BUILD_DIR" && pwd)
   mkdir -p "$app/updater" "$data"
-  for program in Answer Moxiren OrvixVideoPlayer; do
+  for program in Answer Moxiren OrvixVideoPlayer LocalPageViewer; do
     ln -sf "$build/app/$program" "$app/$program"
   done
   ln -sf "$build/app/updater/Updater" "$app/updater/Updater"
@@ -119,7 +119,7 @@ fi
 # Built every time: a build with nothing to do takes seconds, a stale program would mislead.
 # NO_BUILD=1 runs the build as it is (the test that drives the demo, inside a finished build).
 if [ "${NO_BUILD:-0}" != 1 ]; then
-  bash scripts/build.sh Answer Moxiren OrvixVideoPlayer Updater fake-platform fake-station fake-phone demo-media
+  bash scripts/build.sh Answer Moxiren OrvixVideoPlayer LocalPageViewer Updater fake-platform fake-station fake-phone demo-media
 fi
 
 demo=$(mktemp -d)

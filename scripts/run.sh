@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh Answer Moxiren OrvixVideoPlayer Updater
+bash scripts/build.sh Answer Moxiren OrvixVideoPlayer LocalPageViewer Updater
 exec "${BUILD_DIR:-build}/app/Answer" "$@"

@@ -1,17 +1,24 @@
 // The web viewer without its web engine (the offscreen platform cannot run it): the address a
 // path loads as, the question script, and the window that says the engine is missing instead of
-// failing. The page itself is tested under a real X server (tst_htmlviewer_x11).
+// failing; a local page that no viewer without network can show. The page itself is tested under
+// a real X server (tst_htmlviewer_x11).
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
+#include "courseware/localpageprocess.h"
 #include "logcapture.h"
 #include "platform/webpageviewloader.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 class TestHtmlViewer : public QObject
 {
@@ -52,14 +59,15 @@ private Q_SLOTS:
         QCOMPARE(HtmlViewer::pageScript(12), QStringLiteral("showQuestion(12)"));
     }
 
-    // No engine plugin where the loader looks: the window says so, a question asked for does not
+    // No engine plugin where the loader looks (an address is shown in the program's own
+    // engine): the window says so, a question asked for does not
     // wait for a page that never comes, and closing still reports.
     void missingEngine()
     {
         QTemporaryDir empty;
         WebPageViewLoader::setPluginDirectory(empty.path());
         LogCapture log;
-        const QString path = empty.filePath(QStringLiteral("page.html"));
+        const QString path = QStringLiteral("http://127.0.0.1:9/page.html");
         HtmlFileOperator op(path, nullptr);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
         QVERIFY(op.play());
@@ -93,6 +101,89 @@ private Q_SLOTS:
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY(!maps.readAll().contains("libQt5WebEngine"));
+    }
+
+    // A local page is shown only by a viewer without network. When none can be had (the program
+    // is missing, it says it cannot take itself off the network, or it is not allowed to), the
+    // teacher reads that the page cannot be shown safely; a viewer that stops answering is killed
+    // and one that ends unasked is reported. Each time the operator reports the page closed, and
+    // the page is never shown in the program's own engine.
+    void localPageViewerEnds_data()
+    {
+        QTest::addColumn<QString>("viewer"); // the program's text; empty for none at all
+        QTest::addColumn<LocalPageProcess::End>("end");
+        QTest::addColumn<QString>("told");
+        const QString unsafe = QStringLiteral("无法安全显示此网页");
+        QTest::newRow("viewer missing") << QString() << LocalPageProcess::End::FailedToStart << unsafe;
+        QTest::newRow("viewer refuses")
+            << QStringLiteral("#!/bin/sh\necho 'refused unshare%3A%20Operation%20not%20permitted'\nexit 3\n")
+            << LocalPageProcess::End::Refused << unsafe;
+        // The real viewer, as root without the right to make namespaces.
+        if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QTest::newRow("real viewer without the right to unshare")
+                << QStringLiteral("#!/bin/sh\nexec setpriv --bounding-set -sys_admin --inh-caps -sys_admin %1 \"$@\"\n")
+                       .arg(QStringLiteral(PAGE_VIEWER))
+                << LocalPageProcess::End::Refused << unsafe;
+        QTest::newRow("viewer stops answering")
+            << QStringLiteral("#!/bin/sh\necho confined\necho window 1\nexec sleep 600\n")
+            << LocalPageProcess::End::Unresponsive << QStringLiteral("网页无响应，已关闭");
+        QTest::newRow("viewer ends unasked")
+            << QStringLiteral("#!/bin/sh\necho confined\necho window 1\nsleep 1\nkill -SEGV $$\n")
+            << LocalPageProcess::End::Crashed << QStringLiteral("网页意外关闭");
+    }
+    void localPageViewerEnds()
+    {
+        QFETCH(QString, viewer);
+        QFETCH(LocalPageProcess::End, end);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("LocalPageViewer"));
+        if (!viewer.isEmpty()) {
+            QFile file(program);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(viewer.toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        LocalPageProcess::setProgram(program);
+        LocalPageProcess::setAnswerTimeoutMs(1500);
+        const QString path = dir.filePath(QStringLiteral("page.html"));
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html><p>page</p>");
+        page.close();
+        // Only this row's note counts.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("localPageEndedToast"))
+                delete widget;
+
+        LogCapture log;
+        HtmlFileOperator op(path, nullptr);
+        QSignalSpy closed(&op, &FileOperator::closed_by_user);
+        QVERIFY(op.play());
+        QPointer<HtmlViewer> shown = op.viewer();
+        QVERIFY(shown->pageProcess());
+        const qint64 pid = shown->pageProcess()->processId();
+        QSignalSpy ended(shown->pageProcess(), &LocalPageProcess::ended);
+        QVERIFY(closed.wait(20000));
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().value<LocalPageProcess::End>(), end);
+        if (end == LocalPageProcess::End::Refused)
+            QVERIFY(log.count(QStringLiteral("local page viewer refused to show the page: unshare")) == 1);
+        if (pid > 0)
+            QVERIFY(::kill(pid_t(pid), 0) != 0);
+        QTRY_VERIFY(shown.isNull());
+        QStringList toasts;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("localPageEndedToast") && widget->isVisible())
+                for (const QLabel *label : widget->findChildren<QLabel *>())
+                    toasts << label->text();
+        }
+        QCOMPARE(toasts, QStringList{told});
+        QVERIFY(!WebPageViewLoader::isLoaded());
+        LocalPageProcess::setProgram(QString());
+        LocalPageProcess::setAnswerTimeoutMs(15000);
     }
 };
 

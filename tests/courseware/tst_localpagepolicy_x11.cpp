@@ -5,57 +5,25 @@
 // their own folder; and a page keeps its charset and its mode.
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
+#include "courseware/localpageprocess.h"
+#include "pagetestkit.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
 #include "testenv.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int kPageMs = 30000;
 
-// The script's result as text, "no answer" when none came.
-QString evaluate(HtmlViewer *viewer, const QString &script)
-{
-    QString result;
-    bool answered = false;
-    viewer->view()->runJavaScript(script, [&](const QVariant &value) {
-        result = value.toString();
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, kPageMs))
-        return QStringLiteral("no answer");
-    return result;
-}
-
-// A listener on loopback that counts the connections made to it and drops them.
-class ContactCounter : public QTcpServer
-{
-public:
-    int contacts = 0;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        ++contacts;
-        ::close(int(descriptor));
-    }
-};
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using PageTestKit::evaluate;
+using PageTestKit::writeBytes;
 
 // Reads its folder, then sends what it read out every way a page has, from itself and from a
 // frame it makes. A comment's end follows it, where a policy put after the first comment would
@@ -92,6 +60,7 @@ private Q_SLOTS:
     {
         mDir = std::make_unique<QTemporaryDir>();
         WebPageViewLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
+        LocalPageProcess::setProgram(TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"));
     }
 
     void prefixesLeaveThePolicyFirst_data()

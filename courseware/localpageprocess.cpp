@@ -1,0 +1,418 @@
+#include "courseware/localpageprocess.h"
+
+#include "foundation/appdir.h"
+#include "platform/windowcontrol.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+QString &programOverride()
+{
+    static QString path;
+    return path;
+}
+
+qint64 gMemoryBound = qint64(1) << 30;
+int gAnswerTimeoutMs = 15000;
+// Words and what the viewer reports are short; a script's result may be a page's text.
+constexpr int kMaxReportLine = 8 << 20;
+constexpr int kWatchMs = 1000;
+constexpr int kMaxLogLine = 1024;
+constexpr int kMaxLogLinesPerSecond = 100;
+constexpr int kPingEveryTicks = 2;
+// Starting the web engine takes a few seconds; a viewer gets this long more for its first answer.
+constexpr int kStartGraceMs = 30000;
+
+QByteArray encode(const QString &text)
+{
+    return text.isEmpty() ? QByteArray("%") : QUrl::toPercentEncoding(text);
+}
+
+QString decode(const QByteArray &argument)
+{
+    return argument == "%" ? QString() : QUrl::fromPercentEncoding(argument);
+}
+
+// The parent's id from /proc/<pid>/stat, -1 when unreadable. The name in parentheses may hold
+// spaces and parentheses of its own: the fields follow the last ')'.
+qint64 parentOf(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.read(4096);
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
+}
+
+qint64 anonymousResident(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+LocalPageProcess::LocalPageProcess(QObject *parent) : QObject(parent)
+{
+    // Queued and recorded as a value of its own.
+    qRegisterMetaType<LocalPageProcess::End>();
+}
+
+LocalPageProcess::~LocalPageProcess()
+{
+    if (!isRunning())
+        return;
+    // The viewer is asked to end and left to do so without holding the screen; whatever of it is
+    // still there after a moment is killed. It dies with the program in any case.
+    disconnect(mProcess, nullptr, this, nullptr);
+    if (!mCloseAsked)
+        mProcess->write("close\n");
+    mProcess->closeWriteChannel();
+    QProcess *process = mProcess;
+    process->setParent(nullptr);
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process, &QObject::deleteLater);
+    const qint64 pid = process->processId();
+    QTimer::singleShot(3000, process, [pid] {
+        QList<qint64> pids;
+        treeMemory(pid, &pids);
+        for (qint64 id : pids)
+            ::kill(pid_t(id), SIGKILL);
+    });
+}
+
+QString LocalPageProcess::program()
+{
+    const QString &set = programOverride();
+    return set.isEmpty() ? AppDir::path() + QStringLiteral("/LocalPageViewer") : set;
+}
+
+void LocalPageProcess::setProgram(const QString &path)
+{
+    programOverride() = path;
+}
+
+qint64 LocalPageProcess::memoryBound()
+{
+    return gMemoryBound;
+}
+
+void LocalPageProcess::setMemoryBound(qint64 bytes)
+{
+    gMemoryBound = bytes;
+}
+
+int LocalPageProcess::answerTimeoutMs()
+{
+    return gAnswerTimeoutMs;
+}
+
+void LocalPageProcess::setAnswerTimeoutMs(int ms)
+{
+    gAnswerTimeoutMs = ms;
+}
+
+qint64 LocalPageProcess::treeMemory(qint64 pid, QList<qint64> *pids)
+{
+    // Who is whose child, over every process there is.
+    QMultiHash<qint64, qint64> children;
+    const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : all) {
+        bool number = false;
+        const qint64 id = name.toLongLong(&number);
+        if (number)
+            children.insert(parentOf(name), id);
+    }
+    QList<qint64> tree{pid};
+    for (int i = 0; i < tree.size(); ++i)
+        tree += children.values(tree.at(i));
+    qint64 total = 0;
+    for (qint64 id : tree)
+        total += anonymousResident(id);
+    if (pids)
+        *pids = tree;
+    return total;
+}
+
+bool LocalPageProcess::isRunning() const
+{
+    return mProcess && mProcess->state() != QProcess::NotRunning;
+}
+
+qint64 LocalPageProcess::processId() const
+{
+    return mProcess ? mProcess->processId() : 0;
+}
+
+void LocalPageProcess::start()
+{
+    if (mProcess)
+        return;
+    mProcess = new QProcess(this);
+    // What the viewer logs (blocked requests, page alerts) goes into the program's log.
+    mProcess->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(mProcess, &QProcess::readyReadStandardOutput, this, &LocalPageProcess::onReadable);
+    connect(mProcess, &QProcess::readyReadStandardError, this, &LocalPageProcess::onLogOutput);
+    connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &LocalPageProcess::onFinished);
+    connect(mProcess, &QProcess::errorOccurred, this, &LocalPageProcess::onError);
+    mWatch = new QTimer(this);
+    mWatch->setInterval(kWatchMs);
+    connect(mWatch, &QTimer::timeout, this, &LocalPageProcess::watch);
+    const QString viewer = program();
+    qInfo().noquote() << QStringLiteral("local page viewer: starting %1").arg(viewer);
+    // It checks that its parent is the program that started it, and dies with it.
+    mProcess->start(viewer, {QString::number(QCoreApplication::applicationPid())});
+    mHeard.start();
+    mWatch->start();
+}
+
+void LocalPageProcess::send(const QByteArray &verb, const QList<QByteArray> &arguments)
+{
+    if (!mProcess || mEnded)
+        return;
+    QByteArray line = verb;
+    for (const QByteArray &argument : arguments)
+        line += ' ' + argument;
+    mProcess->write(line + '\n');
+}
+
+void LocalPageProcess::open(const QString &path)
+{
+    start();
+    send("open", {encode(path)});
+}
+
+void LocalPageProcess::setTitle(const QString &title)
+{
+    start();
+    send("title", {encode(title)});
+}
+
+void LocalPageProcess::place(const QRect &geometry, bool maximized)
+{
+    start();
+    send("place", {QByteArray::number(geometry.x()), QByteArray::number(geometry.y()),
+                   QByteArray::number(geometry.width()), QByteArray::number(geometry.height()),
+                   maximized ? "1" : "0"});
+}
+
+void LocalPageProcess::show()
+{
+    start();
+    mShown = true;
+    send("show");
+}
+
+void LocalPageProcess::hide()
+{
+    mShown = false;
+    send("hide");
+}
+
+void LocalPageProcess::raise()
+{
+    start();
+    send("raise");
+    // Brought to the front as the program's own windows are; once its window is known.
+    if (mWindow)
+        WindowControl::switchToWindow(mWindow);
+    else
+        mRaiseAsked = true;
+}
+
+void LocalPageProcess::run(const QString &script, std::function<void(const QVariant &)> callback)
+{
+    start();
+    if (mEnded) {
+        if (callback)
+            callback(QVariant());
+        return;
+    }
+    const quint64 id = mNextId++;
+    if (callback)
+        mCallbacks.insert(id, std::move(callback));
+    send("run", {QByteArray::number(id), encode(script)});
+}
+
+void LocalPageProcess::close()
+{
+    if (!isRunning() || mCloseAsked)
+        return;
+    mCloseAsked = true;
+    send("close");
+    QTimer::singleShot(3000, this, [this] {
+        if (isRunning())
+            killTree(End::Closed);
+    });
+}
+
+void LocalPageProcess::onReadable()
+{
+    mPending += mProcess->readAllStandardOutput();
+    int end;
+    while ((end = mPending.indexOf('\n')) >= 0) {
+        const QByteArray line = mPending.left(end);
+        mPending.remove(0, end + 1);
+        if (!line.isEmpty())
+            onLine(line.split(' '));
+    }
+    if (mPending.size() > kMaxReportLine) {
+        qWarning() << "local page viewer: a report line past" << kMaxReportLine << "bytes dropped";
+        mPending.clear();
+    }
+}
+
+void LocalPageProcess::onLogOutput()
+{
+    mLogPending += mProcess->readAllStandardError();
+    int end;
+    while ((end = mLogPending.indexOf('\n')) >= 0) {
+        const QByteArray line = mLogPending.left(std::min(end, kMaxLogLine));
+        mLogPending.remove(0, end + 1);
+        // At most so many lines a second: a page cannot flood the program's log through it.
+        if (!mLogWindow.isValid() || mLogWindow.elapsed() >= 1000) {
+            if (mLogDropped > 0)
+                qInfo().noquote() << QStringLiteral("local page viewer: %1 lines not logged").arg(mLogDropped);
+            mLogWindow.start();
+            mLogLines = 0;
+            mLogDropped = 0;
+        }
+        if (++mLogLines > kMaxLogLinesPerSecond)
+            ++mLogDropped;
+        else if (!line.trimmed().isEmpty())
+            qInfo().noquote() << QString::fromUtf8(line);
+    }
+    if (mLogPending.size() > kMaxLogLine)
+        mLogPending.clear();
+}
+
+void LocalPageProcess::onLine(const QList<QByteArray> &words)
+{
+    mHeard.restart();
+    const QByteArray &verb = words.first();
+    const int count = words.size() - 1;
+    if (verb == "pong") {
+        return;
+    } else if (verb == "window" && count == 1) {
+        mWindow = quint32(words.at(1).toULongLong());
+        if (mRaiseAsked) {
+            mRaiseAsked = false;
+            WindowControl::switchToWindow(mWindow);
+        }
+    } else if (verb == "progress" && count == 1) {
+        emit progress(words.at(1).toInt());
+    } else if (verb == "loaded" && count == 2) {
+        emit loaded(words.at(1) == "1", QUrl(decode(words.at(2))));
+    } else if (verb == "result" && count == 2) {
+        const auto callback = mCallbacks.take(words.at(1).toULongLong());
+        if (callback) {
+            const QJsonArray wrapped = QJsonDocument::fromJson(decode(words.at(2)).toUtf8()).array();
+            callback(wrapped.isEmpty() ? QVariant() : wrapped.first().toVariant());
+        }
+    } else if (verb == "closed") {
+        mClosedByTeacher = true;
+    } else if (verb == "refused") {
+        mRefused = true;
+        qWarning().noquote() << QStringLiteral("local page viewer refused to show the page: %1")
+                                    .arg(count == 1 ? decode(words.at(1)) : QString());
+    } else if (verb == "confined") {
+        qInfo() << "local page viewer: without network";
+    }
+}
+
+void LocalPageProcess::watch()
+{
+    if (!isRunning())
+        return;
+    const qint64 used = treeMemory(mProcess->processId());
+    if (used > gMemoryBound) {
+        qWarning().noquote() << QStringLiteral("local page viewer: %1 MiB in use, more than its %2 MiB: ended")
+                                    .arg(used >> 20)
+                                    .arg(gMemoryBound >> 20);
+        killTree(End::OverMemory);
+        return;
+    }
+    const int grace = mWindow ? 0 : kStartGraceMs;
+    if (mHeard.elapsed() > gAnswerTimeoutMs + grace) {
+        qWarning().noquote() << QStringLiteral("local page viewer: no answer for %1 ms: ended").arg(mHeard.elapsed());
+        killTree(End::Unresponsive);
+        return;
+    }
+    if (++mSincePing >= kPingEveryTicks) {
+        mSincePing = 0;
+        send("ping");
+    }
+}
+
+void LocalPageProcess::killTree(End reason)
+{
+    if (!isRunning())
+        return;
+    mKilled = true;
+    mKilledFor = reason;
+    QList<qint64> pids;
+    treeMemory(mProcess->processId(), &pids);
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+void LocalPageProcess::onFinished(int code, QProcess::ExitStatus status)
+{
+    qInfo().noquote() << QStringLiteral("local page viewer ended: %1%2")
+                             .arg(code)
+                             .arg(status == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString());
+    onReadable();
+    onLogOutput();
+    if (mKilled)
+        finish(mKilledFor);
+    else if (mRefused)
+        finish(End::Refused);
+    else if (mClosedByTeacher)
+        finish(End::ClosedByTeacher);
+    else if (mCloseAsked && status == QProcess::NormalExit && code == 0)
+        finish(End::Closed);
+    else
+        finish(End::Crashed);
+}
+
+void LocalPageProcess::onError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart)
+        return;
+    qWarning().noquote() << QStringLiteral("local page viewer could not start: %1").arg(mProcess->errorString());
+    finish(End::FailedToStart);
+}
+
+void LocalPageProcess::finish(End end)
+{
+    if (mEnded)
+        return;
+    mEnded = true;
+    mShown = false;
+    if (mWatch)
+        mWatch->stop();
+    const auto callbacks = std::exchange(mCallbacks, {});
+    for (const auto &callback : callbacks)
+        callback(QVariant());
+    emit ended(end);
+}

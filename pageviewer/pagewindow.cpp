@@ -1,0 +1,83 @@
+#include "pageviewer/pagewindow.h"
+
+#include "platform/webpageview.h"
+#include "platform/webpageviewloader.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+PageWindow::PageWindow(QWidget *parent) : QMainWindow(parent), mProgress(new QProgressBar)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mProgress->setObjectName(QStringLiteral("load_progress"));
+    mProgress->setFixedHeight(10);
+    mProgress->setTextVisible(false);
+    mProgress->setStyleSheet(QStringLiteral("QProgressBar { background-color: #EDEDED; }"
+                                            "QProgressBar::chunk { background-color: #00BA7C; }"));
+    layout->addWidget(mProgress);
+    mView = WebPageViewLoader::create(central);
+    if (mView) {
+        layout->addWidget(mView, 1);
+        mView->setLoadProgressHandler([this](int percent) {
+            mProgress->setValue(percent);
+            emit progress(percent);
+        });
+        mView->setLoadFinishedHandler([this](bool ok) {
+            mProgress->hide();
+            emit loaded(ok, mView->url());
+        });
+    } else {
+        auto *missing = new QLabel(QStringLiteral("无法显示网页：网页组件未能加载"), central);
+        missing->setObjectName(QStringLiteral("engine_missing"));
+        missing->setAlignment(Qt::AlignCenter);
+        layout->addWidget(missing, 1);
+    }
+    setCentralWidget(central);
+}
+
+PageWindow::~PageWindow()
+{
+    if (mView) {
+        mView->setLoadFinishedHandler(nullptr);
+        mView->setLoadProgressHandler(nullptr);
+    }
+}
+
+void PageWindow::open(const QString &path)
+{
+    mProgress->show();
+    mProgress->setValue(0);
+    if (mView)
+        mView->load(QUrl::fromLocalFile(path));
+    else
+        emit loaded(false, QUrl::fromLocalFile(path));
+}
+
+void PageWindow::place(const QRect &geometry, bool maximized)
+{
+    if (geometry.isValid())
+        setGeometry(geometry);
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
+void PageWindow::closeAsAsked()
+{
+    mClosingAsAsked = true;
+    close();
+}
+
+void PageWindow::closeEvent(QCloseEvent *event)
+{
+    if (!mClosingAsAsked)
+        emit closedByTeacher();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QUrl>
+
+class QProgressBar;
+class WebPageView;
+
+// The window the teacher sees a local page in: frameless, a thin load progress bar over the page,
+// placed and titled as the main program says. Closing it (from the keyboard or the window
+// manager) is reported through `closedByTeacher()` unless the main program asked for it.
+class PageWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit PageWindow(QWidget *parent = nullptr);
+    ~PageWindow() override;
+
+    // Null when the web engine could not be loaded.
+    WebPageView *view() const { return mView; }
+    void open(const QString &path);
+    void place(const QRect &geometry, bool maximized);
+    // Closes without reporting it as the teacher's.
+    void closeAsAsked();
+
+Q_SIGNALS:
+    void progress(int percent);
+    void loaded(bool ok, const QUrl &url);
+    void closedByTeacher();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    WebPageView *mView = nullptr;
+    QProgressBar *mProgress;
+    bool mClosingAsAsked = false;
+};
