@@ -85,6 +85,13 @@ void ExamPreviewer::onLoadFinished(bool) {}
 
 void ExamPreviewer::delayLoad()
 {
+    // The preview is a page of the platform's: an address of anything else (a local file would be
+    // shown in this engine, which has the network) is not shown.
+    const QUrl address(mUrl);
+    if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) {
+        qWarning().noquote() << QStringLiteral("exam preview: not an http(s) address, not shown: ") + mUrl.left(200);
+        return;
+    }
     if (mView)
-        mView->load(QUrl(mUrl));
+        mView->load(address);
 }

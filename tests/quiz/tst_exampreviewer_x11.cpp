@@ -179,6 +179,28 @@ private Q_SLOTS:
         mLog->clear();
     }
 
+    // The preview shows only the platform's http(s) pages: a local file, which this engine would
+    // show with the network at hand, is not loaded.
+    void localAddressIsNotPreviewed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("paper.html"));
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html><p>paper</p>");
+        page.close();
+        const QString url = QUrl::fromLocalFile(path).toString();
+        QPointer<ExamPreviewer> previewer =
+            new ExamPreviewer(FeatureServices::ofProgram(), QStringLiteral("试卷预览"), url);
+        previewer->showMaximized();
+        QVERIFY(mLog->waitFor(QStringLiteral("exam preview: not an http(s) address, not shown: ") + url, 10000));
+        QVERIFY(previewer->page());
+        QTest::qWait(500);
+        QVERIFY(previewer->page()->url().isEmpty());
+        previewer->close();
+        QTRY_VERIFY(previewer.isNull());
+    }
+
     // Runs before any preview: the web engine's cookie store is the program's, shared by every page.
     // A running question-bank class test shows its paper with the platform session too (the
     // paper is shown through the phone remote's executor, not the preview): the platform's own
