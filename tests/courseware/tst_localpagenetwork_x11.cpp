@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QNetworkDatagram>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -140,15 +141,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("inProcess");
+        QTest::addColumn<bool>("ordinaryUser"); // the viewer run as uid 65534 (through a user namespace)
         for (const char *route : {"turn over tcp", "turn host name", "passive tcp candidate", "stun and turn over udp"}) {
-            QTest::addRow("%s, viewer program", route) << QString::fromLatin1(route) << false;
-            QTest::addRow("%s, control in the test's engine", route) << QString::fromLatin1(route) << true;
+            QTest::addRow("%s, viewer program", route) << QString::fromLatin1(route) << false << false;
+            if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QTest::addRow("%s, viewer program as an ordinary user", route)
+                    << QString::fromLatin1(route) << false << true;
+            QTest::addRow("%s, control in the test's engine", route) << QString::fromLatin1(route) << true << false;
         }
     }
     void pageReachesNothing()
     {
         QFETCH(QString, route);
         QFETCH(bool, inProcess);
+        QFETCH(bool, ordinaryUser);
         const bool udp = route.contains(QLatin1String("udp"));
         const bool named = route == QLatin1String("turn host name");
         if (named && !nameServerTrouble().isEmpty())
@@ -197,6 +203,27 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(loaded, kPageMs);
             ask = [&](const QString &script) { return evaluate(own.get(), script); };
         } else {
+            if (ordinaryUser) {
+                // Its page and its home must be readable and writable for it.
+                const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup;
+                QVERIFY(QFile::setPermissions(mDir->path(), open));
+                QVERIFY(QFile::setPermissions(folder, open));
+                for (const QString &file : {path, folder + QStringLiteral("/roster.txt")})
+                    QVERIFY(QFile::setPermissions(file, open & ~QFileDevice::ExeOther));
+                QVERIFY(QDir().mkpath(mDir->filePath(QStringLiteral("home"))));
+                QVERIFY(QFile::setPermissions(mDir->filePath(QStringLiteral("home")), open | QFileDevice::WriteOther));
+                const QString wrapper = mDir->filePath(QStringLiteral("LocalPageViewer"));
+                QVERIFY(writeBytes(wrapper, QStringLiteral("#!/bin/sh\nexec env HOME=%1 setpriv --reuid 65534 "
+                                                           "--regid 65534 --clear-groups %2 \"$@\"\n")
+                                                .arg(mDir->filePath(QStringLiteral("home")),
+                                                     TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"))
+                                                .toUtf8()));
+                QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+                LocalPageProcess::setProgram(wrapper);
+            }
             op = std::make_unique<HtmlFileOperator>(path, nullptr);
             op->play();
             QVERIFY(op->viewer()->pageProcess());
@@ -229,7 +256,9 @@ private Q_SLOTS:
         // Time for anything sent to arrive.
         QVERIFY(!QTest::qWaitFor([&] { return reached() > 0; }, inProcess ? 3000 : kReachMs / 2));
         qInfo().noquote() << QStringLiteral("%1, %2: %3 contacts, %4 bytes, %5 datagrams, %6 name queries")
-                                 .arg(route, inProcess ? QStringLiteral("control") : QStringLiteral("viewer"))
+                                 .arg(route, inProcess ? QStringLiteral("control")
+                                             : ordinaryUser ? QStringLiteral("viewer as uid 65534")
+                                                            : QStringLiteral("viewer"))
                                  .arg(listener.contacts)
                                  .arg(listener.bytes)
                                  .arg(datagramCount)
@@ -239,6 +268,7 @@ private Q_SLOTS:
         QCOMPARE(names.queries, 0);
         if (op)
             op->close();
+        LocalPageProcess::setProgram(TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"));
     }
 };
 
