@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include <X11/Xlib.h>
 #include <memory>
@@ -490,6 +492,36 @@ try {
         QTRY_COMPARE_WITH_TIMEOUT(WindowControl::activeWindow(), window, kPageMs);
         XCloseDisplay(display);
         op.close();
+    }
+
+    // The viewer dies with the program that started it, even while its input stays open (a
+    // program killed outright runs no code of its own to end it).
+    void viewerDiesWithTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("words"));
+        const QString out = dir.filePath(QStringLiteral("said"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // A stand-in for the program: starts the viewer, then waits.
+        QProcess program;
+        program.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec 3<>'%1'; '%2' $$ <&3 >'%3' 2>/dev/null & echo $!; exec sleep 600")
+                                                 .arg(fifo, TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"), out)});
+        QVERIFY(program.waitForReadyRead(10000));
+        const qint64 viewer = program.readLine().trimmed().toLongLong();
+        QVERIFY(viewer > 0);
+        // This test holds the viewer's input open as well: only the program's end can end it.
+        QFile words(fifo);
+        QVERIFY(words.open(QIODevice::WriteOnly));
+        const auto said = [&] {
+            QFile file(out);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(said().contains("window "), kPageMs);
+        QVERIFY(::kill(pid_t(viewer), 0) == 0);
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(viewer), 0) != 0, 10000);
     }
 
     // A page that takes more and more memory: its viewer is ended at the bound (counted over the
