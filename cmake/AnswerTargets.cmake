@@ -172,8 +172,8 @@ function(answer_add_bench name)
 endfunction()
 
 # A window test run again on the screens that are short for their width: 1366x768 at a scale of
-# 1.25 (<name>_1366_125), 1024x600 (<name>_600) and 1920x1080 at 1.75 (<name>_175), with the
-# screen check.
+# 1.25 (<name>_1366_125), 1024x600 (<name>_600) and 1920x1080 at 1.75 (<name>_175), and on
+# 3840x2160 at 2 (<name>_200), with the screen check.
 function(answer_short_screens name)
     get_test_property(${name} ENVIRONMENT env)
     get_test_property(${name} TIMEOUT timeout)
@@ -187,4 +187,7 @@ function(answer_short_screens name)
     set_tests_properties(${name}_600 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${env}")
     set_tests_properties(${name}_175 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
         ENVIRONMENT "${env};QT_SCALE_FACTOR=1.75")
+    add_test(NAME ${name}_200 COMMAND ${ANSWER_XVFB_TEST} 3840x2160 $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_200 PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+        ENVIRONMENT "${env};QT_SCALE_FACTOR=2")
 endfunction()

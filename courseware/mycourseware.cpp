@@ -97,8 +97,9 @@ void MyCourseWare::buildForm()
 
     mTree = new QTreeWidget(mFormWidget);
     mTree->setObjectName(QStringLiteral("treeWidget"));
+    // In pixels like every other text: a point size would grow with the desktop's dpi setting.
     QFont font = mTree->font();
-    font.setPointSize(12);
+    font.setPixelSize(scaledFontPixelSize(16));
     mTree->setFont(font);
     mTree->headerItem()->setText(0, QStringLiteral("1"));
     mFormLayout->addWidget(mTree);

@@ -2,6 +2,11 @@
 
 #include "foundation/modalquestion.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -16,6 +21,7 @@ AutoTimeoutMessageBox::AutoTimeoutMessageBox(int seconds, QMessageBox::Icon icon
       mText(text), mTailText(tailText)
 {
     showCountdown();
+    keepLinesWhole();
     mTimer->setInterval(g_tickMs);
     connect(mTimer, &QTimer::timeout, this, &AutoTimeoutMessageBox::onTimeout);
     mTimer->start();
@@ -38,7 +44,66 @@ void AutoTimeoutMessageBox::setTickInterval(int ms)
 
 void AutoTimeoutMessageBox::showCountdown()
 {
-    setText(mText + QStringLiteral("\n%1秒后").arg(mSeconds) + mTailText);
+    setText((mShownText.isEmpty() ? mText : mShownText) + QStringLiteral("\n%1秒后").arg(mSeconds) + mTailText);
+}
+
+void AutoTimeoutMessageBox::keepLinesWhole()
+{
+    // The box wraps a text wider than half the screen (500 px at most) at that width, which can
+    // leave a character or two alone on a line ("吧。"). Such a text is broken beforehand into
+    // lines of even length that the box then shows as they are.
+    auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen)
+        return;
+    label->ensurePolished();
+    // The label's share of the box: less its icon and margins.
+    const int room = qMin(screen->availableGeometry().width() / 2, 500) - 120;
+    mShownText = evenLines(mText, label->font(), room);
+    showCountdown();
+}
+
+namespace {
+
+// The paragraph's lines when laid out at `width`.
+QStringList linesAt(const QString &paragraph, const QFont &font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(paragraph, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QString AutoTimeoutMessageBox::evenLines(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    const int step = qMax(1, metrics.averageCharWidth() / 2);
+    QStringList out;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QStringList lines = linesAt(paragraph, font, width);
+        if (lines.size() <= 1) {
+            out << paragraph;
+            continue;
+        }
+        // The narrowest width that still takes no more lines: they come out of even length.
+        const int count = int(lines.size());
+        for (int w = metrics.horizontalAdvance(paragraph) / count; w < width; w += step) {
+            const QStringList even = linesAt(paragraph, font, w);
+            if (even.size() <= count) {
+                lines = even;
+                break;
+            }
+        }
+        out << lines;
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 void AutoTimeoutMessageBox::onTimeout()

@@ -33,6 +33,9 @@ public:
     static Qt::WindowFlags defaultFlags();
     // One second in the program; tests shorten the tick to see the whole countdown quickly.
     static void setTickInterval(int ms);
+    // `text` with each paragraph wider than `width` broken into lines of even length, none wider
+    // than `width`: no short last line.
+    static QString evenLines(const QString &text, const QFont &font, int width);
 
     // The caller's text, without the countdown line.
     QString message() const { return mText; }
@@ -45,9 +48,13 @@ private:
     static int run(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
     void showCountdown();
+    // A text the box would wrap is shown broken into lines of even length.
+    void keepLinesWhole();
 
     int mSeconds;
     QTimer *mTimer;
     QString mText;
+    // mText as shown, broken into lines; empty while it is shown as it is.
+    QString mShownText;
     QString mTailText;
 };

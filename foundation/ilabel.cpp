@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 
 // Inside the square of 5 px around the point, edges included.
@@ -30,8 +32,10 @@ void ILabel::scale(float sx, float sy)
 {
     setGeometry(int(float(mBaseGeometry.x()) * sx), int(float(mBaseGeometry.y()) * sy),
                 int(float(mBaseGeometry.width()) * sx), int(float(mBaseGeometry.height()) * sy));
+    // The text grows with the box's smaller stretch: a box stretched wider than tall keeps its
+    // letters inside it.
     QFont scaled = mBaseFont;
-    const int size = int(float(mBaseFont.pointSize()) * sx);
+    const int size = int(float(mBaseFont.pointSize()) * std::min(sx, sy));
     // A font set by pixel size has no point size; a zero size would be refused anyway.
     if (size > 0)
         scaled.setPointSize(size);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
@@ -30,6 +31,16 @@ bool isInsideCanonical(const QString &folder, const QString &canonicalPath)
 bool isResource(const QString &path)
 {
     return path.startsWith(QLatin1String(":/"));
+}
+
+// "x@2x.png" beside "x.png" where the resource has it; empty otherwise.
+QString atTwiceThePixels(const QString &path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    const QString twice = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    return QFile::exists(twice) ? twice : QString();
 }
 
 qint64 changedAt(const QString &path)
@@ -79,9 +90,12 @@ bool PixmapCache::load(const QString &path, bool keepOnFailure)
         request(path, keepOnFailure);
         return mPixmaps.contains(path);
     }
-    // Our own pictures load as they are.
+    // Our own pictures load as they are; on a scaled screen from their "@2x" rendering where
+    // there is one (it carries its scale: drawn at the same logical size, in twice the pixels).
     auto *pixmap = new QPixmap;
-    if (pixmap->load(path)) {
+    const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const QString twice = gui && gui->devicePixelRatio() > 1.0 ? atTwiceThePixels(path) : QString();
+    if ((!twice.isEmpty() && pixmap->load(twice)) || pixmap->load(path)) {
         mPixmaps.insert(path, pixmap);
         return true;
     }

@@ -2,12 +2,16 @@
 
 #include "foundation/scale.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVariant>
 
 #include <algorithm>
 
 namespace {
+
+const char kBaseFontPx[] = "answerBaseFontPx";
 
 // One character (or a picture) gets a square button; longer answers 20 design pixels a letter.
 int buttonWidthFor(const QString &text)
@@ -27,6 +31,9 @@ RightAnswerWidget::RightAnswerWidget(const QList<AnswerOption> &options, QWidget
         auto *button = new QPushButton(option.text, this);
         button->setStyleSheet(option.styleSheet);
         button->setFixedSize(buttonWidthFor(option.text), scaledInt(30));
+        // The size the option's sheet gives its text, which scale() follows.
+        button->ensurePolished();
+        button->setProperty(kBaseFontPx, QFontInfo(button->font()).pixelSize());
         button->setCheckable(true);
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, [this, i] { onBtnClickMapped(i); });
@@ -71,11 +78,16 @@ void RightAnswerWidget::setMultiSelect(bool multiSelect)
 void RightAnswerWidget::scale(float sx, float sy)
 {
     IWidget::scale(sx, sy);
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(std::max(1, int(float(scaledFontPointSize(16)) * sx)));
-    for (QPushButton *button : qAsConst(mButtons)) {
+    // Letters grow with the smaller stretch, so that they stay inside buttons made wider than
+    // tall; set in the sheet, which would otherwise keep its own size.
+    const float stretch = std::min(sx, sy);
+    for (const AnswerOption &option : qAsConst(mOptions)) {
+        QPushButton *button = mButtons.value(option.value);
+        if (!button)
+            continue;
         button->setFixedSize(int(float(buttonWidthFor(button->text())) * sx), int(float(scaledInt(30)) * sy));
-        button->setFont(font);
+        const int px = std::max(1, int(float(button->property(kBaseFontPx).toInt()) * stretch));
+        button->setStyleSheet(option.styleSheet + QStringLiteral("QPushButton { font-size: %1px; }").arg(px));
     }
 }
 

@@ -23,19 +23,21 @@ void BadgeDetailControls::Stepper::show(int number, bool canSub, bool canAdd) co
 QString BadgeDetailControls::stepperStyle(StepperEnd end, int fontSize)
 {
     QString border = QStringLiteral("border: 1px solid #cccccc;");
-    QString corners;
+    // Only the stepper's outer corners are round; the inner ones stay square whatever rounding a
+    // window's own sheet gives its buttons.
+    QString corners = QStringLiteral("border-radius: 0px;");
     if (end == StepperEnd::Left)
-        corners = QStringLiteral("border-top-left-radius: %1px; border-bottom-left-radius: %1px;");
+        corners += QStringLiteral(" border-top-left-radius: %1px; border-bottom-left-radius: %1px;");
     else if (end == StepperEnd::Right)
-        corners = QStringLiteral("border-top-right-radius: %1px; border-bottom-right-radius: %1px;");
+        corners += QStringLiteral(" border-top-right-radius: %1px; border-bottom-right-radius: %1px;");
     else // the value between the signs shares their borders
         border = QStringLiteral("border-top: 1px solid #cccccc; border-bottom: 1px solid #cccccc; "
                                 "border-left: none; border-right: none;");
     return QStringLiteral("QPushButton { background-color: white; %1 %2 color: #333333; font-size: %3px; }"
                           "QPushButton:pressed { background-color: #cccccc; }"
                           "QPushButton:disabled { color: #cccccc; }")
-        // The middle piece has no corners to round: an empty text takes no argument.
-        .arg(border, corners.isEmpty() ? corners : corners.arg(scaledInt(5)))
+        // The middle piece has no corners to round: a text without a place takes no argument.
+        .arg(border, end == StepperEnd::Middle ? corners : corners.arg(scaledInt(5)))
         .arg(scaledFontPixelSize(fontSize));
 }
 

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -49,17 +50,59 @@ void setCardPixmap(QLabel *label, const QString &path)
 
 // A picture from the pet folders, fitted into size. Read from disk every time rather than kept:
 // a newer catalogue may have replaced the file. A missing file leaves the label empty.
+// A picture drawn whole within its box: at most `largest`, smaller where the card's area is
+// shorter (a short screen), in the screen's pixels.
+class CardPicture : public QLabel
+{
+public:
+    explicit CardPicture(const QSize &largest) : mLargest(largest)
+    {
+        // The box decides the picture's size, not the picture the box's.
+        setMinimumSize(1, 1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+    void setPicture(const QImage &picture)
+    {
+        // Scaled with its colours premultiplied: the see-through pixels round the edge then add no
+        // dark fringe.
+        mPicture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QSize box = mLargest.boundedTo(contentsRect().size());
+        if (mPicture.isNull() || box.isEmpty())
+            return;
+        const qreal ratio = devicePixelRatioF();
+        QImage fitted = mPicture.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(ratio);
+        setPixmap(QPixmap::fromImage(fitted));
+    }
+
+    QSize mLargest;
+    QImage mPicture;
+};
+
 QLabel *cardPictureLabel(const QString &path, const QSize &size, const char *name)
 {
-    auto *label = new QLabel;
+    auto *label = new CardPicture(size);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
-    // From the platform: decoded off the GUI thread, within the bounds of a picture from outside.
-    ScaledImage::readLater(path, size, label, [label, size](const ScaledImage::Result &read) {
+    // From the platform: decoded off the GUI thread, within the bounds of a picture from outside,
+    // in the screen's pixels.
+    ScaledImage::readLater(path, size * qApp->devicePixelRatio(), label, [label](const ScaledImage::Result &read) {
         if (read.status == ScaledImage::Status::Ok)
-            label->setPixmap(
-                QPixmap::fromImage(read.image).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            label->setPicture(read.image);
     });
     return label;
 }

@@ -152,8 +152,9 @@ void TSettingWindowForm::setupUi(QWidget *window)
     // Service contact.
     labelServiceQRCode = settingFormWidget<QLabel>(window, "labelServiceQRCode", QRect(330, 640, 111, 111));
     labelServiceQRCode->setScaledContents(true);
+    // Broken into even lines by hand: wrapped by width, the last character would stand alone.
     label_7 = settingFormWidget<QLabel>(window, "label_7", QRect(450, 640, 104, 111),
-                                        QStringLiteral("如有问题请扫码联系微信客服"));
+                                        QStringLiteral("如有问题\n请扫码联系\n微信客服"));
     label_7->setWordWrap(true);
     label_7->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The code leads where server.ini says; a school that set none gets no code to scan.

@@ -9,6 +9,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/screenplacement.h"
 #include "foundation/modalquestion.h"
+#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/student.h"
@@ -20,7 +21,6 @@
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QTimer>
 
@@ -156,24 +157,28 @@ QPixmap TStatusWindow::roundedPixmap(const QPixmap &picture) const
 {
     if (picture.isNull())
         return picture;
+    // Drawn in the screen's pixels, its edge smoothed: a one-bit mask at logical size would be
+    // stair-stepped, the more so on a scaled screen.
     const QSize size = mAvatarLabel->size();
-    QBitmap mask(size);
-    mask.fill(Qt::white);
-    QPainter painter(&mask);
+    const qreal ratio = mAvatarLabel->devicePixelRatioF();
+    QPixmap round(size * ratio);
+    round.setDevicePixelRatio(ratio);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    const qreal radius = qMin(size.width(), size.height()) / 2;
-    painter.drawRoundedRect(0, 0, size.width(), size.height(), radius, radius);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size.width(), size.height()));
+    painter.setClipPath(circle);
+    painter.drawPixmap(QRect(QPoint(0, 0), size), picture);
     painter.end();
-    QPixmap scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled.setMask(mask);
-    return scaled;
+    return round;
 }
 
 void TStatusWindow::showDefaultAvatar()
 {
-    mAvatarLabel->setPixmap(roundedPixmap(QPixmap(QString::fromLatin1(kStripDefaultAvatar))));
+    // From the cache: on a scaled screen it holds the picture's "@2x" rendering.
+    const QPixmap *picture = PixmapCache::instance()->get(QString::fromLatin1(kStripDefaultAvatar), QString());
+    mAvatarLabel->setPixmap(roundedPixmap(picture ? *picture : QPixmap()));
 }
 
 // ---- Showing and hiding ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "courseware/coursewareicons.h"
 #include "courseware/coursewarerun.h"
 #include "courseware/mycourseware.h"
+#include "foundation/scale.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
 #include "messageboxwatcher.h"
@@ -313,6 +314,8 @@ void TestMyCourseWare::showsTheTree()
     QVERIFY(browser.treeWidget()->topLevelItem(0)->isExpanded());
     QCOMPARE(browser.treeWidget()->columnCount(), 2);
     QVERIFY(browser.treeWidget()->header()->isHidden());
+    // Sized in pixels as the other texts are, not in points that grow with the desktop's dpi.
+    QCOMPARE(browser.treeWidget()->font().pixelSize(), scaledFontPixelSize(16));
     QCOMPARE(browser.windowTitle(), QStringLiteral("课件浏览"));
     QCOMPARE(browser.inactivityTimer()->interval(), 10000);
     QVERIFY(browser.inactivityTimer()->isActive());

@@ -58,6 +58,45 @@ private Q_SLOTS:
     }
 
     // In real time: a one-second box closes at its first tick, a second after it was created.
+    // A text the box would wrap is broken into lines of even length: no character or two left alone
+    // on the last line, no line wider than the room, nothing lost.
+    void evenLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("room");
+        const QString refusal = QStringLiteral("当前积分小于领养基础分（10分），无法领养宠物，请继续加油吧。");
+        QTest::newRow("refusal, 1366 at 125 %") << refusal << 426;
+        QTest::newRow("refusal, 1024 x 600") << refusal << 392;
+        QTest::newRow("refusal, narrow") << refusal << 200;
+        QTest::newRow("two paragraphs") << (refusal + QStringLiteral("\n") + refusal) << 426;
+        QTest::newRow("words")
+            << QStringLiteral("The station did not answer in time, try again after checking it is on.") << 300;
+    }
+    void evenLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, room);
+        QFont font(QStringLiteral("Microsoft YaHei"));
+        font.setPixelSize(17);
+        const QFontMetrics metrics(font);
+        const QString shown = AutoTimeoutMessageBox::evenLines(text, font, room);
+        QCOMPARE(QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                 QString(text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')));
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        QVERIFY(lines.size() > paragraphs.size());
+        int widest = 0;
+        int narrowest = room;
+        for (const QString &line : lines) {
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+            narrowest = qMin(narrowest, metrics.horizontalAdvance(line));
+        }
+        QVERIFY2(widest <= room, qPrintable(shown));
+        QVERIFY2(narrowest * 2 >= widest, qPrintable(shown));
+        // A text that fits stays as it is.
+        QCOMPARE(AutoTimeoutMessageBox::evenLines(text, font, metrics.horizontalAdvance(text) + 1), text);
+    }
+
     void oneSecondBox()
     {
         MessageBoxWatcher watcher;

@@ -514,6 +514,20 @@ private Q_SLOTS:
         QCOMPARE(choice->chart()->geometry(), QRect(10, 25, 1100, 175));
         QCOMPARE(choice->answerLabel()->geometry(), QRect(160, 2, 80, 20));
         QCOMPARE(choice->rightAnswerPicker()->geometry(), QRect(240, 2, 600, 20));
+        // Made wide and low (a short screen), "答案" and the letters keep to their boxes' height.
+        const ILabel *caption = choice->answerLabel();
+        QVERIFY2(QFontMetrics(caption->font()).height() <= caption->height(),
+                 qPrintable(QStringLiteral("%1 px text in a %2 px box")
+                                .arg(QFontMetrics(caption->font()).height())
+                                .arg(caption->height())));
+        const auto letters = choice->rightAnswerPicker()->findChildren<QPushButton *>();
+        QVERIFY(!letters.isEmpty());
+        for (const QPushButton *letter : letters)
+            QVERIFY2(QFontMetrics(letter->font()).ascent() <= letter->height(),
+                     qPrintable(QStringLiteral("%1: ascent %2 px in %3 px")
+                                    .arg(letter->text())
+                                    .arg(QFontMetrics(letter->font()).ascent())
+                                    .arg(letter->height())));
     }
 };
 

@@ -194,6 +194,29 @@ private Q_SLOTS:
         QCOMPARE(mChosen.first().count, count);
     }
 
+    // The steppers read as one box: round outer corners on − and +, square corners where the
+    // value between them meets them.
+    void stepperCorners()
+    {
+        BadgeDetailSelector *step = openStep(makeReason(1, 0, 10));
+        for (const char *kind : {"Count", "Point"}) {
+            QPushButton *sub = button(step, (QByteArray("btnSub") + kind).constData());
+            QPushButton *value = button(step, (QByteArray("btn") + kind).constData());
+            QPushButton *add = button(step, (QByteArray("btnAdd") + kind).constData());
+            const QImage middle = value->grab().toImage();
+            const QColor border(0xcc, 0xcc, 0xcc);
+            for (const QPoint corner : {QPoint(0, 0), QPoint(middle.width() - 1, 0), QPoint(0, middle.height() - 1),
+                                        QPoint(middle.width() - 1, middle.height() - 1)})
+                QVERIFY2(middle.pixelColor(corner) == border, kind);
+            const QImage minus = sub->grab().toImage();
+            QVERIFY2(minus.pixelColor(0, 0) != border, kind);
+            QCOMPARE(minus.pixelColor(minus.width() - 1, 0), border);
+            const QImage plus = add->grab().toImage();
+            QVERIFY2(plus.pixelColor(plus.width() - 1, 0) != border, kind);
+            QCOMPARE(plus.pixelColor(0, 0), border);
+        }
+    }
+
     // At most 64 characters whatever the cursor; the surplus goes from just before the cursor.
     void remarkLimit_data()
     {

@@ -8,6 +8,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
+#include "roster/celebrationwidget.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
 #include "roster/studentmainwindow.h"
@@ -142,6 +143,28 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("btnBadgeIssue"))->text(),
                  QStringLiteral("确定选择(2)"));
         window->close();
+    }
+
+    // The award celebration over the roster: a square within the screen, in its middle, drawn whole.
+    void celebration()
+    {
+        QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, &button);
+        window.move(window.homePosition());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
+        window.playCelebration();
+        CelebrationWidget *celebration = window.celebrateLabel();
+        QVERIFY(celebration);
+        QVERIFY(QTest::qWaitForWindowExposed(celebration, kWindowWaitMs));
+        QCOMPARE(celebration->width(), celebration->height());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(celebration->frameGeometry()), "within the screen");
+        // The moment the stars are widest.
+        celebration->stop();
+        celebration->showMoment(CelebrationWidget::kFrameMs * CelebrationWidget::kFrameCount / 2);
+        QVERIFY(!Screenshots::shootScreen(QStringLiteral("studentmainwindow_celebration"), 300).isNull());
+        celebration->close();
     }
 };
 

@@ -3,14 +3,17 @@
 // slid in, with the whole screen saved as a build artefact.
 #include "panelrig.h"
 
+#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "screenshots.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
+#include "shell/tsettingwindow.h"
 #include "shell/tstatuswindow.h"
 #include "testwaits.h"
 
+#include <QLabel>
 #include <QScreen>
 
 namespace {
@@ -63,6 +66,48 @@ private Q_SLOTS:
         const QImage shot = Screenshots::shootScreen(QStringLiteral("panel"), 400);
         QVERIFY(!shot.isNull());
         QVERIFY(Screenshots::checkShownWindowsText());
+    }
+
+    // On a scaled screen pictures keep the screen's pixels: our artwork comes from its "@2x"
+    // rendering and the strip's round avatar is cut in device pixels with a smoothed edge.
+    void picturesInDevicePixels()
+    {
+        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        const QPixmap *badge = PixmapCache::instance()->get(QStringLiteral(":/images/badge_default.png"), QString());
+        QVERIFY(badge);
+        QCOMPARE(badge->devicePixelRatio(), ratio > 1.0 ? 2.0 : 1.0);
+        QCOMPARE(badge->width() / badge->devicePixelRatio(), 70.0);
+
+        // Not shown: folded away, the strip waits off the screen.
+        TStatusWindow strip;
+        const auto *avatar = strip.findChild<QLabel *>(QStringLiteral("avatar"));
+        QVERIFY(avatar);
+        const QImage round = avatar->pixmap(Qt::ReturnByValue).toImage();
+        QCOMPARE(round.size(), avatar->size() * ratio);
+        QCOMPARE(round.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(round.pixelColor(round.width() / 2, round.height() / 2).alpha(), 255);
+        // Along the circle's edge the picture fades out rather than stopping at a pixel's edge.
+        bool smoothed = false;
+        for (int x = 0; x < round.width() / 2 && !smoothed; ++x) {
+            const int alpha = round.pixelColor(x, round.height() / 2).alpha();
+            smoothed = alpha > 0 && alpha < 255;
+        }
+        QVERIFY(smoothed);
+    }
+
+    // The settings window opens whole within the screen, its texts inside their boxes.
+    void settingsWindow()
+    {
+        auto *window = new TSettingWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<TSettingWindow> guard(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()), "within the screen", kWindowWaitMs);
+        QVERIFY(!Screenshots::shootScreen(QStringLiteral("settings"), 300).isNull());
+        window->close();
+        QTRY_VERIFY(guard.isNull());
     }
 
     // The screen changed under a running program (a projector took over, the taskbar moved): the

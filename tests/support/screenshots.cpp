@@ -30,8 +30,13 @@ QString artefactPath(const QString &name)
 {
     const QString dir = TestEnv::binaryDir() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
-    return dir +
-           QStringLiteral("/%1_%2.png").arg(name).arg(QGuiApplication::primaryScreen()->geometry().width());
+    // The screen's logical size, and its scale where it has one: one file per screen a test runs on.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->geometry().size();
+    QString file = QStringLiteral("/%1_%2x%3").arg(name).arg(size.width()).arg(size.height());
+    if (screen->devicePixelRatio() != 1.0)
+        file += QStringLiteral("@%1").arg(screen->devicePixelRatio());
+    return dir + file + QStringLiteral(".png");
 }
 
 bool showSettled(QWidget *window, int settleMs)

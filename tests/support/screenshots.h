@@ -19,7 +19,7 @@ namespace Screenshots {
 // hidden or deleted (watchWindowsText). Each finding is printed as a warning line starting
 // "text-fit" and fails the running test; with ANSWER_TEXT_FIT=report it is only printed.
 
-// <build>/artifacts/<name>_<screen width>.png; the folder is made.
+// Where a screenshot is kept: build/artifacts/<name>_<width>x<height>[@<scale>].png for the screen.
 QString artefactPath(const QString &name);
 
 // Shows the window and waits until it is exposed and, for settleMs more, laid out; false when it
