@@ -1,6 +1,7 @@
-// The pet page under the offscreen platform, for a class of 60: building the grid (the moment the
-// class's pets have arrived) up to the first paint, and the CPU share of the idle page while its
-// 60 cards bob for 10 s. Figures are printed, not checked. The egg picture lies on disk as it does
+// The pet page under the offscreen platform, for a class of 60 (or the size given as the first
+// argument): building the grid (the moment the class's pets have arrived) up to the first paint,
+// and the CPU the idle page costs while its cards bob for 10 s, the process's and the GUI
+// thread's (which also takes the station's answers). Figures are printed, not checked. The egg picture lies on disk as it does
 // at a school that has loaded its pets, so that every card has a picture to move.
 
 #include "benchkit.h"
@@ -48,10 +49,10 @@ void drawEgg(const QString &path)
     image.save(path);
 }
 
-double cpuSeconds()
+double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
@@ -61,15 +62,18 @@ double cpuSeconds()
 void idleFor(int ms, const char *what)
 {
     const double cpuStart = cpuSeconds();
+    // Called on the GUI thread: its own share.
+    const double guiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     const double cpu = cpuSeconds() - cpuStart;
+    const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     const double seconds = wall.elapsed() / 1000.0;
-    std::printf("pet page, %s, idle for %.1f s: %.2f s CPU, %.1f %% of one core\n", what, seconds, cpu,
-                100.0 * cpu / seconds);
+    std::printf("pet page, %s, idle for %.1f s: %.2f s CPU, %.1f %% of one core; GUI thread %.0f ms per second\n",
+                what, seconds, cpu, 100.0 * cpu / seconds, 1000.0 * gui / seconds);
 }
 
 struct ShownPage
@@ -114,7 +118,8 @@ int main(int argc, char **argv)
     TestEnv env(5);
     drawEgg(PetImages::eggPath());
     setScaleRates(96, 1920);
-    StudentData::instance()->setStudents(makeClass(60));
+    const int students = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
+    StudentData::instance()->setStudents(makeClass(students));
 
     std::vector<double> builds;
     for (int i = 0; i < 5; ++i) {
@@ -125,14 +130,16 @@ int main(int argc, char **argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::sort(builds.begin(), builds.end());
-    std::printf("pet page, 60 cards, build to first paint: median %.1f ms, max %.1f ms (5 runs)\n",
+    std::printf("pet page, %d cards, build to first paint: median %.1f ms, max %.1f ms (5 runs)\n", students,
                 builds.at(builds.size() / 2), builds.back());
 
     double ms = 0;
     ShownPage shown = buildPage(&ms);
-    idleFor(10000, "60 cards bobbing");
+    const QByteArray bobbing = QByteArray::number(students) + " cards bobbing";
+    idleFor(10000, bobbing.constData());
     // The floor: the same page with its cards still.
     shown.page->stopAnimation();
-    idleFor(5000, "60 cards still");
+    const QByteArray still = QByteArray::number(students) + " cards still";
+    idleFor(5000, still.constData());
     return 0;
 }
