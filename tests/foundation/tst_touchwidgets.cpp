@@ -142,7 +142,8 @@ private Q_SLOTS:
         label.setBaseGeometry(4, 8, 40, 20);
         label.scale(0.75f, 0.5f);
         QCOMPARE(label.geometry(), QRect(3, 4, 30, 10));
-        QCOMPARE(label.font().pointSize(), 8);
+        // The text follows the smaller stretch: it stays inside a box made wider than tall.
+        QCOMPARE(label.font().pointSize(), 5);
         label.scale(2.0f, 2.0f);
         QCOMPARE(label.font().pointSize(), 22);
         QCOMPARE(label.baseFont().pointSize(), 11);

@@ -1,6 +1,7 @@
 #include "foundation/scale.h"
 #include "quiz/rightanswerwidget.h"
 
+#include <QFontInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -176,13 +177,21 @@ private Q_SLOTS:
     {
         RightAnswerWidget picker({AnswerOption{"AB", QString(), "AB"}, AnswerOption{"C", QString(), "C"}});
         picker.setBaseGeometry(100, 10, 200, 30);
+        QPushButton *c = picker.buttons().value("C");
+        const int before = QFontInfo(c->font()).pixelSize();
         picker.scale(0.5f, 2.0f);
         QCOMPARE(picker.geometry(), QRect(50, 20, 100, 60));
         QCOMPARE(picker.buttons().value("AB")->size(), QSize(20, 60));
-        QCOMPARE(picker.buttons().value("C")->size(), QSize(15, 60));
-        const QFont font = picker.buttons().value("C")->font();
-        QCOMPARE(font.family(), QStringLiteral("Microsoft YaHei"));
-        QCOMPARE(font.pointSize(), int(float(scaledFontPointSize(16)) * 0.5f));
+        QCOMPARE(c->size(), QSize(15, 60));
+        // The letters follow the smaller stretch, set over the option's own sheet.
+        c->ensurePolished();
+        QCOMPARE(QFontInfo(c->font()).pixelSize(), std::max(1, int(float(before) * 0.5f)));
+        picker.scale(2.0f, 0.5f);
+        c->ensurePolished();
+        QCOMPARE(QFontInfo(c->font()).pixelSize(), std::max(1, int(float(before) * 0.5f)));
+        picker.scale(1.0f, 1.0f);
+        c->ensurePolished();
+        QCOMPARE(QFontInfo(c->font()).pixelSize(), before);
     }
 };
 
