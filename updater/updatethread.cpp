@@ -39,7 +39,6 @@ const int kRecordBatch = 256;
 const int kParallelFrom = 64;
 // ... or of a few big files: inflating is what takes the time there, one file per thread.
 const qint64 kParallelFromBytes = qint64(64) << 20;
-const int kMostUnpackers = 4;
 
 bool isLinkEntry(const QuaZipFileInfo64 &info)
 {
@@ -87,14 +86,13 @@ QString zipReason(int code)
     }
 }
 
-// Whether a path exists as anything, a link that leads nowhere included.
-bool pathExists(const QString &path)
+} // namespace
+
+bool UpdateThread::pathExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
-
-} // namespace
 
 UpdateThread::UpdateThread(QObject *parent) : QThread(parent), mBackupDir(defaultBackupDir()) {}
 
@@ -138,7 +136,7 @@ bool UpdateThread::install()
 
     QString why;
     if (!InstallBackup::prepareFolder(mBackupDir, &why) ||
-        (mBackupPath = InstallBackup::createFile(mBackupDir, backupTag(), &why)).isEmpty()) {
+        (mBackupPath = InstallBackup::createFolder(mBackupDir, backupTag(), &why)).isEmpty()) {
         qDebug() << "backup failed:" << why;
         return false;
     }
@@ -146,26 +144,25 @@ bool UpdateThread::install()
     QElapsedTimer phase;
     phase.start();
     qDebug() << "backing up" << mRoot << "into" << mBackupPath;
-    int backedUp = 0;
-    const auto afterEntry = [this, &backedUp](const QString &name) {
-        ++backedUp;
-        checkpoint(QStringLiteral("backup-entry"), name);
-    };
-    if (!InstallBackup::write(mRoot, mBackupPath, afterEntry, &why)) {
-        qDebug() << "backup failed:" << why;
-        QFile::remove(mBackupPath);
+    InstallBackup::Counts counts;
+    const auto afterEntry = [this](const QString &name) { checkpoint(QStringLiteral("backup-entry"), name); };
+    if (!InstallBackup::write(mRoot, mBackupPath, afterEntry, &counts, &why)) {
+        qDebug().noquote() << "backup failed:" << why;
+        InstallBackup::remove(mBackupPath);
         return false;
     }
-    qDebug().noquote() << QStringLiteral("backup made: %1 entries, %2 MB, in %3 ms")
-                              .arg(backedUp)
-                              .arg(QFileInfo(mBackupPath).size() >> 20)
+    qDebug().noquote() << QStringLiteral("backup made: %1 entries, %2 files linked, %3 copied (%4 MB), in %5 ms")
+                              .arg(counts.entries)
+                              .arg(counts.linked)
+                              .arg(counts.copied)
+                              .arg(counts.copiedBytes >> 20)
                               .arg(phase.restart());
     checkpoint(QStringLiteral("backup-flushed"), mBackupPath);
 
     const QString marker = InstallPaths::markerFile(mRoot);
     if (!mJournal.create(marker, mBackupPath)) {
         qDebug() << "update failed, cannot write marker" << marker << mJournal.errorString();
-        QFile::remove(mBackupPath);
+        InstallBackup::remove(mBackupPath);
         return false;
     }
     checkpoint(QStringLiteral("marker-written"), marker);
@@ -203,7 +200,9 @@ bool UpdateThread::install()
     UpdateJournal::Contents contents = UpdateJournal::read(marker);
     contents.backupPath = mBackupPath;
     qDebug() << "rolling back from" << mBackupPath;
+    phase.restart();
     const bool whole = rollBack(contents);
+    qDebug() << "rollback took" << phase.elapsed() << "ms";
     closeMarker();
     removeBackup(mBackupPath);
     qDebug() << (whole ? "update failed, rolled back: the installation is the old one again"
@@ -256,7 +255,7 @@ UpdateThread::Recovery UpdateThread::recoverLocked()
     // after its marker was gone.
     for (const QString &stale : InstallBackup::backupsIn(mBackupDir, backupTag())) {
         qDebug() << "removing stale backup" << stale;
-        QFile::remove(stale);
+        InstallBackup::remove(stale);
     }
     return result;
 }
@@ -704,68 +703,6 @@ bool UpdateThread::removeFiles(const QStringList &paths)
     return all;
 }
 
-bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
-{
-    // Nothing goes unless the backup can bring it back.
-    const QFileInfo backupInfo(contents.backupPath);
-    QuaZip backup(contents.backupPath);
-    if (!backupInfo.isFile() || backupInfo.isSymLink() || !backup.open(QuaZip::mdUnzip)) {
-        qDebug() << "rollback impossible, backup unreadable" << contents.backupPath;
-        removePartialFiles(contents);
-        return false;
-    }
-    backup.close();
-
-    removePartialFiles(contents);
-    QStringList files;
-    for (const QString &relative : contents.files) {
-        const QString path = listedPath(relative);
-        if (!path.isEmpty())
-            files.append(path);
-    }
-    removeFiles(files);
-    // This run's new folders, deepest first; one that holds anything else stays.
-    for (int i = contents.folders.size() - 1; i >= 0; --i) {
-        const QString path = listedPath(contents.folders.at(i));
-        if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir().rmdir(path);
-    }
-    checkpoint(QStringLiteral("rollback-removed"));
-    // Only the files that the update listed before writing them come back from the backup.
-    mRestoreOnly.clear();
-    for (const QStringList *list : {&contents.files, &contents.restored}) {
-        for (const QString &listed : *list) {
-            const QString relative = InstallPaths::relativePath(listed);
-            if (!relative.isEmpty())
-                mRestoreOnly.insert(relative);
-        }
-    }
-    const bool restored = extractDirWithProgress(contents.backupPath, mRoot, false, Mode::Rollback);
-    mRestoreOnly.clear();
-    return restored;
-}
-
-void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
-{
-    QSet<QString> folders;
-    for (const QStringList *list : {&contents.files, &contents.restored}) {
-        for (const QString &relative : *list) {
-            const int slash = relative.lastIndexOf(QLatin1Char('/'));
-            folders.insert(slash < 0 ? QString() : relative.left(slash));
-        }
-    }
-    for (const QString &relative : folders) {
-        const QString folder = relative.isEmpty() ? mRoot : listedPath(relative);
-        if (folder.isEmpty())
-            continue;
-        for (int slot = 0; slot < kMostUnpackers; ++slot) {
-            const QString partial = InstallPaths::partialFile(folder, slot);
-            if (pathExists(partial))
-                QFile::remove(partial);
-        }
-    }
-}
-
 bool UpdateThread::closeMarker()
 {
     // The installation is on the disk, whole, before its marker goes; the backup goes last.
@@ -782,24 +719,9 @@ bool UpdateThread::closeMarker()
 
 void UpdateThread::removeBackup(const QString &backupPath)
 {
-    if (InstallBackup::isBackupName(backupPath, backupTag()) && !QFile::remove(backupPath) &&
-        pathExists(backupPath))
+    if (InstallBackup::isBackupName(backupPath, backupTag()) && !InstallBackup::remove(backupPath))
         qDebug() << "cannot remove backup" << backupPath;
     checkpoint(QStringLiteral("backup-removed"));
-}
-
-QString UpdateThread::listedPath(const QString &relative) const
-{
-    // The marker lies inside the installation, but what it names is still judged like an archive
-    // entry: nothing outside the installation, nothing of the installer, is ever removed.
-    const QString clean = InstallPaths::relativePath(relative);
-    if (clean.isEmpty() || !InstallPaths::nameProblem(relative).isEmpty() ||
-        InstallPaths::isInstallerPath(clean, true) ||
-        !InstallPaths::linkProblem(mRoot, clean, true).isEmpty()) {
-        qDebug() << "marker path ignored" << relative;
-        return QString();
-    }
-    return mRoot + QLatin1Char('/') + clean;
 }
 
 QString UpdateThread::backupTag() const

@@ -13,8 +13,9 @@
 class QuaZip;
 
 // Installs a downloaded update archive over the installation, off the window's thread: a backup
-// of the whole installation first, then the archive's entries with progress, and on any failure
-// this run's files removed and the backup unpacked over the installation again. Entries under
+// of the whole installation first (hard links where it can, see InstallBackup), then the archive's
+// entries with progress, and on any failure this run's new files removed and the backup's files
+// put back in place of those it wrote. Entries under
 // the archive's "updater/" folder are never written: the installer runs from there.
 //
 // Whatever happens, the installation ends as the old one or the new one, never a mix, even when
@@ -81,6 +82,10 @@ private:
         qint64 size = 0;
         quint32 crc = 0;
     };
+    // Unpacking threads at most; each has its own partial file per folder.
+    static constexpr int kMostUnpackers = 4;
+    // Whether a path exists as anything, a link that leads nowhere included.
+    static bool pathExists(const QString &path);
     // Whether the file at path holds what the entry holds (its size and checksum).
     static bool sameAsEntry(const QString &path, const PlannedEntry &entry);
 
@@ -108,7 +113,12 @@ private:
     bool extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
                         UnpackScratch &scratch);
     bool removeFiles(const QStringList &paths);
+    // Brings back from the backup what the marker lists and removes what the update added; true
+    // when the installation is the old one again.
     bool rollBack(const UpdateJournal::Contents &contents);
+    bool restoreFromFolder(const UpdateJournal::Contents &contents);
+    // A backup left as an archive by an earlier installer.
+    bool restoreFromArchive(const UpdateJournal::Contents &contents);
     void removePartialFiles(const UpdateJournal::Contents &contents);
     // Closes and removes the marker once the installation is on the disk; false when the marker
     // stays (the next start then rolls back).

@@ -270,14 +270,13 @@ private Q_SLOTS:
         verifyNothingLeft(inst());
     }
 
-    // A backup as installers wrote it before they wrote it as one stream (each entry's checksum and
-    // sizes patched into its header afterwards) still brings the installation back.
+    // A backup as earlier installers wrote it, an archive (each entry's checksum and sizes patched
+    // into its header afterwards), still brings the installation back.
     void backupOfTheEarlierKindIsRolledBack()
     {
         QString why;
         QVERIFY(InstallBackup::prepareFolder(backups(), &why));
-        const QString backup = InstallBackup::createFile(backups(), InstallBackup::tagFor(inst()), &why);
-        QVERIFY2(!backup.isEmpty(), qPrintable(why));
+        const QString backup = backups() + "/AnswerBackup-" + InstallBackup::tagFor(inst()) + "-a1b2c3.zip";
         {
             QuaZip zip(backup);
             zip.setZip64Enabled(true);

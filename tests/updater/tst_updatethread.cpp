@@ -544,66 +544,137 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 0777), 0700);
     }
 
-    // The backup keeps every entry as it is on the disk: stored, with its whole mode (the file
-    // type included), links as links, UTF-8 names, each folder before what it holds. Files of
-    // every size are read whole, the larger ones a block at a time.
+    // The backup keeps every entry as it is on the disk: files as hard links to the installed
+    // ones (the backup folder shares their file system here), folders with their modes, links as
+    // links, hidden files and any name, each folder reported before what it holds.
     void backupKeepsEveryEntryAsItIs()
     {
-        QByteArray large(3 * 1024 * 1024 + 17, '\0');
-        for (int i = 0; i < large.size(); ++i)
-            large[i] = char((quint64(i) * 7919u) >> 5);
-        QVERIFY(makeTree(inst(),
-                         {file("empty", QByteArray()), file("big/at-buffer.bin", QByteArray(256 * 1024, 'b')),
-                          file("big/large.bin", large, 0700), file("名字/文件 一.txt", "utf-8 name"),
-                          folder("locked", 0500)}));
-        const QString path = backups() + "/backup.zip";
-        QVERIFY(QDir().mkpath(backups()));
-        QStringList reported;
+        QVERIFY(makeTree(inst(), {file("empty", QByteArray()), file("big/large.bin", QByteArray(3 << 20, 'b'), 0700),
+                                  file("名字/文件 一.txt", "utf-8 name"), file("locked/inside", "ro", 0444),
+                                  folder("locked", 0500), linkItem("media", "../outside"),
+                                  linkItem("dangling", "nowhere")}));
         QString why;
+        QVERIFY(InstallBackup::prepareFolder(backups(), &why));
+        const QString path = InstallBackup::createFolder(backups(), InstallBackup::tagFor(inst()), &why);
+        QVERIFY2(!path.isEmpty(), qPrintable(why));
+        QStringList reported;
+        InstallBackup::Counts counts;
         QVERIFY2(InstallBackup::write(
-                     inst(), path, [&reported](const QString &name) { reported << name; }, &why),
+                     inst(), path, [&reported](const QString &name) { reported << name; }, &counts, &why),
                  qPrintable(why));
 
-        QuaZip zip(path);
-        QVERIFY(zip.open(QuaZip::mdUnzip));
-        QStringList names;
-        QMap<QString, QString> kept;
-        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-            QuaZipFileInfo64 info;
-            QVERIFY(zip.getCurrentFileInfo(&info));
-            QCOMPARE(int(info.method), 0);
-            QuaZipFile entry(&zip);
-            QVERIFY(entry.open(QIODevice::ReadOnly));
-            const QByteArray data = entry.readAll();
-            entry.close();
-            QCOMPARE(entry.getZipError(), UNZ_OK); // the checksum matches
-            const quint32 mode = info.externalAttr >> 16;
-            const QString relative = info.name.endsWith('/') ? info.name.chopped(1) : info.name;
-            const QString octal = QString::number(mode & 07777, 8);
-            if ((mode & 0170000) == 0040000) {
-                QVERIFY(info.name.endsWith('/'));
-                kept.insert(relative, "folder " + octal);
-            } else if ((mode & 0170000) == 0120000) {
-                kept.insert(relative, "link " + QString::fromUtf8(data));
+        QCOMPARE(differences(manifest(inst()), manifest(path)), QStringList());
+        QCOMPARE(counts.copied, 0);
+        int files = 0;
+        for (const QString &name : reported) {
+            struct stat installed;
+            struct stat kept;
+            QCOMPARE(::lstat(QFile::encodeName(inst() + '/' + name).constData(), &installed), 0);
+            QCOMPARE(::lstat(QFile::encodeName(path + '/' + name).constData(), &kept), 0);
+            if (S_ISREG(installed.st_mode)) {
+                ++files;
+                QCOMPARE(kept.st_ino, installed.st_ino);
             } else {
-                QCOMPARE(int(mode & 0170000), 0100000);
-                kept.insert(relative,
-                            QStringLiteral("file %1 %2 %3")
-                                .arg(data.size())
-                                .arg(QString::fromLatin1(
-                                    QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()))
-                                .arg(octal));
+                QVERIFY(kept.st_ino != installed.st_ino);
             }
-            names << info.name;
         }
-        QCOMPARE(zip.getZipError(), UNZ_OK);
-        QCOMPARE(differences(manifest(inst()), kept), QStringList());
-        QCOMPARE(reported, names);
-        for (int i = 0; i < names.size(); ++i) {
-            const int slash = names.at(i).lastIndexOf('/', -2);
+        QCOMPARE(counts.linked, files);
+        QCOMPARE(counts.entries, reported.size());
+        for (int i = 0; i < reported.size(); ++i) {
+            const int slash = reported.at(i).lastIndexOf('/', -2);
             if (slash > 0)
-                QVERIFY2(names.indexOf(names.at(i).left(slash + 1)) < i, qPrintable(names.at(i)));
+                QVERIFY2(reported.indexOf(reported.at(i).left(slash + 1)) < i, qPrintable(reported.at(i)));
         }
+        // A backup whose folders are read-only goes whole all the same.
+        QVERIFY(InstallBackup::remove(path));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(readFile(inst() + "/locked/inside"), QByteArray("ro"));
+    }
+
+    // The update renames each file over its target, never writes into it: the backup's link
+    // keeps the old bytes while the installation holds the new ones.
+    void linkedBackupKeepsTheOldBytes()
+    {
+        QList<Item> items = sampleUpdate() + QList<Item>{file("doc/readme.txt", "new readme")};
+        Item bad = file("zz/last", "UNIQUE-DAMAGED-CONTENT-0123456789");
+        bad.stored = true;
+        items << bad;
+        QVERIFY(writeArchive(archive(), items));
+        QVERIFY(damage(archive(), "DAMAGED-CONTENT"));
+        const QMap<QString, QString> before = manifest(inst());
+        struct stat old;
+        QCOMPARE(::stat(QFile::encodeName(inst() + "/doc/readme.txt").constData(), &old), 0);
+        const QString tag = InstallBackup::tagFor(inst());
+        QString backup;
+        QByteArray keptBytes;
+        QByteArray installedBytes;
+        bool keptIsTheOldFile = false;
+        UpdateThread thread;
+        thread.setZipPath(archive());
+        thread.setInstallDir(inst());
+        thread.setBackupDir(backups());
+        thread.setCheckpoint([&](const QString &step, const QString &detail) {
+            if (step == QLatin1String("backup-flushed"))
+                backup = detail;
+            if (step != QLatin1String("entry-written") || detail != QLatin1String("doc/readme.txt"))
+                return;
+            struct stat kept;
+            keptIsTheOldFile =
+                ::stat(QFile::encodeName(backup + "/doc/readme.txt").constData(), &kept) == 0 &&
+                kept.st_ino == old.st_ino;
+            keptBytes = readFile(backup + "/doc/readme.txt");
+            installedBytes = readFile(inst() + "/doc/readme.txt");
+        });
+        LogCatcher log;
+        thread.start();
+        QVERIFY(thread.wait(120000));
+        QVERIFY(InstallBackup::isBackupName(backup, tag));
+        QVERIFY(keptIsTheOldFile);
+        QCOMPARE(keptBytes, QByteArray("old readme"));
+        QCOMPARE(installedBytes, QByteArray("new readme"));
+        QVERIFY2(log.lines().filter("backup made:").value(0).contains(" 0 copied"), qPrintable(log.lines().join('\n')));
+        // The rollback puts the old files back, the very files that were installed before.
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        struct stat restored;
+        QCOMPARE(::stat(QFile::encodeName(inst() + "/doc/readme.txt").constData(), &restored), 0);
+        QCOMPARE(restored.st_ino, old.st_ino);
+        QCOMPARE(log.lines().last(), QStringLiteral("update failed, rolled back: the installation is the old one again"));
+        verifyNothingLeft();
+    }
+
+    // Where the backup folder lies on another file system the installation is copied into it,
+    // and a failed update is rolled back from the copies. The backup folder is a small memory
+    // file system of its own, mounted in a mount namespace of the run.
+    void backupOnAnotherDiskIsCopied()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), {"-rm", "true"}) != 0)
+            QSKIP("no mount namespace here (unshare -rm)");
+        QVERIFY(makeTree(inst(), {file("big/large.bin", QByteArray(3 << 20, 'b'), 0700),
+                                  folder("locked", 0500), linkItem("media", "../outside")}));
+        QList<Item> items = sampleUpdate();
+        Item bad = file("zz/last", "UNIQUE-DAMAGED-CONTENT-0123456789");
+        bad.stored = true;
+        items << file("big/large.bin", "smaller now") << bad;
+        QVERIFY(writeArchive(archive(), items));
+        QVERIFY(damage(archive(), "DAMAGED-CONTENT"));
+        const QMap<QString, QString> before = manifest(inst());
+        const QString mount = root() + "/other";
+        QVERIFY(QDir().mkpath(mount));
+        const QString script = QStringLiteral("mount -t tmpfs -o size=64m tmpfs \"$1\" || exit 9\n"
+                                              "\"$2\" update \"$3\" \"$4\" \"$1/backup\"\n"
+                                              "echo left: $(ls -A \"$1/backup\")\n");
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", mount, runnerProgram(), archive(),
+                                              inst()});
+        QVERIFY(run.waitForFinished(120000));
+        const QString output = QString::fromUtf8(run.readAll());
+        QVERIFY2(run.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains("backup made: 17 entries, 0 files linked, 8 copied (3 MB)"), qPrintable(output));
+        QVERIFY2(output.contains("update failed, rolled back: the installation is the old one again"),
+                 qPrintable(output));
+        QVERIFY2(output.contains("finished 0\nleft:\n"), qPrintable(output));
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
     }
 
     void backupFolderMustBeThisUsersOwn()

@@ -1,0 +1,201 @@
+// The rollback: what an update that failed, or died, wrote is undone from the backup.
+
+#include "updater/installbackup.h"
+#include "updater/installpaths.h"
+#include "updater/updatethread.h"
+
+#include <quazip.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sys/stat.h>
+
+bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
+{
+    return InstallBackup::isArchive(contents.backupPath) ? restoreFromArchive(contents)
+                                                          : restoreFromFolder(contents);
+}
+
+bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
+{
+    // Nothing goes unless the backup can bring it back.
+    QVector<InstallBackup::Entry> entries;
+    QString why;
+    if (!InstallBackup::list(contents.backupPath, &entries, &why)) {
+        qDebug().noquote() << "rollback impossible, backup unreadable:" << why;
+        removePartialFiles(contents);
+        return false;
+    }
+    removePartialFiles(contents);
+    QHash<QString, int> held;
+    for (int i = 0; i < entries.size(); ++i)
+        held.insert(entries.at(i).relative, i);
+
+    // What the update added goes. What it replaced is not removed first: the backup's file is
+    // renamed over it below, so the old file is back in one step and never missing.
+    QStringList added;
+    for (const QString &listed : contents.files) {
+        const QString path = listedPath(listed);
+        if (!path.isEmpty() && !held.contains(InstallPaths::relativePath(listed)))
+            added.append(path);
+    }
+    bool whole = removeFiles(added);
+    // This run's new folders, deepest first; one that holds anything else stays.
+    for (int i = contents.folders.size() - 1; i >= 0; --i) {
+        const QString path = listedPath(contents.folders.at(i));
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir().rmdir(path);
+    }
+    checkpoint(QStringLiteral("rollback-removed"));
+
+    // Only the files that the update listed before writing them come back (and those a rollback
+    // that died had listed); the marker lists them first, so that a partial file left beside one
+    // is found again.
+    QSet<QString> restore;
+    QList<UpdateJournal::Record> records;
+    for (const QStringList *list : {&contents.files, &contents.restored}) {
+        for (const QString &listed : *list) {
+            const QString relative = InstallPaths::relativePath(listed);
+            if (!relative.isEmpty() && held.contains(relative) && !restore.contains(relative)) {
+                restore.insert(relative);
+                records.append({UpdateJournal::Restored, relative});
+            }
+        }
+    }
+    if (mJournal.isOpen() && !mJournal.append(records))
+        qDebug() << "cannot write marker" << mJournal.errorString();
+
+    QVector<const InstallBackup::Entry *> folders;
+    for (const InstallBackup::Entry &entry : qAsConst(entries)) {
+        const bool folder = S_ISDIR(entry.st.st_mode);
+        if (InstallPaths::isInstallerPath(entry.relative, folder))
+            continue;
+        if (folder) {
+            folders.append(&entry);
+            continue;
+        }
+        if (!restore.contains(entry.relative))
+            continue;
+        const QString target = mRoot + QLatin1Char('/') + entry.relative;
+        const QString parent = QFileInfo(target).path();
+        // Checked right before the write: what is on the disk now decides.
+        QString problem = InstallPaths::linkProblem(mRoot, entry.relative, true);
+        if (problem.isEmpty() && !QDir().mkpath(parent))
+            problem = QStringLiteral("cannot make folder ") + parent;
+        InstallBackup::Restore result = InstallBackup::Restore::Failed;
+        if (problem.isEmpty())
+            result = InstallBackup::restore(entry, target, InstallPaths::partialFile(parent), &problem);
+        if (result == InstallBackup::Restore::Failed) {
+            // A rollback brings back all it can: one entry that fails stops nothing else.
+            qDebug().noquote() << "rollback failed to restore" << entry.relative << problem;
+            whole = false;
+        } else if (result == InstallBackup::Restore::Restored) {
+            checkpoint(QStringLiteral("rollback-entry"), entry.relative);
+        }
+    }
+    // Folders come back whole, with their modes, deepest first: a read-only one last of all.
+    for (auto at = folders.crbegin(); at != folders.crend(); ++at) {
+        const InstallBackup::Entry *entry = *at;
+        const QString target = mRoot + QLatin1Char('/') + entry->relative;
+        const QByteArray name = QFile::encodeName(target);
+        struct stat st;
+        QString problem = InstallPaths::linkProblem(mRoot, entry->relative, false);
+        if (problem.isEmpty() && !QDir().mkpath(target))
+            problem = QStringLiteral("cannot make folder ") + target;
+        if (problem.isEmpty() && (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            problem = QStringLiteral("not a folder: ") + target;
+        if (problem.isEmpty() && (st.st_mode & 07777) != (entry->st.st_mode & 07777) &&
+            ::chmod(name.constData(), entry->st.st_mode & 07777) != 0)
+            problem = QStringLiteral("cannot set the mode of ") + target;
+        if (!problem.isEmpty()) {
+            qDebug().noquote() << "rollback failed to restore" << entry->relative + QLatin1Char('/') << problem;
+            whole = false;
+            continue;
+        }
+        checkpoint(QStringLiteral("rollback-entry"), entry->relative + QLatin1Char('/'));
+    }
+    if (whole)
+        qDebug() << "rollback restored the touched files";
+    return whole;
+}
+
+bool UpdateThread::restoreFromArchive(const UpdateJournal::Contents &contents)
+{
+    // Nothing goes unless the backup can bring it back.
+    const QFileInfo backupInfo(contents.backupPath);
+    QuaZip backup(contents.backupPath);
+    if (!backupInfo.isFile() || backupInfo.isSymLink() || !backup.open(QuaZip::mdUnzip)) {
+        qDebug() << "rollback impossible, backup unreadable" << contents.backupPath;
+        removePartialFiles(contents);
+        return false;
+    }
+    backup.close();
+
+    removePartialFiles(contents);
+    QStringList files;
+    for (const QString &relative : contents.files) {
+        const QString path = listedPath(relative);
+        if (!path.isEmpty())
+            files.append(path);
+    }
+    removeFiles(files);
+    // This run's new folders, deepest first; one that holds anything else stays.
+    for (int i = contents.folders.size() - 1; i >= 0; --i) {
+        const QString path = listedPath(contents.folders.at(i));
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir().rmdir(path);
+    }
+    checkpoint(QStringLiteral("rollback-removed"));
+    // Only the files that the update listed before writing them come back from the backup.
+    mRestoreOnly.clear();
+    for (const QStringList *list : {&contents.files, &contents.restored}) {
+        for (const QString &listed : *list) {
+            const QString relative = InstallPaths::relativePath(listed);
+            if (!relative.isEmpty())
+                mRestoreOnly.insert(relative);
+        }
+    }
+    const bool restored = extractDirWithProgress(contents.backupPath, mRoot, false, Mode::Rollback);
+    mRestoreOnly.clear();
+    return restored;
+}
+
+void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
+{
+    QSet<QString> folders;
+    for (const QStringList *list : {&contents.files, &contents.restored}) {
+        for (const QString &relative : *list) {
+            const int slash = relative.lastIndexOf(QLatin1Char('/'));
+            folders.insert(slash < 0 ? QString() : relative.left(slash));
+        }
+    }
+    for (const QString &relative : folders) {
+        const QString folder = relative.isEmpty() ? mRoot : listedPath(relative);
+        if (folder.isEmpty())
+            continue;
+        for (int slot = 0; slot < kMostUnpackers; ++slot) {
+            const QString partial = InstallPaths::partialFile(folder, slot);
+            if (pathExists(partial))
+                QFile::remove(partial);
+        }
+    }
+}
+
+QString UpdateThread::listedPath(const QString &relative) const
+{
+    // The marker lies inside the installation, but what it names is still judged like an archive
+    // entry: nothing outside the installation, nothing of the installer, is ever removed.
+    const QString clean = InstallPaths::relativePath(relative);
+    if (clean.isEmpty() || !InstallPaths::nameProblem(relative).isEmpty() ||
+        InstallPaths::isInstallerPath(clean, true) ||
+        !InstallPaths::linkProblem(mRoot, clean, true).isEmpty()) {
+        qDebug() << "marker path ignored" << relative;
+        return QString();
+    }
+    return mRoot + QLatin1Char('/') + clean;
+}
+
