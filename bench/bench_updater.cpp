@@ -3,11 +3,11 @@
 // installation, for two updates side by side: about 2,000 files of programs' sizes, and four big
 // files of 256 MiB. The installer does more than unzip (a backup first, a marker flushed to the
 // disk, each file renamed into place, the installation flushed at the end); the figures show what
-// that costs.
+// that costs. Both run twice: alone, then with writers beside them that keep the disk busy (each
+// writes a file of 256 MiB over and over, flushing it every 16 MiB), as a build or a copy would.
 //
-//   bench_updater [files] [rounds] [big file MiB]
+//   bench_updater [files] [rounds] [big file MiB] [busy writers]
 
-#include "updater/installbackup.h"
 #include "updater/updatethread.h"
 
 #include <quazip.h>
@@ -24,12 +24,63 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-void silentMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+// The installer's log is kept quiet but for the line that tells how the backup was made.
+QString gBackupLine;
+void silentMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QLatin1String("backup made:")))
+        gBackupLine = message;
+}
+
+// Writers that keep the disk busy while they live.
+class DiskLoad
+{
+public:
+    DiskLoad(const QString &folder, int writers)
+    {
+        for (int i = 0; i < writers; ++i) {
+            const QByteArray path = QFile::encodeName(folder + QStringLiteral("/load%1.bin").arg(i));
+            mThreads.emplace_back([this, path] { write(path); });
+        }
+    }
+    ~DiskLoad()
+    {
+        mStop = true;
+        for (std::thread &thread : mThreads)
+            thread.join();
+    }
+
+private:
+    void write(const QByteArray &path)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        std::vector<char> block(1 << 20, 'L');
+        for (qint64 at = 0; !mStop; at = (at + 1) % 256) {
+            if (::pwrite(fd, block.data(), block.size(), at << 20) < 0)
+                break;
+            if (at % 16 == 15)
+                ::fdatasync(fd);
+        }
+        ::close(fd);
+        ::unlink(path.constData());
+    }
+
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
+};
 
 // A file of the installation: its path and a content of the kind programs ship (partly
 // compressible, partly not), of a few hundred bytes to some hundred kilobytes.
@@ -85,7 +136,15 @@ bool makeInstallation(const Case &c, const QString &root)
             !c.write(i, 1, [&out](const QByteArray &data) { return out.write(data) == data.size(); }))
             return false;
     }
-    return QDir().mkpath(root + QStringLiteral("/updater"));
+    if (!QDir().mkpath(root + QStringLiteral("/updater")))
+        return false;
+    // On the disk, as an installation is long before its update: the update then frees blocks
+    // written out, not pages still waiting in memory.
+    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
 }
 
 bool makeArchive(const Case &c, const QString &zipPath)
@@ -118,7 +177,7 @@ double median(QVector<double> values)
 
 // Installs the case's archive over fresh installations, rounds times, and unzips it beside; prints
 // the medians. False when something could not be made or the update failed.
-bool runCase(const Case &c, int rounds)
+bool runCase(const Case &c, int rounds, int writers)
 {
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/bench_updater-XXXXXX"));
     const QString archive = tmp.filePath(QStringLiteral("update.zip"));
@@ -132,8 +191,11 @@ bool runCase(const Case &c, int rounds)
     QVector<double> backupTimes;
     QVector<double> unpackTimes;
     QVector<double> flushTimes;
+    QVector<double> removalTimes;
     QVector<double> unzipTimes;
     QVector<double> unzipOverTimes;
+    // Started once the archive is made: the load is on while the installer and unzip run.
+    DiskLoad load(tmp.path(), writers);
     for (int round = 0; round < rounds; ++round) {
         const QString inst = tmp.filePath(QStringLiteral("inst%1").arg(round));
         if (!makeInstallation(c, inst)) {
@@ -148,6 +210,8 @@ bool runCase(const Case &c, int rounds)
         qint64 backupDone = 0;
         qint64 lastEntry = 0;
         qint64 flushed = 0;
+        qint64 markerGone = 0;
+        qint64 backupGone = 0;
         // The phases end where the worker reports them: the backup on the disk, the last entry
         // in place, the installation on the disk.
         thread.setCheckpoint([&](const QString &step, const QString &) {
@@ -157,6 +221,10 @@ bool runCase(const Case &c, int rounds)
                 lastEntry = clock.nsecsElapsed();
             else if (step == QLatin1String("marker-removing"))
                 flushed = clock.nsecsElapsed();
+            else if (step == QLatin1String("marker-removed"))
+                markerGone = clock.nsecsElapsed();
+            else if (step == QLatin1String("backup-removed"))
+                backupGone = clock.nsecsElapsed();
         });
         bool ok = false;
         QObject::connect(
@@ -174,6 +242,7 @@ bool runCase(const Case &c, int rounds)
         backupTimes.append(backupDone / 1e6);
         unpackTimes.append((lastEntry - backupDone) / 1e6);
         flushTimes.append((flushed - lastEntry) / 1e6);
+        removalTimes.append((backupGone - markerGone) / 1e6);
 
         if (!unzip.isEmpty()) {
             const QString empty = tmp.filePath(QStringLiteral("unzip%1").arg(round));
@@ -205,13 +274,16 @@ bool runCase(const Case &c, int rounds)
 
     const double install = median(installTimes);
     const double backup = median(backupTimes);
-    std::printf("%s: archive of %d files (%.1f MB), median of %d rounds\n", c.name, c.files,
+    std::printf("%s, %s: archive of %d files (%.1f MB), median of %d rounds\n", c.name,
+                writers > 0 ? qPrintable(QStringLiteral("disk busy (%1 writers)").arg(writers)) : "alone", c.files,
                 QFileInfo(archive).size() / 1048576.0, rounds);
     std::printf("  install, all told          %9.1f ms\n", install);
     std::printf("    backup of the old files  %9.1f ms (%.0f%%)\n", backup,
                 install > 0 ? 100 * backup / install : 0);
+    std::printf("      (last round: %s)\n", qPrintable(gBackupLine.mid(13)));
     std::printf("    unpacking                %9.1f ms\n", median(unpackTimes));
     std::printf("    flush to the disk        %9.1f ms\n", median(flushTimes));
+    std::printf("    removal of the backup    %9.1f ms\n", median(removalTimes));
     if (unzipTimes.isEmpty())
         std::printf("  unzip                      not installed\n");
     else {
@@ -233,8 +305,15 @@ int main(int argc, char *argv[])
     const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const qint64 bigMiB = argc > 3 ? std::max(1, atoi(argv[3])) : 256;
+    const int writers = argc > 4 ? std::max(0, atoi(argv[4])) : 2;
     qInstallMessageHandler(silentMessages);
     const Case many{"many files", files, 0};
     const Case big{"four big files", 4, bigMiB << 20};
-    return runCase(many, rounds) && runCase(big, rounds) ? 0 : 1;
+    for (int load : {0, writers}) {
+        if (!runCase(many, rounds, load) || !runCase(big, rounds, load))
+            return 1;
+        if (writers == 0)
+            break;
+    }
+    return 0;
 }

@@ -101,7 +101,7 @@ QByteArray readLink(const QByteArray &path)
 // Copies the regular file from into a new file to with the given mode; why says what failed
 // (a full disk says so).
 bool copyFile(const QByteArray &from, const QByteArray &to, mode_t mode, std::vector<char> &buffer,
-              qint64 *bytes, QString *why)
+              qint64 *bytes, bool flush, QString *why)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
@@ -138,6 +138,10 @@ bool copyFile(const QByteArray &from, const QByteArray &to, mode_t mode, std::ve
     }
     if (ok && ::fchmod(out, mode & 07777) != 0) {
         *why = QStringLiteral("cannot set the mode of ") + quoted(to);
+        ok = false;
+    }
+    if (ok && flush && ::fdatasync(out) != 0) {
+        *why = QStringLiteral("cannot flush ") + quoted(to) + QStringLiteral(": ") + DiskSync::reason(errno);
         ok = false;
     }
     ::close(in);
@@ -319,7 +323,7 @@ bool InstallBackup::write(const QString &root, const QString &path,
             } else {
                 if (linking && errno == EXDEV)
                     linking = false;
-                if (!copyFile(from, to, st.st_mode, buffer, &counted.copiedBytes, why))
+                if (!copyFile(from, to, st.st_mode, buffer, &counted.copiedBytes, true, why))
                     return false;
                 ++counted.copied;
             }
@@ -334,14 +338,24 @@ bool InstallBackup::write(const QString &root, const QString &path,
         if (afterEntry)
             afterEntry(item.folder ? item.name + QLatin1Char('/') : item.name);
     }
+    // The backup reaches the disk before the installation is touched. Each copy was flushed as it
+    // was made. On the installation's own file system the journal keeps the order of what is done
+    // to it: one flush of the backup's folder puts every folder and link made so far on the disk,
+    // and no rename of the update can reach the disk before them. A backup on another file system
+    // has no such order with the installation: each of its folders is flushed. Only the backup is
+    // flushed: flushing the whole file system would wait for every other program's writes too.
+    const bool sameDisk = ::stat(backup.constData(), &backupSt) == 0 && rootSt.st_dev == backupSt.st_dev;
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
+        if (!sameDisk && !DiskSync::syncFolder(QFile::decodeName(folder->first))) {
+            *why = QStringLiteral("cannot flush backup ") + path + QStringLiteral(": ") + DiskSync::reason(errno);
+            return false;
+        }
         if (folder->second != 0700 && ::chmod(folder->first.constData(), folder->second) != 0) {
             *why = QStringLiteral("cannot set the mode of ") + quoted(folder->first);
             return false;
         }
     }
-    // The links and copies reach the disk before the installation is touched.
-    if (!DiskSync::syncFileSystem(path)) {
+    if (!DiskSync::syncFolder(path) || (!sameDisk && !DiskSync::syncFolder(QFileInfo(path).path()))) {
         *why = QStringLiteral("cannot flush backup ") + path + QStringLiteral(": ") + DiskSync::reason(errno);
         return false;
     }
@@ -397,7 +411,7 @@ InstallBackup::Restore InstallBackup::restore(const Entry &entry, const QString 
     } else if (S_ISREG(entry.st.st_mode)) {
         std::vector<char> buffer;
         ok = ::link(entry.path.constData(), beside.constData()) == 0 ||
-             copyFile(entry.path, beside, entry.st.st_mode, buffer, nullptr, why);
+             copyFile(entry.path, beside, entry.st.st_mode, buffer, nullptr, false, why);
     } else {
         *why = QStringLiteral("not a file or link in the backup");
     }
