@@ -177,14 +177,15 @@ void OrvixPlatMgr::copyRedflag2Tmp()
 
 void OrvixPlatMgr::copyPartToTmp(const QString &versionFile, const QString &xmlFile, const QString &folder)
 {
-    // QFile::copy never replaces a file: what the new board already holds stays.
+    // Linked where it can be (the old board goes once the new one is in place, and board files
+    // are only ever replaced whole), never replacing a file: what the new board already holds stays.
     for (const QString &name : {versionFile, xmlFile})
-        QFile::copy(mBoardDir + QLatin1Char('/') + name, mTmpDir + QLatin1Char('/') + name);
+        StoredFile::linkOrCopy(mBoardDir + QLatin1Char('/') + name, mTmpDir + QLatin1Char('/') + name);
     const QString from = mBoardDir + QLatin1Char('/') + folder;
     const QString to = mTmpDir + QLatin1Char('/') + folder;
     const QStringList names = QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
-        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+        StoredFile::linkOrCopy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
 }
 
 QString OrvixPlatMgr::targetPath(const BoardTask &task) const
@@ -239,7 +240,7 @@ bool OrvixPlatMgr::reuseLocalFile(const BoardTask &task, const QString &target)
     const QString oldFolder =
         mBoardDir + (task.tag == kRedflagImg ? QStringLiteral("/redflag") : QStringLiteral("/imgs"));
     const QString source = boardFilePath(oldFolder, task.url);
-    if (source.isEmpty() || !QFile::copy(source, target))
+    if (source.isEmpty() || !StoredFile::linkOrCopy(source, target))
         return false;
     if (!QFile(target).open(QIODevice::ReadOnly))
         return false;

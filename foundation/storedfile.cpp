@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,15 @@ void StoredFile::cancel()
 {
     if (mFile.isOpen())
         mFile.cancelWriting();
+}
+
+bool StoredFile::linkOrCopy(const QString &from, const QString &to)
+{
+    // A link to the file a link names, as a copy would read it.
+    if (::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                 AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    return errno != EEXIST && errno != ENOENT && QFile::copy(from, to);
 }
 
 bool StoredFile::replace(const QString &path, const QByteArray &bytes, QString *error)

@@ -44,6 +44,11 @@ public:
     // The whole file in one step.
     static bool replace(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+    // Puts the stored file at from also at to, never replacing a file there: a hard link where
+    // both lie on one file system (nothing is copied), a copy otherwise. Stored files are only
+    // ever replaced whole, never written into, so the two names may share one file.
+    static bool linkOrCopy(const QString &from, const QString &to);
+
     // QSettings::sync() with the same promise for an INI file: Qt's writer replaces the file even
     // when its bytes did not reach the disk, so the earlier file is kept under a second name
     // (a hard link) while it writes, the written file is checked to hold every key on a line of

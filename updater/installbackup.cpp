@@ -9,9 +9,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -23,6 +25,7 @@ namespace {
 const char kBackupPrefix[] = "AnswerBackup-";
 const char kArchiveSuffix[] = ".zip";
 const size_t kCopyBlock = size_t(1) << 20;
+const size_t kRemovers = 4;
 
 QString quoted(const QByteArray &path)
 {
@@ -189,29 +192,83 @@ bool holdsEntry(const InstallBackup::Entry &entry, const QByteArray &target)
            sameContent(entry.path, target, buffer);
 }
 
-bool removeTree(const QByteArray &path)
+// What a removal takes out: the files (links included) and the folders, each with its depth.
+struct Removal
+{
+    std::vector<QByteArray> files;
+    std::vector<std::pair<int, QByteArray>> folders;
+};
+
+// Lists the tree below path for its removal; a folder kept with its mode (read-only, say) is
+// opened up first, so that what it holds can be listed and taken out.
+void listForRemoval(const QByteArray &path, int depth, Removal &removal)
 {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlink(path.constData()) == 0 || errno == ENOENT;
-    // A folder kept with its mode (read-only, say) is opened up to take out what it holds.
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        removal.files.push_back(path);
+        return;
+    }
     if ((st.st_mode & 0700) != 0700)
         ::chmod(path.constData(), 0700);
-    bool all = true;
-    if (DIR *dir = ::opendir(path.constData())) {
-        std::vector<QByteArray> names;
-        while (const struct dirent *entry = ::readdir(dir)) {
-            const char *name = entry->d_name;
-            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-                names.push_back(QByteArray(name));
-        }
-        ::closedir(dir);
-        for (const QByteArray &name : names)
-            all = removeTree(path + '/' + name) && all;
+    removal.folders.emplace_back(depth, path);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> names;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            names.push_back(QByteArray(name));
     }
-    return ::rmdir(path.constData()) == 0 && all;
+    ::closedir(dir);
+    for (const QByteArray &name : names)
+        listForRemoval(path + '/' + name, depth + 1, removal);
+}
+
+// Runs remove over the paths with a few threads: removing a file frees its blocks when the backup
+// held its last link, which the file system does faster for several at once.
+bool removeAll(const std::vector<QByteArray> &paths, size_t from, size_t to, int (*remove)(const char *))
+{
+    std::atomic<size_t> next{from};
+    std::atomic<bool> all{true};
+    const auto work = [&] {
+        for (size_t i = next++; i < to; i = next++) {
+            if (remove(paths[i].constData()) != 0 && errno != ENOENT)
+                all = false;
+        }
+    };
+    const size_t helpers = std::min<size_t>(kRemovers - 1, (to - from) / 16);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    return all;
+}
+
+bool removeTree(const QByteArray &path)
+{
+    Removal removal;
+    listForRemoval(path, 0, removal);
+    bool all = removeAll(removal.files, 0, removal.files.size(), ::unlink);
+    // Folders deepest first, those of one depth together.
+    std::vector<QByteArray> folders;
+    std::stable_sort(removal.folders.begin(), removal.folders.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &folder : removal.folders)
+        folders.push_back(folder.second);
+    for (size_t at = 0; at < folders.size();) {
+        size_t end = at;
+        while (end < folders.size() && removal.folders[end].first == removal.folders[at].first)
+            ++end;
+        all = removeAll(folders, at, end, ::rmdir) && all;
+        at = end;
+    }
+    struct stat st;
+    return all && ::lstat(path.constData(), &st) != 0 && errno == ENOENT;
 }
 
 } // namespace

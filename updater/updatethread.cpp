@@ -192,9 +192,9 @@ bool UpdateThread::install()
     if (!mTouched) {
         // Refused before the first write (a hostile name, a damaged directory): the installation
         // is as it was, and one outcome, the failure, is logged.
-        qDebug() << "nothing of the installation was changed, nothing to restore";
         closeMarker();
         removeBackup(mBackupPath);
+        qDebug() << "nothing of the installation was changed, nothing to restore";
         return false;
     }
     UpdateJournal::Contents contents = UpdateJournal::read(marker);
@@ -719,8 +719,13 @@ bool UpdateThread::closeMarker()
 
 void UpdateThread::removeBackup(const QString &backupPath)
 {
+    QElapsedTimer clock;
+    clock.start();
+    // The files the update replaced are freed here: their last link is the backup's.
     if (InstallBackup::isBackupName(backupPath, backupTag()) && !InstallBackup::remove(backupPath))
         qDebug() << "cannot remove backup" << backupPath;
+    else
+        qDebug() << "backup removed in" << clock.elapsed() << "ms";
     checkpoint(QStringLiteral("backup-removed"));
 }
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void streamedWriteFailsWhole();
     void fullDisk();
     void settingsKeepEarlierFileOnWriteError();
+    void linkOrCopyNeverReplaces();
 
 private:
     static QByteArray read(const QString &path)
@@ -156,6 +157,34 @@ void TestStoredFile::settingsKeepEarlierFileOnWriteError()
     }
     QVERIFY(read(path).contains("addr=AA:BB"));
     QVERIFY(read(path).contains("net_ip=127.0.0.1"));
+}
+
+// A file kept under a second name shares the first one's bytes until either is replaced, never
+// replaces what the second name holds, and is copied where a link cannot be made (another file
+// system: /dev/shm, where there is one).
+void TestStoredFile::linkOrCopyNeverReplaces()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first.xml"));
+    const QString second = dir.filePath(QStringLiteral("second.xml"));
+    QVERIFY(StoredFile::replace(first, "old"));
+    QVERIFY(StoredFile::linkOrCopy(first, second));
+    QCOMPARE(QFileInfo(second).size(), qint64(3));
+    QVERIFY(StoredFile::replace(first, "new"));
+    QCOMPARE(read(second), QByteArray("old"));
+    QVERIFY(!StoredFile::linkOrCopy(first, second));
+    QCOMPARE(read(second), QByteArray("old"));
+    QVERIFY(!StoredFile::linkOrCopy(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("third"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("third"))));
+
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        QSKIP("no /dev/shm for a second file system");
+    QTemporaryDir other(QStringLiteral("/dev/shm/tst_storedfile-XXXXXX"));
+    QVERIFY(other.isValid());
+    const QString copied = other.filePath(QStringLiteral("copied.xml"));
+    QVERIFY(StoredFile::linkOrCopy(first, copied));
+    QCOMPARE(read(copied), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(TestStoredFile)
