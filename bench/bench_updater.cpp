@@ -3,8 +3,11 @@
 // installation, for two updates side by side: about 2,000 files of programs' sizes, and four big
 // files of 256 MiB. The installer does more than unzip (a backup first, a marker flushed to the
 // disk, each file renamed into place, the installation flushed at the end); the figures show what
-// that costs. Both run twice: alone, then with writers beside them that keep the disk busy (each
-// writes a file of 256 MiB over and over, flushing it every 16 MiB), as a build or a copy would.
+// that costs. The installer tells its result once the update is final and then removes its
+// backup (freeing the files the update replaced): both times are shown. Both updates run twice:
+// alone, then with writers beside them that keep the disk busy (each writes a file of 256 MiB over
+// and over, flushing it every 16 MiB), as a build or a copy would. The installation is on the disk
+// before each round, as an installation is long before its update.
 //
 //   bench_updater [files] [rounds] [big file MiB] [busy writers]
 
@@ -138,8 +141,7 @@ bool makeInstallation(const Case &c, const QString &root)
     }
     if (!QDir().mkpath(root + QStringLiteral("/updater")))
         return false;
-    // On the disk, as an installation is long before its update: the update then frees blocks
-    // written out, not pages still waiting in memory.
+    // On the disk: the update then frees blocks written out, not pages still waiting in memory.
     const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::syncfs(fd) == 0;
     if (fd >= 0)
@@ -188,6 +190,7 @@ bool runCase(const Case &c, int rounds, int writers)
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
 
     QVector<double> installTimes;
+    QVector<double> toldTimes;
     QVector<double> backupTimes;
     QVector<double> unpackTimes;
     QVector<double> flushTimes;
@@ -227,8 +230,13 @@ bool runCase(const Case &c, int rounds, int writers)
                 backupGone = clock.nsecsElapsed();
         });
         bool ok = false;
+        qint64 told = 0;
         QObject::connect(
-            &thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
+            &thread, &UpdateThread::updateFinished, &thread,
+            [&](bool ret) {
+                ok = ret;
+                told = clock.nsecsElapsed();
+            },
             Qt::DirectConnection);
         clock.start();
         thread.start();
@@ -239,6 +247,7 @@ bool runCase(const Case &c, int rounds, int writers)
             return false;
         }
         installTimes.append(total / 1e6);
+        toldTimes.append(told / 1e6);
         backupTimes.append(backupDone / 1e6);
         unpackTimes.append((lastEntry - backupDone) / 1e6);
         flushTimes.append((flushed - lastEntry) / 1e6);
@@ -277,21 +286,27 @@ bool runCase(const Case &c, int rounds, int writers)
     std::printf("%s, %s: archive of %d files (%.1f MB), median of %d rounds\n", c.name,
                 writers > 0 ? qPrintable(QStringLiteral("disk busy (%1 writers)").arg(writers)) : "alone", c.files,
                 QFileInfo(archive).size() / 1048576.0, rounds);
-    std::printf("  install, all told          %9.1f ms\n", install);
-    std::printf("    backup of the old files  %9.1f ms (%.0f%%)\n", backup,
-                install > 0 ? 100 * backup / install : 0);
+    const double toldAt = median(toldTimes);
+    // Shares and ratios of the time until the result is told (what the teacher waits for), and
+    // of the whole run with the backup's removal after it.
+    std::printf("  result told after          %9.1f ms\n", toldAt);
+    std::printf("    backup of the old files  %9.1f ms (%.0f%% of it)\n", backup, toldAt > 0 ? 100 * backup / toldAt : 0);
     std::printf("      (last round: %s)\n", qPrintable(gBackupLine.mid(13)));
     std::printf("    unpacking                %9.1f ms\n", median(unpackTimes));
     std::printf("    flush to the disk        %9.1f ms\n", median(flushTimes));
+    std::printf("  install, all told          %9.1f ms\n", install);
     std::printf("    removal of the backup    %9.1f ms\n", median(removalTimes));
-    if (unzipTimes.isEmpty())
+    if (unzipTimes.isEmpty()) {
         std::printf("  unzip                      not installed\n");
-    else {
-        std::printf("  unzip into an empty folder %9.1f ms  (install / unzip %.2fx)\n", median(unzipTimes),
-                    install / median(unzipTimes));
-        if (!unzipOverTimes.isEmpty())
-            std::printf("  unzip over the old files   %9.1f ms  (install / unzip %.2fx)\n",
-                        median(unzipOverTimes), install / median(unzipOverTimes));
+    } else {
+        const double empty = median(unzipTimes);
+        std::printf("  unzip into an empty folder %9.1f ms  (told / unzip %.2fx, all told / unzip %.2fx)\n", empty,
+                    toldAt / empty, install / empty);
+        if (!unzipOverTimes.isEmpty()) {
+            const double over = median(unzipOverTimes);
+            std::printf("  unzip over the old files   %9.1f ms  (told / unzip %.2fx, all told / unzip %.2fx)\n",
+                        over, toldAt / over, install / over);
+        }
     }
     std::fflush(stdout);
     return true;

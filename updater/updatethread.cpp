@@ -111,7 +111,10 @@ void UpdateThread::run()
 {
     emit actionChanged(QStringLiteral("正在准备升级文件"));
     emit progressChanged(5);
-    emit updateFinished(install());
+    mResultTold = false;
+    const bool ok = install();
+    if (!mResultTold)
+        emit updateFinished(ok);
 }
 
 bool UpdateThread::install()
@@ -180,9 +183,14 @@ bool UpdateThread::install()
         // Final only once the marker is gone: until then the next start rolls the update back,
         // so no success is told before it.
         const bool final = closeMarker();
-        if (final)
+        if (final) {
             qDebug() << "update success";
-        else
+            // Told before the backup goes: the update is final, and removing the backup frees
+            // the files it replaced, which on a busy disk can take longer than the update. The
+            // thread (and the program's exit) still waits for it.
+            emit updateFinished(true);
+            mResultTold = true;
+        } else
             qDebug() << "update failed, the update marker could not be removed; the next start rolls back";
         removeBackup(mBackupPath);
         return final;

@@ -101,6 +101,7 @@ class TestUpdateThread : public QObject
             [&run](bool ret) {
                 run.ok = ret;
                 run.events.append(QStringLiteral("finished %1").arg(ret));
+                run.steps.append(QStringLiteral("finished"));
             },
             Qt::DirectConnection);
         thread.start();
@@ -161,6 +162,9 @@ private Q_SLOTS:
         QVERIFY(after.value("data/config.ini").endsWith(" 600"));
         QCOMPARE(readFile(inst() + "/doc/readme.txt"), QByteArray("old readme"));
         QCOMPARE(after.value("plugins"), QStringLiteral("folder 755"));
+        // The result is told once the update is final, before the backup's removal.
+        QVERIFY(run.steps.indexOf("finished") > run.steps.indexOf("marker-removed"));
+        QVERIFY(run.steps.indexOf("finished") < run.steps.indexOf("backup-removed"));
         for (const QString &path : after.keys())
             QVERIFY2(!path.endsWith(".answer-update.partial"), qPrintable(path));
         verifyNothingLeft();
