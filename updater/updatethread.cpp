@@ -111,10 +111,14 @@ void UpdateThread::run()
 {
     emit actionChanged(QStringLiteral("正在准备升级文件"));
     emit progressChanged(5);
-    mResultTold = false;
+    mSpentBackup.clear();
     const bool ok = install();
-    if (!mResultTold)
-        emit updateFinished(ok);
+    emit updateFinished(ok);
+    // The backup of a final update goes after the result is told (and after the update's lock
+    // is let go): removing it frees the files the update replaced, which on a busy disk can take
+    // longer than the update. The thread, and so the program's exit, still waits for it.
+    if (!mSpentBackup.isEmpty())
+        removeBackup(mSpentBackup);
 }
 
 bool UpdateThread::install()
@@ -185,14 +189,11 @@ bool UpdateThread::install()
         const bool final = closeMarker();
         if (final) {
             qDebug() << "update success";
-            // Told before the backup goes: the update is final, and removing the backup frees
-            // the files it replaced, which on a busy disk can take longer than the update. The
-            // thread (and the program's exit) still waits for it.
-            emit updateFinished(true);
-            mResultTold = true;
-        } else
+            mSpentBackup = mBackupPath;
+        } else {
+            // The backup stays for the rollback that the marker asks of the next start.
             qDebug() << "update failed, the update marker could not be removed; the next start rolls back";
-        removeBackup(mBackupPath);
+        }
         return final;
     }
 

@@ -142,6 +142,6 @@ private:
     QSet<QString> mRestoreOnly;
     // This run began to write into the installation.
     bool mTouched = false;
-    // updateFinished was emitted already (a success, before the backup's removal).
-    bool mResultTold = false;
+    // The backup of an update that is final, removed once the result is told.
+    QString mSpentBackup;
 };

@@ -496,6 +496,47 @@ private Q_SLOTS:
         verifyNothingLeft();
     }
 
+    // A marker that cannot be removed leaves the update to the next start's rollback: the run
+    // fails, and the backup stays for that rollback, which brings the old installation back.
+    void markerThatStaysKeepsTheBackup()
+    {
+        QVERIFY(writeArchive(archive(), sampleUpdate()));
+        const QMap<QString, QString> before = manifest(inst());
+        const QString marker = inst() + "/updater/update.marker";
+        QByteArray saved;
+        UpdateThread thread;
+        thread.setZipPath(archive());
+        thread.setInstallDir(inst());
+        thread.setBackupDir(backups());
+        // A folder in the marker's place: it cannot be removed as a file.
+        thread.setCheckpoint([&](const QString &step, const QString &) {
+            if (step != QLatin1String("marker-removing"))
+                return;
+            saved = readFile(marker);
+            QFile::remove(marker);
+            QDir().mkpath(marker + "/inside");
+        });
+        bool ok = true;
+        connect(&thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
+                Qt::DirectConnection);
+        thread.start();
+        QVERIFY(thread.wait(120000));
+        QVERIFY(!ok);
+        QVERIFY(saved.startsWith("answer-update 1"));
+        QCOMPARE(InstallBackup::backupsIn(backups(), InstallBackup::tagFor(inst())).size(), 1);
+
+        QVERIFY(QDir(marker).removeRecursively());
+        QFile restored(marker);
+        QVERIFY(restored.open(QIODevice::WriteOnly) && restored.write(saved) == saved.size());
+        restored.close();
+        UpdateThread next;
+        next.setInstallDir(inst());
+        next.setBackupDir(backups());
+        QCOMPARE(next.recover(), UpdateThread::Recovery::RolledBack);
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        verifyNothingLeft();
+    }
+
     void runningProgramIsReplaced()
     {
         QVERIFY(QDir().mkpath(inst() + "/bin"));
