@@ -8,14 +8,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QSignalMapper>
 
 PickedStudentGrid::PickedStudentGrid(const FeatureServices &services, QWidget *page, QGridLayout *layout,
                                      int columns, QObject *parent)
-    : QObject(parent), mServices(services), mPage(page), mLayout(layout), mColumns(columns),
-      mMapper(new QSignalMapper(this))
+    : QObject(parent), mServices(services), mPage(page), mLayout(layout), mColumns(columns)
 {
-    connect(mMapper, &QSignalMapper::mappedInt, this, &PickedStudentGrid::tile_clicked);
 }
 
 QCheckBox *PickedStudentGrid::addSelectAllBox(QWidget *page, const QRect &designRect)
@@ -43,7 +40,7 @@ void PickedStudentGrid::rebuild(const QSize &maxTile)
 {
     for (StudentItem *item : qAsConst(mItems)) {
         mLayout->removeWidget(item);
-        mMapper->removeMappings(item);
+        item->disconnect(this);
         item->hide();
         item->deleteLater();
     }
@@ -56,8 +53,7 @@ void PickedStudentGrid::rebuild(const QSize &maxTile)
         if (!mServices.studentData.findBySid(sid, student))
             student.sid = sid;
         auto *item = new StudentItem(student, false, nullptr);
-        connect(item, &StudentItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));
-        mMapper->setMapping(item, sid);
+        connect(item, &StudentItem::clicked, this, [this, sid] { Q_EMIT tile_clicked(sid); });
         mItems << item;
         item->setMultiSelectMode(true);
         item->setChecked(mSelectedIds.contains(sid));

@@ -9,7 +9,6 @@
 class QCheckBox;
 class QGridLayout;
 class QRect;
-class QSignalMapper;
 class QWidget;
 class StudentItem;
 
@@ -50,7 +49,6 @@ private:
     QWidget *mPage;
     QGridLayout *mLayout;
     int mColumns;
-    QSignalMapper *mMapper;
     QList<int> mIds;
     QList<int> mSelectedIds;
     QList<StudentItem *> mItems;

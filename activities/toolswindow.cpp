@@ -142,10 +142,10 @@ void ToolsWindow::onUnlockCardClicked()
 
 bool ToolsWindow::ensureStation(int tool)
 {
-    if (!StationGate::usable())
+    if (!StationGate::usable(mServices.station))
         return false;
     mPendingTool = tool;
-    return StationGate::connect(this, mConnectDialog) == StationGate::Ready;
+    return StationGate::connect(mServices.station, this, mConnectDialog) == StationGate::Ready;
 }
 
 void ToolsWindow::startStationTool(int tool)

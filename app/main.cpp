@@ -13,7 +13,6 @@
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/services.h"
-#include "foundation/session.h"
 #include "foundation/settings.h"
 #include "foundation/singleinstancelock.h"
 #include "foundation/studentdata.h"
@@ -30,6 +29,7 @@
 #include "roster/rosterfeatures.h"
 #include "shell/featureregistry.h"
 #include "shell/shellinstall.h"
+#include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/twindowmgr.h"
@@ -150,11 +150,11 @@ int main(int argc, char **argv)
         if (app.styleSheet() != sheet)
             app.setStyleSheet(sheet);
     });
-    services.own<Settings>();
-    services.own<ClassContext>();
+    Settings *settings = services.own<Settings>();
+    ClassContext *classContext = services.own<ClassContext>();
     services.own<MenuAliasMap>();
     services.own<PixmapCache>();
-    services.own<StudentData>();
+    StudentData *roster = services.own<StudentData>();
     // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
     services.own<TextSpeaker>()->Speak(QString());
     services.own<SoundMonitor>();
@@ -167,11 +167,22 @@ int main(int argc, char **argv)
     QDir().mkpath(dataDir + QStringLiteral("/seat"));
     removeOldLogs();
 
-    services.own<R2208Comunicator>();
+    R2208Comunicator *station = services.own<R2208Comunicator>();
+
+    // The cloud client comes after the network warm-up, so that its network manager finds the
+    // network stack warmed up; the upload line after it hears every login from the start: what
+    // an earlier run left goes up within seconds of it, whether or not a quiz window is ever
+    // opened.
+    networkWarmUp->wait();
+    delete networkWarmUp;
+    PlatMgr *platMgr = services.own<PlatMgr>();
+    // Per-teacher settings need to know who is logged in, which only the cloud client knows.
+    Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
+    services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
+    ResultUploadLine *uploadLine = services.own<ResultUploadLine>();
 
     // The features and the seams between the subsystems, before the first window that may use
     // them.
-    installShell();
     FeatureRegistry *features = services.own<FeatureRegistry>();
     RosterFeatures::install(*features);
     RewardsFeatures::install(*features);
@@ -179,29 +190,16 @@ int main(int argc, char **argv)
     ActivitiesFeatures::install(*features);
     CoursewareFeatures::install(*features);
     RemoteFeatures::install(*features);
+    // What the panel, the hub and every feature work with; the team board is the quiz's, just
+    // provided.
+    const FeatureServices featureServices{*platMgr, *settings,   *classContext, *roster,
+                                          *station, *uploadLine, TeamScoreBoard::provided()};
+    installShell(featureServices);
 
-    Session *session = services.own<Session>();
     int result = 0;
     {
-        TMainWindow panel;
-        MainWindow hub;
-        // The cloud client comes after the windows, which do not need it to be built, so that
-        // its network manager finds the network stack warmed up meanwhile. Nothing reaches it
-        // before the event loop runs.
-        networkWarmUp->wait();
-        delete networkWarmUp;
-        PlatMgr *platMgr = services.own<PlatMgr>();
-        // Per-teacher settings need to know who is logged in, which only the cloud client knows.
-        Settings::setLoginUserIdProvider([platMgr] { return platMgr->login_user_id(); });
-        services.atTeardown([] { Settings::setLoginUserIdProvider(nullptr); });
-        // The upload line hears every login from the start: what an earlier run left goes up
-        // within seconds of it, whether or not a quiz window is ever opened.
-        services.own<ResultUploadLine>();
-        const FeatureServices featureServices = FeatureServices::ofProgram();
-        panel.setServices(featureServices);
-        hub.setServices(featureServices);
-        QObject::connect(platMgr->classes(), &ClassDataApi::get_student_list_result, session,
-                         &Session::onGetSutdentList);
+        TMainWindow panel(featureServices);
+        MainWindow hub(featureServices);
 
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);

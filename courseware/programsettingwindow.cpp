@@ -3,7 +3,6 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/modalquestion.h"
 #include "foundation/settings.h"
-#include "foundation/storedfile.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -13,7 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,18 +31,18 @@ QString programKindLabel(const QString &kind)
 
 } // namespace
 
-ProgramSettingWindow::ProgramSettingWindow(QWidget *parent) : QDialog(parent)
+ProgramSettingWindow::ProgramSettingWindow(Settings &settings, QWidget *parent)
+    : QDialog(parent), mSettings(settings)
 {
     setWindowTitle(QStringLiteral("外部程序设置"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
-    const Settings *settings = Settings::instance();
     int row = 0;
     for (const QString &kind : kinds()) {
         grid->addWidget(new QLabel(programKindLabel(kind), this), row, 0);
-        auto *field = new QLineEdit(settings->programPath(kind), this);
+        auto *field = new QLineEdit(mSettings.programPath(kind), this);
         field->setObjectName(QStringLiteral("program_") + kind);
         field->setPlaceholderText(QStringLiteral("未设置"));
         field->setMinimumWidth(360);
@@ -88,15 +86,13 @@ QLineEdit *ProgramSettingWindow::pathField(const QString &kind) const
 
 bool ProgramSettingWindow::save()
 {
-    QSettings ini(Settings::instance()->settingsFile(), QSettings::IniFormat);
+    QMap<QString, QString> paths;
     for (const QString &kind : kinds()) {
         const QString path = pathField(kind)->text().trimmed();
-        ini.setValue(QStringLiteral("program/") + kind, path);
+        paths.insert(kind, path);
         qInfo().noquote() << QStringLiteral("program/") + kind + QStringLiteral(" = ") + path;
     }
-    StoredFile::syncSettings(ini);
-    if (ini.status() != QSettings::NoError) {
-        qWarning().noquote() << QStringLiteral("cannot write ") + ini.fileName();
+    if (!mSettings.setProgramPaths(paths)) {
         AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("程序设置保存失败"));
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QLineEdit;
+class Settings;
 
 // The teacher's choice of an outside program per kind of file ("Word", "PPT", "Media", "PDF",
 // "Picture"). Saving writes "program/<kind>" of settings.ini, where Settings::programPath reads
@@ -12,7 +13,7 @@ class ProgramSettingWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ProgramSettingWindow(QWidget *parent = nullptr);
+    explicit ProgramSettingWindow(Settings &settings, QWidget *parent = nullptr);
 
     static QStringList kinds();
     // The field of one kind (object name "program_<kind>").
@@ -24,4 +25,6 @@ public Q_SLOTS:
 
 private:
     void browse(const QString &kind);
+
+    Settings &mSettings;
 };

@@ -3,7 +3,6 @@
 #include "foundation/scale.h"
 
 #include <QPushButton>
-#include <QSignalMapper>
 
 MySlider::MySlider(QWidget *parent) : QWidget(parent)
 {
@@ -11,7 +10,6 @@ MySlider::MySlider(QWidget *parent) : QWidget(parent)
     mLine->setObjectName(QStringLiteral("line"));
     mLine->setStyleSheet(QStringLiteral("background-color: #cccccc"));
 
-    mMapper = new QSignalMapper(this);
     int size = scaledInt(12);
     for (int v = mMinimum; v <= mMaximum; ++v) {
         auto *button = new QPushButton(this);
@@ -21,12 +19,10 @@ MySlider::MySlider(QWidget *parent) : QWidget(parent)
                                              "QPushButton:checked { background-color: #00BA7C; }")
                                   .arg(size / 2));
         mTotalWidth += size;
-        connect(button, &QPushButton::clicked, mMapper, qOverload<>(&QSignalMapper::map));
-        mMapper->setMapping(button, mButtons.size());
+        connect(button, &QPushButton::clicked, this, [this, value = mButtons.size()] { onBtnMapped(value); });
         mButtons.append(button);
         size += 2;
     }
-    connect(mMapper, &QSignalMapper::mappedInt, this, &MySlider::onBtnMapped);
     mButtons.first()->setChecked(true);
 }
 

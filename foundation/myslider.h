@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QPushButton;
-class QSignalMapper;
 
 // A stepped slider: one round button per value on a grey track, each a little larger than the
 // one before, the chosen one green.
@@ -39,5 +38,4 @@ private:
     int mMaximum = 5;
     int mTotalWidth = 0;
     QWidget *mLine = nullptr;
-    QSignalMapper *mMapper = nullptr;
 };

@@ -24,9 +24,14 @@ public:
     Services &operator=(const Services &) = delete;
     ~Services() { destroyAll(); }
 
-    // Makes T through its accessor (or takes the one an earlier call made) and owns it from now on.
+    // Makes T through its accessor and owns it from now on. One that something made before (a
+    // window or another service reaching it through its accessor) is taken over, but the order
+    // it was meant to follow is broken: said in the log, so it is found.
     template <class T> T *own()
     {
+        if (state<T>() == Live)
+            qWarning().noquote() << QStringLiteral("service made before its owner: ") +
+                                        QString::fromLatin1(typeid(T).name());
         T *service = T::instance();
         mTeardown.push_back([service] {
             slot<T>() = nullptr;

@@ -132,10 +132,12 @@ public:
         mIni.setValue(name, QVariant::fromValue(value));
     }
     template <typename T> void set(const Key<T> &key, const T &value) { set(key.name(), value); }
-    void sync()
+    bool sync()
     {
-        if (!StoredFile::syncSettings(mIni))
-            qWarning().noquote() << "cannot write" << mIni.fileName();
+        if (StoredFile::syncSettings(mIni) && mIni.status() == QSettings::NoError)
+            return true;
+        qWarning().noquote() << "cannot write" << mIni.fileName();
+        return false;
     }
     QSettings &ini() { return mIni; }
 
@@ -501,6 +503,14 @@ void Settings::setStudentDisplaySize(int size)
     SettingsFile settings(settingsFile());
     settings.set(kStudentDisplaySize, size);
     settings.sync();
+}
+
+bool Settings::setProgramPaths(const QMap<QString, QString> &pathsByKind)
+{
+    SettingsFile settings(settingsFile());
+    for (auto it = pathsByKind.cbegin(); it != pathsByKind.cend(); ++it)
+        settings.set(kProgram.name(it.key()), it.value());
+    return settings.sync();
 }
 
 void Settings::setLevelAndSubject(const QString &level, const QString &subject)

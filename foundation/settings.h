@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPoint>
@@ -99,6 +100,9 @@ public:
     void setScreenSize(int width, int height);
     // Removes both screen keys, so the primary screen's size is followed again.
     void clearScreenSize();
+    // The external programs by kind (see programPath); false when settings.ini could not take
+    // them (the earlier file is kept).
+    bool setProgramPaths(const QMap<QString, QString> &pathsByKind);
 
     QString settingsFile() const;
     QString installInfoFile() const;

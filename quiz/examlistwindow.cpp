@@ -279,7 +279,7 @@ void ExamListWindow::fillFilterCombo(FilterCombo which)
     for (const TikuOption &option : options)
         combo->addItem(option.name);
 
-    Settings *settings = Settings::instance();
+    const Settings *settings = &mServices.settings;
     if (which == FilterCombo::Level) {
         qInfo().noquote().nospace() << "select default level: " << settings->level();
         combo->setCurrentText(settings->level());
@@ -404,7 +404,7 @@ void ExamListWindow::onBtnQueryClicked()
             unitId = textbooks.at(textbook).units.at(unit).id;
     }
     if (mSubjectCombo->currentIndex() >= 1 && mLevelCombo->currentIndex() >= 1)
-        Settings::instance()->setLevelAndSubject(mLevelCombo->currentText(), mSubjectCombo->currentText());
+        mServices.settings.setLevelAndSubject(mLevelCombo->currentText(), mSubjectCombo->currentText());
     requestSent();
     // The first page of at most 100 papers: the list has no paging.
     examApi->get_tiku_exam_list(1, 100, type, subjectId, levelId, textbookId, unitId, tagId);

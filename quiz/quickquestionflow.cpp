@@ -120,7 +120,7 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
         // question's, none of them is the answerers' (the platform counts the points either way).
         const bool sameClass = mClassContext.groupId() == mGroupId;
         if (!sameClass)
-            qInfo() << "TTestProcessor: the panel shows another class; no team points shown";
+            qInfo() << "QuickQuestionFlow: the panel shows another class; no team points shown";
         const QList<Team> classTeams = sameClass ? cloud.classes()->current_team_data() : QList<Team>();
         for (const AnswerEntry &entry : qAsConst(mAnswers)) {
             if (entry.answer != rightAnswer)
@@ -157,7 +157,7 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
 
     if (queued == pending.cend()) {
         if (mUploadId != 0) {
-            qInfo() << "TTestProcessor: the answers were uploaded already";
+            qInfo() << "QuickQuestionFlow: the answers were uploaded already";
             return Upload::AlreadyTaken;
         }
         mUploadId = line.enqueue(entry);
@@ -166,7 +166,7 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(ResultUploadLine &line, Plat
         line.retry();
     }
     if (!cloud.loggedIn() && line.contains(mUploadId)) {
-        qWarning() << "TTestProcessor: not logged in, the answers wait for the next login";
+        qWarning() << "QuickQuestionFlow: not logged in, the answers wait for the next login";
         return Upload::WaitsForLogin;
     }
     return Upload::Sent;

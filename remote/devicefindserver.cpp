@@ -13,7 +13,7 @@ const char kSearchWord[] = "vesmal";
 
 } // namespace
 
-DeviceFindServer::DeviceFindServer(QObject *parent) : QObject(parent)
+DeviceFindServer::DeviceFindServer(Settings &settings, QObject *parent) : QObject(parent), mSettings(settings)
 {
     connect(this, &DeviceFindServer::signal_start, this, &DeviceFindServer::onSignalStart);
 }
@@ -50,7 +50,7 @@ void DeviceFindServer::onSignalStart()
                                     .arg(mSocket->errorString());
     }
     connect(mSocket, &QUdpSocket::readyRead, this, &DeviceFindServer::readPendingDatagrams);
-    Settings::instance()->classInfo(mClassName, mGroupId);
+    mSettings.classInfo(mClassName, mGroupId);
     Q_EMIT class_name_changed(mClassName);
     Q_EMIT start_result(bound);
 }
@@ -79,7 +79,7 @@ void DeviceFindServer::setInstallInfo(const QString &name, const QString &groupI
 {
     mClassName = name;
     mGroupId = groupId;
-    Settings::instance()->setClassInfo(name, groupId);
+    mSettings.setClassInfo(name, groupId);
     Q_EMIT class_name_changed(name);
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class Settings;
+
 class QUdpSocket;
 
 // Lets the teacher's phone find this PC on the LAN: a datagram holding exactly "vesmal" sent to
@@ -19,7 +21,7 @@ class DeviceFindServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit DeviceFindServer(QObject *parent = nullptr);
+    explicit DeviceFindServer(Settings &settings, QObject *parent = nullptr);
 
     // Where the server listens: any IPv4 address and port 7755 unless changed before the start.
     void setBindAddress(const QHostAddress &address);
@@ -43,6 +45,7 @@ public Q_SLOTS:
     void setServerPort(int port);
 
 private:
+    Settings &mSettings;
     QUdpSocket *mSocket = nullptr;
     QString mClassName;
     QString mGroupId;

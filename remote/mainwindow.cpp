@@ -62,10 +62,10 @@ template <typename Window> void closeHubSlot(QPointer<Window> &slot)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : MainWindow(Endpoints(), parent) {}
+MainWindow::MainWindow(const FeatureServices &services, QWidget *parent) : MainWindow(services, Endpoints(), parent) {}
 
-MainWindow::MainWindow(const Endpoints &endpoints, QWidget *parent)
-    : QMainWindow(parent), mRestartSeam(std::make_unique<UpdaterCommandLine>())
+MainWindow::MainWindow(const FeatureServices &services, const Endpoints &endpoints, QWidget *parent)
+    : QMainWindow(parent), mRestartSeam(std::make_unique<UpdaterCommandLine>()), mServices(services)
 {
     // The hub itself never shows; its bars lay themselves out against the default font, which
     // nothing else on screen at start-up needs. Built on the event loop's first turn, they keep
@@ -91,6 +91,7 @@ MainWindow::MainWindow(const Endpoints &endpoints, QWidget *parent)
     startDiscovery(endpoints);
 
     mMsgProcessor = new MsgProcessor(this);
+    mMsgProcessor->setPlatform(&mServices.platform);
     connect(mMsgProcessor, &MsgProcessor::connect_state, mFloatWindow, &FloatWindow::setConnectState);
     connect(mMsgProcessor, &MsgProcessor::connect_state, this, &MainWindow::onConnectState);
 
@@ -169,7 +170,7 @@ void MainWindow::startDiscovery(const Endpoints &endpoints)
     mFindThread = new QThread;
     mFindThread->setObjectName(QStringLiteral("device find"));
     mFindThread->start();
-    mFindServer = new DeviceFindServer;
+    mFindServer = new DeviceFindServer(mServices.settings);
     mFindServer->setBindAddress(endpoints.discoveryAddress);
     mFindServer->setBindPort(endpoints.discoveryPort);
     connect(mFindServer, &DeviceFindServer::start_result, this, &MainWindow::onDeviceFindServerStartResult);
@@ -274,12 +275,6 @@ void MainWindow::connectPhoneWindowCommands()
     connect(server, &MsgServer::set_fullscreen_mode, this, &MainWindow::onSetFullscreenMode);
 }
 
-void MainWindow::setServices(const FeatureServices &services)
-{
-    mServices.emplace(services);
-    mMsgProcessor->setPlatform(&services.platform);
-}
-
 void MainWindow::setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam)
 {
     mRestartSeam = std::move(seam);
@@ -298,7 +293,7 @@ void MainWindow::showQRencodeWindow()
 
 void MainWindow::showSettingWindow()
 {
-    auto *window = new TSettingWindow;
+    auto *window = new TSettingWindow(mServices);
     connect(window, &TSettingWindow::screen_size_changed, this, &MainWindow::screen_size_changed);
     // The phone windows' anchor follows the new size as the panel does.
     connect(window, &TSettingWindow::screen_size_changed, this, &MainWindow::onScreenSizeChanged);
@@ -325,12 +320,12 @@ void MainWindow::onStartIssue()
 void MainWindow::onUserLogin()
 {
     const QString groupId = Settings::instance()->groupId();
-    if (mServices->platform.loggedIn() && !groupId.isEmpty()) {
+    if (mServices.platform.loggedIn() && !groupId.isEmpty()) {
         Q_EMIT start_issue_from_menu();
     } else if (groupId.isEmpty()) {
         AutoTimeoutMessageBox::warning(nullptr, tr("提示"), tr("当前未设置班级，请先设置班级"));
-    } else if (!mServices->studentData.students.isEmpty()) {
-        auto *login = new LoginWindow;
+    } else if (!mServices.studentData.students.isEmpty()) {
+        auto *login = new LoginWindow(mServices);
         connect(login, &LoginWindow::start_issue, this, &MainWindow::start_issue_from_menu);
         login->show();
     } else {
@@ -415,7 +410,7 @@ void MainWindow::onStudentInfo(QString path)
         return;
     }
     // The roster's own loader keeps the roster in use when the file is no student list.
-    if (!mServices->studentData.loadFile(file))
+    if (!mServices.studentData.loadFile(file))
         qWarning().noquote() << QStringLiteral("student list not loaded, roster kept: ") + file;
 }
 
@@ -493,7 +488,7 @@ void MainWindow::onTestStart(QString type)
         closeHubSlot(mTestStartWindow);
         if (!mGroupStartWindow) {
             mGroupStartWindow = new TestStartWindow;
-            mGroupStartWindow->setTotalCount(int(mServices->studentData.students.size()));
+            mGroupStartWindow->setTotalCount(int(mServices.studentData.students.size()));
         }
         mGroupStartWindow->setAnswerCount(0);
         mGroupStartWindow->startTest(type, true, 0);
@@ -503,7 +498,7 @@ void MainWindow::onTestStart(QString type)
         if (!mTestStartWindow) {
             mTestStartWindow = new TestStartWindow;
             place(mTestStartWindow, phoneLayout().start);
-            mTestStartWindow->setTotalCount(int(mServices->studentData.students.size()));
+            mTestStartWindow->setTotalCount(int(mServices.studentData.students.size()));
         }
         mTestStartWindow->setAnswerCount(0);
         mAnswerStatistics.clear();
@@ -530,7 +525,7 @@ void MainWindow::onIqaResult(QString uploadTime, QString rightAnswer, QString st
     else if (rightAnswer == QStringLiteral("错"))
         rightAnswer = QStringLiteral("N");
     mAnswerStatistics.rightAnswer = rightAnswer;
-    mAnswerStatistics.parseAnswerInfo(studentAnswerInfo.toUtf8(), uploadTime, mServices->studentData);
+    mAnswerStatistics.parseAnswerInfo(studentAnswerInfo.toUtf8(), uploadTime, mServices.studentData);
     if (!show_type.isEmpty() && !question_type.isEmpty()) {
         mQuestionType = question_type;
         mAnswerStatistics.groupByAnswer(mQuestionType);
@@ -569,7 +564,7 @@ void MainWindow::onShowResultView(QString view)
     else
         return;
     mResultWindow = window;
-    window->setStudentCount(int(mServices->studentData.students.size()));
+    window->setStudentCount(int(mServices.studentData.students.size()));
     place(window, phoneLayout().result);
     // The groups are made again from the answers as they stand, so that the view never shows
     // the counts of an earlier question (none at all before the first answer).
@@ -586,7 +581,7 @@ void MainWindow::onShowResultList(QString result)
         return;
     }
     if (!mResultListWindow) {
-        mResultListWindow = new ResultListWindow(mServices->studentData, false);
+        mResultListWindow = new ResultListWindow(mServices.studentData, false);
         place(mResultListWindow, phoneLayout().list);
     }
     QString answer = result;
@@ -629,7 +624,7 @@ void MainWindow::onShowExamination(QString, int, QString question_type, int time
     closeHubSlot(mResultListWindow);
     mTestStartWindow = new TestStartWindow;
     place(mTestStartWindow, phoneLayout().start);
-    mTestStartWindow->setTotalCount(int(mServices->studentData.students.size()));
+    mTestStartWindow->setTotalCount(int(mServices.studentData.students.size()));
     mTestStartWindow->setAnswerCount(0);
     mAnswerStatistics.clear();
     mTestStartWindow->startTest(question_type, false, time);
@@ -759,7 +754,7 @@ void MainWindow::onBadgeIssue(QString, QString, QString count, QString, QString,
                               QString)
 {
     if (!mBadgeWindow) {
-        mBadgeWindow = new BadgeWindow(mServices->studentData);
+        mBadgeWindow = new BadgeWindow(mServices.studentData);
         mBadgeWindow->move(phoneLayout().badge.topLeft());
     }
     // A count that is not a decimal number reads as 0.

@@ -10,7 +10,6 @@
 #include <QSystemTrayIcon>
 
 #include <memory>
-#include <optional>
 
 class BadgeWindow;
 class BaseWindow;
@@ -59,8 +58,8 @@ public:
         quint16 lastCommandPort = 9000;
     };
 
-    explicit MainWindow(QWidget *parent = nullptr);
-    explicit MainWindow(const Endpoints &endpoints, QWidget *parent = nullptr);
+    explicit MainWindow(const FeatureServices &services, QWidget *parent = nullptr);
+    MainWindow(const FeatureServices &services, const Endpoints &endpoints, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Where a pushed student list lies: a path inside the data directory, given as it stands or
@@ -73,9 +72,6 @@ public:
 
     // The restart's way of starting the new process and ending this one; tests record it.
     void setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam);
-    // The services the hub works with, given once the program has made them (the hub is made
-    // before the cloud client); the phone's requests that need them come after.
-    void setServices(const FeatureServices &services);
 
     TrayMenu *trayMenu() const { return mTrayMenu; }
     TrayMenu *floatMenu() const { return mFloatMenu; }
@@ -181,7 +177,7 @@ private:
     int mHttpPort = 8792;
     QTimer *mAutoHideTimer = nullptr;
     std::unique_ptr<UpdaterCommandLine> mRestartSeam;
-    std::optional<FeatureServices> mServices;
+    FeatureServices mServices;
 
     // Guarded: a window the window system closes deletes itself and its slot empties.
     QPointer<TestStartWindow> mTestStartWindow;

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QSignalMapper>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,18 +64,15 @@ BadgeDetailResDisplayWindow::BadgeDetailResDisplayWindow(DownloadApi &downloads,
         row->setObjectName(QStringLiteral("hlayout"));
         row->setSpacing(20);
         row->addStretch(1);
-        auto *mapper = new QSignalMapper(this);
         for (int i = 0; i < mResources.size(); ++i) {
             auto *item = new BadgeDetailResItem(mResources.at(i), scaledInt(kResThumbSize),
                                                 scaledInt(kResThumbSize), content);
             mThumbnails.append(item);
             row->addWidget(item);
-            mapper->setMapping(item, i);
-            connect(item, &BadgeDetailResItem::clicked, mapper, qOverload<>(&QSignalMapper::map));
+            connect(item, &BadgeDetailResItem::clicked, this, [this, i] { onResMapped(i); });
         }
         row->addStretch(1);
         layout->addLayout(row, 0);
-        connect(mapper, &QSignalMapper::mappedInt, this, &BadgeDetailResDisplayWindow::onResMapped);
         for (const BadgeDetailMedia &resource : qAsConst(mResources)) {
             const QString thumb = thumbnailFile(resource);
             if (!QFile::exists(thumb))

@@ -19,7 +19,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalMapper>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,14 +93,11 @@ void BadgeDetailWindow::buildUi(int width, int height)
     typeLayout->setContentsMargins(0, 0, 0, 0);
     typeLayout->setSpacing(0);
     typeLayout->setAlignment(Qt::AlignTop);
-    auto *mapper = new QSignalMapper(this);
     for (int i = 0; i < BadgeDetailFlow::KindCount; ++i) {
         auto *item = new TypeItem(BadgeDetailFlow::kindText(i), scaledInt(180), scaledInt(55), kinds);
         typeLayout->addWidget(item);
-        mapper->setMapping(item, i);
-        connect(item, &TypeItem::clicked, mapper, qOverload<>(&QSignalMapper::map));
+        connect(item, &TypeItem::clicked, this, [this, i] { onTypeMapped(i); });
     }
-    connect(mapper, &QSignalMapper::mappedInt, this, &BadgeDetailWindow::onTypeMapped);
 
     mTable = new MyTableView(mPanel);
     mTable->setObjectName(QStringLiteral("tableView"));

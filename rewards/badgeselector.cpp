@@ -19,7 +19,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QSignalMapper>
 
 namespace {
 
@@ -184,8 +183,6 @@ void BadgeSelector::fillBadgePage(TouchScrollArea *page, bool positive)
     auto *grid = new QGridLayout(page->widget());
     grid->setAlignment(Qt::AlignTop);
     grid->setSpacing(scaledInt(20));
-    auto *mapper = new QSignalMapper(this);
-    connect(mapper, &QSignalMapper::mappedInt, this, &BadgeSelector::onBadgeIssueClicked);
     int placed = 0;
     for (int i = 0; i < mBadges.size(); ++i) {
         const Badge &badge = mBadges.at(i);
@@ -193,8 +190,7 @@ void BadgeSelector::fillBadgePage(TouchScrollArea *page, bool positive)
             continue;
         auto *item = new BadgeItem(badge.name, pickerBadgePicture(badge.imgUrl));
         // The index counts the badges of both pages.
-        mapper->setMapping(item, i);
-        connect(item, &BadgeItem::clicked, mapper, qOverload<>(&QSignalMapper::map));
+        connect(item, &BadgeItem::clicked, this, [this, i] { onBadgeIssueClicked(i); });
         grid->addWidget(item, placed / kPickerBadgeColumns, placed % kPickerBadgeColumns);
         mBadgeItems.insert(i, item);
         ++placed;
@@ -210,7 +206,6 @@ void BadgeSelector::updateUsedBadge()
     }
     mUsedItems.clear();
     mCheckedUsedItem = nullptr;
-    delete mUsedMapper;
 
     if (!mUsedGrid) {
         mUsedGrid = new QGridLayout(mUsedPage->widget());
@@ -220,8 +215,6 @@ void BadgeSelector::updateUsedBadge()
 
     // A copy like the badge list's: the tiles' indexes refer to it until the next rebuild.
     mUsedBadges = mServices.platform.badges()->used_badges();
-    mUsedMapper = new QSignalMapper(this);
-    connect(mUsedMapper, &QSignalMapper::mappedInt, this, &BadgeSelector::onUsedBadgeIssueClicked);
     for (int i = 0; i < mUsedBadges.size(); ++i) {
         const UsedBadge &used = mUsedBadges.at(i);
         // The picture of the badge as the badge list has it now, not as it was saved.
@@ -230,8 +223,7 @@ void BadgeSelector::updateUsedBadge()
                                            mServices.platform.badges()->badge_img_url(used.badgeId)));
         item->setAttribute(Qt::WA_DeleteOnClose);
         mUsedItems.append(item);
-        mUsedMapper->setMapping(item, i);
-        connect(item, &UsedBadgeItem::clicked, mUsedMapper, qOverload<>(&QSignalMapper::map));
+        connect(item, &UsedBadgeItem::clicked, this, [this, i] { onUsedBadgeIssueClicked(i); });
         mUsedGrid->addWidget(item, i / kPickerUsedColumns, i % kPickerUsedColumns);
         item->show();
     }
@@ -298,7 +290,6 @@ void BadgeSelector::onBadgeIssueClicked(int index)
     auto *gridLayout = new QGridLayout(grid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
-    auto *mapper = new QSignalMapper(menu);
     const QString style = reasonButtonStyle();
     const QStringList texts = layout.texts();
     for (int i = 0; i < texts.size(); ++i) {
@@ -307,12 +298,12 @@ void BadgeSelector::onBadgeIssueClicked(int index)
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedSize(scaledInt(ReasonMenuLayout::kButtonWidth), tallest);
         button->setStyleSheet(style);
-        mapper->setMapping(button, i);
-        connect(button, &QPushButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+        connect(button, &QPushButton::clicked, menu, [this, menu, i] {
+            onBadgeIssueResMapped(i);
+            menu->close();
+        });
         gridLayout->addWidget(button, i / ReasonMenuLayout::kColumns, i % ReasonMenuLayout::kColumns);
     }
-    connect(mapper, &QSignalMapper::mappedInt, this, &BadgeSelector::onBadgeIssueResMapped);
-    connect(mapper, &QSignalMapper::mappedInt, menu, &QWidget::close);
 
     const int panelWidth = mContent->width();
     const int rowHeight = tallest + scaledInt(ReasonMenuLayout::kRowGap);

@@ -19,7 +19,6 @@ class BadgeDetailSelector;
 class BadgeItem;
 class QGridLayout;
 class QPushButton;
-class QSignalMapper;
 class TouchScrollArea;
 class UsedBadgeItem;
 
@@ -93,7 +92,6 @@ private:
     QList<UsedBadgeItem *> mUsedItems;
     // Tiles of the two badge pages by their badge's index in mBadges.
     QHash<int, BadgeItem *> mBadgeItems;
-    QSignalMapper *mUsedMapper = nullptr;
     QGridLayout *mUsedGrid = nullptr;
     QPointer<MyMenu> mReasonMenu;
 

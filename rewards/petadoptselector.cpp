@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalMapper>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -64,8 +63,6 @@ void PetAdoptSelector::buildContent(const QString &studentName)
 
     const QList<PetType *> types = PetMgr::petTypes();
     auto *pages = new QStackedLayout;
-    auto *typeMapper = new QSignalMapper(this);
-    auto *petMapper = new QSignalMapper(this);
 
     // The type buttons live on a bar of their own, so that a single type's button, which is never
     // shown, is still owned by the dialog.
@@ -84,8 +81,10 @@ void PetAdoptSelector::buildContent(const QString &studentName)
         button->setCursor(Qt::PointingHandCursor);
         mTypeButtons << button;
         qDebug().noquote() << "pet type: " + type->typeName;
-        typeMapper->setMapping(button, i);
-        connect(button, &QPushButton::clicked, typeMapper, qOverload<>(&QSignalMapper::map));
+        connect(button, &QPushButton::clicked, this, [this, pages, i] {
+            pages->setCurrentIndex(i);
+            onPetTypeSelect(i);
+        });
         typeRow->addWidget(button);
 
         auto *page = new TouchScrollArea;
@@ -103,8 +102,7 @@ void PetAdoptSelector::buildContent(const QString &studentName)
             auto *card = new PetAdoptItem(false);
             card->setData(PetMgr::petImagePath(pet, QStringLiteral("1")), pet->name,
                           QStringLiteral("#FFFAEE"), QStringLiteral("#F7CE9E"));
-            petMapper->setMapping(card, pet);
-            connect(card, &PetAdoptItem::clicked, petMapper, qOverload<>(&QSignalMapper::map));
+            connect(card, &PetAdoptItem::clicked, this, [this, pet] { onPetSelect(pet); });
             grid->addWidget(card, j / kAdoptColumns, j % kAdoptColumns);
             cardSize = card->size();
         }
@@ -122,9 +120,6 @@ void PetAdoptSelector::buildContent(const QString &studentName)
         page->setWidget(inner);
         pages->addWidget(page);
     }
-    connect(typeMapper, &QSignalMapper::mappedInt, pages, &QStackedLayout::setCurrentIndex);
-    connect(typeMapper, &QSignalMapper::mappedInt, this, &PetAdoptSelector::onPetTypeSelect);
-    connect(petMapper, &QSignalMapper::mappedObject, this, &PetAdoptSelector::onPetSelect);
 
     // With a single type there is nothing to choose between.
     typeRow->addStretch();

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QSignalMapper>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,14 +67,6 @@ PetView::PetView(const FeatureServices &services, QWidget *parent)
     connect(mServices.platform.pets(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
     connect(downloadApi, &DownloadApi::file_download_state, this, &PetView::onFileDownloadState);
 
-    mAdoptMapper = new QSignalMapper(this);
-    connect(mAdoptMapper, &QSignalMapper::mappedInt, this, &PetView::onStudentAdoptPetMapped);
-    mBadgeMapper = new QSignalMapper(this);
-    connect(mBadgeMapper, &QSignalMapper::mappedInt, this, &PetView::onIssueBadgeMapped);
-    mStarMapper = new QSignalMapper(this);
-    connect(mStarMapper, &QSignalMapper::mappedInt, this, &PetView::onPetStarMapped);
-    mCheckMapper = new QSignalMapper(this);
-    connect(mCheckMapper, &QSignalMapper::mappedInt, this, &PetView::onCheckChanged);
 
     buildLoadPanel();
 
@@ -332,14 +323,10 @@ void PetView::initUI()
         const PetBean bean = mPage.firstCard(student, &updates);
         auto *card = new PetItem(bean, *mServices.platform.pets(), studentContent);
         card->setFixedSize(mCardWidth, mCardHeight);
-        mAdoptMapper->setMapping(card, student.sid);
-        connect(card, &PetItem::adopt_pet_click, mAdoptMapper, qOverload<>(&QSignalMapper::map));
-        mBadgeMapper->setMapping(card, student.sid);
-        connect(card, &PetItem::issue_badge, mBadgeMapper, qOverload<>(&QSignalMapper::map));
-        mStarMapper->setMapping(card, student.sid);
-        connect(card, &PetItem::pet_star_click, mStarMapper, qOverload<>(&QSignalMapper::map));
-        mCheckMapper->setMapping(card, i);
-        connect(card, &PetItem::check_changed, mCheckMapper, qOverload<>(&QSignalMapper::map));
+        connect(card, &PetItem::adopt_pet_click, this, [this, value = student.sid] { onStudentAdoptPetMapped(value); });
+        connect(card, &PetItem::issue_badge, this, [this, value = student.sid] { onIssueBadgeMapped(value); });
+        connect(card, &PetItem::pet_star_click, this, [this, value = student.sid] { onPetStarMapped(value); });
+        connect(card, &PetItem::check_changed, this, [this, i] { onCheckChanged(i); });
         const QPoint cell = PetPageRules::cell(i, mColumns);
         mGrid->addWidget(card, cell.y(), cell.x(), Qt::AlignCenter);
         card->setCheckBoxVisible(mMultiSelect);

@@ -19,7 +19,6 @@ class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSignalMapper;
 class QTimer;
 class TouchScrollArea;
 
@@ -167,9 +166,5 @@ private:
     QGridLayout *mGrid = nullptr;
     QWidget *mShadowLine = nullptr;
     FilterColumn *mFilter = nullptr;
-    QSignalMapper *mAdoptMapper = nullptr;
-    QSignalMapper *mBadgeMapper = nullptr;
-    QSignalMapper *mStarMapper = nullptr;
-    QSignalMapper *mCheckMapper = nullptr;
     QMetaObject::Connection mBadgeCountConnection;
 };

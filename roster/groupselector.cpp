@@ -17,7 +17,6 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <QSignalMapper>
 
 #include <algorithm>
 
@@ -35,8 +34,6 @@ GroupSelector::GroupSelector(const FeatureServices &services, QWidget *parent)
     mScrollArea->setWidget(mContent);
     mScrollArea->setGeometry(rect());
 
-    mMapper = new QSignalMapper(this);
-    connect(mMapper, &QSignalMapper::mappedInt, this, &GroupSelector::onTeamMapped);
 
     ClassDataApi *classDataApi = mServices.platform.classes();
     const QList<Team> teams = classDataApi->current_team_data();
@@ -63,8 +60,7 @@ GroupSelector::GroupSelector(const FeatureServices &services, QWidget *parent)
             card->move(x, scaledInt(30));
             x += scaledInt(180);
             tallest = qMax(tallest, card->height());
-            connect(card, &GroupItem::clicked, mMapper, qOverload<>(&QSignalMapper::map));
-            mMapper->setMapping(card, i);
+            connect(card, &GroupItem::clicked, this, [this, i] { onTeamMapped(i); });
         }
         mContent->setFixedSize(x + scaledInt(30), scaledInt(60) + tallest);
     }

@@ -15,7 +15,6 @@ struct Badge;
 struct TeamCompeteResult;
 struct TeamInfo;
 class GroupItem;
-class QSignalMapper;
 class TouchScrollArea;
 
 // The roster's team view: a row of team cards, one per team of the current class and team
@@ -78,5 +77,4 @@ private:
 
     TouchScrollArea *mScrollArea = nullptr;
     QWidget *mContent = nullptr;
-    QSignalMapper *mMapper = nullptr;
 };

@@ -218,7 +218,7 @@ void SeatManagerWindow::closeProgress()
 
 void SeatManagerWindow::openLoginWindow()
 {
-    auto *login = new LoginWindow(false, true, nullptr);
+    auto *login = new LoginWindow(mServices, false, true, nullptr);
     login->fillDefaultAccount();
     login->setWindowFlags(login->windowFlags() | Qt::WindowStaysOnTopHint);
     login->show();

@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QPushButton>
 #include <QSet>
-#include <QSignalMapper>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,8 +49,6 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
     mGrid->setAlignment(Qt::AlignTop);
     FilterColumn::makeSeeThrough(mStudentArea, studentContent);
     mStudentArea->setGeometry(0, 0, scaledInt(kBuiltAreaWidth), scaledInt(kBuiltHeight));
-    auto *cardMapper = new QSignalMapper(this);
-    connect(cardMapper, &QSignalMapper::mappedInt, this, &StudentSelector::onStudentMapped);
 
     if (showShake) {
         mShakeButton = new QToolButton(this);
@@ -103,8 +100,7 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
             card->setBonusPoints(count->badgeCount, count->bonusPoints);
         else
             card->setBonusPoints(0, 0);
-        cardMapper->setMapping(card, p);
-        connect(card, &StudentItem::clicked, cardMapper, qOverload<>(&QSignalMapper::map));
+        connect(card, &StudentItem::clicked, this, [this, p] { onStudentMapped(p); });
         mGrid->addWidget(card, row, column, Qt::AlignCenter);
         mItems.append(card);
         mSelection.addCard(pinyinInitials(student.empName.left(1)));
@@ -165,7 +161,7 @@ void StudentSelector::resizeItems()
 
 void StudentSelector::changeStudentSize(int size)
 {
-    Settings::instance()->setStudentDisplaySize(size);
+    mServices.settings.setStudentDisplaySize(size);
     applyDisplaySize(size);
     mColumns = columnsForWidth(width());
     resizeItems();

@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QSignalMapper>
 
 TeamMemberSelector::TeamMemberSelector(const StudentData &roster, const Team &team, QWidget *parent)
     : MaskWidget(parent), mTeam(team)
@@ -75,8 +74,6 @@ TeamMemberSelector::TeamMemberSelector(const StudentData &roster, const Team &te
             .arg(scaledFontPixelSize(18)));
     connect(issue, &QPushButton::clicked, this, &TeamMemberSelector::onBadgeIssue);
 
-    auto *mapper = new QSignalMapper(this);
-    connect(mapper, &QSignalMapper::mappedInt, this, &TeamMemberSelector::onMemberMapped);
     for (const TeamMember &member : qAsConst(mTeam.members)) {
         Student student;
         // Members who left the roster have no card and are never reported.
@@ -87,8 +84,7 @@ TeamMemberSelector::TeamMemberSelector(const StudentData &roster, const Team &te
         auto *card = new StudentItem(student, false, nullptr);
         card->setMultiSelectMode(true);
         card->setChecked(true);
-        connect(card, &StudentItem::clicked, mapper, qOverload<>(&QSignalMapper::map));
-        mapper->setMapping(card, n);
+        connect(card, &StudentItem::clicked, this, [this, n] { onMemberMapped(n); });
         grid->addWidget(card, n / 5, n % 5, Qt::AlignCenter);
         mItems.append(card);
         mSelected.append(n);

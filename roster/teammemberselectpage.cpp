@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSignalMapper>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,13 +90,10 @@ TeamMemberSelectPage::TeamMemberSelectPage(const StudentData &roster, int width,
     const QString initialStyle = memberPageRoundButtonStyle(
         scaledInt(25), scaledFontPixelSize(24), QStringLiteral("background-color: #D8ECE5; border: none;"),
         QStringLiteral("background-color: #00BA7C;"), QStringLiteral("background-color: #D8FFE5;"));
-    auto *mapper = new QSignalMapper(this);
-    connect(mapper, &QSignalMapper::mappedString, this, &TeamMemberSelectPage::onPinyinMapped);
     for (const QString &initial : mGrid->initials()) {
         QPushButton *button = memberPageFilterButton(column, QString(), initial, initialStyle);
         buttons->addWidget(button, 0, Qt::AlignHCenter);
-        mapper->setMapping(button, initial);
-        connect(button, &QPushButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+        connect(button, &QPushButton::clicked, this, [this, initial] { onPinyinMapped(initial); });
         mInitialButtons.append(button);
     }
     buttons->addStretch();

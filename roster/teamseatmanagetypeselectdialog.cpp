@@ -164,8 +164,8 @@ bool TeamSeatManageTypeSelectDialog::mayChooseType()
 {
     PlatMgr *mgr = &mServices.platform;
     if (!mgr->loggedIn()) {
-        auto *login = new LoginWindow(false, false, nullptr);
-        connect(login, &LoginWindow::successed_login, this,
+        auto *login = new LoginWindow(mServices, false, false, nullptr);
+        connect(login, &LoginWindow::logged_in, this,
                 &TeamSeatManageTypeSelectDialog::checkRequestData);
         login->show();
         return false;

@@ -27,9 +27,9 @@ TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords
   fuzz_petarchives fuzz_updatearchives fuzz_phoneroutes fuzz_uploadstore fuzz_rotationprobe)
 # The tests that drive those readers, run under the sanitizers by "tests" and "ci".
 READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator
-  tst_platmgrclasses tst_platmgrreplies tst_platmgrexams tst_examrecords tst_platmgrbadgehistory
-  tst_badgerecords tst_platmgrpets tst_petcatalogue tst_platmgrcourseware tst_courseware
-  tst_platmgrteams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata tst_scaledimage
+  tst_classdataapi tst_platmgrreplies tst_examapi tst_examrecords tst_badgehistoryapi
+  tst_badgerecords tst_petapi tst_petcatalogue tst_coursewareapi tst_courseware
+  tst_classdataapi_teams tst_seatlayout tst_boardfiles tst_orvixplatmgr tst_settings tst_studentdata tst_scaledimage
   tst_jsontext tst_httpresponseparser)
 
 configure() {

@@ -7,8 +7,9 @@
 #include <QLabel>
 #include <QListWidget>
 
-AuthorizerSelectDialog::AuthorizerSelectDialog(const QList<Authorizer> &authorizers, QWidget *parent)
-    : QDialog(parent), mAuthorizers(authorizers)
+AuthorizerSelectDialog::AuthorizerSelectDialog(PlatMgr &platform, const QList<Authorizer> &authorizers,
+                                               QWidget *parent)
+    : QDialog(parent), mPlatform(platform), mAuthorizers(authorizers)
 {
     setObjectName(QStringLiteral("AuthorizerSelectDialog"));
     resize(320, 240);
@@ -44,5 +45,5 @@ void AuthorizerSelectDialog::on_buttonBox_accepted()
         qWarning() << "no authoriser chosen";
         return;
     }
-    PlatMgr::instance()->choose_authorizer(mAuthorizers.at(row).userId);
+    mPlatform.choose_authorizer(mAuthorizers.at(row).userId);
 }

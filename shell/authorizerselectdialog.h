@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 
+class PlatMgr;
 class QDialogButtonBox;
 class QLabel;
 class QListWidget;
@@ -15,12 +16,13 @@ class AuthorizerSelectDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AuthorizerSelectDialog(const QList<Authorizer> &authorizers, QWidget *parent = nullptr);
+    AuthorizerSelectDialog(PlatMgr &platform, const QList<Authorizer> &authorizers, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void on_buttonBox_accepted();
 
 private:
+    PlatMgr &mPlatform;
     QList<Authorizer> mAuthorizers;
     QDialogButtonBox *mButtonBox = nullptr;
     QListWidget *mListWidget = nullptr;

@@ -8,7 +8,31 @@
 
 #include <QDebug>
 
-ClassDataLoad::ClassDataLoad(PlatMgr *platform) : mPlatform(platform) {}
+ClassDataLoad::ClassDataLoad(PlatMgr *platform, StudentData &roster, QObject *parent)
+    : QObject(parent), mPlatform(platform), mRoster(roster)
+{
+    if (mPlatform)
+        listen();
+}
+
+void ClassDataLoad::listen()
+{
+    BadgeApi *badges = mPlatform->badges();
+    ClassDataApi *classes = mPlatform->classes();
+    connect(badges, &BadgeApi::get_badge_list_result, this, &ClassDataLoad::onBadgeList);
+    connect(badges, &BadgeApi::badge_image_download_result, this, &ClassDataLoad::onBadgeImages);
+    connect(classes, &ClassDataApi::get_team_result, this, &ClassDataLoad::onTeams);
+    connect(mPlatform->timetable(), &LessonApi::get_class_timetable_result, this,
+            [this](int code) { onTimetable(code, mClassId); });
+    connect(badges, &BadgeApi::get_used_badge_result, this, [this] { onCounted(UsedBadges); });
+    connect(classes, &ClassDataApi::get_team_compete_result, this, [this] { onCounted(TeamCompete); });
+    connect(badges, &BadgeApi::get_badge_count_result, this, [this] { onCounted(BadgeCount); });
+    connect(classes, &ClassDataApi::r4412_query_result, this,
+            [this](int code, const QString &, int result) { onR4412(code, result); });
+    connect(classes, &ClassDataApi::get_team_seat_result, this, &ClassDataLoad::onTeamSeat);
+    connect(classes, &ClassDataApi::get_school_config_result, this, [this] { onCounted(SchoolConfig); });
+    connect(mPlatform->pets(), &PetApi::get_pet_config_result, this, [this] { onCounted(PetConfig); });
+}
 
 void ClassDataLoad::restart()
 {
@@ -24,7 +48,7 @@ void ClassDataLoad::sent(Task task)
 
 bool ClassDataLoad::take(Task task)
 {
-    if (mCallbacks.counts && !mCallbacks.counts())
+    if (mCounts && !mCounts())
         return false;
     int &pending = mPending[task];
     if (pending == 0)
@@ -34,7 +58,7 @@ bool ClassDataLoad::take(Task task)
         return false;
     // The last one in may still be an earlier attempt's, when this attempt sends its own only after
     // another answer (the badge pictures after the badge list) and has not done so yet.
-    if (mCallbacks.loading && !mCallbacks.loading())
+    if (!mLoading)
         return false;
     return (mAsked & task) && !(mMask & task);
 }
@@ -52,14 +76,12 @@ void ClassDataLoad::complete(Task task)
     if (mMask & task)
         return;
     mMask |= task;
-    if (mCallbacks.progressed)
-        mCallbacks.progressed();
+    Q_EMIT progressed();
 }
 
 void ClassDataLoad::fail(const QString &title, const QString &text)
 {
-    if (mCallbacks.failed)
-        mCallbacks.failed(title, text);
+    Q_EMIT failed(title, text);
 }
 
 void ClassDataLoad::forgetPendingExcept(Task keep)
@@ -72,16 +94,16 @@ void ClassDataLoad::forgetPendingExcept(Task keep)
 
 bool ClassDataLoad::putRosterInUse(const QString &path, QString *why)
 {
-    if (StudentData::instance()->loadFile(path))
+    if (mRoster.loadFile(path))
         return true;
     qWarning().noquote() << QStringLiteral("class roster not readable: ") + path;
     *why = QStringLiteral("无法读取学生列表");
     return false;
 }
 
-QString ClassDataLoad::keptClassNote()
+QString ClassDataLoad::keptClassNote(const ClassContext &classContext)
 {
-    const QString current = ClassContext::instance()->className;
+    const QString current = classContext.className;
     return current.isEmpty() ? QString() : QStringLiteral("\n仍在上课的班级: ") + current;
 }
 
@@ -98,6 +120,7 @@ void ClassDataLoad::requestStudentList(const QString &classId)
 
 void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
 {
+    mClassId = classId;
     sent(BadgeList);
     mPlatform->badges()->get_badge_list(classId);
     sent(Teams);
@@ -131,8 +154,8 @@ void ClassDataLoad::onStudentList(int code, const QString &path, bool changed)
         fail(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + path);
         return;
     }
-    if (changed && mCallbacks.rosterChanged)
-        mCallbacks.rosterChanged(path);
+    if (changed)
+        Q_EMIT roster_changed(path);
     complete(StudentList);
 }
 
@@ -188,7 +211,7 @@ void ClassDataLoad::onR4412(int code, int result)
     if (!take(R4412))
         return;
     if (code == 0)
-        StudentData::instance()->r4412School = result == 1;
+        mRoster.r4412School = result == 1;
     complete(R4412);
 }
 

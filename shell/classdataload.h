@@ -12,17 +12,22 @@
 
 #include <functional>
 
+class ClassContext;
+class StudentData;
+
 // The platform requests that load a class's data (roster, badges, teams, seat chart, timetable,
 // team points, badge counts, used badges, school settings) and the task mask that counts their
-// answers, one bit each. Both the login window and the class pop-up load a class: they send the
-// requests through here and hand the platform's answers on, and hear back through the callbacks
-// when a task failed or a bit was set.
+// answers, one bit each. Both the login window and the class pop-up load a class through it: they
+// send the requests through here, the load hears the platform's answers itself (all but the
+// roster's: each window puts a roster in use by its own rule and hands that answer on), and the window
+// hears through the signals when a task failed or a bit was set.
 //
 // Answers are counted per task: the requests of one kind answer in any order, and only the answer
 // to the last one outstanding may stand for the class now loading. An answer to a task the load
 // under way has not asked for (a late one of an earlier attempt) changes nothing.
-class ClassDataLoad
+class ClassDataLoad : public QObject
 {
+    Q_OBJECT
 public:
     // Request bits of the task mask.
     enum Task {
@@ -42,25 +47,34 @@ public:
         PetConfig = 0x2000,
     };
 
-    struct Callbacks
-    {
-        // Asked before an answer is counted at all; false passes it by uncounted (an answer of a
-        // session a logout ended). Unset: every answer counts.
-        std::function<bool()> counts;
-        // Asked once the last outstanding answer of a task is in; false: no load is under way.
-        // Unset: always under way.
-        std::function<bool()> loading;
-        // A task failed; the text says why.
-        std::function<void(const QString &title, const QString &text)> failed;
-        // A bit was set: the owner checks whether the mask is complete.
-        std::function<void()> progressed;
-        // The roster answered with a file that differs from the one kept; told before the roster's
-        // bit is set. Unset: nobody needs to know.
-        std::function<void(const QString &path)> rosterChanged;
-    };
+    // A login's whole load: every task.
+    static constexpr int kLoginTasks = GroupList | StudentList | BadgeList | BadgeImages | Teams | TeacherId |
+                                       Timetable | UsedBadges | TeamCompete | BadgeCount | R4412 | TeamSeat |
+                                       SchoolConfig | PetConfig;
+    // What a class's records are: nothing of them is loaded when no class is chosen.
+    static constexpr int kClassRecordTasks =
+        BadgeList | BadgeImages | Teams | Timetable | TeamCompete | BadgeCount | R4412 | TeamSeat | SchoolConfig;
+    // What an agent's login does not load: an agent works with the badges, their counts, the used
+    // badges and the pet rules of the configured class only.
+    static constexpr int kNotForAgents =
+        GroupList | StudentList | Teams | TeacherId | Timetable | TeamCompete | R4412 | TeamSeat | SchoolConfig;
+    // What switching to another class loads: the class's roster and records, without the
+    // teacher's class list, the teacher, the school and the pet rules.
+    static constexpr int kClassSwitchTasks = StudentList | BadgeList | BadgeImages | Teams | Timetable | UsedBadges |
+                                             TeamCompete | BadgeCount | R4412 | TeamSeat;
 
-    explicit ClassDataLoad(PlatMgr *platform);
-    void setCallbacks(Callbacks callbacks) { mCallbacks = std::move(callbacks); }
+    // platform may be null where only the counting is used; otherwise the load hears the
+    // platform's answers of the class's records from now on. The roster's answer is the
+    // owner's to hand on (onStudentList): each window puts a roster in use by its own rule.
+    explicit ClassDataLoad(PlatMgr *platform, StudentData &roster, QObject *parent = nullptr);
+
+    // Asked before an answer is counted at all; false passes it by uncounted (an answer of a
+    // session a logout ended). Unset: every answer counts.
+    void setCounts(std::function<bool()> counts) { mCounts = std::move(counts); }
+    // Whether a load is under way: answers that come while none is are counted, not taken.
+    // Under way unless set otherwise.
+    void setLoading(bool loading) { mLoading = loading; }
+    bool loading() const { return mLoading; }
 
     int mask() const { return mMask; }
     // A new load: no bit set, nothing asked. Requests still out stay counted.
@@ -85,10 +99,10 @@ public:
 
     // Puts a class's roster, as the platform's answer stored it at `path`, in use. False, the
     // roster in use kept and *why saying so, when the list cannot be read.
-    static bool putRosterInUse(const QString &path, QString *why);
+    bool putRosterInUse(const QString &path, QString *why);
     // The line a failed class roster's message ends with: the class still taught, when there is
     // one ("" otherwise).
-    static QString keptClassNote();
+    static QString keptClassNote(const ClassContext &classContext);
 
     // Today as the platform's date parameters spell it.
     static QString today();
@@ -99,34 +113,6 @@ public:
     void requestClassRecords(const QString &classId, int groupType);
     // The school's used badges; without a school there are none to ask for.
     void requestUsedBadges();
-
-    // Connects the platform's answers that every window loading a class hands on to `window`'s
-    // slots of the same names (each slot passes its answer to the handler below).
-    template <class Window> static void connectAnswers(PlatMgr *platform, Window *window)
-    {
-        QObject::connect(platform->classes(), &ClassDataApi::get_student_list_result, window,
-                         &Window::onGetStudentListResult);
-        QObject::connect(platform->badges(), &BadgeApi::get_badge_list_result, window,
-                         &Window::onGetBadgeListResult);
-        QObject::connect(platform->badges(), &BadgeApi::badge_image_download_result, window,
-                         &Window::onBadgeImageDownloadResult);
-        QObject::connect(platform->classes(), &ClassDataApi::get_team_result, window,
-                         &Window::onGetTeamResult);
-        QObject::connect(platform->timetable(), &LessonApi::get_class_timetable_result, window,
-                         &Window::onClassTimetableResult);
-        QObject::connect(platform->badges(), &BadgeApi::get_used_badge_result, window,
-                         &Window::onGetUsedBadgeResult);
-        QObject::connect(platform->classes(), &ClassDataApi::get_team_compete_result, window,
-                         &Window::onGetTeamCompeteResult);
-        QObject::connect(platform->badges(), &BadgeApi::get_badge_count_result, window,
-                         &Window::onGetBadgeCountResult);
-        QObject::connect(platform->classes(), &ClassDataApi::r4412_query_result, window,
-                         &Window::onR4412QueryResult);
-        QObject::connect(platform->classes(), &ClassDataApi::get_team_seat_result, window,
-                         &Window::onGetTeamSeatResult);
-        QObject::connect(platform->pets(), &PetApi::get_pet_config_result, window,
-                         &Window::onGetPetConfigResult);
-    }
 
     // The answers of the requests above. A roster answer that failed says so; one that changed
     // the kept roster is told before its bit is set. A timetable answer asks for the team points
@@ -141,9 +127,24 @@ public:
     // An answer whose outcome does not matter: it only has to come.
     void onCounted(Task task);
 
+Q_SIGNALS:
+    // A task failed; the text says why.
+    void failed(const QString &title, const QString &text);
+    // A bit was set: the owner checks whether the mask is complete.
+    void progressed();
+    // The roster answered with a file that differs from the one kept; told before the roster's
+    // bit is set.
+    void roster_changed(const QString &path);
+
 private:
+    void listen();
+
     PlatMgr *mPlatform;
-    Callbacks mCallbacks;
+    StudentData &mRoster;
+    std::function<bool()> mCounts;
+    bool mLoading = true;
+    // The class whose records were asked last: its team points follow its timetable.
+    QString mClassId;
     int mMask = 0;
     // The tasks the load under way has sent a request of.
     int mAsked = 0;

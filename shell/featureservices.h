@@ -21,7 +21,8 @@ struct FeatureServices
     ResultUploadLine &uploadLine;
     TeamScoreBoard &teamScores;
 
-    // The program's own services, for the panel and start-up to hand on (the feature folders
-    // take them from what they are given instead).
+    // The services as their accessors make them, for tests and benchmarks that build a window
+    // on the process's own services. The program builds its set in main() from what it owns;
+    // this is defined by the test support only.
     static FeatureServices ofProgram();
 };

@@ -54,8 +54,9 @@ int LoginWindow::qrPollInterval()
     return g_qrPollIntervalMs;
 }
 
-LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
-    : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession), mLoad(PlatMgr::instance())
+LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool reuseSession, QWidget *parent)
+    : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession), mServices(services),
+      mLoad(&services.platform, services.studentData)
 {
     setObjectName(QStringLiteral("LoginWindow"));
     // One login window at a time: the ones already open go first.
@@ -64,14 +65,13 @@ LoginWindow::LoginWindow(bool configMode, bool reuseSession, QWidget *parent)
     connect(windows, &TWindowMgr::close_login, this, &QWidget::close);
 
     g_lastLoginType = Settings::instance()->lastLoginType();
-    mPlatMgr = PlatMgr::instance();
-    ClassDataLoad::Callbacks loadCallbacks;
-    loadCallbacks.counts = [this] { return !mPlatMgr->answerOfEndedSession(); };
-    loadCallbacks.loading = [this] { return mLoading; };
-    loadCallbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
-    loadCallbacks.progressed = [this] { checkTaskMask(); };
-    loadCallbacks.rosterChanged = [this](const QString &path) { Q_EMIT student_download(path); };
-    mLoad.setCallbacks(loadCallbacks);
+    mPlatMgr = &mServices.platform;
+    // The class load hears the platform's answers itself; the window hears how it goes.
+    mLoad.setCounts([this] { return !mPlatMgr->answerOfEndedSession(); });
+    mLoad.setLoading(false);
+    connect(&mLoad, &ClassDataLoad::failed, this, &LoginWindow::failTask);
+    connect(&mLoad, &ClassDataLoad::progressed, this, &LoginWindow::checkTaskMask);
+    connect(&mLoad, &ClassDataLoad::roster_changed, this, &LoginWindow::student_download);
 
     setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -161,9 +161,7 @@ void LoginWindow::connectPlatform()
     connect(p, &PlatMgr::login_result, this, &LoginWindow::onLoginResult);
     connect(p->classes(), &ClassDataApi::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
     connect(p, &PlatMgr::get_teacher_id_result, this, &LoginWindow::onGetTeacherIdResult);
-    connect(p->classes(), &ClassDataApi::get_school_config_result, this,
-            &LoginWindow::onGetSchoolConfigResult);
-    ClassDataLoad::connectAnswers(p, this);
+    connect(p->classes(), &ClassDataApi::get_student_list_result, this, &LoginWindow::onGetStudentListResult);
     connect(p->qrLogin(), &QrLoginApi::create_key_result, this, &LoginWindow::onCreateKeyResult);
     connect(p->qrLogin(), &QrLoginApi::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
     connect(p->qrLogin(), &QrLoginApi::scan_key_result, this, &LoginWindow::onScanKeyResult);
@@ -388,7 +386,7 @@ void LoginWindow::on_btnLogin_clicked()
 void LoginWindow::sendLogin(const QString &account, const QString &password)
 {
     // Answers still on their way from an attempt that failed count no more.
-    mLoading = false;
+    mLoad.setLoading(false);
     mLoginPending = true;
     mPlatMgr->login(account, password);
     setBusy(true);
@@ -396,7 +394,7 @@ void LoginWindow::sendLogin(const QString &account, const QString &password)
 
 void LoginWindow::onUserLogin(QString user, QString password)
 {
-    mLoading = false;
+    mLoad.setLoading(false);
     mLoginPending = true;
     mPlatMgr->login(user, password);
 }

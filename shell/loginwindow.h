@@ -3,6 +3,7 @@
 #include "foundation/settings.h"
 #include "foundation/shadowwindow.h"
 #include "shell/classdataload.h"
+#include "shell/featureservices.h"
 #include "shell/loginwindowform.h"
 
 #include <QList>
@@ -29,12 +30,13 @@ class LoginWindow : public ShadowWindow
     Q_OBJECT
 public:
     // The task mask is complete when all fourteen request bits are set.
-    static constexpr int kAllTasks = 0x3FFF;
+    static constexpr int kAllTasks = ClassDataLoad::kLoginTasks;
 
     // configMode: the teacher binds this PC to a class instead of loading one. reuseSession: the
     // caller already holds a session; in login mode the window then neither reads the remembered
     // accounts nor takes Return and Enter nor opens a tab itself.
-    explicit LoginWindow(bool configMode = false, bool reuseSession = false, QWidget *parent = nullptr);
+    explicit LoginWindow(const FeatureServices &services, bool configMode = false, bool reuseSession = false,
+                         QWidget *parent = nullptr);
 
     // Prefills the account: the first remembered account while no class is configured, else the
     // teacher of the lesson under way (or the next or last one today).
@@ -54,8 +56,8 @@ public:
 Q_SIGNALS:
     void config_class(QString name, QString groupId);
     void student_download(QString path);
-    void successed_login();
-    void user_login();
+    // The login and its class load are done: emitted once per login.
+    void logged_in();
     // Connected by the hub; the window never emits it.
     void start_issue();
 
@@ -88,18 +90,7 @@ public Q_SLOTS:
     void onLoginResult(int code, QString msg);
     void onGetGroupListResult(int code, QString msg);
     void onGetStudentListResult(int code, QString path, bool changed);
-    void onGetBadgeListResult(int code, QString msg);
-    void onBadgeImageDownloadResult(bool ok);
-    void onGetTeamResult(int code, QString msg);
     void onGetTeacherIdResult(int code, QString msg);
-    void onClassTimetableResult(int code, QString msg);
-    void onGetUsedBadgeResult(int code, QString msg);
-    void onGetTeamCompeteResult(int code, QString msg);
-    void onGetBadgeCountResult(int code, QString msg);
-    void onR4412QueryResult(int code, QString msg, int result);
-    void onGetTeamSeatResult(int code, QString msg);
-    void onGetSchoolConfigResult(int code, QString msg);
-    void onGetPetConfigResult(int code, QString msg);
     void onGetFunctionClassResult(int code, QString msg);
     void checkTaskMask();
 
@@ -172,10 +163,10 @@ private:
     // A login of this window is on its way to the platform; other login answers are not its own.
     bool mLoginPending = false;
     // A login answer started the loading and it has neither completed nor been given up.
-    bool mLoading = false;
     // The data loading's requests and task mask. Only answers of the session in use count, and
     // only while a loading is on: a late answer of an earlier attempt or one to another window's
     // request neither completes nor fails this attempt.
+    FeatureServices mServices;
     ClassDataLoad mLoad;
 
     QString mQrKey;

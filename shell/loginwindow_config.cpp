@@ -126,11 +126,11 @@ void LoginWindow::onConfigStudentListResult(int code, const QString &path)
     if (!mLoad.takeLatest(ClassDataLoad::StudentList))
         return;
     QString why = path;
-    if (code == 0 && !ClassDataLoad::putRosterInUse(path, &why))
+    if (code == 0 && !mLoad.putRosterInUse(path, &why))
         code = ReplyCode::Failed;
     if (code != 0) {
         failTask(QStringLiteral("错误"),
-                 QStringLiteral("学生列表更新失败: ") + why + ClassDataLoad::keptClassNote());
+                 QStringLiteral("学生列表更新失败: ") + why + ClassDataLoad::keptClassNote(mServices.classContext));
         return;
     }
     takeConfiguredClass(path);
@@ -145,7 +145,7 @@ void LoginWindow::takeConfiguredClass(const QString &rosterPath)
 
     const QString id = mConfigChoice.classId;
     const QString name = mConfigChoice.className;
-    ClassContext *context = ClassContext::instance();
+    ClassContext *context = &mServices.classContext;
     context->classId = id;
     mGroupType = ClassContext::PublicGroup;
     context->setGroupType(mGroupType);

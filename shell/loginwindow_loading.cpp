@@ -52,12 +52,12 @@ void LoginWindow::onLoginResult(int code, QString msg)
     QString className;
     QString classId;
     Settings::instance()->classInfo(className, classId);
-    ClassContext *context = ClassContext::instance();
+    ClassContext *context = &mServices.classContext;
     context->classId = classId;
     context->className = className;
     context->setGroupType(mGroupType);
     mClassId = classId;
-    mLoading = true;
+    mLoad.setLoading(true);
 
     if (mAgentLogin)
         startAgentLoading();
@@ -71,7 +71,7 @@ void LoginWindow::startAgentLoading()
 {
     const TeacherInfo teacher = mPlatMgr->teacherInfo();
     if (!teacher.userAgentBusinessIds.contains(1)) {
-        mLoading = false;
+        mLoad.setLoading(false);
         PlatMgr *platform = mPlatMgr;
         setBusy(false);
         AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
@@ -80,7 +80,7 @@ void LoginWindow::startAgentLoading()
         platform->logout();
         return;
     }
-    mLoad.skip(0x1d73);
+    mLoad.skip(ClassDataLoad::kNotForAgents);
     mLoad.sent(ClassDataLoad::PetConfig);
     mPlatMgr->pets()->get_pet_config(mClassId.toInt());
     mLoad.sent(ClassDataLoad::BadgeList);
@@ -100,12 +100,12 @@ void LoginWindow::startTeacherLoading()
     mPlatMgr->pets()->get_pet_config(mSchoolId);
 
     if (!mClassId.isEmpty()) {
-        mLoad.requestClassRecords(mClassId, ClassContext::instance()->groupType());
+        mLoad.requestClassRecords(mClassId, mServices.classContext.groupType());
         mLoad.sent(ClassDataLoad::SchoolConfig);
         mPlatMgr->classes()->get_school_config(mClassId);
     } else {
         // No class: nothing of a class to load.
-        mLoad.skip(0x1f5c);
+        mLoad.skip(ClassDataLoad::kClassRecordTasks);
     }
 
     if (mPlatMgr->teacherSid() > 0) {
@@ -130,7 +130,7 @@ bool LoginWindow::chooseSchool()
     PlatMgr *platform = mPlatMgr;
     QPointer<LoginWindow> self(this);
     const auto giveUp = [&](const QString &text) {
-        mLoading = false;
+        mLoad.setLoading(false);
         endQrLogin();
         AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"), text);
         platform->logout();
@@ -224,21 +224,6 @@ void LoginWindow::onGetStudentListResult(int code, QString path, bool changed)
     mLoad.onStudentList(code, path, changed);
 }
 
-void LoginWindow::onGetBadgeListResult(int code, QString msg)
-{
-    mLoad.onBadgeList(code, msg);
-}
-
-void LoginWindow::onBadgeImageDownloadResult(bool ok)
-{
-    mLoad.onBadgeImages(ok);
-}
-
-void LoginWindow::onGetTeamResult(int code, QString msg)
-{
-    mLoad.onTeams(code, msg);
-}
-
 void LoginWindow::onGetTeacherIdResult(int code, QString msg)
 {
     if (!mLoad.take(ClassDataLoad::TeacherId))
@@ -250,56 +235,15 @@ void LoginWindow::onGetTeacherIdResult(int code, QString msg)
     mLoad.complete(ClassDataLoad::TeacherId);
 }
 
-void LoginWindow::onClassTimetableResult(int code, QString)
-{
-    mLoad.onTimetable(code, mClassId);
-}
-
-void LoginWindow::onGetUsedBadgeResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::UsedBadges);
-}
-
-void LoginWindow::onGetTeamCompeteResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::TeamCompete);
-}
-
-void LoginWindow::onGetBadgeCountResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::BadgeCount);
-}
-
-void LoginWindow::onR4412QueryResult(int code, QString, int result)
-{
-    mLoad.onR4412(code, result);
-}
-
-void LoginWindow::onGetTeamSeatResult(int code, QString msg)
-{
-    mLoad.onTeamSeat(code, msg);
-}
-
-void LoginWindow::onGetSchoolConfigResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::SchoolConfig);
-}
-
-void LoginWindow::onGetPetConfigResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::PetConfig);
-}
-
 void LoginWindow::onGetFunctionClassResult(int, QString) {}
 
 void LoginWindow::checkTaskMask()
 {
     qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mLoad.mask(), 2);
-    if ((mLoad.mask() & kAllTasks) != kAllTasks || !mLoading)
+    if ((mLoad.mask() & kAllTasks) != kAllTasks || !mLoad.loading())
         return;
-    mLoading = false;
+    mLoad.setLoading(false);
     close();
-    Q_EMIT successed_login();
-    Q_EMIT user_login();
+    Q_EMIT logged_in();
     mPlatMgr->set_agent_login(mAgentLogin);
 }

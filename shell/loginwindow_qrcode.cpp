@@ -140,7 +140,7 @@ void LoginWindow::onScanKeyResult(int code, QString msg)
         Settings::instance()->setLastLoginType(1);
         showQrStatus(QStringLiteral("登录成功，正在获取数据"));
         // The platform's login answer comes next and is this window's, whichever tab shows.
-        mLoading = false;
+        mLoad.setLoading(false);
         mLoginPending = true;
         setBusy(true);
         return;

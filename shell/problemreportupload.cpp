@@ -68,12 +68,12 @@ QByteArray ProblemReportUpload::readLog(const QString &path)
     return file.readAll();
 }
 
-ProblemReportUpload::Context ProblemReportUpload::currentContext()
+ProblemReportUpload::Context ProblemReportUpload::currentContext(const ClassContext &classContext, PlatMgr &platform)
 {
     Context context;
     Settings::instance()->classInfo(context.className, context.groupId);
-    context.selectedClassId = ClassContext::instance()->classId;
-    context.teacherId = PlatMgr::instance()->login_user_id();
+    context.selectedClassId = classContext.classId;
+    context.teacherId = platform.login_user_id();
     return context;
 }
 

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QUrl>
 
+class ClassContext;
+class PlatMgr;
+
 // The problem report the teacher sends to the support server: its input checks, its file name
 // and its bytes (today's log and a few lines of context), and the server's address. No screen.
 class ProblemReportUpload
@@ -35,7 +38,7 @@ public:
     static QString logFilePath(const QDate &date);
     static QByteArray readLog(const QString &path);
     // The configured class, the current class and the logged-in teacher, as the program has them.
-    static Context currentContext();
+    static Context currentContext(const ClassContext &classContext, PlatMgr &platform);
 
     // Where the file goes on the support server, with its account (server.ini); an invalid
     // address while no server is configured. Never log it whole: see displayAddress().

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/featureservices.h"
+
 #include <QDialog>
 #include <QNetworkReply>
 #include <QPointer>
@@ -20,7 +22,7 @@ class ReportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ReportDialog(QWidget *parent = nullptr);
+    explicit ReportDialog(const FeatureServices &services, QWidget *parent = nullptr);
 
     QLineEdit *phoneEdit() const { return lineEdit; }
     QPlainTextEdit *descriptionEdit() const { return plainTextEdit; }
@@ -32,6 +34,7 @@ public Q_SLOTS:
     void onReportError(QNetworkReply::NetworkError error);
 
 private:
+    FeatureServices mServices;
     void setupUi();
 
     QLabel *label_3 = nullptr;

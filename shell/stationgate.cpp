@@ -2,14 +2,15 @@
 
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/progressdialog.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
 #include <QDebug>
 
-bool StationGate::usable()
+bool StationGate::usable(R2208Comunicator &link)
 {
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &link;
     if (!station->isBluetooth())
         return true;
     if (StationConfig::deviceAddress().isEmpty()) {
@@ -25,18 +26,18 @@ bool StationGate::usable()
     return true;
 }
 
-StationGate::Outcome StationGate::connect(QWidget *owner, QPointer<ProgressDialog> &dialog)
+StationGate::Outcome StationGate::connect(R2208Comunicator &link, QWidget *owner, QPointer<ProgressDialog> &dialog)
 {
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &link;
     if (!dialog) {
         dialog = new ProgressDialog(owner, Qt::FramelessWindowHint);
         dialog->setModal(true);
         dialog->setText(QStringLiteral("正在连接数据基站"));
     }
     switch (station->connectState()) {
-    case 2:
+    case BaseDevice::Connected:
         return Ready;
-    case 1:
+    case BaseDevice::Connecting:
         dialog->show();
         return Connecting;
     default:

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 class ProgressDialog;
+class R2208Comunicator;
 class QWidget;
 
 // The station check in front of everything that talks to the cards: a Bluetooth station needs an
@@ -20,8 +21,8 @@ public:
     };
 
     // The configured station can be tried: false after telling the teacher what is missing.
-    static bool usable();
+    static bool usable(R2208Comunicator &station);
     // Connected, or the link started behind the busy dialog (the caller's, made on first use as
     // a frameless modal child of owner). Call after usable().
-    static Outcome connect(QWidget *owner, QPointer<ProgressDialog> &dialog);
+    static Outcome connect(R2208Comunicator &station, QWidget *owner, QPointer<ProgressDialog> &dialog);
 };

@@ -29,14 +29,14 @@ constexpr int kRegularClassStage = 13;
 
 } // namespace
 
-TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
-    : QWidget(parent), mLoad(PlatMgr::instance())
+TClassSelectWindow::TClassSelectWindow(const FeatureServices &services, int maxHeight, QWidget *parent)
+    : QWidget(parent), mServices(services), mLoad(&services.platform, services.studentData)
 {
     setObjectName(QStringLiteral("TClassSelectWindow"));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
-    mPlatMgr = PlatMgr::instance();
+    mPlatMgr = &mServices.platform;
 
     auto *background = new QWidget(this);
     background->setObjectName(QStringLiteral("bg"));
@@ -55,7 +55,7 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
     mContentWidget->setObjectName(QStringLiteral("content"));
 
     mClasses = offeredClasses();
-    const QString current = ClassContext::instance()->classId;
+    const QString current = mServices.classContext.classId;
     // However little room the strip leaves, the first row stays in sight; the rest scrolls. A
     // list that scrolls stands under the top margin and is a whole number of rows high, its rows
     // without margins of their own, so that it shows whole rows wherever it is scrolled to a row.
@@ -84,7 +84,7 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
     else
         mScrollArea->setGeometry(0, 0, width, listHeight);
 
-    const int groupType = ClassContext::instance()->groupType();
+    const int groupType = mServices.classContext.groupType();
     mPublicTeamItem =
         addTeamRow(QStringLiteral("公共小组"), listHeight, groupType == ClassContext::PublicGroup);
     mMyTeam1Item =
@@ -123,11 +123,12 @@ TClassSelectWindow::TClassSelectWindow(int maxHeight, QWidget *parent)
     // The busy indicator turns above the team rows.
     mProgressBar->raise();
 
-    ClassDataLoad::connectAnswers(mPlatMgr, this);
-    ClassDataLoad::Callbacks callbacks;
-    callbacks.failed = [this](const QString &title, const QString &text) { failTask(title, text); };
-    callbacks.progressed = [this] { checkTaskMask(); };
-    mLoad.setCallbacks(callbacks);
+    // The class load hears the platform's answers itself but the roster's, which is put in use
+    // here first; the window hears how the load goes.
+    connect(mPlatMgr->classes(), &ClassDataApi::get_student_list_result, this,
+            &TClassSelectWindow::onGetStudentListResult);
+    connect(&mLoad, &ClassDataLoad::failed, this, &TClassSelectWindow::failTask);
+    connect(&mLoad, &ClassDataLoad::progressed, this, &TClassSelectWindow::checkTaskMask);
 }
 
 void TClassSelectWindow::showEvent(QShowEvent *event)
@@ -146,7 +147,7 @@ void TClassSelectWindow::showEvent(QShowEvent *event)
     }
 }
 
-QList<ClassGroup> TClassSelectWindow::offeredClasses()
+QList<ClassGroup> TClassSelectWindow::offeredClasses() const
 {
     QList<ClassGroup> out;
     const QString configured = Settings::instance()->groupId();
@@ -157,7 +158,7 @@ QList<ClassGroup> TClassSelectWindow::offeredClasses()
         own.eduCatalog = kRegularClassStage;
         out.append(own);
     }
-    const QList<ClassGroup> teachers = ClassDataApi::instance()->classGroups();
+    const QList<ClassGroup> teachers = mServices.platform.classes()->classGroups();
     for (const ClassGroup &group : teachers) {
         // The configured class is offered once, as the first row; the teacher's list knows its
         // stage better than the assumption of a regular class.
@@ -230,7 +231,7 @@ void TClassSelectWindow::onConfirmClicked()
     // and every upload made meanwhile stay as they were.
     mChosen = mClasses.at(index);
     mClassId = QString::number(mChosen.id);
-    mChosenGroupType = ClassContext::instance()->groupType();
+    mChosenGroupType = mServices.classContext.groupType();
     if (mPublicTeamItem->isChecked())
         mChosenGroupType = ClassContext::PublicGroup;
     else if (mMyTeam1Item->isChecked())
@@ -249,7 +250,7 @@ void TClassSelectWindow::onConfirmClicked()
 void TClassSelectWindow::switchToChosenClass()
 {
     mSwitched = true;
-    ClassContext *context = ClassContext::instance();
+    ClassContext *context = &mServices.classContext;
     context->classId = mClassId;
     context->className = mChosen.showName;
     context->eduCatalog = mChosen.eduCatalog;
@@ -272,9 +273,10 @@ TClassSelectWindow::~TClassSelectWindow()
     if (mSwitched || mLoad.pending(ClassDataLoad::StudentList) == 0)
         return;
     PlatMgr *platform = mPlatMgr;
+    ClassContext *context = &mServices.classContext;
     auto *waiter = new QObject(platform->classes());
     connect(platform->classes(), &ClassDataApi::get_student_list_result, waiter,
-            [waiter, platform](int code, const QString &path, bool) {
+            [waiter, platform, context](int code, const QString &path, bool) {
                 if (platform->answerOfEndedSession())
                     return;
                 waiter->deleteLater();
@@ -285,7 +287,7 @@ TClassSelectWindow::~TClassSelectWindow()
                                             path;
                 AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("错误"),
                                                QStringLiteral("学生列表更新失败: ") + path +
-                                                   ClassDataLoad::keptClassNote());
+                                                   ClassDataLoad::keptClassNote(*context));
             });
 }
 
@@ -293,7 +295,7 @@ TClassSelectWindow::~TClassSelectWindow()
 
 void TClassSelectWindow::failTask(const QString &title, const QString &rawText)
 {
-    const QString text = mSwitched ? rawText : rawText + ClassDataLoad::keptClassNote();
+    const QString text = mSwitched ? rawText : rawText + ClassDataLoad::keptClassNote(mServices.classContext);
     qWarning().noquote() << QStringLiteral("class data loading failed: ") + text;
     mProgressBar->stop();
     mProgressBar->hide();
@@ -315,57 +317,10 @@ void TClassSelectWindow::onGetStudentListResult(int code, QString path, bool cha
     // The class's roster is put in use here, before the class is switched to: a list that cannot
     // be read fails the choice like a failed request, and the roster in use stays.
     if (code == 0 && !mSwitched && mLoad.pending(ClassDataLoad::StudentList) == 1 &&
-        !ClassDataLoad::putRosterInUse(path, &path))
+        !mLoad.putRosterInUse(path, &path))
         code = ReplyCode::Failed;
     mLoad.onStudentList(code, path, changed);
 }
-
-void TClassSelectWindow::onGetBadgeListResult(int code, QString msg)
-{
-    mLoad.onBadgeList(code, msg);
-}
-
-void TClassSelectWindow::onBadgeImageDownloadResult(bool ok)
-{
-    mLoad.onBadgeImages(ok);
-}
-
-void TClassSelectWindow::onGetTeamResult(int code, QString msg)
-{
-    mLoad.onTeams(code, msg);
-}
-
-void TClassSelectWindow::onClassTimetableResult(int code, QString)
-{
-    mLoad.onTimetable(code, mClassId);
-}
-
-void TClassSelectWindow::onGetUsedBadgeResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::UsedBadges);
-}
-
-void TClassSelectWindow::onGetBadgeCountResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::BadgeCount);
-}
-
-void TClassSelectWindow::onGetTeamCompeteResult(int, QString)
-{
-    mLoad.onCounted(ClassDataLoad::TeamCompete);
-}
-
-void TClassSelectWindow::onR4412QueryResult(int code, QString, int result)
-{
-    mLoad.onR4412(code, result);
-}
-
-void TClassSelectWindow::onGetTeamSeatResult(int code, QString msg)
-{
-    mLoad.onTeamSeat(code, msg);
-}
-
-void TClassSelectWindow::onGetPetConfigResult(int, QString) {}
 
 void TClassSelectWindow::checkTaskMask()
 {

@@ -2,6 +2,7 @@
 
 #include "cloud/classgroup.h"
 #include "shell/classdataload.h"
+#include "shell/featureservices.h"
 
 #include <QList>
 #include <QString>
@@ -25,12 +26,12 @@ class TClassSelectWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Every bit of the task mask; 0x1 and 0x20 are not used.
-    static constexpr int kAllTasks = 0xfde;
+    // Every bit of the task mask.
+    static constexpr int kAllTasks = ClassDataLoad::kClassSwitchTasks;
 
     // maxHeight: the screen height left below the strip; the class list scrolls within it, with a
     // thin bar, and opens with the checked class in sight.
-    explicit TClassSelectWindow(int maxHeight, QWidget *parent = nullptr);
+    TClassSelectWindow(const FeatureServices &services, int maxHeight, QWidget *parent = nullptr);
     ~TClassSelectWindow() override;
 
     int taskMask() const { return mLoad.mask(); }
@@ -49,16 +50,6 @@ public Q_SLOTS:
     void onMyTeam2Checked();
 
     void onGetStudentListResult(int code, QString path, bool changed);
-    void onGetBadgeListResult(int code, QString msg);
-    void onBadgeImageDownloadResult(bool ok);
-    void onGetTeamResult(int code, QString msg);
-    void onClassTimetableResult(int code, QString msg);
-    void onGetUsedBadgeResult(int code, QString msg);
-    void onGetBadgeCountResult(int code, QString msg);
-    void onGetTeamCompeteResult(int code, QString msg);
-    void onR4412QueryResult(int code, QString msg, int result);
-    void onGetTeamSeatResult(int code, QString msg);
-    void onGetPetConfigResult(int code, QString msg);
 
     void checkTaskMask();
 
@@ -67,7 +58,7 @@ protected:
 
 private:
     // The configured class first, then the teacher's classes that may be taught here.
-    static QList<ClassGroup> offeredClasses();
+    QList<ClassGroup> offeredClasses() const;
     ClassItem *addTeamRow(const QString &text, int y, bool checked);
     void failTask(const QString &title, const QString &text);
     // The chosen class's roster is in use: the class becomes the current one and the rest of its
@@ -90,6 +81,7 @@ private:
 
     TouchScrollArea *mScrollArea = nullptr;
     QPushButton *mConfirmButton = nullptr;
+    FeatureServices mServices;
     ClassDataLoad mLoad;
     // Failure boxes open over the pop-up (it is hidden meanwhile).
     int mOpenBoxes = 0;

@@ -18,7 +18,6 @@
 #include "foundation/pixmapcache.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
-#include "foundation/session.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
@@ -37,6 +36,7 @@
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
 #include "shell/updatetipwindow.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
@@ -47,7 +47,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QSignalMapper>
 #include <QTime>
 #include <QTimer>
 
@@ -134,8 +133,8 @@ std::chrono::milliseconds TMainWindow::connectDelay()
     return gPanelConnectDelay;
 }
 
-TMainWindow::TMainWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mServices(services),
       mRestart(std::make_unique<UpdaterCommandLine>())
 {
     setObjectName(QStringLiteral("TMainWindow"));
@@ -153,10 +152,11 @@ TMainWindow::TMainWindow(QWidget *parent)
     buildTiles();
     layOutTiles();
 
-    connect(Session::instance(), qOverload<QString>(&Session::student_list_updated), this,
-            &TMainWindow::onStudentInfo);
+    // A class list the platform stored is put in use as the class roster.
+    connect(mServices.platform.classes(), &ClassDataApi::get_student_list_result, this,
+            [this](int, QString path, bool) { onStudentInfo(path); });
 
-    mStation = R2208Comunicator::instance();
+    mStation = &mServices.station;
     connect(mStation, &R2208Comunicator::connect_state_changed, this, &TMainWindow::onConnectStateChanged);
     connect(mStation, &R2208Comunicator::report_error, this, &TMainWindow::onReportError);
     connect(mStation, &R2208Comunicator::terminal_info, this, &TMainWindow::onTerminalInfo);
@@ -178,13 +178,13 @@ TMainWindow::TMainWindow(QWidget *parent)
     mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
     move(w, panelTop());
 
-    mStatusWindow = new TStatusWindow;
+    mStatusWindow = new TStatusWindow(mServices);
     ScreenPlacement::keepOwnPlacement(mStatusWindow);
     connect(mStatusWindow, &TStatusWindow::hide, this, &TMainWindow::onHide);
     connect(mStatusWindow, &TStatusWindow::user_active, this, &TMainWindow::user_active);
     connect(mStatusWindow, &TStatusWindow::show_qrencode, this, &TMainWindow::show_qrencode);
     connect(mStatusWindow, &TStatusWindow::show_setting, this, &TMainWindow::onShowSetting);
-    connect(mStatusWindow, &TStatusWindow::user_login, this, &TMainWindow::onUserLogin);
+    connect(mStatusWindow, &TStatusWindow::logged_in, this, &TMainWindow::onUserLogin);
     connect(this, &TMainWindow::please_select_class, mStatusWindow, &TStatusWindow::onPleaseSelectClass);
     // Now that the strip exists, the panel makes room for it under the screen's top.
     move(w, panelTop());
@@ -217,19 +217,19 @@ TMainWindow::TMainWindow(QWidget *parent)
     mUpdater = new Updater(this);
     connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
 
-    PlatMgr *platform = PlatMgr::instance();
+    PlatMgr *platform = &mServices.platform;
     connect(platform, &PlatMgr::get_app_menu_result, this, &TMainWindow::onGetAppMenu);
     connect(platform, &PlatMgr::logout_platform, this, &TMainWindow::onLogout);
     connect(platform, &PlatMgr::login_result, this, &TMainWindow::onLoginResult);
-    connect(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::get_terminal_groupid_result, this,
             &TMainWindow::onGetTerminalGroupId);
-    connect(ClassDataApi::instance(), &ClassDataApi::group_assign_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::group_assign_result, this,
             &TMainWindow::onGroupAssignResult);
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
-    connect(ClassDataApi::instance(), &ClassDataApi::query_class_info_result, this,
+    connect(mServices.platform.classes(), &ClassDataApi::query_class_info_result, this,
             &TMainWindow::onGetClassInfo);
-    connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, this, &TMainWindow::onGetTeamResult);
-    connect(PetApi::instance(), &PetApi::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this, &TMainWindow::onGetTeamResult);
+    connect(mServices.platform.pets(), &PetApi::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
@@ -253,16 +253,16 @@ TMainWindow::TMainWindow(QWidget *parent)
 
     const QString groupId = settings->groupId();
     if (settings->schoolId() < 1 && !groupId.isEmpty())
-        ClassDataApi::instance()->query_class_info(groupId);
+        mServices.platform.classes()->query_class_info(groupId);
 
     if (auto *board = featureInterface<ClassBoard>())
         mBoardFetcher = board->createFetcher(*this);
     else
         qInfo() << "class board not available";
-    connect(LessonApi::instance(), &LessonApi::class_out, this, &TMainWindow::showOrvix);
+    connect(mServices.platform.timetable(), &LessonApi::class_out, this, &TMainWindow::showOrvix);
 
     if (!groupId.isEmpty()) {
-        LessonApi::instance()->get_class_timetable(
+        mServices.platform.timetable()->get_class_timetable(
             groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
         startBoardFetcher(groupId);
     }
@@ -312,8 +312,6 @@ void TMainWindow::layOutTiles()
     qDeleteAll(mButtons);
     mButtons.clear();
     mBadgeEntryButton = nullptr;
-    delete mTileMapper;
-    mTileMapper = new QSignalMapper(this);
     int y = 0;
     for (int i = 0; i < mEntries.size(); ++i) {
         auto *button = new ListButton(this, mEntries.at(i));
@@ -322,12 +320,10 @@ void TMainWindow::layOutTiles()
         button->show();
         y += button->height();
         mButtons.append(button);
-        connect(button, &ListButton::clicked, mTileMapper, qOverload<>(&QSignalMapper::map));
-        mTileMapper->setMapping(button, i);
+        connect(button, &ListButton::clicked, this, [this, i] { onMapClick(i); });
         if (mEntries.at(i)->id == kBadgeFeatureId)
             mBadgeEntryButton = button;
     }
-    connect(mTileMapper, &QSignalMapper::mappedInt, this, &TMainWindow::onMapClick);
     mBackground->setGeometry(0, 0, scaledInt(100), y);
     setFixedSize(scaledInt(100), y);
 }
@@ -335,7 +331,7 @@ void TMainWindow::layOutTiles()
 void TMainWindow::loadRoster()
 {
     const QString folder = DataDir::instance()->path + QStringLiteral("/Info/students/");
-    StudentData *roster = StudentData::instance();
+    StudentData *roster = &mServices.studentData;
     roster->loadFile(folder + Settings::instance()->groupId() + QStringLiteral(".txt"));
     // The list the phone pushed last stands in for a class without a list of its own.
     if (roster->students.isEmpty())
@@ -349,7 +345,7 @@ void TMainWindow::warmUpPictures()
     // Photos on disk are decoded off the GUI thread; a missing one is downloaded, and so is one
     // that turns out unreadable (the cache has deleted it by then).
     QHash<QString, QString> urls;
-    for (const Student &student : qAsConst(StudentData::instance()->students)) {
+    for (const Student &student : qAsConst(mServices.studentData.students)) {
         const QString path = StudentData::imagePath(student);
         if (cache->load(path, false) || student.imgUrl.isEmpty())
             continue;
@@ -558,7 +554,7 @@ bool TMainWindow::close_courseware_window(bool cleanUp)
         mCoursewareWindow = nullptr;
     }
     if (cleanUp)
-        CourseWareApi::instance()->cleanup_courseware_files();
+        mServices.platform.courseware()->cleanup_courseware_files();
     return wasOpen;
 }
 
@@ -568,7 +564,7 @@ void TMainWindow::onStudentInfo(QString path)
 {
     qInfo().noquote() << QStringLiteral("student list updated: ") + path;
     // A list that cannot be read or parsed keeps the roster in use (loadFile logs why).
-    StudentData *roster = StudentData::instance();
+    StudentData *roster = &mServices.studentData;
     if (roster->loadFile(path)) {
         mDownloader->downloadStudentImages(roster->students);
         // The kept roster shows the old students.
@@ -636,17 +632,17 @@ void TMainWindow::onConnectStateChanged(int state)
     qInfo().nospace() << "onConnectStateChanged: " << state;
     // A feature waits for this connection while the dialog shows.
     if (mConnectDialog && mConnectDialog->isVisible()) {
-        if (state != 1)
+        if (state != BaseDevice::Connecting)
             mConnectDialog->hide();
-        if (state == 2)
+        if (state == BaseDevice::Connected)
             openFeature(mPendingFeatureId);
-        else if (state == 3)
+        else if (state == BaseDevice::Failed)
             AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
     }
     if (mStatusWindow)
         mStatusWindow->setBluetoothConnectStatus(state);
     // Which station this is (and so which class it serves) is asked on every connection.
-    if (state == 2)
+    if (state == BaseDevice::Connected)
         mStation->requestTerminalInfo();
 }
 
@@ -669,7 +665,7 @@ void TMainWindow::onGetAppMenu(int code, QString path)
     if (code != 0)
         return;
     mAliasMap->load(path);
-    if (PetApi::instance()->petConfig().enablePet != 0)
+    if (mServices.platform.pets()->petConfig().enablePet != 0)
         setBadgeCaption(QString::fromUtf8(kPetCaption));
     else
         setBadgeCaption(mAliasMap->alias(QString::fromUtf8(kBadgeWord)));
@@ -678,7 +674,7 @@ void TMainWindow::onGetAppMenu(int code, QString path)
 void TMainWindow::onGetPetConfigResult(int code, QString msg)
 {
     Q_UNUSED(msg)
-    if (code == 0 && PetApi::instance()->petConfig().enablePet != 0)
+    if (code == 0 && mServices.platform.pets()->petConfig().enablePet != 0)
         setBadgeCaption(QString::fromUtf8(kPetCaption));
 }
 
@@ -699,7 +695,7 @@ void TMainWindow::onLogout()
     mAgentMode = false;
     close_courseware_window(true);
     Q_EMIT close_all();
-    ClassContext::instance()->reset();
+    mServices.classContext.reset();
     TeamScoreBoard::provided().reset();
     if (mStatusWindow)
         mStatusWindow->setLoginStatus(QString(), QString());
@@ -764,7 +760,7 @@ void TMainWindow::showBoardAfterWait()
 void TMainWindow::showOrvix()
 {
     // Not while a class test runs, and not where the school switched the board off.
-    if (!Settings::instance()->displayOrvix() || ClassContext::instance()->running)
+    if (!Settings::instance()->displayOrvix() || mServices.classContext.running)
         return;
     // The board fills the screen: it never covers a window the teacher works in (the login, the
     // settings, a feature window), it starts once that window has closed.

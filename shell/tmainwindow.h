@@ -21,7 +21,6 @@ class MenuAliasMap;
 class ProgressDialog;
 class QLabel;
 class QPropertyAnimation;
-class QSignalMapper;
 class QTimer;
 class R2208Comunicator;
 class StudentDataDownloader;
@@ -45,7 +44,7 @@ class TMainWindow : public QWidget, public FeaturePanel
 {
     Q_OBJECT
 public:
-    explicit TMainWindow(QWidget *parent = nullptr);
+    explicit TMainWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~TMainWindow() override;
 
     // How long an untouched panel stays out (10 s), and how long after start-up a saved station
@@ -94,9 +93,6 @@ public:
     int pendingFeatureId() const { return mPendingFeatureId; }
     // The panel and the services, as an opening feature gets them.
     FeatureContext featureContext();
-    // The services every feature opened from the panel works with: start-up sets them once the
-    // cloud client is made. A panel without them (in a test) gathers the program's own.
-    void setServices(const FeatureServices &services);
     ProgressDialog *connectDialog() const;
     QObject *examProcessor() const { return mExamProcessor; }
     QWidget *toolsWindow() const { return mToolsWindow; }
@@ -168,7 +164,7 @@ private:
     // A visible window of the program the teacher works in, or null (ambient windows do not count).
     QWidget *windowInUse() const;
     void showBoardAfterWait();
-    std::optional<FeatureServices> mServices;
+    FeatureServices mServices;
     void buildTiles();
     void layOutTiles();
     void loadRoster();
@@ -209,7 +205,6 @@ private:
     QList<MenuEntry *> mEntries;
     std::map<int, FeatureEntry> mOwnEntries;
     QList<ListButton *> mButtons;
-    QSignalMapper *mTileMapper = nullptr;
     QLabel *mBackground = nullptr;
     R2208Comunicator *mStation = nullptr;
     TFloatWindow *mEdgeHandle = nullptr;

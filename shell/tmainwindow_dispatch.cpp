@@ -152,10 +152,10 @@ ProgressDialog *TMainWindow::connectDialog() const
 bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
 {
     if (checks.needsStation) {
-        if (!StationGate::usable())
+        if (!StationGate::usable(mServices.station))
             return false;
         mPendingFeatureId = id;
-        if (StationGate::connect(this, mConnectDialog) != StationGate::Ready)
+        if (StationGate::connect(mServices.station, this, mConnectDialog) != StationGate::Ready)
             return false;
     }
 
@@ -165,10 +165,12 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
         break;
     case FeatureChecks::Login::Required: {
         if (!context.services.platform.loggedIn()) {
-            auto *login = new LoginWindow(false, false, nullptr);
+            auto *login = new LoginWindow(mServices, false, false, nullptr);
             login->fillDefaultAccount();
-            connect(login, &LoginWindow::successed_login, this, &TMainWindow::onSuccessedLogin);
-            connect(login, &LoginWindow::user_login, this, &TMainWindow::onUserLogin);
+            connect(login, &LoginWindow::logged_in, this, [this] {
+                onSuccessedLogin();
+                onUserLogin();
+            });
             mPendingFeatureId = id;
             login->show();
             return false;
@@ -237,12 +239,7 @@ void TMainWindow::whenPanelHides(QObject *receiver, std::function<void()> react)
 
 FeatureContext TMainWindow::featureContext()
 {
-    return FeatureContext{*this, mServices ? *mServices : FeatureServices::ofProgram()};
-}
-
-void TMainWindow::setServices(const FeatureServices &services)
-{
-    mServices.emplace(services);
+    return FeatureContext{*this, mServices};
 }
 
 void TMainWindow::addOwnEntries()
@@ -352,7 +349,7 @@ void TMainWindow::openCourseware()
     }
     qInfo() << "已经登陆，下载数据。";
     // Only the panel's own receivers are replaced: other windows may wait for the same tree.
-    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    CourseWareApi *courseWareApi = mServices.platform.courseware();
     disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
                &TMainWindow::onStartCoursewareWindow);
     disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
@@ -382,7 +379,7 @@ void TMainWindow::openPaperExam()
 
 void TMainWindow::openBadges()
 {
-    PlatMgr *platform = PlatMgr::instance();
+    PlatMgr *platform = &mServices.platform;
     const TeacherInfo teacher = platform->teacherInfo();
     if (teacher.isTeacher == 0) {
         QList<Authorizer> candidates;
@@ -391,7 +388,7 @@ void TMainWindow::openBadges()
                 candidates.append(authorizer);
         }
         if (candidates.size() > 1) {
-            auto *dialog = new AuthorizerSelectDialog(candidates, nullptr);
+            auto *dialog = new AuthorizerSelectDialog(mServices.platform, candidates, nullptr);
             dialog->setWindowTitle(QStringLiteral("请选择"));
             if (ModalQuestion::exec(dialog, {this}) != QDialog::Accepted)
                 return;
@@ -407,7 +404,7 @@ void TMainWindow::openBadges()
 
 void TMainWindow::openSettings()
 {
-    auto *window = new TSettingWindow(nullptr);
+    auto *window = new TSettingWindow(mServices, nullptr);
     window->setIPodConnectStatus(mPhoneConnected);
     connect(this, &TMainWindow::ipod_connected, window, &TSettingWindow::setIPodConnectStatus);
     connect(window, &TSettingWindow::show_qrencode, this, &TMainWindow::show_qrencode);
@@ -425,7 +422,7 @@ void TMainWindow::openSettings()
 
 void TMainWindow::toggleTools()
 {
-    if (mToolsWindow && StudentData::instance()->r4412School && !mToolsBuiltWithR4412) {
+    if (mToolsWindow && mServices.studentData.r4412School && !mToolsBuiltWithR4412) {
         // Built before the school was known to have the R4412 devices: without their buttons.
         delete mToolsWindow;
         mToolsWindow = nullptr;
@@ -443,7 +440,7 @@ void TMainWindow::toggleTools()
         mToolsWindow = menu->create(*this, featureContext().services);
         if (!mToolsWindow)
             return;
-        mToolsBuiltWithR4412 = StudentData::instance()->r4412School;
+        mToolsBuiltWithR4412 = mServices.studentData.r4412School;
     }
     // Left of the panel, its bottom at the middle of the eighth tile.
     mToolsWindow->move(panelW() - mToolsWindow->width() - width(),
@@ -455,7 +452,7 @@ void TMainWindow::toggleTools()
 
 void TMainWindow::onStartCoursewareWindow()
 {
-    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    CourseWareApi *courseWareApi = mServices.platform.courseware();
     disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
                &TMainWindow::onStartCoursewareWindow);
     disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
@@ -478,7 +475,7 @@ void TMainWindow::onStartCoursewareWindow()
 void TMainWindow::onCoursewareWindowError()
 {
     qInfo() << "get courseware from platform error!";
-    CourseWareApi *courseWareApi = CourseWareApi::instance();
+    CourseWareApi *courseWareApi = mServices.platform.courseware();
     disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
                &TMainWindow::onStartCoursewareWindow);
     disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
@@ -518,9 +515,9 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
                              hi.toString(Qt::ISODate);
     if (today < lo || today > hi)
         return;
-    PlatMgr *platform = PlatMgr::instance();
+    PlatMgr *platform = &mServices.platform;
     QStringList ids;
-    ClassDataApi::instance()->group_ids(ids);
+    mServices.platform.classes()->group_ids(ids);
     qInfo().noquote() << QStringLiteral("groupIds: ") + ids.join(QLatin1Char(','));
     for (const QString &id : qAsConst(ids)) {
         if (groupNumber(id) == classId)
@@ -535,7 +532,7 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
             .arg(className));
     if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
         return;
-    auto *login = new LoginWindow(true, platform->loggedIn() && !platform->agentLogin(), nullptr);
+    auto *login = new LoginWindow(mServices, true, platform->loggedIn() && !platform->agentLogin(), nullptr);
     login->setWindowModality(Qt::WindowModal);
     connect(login, &LoginWindow::config_class, this, &TMainWindow::onChangeClass);
     login->show();
@@ -548,7 +545,7 @@ void TMainWindow::onBoxFinished(int result)
         return;
     qInfo() << "Yes";
     // The class configured now, which the teacher may have changed while the question waited.
-    ClassDataApi::instance()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
+    mServices.platform.classes()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId)
@@ -556,7 +553,7 @@ void TMainWindow::onChangeClass(QString name, QString groupId)
     qInfo().noquote() << QStringLiteral("onChangeClass: ") + name + QLatin1Char(' ') + groupId;
     // The class board and the feature aliases follow the class.
     startBoardFetcher(groupId);
-    PlatMgr::instance()->get_app_menu(groupNumber(groupId));
+    mServices.platform.get_app_menu(groupNumber(groupId));
     if (mStatusWindow)
         mStatusWindow->setCurrentName(name);
     const int newId = groupNumber(groupId);
@@ -570,7 +567,7 @@ void TMainWindow::onChangeClass(QString name, QString groupId)
             .arg(mStationClassName, name),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        ClassDataApi::instance()->group_assign(newId, {mTerminalId});
+        mServices.platform.classes()->group_assign(newId, {mTerminalId});
 }
 
 void TMainWindow::onTerminalInfo(QString info)
@@ -580,7 +577,7 @@ void TMainWindow::onTerminalInfo(QString info)
     parseKeyValuePairs(info, pairs);
     mTerminalId = pairs.value(QStringLiteral("id"));
     if (!mTerminalId.isEmpty())
-        ClassDataApi::instance()->get_terminal_groupid(mTerminalId);
+        mServices.platform.classes()->get_terminal_groupid(mTerminalId);
     mStation->setStationBtName(pairs.value(QStringLiteral("bt_name")));
 }
 

@@ -14,6 +14,7 @@
 #include "shell/panelfeatures.h"
 #include "shell/reportdialog.h"
 #include "station/keyvaluepairs.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/r2208setting.h"
 #include "station/stationconfig.h"
@@ -70,7 +71,8 @@ QString settingVersionName()
 
 } // namespace
 
-TSettingWindow::TSettingWindow(QWidget *parent) : QWidget(parent)
+TSettingWindow::TSettingWindow(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent), mServices(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui.setupUi(this);
@@ -104,7 +106,7 @@ TSettingWindow::TSettingWindow(QWidget *parent) : QWidget(parent)
     ui.labelClassName->setText(classLabelText(settings->schoolName(), settings->className()));
 
     setWindowTitle(QStringLiteral("设置"));
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     connect(station, &R2208Comunicator::connect_state_changed, this, &TSettingWindow::onConnectStateChanged);
     connect(station, &R2208Comunicator::terminal_info, this, &TSettingWindow::onTerminalInfo);
 }
@@ -171,7 +173,7 @@ void TSettingWindow::connectForm()
 void TSettingWindow::setupStation()
 {
     const QString type = StationConfig::deviceType();
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     const QString reportedName = station->stationBtName();
     const QString savedName = reportedName.isEmpty() ? StationConfig::deviceName() : reportedName;
     if (type == kTypeNet) {
@@ -181,7 +183,7 @@ void TSettingWindow::setupStation()
             ui.labelR2208Name->setText(reportedName);
         } else {
             ui.labelR2208Name->setText(kAwaitingName);
-            if (station->connectState() == 2)
+            if (station->connectState() == BaseDevice::Connected)
                 station->requestTerminalInfo();
             else
                 station->connectDevice(QString());
@@ -236,7 +238,7 @@ void TSettingWindow::on_labelIPodStatus_clicked()
 
 void TSettingWindow::on_btnReport_clicked()
 {
-    auto *dialog = new ReportDialog(nullptr);
+    auto *dialog = new ReportDialog(mServices, nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -302,9 +304,9 @@ void TSettingWindow::on_btnModifyClass_clicked()
 {
     // A teacher's own session is good for choosing campus and class; an agent may not bind the
     // PC to a class, and without a session there is nobody to ask for classes: log in first.
-    PlatMgr *platform = PlatMgr::instance();
+    PlatMgr *platform = &mServices.platform;
     const bool reuseSession = platform->loggedIn() && !platform->agentLogin();
-    auto *login = new LoginWindow(true, reuseSession, nullptr);
+    auto *login = new LoginWindow(mServices, true, reuseSession, nullptr);
     login->setWindowModality(Qt::WindowModal);
     // The owner hears of the new class before the panel stores it.
     connect(login, &LoginWindow::config_class, this, &TSettingWindow::config_class);
@@ -335,7 +337,7 @@ void TSettingWindow::on_btnSeatManage_clicked()
         qInfo() << "team and seat management is not available";
         return;
     }
-    manage->open(FeatureServices::ofProgram());
+    manage->open(mServices);
     close();
 }
 
@@ -381,7 +383,7 @@ void TSettingWindow::chooseTransport(const QString &type)
     if (!StationConfig::setTransport(type))
         qWarning().noquote() << QStringLiteral("cannot write the station type ") + type;
     ui.labelR2208Name->setText(wired ? kAwaitingName : kChooseStation);
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     station->setDeviceType(type);
     if (wired)
         station->connectDevice(QString());
@@ -466,5 +468,5 @@ void TSettingWindow::onNetIpEditingFinished()
     }
     qInfo().noquote() << QStringLiteral("station address: ") + text;
     if (ui.radioNet->isChecked())
-        R2208Comunicator::instance()->connectDevice(QString());
+        mServices.station.connectDevice(QString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/featureservices.h"
 #include "shell/tsettingwindowform.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ public:
     // Asks for a folder; returns the chosen one, empty when the teacher cancelled.
     using FolderChooser = std::function<QString(const QString &caption, const QString &startDir)>;
 
-    explicit TSettingWindow(QWidget *parent = nullptr);
+    explicit TSettingWindow(const FeatureServices &services, QWidget *parent = nullptr);
 
     // The folder dialog of "修改"; tests answer it without a dialog. An empty function restores
     // the platform's folder dialog.
@@ -75,6 +76,7 @@ public Q_SLOTS:
     void onNetIpEditingFinished();
 
 private:
+    FeatureServices mServices;
     void connectForm();
     void setupStation();
     // Writes the transport type, forgets the chosen station and rebuilds the link.

@@ -18,6 +18,7 @@
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
 #include "shell/tclassselectwindow.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
@@ -56,8 +57,8 @@ ILabel *stripIconLabel(QWidget *parent, int x, const QString &picture)
 
 } // namespace
 
-TStatusWindow::TStatusWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TStatusWindow::TStatusWindow(const FeatureServices &services, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mServices(services)
 {
     setObjectName(QStringLiteral("TStatusWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -102,9 +103,9 @@ TStatusWindow::TStatusWindow(QWidget *parent)
 
     setFixedSize(scaledInt(387), scaledInt(130));
 
-    PlatMgr *platform = PlatMgr::instance();
+    PlatMgr *platform = &mServices.platform;
     connect(platform, &PlatMgr::agent_login, this, &TStatusWindow::onAgentLogin);
-    connect(DownloadApi::instance(), qOverload<QString, int>(&DownloadApi::file_download_finished), this,
+    connect(mServices.platform.downloads(), qOverload<QString, int>(&DownloadApi::file_download_finished), this,
             &TStatusWindow::onFileDownloadFinished);
 
     mBlinkTimer = new QTimer(this);
@@ -248,7 +249,7 @@ void TStatusWindow::setLoginStatus(QString loginName, QString picturePath)
         return;
     }
     mAvatarPath = avatarPathFor(picturePath);
-    DownloadApi::instance()->download_file(picturePath, mAvatarPath, QStringLiteral("teacher_head"));
+    mServices.platform.downloads()->download_file(picturePath, mAvatarPath, QStringLiteral("teacher_head"));
 }
 
 void TStatusWindow::onFileDownloadFinished(QString path, int code)
@@ -263,13 +264,13 @@ void TStatusWindow::onFileDownloadFinished(QString path, int code)
 
 void TStatusWindow::onAgentLogin(bool isAgent)
 {
-    PlatMgr *platform = PlatMgr::instance();
+    PlatMgr *platform = &mServices.platform;
     const TeacherInfo teacher = platform->teacherInfo();
     QString picture = teacher.portraitUrl;
     if (picture.isEmpty() && isAgent) {
         // The agent typed a student's account: that student's photo stands for them.
         const int sid = platform->agentAccount().toInt();
-        for (const Student &student : qAsConst(StudentData::instance()->students)) {
+        for (const Student &student : qAsConst(mServices.studentData.students)) {
             if (student.sid == sid) {
                 picture = student.imgUrl;
                 break;
@@ -282,17 +283,17 @@ void TStatusWindow::onAgentLogin(bool isAgent)
 void TStatusWindow::onLoginClicked()
 {
     Q_EMIT user_active();
-    if (PlatMgr::instance()->loggedIn()) {
+    if (mServices.platform.loggedIn()) {
         const int answer =
             ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("确定退出登录？"),
                                        QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
-            PlatMgr::instance()->logout();
+            mServices.platform.logout();
         return;
     }
-    auto *login = new LoginWindow(false, false, nullptr);
+    auto *login = new LoginWindow(mServices, false, false, nullptr);
     login->fillDefaultAccount();
-    connect(login, &LoginWindow::user_login, this, &TStatusWindow::user_login);
+    connect(login, &LoginWindow::logged_in, this, &TStatusWindow::logged_in);
     login->show();
 }
 
@@ -314,7 +315,7 @@ void TStatusWindow::onCurrentClicked()
     const QRect area = ScreenPlacement::usableArea();
     const int screenBottom = area.y() + area.height();
     const int maxHeight = screenBottom - y() - height();
-    auto *choice = new TClassSelectWindow(maxHeight, nullptr);
+    auto *choice = new TClassSelectWindow(mServices, maxHeight, nullptr);
     connect(this, &TStatusWindow::close_menu, choice, &QWidget::close);
     connect(choice, &TClassSelectWindow::current_select, mClassLabel, &QLabel::setText);
     QPoint at = mClassLabel->mapToGlobal(QPoint(0, mClassLabel->height()));
@@ -329,8 +330,8 @@ void TStatusWindow::onCurrentClicked()
 void TStatusWindow::setBluetoothConnectStatus(int state)
 {
     mStationLabel->setPixmap(
-        QPixmap(QString::fromLatin1(state == 2 ? kStationConnected : kStationDisconnected)));
-    if (state == 1) {
+        QPixmap(QString::fromLatin1(state == BaseDevice::Connected ? kStationConnected : kStationDisconnected)));
+    if (state == BaseDevice::Connecting) {
         if (!mBlinkTimer->isActive())
             mBlinkTimer->start();
         return;
@@ -348,7 +349,7 @@ void TStatusWindow::onBluetoothClicked()
 {
     Q_EMIT user_active();
     const QString address = StationConfig::deviceAddress();
-    R2208Comunicator *station = R2208Comunicator::instance();
+    R2208Comunicator *station = &mServices.station;
     if (station->isBluetooth()) {
         if (address.isEmpty()) {
             AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
@@ -362,11 +363,11 @@ void TStatusWindow::onBluetoothClicked()
         }
     }
     switch (station->connectState()) {
-    case 0:
-    case 3:
+    case BaseDevice::Disconnected:
+    case BaseDevice::Failed:
         station->connectDevice(address);
         break;
-    case 2:
+    case BaseDevice::Connected:
         station->disconnectDevice();
         break;
     default:

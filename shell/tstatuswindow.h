@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/featureservices.h"
 #include "shell/menuentry.h"
 
 #include <QPixmap>
@@ -19,7 +20,7 @@ class TStatusWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TStatusWindow(QWidget *parent = nullptr);
+    explicit TStatusWindow(const FeatureServices &services, QWidget *parent = nullptr);
     ~TStatusWindow() override;
 
     // The picture cut to a circle of the avatar's size; a null picture stays null.
@@ -38,7 +39,7 @@ Q_SIGNALS:
     void show_qrencode();
     void show_setting();
     // A login window opened by the strip logged a teacher in.
-    void user_login();
+    void logged_in();
     // The collapse button was tapped.
     void hide();
     // An open class list closes.
@@ -63,6 +64,7 @@ public Q_SLOTS:
     void onHideClicked();
 
 private:
+    FeatureServices mServices;
     void showDefaultAvatar();
 
     ILabel *mAvatarLabel = nullptr;

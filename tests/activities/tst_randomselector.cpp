@@ -534,7 +534,7 @@ private Q_SLOTS:
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
         QVERIFY(FeatureRegistry::instance()->find(FeatureId::kRollCall));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QPointer<QWidget> frame =
             FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         QVERIFY(frame);

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void panelRollCall()
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.hide();
         QPointer<QWidget> frame =
             FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());

@@ -363,7 +363,7 @@ private Q_SLOTS:
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
         QVERIFY(FeatureRegistry::instance()->find(FeatureId::kAttendance));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QPointer<QWidget> window =
             FeatureRegistry::instance()->find(FeatureId::kAttendance)->open(panel.featureContext());
         QVERIFY(qobject_cast<TAttenceWindow *>(window.data()));

@@ -502,7 +502,7 @@ private Q_SLOTS:
     void closeByPanel()
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         mRig->platform.clearRequests();
         QPointer<TGroupCompete> w = qobject_cast<TGroupCompete *>(
             FeatureRegistry::instance()->find(FeatureId::kGroupCompete)->open(panel.featureContext()));
@@ -540,7 +540,7 @@ private Q_SLOTS:
     void closingUploadFails()
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QPointer<TGroupCompete> w = qobject_cast<TGroupCompete *>(
             FeatureRegistry::instance()->find(FeatureId::kGroupCompete)->open(panel.featureContext()));
         mWindows << w;

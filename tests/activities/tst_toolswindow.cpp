@@ -440,7 +440,7 @@ private Q_SLOTS:
     {
         ActivitiesFeatures::install(*FeatureRegistry::instance());
         QVERIFY(featureInterface<ToolsMenu>());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QPointer<QWidget> window = featureInterface<ToolsMenu>()->create(panel, FeatureServices::ofProgram());
         auto *menu = qobject_cast<ToolsWindow *>(window.data());
         QVERIFY(menu);

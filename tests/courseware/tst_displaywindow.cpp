@@ -521,7 +521,7 @@ private Q_SLOTS:
         Settings::instance()->setDisplayOrvix(true);
         CoursewareFeatures::install(*FeatureRegistry::instance());
         QVERIFY(featureInterface<ClassBoard>());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         auto *client = qobject_cast<OrvixPlatMgr *>(panel.boardFetcher());
         QVERIFY(client);
         // The board waits while the teacher's panel is out.

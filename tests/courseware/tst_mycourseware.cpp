@@ -580,7 +580,7 @@ void TestMyCourseWare::closingLetsGoOfTheNodes()
 void TestMyCourseWare::openedByThePanelHook()
 {
     QVERIFY(serveList(QStringLiteral("teacher-panel"), {{"", "a.txt", QByteArray(5, 'a'), Served::Present}}));
-    TMainWindow panel;
+    TMainWindow panel(FeatureServices::ofProgram());
     QWidget *window = featureInterface<CoursewareBrowser>()->create(panel, FeatureServices::ofProgram());
     auto *browser = qobject_cast<MyCourseWare *>(window);
     QVERIFY(browser);

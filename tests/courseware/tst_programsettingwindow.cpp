@@ -32,7 +32,7 @@ private Q_SLOTS:
         QSettings(Settings::instance()->settingsFile(), QSettings::IniFormat)
             .setValue(QStringLiteral("program/Picture"), QStringLiteral("/usr/bin/old-viewer"));
 
-        QPointer<ProgramSettingWindow> window = new ProgramSettingWindow;
+        QPointer<ProgramSettingWindow> window = new ProgramSettingWindow(*Settings::instance());
         QCOMPARE(window->pathField(QStringLiteral("Picture"))->text(), QStringLiteral("/usr/bin/old-viewer"));
         for (auto it = chosen.begin(); it != chosen.end(); ++it)
             window->pathField(it.key())->setText(it.value());
@@ -50,7 +50,7 @@ private Q_SLOTS:
     {
         QSettings(Settings::instance()->settingsFile(), QSettings::IniFormat)
             .setValue(QStringLiteral("program/Word"), QStringLiteral("/usr/bin/kept"));
-        QPointer<ProgramSettingWindow> window = new ProgramSettingWindow;
+        QPointer<ProgramSettingWindow> window = new ProgramSettingWindow(*Settings::instance());
         QCOMPARE(window->pathField(QStringLiteral("Word"))->text(), QStringLiteral("/usr/bin/kept"));
         window->pathField(QStringLiteral("Word"))->setText(QStringLiteral("/usr/bin/other"));
         window->show();

@@ -73,9 +73,12 @@ private Q_SLOTS:
         Service<3> *made = Service<3>::instance();
         QCOMPARE(Service<3>::instance(), made);
         QCOMPARE(g_events, QStringList{"make 3"});
-        // An owner that comes later takes the one in use: there is never a second.
+        // An owner that comes later takes the one in use: there is never a second. But the
+        // order it owns things in was not followed, and the log says so.
         Services services;
+        LogCapture log;
         QCOMPARE(services.own<Service<3>>(), made);
+        QCOMPARE(log.count(QStringLiteral("service made before its owner: ")), 1);
         services.destroyAll();
         QCOMPARE(g_events, (QStringList{"make 3", "free 3 at shutdown"}));
     }

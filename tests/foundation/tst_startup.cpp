@@ -41,8 +41,8 @@ private Q_SLOTS:
     }
 
     // Asked to quit, the program leaves its event loop and frees its services in reverse order:
-    // no thread is destroyed while it runs, no service is used after it went, and the exit code
-    // is the event loop's.
+    // no thread is destroyed while it runs, no service is used after it went or made before
+    // start-up owned it, and the exit code is the event loop's.
     void quitsInOrder()
     {
         AnswerProcess answer(mProcessEnv);
@@ -54,7 +54,8 @@ private Q_SLOTS:
         const QString out = answer.output();
         for (const QString &fault :
              {QStringLiteral("QThread: Destroyed while thread is still running"),
-              QStringLiteral("service used after shutdown"), QStringLiteral("does not stop")})
+              QStringLiteral("service used after shutdown"),
+              QStringLiteral("service made before its owner"), QStringLiteral("does not stop")})
             QVERIFY2(!out.contains(fault), qPrintable(out));
     }
 };

@@ -560,7 +560,7 @@ private Q_SLOTS:
     void panelOpensList()
     {
         QuizFeatures::install(*FeatureRegistry::instance());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QVERIFY(FeatureRegistry::instance()->find(FeatureId::kClassTest));
         FeatureRegistry::instance()->find(FeatureId::kClassTest)->open(panel.featureContext());
         QList<ExamListWindow *> lists = topLevels<ExamListWindow>();

@@ -470,7 +470,7 @@ private Q_SLOTS:
         record.questions = mRecord.questions.mid(0, 1);
         record.questions.first().id = 880101;
         QVERIFY(startTest(record));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         connect(&panel, &TMainWindow::close_all, mProcessor.data(), &ExamProcessor::onExit);
         mBoxes->setAnswering(false);
         QPointer<QMessageBox> question;

@@ -706,7 +706,7 @@ private Q_SLOTS:
     void sessionEndsWhileBadgeOffered()
     {
         QFETCH(QString, ending);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         open();
         connect(&panel, &TMainWindow::close_all, mProcessor.data(), &TTestProcessor::onExit);
         QTRY_VERIFY_WITH_TIMEOUT(mRig->board.calls.contains(QStringLiteral("expand")), 10000);
@@ -756,7 +756,7 @@ private Q_SLOTS:
     {
         QuizFeatures::install(*FeatureRegistry::instance());
         QVERIFY(FeatureRegistry::instance()->find(FeatureId::kQuickQuestion));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         const auto quickQuestionWindows = [] {
             int n = 0;
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -788,7 +788,7 @@ private Q_SLOTS:
         const QString kStudents = QStringLiteral("/student/list.htm");
 
         const auto choose102 = [&] {
-            auto *choice = new TClassSelectWindow(800, nullptr);
+            auto *choice = new TClassSelectWindow(FeatureServices::ofProgram(), 800, nullptr);
             choice->show();
             int row = -1;
             for (int i = 0; i < choice->classes().size(); ++i) {

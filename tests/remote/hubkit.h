@@ -31,8 +31,7 @@ inline std::unique_ptr<MainWindow> makeHub()
     const quint16 first = freeTcpPort();
     endpoints.firstCommandPort = first;
     endpoints.lastCommandPort = quint16(qMin(65535, first + 40));
-    auto hub = std::make_unique<MainWindow>(endpoints);
-    hub->setServices(FeatureServices::ofProgram());
+    auto hub = std::make_unique<MainWindow>(FeatureServices::ofProgram(), endpoints);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {

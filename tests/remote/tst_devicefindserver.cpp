@@ -34,7 +34,7 @@ class RunningServer
 public:
     explicit RunningServer(quint16 port) : mPort(port)
     {
-        server = new DeviceFindServer;
+        server = new DeviceFindServer(*Settings::instance());
         server->setBindAddress(kLoopback);
         server->setBindPort(port);
         // Queued into the test's thread, like the hub's receivers.

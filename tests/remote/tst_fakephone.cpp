@@ -1,6 +1,7 @@
 // The fake-phone program against the real command server and discovery on loopback: what a
 // person types reaches the route as the phone's request would, and the reply is printed.
 #include "foundation/datadir.h"
+#include "foundation/settings.h"
 #include "remote/devicefindserver.h"
 #include "remote/msgserver.h"
 #include "signalrecorder.h"
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
         const quint16 udpPort = probe.localPort();
         probe.close();
-        DeviceFindServer finder;
+        DeviceFindServer finder(*Settings::instance());
         finder.setBindAddress(QHostAddress::LocalHost);
         finder.setBindPort(udpPort);
         finder.setServerPort(mServer->boundPort());

@@ -150,8 +150,7 @@ class TestHub : public QObject
         mFirstPort = freeTcpPort();
         endpoints.firstCommandPort = mFirstPort;
         endpoints.lastCommandPort = quint16(qMin(65535, mFirstPort + 40));
-        auto hub = std::make_unique<MainWindow>(endpoints);
-        hub->setServices(FeatureServices::ofProgram());
+        auto hub = std::make_unique<MainWindow>(FeatureServices::ofProgram(), endpoints);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 15000) {

@@ -38,8 +38,7 @@ private Q_SLOTS:
             endpoints.firstCommandPort = endpoints.lastCommandPort = tcp.serverPort();
         }
         endpoints.commandAddress = QHostAddress::LocalHost;
-        MainWindow hub(endpoints);
-        hub.setServices(FeatureServices::ofProgram());
+        MainWindow hub(FeatureServices::ofProgram(), endpoints);
         hub.trayMenu()->setShowTeam(false);
 
         // The button is never shown by the hub; here only to look at its two states.

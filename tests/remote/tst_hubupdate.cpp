@@ -50,8 +50,7 @@ private Q_SLOTS:
         endpoints.commandAddress = QHostAddress::LocalHost;
         endpoints.firstCommandPort = freeTcpPort();
         endpoints.lastCommandPort = endpoints.firstCommandPort;
-        MainWindow hub(endpoints);
-        hub.setServices(FeatureServices::ofProgram());
+        MainWindow hub(FeatureServices::ofProgram(), endpoints);
         hub.updater()->setCommandLine(std::make_unique<RecordingCommandLine>(f.handOver));
 
         // The start-up check found the new version: the hub offers it, centred on the screen.

@@ -659,7 +659,7 @@ private Q_SLOTS:
         }
         StudentData::instance()->setStudents(roster);
         RosterFeatures::install(*FeatureRegistry::instance());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         FloatActionButton *button = panel.badgeFloatButton();
         QVERIFY(button);
         button->show();
@@ -722,7 +722,7 @@ private Q_SLOTS:
     void panelWithoutHooks()
     {
         LogCapture log;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.onBadgeFloatClicked();
         QVERIFY(!panel.rosterWindow());
         QVERIFY(log.contains(QStringLiteral("badge roster not available")));

@@ -424,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(platform().count(FakePlatform::Platform, kTeamList), 0);
 
         QPointer<LoginWindow> login = logins.first();
-        QSignalSpy successed(login.data(), &LoginWindow::successed_login);
+        QSignalSpy successed(login.data(), &LoginWindow::logged_in);
         QTest::mouseClick(buttonOf(login, QStringLiteral("btnAccountLogin")), Qt::LeftButton);
         login->findChild<QLineEdit *>(QStringLiteral("editUserName"))
             ->setText(QString::fromLatin1(FakePlatform::kTeacher));

@@ -9,7 +9,6 @@
 #include "fakestation.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
-#include "foundation/session.h"
 #include "platform/bluetoothstack.h"
 #include "sampleschool.h"
 #include "scriptedbluetoothstack.h"
@@ -125,7 +124,7 @@ private Q_SLOTS:
     // keeps the class known before, and information without an id asks nothing.
     void stationIdentity()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         R2208Comunicator::instance()->connectDevice(QString::fromLatin1(kStationAddr));
         QTRY_COMPARE_WITH_TIMEOUT(panel.stationGroupId(), 101, 20000);
         QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
@@ -184,7 +183,7 @@ private Q_SLOTS:
         ShellClock::setSource([today] { return today; });
         QVERIFY(logIn());
         settings()->setClassInfo(QStringLiteral("三年级三班"), groupId);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         panel.onUserLogin();
         if (!asked) {
@@ -208,7 +207,7 @@ private Q_SLOTS:
         ShellClock::setSource([] { return QDate(2024, 9, 2); });
         QVERIFY(logIn());
         settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         boxes.answerNext(QMessageBox::Yes);
         panel.onUserLogin();
@@ -254,7 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QVERIFY(logIn());
         settings()->setClassInfo(QStringLiteral("三年级一班"), configured);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         // T0 belongs to no class on the platform; T9 is moved by the first case.
         knowStation(panel, stationGroup ? QStringLiteral("T9") : QStringLiteral("T0"), stationGroup,
                     QStringLiteral("三年级二班"));
@@ -325,7 +324,7 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(QString, result);
         QVERIFY(logIn());
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         knowStation(panel, QStringLiteral("T8"), 101, QStringLiteral("三年级一班"));
         mFetcherStarts.clear();
         mTest->platform.clearRequests();

@@ -1,5 +1,6 @@
 // The counting rules of the class data load, without the platform: which answers may stand for
 // the load under way.
+#include "foundation/studentdata.h"
 #include "shell/classdataload.h"
 
 #include <QtTest>
@@ -7,6 +8,8 @@
 class TestClassDataLoad : public QObject
 {
     Q_OBJECT
+    StudentData mRoster;
+
 private Q_SLOTS:
     // Steps: "s" a request goes out, "r" a new load starts, "a" an answer comes (the last one's
     // outcome is compared), "c" the taken task completes, "x" answers of an ended session from
@@ -34,14 +37,10 @@ private Q_SLOTS:
         QFETCH(int, pendingAfter);
         const auto task = ClassDataLoad::BadgeCount;
         bool endedSession = false;
-        bool loading = true;
         int progress = 0;
-        ClassDataLoad load(nullptr);
-        ClassDataLoad::Callbacks callbacks;
-        callbacks.counts = [&] { return !endedSession; };
-        callbacks.loading = [&] { return loading; };
-        callbacks.progressed = [&] { ++progress; };
-        load.setCallbacks(callbacks);
+        ClassDataLoad load(nullptr, mRoster);
+        load.setCounts([&] { return !endedSession; });
+        connect(&load, &ClassDataLoad::progressed, this, [&] { ++progress; });
         bool last = false;
         for (const QChar step : steps) {
             switch (step.toLatin1()) {
@@ -61,7 +60,7 @@ private Q_SLOTS:
                 endedSession = true;
                 break;
             case 'o':
-                loading = false;
+                load.setLoading(false);
                 break;
             }
         }
@@ -74,10 +73,8 @@ private Q_SLOTS:
     void completeReportsOnceAndSkipReportsNot()
     {
         int progress = 0;
-        ClassDataLoad load(nullptr);
-        ClassDataLoad::Callbacks callbacks;
-        callbacks.progressed = [&] { ++progress; };
-        load.setCallbacks(callbacks);
+        ClassDataLoad load(nullptr, mRoster);
+        connect(&load, &ClassDataLoad::progressed, this, [&] { ++progress; });
         load.skip(ClassDataLoad::UsedBadges | ClassDataLoad::TeacherId);
         QCOMPARE(progress, 0);
         load.complete(ClassDataLoad::Teams);
@@ -91,7 +88,7 @@ private Q_SLOTS:
 
     void forgettingKeepsOneTask()
     {
-        ClassDataLoad load(nullptr);
+        ClassDataLoad load(nullptr, mRoster);
         load.sent(ClassDataLoad::BadgeImages);
         load.sent(ClassDataLoad::Teams);
         load.sent(ClassDataLoad::Teams);
@@ -125,14 +122,13 @@ private Q_SLOTS:
         QFETCH(QStringList, heard);
         QFETCH(int, mask);
         QStringList got;
-        ClassDataLoad load(nullptr);
-        ClassDataLoad::Callbacks callbacks;
-        callbacks.failed = [&](const QString &title, const QString &text) {
+        ClassDataLoad load(nullptr, mRoster);
+        connect(&load, &ClassDataLoad::failed, this, [&](const QString &title, const QString &text) {
             got << QStringLiteral("failed ") + title + QLatin1Char(' ') + text;
-        };
-        callbacks.progressed = [&] { got << QStringLiteral("progress"); };
-        callbacks.rosterChanged = [&](const QString &path) { got << QStringLiteral("roster ") + path; };
-        load.setCallbacks(callbacks);
+        });
+        connect(&load, &ClassDataLoad::progressed, this, [&] { got << QStringLiteral("progress"); });
+        connect(&load, &ClassDataLoad::roster_changed, this,
+                [&](const QString &path) { got << QStringLiteral("roster ") + path; });
         const QString path = QStringLiteral("/data/101.json");
         // Not asked for: passed by.
         load.onStudentList(code, path, changed);

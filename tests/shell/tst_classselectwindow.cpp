@@ -6,6 +6,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
 
+#include "foundation/classcontext.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -130,7 +131,7 @@ void TestClassSelectWindow::loadClasses(int school, const QByteArray &body)
 
 QPointer<TClassSelectWindow> TestClassSelectWindow::openWindow(int maxHeight)
 {
-    auto *window = new TClassSelectWindow(maxHeight, nullptr);
+    auto *window = new TClassSelectWindow(FeatureServices::ofProgram(), maxHeight, nullptr);
     window->move(100, 100);
     window->show();
     return window;
@@ -431,7 +432,8 @@ void TestClassSelectWindow::rosterFailsAfterClose()
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
     QVERIFY(mBoxes->last().message.startsWith(QStringLiteral("学生列表更新失败: 出错了")));
-    QVERIFY(mBoxes->last().message.endsWith(ClassDataLoad::keptClassNote()));
+    QVERIFY(mBoxes->last().message.endsWith(
+        ClassDataLoad::keptClassNote(*ClassContext::instance())));
     // A later roster answer of another window is not told again.
     Q_EMIT PlatMgr::instance()->classes()->get_student_list_result(1010, QStringLiteral("x"), false);
     QTest::qWait(200);

@@ -9,7 +9,6 @@
 #include "fakestation.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
-#include "foundation/session.h"
 #include "foundation/studentdata.h"
 #include "platform/bluetoothstack.h"
 #include "scriptedbluetoothstack.h"
@@ -472,7 +471,7 @@ private Q_SLOTS:
         if (!classChosen)
             ClassContext::instance()->classId.clear();
 
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         QSignalSpy selectClass(&panel, &TMainWindow::please_select_class);
         panel.openFeature(feature);
@@ -519,7 +518,7 @@ private Q_SLOTS:
             setStationAddress(QStringLiteral("00:11:22:33:44:99"));
         QVERIFY(logIn());
         setClass(3, 3);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         QSignalSpy closeOld(&panel, &TMainWindow::close_old_win);
         panel.openFeature(3);
@@ -555,7 +554,7 @@ private Q_SLOTS:
         settings()->setUseOldVersionExam(true);
         QVERIFY(logIn());
         setClass(3, 2);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QSignalSpy closeOld(&panel, &TMainWindow::close_old_win);
         panel.openFeature(4);
         panel.openFeature(4);
@@ -573,7 +572,7 @@ private Q_SLOTS:
         QVERIFY(mOpened.calls.isEmpty());
         QVERIFY(logIn());
         setClass(3, 2);
-        Q_EMIT window->successed_login();
+        Q_EMIT window->logged_in();
         QCOMPARE(mOpened.calls, QStringList{QStringLiteral("attendance")});
         QCOMPARE(closeOld.size(), 1);
         QWidget *attendance = mOpened.windows.last();
@@ -598,7 +597,7 @@ private Q_SLOTS:
         QFETCH(int, feature);
         QVERIFY(connectStation());
         int quits = 0;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.setRestartCommandLine(std::make_unique<CountingQuit>(&quits));
         QVERIFY(logInAgent({{1001, true}}));
         setClass(3, 3);
@@ -641,7 +640,7 @@ private Q_SLOTS:
             list.append({qAbs(id), id > 0});
         QVERIFY(logInAgent(list));
         setClass(2, 0);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         mTest->platform.clearRequests();
         AuthorizerAnswerer answerer(accept);
         panel.onStartIssueFromMenu();
@@ -669,7 +668,7 @@ private Q_SLOTS:
     {
         QVERIFY(logIn());
         setClass(2, 0);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         int foreign = 0;
         QObject other;
         connect(CourseWareApi::instance(), &CourseWareApi::finished_parse_courseware, &other,
@@ -714,7 +713,7 @@ private Q_SLOTS:
     // have the R4412 devices, the menu built without their buttons is built again.
     void tools()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.openFeature(9);
         QPointer<QWidget> first = panel.toolsWindow();
         QVERIFY(first && first->isVisible());
@@ -768,7 +767,7 @@ private Q_SLOTS:
         setClass(students, 0);
         if (!chosen)
             ClassContext::instance()->classId.clear();
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         QSignalSpy closeOld(&panel, &TMainWindow::close_old_win);
         panel.openFeature(10);
@@ -798,7 +797,7 @@ private Q_SLOTS:
     // choice reaches the panel, and the phone's state follows.
     void settingsPanel()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QWidget *old = FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         old->show();
         panel.disactivate();
@@ -830,7 +829,7 @@ private Q_SLOTS:
     void quitAndUnknown()
     {
         int quits = 0;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.setRestartCommandLine(std::make_unique<CountingQuit>(&quits));
         MessageBoxWatcher boxes;
         panel.openFeature(11);
@@ -849,7 +848,7 @@ private Q_SLOTS:
         QVERIFY(connectStation());
         QVERIFY(logIn());
         setClass(3, 3);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         LogCapture log;
         panel.openFeature(3);
         panel.openFeature(1);

@@ -110,7 +110,7 @@ void TestLoginConfig::sessionReusedConfirm()
                                teacherWithSchools({QStringLiteral("11")}, kYizhong));
     logInDirectly();
 
-    QPointer<LoginWindow> window = new LoginWindow(true, true, nullptr);
+    QPointer<LoginWindow> window = new LoginWindow(FeatureServices::ofProgram(), true, true, nullptr);
     window->show();
     bool titled = false;
     for (QLabel *label : part(window, "title_bar")->findChildren<QLabel *>())
@@ -201,7 +201,7 @@ void TestLoginConfig::failedRosterChangesNothing()
     ClassContext::instance()->className = QStringLiteral("三年级一班");
     StudentData::instance()->setStudents({});
 
-    QPointer<LoginWindow> window = new LoginWindow(true, true, nullptr);
+    QPointer<LoginWindow> window = new LoginWindow(FeatureServices::ofProgram(), true, true, nullptr);
     window->show();
     auto *classes = part<QComboBox>(window, "classBox");
     QTRY_COMPARE_WITH_TIMEOUT(classes->count(), 3, 20000);
@@ -253,7 +253,7 @@ void TestLoginConfig::loginThenChoose()
     mTest->platform.addAccount(QString::fromLatin1(FakePlatform::kTeacher),
                                QString::fromLatin1(FakePlatform::kPassword), teacher);
 
-    QPointer<LoginWindow> window = new LoginWindow(true, false, nullptr);
+    QPointer<LoginWindow> window = new LoginWindow(FeatureServices::ofProgram(), true, false, nullptr);
     window->show();
     auto *schools = part<QComboBox>(window, "schoolBox");
     auto *classes = part<QComboBox>(window, "classBox");
@@ -364,7 +364,7 @@ void TestLoginConfig::nothingToOffer()
     if (reuseSession)
         logInDirectly();
 
-    QPointer<LoginWindow> window = new LoginWindow(true, reuseSession, nullptr);
+    QPointer<LoginWindow> window = new LoginWindow(FeatureServices::ofProgram(), true, reuseSession, nullptr);
     QSignalSpy reported(window.data(), &LoginWindow::config_class);
     window->show();
     if (!reuseSession) {

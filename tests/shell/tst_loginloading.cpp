@@ -75,13 +75,11 @@ public:
     void follow(LoginWindow *window)
     {
         mWindow = window;
-        connect(window, &LoginWindow::successed_login, this, [this] {
+        connect(window, &LoginWindow::logged_in, this, [this] {
             mRecord->events.append(mWindow && !mWindow->isVisible()
-                                       ? QStringLiteral("successed_login, closed")
-                                       : QStringLiteral("successed_login, open"));
+                                       ? QStringLiteral("logged_in, closed")
+                                       : QStringLiteral("logged_in, open"));
         });
-        connect(window, &LoginWindow::user_login, this,
-                [this] { mRecord->events.append(QStringLiteral("user_login")); });
         // After the window's own slot: the mask as the login answer left it.
         connect(PlatMgr::instance(), &PlatMgr::login_result, this, [this] {
             if (mWindow && mRecord->initialMask < 0)
@@ -154,7 +152,7 @@ void TestLoginLoading::cleanup()
 
 LoginWindow *TestLoginLoading::openWindow()
 {
-    auto *window = new LoginWindow(false, false, nullptr);
+    auto *window = new LoginWindow(FeatureServices::ofProgram(), false, false, nullptr);
     window->show();
     return window;
 }
@@ -265,7 +263,7 @@ void TestLoginLoading::loadings()
     LoadingWatcher watcher(&record);
     QPointer<LoginWindow> window = openWindow();
     watcher.follow(window);
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     logIn(window, QString::fromLatin1(agent ? kAgent : kAccount), QString::fromLatin1(kPassword), agent);
 
     QVERIFY(successed.wait(20000));
@@ -278,8 +276,8 @@ void TestLoginLoading::loadings()
     QTest::qWait(300);
     const QStringList events = withoutRepeats(record.events);
     QCOMPARE(events,
-             QStringList({QStringLiteral("answer"), QStringLiteral("successed_login, closed"),
-                          QStringLiteral("user_login"), QStringLiteral("agent_login:%1").arg(agent)}));
+             QStringList({QStringLiteral("answer"), QStringLiteral("logged_in, closed"),
+                          QStringLiteral("agent_login:%1").arg(agent)}));
     QCOMPARE(lastMaskLine(), QStringLiteral("checkTaskMask: 11111111111111"));
 
     // The requests: the login, then the loading's own in the order sent, then those that answers
@@ -339,7 +337,7 @@ void TestLoginLoading::agentWithoutAuthority()
     mTest->platform.addAccount(QStringLiteral("A_57"), QString::fromLatin1(kPassword),
                                LoginTest::agentObject(3002, false));
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     logIn(window, QString::fromLatin1(kAgent), QString::fromLatin1(kPassword), true);
 
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
@@ -386,7 +384,7 @@ void TestLoginLoading::schools()
                                LoginTest::teacherObject(3001, schools, 2001));
     SchoolDialogAnswerer schoolChoice(SchoolDialogAnswerer::Action(action), pick);
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     if (box.isEmpty()) {
@@ -466,7 +464,7 @@ void TestLoginLoading::failingAnswers()
         mTest->platform.setCode(FakePlatform::Base(base), path, 1010, QStringLiteral("出错了"));
 
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
@@ -499,7 +497,7 @@ void TestLoginLoading::failingBadgePictures()
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     // Everything else is in first: the refused login ends its session, and answers after that count
@@ -528,7 +526,7 @@ void TestLoginLoading::timetableErrorStillCounts()
     mTest->platform.setCode(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"), 1005,
                             QStringLiteral("签名错误"));
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
 
     QVERIFY(successed.wait(20000));
@@ -571,7 +569,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
     mTest->platform.setDelay(FakePlatform::Platform, counts, 3000);
 
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     QSignalSpy countAnswers(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
@@ -617,7 +615,7 @@ void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
     mTest->platform.setDelay(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1000);
 
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     QSignalSpy studentAnswers(ClassDataApi::instance(), &ClassDataApi::get_student_list_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
@@ -663,7 +661,7 @@ void TestLoginLoading::lateSessionInvalidOfAFailedAttempt()
     mTest->platform.setDelay(FakePlatform::Platform, teams, 4000);
 
     QPointer<LoginWindow> window = openWindow();
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     QSignalSpy teamAnswers(ClassDataApi::instance(), &ClassDataApi::get_team_result);
     QSignalSpy invalid(PlatMgr::instance(), &PlatMgr::session_invalid);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);

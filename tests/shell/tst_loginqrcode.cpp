@@ -91,7 +91,7 @@ void TestLoginQrCode::cleanup()
 
 QPointer<LoginWindow> TestLoginQrCode::openQrTab()
 {
-    auto *window = new LoginWindow(false, false, nullptr);
+    auto *window = new LoginWindow(FeatureServices::ofProgram(), false, false, nullptr);
     window->show();
     click(window, "btnQRCodeLogin");
     return window;
@@ -126,7 +126,7 @@ void TestLoginQrCode::confirmedAfterTwoWaits()
             busyAtLogin = !part(window, "btnQRCodeLogin")->isEnabled();
         }
     });
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     QTRY_VERIFY_WITH_TIMEOUT(codeOnShow(window), 20000);
     QVERIFY(!part(window, "qrcodeProgressBar")->isVisible());
     QVERIFY(successed.wait(30000));
@@ -161,7 +161,7 @@ void TestLoginQrCode::confirmedAfterTwoWaits()
     for (const QString &line : mLog->lines())
         QVERIFY2(!line.contains(key), qPrintable(line));
 
-    LoginWindow next;
+    LoginWindow next(FeatureServices::ofProgram());
     next.setAttribute(Qt::WA_DeleteOnClose, false);
     next.show();
     QVERIFY(part(&next, "qrcodeFrame")->isVisible());
@@ -321,7 +321,7 @@ void TestLoginQrCode::tabSwitchesKeepTheCode()
     QCOMPARE(count(kGetQrcode), 1);
 
     click(window, "btnAccountLogin");
-    QSignalSpy successed(window.data(), &LoginWindow::successed_login);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
     const QString key = mTest->platform.last(FakePlatform::Cmd, kScanKey).value(QStringLiteral("key"));
     mTest->platform.scanKey(key);
     QVERIFY(successed.wait(30000));

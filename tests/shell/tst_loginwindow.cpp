@@ -150,7 +150,7 @@ void TestLoginWindow::emptyFieldsSendNothing()
     QFETCH(QString, focus);
 
     Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     click(&window, agent ? "btnAgentLogin" : "btnAccountLogin");
@@ -190,7 +190,7 @@ void TestLoginWindow::agentRefusals()
 
     if (!classId.isEmpty())
         Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), classId);
-    LoginWindow window(configMode, false, nullptr);
+    LoginWindow window(FeatureServices::ofProgram(), configMode, false, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     // The agent tab is not offered in class configuration; its slot still refuses.
@@ -219,7 +219,7 @@ void TestLoginWindow::groupConfig()
 {
     QFETCH(bool, configMode);
 
-    LoginWindow window(configMode, false, nullptr);
+    LoginWindow window(FeatureServices::ofProgram(), configMode, false, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QSignalSpy answered(PlatMgr::instance(), &PlatMgr::login_result);
@@ -255,7 +255,7 @@ void TestLoginWindow::classOutTimeWhenBuilt()
 
     loadTimetable();
     mLog->clear();
-    LoginWindow window(configMode, false, nullptr);
+    LoginWindow window(FeatureServices::ofProgram(), configMode, false, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(lastClassOutLine(), line);
 }
@@ -285,7 +285,7 @@ void TestLoginWindow::useTimeChoice()
     Settings::instance()->setLoginTimeUseMy(70);
     // Start from another choice, so that the click really changes it.
     Settings::instance()->setLoginTimeUseSelect(select == 2 ? 1 : 2);
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QCOMPARE(part(&window, "labelMinutes")->property("text").toString(), QStringLiteral("70分钟"));
@@ -326,7 +326,7 @@ void TestLoginWindow::useTimeSteps()
 
     Settings::instance()->setLoginTimeUseSelect(1);
     Settings::instance()->setLoginTimeUseMy(start);
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QCOMPARE(part<QRadioButton>(&window, "radioMyGroup")->isChecked(), true);
@@ -338,7 +338,7 @@ void TestLoginWindow::useTimeSteps()
 void TestLoginWindow::returnWhileBusy()
 {
     mTest->platform.setDelay(FakePlatform::Platform, kAuthen, 1500);
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     window.activateWindow();
@@ -386,7 +386,7 @@ void TestLoginWindow::rememberedAccounts()
     QFETCH(QStringList, logins);
     QFETCH(QStringList, kept);
 
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     for (int i = 0; i < logins.size(); ++i)
         window.rememberAccount(logins.at(i), QStringLiteral("pw%1").arg(i));
@@ -408,7 +408,7 @@ void TestLoginWindow::pickRememberedAccount()
 {
     Settings::instance()->saveUsedAccounts({{QStringLiteral("wangli"), QStringLiteral("123456")},
                                             {QStringLiteral("zhaoqiang"), QStringLiteral("654321")}});
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QVERIFY(part(&window, "btnUsedAccount")->isVisible());
@@ -482,7 +482,7 @@ void TestLoginWindow::openingLayout()
         accounts.append({QStringLiteral("t%1").arg(i), QStringLiteral("pw")});
     Settings::instance()->saveUsedAccounts(accounts);
 
-    LoginWindow window(configMode, reuseSession, nullptr);
+    LoginWindow window(FeatureServices::ofProgram(), configMode, reuseSession, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     for (const QString &name : shown)
@@ -543,7 +543,7 @@ void TestLoginWindow::fillDefaultAccount()
         accounts.append({QStringLiteral("t%1").arg(i), QStringLiteral("pw")});
     Settings::instance()->saveUsedAccounts(accounts);
 
-    LoginWindow window;
+    LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.fillDefaultAccount();
     QCOMPARE(part<QLineEdit>(&window, "editUserName")->text(), account);
@@ -552,9 +552,9 @@ void TestLoginWindow::fillDefaultAccount()
 
 void TestLoginWindow::secondWindowClosesFirst()
 {
-    QPointer<LoginWindow> first = new LoginWindow;
+    QPointer<LoginWindow> first = new LoginWindow(FeatureServices::ofProgram());
     first->show();
-    QPointer<LoginWindow> second = new LoginWindow(true, false, nullptr);
+    QPointer<LoginWindow> second = new LoginWindow(FeatureServices::ofProgram(), true, false, nullptr);
     second->show();
     QTRY_VERIFY(!first);
     QVERIFY(second && second->isVisible());
@@ -565,7 +565,7 @@ void TestLoginWindow::secondWindowClosesFirst()
 // top, with the account prefilled.
 void TestLoginWindow::sessionInvalidOpensLoginWindow()
 {
-    installShell();
+    installShell(FeatureServices::ofProgram());
     Settings::instance()->saveUsedAccounts({{QStringLiteral("wangli"), QStringLiteral("123456")}});
     PlatMgr *mgr = PlatMgr::instance();
     QVERIFY(logInSampleTeacher(mgr, 20000));

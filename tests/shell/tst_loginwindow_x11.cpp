@@ -127,7 +127,7 @@ void TestLoginWindowX11::loginWindow()
     const bool config = face.startsWith(QLatin1String("config"));
     if (face == QLatin1String("config_reuse"))
         logInWithSchools();
-    LoginWindow window(config, face == QLatin1String("config_reuse"), nullptr);
+    LoginWindow window(FeatureServices::ofProgram(), config, face == QLatin1String("config_reuse"), nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.move(100, 100);
     window.show();
@@ -200,7 +200,7 @@ void TestLoginWindowX11::authorizerDialog()
     Authorizer b;
     b.userId = 1003;
     b.realName = QStringLiteral("孙丽");
-    AuthorizerSelectDialog dialog({a, b}, nullptr);
+    AuthorizerSelectDialog dialog(*PlatMgr::instance(), {a, b}, nullptr);
     dialog.setWindowTitle(QStringLiteral("请选择"));
     QImage image;
     QTimer::singleShot(0, &dialog, [&] {
@@ -245,7 +245,7 @@ void TestLoginWindowX11::classSelectWindow()
     backdrop.setGeometry(260, 110, scaledInt(150) + 80, qMin(maxHeight, screenHeight - 200) + 80);
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop, kWindowWaitMs));
-    QPointer<TClassSelectWindow> window = new TClassSelectWindow(maxHeight, nullptr);
+    QPointer<TClassSelectWindow> window = new TClassSelectWindow(FeatureServices::ofProgram(), maxHeight, nullptr);
     window->move(300, 150);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));

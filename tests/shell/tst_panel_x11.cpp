@@ -46,7 +46,7 @@ private Q_SLOTS:
         // A bright desktop behind, as a teacher's slides would be: the panel is see-through.
         const std::unique_ptr<QWidget> desktop(Screenshots::newDesktop());
         QVERIFY(QTest::qWaitForWindowExposed(desktop.get(), kWindowWaitMs));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         TFloatWindow *handle = panel.floatWindow();
         TStatusWindow *strip = panel.statusWindow();
         panel.onShow();
@@ -115,7 +115,7 @@ private Q_SLOTS:
     // the available area when the screen reports its change.
     void followsTheScreen()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         TFloatWindow *handle = panel.floatWindow();
         QWidget window;
         window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -175,7 +175,7 @@ void TestReportDialog::configureServer(const QString &host, quint16 port)
 
 ReportDialog *TestReportDialog::openDialog(const QString &phone, const QString &detail)
 {
-    mDialog = new ReportDialog;
+    mDialog = new ReportDialog(FeatureServices::ofProgram());
     mDialog->show();
     mDialog->phoneEdit()->setText(phone);
     mDialog->descriptionEdit()->setPlainText(detail);

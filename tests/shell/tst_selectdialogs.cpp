@@ -144,7 +144,7 @@ void TestSelectDialogs::authorizerChoice()
     QFETCH(int, sent);
 
     const int actingBefore = PlatMgr::instance()->teacherUserId();
-    AuthorizerSelectDialog dialog(sampleAuthorizers(), nullptr);
+    AuthorizerSelectDialog dialog(*PlatMgr::instance(), sampleAuthorizers(), nullptr);
     dialog.setWindowTitle(QStringLiteral("请选择"));
     auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidget"));
     QCOMPARE(list->count(), 2);

@@ -171,7 +171,7 @@ void TestSettingWindow::cleanup()
 
 TSettingWindow *TestSettingWindow::openPanel()
 {
-    mPanel = new TSettingWindow;
+    mPanel = new TSettingWindow(FeatureServices::ofProgram());
     mPanel->show();
     return mPanel;
 }

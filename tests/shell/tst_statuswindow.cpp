@@ -154,7 +154,7 @@ private Q_SLOTS:
         mStack->setRadios({0});
         setStationAddress(QString::fromLatin1(kStationAddr));
         StudentData::instance()->setStudents({});
-        mStrip = new TStatusWindow;
+        mStrip = new TStatusWindow(FeatureServices::ofProgram());
         mStrip->move(100, 100);
         mStrip->show();
         mEvents.clear();
@@ -343,7 +343,7 @@ private Q_SLOTS:
 
     void loggedOutTapOpensLogin()
     {
-        QSignalSpy relayed(mStrip.data(), &TStatusWindow::user_login);
+        QSignalSpy relayed(mStrip.data(), &TStatusWindow::logged_in);
         tap(part("name"));
         QCOMPARE(mEvents, QStringList{"active"});
         LoginWindow *window = nullptr;
@@ -352,7 +352,7 @@ private Q_SLOTS:
                 window = l;
         }
         QVERIFY(window);
-        Q_EMIT window->user_login();
+        Q_EMIT window->logged_in();
         QCOMPARE(relayed.count(), 1);
     }
 

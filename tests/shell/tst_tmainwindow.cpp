@@ -4,6 +4,7 @@
 // the class board, updates and the restart after a new data directory.
 #include "panelrig.h"
 
+#include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 
@@ -15,7 +16,6 @@
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
-#include "foundation/session.h"
 #include "foundation/studentdata.h"
 #include "platform/bluetoothstack.h"
 #include "sampleschool.h"
@@ -288,7 +288,7 @@ private Q_SLOTS:
         setScreen(width, height);
         TMainWindow::setHideDelay(1500ms);
         LogCapture log;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         const int w = screenW();
         const int h = screenH();
         QCOMPARE(w, width);
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void staysWhileUsed()
     {
         TMainWindow::setHideDelay(300ms);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         Q_EMIT panel.statusWindow()->user_active();
         QTest::qWait(800);
         QVERIFY(panel.isVisible());
@@ -356,7 +356,7 @@ private Q_SLOTS:
     void badgeTileCaption()
     {
         setAlias(QStringLiteral("优秀表现奖章"));
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         ListButton *badge = panel.buttons().at(5);
         QCOMPARE(badge->entry()->title, QStringLiteral("优秀表现奖章"));
         QCOMPARE(badge->height(), s(100));
@@ -442,7 +442,7 @@ private Q_SLOTS:
         QFETCH(int, handleY);
         QFETCH(int, panelY);
         settings()->setFloatPosY(storedY);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         TFloatWindow *handle = panel.floatWindow();
         TStatusWindow *strip = panel.statusWindow();
         QTRY_COMPARE(panel.x(), screenW() - s(100));
@@ -518,7 +518,7 @@ private Q_SLOTS:
         third.imageLastUpdateTime = stamp;
         QVERIFY(writeFile(StudentData::imagePath(third), png));
 
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QList<int> sids;
         for (const Student &student : StudentData::instance()->students)
             sids << student.sid;
@@ -545,7 +545,7 @@ private Q_SLOTS:
     // does not parse keeps both.
     void newStudentList()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         int dropped = 0;
         FeatureRegistry::instance()->provide<PanelRoster>(std::make_unique<CountingRoster>(&dropped));
         // The badge button opens the roster for a logged-in teacher with a class of students.
@@ -561,17 +561,17 @@ private Q_SLOTS:
                                                  {9002, QStringLiteral("孙六"), QString(), QString()}})));
         QVERIFY(writeFile(bad, "{ not json"));
 
-        Q_EMIT Session::instance()->student_list_updated(bad);
+        Q_EMIT ClassDataApi::instance()->get_student_list_result(0, bad, true);
         QCOMPARE(StudentData::instance()->students.size(), 1);
         QVERIFY(panel.rosterWindow());
         QCOMPARE(dropped, 0);
 
-        Q_EMIT Session::instance()->student_list_updated(good);
+        Q_EMIT ClassDataApi::instance()->get_student_list_result(0, good, true);
         QCOMPARE(StudentData::instance()->students.size(), 2);
         QVERIFY(!panel.rosterWindow());
         QCOMPARE(dropped, 1);
 
-        Q_EMIT Session::instance()->student_list_updated(bad);
+        Q_EMIT ClassDataApi::instance()->get_student_list_result(0, bad, true);
         QCOMPARE(StudentData::instance()->students.size(), 2);
         FeatureRegistry::instance()->provide<PanelRoster>(nullptr);
     }
@@ -593,7 +593,7 @@ private Q_SLOTS:
         QSignalSpy connected(mStation.get(), &FakeStation::hostConnected);
         QElapsedTimer clock;
         clock.start();
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         if (!saved) {
             QTest::qWait(1500);
             QCOMPARE(mStation->connectionCount(), connectionsBefore);
@@ -610,7 +610,7 @@ private Q_SLOTS:
     void stationError()
     {
         MessageBoxWatcher boxes;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         Q_EMIT R2208Comunicator::instance()->report_error(QStringLiteral("数据基站连接已断开"));
         QVERIFY(boxes.waitForBoxes(1));
         QCOMPARE(boxes.last().title, QStringLiteral("提示"));
@@ -623,7 +623,7 @@ private Q_SLOTS:
     void phone()
     {
         TMainWindow::setHideDelay(200ms);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         QTRY_VERIFY_WITH_TIMEOUT(panel.floatWindow()->isVisible(), 10000);
         QSignalSpy ipod(&panel, &TMainWindow::ipod_connected);
 
@@ -646,7 +646,7 @@ private Q_SLOTS:
     // scores, and closes the courseware browser and tidies its files.
     void logout()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         ClassContext::instance()->className = QStringLiteral("三年级一班");
         ClassContext::instance()->classId = QStringLiteral("101");
         ClassContext::instance()->setGroupType(ClassContext::MyGroup1);
@@ -692,7 +692,7 @@ private Q_SLOTS:
         QFETCH(int, shown);
         settings()->setDisplayOrvix(display);
         ClassContext::instance()->running = running;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         // The panel greets the teacher at start; the board waits until it has gone.
         panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
@@ -718,7 +718,7 @@ private Q_SLOTS:
     void classBoardWaitsForOpenWindow()
     {
         settings()->setDisplayOrvix(true);
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.hide();
         QWidget ambient;
         AmbientWindow::mark(&ambient);
@@ -744,7 +744,7 @@ private Q_SLOTS:
         FeatureRegistry::instance()->provide<TeamScoreBoard>(nullptr);
         FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
         QVERIFY(log.contains(QStringLiteral("team scores not available")));
@@ -756,7 +756,7 @@ private Q_SLOTS:
     // A new version: the question, and on yes the progress window wired to the panel's updater.
     void newVersion()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         Q_EMIT panel.updater()->new_version(QStringLiteral("6.2.0"), QStringLiteral("修复若干问题"));
         QWidget *tip = nullptr;
         QTRY_VERIFY((tip = [] {
@@ -794,7 +794,7 @@ private Q_SLOTS:
         QFETCH(bool, onlyBadge);
         settings()->setOnlyBadge(onlyBadge);
         LogCapture log;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         FloatActionButton *button = panel.badgeFloatButton();
         QCOMPARE(button->isVisible(), onlyBadge);
         QCOMPARE(button->pos(), QPoint(screenW() - s(200), screenH() - s(400)));
@@ -822,7 +822,7 @@ private Q_SLOTS:
         QString program;
         QStringList arguments;
         int quitCount = 0;
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         panel.setRestartCommandLine(
             std::make_unique<RecordingRestart>(starts, &program, &arguments, &quitCount));
         LogCapture log;

@@ -479,4 +479,4 @@ void TestPlatMgrQuestionBank::logoutForgets()
 }
 
 QTEST_MAIN(TestPlatMgrQuestionBank)
-#include "tst_platmgrquestionbank.moc"
+#include "tst_examapi_questionbank.moc"

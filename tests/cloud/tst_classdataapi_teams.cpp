@@ -681,4 +681,4 @@ private:
 };
 
 QTEST_MAIN(TestPlatMgrTeams)
-#include "tst_platmgrteams.moc"
+#include "tst_classdataapi_teams.moc"

@@ -248,4 +248,4 @@ void TestPlatMgrBadgeCounts::failures()
 }
 
 QTEST_MAIN(TestPlatMgrBadgeCounts)
-#include "tst_platmgrbadgecounts.moc"
+#include "tst_badgeapi_counts.moc"

@@ -381,4 +381,4 @@ void TestPlatMgrExams::loginAndLogoutForget()
 }
 
 QTEST_MAIN(TestPlatMgrExams)
-#include "tst_platmgrexams.moc"
+#include "tst_examapi.moc"

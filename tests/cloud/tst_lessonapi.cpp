@@ -198,4 +198,4 @@ void TestPlatMgrTimetable::failureLeavesNoLessons()
 }
 
 QTEST_GUILESS_MAIN(TestPlatMgrTimetable)
-#include "tst_platmgrtimetable.moc"
+#include "tst_lessonapi.moc"

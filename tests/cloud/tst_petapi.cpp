@@ -678,4 +678,4 @@ void TestPlatMgrPets::petMgrReadsTheClient()
 }
 
 QTEST_MAIN(TestPlatMgrPets)
-#include "tst_platmgrpets.moc"
+#include "tst_petapi.moc"

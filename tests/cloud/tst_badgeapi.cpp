@@ -611,4 +611,4 @@ void TestPlatMgrBadges::invalidSession()
 }
 
 QTEST_MAIN(TestPlatMgrBadges)
-#include "tst_platmgrbadges.moc"
+#include "tst_badgeapi.moc"

@@ -384,4 +384,4 @@ void TestPlatMgrBadgeHistory::parentAudit()
 }
 
 QTEST_MAIN(TestPlatMgrBadgeHistory)
-#include "tst_platmgrbadgehistory.moc"
+#include "tst_badgehistoryapi.moc"

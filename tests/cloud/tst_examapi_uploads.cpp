@@ -329,4 +329,4 @@ void TestPlatMgrUploads::quickQuestionFailure()
 }
 
 QTEST_MAIN(TestPlatMgrUploads)
-#include "tst_platmgruploads.moc"
+#include "tst_examapi_uploads.moc"

@@ -531,4 +531,4 @@ void TestPlatMgrCourseWare::cleanupBeforeAnyList()
 }
 
 QTEST_MAIN(TestPlatMgrCourseWare)
-#include "tst_platmgrcourseware.moc"
+#include "tst_coursewareapi.moc"

@@ -925,8 +925,8 @@ void TestResultUploadLine::timedOutAnswerAskedFirst()
         mPlatform->clearFaults();
     }
     QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 15000);
-    QTest::qWait(300);
-    QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}),
+                              kSignalWaitMs);
     QCOMPARE(mLine->recordId(answering), 7001);
     const QList<FakePlatform::Request> sent = uploads();
     QCOMPARE(sent.size(), taken ? 2 : 3);
@@ -984,9 +984,9 @@ void TestResultUploadLine::uncertainSendAskedFirst()
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
     }
     QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}),
+                              kSignalWaitMs);
     QCOMPARE(mProxy->faulted().size(), 1);
-    QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
     QCOMPARE(uploads().size(), 2);
     QVERIFY(std::none_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
                          [](const SeenMessageBox &b) { return b.title == QStringLiteral("警告"); }));
@@ -1022,7 +1022,8 @@ void TestResultUploadLine::otherReadersRecordsNotTaken()
     enqueue(entryOf(ResultUploadLine::Paper, answering, 30101));
     enqueue(entryOf(ResultUploadLine::Paper, answering, 30102, 1));
     QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}),
+                              kSignalWaitMs);
     QCOMPARE(asked, QList<int>({301, 302}));
     // The other reader's answer came first.
     QCOMPARE(records.size(), 2);

@@ -398,4 +398,4 @@ void TestPlatMgrUsedBadges::failedUploadKeepsTheAddition()
 }
 
 QTEST_MAIN(TestPlatMgrUsedBadges)
-#include "tst_platmgrusedbadges.moc"
+#include "tst_badgeapi_used.moc"

@@ -6,7 +6,6 @@
 #include "cloud/classdataapi.h"
 #include "cloud/classgroup.h"
 #include "cloud/platmgr.h"
-#include "foundation/session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -448,20 +447,7 @@ private Q_SLOTS:
         QVERIFY(!sent.form.contains("groupIds"));
     }
 
-    void sessionRelaysEveryStudentListResult()
-    {
-        Session session;
-        // Start-up connects the process-wide client to the session in the same way.
-        QObject::connect(ClassDataApi::instance(), &ClassDataApi::get_student_list_result, &session,
-                         &Session::onGetSutdentList);
-        QSignalSpy withPath(&session, qOverload<QString>(&Session::student_list_updated));
-        QSignalSpy plain(&session, qOverload<>(&Session::student_list_updated));
-        ClassDataApi::instance()->get_student_list("999", 0, 0);
-        QCOMPARE(withPath.size(), 1);
-        QCOMPARE(withPath.first().at(0).toString(), studentFile("999"));
-        QCOMPARE(plain.size(), 1);
-    }
 };
 
 QTEST_MAIN(TestPlatMgrClasses)
-#include "tst_platmgrclasses.moc"
+#include "tst_classdataapi.moc"

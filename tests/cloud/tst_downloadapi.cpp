@@ -442,4 +442,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPlatMgrDownload)
-#include "tst_platmgrdownload.moc"
+#include "tst_downloadapi.moc"
