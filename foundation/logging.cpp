@@ -1,5 +1,6 @@
 #include "foundation/logging.h"
 
+#include "common/logline.h"
 #include "foundation/appdir.h"
 #include "foundation/datadir.h"
 
@@ -26,23 +27,6 @@ QMutex &logMutex()
 // logs its path on first use) must not take the mutex a second time.
 thread_local bool t_inHandler = false;
 
-const char *label(QtMsgType type)
-{
-    switch (type) {
-    case QtDebugMsg:
-        return "Debug:";
-    case QtWarningMsg:
-        return "Warning:";
-    case QtCriticalMsg:
-        return "Critical:";
-    case QtFatalMsg:
-        return "Fatal:";
-    case QtInfoMsg:
-        return "";
-    }
-    return "";
-}
-
 // The log file's code page is GBK, whatever the process locale is.
 QTextCodec *fileCodec()
 {
@@ -62,7 +46,7 @@ namespace Logging {
 
 QString formatLine(QtMsgType type, const QString &message, const QTime &time)
 {
-    return time.toString(QStringLiteral("HH:mm:ss")) + QLatin1String(label(type)) + message;
+    return LogLine::format(type, message, time);
 }
 
 QString filePath(const QDate &date)
@@ -82,13 +66,7 @@ void writeMessage(QtMsgType type, const QString &message, const QDateTime &now)
         QMutexLocker lock(&logMutex());
         const QString line = formatLine(type, message, now.time());
         // Open, append, close for every line so that each one is on disk even if we die next.
-        QFile file(filePath(now.date()));
-        if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-            file.write(fileCodec()->fromUnicode(line));
-            file.write("\r\n", 2);
-            file.flush();
-            file.close();
-        }
+        LogLine::append(filePath(now.date()), fileCodec()->fromUnicode(line) + QByteArrayLiteral("\r\n"));
         const QByteArray utf8 = line.toUtf8();
         std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
         std::fputc('\n', stdout);

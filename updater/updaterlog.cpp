@@ -1,7 +1,8 @@
 #include "updater/updaterlog.h"
 
+#include "common/logline.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -16,34 +17,6 @@ QMutex &logMutex()
     // the next begins.
     static QMutex mutex;
     return mutex;
-}
-
-const char *levelWord(QtMsgType type)
-{
-    switch (type) {
-    case QtDebugMsg:
-        return "Debug:";
-    case QtWarningMsg:
-        return "Warning:";
-    case QtCriticalMsg:
-        return "Critical:";
-    case QtFatalMsg:
-        return "Fatal:";
-    case QtInfoMsg:
-        break;
-    }
-    return "";
-}
-
-// Appends the line to the file at path; false when it did not reach the file whole.
-bool appendLine(const QString &path, const QByteArray &line)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-    const bool written = file.write(line) == line.size();
-    file.close();
-    return written;
 }
 
 } // namespace
@@ -65,7 +38,7 @@ void UpdaterLog::install()
 
 QByteArray UpdaterLog::formatLine(QtMsgType type, const QString &message, const QTime &time)
 {
-    return time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + levelWord(type) + message.toUtf8() + "\r\n";
+    return LogLine::format(type, message, time).toUtf8() + "\r\n";
 }
 
 void UpdaterLog::write(QtMsgType type, const QString &message)
@@ -75,12 +48,12 @@ void UpdaterLog::write(QtMsgType type, const QString &message)
     const QString path = filePath();
     const QString fallback = fallbackPath();
     QMutexLocker lock(&logMutex());
-    if (appendLine(path, line))
+    if (LogLine::append(path, line))
         return;
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
     if (!fallback.isEmpty() && fallback != path)
-        appendLine(fallback, line);
+        LogLine::append(fallback, line);
 }
 
 QString UpdaterLog::fallbackPath()

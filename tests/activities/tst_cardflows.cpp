@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(StationRound::Start)
@@ -34,7 +35,8 @@ struct CardFlow
     std::function<bool()> armElsewhere;
     int type = 0;
     QString answer;
-    const char *changed = nullptr;
+    // A spy on the flow's signal that its count changed.
+    std::function<std::unique_ptr<QSignalSpy>()> spyChanged;
 };
 
 CardFlow makeFlow(const QString &kind)
@@ -51,7 +53,7 @@ CardFlow makeFlow(const QString &kind)
         f.armElsewhere = [&link] { return link.startJudge(); };
         f.type = 2;
         f.answer = QStringLiteral("Y");
-        f.changed = SIGNAL(count_changed(int));
+        f.spyChanged = [vote] { return std::make_unique<QSignalSpy>(vote, &VoteFlow::count_changed); };
     } else {
         auto *elect = new ElectFlow(link, roster);
         elect->setCandidates({roster.students.at(1), roster.students.at(2)});
@@ -62,7 +64,7 @@ CardFlow makeFlow(const QString &kind)
         f.armElsewhere = [&link] { return link.startSingleChoice(); };
         f.type = 0;
         f.answer = QStringLiteral("A");
-        f.changed = SIGNAL(voters_changed(int));
+        f.spyChanged = [elect] { return std::make_unique<QSignalSpy>(elect, &ElectFlow::voters_changed); };
     }
     return f;
 }
@@ -79,8 +81,9 @@ class TestCardFlows : public QObject
     // Sends one card's answer to the running question and waits until the link has read it.
     bool answer(int type, const QString &card, const QString &value)
     {
-        QSignalSpy read(R2208Comunicator::instance(), type == 2 ? SIGNAL(decision_one(QString, QString, int))
-                                                                : SIGNAL(answer_one(QString, QString, int)));
+        R2208Comunicator *link = R2208Comunicator::instance();
+        const auto read = type == 2 ? std::make_unique<QSignalSpy>(link, &R2208Comunicator::decision_one)
+                                    : std::make_unique<QSignalSpy>(link, &R2208Comunicator::answer_one);
         // The running question's id is the one of the last start the station received since the
         // records were cleared.
         int qid = -1;
@@ -98,7 +101,7 @@ class TestCardFlows : public QObject
         if (!started)
             return false;
         return mLink->station.send(FakeStation::answerReport(qid, type, card, value)) &&
-               QTest::qWaitFor([&] { return read.size() == 1; }, 10000);
+               QTest::qWaitFor([&] { return read->size() == 1; }, 10000);
     }
 
 private Q_SLOTS:
@@ -129,7 +132,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         CardFlow f = makeFlow(kind);
-        QSignalSpy changed(f.flow.get(), f.changed);
+        const std::unique_ptr<QSignalSpy> changedSpy = f.spyChanged();
+        QSignalSpy &changed = *changedSpy;
 
         // Another feature's question while the flow is idle: its answers are not the flow's.
         mLink->station.clearRecords();

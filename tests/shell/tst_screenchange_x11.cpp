@@ -131,10 +131,10 @@ private Q_SLOTS:
     // placed again within the smaller screen without a restart, and the panel opens there whole.
     void followsAResolutionChange()
     {
-        TMainWindow panel;
+        TMainWindow panel(FeatureServices::ofProgram());
         TFloatWindow *handle = panel.floatWindow();
         handle->show();
-        auto *settingsWindow = new TSettingWindow;
+        auto *settingsWindow = new TSettingWindow(FeatureServices::ofProgram());
         settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         const auto closeSettings = qScopeGuard([settingsWindow] { settingsWindow->close(); });
         settingsWindow->show();
