@@ -1,8 +1,8 @@
 #include "activities/electflow.h"
 
 #include "foundation/studentdata.h"
-#include "station/r2208comunicator.h"
 #include "station/peertext.h"
+#include "station/r2208comunicator.h"
 
 #include <QDebug>
 

@@ -125,10 +125,9 @@ void ElectWindow::buildForm()
     mCountPanel->setGeometry(scaledRect(QRect(405, 170, 450, 80)));
     // The caption's box is as wide as its five characters at the design size: a font whose colon
     // runs wider is set smaller.
-    LabelFit::setFittedText(electLabel(mCountPanel, QString(), QRect(0, 20, 120, 60), QString()),
-                            QStringLiteral("投票人数："),
-                            QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #00BA7C;}"),
-                            scaledFontPixelSize(24));
+    LabelFit::setFittedText(
+        electLabel(mCountPanel, QString(), QRect(0, 20, 120, 60), QString()), QStringLiteral("投票人数："),
+        QStringLiteral("QLabel { font: %1px Microsoft Yahei; color: #00BA7C;}"), scaledFontPixelSize(24));
     mCountLabel = electLabel(mCountPanel, QStringLiteral("0"), QRect(120, 20, 80, 60),
                              electLabelStyle("#00BA7C", 40, true));
     mCountPanel->hide();

@@ -9,8 +9,8 @@
 #include "foundation/touchscrollarea.h"
 #include "roster/studentitem.h"
 #include "shell/stationrefusal.h"
-#include "station/r2208comunicator.h"
 #include "station/peertext.h"
+#include "station/r2208comunicator.h"
 
 #include <QCheckBox>
 #include <QDebug>

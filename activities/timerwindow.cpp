@@ -240,7 +240,8 @@ void TimerWindow::showStopwatch()
     const QString hours = QString::asprintf("%02d", mElapsed / 3600);
     // A hundred hours and more take a third digit: the font is fitted again for it.
     if (hours.size() != mUi->labelHour->text().size())
-        LabelFit::setFittedText(mUi->labelHour, hours, QString::fromLatin1(kTimerDigitsStyle), scaledFontPixelSize(98));
+        LabelFit::setFittedText(mUi->labelHour, hours, QString::fromLatin1(kTimerDigitsStyle),
+                                scaledFontPixelSize(98));
     mUi->labelHour->setText(hours);
     mUi->labelMinute->setText(QString::asprintf("%02d", (mElapsed % 3600) / 60));
     mUi->labelSecond->setText(QString::asprintf("%02d", mElapsed % 60));

@@ -73,7 +73,8 @@ VoteWindow::VoteWindow(const FeatureServices &services, QWidget *parent)
     auto *countCaption = new QLabel(mCountPanel);
     countCaption->setGeometry(scaledInt(260), 0, scaledInt(120), scaledInt(60));
     // As wide as its five characters at the design size: a font whose colon runs wider is set smaller.
-    LabelFit::setFittedText(countCaption, QStringLiteral("表决人数："), kVoteLabelStyle, scaledFontPixelSize(24));
+    LabelFit::setFittedText(countCaption, QStringLiteral("表决人数："), kVoteLabelStyle,
+                            scaledFontPixelSize(24));
     mCountLabel = new QLabel(QStringLiteral("0"), mCountPanel);
     mCountLabel->setGeometry(scaledInt(380), 0, scaledInt(80), scaledInt(60));
     mCountLabel->setStyleSheet(

@@ -1,6 +1,7 @@
 #include "activities/activitiesfeatures.h"
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/resultuploadline.h"
 #include "common/termination.h"
 #include "courseware/coursewarefeatures.h"
 #include "foundation/appdir.h"
@@ -22,7 +23,6 @@
 #include "platform/osversion.h"
 #include "platform/soundmonitor.h"
 #include "quiz/quizfeatures.h"
-#include "cloud/resultuploadline.h"
 #include "remote/mainwindow.h"
 #include "remote/remotefeatures.h"
 #include "rewards/rewardsfeatures.h"
@@ -46,12 +46,11 @@ namespace {
 
 QString styleSheet()
 {
-    QString sheet = QStringLiteral(
-        "QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
-        "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}"
-        "QLineEdit { font-size: %1px; font-family: Microsoft Yahei;}"
-        "QCheckBox { font-size: %1px; font-family: Microsoft Yahei;}"
-        "QRadioButton { font-size: %1px; font-family: Microsoft Yahei;}");
+    QString sheet = QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
+                                   "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}"
+                                   "QLineEdit { font-size: %1px; font-family: Microsoft Yahei;}"
+                                   "QCheckBox { font-size: %1px; font-family: Microsoft Yahei;}"
+                                   "QRadioButton { font-size: %1px; font-family: Microsoft Yahei;}");
     return sheet.replace(QLatin1String("%1"), QString::number(scaledFontPixelSize(16)));
 }
 
@@ -192,8 +191,8 @@ int main(int argc, char **argv)
     RemoteFeatures::install(*features);
     // What the panel, the hub and every feature work with; the team board is the quiz's, just
     // provided.
-    const FeatureServices featureServices{*platMgr, *settings,   *classContext, *roster,
-                                          *station, *uploadLine, TeamScoreBoard::provided()};
+    const FeatureServices featureServices{
+        *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided()};
     installShell(featureServices);
 
     int result = 0;
@@ -204,7 +203,8 @@ int main(int argc, char **argv)
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
         QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);
         QObject::connect(&hub, &MainWindow::screen_size_changed, &panel, &TMainWindow::onScreenSizeChanged);
-        QObject::connect(&hub, &MainWindow::start_issue_from_menu, &panel, &TMainWindow::onStartIssueFromMenu);
+        QObject::connect(&hub, &MainWindow::start_issue_from_menu, &panel,
+                         &TMainWindow::onStartIssueFromMenu);
         QObject::connect(&panel, &TMainWindow::show_qrencode, &hub, &MainWindow::showQRencodeWindow);
 
         instanceLock.writeWindowId(quint32(panel.floatWindow()->winId()));

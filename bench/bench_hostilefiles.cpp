@@ -56,7 +56,8 @@ QList<Sample> samples()
         {"jpeg, progressive, 20000 scans", "a.jpg", [] { return jpegScans(20000); }},
         {"png, 16-bit rgba interlaced 8000x8000", "a.png", [] { return deepPng(8000, 8000, true); }},
         {"tiff, 16-bit 6000x6000", "a.tif", [] { return tiff(6000, 6000, 16); }},
-        {"ico, png of 2147483647 x 2147483647", "a.ico", [] { return iconClaiming(2147483647u, 2147483647u); }},
+        {"ico, png of 2147483647 x 2147483647", "a.ico",
+         [] { return iconClaiming(2147483647u, 2147483647u); }},
         {"png, real 6000x6000 (control)", "big.png", [] { return QByteArray(); }},
     };
 }
@@ -69,9 +70,8 @@ public:
     {
         mLast.start();
         mTimer.setInterval(1);
-        QObject::connect(&mTimer, &QTimer::timeout, this, [this] {
-            mLongest = qMax(mLongest, mLast.restart());
-        });
+        QObject::connect(&mTimer, &QTimer::timeout, this,
+                         [this] { mLongest = qMax(mLongest, mLast.restart()); });
         mTimer.start();
     }
     qint64 longest() const { return mLongest; }
@@ -142,9 +142,10 @@ int showPicture(int index, bool cache)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (!canvas->pixmap().isNull() || !canvas->message().isEmpty()) {
                 done = true;
-                outcome = canvas->pixmap().isNull()
-                              ? canvas->message()
-                              : QStringLiteral("%1x%2").arg(canvas->pixmap().width()).arg(canvas->pixmap().height());
+                outcome = canvas->pixmap().isNull() ? canvas->message()
+                                                    : QStringLiteral("%1x%2")
+                                                          .arg(canvas->pixmap().width())
+                                                          .arg(canvas->pixmap().height());
                 break;
             }
         }
@@ -161,7 +162,8 @@ int quitWithPdf()
     const QString path = dir.filePath(QStringLiteral("junk.pdf"));
     if (!SamplePdf::writeSlowPage(path))
         return 2;
-    ChildViewerLoader::setPluginDirectory(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/plugins"));
+    ChildViewerLoader::setPluginDirectory(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/../app/plugins"));
     auto *viewer = new PDFViewer;
     viewer->resize(1920, 1080);
     viewer->show();
@@ -216,10 +218,10 @@ int main(int argc, char *argv[])
     std::printf("%-44s %-6s %8s %9s %8s  %s\n", "file", "via", "gap ms", "peak MB", "time ms", "shows");
     for (int i = 0; i < samples().size(); ++i) {
         for (const char *via : {"viewer", "cache"}) {
-            const QList<QByteArray> out = run({QStringLiteral("one"), QString::number(i), QLatin1String(via)}).split(' ');
+            const QList<QByteArray> out =
+                run({QStringLiteral("one"), QString::number(i), QLatin1String(via)}).split(' ');
             std::printf("%-44s %-6s %8s %9s %8s  %s\n", samples().at(i).name, via, out.value(0).constData(),
-                        out.value(1).constData(), out.value(2).constData(),
-                        out.mid(3).join(' ').constData());
+                        out.value(1).constData(), out.value(2).constData(), out.mid(3).join(' ').constData());
         }
     }
     const QList<QByteArray> pdf = run({QStringLiteral("pdf")}).split(' ');

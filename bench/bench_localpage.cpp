@@ -38,14 +38,16 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("BENCH_DEBUG"))
         qInstallMessageHandler(quietMessages);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-    LocalPageProcess::setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/LocalPageViewer"));
+    LocalPageProcess::setProgram(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/../app/LocalPageViewer"));
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("lesson.html"));
     QFile file(page);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"font: 40px sans-serif\">"
-               "<h1>第三课 课堂练习</h1><p>下列哪个数是质数？</p></body></html>");
+    file.write(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"font: 40px sans-serif\">"
+        "<h1>第三课 课堂练习</h1><p>下列哪个数是质数？</p></body></html>");
     file.close();
 
     QVector<double> startMs, memoryMib;
@@ -55,7 +57,8 @@ int main(int argc, char **argv)
         timer.start();
         viewer->loadUrl(page);
         viewer->show();
-        if (!QTest::qWaitFor([&] { return viewer->isLoaded(); }, 60000) || !viewer->pageProcess()->isRunning()) {
+        if (!QTest::qWaitFor([&] { return viewer->isLoaded(); }, 60000) ||
+            !viewer->pageProcess()->isRunning()) {
             std::fprintf(stderr, "run %d: the page did not load\n", i);
             return 1;
         }
@@ -68,10 +71,12 @@ int main(int argc, char **argv)
             return 1;
         QTest::qWait(500);
     }
-    std::printf("local page, viewer started to page loaded: median %.0f ms (min %.0f, max %.0f) over %d runs\n",
-                median(startMs), *std::min_element(startMs.begin(), startMs.end()),
-                *std::max_element(startMs.begin(), startMs.end()), runs);
-    std::printf("viewer and its processes with the page shown: median %.0f MiB anonymous resident (bound %lld MiB)\n",
-                median(memoryMib), LocalPageProcess::memoryBound() >> 20);
+    std::printf(
+        "local page, viewer started to page loaded: median %.0f ms (min %.0f, max %.0f) over %d runs\n",
+        median(startMs), *std::min_element(startMs.begin(), startMs.end()),
+        *std::max_element(startMs.begin(), startMs.end()), runs);
+    std::printf(
+        "viewer and its processes with the page shown: median %.0f MiB anonymous resident (bound %lld MiB)\n",
+        median(memoryMib), LocalPageProcess::memoryBound() >> 20);
     return 0;
 }

@@ -1,8 +1,8 @@
 // The pet page under the offscreen platform, for a class of 60 (or the size given as the first
 // argument): building the grid (the moment the class's pets have arrived) up to the first paint,
 // and the CPU the idle page costs while its cards bob for 10 s, the process's and the GUI
-// thread's (which also takes the station's answers). Figures are printed, not checked. The egg picture lies on disk as it does
-// at a school that has loaded its pets, so that every card has a picture to move.
+// thread's (which also takes the station's answers). Figures are printed, not checked. The egg picture lies
+// on disk as it does at a school that has loaded its pets, so that every card has a picture to move.
 
 #include "benchkit.h"
 #include "cloud/petimages.h"
@@ -72,8 +72,9 @@ void idleFor(int ms, const char *what)
     const double cpu = cpuSeconds() - cpuStart;
     const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     const double seconds = wall.elapsed() / 1000.0;
-    std::printf("pet page, %s, idle for %.1f s: %.2f s CPU, %.1f %% of one core; GUI thread %.0f ms per second\n",
-                what, seconds, cpu, 100.0 * cpu / seconds, 1000.0 * gui / seconds);
+    std::printf(
+        "pet page, %s, idle for %.1f s: %.2f s CPU, %.1f %% of one core; GUI thread %.0f ms per second\n",
+        what, seconds, cpu, 100.0 * cpu / seconds, 1000.0 * gui / seconds);
 }
 
 struct ShownPage

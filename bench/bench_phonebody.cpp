@@ -25,8 +25,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -96,7 +96,8 @@ QByteArray exchange(quint16 port, const QByteArray &head, qint64 bodyBytes, cons
             const int end = reply.indexOf("\r\n\r\n");
             const int length = reply.indexOf("Content-Length: ");
             if (end > 0 && length > 0) {
-                const qint64 expected = reply.mid(length + 16, reply.indexOf('\r', length) - length - 16).toLongLong();
+                const qint64 expected =
+                    reply.mid(length + 16, reply.indexOf('\r', length) - length - 16).toLongLong();
                 if (reply.size() >= end + 4 + expected)
                     break;
             }
@@ -137,8 +138,10 @@ void heldBodies(quint16 port)
     constexpr int kAddresses = 8;
     constexpr int kPerAddress = 32;
     constexpr qint64 kBody = 1024 * 1024;
-    const QByteArray head = "POST /files/video HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                            "Content-Length: " + QByteArray::number(kBody) + "\r\n\r\n";
+    const QByteArray head =
+        "POST /files/video HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        QByteArray::number(kBody) + "\r\n\r\n";
     const QByteArray body = "type=" + QByteArray(int(kBody) - 6, 'f');
     const qint64 before = settledRssKiB(3000);
     std::vector<int> held(kAddresses * kPerAddress, -1);
@@ -200,8 +203,10 @@ int main(int argc, char **argv)
 
     HttpRouter router(env.dataDir());
     router.setListenAddress(QHostAddress::LocalHost);
-    router.addGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &, QMap<QString, QString> &) {});
-    router.addPostRoute(QStringLiteral("/files/video"), [](const QString &, QString &, QMap<QString, QString> &) {});
+    router.addGetRoute(QStringLiteral("/heartbeat"),
+                       [](const QString &, QString &, QMap<QString, QString> &) {});
+    router.addPostRoute(QStringLiteral("/files/video"),
+                        [](const QString &, QString &, QMap<QString, QString> &) {});
     if (!router.listen(0)) {
         std::printf("bench_phonebody: cannot listen on 127.0.0.1\n");
         return 1;
@@ -210,29 +215,34 @@ int main(int argc, char **argv)
     exchange(port, "GET /heartbeat?type=1 HTTP/1.1\r\n\r\n", 0, QByteArray(), nullptr);
     heldBodies(port);
     const qint64 base = peakKiB();
-    std::printf("%lld MB bodies over loopback; peak resident size before: %.1f MB\n", megabytes, base / 1024.0);
+    std::printf("%lld MB bodies over loopback; peak resident size before: %.1f MB\n", megabytes,
+                base / 1024.0);
 
     const QByteArray length = QByteArray::number(bytes);
-    report("POST to an unknown route",
-           base, exchange(port, "POST /nowhere HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n", bytes,
-                          QByteArray(), nullptr));
+    report("POST to an unknown route", base,
+           exchange(port, "POST /nowhere HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n", bytes,
+                    QByteArray(), nullptr));
 
     const QByteArray boundary = "----PhoneBoundary7MA4YWxkTrZu0gW";
-    const QByteArray partHead = "--" + boundary +
-                                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"lesson.mp4\"\r\n"
-                                "Content-Type: video/mp4\r\n\r\n";
+    const QByteArray partHead =
+        "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"lesson.mp4\"\r\n"
+        "Content-Type: video/mp4\r\n\r\n";
     const QByteArray partTail = "\r\n--" + boundary + "--\r\n";
     QByteArray sent;
-    const QByteArray uploadReply = exchange(
-        port,
-        "POST /files/video HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
-            "\r\nContent-Length: " + QByteArray::number(partHead.size() + bytes + partTail.size()) + "\r\n\r\n" +
-            partHead,
-        bytes, partTail, &sent);
+    const QByteArray uploadReply =
+        exchange(port,
+                 "POST /files/video HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+                     "\r\nContent-Length: " + QByteArray::number(partHead.size() + bytes + partTail.size()) +
+                     "\r\n\r\n" + partHead,
+                 bytes, partTail, &sent);
     report("multipart upload to /files/video", base, uploadReply);
     const QByteArray stored = fileSha(env.dataDir() + QStringLiteral("/files/video/lesson.mp4"));
     std::printf("%-44s %s\n", "stored file byte for byte as sent",
-                stored == sent ? "yes" : qPrintable(QStringLiteral("NO (%1 vs %2)").arg(QString::fromLatin1(stored), QString::fromLatin1(sent))));
+                stored == sent
+                    ? "yes"
+                    : qPrintable(QStringLiteral("NO (%1 vs %2)")
+                                     .arg(QString::fromLatin1(stored), QString::fromLatin1(sent))));
 
     report("form POST to /files/video", base,
            exchange(port, "POST /files/video HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n", bytes,

@@ -60,12 +60,14 @@ WrkFigures runWrk(quint16 port, int connections, int seconds, int threads = 0)
     // The main thread turns its event loop meanwhile, as the program's GUI thread does: the
     // calls that the heartbeat route queues for it are run, not piled up.
     QEventLoop loop;
-    QObject::connect(&wrk, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, &QEventLoop::quit);
+    QObject::connect(&wrk, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
     QObject::connect(&wrk, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot((seconds + 30) * 1000, &loop, &QEventLoop::quit);
     if (wrk.state() != QProcess::NotRunning)
         loop.exec();
-    if (wrk.state() != QProcess::NotRunning || wrk.exitStatus() != QProcess::NormalExit || wrk.exitCode() != 0) {
+    if (wrk.state() != QProcess::NotRunning || wrk.exitStatus() != QProcess::NormalExit ||
+        wrk.exitCode() != 0) {
         wrk.kill();
         wrk.waitForFinished(5000);
         return figures;
@@ -186,8 +188,8 @@ quint16 freePort()
 // server; the figures of the same wrk run against it. Not ok when nginx is missing.
 WrkFigures runNginx(int connections, int seconds)
 {
-    const QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"),
-                                                         {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    const QString nginx = QStandardPaths::findExecutable(
+        QStringLiteral("nginx"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
     if (nginx.isEmpty())
         return WrkFigures();
     QTemporaryDir dir;
@@ -251,13 +253,13 @@ int main(int argc, char **argv)
     // As the phone's heartbeat, a quick route: the handler reads its parameter and hands it to
     // the GUI thread as a queued call unless it repeats the one handed on just before (as the
     // command server does), the reply is the echo.
-    router.addQuickGetRoute(QStringLiteral("/heartbeat"), [&heartbeats](const QString &, QString &,
-                                                                       QMap<QString, QString> &params) {
-        const QString type = params.value(QStringLiteral("type"));
-        if (heartbeats.pass(type))
-            QMetaObject::invokeMethod(
-                qApp, [type]() { Q_UNUSED(type) }, Qt::QueuedConnection);
-    });
+    router.addQuickGetRoute(QStringLiteral("/heartbeat"),
+                            [&heartbeats](const QString &, QString &, QMap<QString, QString> &params) {
+                                const QString type = params.value(QStringLiteral("type"));
+                                if (heartbeats.pass(type))
+                                    QMetaObject::invokeMethod(
+                                        qApp, [type]() { Q_UNUSED(type) }, Qt::QueuedConnection);
+                            });
     router.addGetRoute(QStringLiteral("/slow"),
                        [](const QString &, QString &, QMap<QString, QString> &) { QThread::sleep(1); });
     router.addPostRoute(QStringLiteral("/files/video"),
@@ -268,15 +270,17 @@ int main(int argc, char **argv)
     }
     const quint16 port = router.serverPort();
     for (int connections : {30, 50}) {
-        std::printf("GET /heartbeat?type=1 over loopback, wrk 2 threads, %d keep-alive connections, %d s per run "
-                    "(connections per address allowed: %d)\n",
-                    connections, seconds, router.limits().maxConnectionsPerPeer);
+        std::printf(
+            "GET /heartbeat?type=1 over loopback, wrk 2 threads, %d keep-alive connections, %d s per run "
+            "(connections per address allowed: %d)\n",
+            connections, seconds, router.limits().maxConnectionsPerPeer);
         const WrkFigures ours = runWrk(port, connections, seconds, 2);
         const WrkFigures nginx = runNginx(connections, seconds);
         print("phone server", ours);
         if (nginx.ok) {
             print("nginx, one worker", nginx);
-            std::printf("%-58s %10.2fx\n", "phone server / nginx", ours.requestsPerSecond / nginx.requestsPerSecond);
+            std::printf("%-58s %10.2fx\n", "phone server / nginx",
+                        ours.requestsPerSecond / nginx.requestsPerSecond);
         } else {
             std::printf("%-58s not installed or failed (bench/phoneserver.sh installs it)\n", "nginx");
         }

@@ -32,7 +32,8 @@ void BM_CreateToShown(benchmark::State &state)
     QWidget button;
     for (auto _ : state) {
         PaintProbe probe;
-        auto window = std::make_unique<StudentMainWindow>(FeatureServices::ofProgram(), 0, QString(), QList<Student>(), &button);
+        auto window = std::make_unique<StudentMainWindow>(FeatureServices::ofProgram(), 0, QString(),
+                                                          QList<Student>(), &button);
         window->findChild<QWidget *>(QStringLiteral("studentContent"))->installEventFilter(&probe);
         window->findChild<RoundBottomBar *>(QStringLiteral("bottom_bar"))->installEventFilter(&probe);
         window->move(window->homePosition());

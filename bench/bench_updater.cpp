@@ -284,13 +284,14 @@ bool runCase(const Case &c, int rounds, int writers)
     const double install = median(installTimes);
     const double backup = median(backupTimes);
     std::printf("%s, %s: archive of %d files (%.1f MB), median of %d rounds\n", c.name,
-                writers > 0 ? qPrintable(QStringLiteral("disk busy (%1 writers)").arg(writers)) : "alone", c.files,
-                QFileInfo(archive).size() / 1048576.0, rounds);
+                writers > 0 ? qPrintable(QStringLiteral("disk busy (%1 writers)").arg(writers)) : "alone",
+                c.files, QFileInfo(archive).size() / 1048576.0, rounds);
     const double toldAt = median(toldTimes);
     // Shares and ratios of the time until the result is told (what the teacher waits for), and
     // of the whole run with the backup's removal after it.
     std::printf("  result told after          %9.1f ms\n", toldAt);
-    std::printf("    backup of the old files  %9.1f ms (%.0f%% of it)\n", backup, toldAt > 0 ? 100 * backup / toldAt : 0);
+    std::printf("    backup of the old files  %9.1f ms (%.0f%% of it)\n", backup,
+                toldAt > 0 ? 100 * backup / toldAt : 0);
     std::printf("      (last round: %s)\n", qPrintable(gBackupLine.mid(13)));
     std::printf("    unpacking                %9.1f ms\n", median(unpackTimes));
     std::printf("    flush to the disk        %9.1f ms\n", median(flushTimes));
@@ -300,12 +301,13 @@ bool runCase(const Case &c, int rounds, int writers)
         std::printf("  unzip                      not installed\n");
     } else {
         const double empty = median(unzipTimes);
-        std::printf("  unzip into an empty folder %9.1f ms  (told / unzip %.2fx, all told / unzip %.2fx)\n", empty,
-                    toldAt / empty, install / empty);
+        std::printf("  unzip into an empty folder %9.1f ms  (told / unzip %.2fx, all told / unzip %.2fx)\n",
+                    empty, toldAt / empty, install / empty);
         if (!unzipOverTimes.isEmpty()) {
             const double over = median(unzipOverTimes);
-            std::printf("  unzip over the old files   %9.1f ms  (told / unzip %.2fx, all told / unzip %.2fx)\n",
-                        over, toldAt / over, install / over);
+            std::printf(
+                "  unzip over the old files   %9.1f ms  (told / unzip %.2fx, all told / unzip %.2fx)\n", over,
+                toldAt / over, install / over);
         }
     }
     std::fflush(stdout);

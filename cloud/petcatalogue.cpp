@@ -1,12 +1,12 @@
 #include "cloud/petcatalogue.h"
 
 #include "cloud/petdata.h"
-#include "cloud/platformapi.h"
-#include "foundation/datadir.h"
-#include "foundation/pathguard.h"
 #include "cloud/petimages.h"
 #include "cloud/pettype.h"
+#include "cloud/platformapi.h"
+#include "foundation/datadir.h"
 #include "foundation/jsontext.h"
+#include "foundation/pathguard.h"
 
 #include <QDebug>
 #include <QDir>
@@ -157,8 +157,8 @@ void PetCatalogue::readPet(const QJsonObject &entry, const QHash<int, QDateTime>
     const int type = jsonInt(entry.value(QLatin1String("type")));
     PetData *pet = pooledPet(id, mRepeats.value(id));
     if (!pet || (!petTypes.contains(type) && !pooledType(type))) {
-        qWarning().noquote().nospace() << "pet id: " << id << " refused (the run keeps at most " << kMaxRecords
-                                       << " pets and types): " << typeName << "/" << name;
+        qWarning().noquote().nospace() << "pet id: " << id << " refused (the run keeps at most "
+                                       << kMaxRecords << " pets and types): " << typeName << "/" << name;
         return;
     }
     ++mRepeats[id];

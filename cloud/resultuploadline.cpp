@@ -254,8 +254,9 @@ void ResultUploadLine::sendHead()
         return;
     }
     if (mQueue.at(index).sentAt > 0)
-        qWarning().noquote().nospace() << "result upload questionId: " << mQueue.at(index).questionId
-                                       << " goes again after a send of unknown outcome; it may be saved twice";
+        qWarning().noquote().nospace()
+            << "result upload questionId: " << mQueue.at(index).questionId
+            << " goes again after a send of unknown outcome; it may be saved twice";
     // Marked before the request leaves: a program ended from here on asks first after its restart.
     mQueue[index].sentAt = QDateTime::currentMSecsSinceEpoch();
     save();
@@ -374,8 +375,9 @@ void ResultUploadLine::checkHead(const Entry &head)
     qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
                                 << " of unknown outcome; asking the class's records examId: " << head.examId
                                 << " groupId: " << head.groupId;
-    mCheckRequest = head.route == Paper ? mPlatform->exams()->get_exam_his_detail(head.examId, head.groupId)
-                                        : mPlatform->exams()->get_tiku_exam_his_detail(head.examId, head.groupId);
+    mCheckRequest = head.route == Paper
+                        ? mPlatform->exams()->get_exam_his_detail(head.examId, head.groupId)
+                        : mPlatform->exams()->get_tiku_exam_his_detail(head.examId, head.groupId);
 }
 
 void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg, int request)
@@ -487,4 +489,3 @@ void ResultUploadLine::failHead(const Entry &head, int code, const QString &msg,
     // Last: the box runs its own event loop, in which the line may move on.
     AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
 }
-

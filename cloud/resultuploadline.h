@@ -139,7 +139,8 @@ public:
     // sent go to *entries in the file's order; those without an id, a route or a class go to
     // *damaged as they stood. Numbers written as text and routes in another case are read as what
     // they say.
-    static bool readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries, QJsonArray *damaged);
+    static bool readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
+                           QJsonArray *damaged);
     // The text a save writes for these entries.
     static QByteArray storedBytes(const QList<StoredEntry> &entries);
 

@@ -122,7 +122,6 @@ QJsonObject ResultUploadLine::storedJson(const Entry &e, const QString &answerin
     return o;
 }
 
-
 // ---- Storage --------------------------------------------------------------------------------------
 
 QString ResultUploadLine::answeringKey(int answering) const
@@ -159,7 +158,8 @@ bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<St
         e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
         if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) || e.groupId <= 0) {
             qWarning().noquote() << QStringLiteral("result upload entry of no id, route or class: ") +
-                                        QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact).left(300));
+                                        QString::fromUtf8(
+                                            QJsonDocument(o).toJson(QJsonDocument::Compact).left(300));
             damaged->append(value);
             continue;
         }
@@ -266,8 +266,8 @@ void ResultUploadLine::loadStored(int teacher)
         read = true;
         if (!damaged.isEmpty()) {
             qWarning().noquote().nospace()
-                << "result upload entries of no id, route or class kept aside from " << file.fileName() << ": "
-                << damaged.size();
+                << "result upload entries of no id, route or class kept aside from " << file.fileName()
+                << ": " << damaged.size();
         }
         for (const StoredEntry &s : qAsConst(stored)) {
             Entry e = s.entry;

@@ -4,11 +4,11 @@
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDebug>
 #include <QScreen>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/team.h"
 #include "cloud/seatgroup.h"
+#include "cloud/team.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,5 +2,5 @@
 // replaces QtTest's default time for QTRY_*).
 #pragma once
 #include "answer_pch.h"
-#include <QtTest/QtTest>
 #include "testwaits.h"
+#include <QtTest/QtTest>

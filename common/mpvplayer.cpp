@@ -153,7 +153,8 @@ bool MpvPlayer::command(const QStringList &args)
     argv << nullptr;
     const int error = mLib->command(mHandle, argv.data());
     if (error < 0)
-        qWarning().noquote() << "mpv:" << args.join(QLatin1Char(' ')) << "failed:" << mLib->error_string(error);
+        qWarning().noquote() << "mpv:" << args.join(QLatin1Char(' '))
+                             << "failed:" << mLib->error_string(error);
     return error >= 0;
 }
 
@@ -282,7 +283,8 @@ void MpvPlayer::applyRotation()
     // mpv adds video-rotate to the rotation it reads from the file.
     const int file = fileRotation();
     int64_t extra = normalised(mRequestedRotation - file);
-    qInfo().nospace() << "video-rotate: " << extra << " (turn " << mRequestedRotation << ", file " << file << ")";
+    qInfo().nospace() << "video-rotate: " << extra << " (turn " << mRequestedRotation << ", file " << file
+                      << ")";
     mLib->set_property(mHandle, "video-rotate", MPV_FORMAT_INT64, &extra);
 }
 
@@ -307,7 +309,8 @@ qint64 MpvPlayer::intProperty(const QString &name, qint64 fallback) const
 double MpvPlayer::doubleProperty(const QString &name, double fallback) const
 {
     double value = 0;
-    if (!mInitialized || mLib->get_property(mHandle, name.toUtf8().constData(), MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!mInitialized ||
+        mLib->get_property(mHandle, name.toUtf8().constData(), MPV_FORMAT_DOUBLE, &value) < 0)
         return fallback;
     return value;
 }
@@ -327,7 +330,8 @@ bool MpvPlayer::hasVideo() const
 void MpvPlayer::checkAudioOutput()
 {
     // mpv fell back to its null output: said once per player, not at every file.
-    if (mSilenced || mAudioOutput == QLatin1String("null") || property(QStringLiteral("current-ao")) != QLatin1String("null"))
+    if (mSilenced || mAudioOutput == QLatin1String("null") ||
+        property(QStringLiteral("current-ao")) != QLatin1String("null"))
         return;
     mSilenced = true;
     qWarning().noquote() << "mpv: no audio output could start, playing without sound";

@@ -59,7 +59,8 @@ QStringList RotationProbe::arguments(const QString &file)
 RotationProbe::Result RotationProbe::parse(const QByteArray &json)
 {
     Result result;
-    const QJsonArray streams = QJsonDocument::fromJson(json).object().value(QLatin1String("streams")).toArray();
+    const QJsonArray streams =
+        QJsonDocument::fromJson(json).object().value(QLatin1String("streams")).toArray();
     if (streams.isEmpty())
         return result;
     const QJsonArray sideData = streams.first().toObject().value(QLatin1String("side_data_list")).toArray();

@@ -13,4 +13,4 @@ void quitOnSignals();
 // cut short by an orderly shutdown, and that the next start repairs as after a crash). Empty:
 // always in order.
 void setEndAbruptlyWhile(std::function<bool()> busy);
-}
+} // namespace Termination

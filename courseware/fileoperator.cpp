@@ -33,7 +33,8 @@ QString FileOperator::copiesFolder()
 
 QString FileOperator::checkedCopy(const QString &path, const PrivateCopy::Check &check, QString *why)
 {
-    struct Result {
+    struct Result
+    {
         QString copy;
         QString why;
         std::atomic<bool> done{false};

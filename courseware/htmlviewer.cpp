@@ -145,7 +145,8 @@ void HtmlViewer::loadUrl(const QString &path)
     // the teacher's session may see: the session's cookies go along, as with the paper's
     // preview. The cloud client hands them out only for the platform's scheme, host and port;
     // any other address gets none. The values stay out of the log.
-    const QList<QNetworkCookie> cookies = mPlatform ? mPlatform->cookies_for_url(url) : QList<QNetworkCookie>();
+    const QList<QNetworkCookie> cookies =
+        mPlatform ? mPlatform->cookies_for_url(url) : QList<QNetworkCookie>();
     qInfo().nospace() << "cookies count: " << cookies.size();
     if (!cookies.isEmpty())
         mView->setCookies(cookies, url);

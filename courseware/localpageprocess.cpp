@@ -91,7 +91,8 @@ LocalPageProcess::~LocalPageProcess()
     mProcess->closeWriteChannel();
     QProcess *process = mProcess;
     process->setParent(nullptr);
-    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process, &QObject::deleteLater);
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+            &QObject::deleteLater);
     const qint64 pid = process->processId();
     QTimer::singleShot(3000, process, [pid] {
         QList<qint64> pids;
@@ -173,7 +174,8 @@ void LocalPageProcess::start()
     mProcess->setProcessChannelMode(QProcess::SeparateChannels);
     connect(mProcess, &QProcess::readyReadStandardOutput, this, &LocalPageProcess::onReadable);
     connect(mProcess, &QProcess::readyReadStandardError, this, &LocalPageProcess::onLogOutput);
-    connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &LocalPageProcess::onFinished);
+    connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &LocalPageProcess::onFinished);
     connect(mProcess, &QProcess::errorOccurred, this, &LocalPageProcess::onError);
     mWatch = new QTimer(this);
     mWatch->setInterval(kWatchMs);
@@ -292,7 +294,8 @@ void LocalPageProcess::onLogOutput()
         // At most so many lines a second: a page cannot flood the program's log through it.
         if (!mLogWindow.isValid() || mLogWindow.elapsed() >= 1000) {
             if (mLogDropped > 0)
-                qInfo().noquote() << QStringLiteral("local page viewer: %1 lines not logged").arg(mLogDropped);
+                qInfo().noquote()
+                    << QStringLiteral("local page viewer: %1 lines not logged").arg(mLogDropped);
             mLogWindow.start();
             mLogLines = 0;
             mLogDropped = 0;
@@ -346,7 +349,8 @@ void LocalPageProcess::watch()
         return;
     const qint64 used = treeMemory(mProcess->processId());
     if (used > gMemoryBound) {
-        qWarning().noquote() << QStringLiteral("local page viewer: %1 MiB in use, more than its %2 MiB: ended")
+        qWarning().noquote() << QStringLiteral(
+                                    "local page viewer: %1 MiB in use, more than its %2 MiB: ended")
                                     .arg(used >> 20)
                                     .arg(gMemoryBound >> 20);
         killTree(End::OverMemory);
@@ -354,7 +358,8 @@ void LocalPageProcess::watch()
     }
     const int grace = mWindow ? 0 : kStartGraceMs;
     if (mHeard.elapsed() > gAnswerTimeoutMs + grace) {
-        qWarning().noquote() << QStringLiteral("local page viewer: no answer for %1 ms: ended").arg(mHeard.elapsed());
+        qWarning().noquote()
+            << QStringLiteral("local page viewer: no answer for %1 ms: ended").arg(mHeard.elapsed());
         killTree(End::Unresponsive);
         return;
     }
@@ -399,7 +404,8 @@ void LocalPageProcess::onError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart)
         return;
-    qWarning().noquote() << QStringLiteral("local page viewer could not start: %1").arg(mProcess->errorString());
+    qWarning().noquote()
+        << QStringLiteral("local page viewer could not start: %1").arg(mProcess->errorString());
     finish(End::FailedToStart);
 }
 

@@ -29,7 +29,7 @@ public:
         ClosedByTeacher, // its window was closed
         Refused,         // it could not take itself off the network: nothing was shown
         FailedToStart,
-        Crashed,         // it ended unasked
+        Crashed, // it ended unasked
         OverMemory,
         Unresponsive,
     };

@@ -15,7 +15,8 @@
 
 // What the pool thread and the operator share: the copy is handed over under the lock, or
 // removed by whichever side finds the other gone.
-struct MediaFileOperator::CopyJob {
+struct MediaFileOperator::CopyJob
+{
     QMutex lock;
     bool cancelled = false;
 };

@@ -20,9 +20,10 @@ RedflagWidget::RedflagWidget(const QString &picturePath, const QString &caption,
     name->setObjectName(QStringLiteral("studentName"));
     name->setGeometry(0, scaledInt(190), scaledInt(170), scaledInt(50));
     name->setAlignment(Qt::AlignCenter);
-    name->setStyleSheet(QStringLiteral("border: none;                                      background: #FED783;"
-                                       "                           font-size:%1px;"
-                                       "                           font-family:Microsoft YaHei;"
-                                       "                           color: #ff4d37; ")
-                            .arg(scaledFontPixelSize(30)));
+    name->setStyleSheet(
+        QStringLiteral("border: none;                                      background: #FED783;"
+                       "                           font-size:%1px;"
+                       "                           font-family:Microsoft YaHei;"
+                       "                           color: #ff4d37; ")
+            .arg(scaledFontPixelSize(30)));
 }

@@ -8,7 +8,10 @@
 // open by themselves (the class board) wait for every other window of the program, not for these.
 namespace AmbientWindow {
 
-inline const char *property() { return "ambientWindow"; }
+inline const char *property()
+{
+    return "ambientWindow";
+}
 
 inline void mark(QWidget *window)
 {

@@ -44,7 +44,8 @@ void AutoTimeoutMessageBox::setTickInterval(int ms)
 
 void AutoTimeoutMessageBox::showCountdown()
 {
-    setText((mShownText.isEmpty() ? mText : mShownText) + QStringLiteral("\n%1秒后").arg(mSeconds) + mTailText);
+    setText((mShownText.isEmpty() ? mText : mShownText) + QStringLiteral("\n%1秒后").arg(mSeconds) +
+            mTailText);
 }
 
 void AutoTimeoutMessageBox::keepLinesWhole()

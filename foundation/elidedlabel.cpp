@@ -30,7 +30,8 @@ QString ElidedLabel::elided(const QString &text, const QFontMetrics &metrics, in
 QSize ElidedLabel::sizeHint() const
 {
     const QSize shown = QLabel::sizeHint();
-    const int whole = fontMetrics().horizontalAdvance(QString(mFullText).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    const int whole =
+        fontMetrics().horizontalAdvance(QString(mFullText).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     const int extra = shown.width() - fontMetrics().horizontalAdvance(text());
     return QSize(qMax(shown.width(), whole + extra), shown.height());
 }

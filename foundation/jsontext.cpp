@@ -42,7 +42,8 @@ private:
         for (;;) {
             skipSpace();
             if (mPos == mEnd)
-                return fail(open.empty() ? QJsonParseError::IllegalValue : QJsonParseError::UnterminatedArray);
+                return fail(open.empty() ? QJsonParseError::IllegalValue
+                                         : QJsonParseError::UnterminatedArray);
             const uchar c = *mPos;
             bool scalarRead = true;
             if (c == '[' || c == '{') {
@@ -145,16 +146,28 @@ private:
             const uchar c = p[1];
             p += 2;
             switch (c) {
-            case 'b': name += QChar(0x08); break;
-            case 'f': name += QChar(0x0C); break;
-            case 'n': name += QChar(0x0A); break;
-            case 'r': name += QChar(0x0D); break;
-            case 't': name += QChar(0x09); break;
+            case 'b':
+                name += QChar(0x08);
+                break;
+            case 'f':
+                name += QChar(0x0C);
+                break;
+            case 'n':
+                name += QChar(0x0A);
+                break;
+            case 'r':
+                name += QChar(0x0D);
+                break;
+            case 't':
+                name += QChar(0x09);
+                break;
             case 'u':
                 name += QChar(ushort(QByteArray(reinterpret_cast<const char *>(p), 4).toUShort(nullptr, 16)));
                 p += 4;
                 break;
-            default: name += QChar(c); break;
+            default:
+                name += QChar(c);
+                break;
             }
             run = p;
         }
@@ -256,7 +269,8 @@ private:
                 ++mPos;
             skipDigits();
         }
-        const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char *>(start), int(mPos - start));
+        const QByteArray text =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(start), int(mPos - start));
         bool ok = false;
         text.toLongLong(&ok);
         if (!ok)

@@ -17,7 +17,8 @@ QJsonDocument parse(const QByteArray &text, QJsonParseError *error = nullptr);
 
 // True when `text` is one well-formed JSON value with nothing but white space around it (a
 // UTF-8 byte order mark may lead). Otherwise false, with the fault and its offset.
-bool isWellFormed(const QByteArray &text, QJsonParseError::ParseError *fault = nullptr, int *offset = nullptr);
+bool isWellFormed(const QByteArray &text, QJsonParseError::ParseError *fault = nullptr,
+                  int *offset = nullptr);
 
 // Nesting deeper than this is refused, as Qt's parser refuses it.
 inline constexpr int kMaxDepth = 1024;

@@ -77,7 +77,8 @@ void fitToLabel(QLabel *label, const QString &text, const QString &style)
 {
     label->setStyleSheet(style);
     label->ensurePolished();
-    setFittedText(label, text, style + QStringLiteral(" font-size: %1px;"), QFontInfo(label->font()).pixelSize());
+    setFittedText(label, text, style + QStringLiteral(" font-size: %1px;"),
+                  QFontInfo(label->font()).pixelSize());
 }
 
 } // namespace LabelFit

@@ -11,7 +11,8 @@ namespace LabelFit {
 // Whether text, at `font`, fits `box`: each line ("\n" between them) no wider than it, and the
 // ink (not the taller line box of a Chinese font) inside it, the lines centred in the box or laid
 // out from its top with Qt::AlignTop.
-bool fits(const QFont &font, const QString &text, const QSize &box, Qt::Alignment vertical = Qt::AlignVCenter);
+bool fits(const QFont &font, const QString &text, const QSize &box,
+          Qt::Alignment vertical = Qt::AlignVCenter);
 
 // The largest pixel size from px down to 60 % of px at which text, in `font`'s family, fits
 // `box` as above. The smallest size where none fits.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QDebug>
 #include <QDateTime>
+#include <QDebug>
 #include <QString>
 #include <QtGlobal>
 

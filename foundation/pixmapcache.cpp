@@ -201,15 +201,15 @@ void PixmapCache::showIn(QLabel *label, const QString &path, const QString &fall
     auto connection = std::make_shared<QMetaObject::Connection>();
     QPointer<QLabel> target(label);
     const qint64 shownKey = now ? now->cacheKey() : 0;
-    *connection = connect(this, &PixmapCache::pictureReady, label, [this, target, path, shownKey, connection](
-                                                                        const QString &ready) {
-        if (ready != path)
-            return;
-        disconnect(*connection);
-        const QPixmap shown = target->pixmap(Qt::ReturnByValue);
-        if (shown.cacheKey() == shownKey || (shownKey == 0 && shown.isNull()))
-            target->setPixmap(*mPixmaps.value(path));
-    });
+    *connection = connect(this, &PixmapCache::pictureReady, label,
+                          [this, target, path, shownKey, connection](const QString &ready) {
+                              if (ready != path)
+                                  return;
+                              disconnect(*connection);
+                              const QPixmap shown = target->pixmap(Qt::ReturnByValue);
+                              if (shown.cacheKey() == shownKey || (shownKey == 0 && shown.isNull()))
+                                  target->setPixmap(*mPixmaps.value(path));
+                          });
 }
 
 bool PixmapCache::isDownloadedFile(const QString &path)

@@ -59,8 +59,7 @@ QByteArray dataPicture(const QString &href, qint64 *pixels)
 // drawn twice over, which does not change its shortest period by more than twice.
 double finestDash(const QByteArray &document)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("stroke-dasharray\\s*[:=]\\s*[\"']?([^\"';}>]*)"));
+    static const QRegularExpression pattern(QStringLiteral("stroke-dasharray\\s*[:=]\\s*[\"']?([^\"';}>]*)"));
     static const QRegularExpression separator(QStringLiteral("[\\s,]+"));
     double finest = 0;
     QRegularExpressionMatchIterator it = pattern.globalMatch(QString::fromUtf8(document));

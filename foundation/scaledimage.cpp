@@ -324,7 +324,8 @@ QThreadPool *pool()
     static QThreadPool *threads = [] {
         auto *p = new QThreadPool(QCoreApplication::instance());
         p->setMaxThreadCount(2);
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { gQuitting = true; });
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                         [] { gQuitting = true; });
         return p;
     }();
     return threads;
@@ -405,10 +406,10 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     bool ownTurn = false;
     if (turn == QImageIOHandler::TransformationNone && (format == "png" || format == "webp")) {
         static const QImageIOHandler::Transformations fromExif[] = {
-            QImageIOHandler::TransformationNone,           QImageIOHandler::TransformationNone,
-            QImageIOHandler::TransformationMirror,         QImageIOHandler::TransformationRotate180,
-            QImageIOHandler::TransformationFlip,           QImageIOHandler::TransformationFlipAndRotate90,
-            QImageIOHandler::TransformationRotate90,       QImageIOHandler::TransformationMirrorAndRotate90,
+            QImageIOHandler::TransformationNone,     QImageIOHandler::TransformationNone,
+            QImageIOHandler::TransformationMirror,   QImageIOHandler::TransformationRotate180,
+            QImageIOHandler::TransformationFlip,     QImageIOHandler::TransformationFlipAndRotate90,
+            QImageIOHandler::TransformationRotate90, QImageIOHandler::TransformationMirrorAndRotate90,
             QImageIOHandler::TransformationRotate270};
         turn = fromExif[DecodeCost::exifOrientation(file, format)];
         ownTurn = turn != QImageIOHandler::TransformationNone;
@@ -436,7 +437,9 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     // A progressive JPEG makes a pass over all its coefficients for every scan.
     const qint64 passes = DecodeCost::product(cost.scans, qint64(raw.width()) * raw.height());
     if (cost.scans > kMaxJpegScans || passes > kMaxScanPixels) {
-        logTooLarge(path, QStringLiteral("%1x%2 jpeg of %3 scans").arg(raw.width()).arg(raw.height()).arg(cost.scans));
+        logTooLarge(
+            path,
+            QStringLiteral("%1x%2 jpeg of %3 scans").arg(raw.width()).arg(raw.height()).arg(cost.scans));
         result.status = Status::TooLarge;
         return result;
     }

@@ -5,8 +5,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -79,7 +79,8 @@ SingleInstanceLock::~SingleInstanceLock()
 
 int SingleInstanceLock::openFile(QString *error) const
 {
-    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd == -1) {
         *error = mPath + QStringLiteral(": ") + lastError();
         return -1;
@@ -110,7 +111,8 @@ bool SingleInstanceLock::tryOwn(QString *error)
     if (lockBytes(fd, F_WRLCK)) {
         const char zeros[kFileSize] = {};
         if (::ftruncate(fd, kFileSize) != 0 || ::pwrite(fd, zeros, kFileSize, 0) != kFileSize)
-            qWarning().noquote() << QStringLiteral("single instance: cannot clear %1: %2").arg(mPath, lastError());
+            qWarning().noquote()
+                << QStringLiteral("single instance: cannot clear %1: %2").arg(mPath, lastError());
         unlockBytes(fd);
     }
     mFd = fd;
@@ -157,8 +159,9 @@ SingleInstanceLock::Outcome SingleInstanceLock::restart(int retryMs, int waitBou
         if (tryOwn(&error))
             return Owner;
         if (waited.elapsed() >= waitBoundMs) {
-            qWarning().noquote() << QStringLiteral("restart: the previous instance is still running after %1 ms, "
-                                                   "giving up (%2)")
+            qWarning().noquote() << QStringLiteral(
+                                        "restart: the previous instance is still running after %1 ms, "
+                                        "giving up (%2)")
                                         .arg(waited.elapsed())
                                         .arg(error);
             return GaveUp;

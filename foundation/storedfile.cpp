@@ -47,8 +47,9 @@ bool StoredFile::write(const QByteArray &bytes)
     if (mFailed || !mFile.isOpen())
         return false;
     if (mFile.write(bytes) != bytes.size())
-        return fail(mFile.error() != QFileDevice::NoError ? mFile.errorString()
-                                                          : QStringLiteral("only part of the data was written"));
+        return fail(mFile.error() != QFileDevice::NoError
+                        ? mFile.errorString()
+                        : QStringLiteral("only part of the data was written"));
     return true;
 }
 
@@ -90,8 +91,8 @@ bool StoredFile::replace(const QString &path, const QByteArray &bytes, QString *
     StoredFile file(path);
     const bool ok = file.open() && file.write(bytes) && file.commit();
     if (!ok) {
-        qWarning().noquote() << QStringLiteral("file not written, the earlier one kept: ") + path + QStringLiteral(": ") +
-                                    file.errorString();
+        qWarning().noquote() << QStringLiteral("file not written, the earlier one kept: ") + path +
+                                    QStringLiteral(": ") + file.errorString();
         if (error)
             *error = file.errorString();
     }
@@ -136,14 +137,18 @@ bool StoredFile::syncSettings(QSettings &ini)
     const bool guarded = ::link(name.constData(), kept.constData()) == 0;
     ini.sync();
     // Nothing written (nothing had changed): the file is the earlier one.
-    struct stat now {}, before {};
+    struct stat now
+    {
+    }, before{};
     const bool unchanged = guarded && ::stat(name.constData(), &now) == 0 &&
                            ::stat(kept.constData(), &before) == 0 && now.st_ino == before.st_ino;
-    const bool whole = ini.status() == QSettings::NoError &&
-                       (unchanged || holdsKeys(path, ini.allKeys().size()));
+    const bool whole =
+        ini.status() == QSettings::NoError && (unchanged || holdsKeys(path, ini.allKeys().size()));
     if (guarded) {
         if (!whole && ::rename(kept.constData(), name.constData()) == 0)
-            qWarning().noquote() << QStringLiteral("settings not written whole, the earlier file put back: ") + path;
+            qWarning().noquote() << QStringLiteral(
+                                        "settings not written whole, the earlier file put back: ") +
+                                        path;
         else
             ::unlink(kept.constData());
     }
@@ -160,8 +165,9 @@ void StoredFile::tellNotWritten(const QString &path, const QString &why)
     if (told.contains(path) || !QCoreApplication::instance())
         return;
     told.insert(path);
-    const QString text = QStringLiteral("无法写入本机文件：%1（%2）。原有文件保持不变，请检查磁盘空间或数据存储路径。")
-                             .arg(path, why);
+    const QString text =
+        QStringLiteral("无法写入本机文件：%1（%2）。原有文件保持不变，请检查磁盘空间或数据存储路径。")
+            .arg(path, why);
     QTimer::singleShot(0, QCoreApplication::instance(), [text] {
         AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
     });

@@ -35,7 +35,8 @@ ToastWidget::ToastWidget(const QString &text, QWidget *parent) : ShadowWindow(pa
         widest = qMax(widest, metrics.horizontalAdvance(line));
     const int width = qBound(scaledInt(400), widest + sides + scaledInt(20), scaledInt(800));
     const int textHeight =
-        metrics.boundingRect(QRect(0, 0, width - sides, 100000), Qt::TextWordWrap | Qt::AlignCenter, text).height();
+        metrics.boundingRect(QRect(0, 0, width - sides, 100000), Qt::TextWordWrap | Qt::AlignCenter, text)
+            .height();
     const int height = qMax(scaledInt(100), textHeight + margins.top() + margins.bottom() + scaledInt(20));
     mPanel->resize(width, height);
     resize(mPanel->size() + QSize(20, 20));

@@ -5,9 +5,8 @@
 // configuration, the courseware list and the seat chart; the teams and their scores, the school
 // configuration, the class information and group, the timetable, the app menu, the badge list,
 // limits, counts, week progress and used badges, the exam list and the five question-bank calls,
-// the adopted pets and a pet history, the staff id, the session, the QR login calls and the login. Every request
-// must be answered.
-// Input: byte 0 chooses the record, the rest is the reply body.
+// the adopted pets and a pet history, the staff id, the session, the QR login calls and the login. Every
+// request must be answered. Input: byte 0 chooses the record, the rest is the reply body.
 //
 // Addresses in the records lead nowhere: every connection to a host other than 127.0.0.1 goes
 // to a closed loopback port through a proxy that is never there, so nothing leaves the machine.
@@ -175,7 +174,8 @@ const QList<Record> &records()
         {FakePlatform::Platform, "/class/student/team/bonuspointlist.htm",
          [](P *m) {
              return answered(m->classes(), &ClassDataApi::get_team_compete_result, [m] {
-                 m->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("2"), QStringLiteral("2026-03-02"));
+                 m->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("2"),
+                                                QStringLiteral("2026-03-02"));
              });
          }},
         {FakePlatform::Platform, "/school/config.htm",
@@ -225,14 +225,19 @@ const QList<Record> &records()
          }},
         {FakePlatform::Platform, "/user/data.htm",
          [](P *m) {
-             return answered(m->badges(), &BadgeApi::get_used_badge_result, [m] { m->badges()->get_used_badge(12); });
+             return answered(m->badges(), &BadgeApi::get_used_badge_result,
+                             [m] { m->badges()->get_used_badge(12); });
          }},
         // Exam papers and the question bank.
         {FakePlatform::Platform, "/exam/list.htm",
-         [](P *m) { return answered(m->exams(), &ExamApi::get_exam_list_result, [m] { m->exams()->get_exam_list(); }); }},
+         [](P *m) {
+             return answered(m->exams(), &ExamApi::get_exam_list_result,
+                             [m] { m->exams()->get_exam_list(); });
+         }},
         {FakePlatform::Platform, "/tiku/basicinfo.htm",
          [](P *m) {
-             return answered(m->exams(), &ExamApi::get_tiku_basicinfo_result, [m] { m->exams()->get_tiku_basicinfo(); });
+             return answered(m->exams(), &ExamApi::get_tiku_basicinfo_result,
+                             [m] { m->exams()->get_tiku_basicinfo(); });
          }},
         {FakePlatform::Platform, "/tiku/textbooks.htm",
          [](P *m) {
@@ -257,11 +262,13 @@ const QList<Record> &records()
         // The pets the class adopted.
         {FakePlatform::Platform, "/school/pet/bysid/adopt/list.htm",
          [](P *m) {
-             return answered(m->pets(), &PetApi::get_pet_adopt_list_result, [m] { m->pets()->get_pet_adopt_list(101); });
+             return answered(m->pets(), &PetApi::get_pet_adopt_list_result,
+                             [m] { m->pets()->get_pet_adopt_list(101); });
          }},
         {FakePlatform::Platform, "/school/pet/adopt/list.htm",
          [](P *m) {
-             return answered(m->pets(), &PetApi::get_pet_history_result, [m] { m->pets()->get_pet_history(1); });
+             return answered(m->pets(), &PetApi::get_pet_history_result,
+                             [m] { m->pets()->get_pet_history(1); });
          }},
         // The teacher's staff id, the session, the QR login and the login itself.
         {FakePlatform::Platform, "/staff/info.htm",
@@ -269,7 +276,10 @@ const QList<Record> &records()
         {FakePlatform::Platform, "/session.htm",
          [](P *m) { return answered(m, &PlatMgr::heartbeat_result, [m] { m->heartbeat(); }); }},
         {FakePlatform::Cmd, "/createkey.htm",
-         [](P *m) { return answered(m->qrLogin(), &QrLoginApi::create_key_result, [m] { m->qrLogin()->create_key(); }); }},
+         [](P *m) {
+             return answered(m->qrLogin(), &QrLoginApi::create_key_result,
+                             [m] { m->qrLogin()->create_key(); });
+         }},
         {FakePlatform::Cmd, "/getqrcode.htm",
          [](P *m) {
              return answered(m->qrLogin(), &QrLoginApi::get_qrcode_result,
@@ -283,7 +293,8 @@ const QList<Record> &records()
         {FakePlatform::Platform, "/authen.htm",
          [](P *m) {
              return answered(m, &PlatMgr::login_result, [m] {
-                 m->login(QString::fromLatin1(FakePlatform::kTeacher), QString::fromLatin1(FakePlatform::kPassword));
+                 m->login(QString::fromLatin1(FakePlatform::kTeacher),
+                          QString::fromLatin1(FakePlatform::kPassword));
              });
          }},
     };

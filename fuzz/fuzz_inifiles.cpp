@@ -11,8 +11,8 @@
 
 #include "activities/electitemsfile.h"
 #include "courseware/shellfileoperator.h"
-#include "foundation/datadir.h"
 #include "foundation/aes.h"
+#include "foundation/datadir.h"
 #include "foundation/logging.h"
 #include "foundation/serverconfig.h"
 #include "shell/updater.h"
@@ -27,8 +27,9 @@ void serverIni(const TestEnv &env, const QByteArray &text)
 {
     fuzzkit::writeFile(env.appFile(QStringLiteral("server.ini")), text);
     using namespace ServerConfig;
-    for (const Key &key : {kPhoneMaxBodyBytes, kPhoneMaxConnectionsPerPeer, kPhoneMaxConnections, kReplyMaxBytes,
-                           kUnzipMaxTotalBytes, kUnzipMaxEntries, kUnzipMaxRatio, kReportFtpPort})
+    for (const Key &key :
+         {kPhoneMaxBodyBytes, kPhoneMaxConnectionsPerPeer, kPhoneMaxConnections, kReplyMaxBytes,
+          kUnzipMaxTotalBytes, kUnzipMaxEntries, kUnzipMaxRatio, kReportFtpPort})
         FUZZ_CHECK(positiveNumber(key) > 0);
     value(kBaseUrl);
     // Whatever key and IV the file names, the cipher reads back what it wrote.

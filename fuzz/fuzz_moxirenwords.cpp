@@ -21,9 +21,8 @@ Heard hear(const QByteArray &input, std::uint8_t seed)
 {
     CommandReader reader;
     Heard heard;
-    QObject::connect(&reader, &CommandReader::wordReceived, [&heard](PlayerWord word) {
-        heard.words.append(int(word));
-    });
+    QObject::connect(&reader, &CommandReader::wordReceived,
+                     [&heard](PlayerWord word) { heard.words.append(int(word)); });
     QObject::connect(&reader, &CommandReader::inputClosed, [&heard] { ++heard.closes; });
     for (const QByteArray &chunk : fuzzkit::chunks(input, seed))
         reader.feed(chunk);

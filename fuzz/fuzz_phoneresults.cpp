@@ -41,8 +41,9 @@ void answerTimes(const AnswerStatistics &stats, std::uint8_t mode)
             FUZZ_CHECK(bar.rightValue >= 0 && bar.wrongValue >= 0);
             barred += bar.rightValue + bar.wrongValue;
         }
-        const qint64 counted = pass == 0 ? std::count_if(stats.answers.cbegin(), stats.answers.cend(), answered)
-                                         : stats.answers.size();
+        const qint64 counted = pass == 0
+                                   ? std::count_if(stats.answers.cbegin(), stats.answers.cend(), answered)
+                                   : stats.answers.size();
         FUZZ_CHECK(barred == counted);
         AnswerTimes::averageTitle(times.averageMs);
     }

@@ -80,13 +80,15 @@ struct Rig
         for (const char *folder : {"/files", "/files/pic", "/files/video"})
             router->addPostRoute(QString::fromLatin1(folder), nothing);
         router->addPostRoute(QStringLiteral("/form"), nothing);
-        router->addPostRoute(QStringLiteral("/answer"), [](const QString &, QString &reply, QMap<QString, QString> &p) {
-            reply = p.value(QStringLiteral("a"));
-        });
+        router->addPostRoute(QStringLiteral("/answer"),
+                             [](const QString &, QString &reply, QMap<QString, QString> &p) {
+                                 reply = p.value(QStringLiteral("a"));
+                             });
         router->addGetRoute(QStringLiteral("/echo"), nothing);
-        router->addQuickGetRoute(QStringLiteral("/heartbeat"), [](const QString &, QString &reply, QMap<QString, QString> &p) {
-            reply = p.value(QStringLiteral("type"), QStringLiteral("ok"));
-        });
+        router->addQuickGetRoute(QStringLiteral("/heartbeat"),
+                                 [](const QString &, QString &reply, QMap<QString, QString> &p) {
+                                     reply = p.value(QStringLiteral("type"), QStringLiteral("ok"));
+                                 });
         qInstallMessageHandler(takeMessages);
     }
 
@@ -103,10 +105,7 @@ struct Rig
     }
 
     // The upload folders emptied for the next input.
-    void clearUploads()
-    {
-        QDir(root + QStringLiteral("/files")).removeRecursively();
-    }
+    void clearUploads() { QDir(root + QStringLiteral("/files")).removeRecursively(); }
 };
 
 // The command server with its own routes, listening on loopback, its data directory that of a
@@ -127,10 +126,7 @@ struct ServerRig
         qInstallMessageHandler(takeMessages);
     }
 
-    void clearUploads()
-    {
-        QDir(env.dataDir() + QStringLiteral("/files")).removeRecursively();
-    }
+    void clearUploads() { QDir(env.dataDir() + QStringLiteral("/files")).removeRecursively(); }
 };
 
 bool inside(const QString &folder, const QString &path)
@@ -165,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 0:
         break;
     case 1:
-        request.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+        request.headers.insert(QStringLiteral("Content-Type"),
+                               QStringLiteral("application/x-www-form-urlencoded"));
         break;
     default: {
         // The boundary is the body's first line after its "--", so the seeds and the mutations
@@ -173,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int end = bodyBytes.indexOf("\r\n");
         const QByteArray boundary = bodyBytes.startsWith("--") && end > 2 ? bodyBytes.mid(2, end - 2) : "b";
         request.headers.insert(QStringLiteral("Content-Type"),
-                               QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary));
+                               QStringLiteral("multipart/form-data; boundary=") +
+                                   QString::fromLatin1(boundary));
     }
     }
     auto body = QSharedPointer<HttpRequestBody>::create();

@@ -49,15 +49,17 @@ void datagram(const QByteArray &bytes, std::uint8_t which)
     FUZZ_CHECK(visited == reply);
 
     static const char *const fields[] = {"name", "ip", "mac", "addr", "type"};
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("type"), (which & 0x80) ? QStringLiteral("bluetooth")
-                                                                                   : QStringLiteral("DYNAMIC_NET")}};
+    QList<QPair<QString, QString>> pairs{{QStringLiteral("type"), (which & 0x80)
+                                                                      ? QStringLiteral("bluetooth")
+                                                                      : QStringLiteral("DYNAMIC_NET")}};
     for (int i = 0; i < 4; ++i)
         if (which & (1 << i))
             pairs.append({QString::fromLatin1(fields[i]), reply.value(QString::fromLatin1(fields[i]))});
     const QString entry = joinKeyValuePairs(pairs);
     bool joinable = true;
     for (const auto &pair : qAsConst(pairs))
-        joinable = joinable && !pair.second.contains(QLatin1Char('&')) && !pair.second.contains(QLatin1Char('='));
+        joinable =
+            joinable && !pair.second.contains(QLatin1Char('&')) && !pair.second.contains(QLatin1Char('='));
     FUZZ_CHECK(entry.isEmpty() == !joinable);
     if (!entry.isEmpty()) {
         // The entry reads back as exactly the fields it was built from: no value adds or

@@ -7,8 +7,8 @@
 
 #include "fuzzkit.h"
 
-#include "foundation/jsontext.h"
 #include "cloud/resultuploadline.h"
+#include "foundation/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +23,8 @@ bool sameAnswers(const QList<StudentAnswer> &a, const QList<StudentAnswer> &b)
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i).sid != b.at(i).sid || a.at(i).answer != b.at(i).answer || a.at(i).answerTime != b.at(i).answerTime)
+        if (a.at(i).sid != b.at(i).sid || a.at(i).answer != b.at(i).answer ||
+            a.at(i).answerTime != b.at(i).answerTime)
             return false;
     }
     return true;
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Saved and read again: the same entries, nothing damaged.
     QList<ResultUploadLine::StoredEntry> again;
     QJsonArray damagedAgain;
-    FUZZ_CHECK(ResultUploadLine::readStored(ResultUploadLine::storedBytes(entries), kTeacher, &again, &damagedAgain));
+    FUZZ_CHECK(ResultUploadLine::readStored(ResultUploadLine::storedBytes(entries), kTeacher, &again,
+                                            &damagedAgain));
     FUZZ_CHECK(damagedAgain.isEmpty());
     FUZZ_CHECK(again.size() == entries.size());
     for (int i = 0; i < entries.size(); ++i)

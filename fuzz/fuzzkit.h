@@ -74,8 +74,8 @@ inline QList<QByteArray> chunks(const QByteArray &data, std::uint8_t seed)
 
 } // namespace fuzzkit
 
-#define FUZZ_CHECK(condition)                                                                          \
-    do {                                                                                               \
-        if (!(condition))                                                                              \
-            fuzzkit::fail(#condition, __FILE__, __LINE__);                                             \
+#define FUZZ_CHECK(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            fuzzkit::fail(#condition, __FILE__, __LINE__);                                                   \
     } while (false)

@@ -70,7 +70,8 @@ int main(int argc, char *argv[])
     // First, while this is the process's only thread: no engine, no thread, no connection yet.
     QString why;
     if (!NetworkConfinement::enter(&why)) {
-        std::fprintf(stderr, "LocalPageViewer: no network confinement (%s): no page is shown\n", qPrintable(why));
+        std::fprintf(stderr, "LocalPageViewer: no network confinement (%s): no page is shown\n",
+                     qPrintable(why));
         say("refused", {ViewerWords::encode(why)});
         return 3;
     }
@@ -86,7 +87,8 @@ int main(int argc, char *argv[])
     Termination::quitOnSignals();
 
     PageWindow window;
-    QObject::connect(&window, &PageWindow::progress, [](int percent) { say("progress", {QByteArray::number(percent)}); });
+    QObject::connect(&window, &PageWindow::progress,
+                     [](int percent) { say("progress", {QByteArray::number(percent)}); });
     QObject::connect(&window, &PageWindow::loaded, [](bool ok, const QUrl &url) {
         say("loaded", {ok ? "1" : "0", ViewerWords::encode(url.toString())});
     });
@@ -106,8 +108,9 @@ int main(int argc, char *argv[])
         } else if (verb == "title" && count == 1) {
             window.setWindowTitle(ViewerWords::decode(words.at(1)));
         } else if (verb == "place" && count == 5) {
-            window.place(QRect(words.at(1).toInt(), words.at(2).toInt(), words.at(3).toInt(), words.at(4).toInt()),
-                         words.at(5) == "1");
+            window.place(
+                QRect(words.at(1).toInt(), words.at(2).toInt(), words.at(3).toInt(), words.at(4).toInt()),
+                words.at(5) == "1");
         } else if (verb == "show") {
             window.show();
         } else if (verb == "hide") {
@@ -123,7 +126,8 @@ int main(int argc, char *argv[])
             }
             window.view()->runJavaScript(ViewerWords::decode(words.at(2)), [id](const QVariant &value) {
                 const QJsonArray wrapped{QJsonValue::fromVariant(value)};
-                say("result", {id, ViewerWords::encode(QString::fromUtf8(QJsonDocument(wrapped).toJson(QJsonDocument::Compact)))});
+                say("result", {id, ViewerWords::encode(QString::fromUtf8(
+                                       QJsonDocument(wrapped).toJson(QJsonDocument::Compact)))});
             });
         } else if (verb == "ping") {
             say("pong");

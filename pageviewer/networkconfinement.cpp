@@ -14,14 +14,16 @@ bool writeProcFile(const char *path, const QByteArray &text, QString *why)
 {
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        *why = QStringLiteral("%1: %2").arg(QString::fromLatin1(path), QString::fromLocal8Bit(std::strerror(errno)));
+        *why = QStringLiteral("%1: %2").arg(QString::fromLatin1(path),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
     const int error = errno;
     ::close(fd);
     if (written != text.size()) {
-        *why = QStringLiteral("%1: %2").arg(QString::fromLatin1(path), QString::fromLocal8Bit(std::strerror(error)));
+        *why = QStringLiteral("%1: %2").arg(QString::fromLatin1(path),
+                                            QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
     return true;
@@ -47,8 +49,10 @@ bool enter(QString *why)
     if (uid != 0) {
         // The user and group stay themselves inside, so files read and written keep their owners.
         if (!writeProcFile("/proc/self/setgroups", "deny", why) ||
-            !writeProcFile("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1", why) ||
-            !writeProcFile("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1", why))
+            !writeProcFile("/proc/self/uid_map",
+                           QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1", why) ||
+            !writeProcFile("/proc/self/gid_map",
+                           QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1", why))
             return false;
     }
     if (hasNetwork()) {

@@ -213,8 +213,9 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
     const int noDelay = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     const quint64 id = mNextId++;
-    auto *connection = new HttpConnection(
-        fd, peerAddress.toString() + QLatin1Char(':') + QString::number(peerPort), id, this, mEpoll, limits, spool);
+    auto *connection =
+        new HttpConnection(fd, peerAddress.toString() + QLatin1Char(':') + QString::number(peerPort), id,
+                           this, mEpoll, limits, spool);
     mConnections.insert(id, connection);
     mPerPeer.insert(peer, fromPeer + 1);
     mPeerOf.insert(id, peer);
@@ -257,11 +258,12 @@ bool HttpAcceptor::makeRoomFor(const QString &peer, int fromPeer, const HttpServ
     }
     if (!oldest)
         return false;
-    noteRefusal(greediest, QStringLiteral("its %1 connection quiet longest gives way to %2 (%3 of %4 open from it)")
-                               .arg(oldest->isIdle() ? QStringLiteral("idle") : QStringLiteral("busy"))
-                               .arg(peer)
-                               .arg(most)
-                               .arg(mConnections.size()));
+    noteRefusal(greediest,
+                QStringLiteral("its %1 connection quiet longest gives way to %2 (%3 of %4 open from it)")
+                    .arg(oldest->isIdle() ? QStringLiteral("idle") : QStringLiteral("busy"))
+                    .arg(peer)
+                    .arg(most)
+                    .arg(mConnections.size()));
     // Leaves the tables at once (closed is a direct connection).
     oldest->closeNow();
     return mConnections.size() < limits.maxConnections;

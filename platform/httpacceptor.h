@@ -23,10 +23,10 @@ class QThreadPool;
 
 // The network side of the server kit, living on the kit's own thread: the listening sockets,
 // the open connections by id (their descriptors in one epoll set, which the thread's event loop
-// watches as one descriptor: a turn of the loop serves every connection that is ready), the hand-over of complete requests to the handler pool and the
-// way back of their replies. A request that the quick test accepts is handled on this thread at
-// once instead, and its reply written before the next read. A reply for a connection that has
-// gone meanwhile is dropped.
+// watches as one descriptor: a turn of the loop serves every connection that is ready), the hand-over of
+// complete requests to the handler pool and the way back of their replies. A request that the quick test
+// accepts is handled on this thread at once instead, and its reply written before the next read. A reply for
+// a connection that has gone meanwhile is dropped.
 class HttpAcceptor : public QObject
 {
     Q_OBJECT

@@ -26,14 +26,16 @@ HttpConnection *connectionOf(http_parser *parser)
 
 QByteArray noRoomReply()
 {
-    return QByteArrayLiteral("HTTP/1.1 507 Insufficient Storage\r\nContent-Type: text/plain\r\nContent-Length: 21\r\n"
-                             "Connection: close\r\n\r\nno room for the body\n");
+    return QByteArrayLiteral(
+        "HTTP/1.1 507 Insufficient Storage\r\nContent-Type: text/plain\r\nContent-Length: 21\r\n"
+        "Connection: close\r\n\r\nno room for the body\n");
 }
 
 QByteArray tooLargeReply()
 {
-    return QByteArrayLiteral("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
-                             "Connection: close\r\n\r\nbody is too large\n");
+    return QByteArrayLiteral(
+        "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n"
+        "Connection: close\r\n\r\nbody is too large\n");
 }
 
 bool isServedMethod(unsigned method)
@@ -177,8 +179,8 @@ void HttpConnection::writeOut()
 {
     for (;;) {
         while (!mOut.isEmpty()) {
-            const ssize_t sent = ::send(mDescriptor, mOut.constData() + mOutSent, size_t(mOut.size() - mOutSent),
-                                        MSG_NOSIGNAL);
+            const ssize_t sent = ::send(mDescriptor, mOut.constData() + mOutSent,
+                                        size_t(mOut.size() - mOutSent), MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EINTR)
                     continue;
@@ -454,8 +456,9 @@ void HttpConnection::onIdleTimeout()
 
 void HttpConnection::onSlowBody(qint64 bytes, qint64 ms)
 {
-    qDebug().noquote() << QStringLiteral("HTTP connection from %1 closed: its body came at %2 bytes in %3 ms, "
-                                         "under %4 bytes a second")
+    qDebug().noquote() << QStringLiteral(
+                              "HTTP connection from %1 closed: its body came at %2 bytes in %3 ms, "
+                              "under %4 bytes a second")
                               .arg(mPeer)
                               .arg(bytes)
                               .arg(ms)

@@ -18,7 +18,8 @@ class HttpRequestBody
 public:
     // With a spool, the bytes that go to the temporary file are taken from its budget and kept
     // above the temporary disk's floor; without one (tests of the body alone) they are not.
-    explicit HttpRequestBody(qint64 spillBytes = kDefaultSpillBytes, std::shared_ptr<HttpSpool> spool = nullptr);
+    explicit HttpRequestBody(qint64 spillBytes = kDefaultSpillBytes,
+                             std::shared_ptr<HttpSpool> spool = nullptr);
     ~HttpRequestBody();
     HttpRequestBody(const HttpRequestBody &) = delete;
     HttpRequestBody &operator=(const HttpRequestBody &) = delete;

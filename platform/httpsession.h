@@ -16,7 +16,8 @@ class QIODevice;
 // One complete request as the server kit hands it to the request handler, and the way back to
 // its connection. The request part never changes once handed over, so a handler thread reads it
 // without locks; a reply may be sent from any thread and is carried over to the connection's
-// thread (sent at once when it is given there). Only the first reply counts; a connection that is gone by then drops it.
+// thread (sent at once when it is given there). Only the first reply counts; a connection that is gone by
+// then drops it.
 class HttpSession
 {
 public:

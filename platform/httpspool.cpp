@@ -13,12 +13,13 @@ bool HttpSpool::aboveFloor(qint64 bytes, QString *why) const
     const qint64 floor = qMax(mFloor, disk.bytesTotal() / 20);
     if (disk.bytesAvailable() - bytes >= floor)
         return true;
-    *why = QStringLiteral("%1 more bytes would leave %2 of %3 bytes free on the temporary disk, under its floor "
-                          "of %4")
-               .arg(bytes)
-               .arg(disk.bytesAvailable() - bytes)
-               .arg(disk.bytesTotal())
-               .arg(floor);
+    *why =
+        QStringLiteral("%1 more bytes would leave %2 of %3 bytes free on the temporary disk, under its floor "
+                       "of %4")
+            .arg(bytes)
+            .arg(disk.bytesAvailable() - bytes)
+            .arg(disk.bytesTotal())
+            .arg(floor);
     return false;
 }
 

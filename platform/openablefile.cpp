@@ -45,8 +45,7 @@ bool isOffice(const QString &type)
         if (type.startsWith(QLatin1String(family)))
             return true;
     }
-    return type == QLatin1String("application/msword") ||
-           type == QLatin1String("application/vnd.ms-excel") ||
+    return type == QLatin1String("application/msword") || type == QLatin1String("application/vnd.ms-excel") ||
            type == QLatin1String("application/vnd.ms-powerpoint");
 }
 
@@ -81,11 +80,12 @@ bool isActiveType(const QString &type)
 // Lists that name other files or addresses: by contents these may pass as audio.
 bool isPlaylistType(const QString &type)
 {
-    return type == QLatin1String("audio/x-mpegurl") || type == QLatin1String("application/vnd.apple.mpegurl") ||
-           type == QLatin1String("audio/x-scpls") || type == QLatin1String("audio/x-ms-asx") ||
-           type == QLatin1String("video/x-ms-asf-plugin") || type == QLatin1String("application/x-cue") ||
-           type == QLatin1String("audio/x-ms-wax") || type == QLatin1String("video/x-ms-wvx") ||
-           type == QLatin1String("application/xspf+xml") || type == QLatin1String("audio/x-mpegurl");
+    return type == QLatin1String("audio/x-mpegurl") ||
+           type == QLatin1String("application/vnd.apple.mpegurl") || type == QLatin1String("audio/x-scpls") ||
+           type == QLatin1String("audio/x-ms-asx") || type == QLatin1String("video/x-ms-asf-plugin") ||
+           type == QLatin1String("application/x-cue") || type == QLatin1String("audio/x-ms-wax") ||
+           type == QLatin1String("video/x-ms-wvx") || type == QLatin1String("application/xspf+xml") ||
+           type == QLatin1String("audio/x-mpegurl");
 }
 
 bool isAudioOrVideo(const QString &type)
@@ -203,7 +203,8 @@ bool isZipDocument(const QString &path, const QString &desktop, QString *why)
                 *why = QStringLiteral("it holds a Java program");
             return false;
         }
-        if (name.section(QLatin1Char('/'), -1).compare(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive) == 0) {
+        if (name.section(QLatin1Char('/'), -1)
+                .compare(QLatin1String("vbaProject.bin"), Qt::CaseInsensitive) == 0) {
             if (why)
                 *why = QStringLiteral("it holds macros");
             return false;
@@ -264,8 +265,9 @@ bool isPlayableMedia(const QString &path, QString *why)
     const QString desktop = types.mimeTypeForFile(info, QMimeDatabase::MatchDefault).name();
     if (isAudioOrVideo(content) && isAudioOrVideo(desktop))
         return true;
-    return refuse(why, QStringLiteral("its type is %1 by contents and %2 by name, no audio or video")
-                           .arg(content, desktop));
+    return refuse(
+        why,
+        QStringLiteral("its type is %1 by contents and %2 by name, no audio or video").arg(content, desktop));
 }
 
 bool isOpenable(const QString &path, QString *why)
@@ -295,7 +297,8 @@ bool isOpenable(const QString &path, QString *why)
         QString inside;
         if (isZipDocument(path, desktop.name(), &inside))
             return true;
-        return refuse(why, inside.isEmpty() ? QStringLiteral("it is no %1 inside").arg(desktop.name()) : inside);
+        return refuse(why,
+                      inside.isEmpty() ? QStringLiteral("it is no %1 inside").arg(desktop.name()) : inside);
     }
     return refuse(why, QStringLiteral("its type is %1 by contents and %2 by name, no document")
                            .arg(content.name(), desktop.name()));

@@ -77,7 +77,9 @@ QString make(const QString &source, const QString &folder, QString *why)
         fail(why, QStringLiteral("it cannot be opened: %1").arg(errorText()));
         return QString();
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(from, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(from);
         fail(why, QStringLiteral("it is no regular file"));
@@ -100,8 +102,8 @@ QString make(const QString &source, const QString &folder, QString *why)
     if (name.isEmpty())
         name = QStringLiteral("file");
     const QString copy = home + QLatin1Char('/') + name;
-    const int to = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int to = ::open(QFile::encodeName(copy).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool copied = false;
     if (to < 0)
         fail(why, QStringLiteral("its copy cannot be made: %1").arg(errorText()));

@@ -3,10 +3,10 @@
 #include "platform/openablefile.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QThread>
 
@@ -98,7 +98,8 @@ bool openFileAndWait(const QString &path, int graceMs)
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
-    qWarning().noquote() << QStringLiteral("the desktop could not open %1 (opener status %2)").arg(path).arg(status);
+    qWarning().noquote()
+        << QStringLiteral("the desktop could not open %1 (opener status %2)").arg(path).arg(status);
     return false;
 }
 

@@ -21,7 +21,9 @@ bool isOurServer(const QString &pid)
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(kServerName))
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &info) == 0 &&
            info.st_uid == ::getuid();
 }

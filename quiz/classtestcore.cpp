@@ -322,8 +322,8 @@ void ClassTestCore::onLogin(int code)
     closeTest();
     // From the event loop, with no parent: the test's windows are gone.
     QTimer::singleShot(0, [] {
-        AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"), QString::fromUtf8(kTeacherChangedText),
-                                           QMessageBox::Ok);
+        AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
+                                           QString::fromUtf8(kTeacherChangedText), QMessageBox::Ok);
     });
 }
 

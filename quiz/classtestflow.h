@@ -2,8 +2,8 @@
 
 #include "cloud/examrecord.h"
 #include "cloud/examrecordquestion.h"
-#include "quiz/examrunquestion.h"
 #include "cloud/resultuploadline.h"
+#include "quiz/examrunquestion.h"
 #include "station/stationround.h"
 
 #include <QList>

@@ -82,7 +82,8 @@ ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("试卷列表"));
     // Drawn 1320 x 800 (with the shadow's margins): on a smaller screen it is laid out smaller.
-    const LayoutRateFit fit(QSize(kPanelWidth + 40, kPanelHeight + 40), ScreenPlacement::currentArea().size());
+    const LayoutRateFit fit(QSize(kPanelWidth + 40, kPanelHeight + 40),
+                            ScreenPlacement::currentArea().size());
 
     auto *content = new QWidget;
     content->setGeometry(0, 0, scaledInt(kPanelWidth), scaledInt(kPanelHeight));

@@ -89,7 +89,8 @@ void ExamPreviewer::delayLoad()
     // shown in this engine, which has the network) is not shown.
     const QUrl address(mUrl);
     if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) {
-        qWarning().noquote() << QStringLiteral("exam preview: not an http(s) address, not shown: ") + mUrl.left(200);
+        qWarning().noquote() << QStringLiteral("exam preview: not an http(s) address, not shown: ") +
+                                    mUrl.left(200);
         return;
     }
     if (mView)

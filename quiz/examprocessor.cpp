@@ -50,7 +50,6 @@ ExamProcessor::ExamProcessor(const FeatureServices &services, const TikuExam &ex
     }
     setPaper(questions, normalised, mExam.id, mExamUrl);
     qInfo().noquote() << QStringLiteral("examRecordId: %1").arg(normalised.examRecordId);
-
 }
 
 ExamProcessor::~ExamProcessor() = default;

@@ -73,7 +73,8 @@ HistogramGeometry HistogramWidget::chartGeometry() const
 {
     // No number the chart writes is wider than its scale's top (every bar's count is below it).
     const QString widest = QString::number(HistogramGeometry::scaleTop(mBars));
-    return HistogramGeometry(size(), mBars.size(), mMode, QFontMetrics(chartFont()).horizontalAdvance(widest));
+    return HistogramGeometry(size(), mBars.size(), mMode,
+                             QFontMetrics(chartFont()).horizontalAdvance(widest));
 }
 
 // Taken so that the release comes here; a bar is chosen by where the finger leaves, not by
@@ -119,8 +120,9 @@ void HistogramWidget::paintEvent(QPaintEvent *)
         int room = INT_MAX;
         for (int i = 0; i < mBars.size(); ++i) {
             const HistogramBar &bar = mBars.at(i);
-            widest = std::max(widest, painter.fontMetrics().horizontalAdvance(
-                                          QString::number(bar.rightValue) + QLatin1Char('/') + QString::number(bar.value)));
+            widest = std::max(
+                widest, painter.fontMetrics().horizontalAdvance(
+                            QString::number(bar.rightValue) + QLatin1Char('/') + QString::number(bar.value)));
             room = std::min(room, geometry.valueRect(geometry.paintedRect(i, bar, top, nullptr)).width() - 4);
         }
         if (widest > room && room > 0)

@@ -50,7 +50,6 @@ public:
     static constexpr int kHeight = 400;
 
 protected:
-
     // Scales the background, then the subclass's children by the same factors.
     void resizeEvent(QResizeEvent *event) override;
     virtual void scaleChildren(float sx, float sy);

@@ -40,8 +40,8 @@ void fitVerticalName(QLabel *label, const QString &name)
     label->ensurePolished();
     const int px = std::max(QFontInfo(label->font()).pixelSize(), kNameSmallestPx);
     const QString whole = RocketChartLayout::verticalName(name);
-    const int size =
-        std::max(LabelFit::fittedPixelSize(label->font(), whole, label->size(), px, Qt::AlignTop), kNameSmallestPx);
+    const int size = std::max(
+        LabelFit::fittedPixelSize(label->font(), whole, label->size(), px, Qt::AlignTop), kNameSmallestPx);
     if (size != QFontInfo(label->font()).pixelSize()) {
         label->setStyleSheet(QStringLiteral("%1 font-size: %2px;").arg(QLatin1String(kNameStyle)).arg(size));
         label->ensurePolished();
@@ -50,8 +50,9 @@ void fitVerticalName(QLabel *label, const QString &name)
     QVector<uint> characters = name.toUcs4();
     while (!LabelFit::fits(label->font(), shown, label->size(), Qt::AlignTop) && characters.size() > 1) {
         characters.removeLast();
-        shown = RocketChartLayout::verticalName(QString::fromUcs4(characters.constData(), characters.size())) +
-                QStringLiteral("\n…");
+        shown =
+            RocketChartLayout::verticalName(QString::fromUcs4(characters.constData(), characters.size())) +
+            QStringLiteral("\n…");
     }
     label->setText(shown);
     label->setToolTip(shown == whole ? QString() : name);

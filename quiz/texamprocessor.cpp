@@ -116,8 +116,8 @@ void TExamProcessor::onGetExamList(int code, const QString &msg)
     if (!mPaperList)
         return;
     if (code != 0) {
-        AutoTimeoutMessageBox::critical(mPaperList, QStringLiteral("错误"), QStringLiteral("获取测验列表失败:") + msg,
-                                        QMessageBox::Ok);
+        AutoTimeoutMessageBox::critical(mPaperList, QStringLiteral("错误"),
+                                        QStringLiteral("获取测验列表失败:") + msg, QMessageBox::Ok);
         return;
     }
     const QList<ExamPaperSummary> papers = mServices.platform.exams()->examList();
@@ -189,7 +189,8 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
         // The viewer opens a web address by its scheme: only a web page is shown, nothing else.
         const QString scheme = QUrl(mLoadingPaper.coursewareUrl).scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-            qWarning().noquote() << QStringLiteral("exam paper address refused: ") + mLoadingPaper.coursewareUrl;
+            qWarning().noquote() << QStringLiteral("exam paper address refused: ") +
+                                        mLoadingPaper.coursewareUrl;
             failLoading(QString::fromUtf8(kPaperFailedText));
             return;
         }
@@ -201,7 +202,8 @@ void TExamProcessor::onGetExamDetail(int code, const QString &msg)
     const QString path = paperFilePath(DataDir::instance()->path, mLoadingPaper.coursewarePath,
                                        mServices.platform.teacherSid(), mLoadingPaper.id, &why);
     if (path.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("exam paper path refused (%1): ").arg(why) + mLoadingPaper.coursewarePath;
+        qWarning().noquote() << QStringLiteral("exam paper path refused (%1): ").arg(why) +
+                                    mLoadingPaper.coursewarePath;
         failLoading(QString::fromUtf8(kPaperFailedText));
         return;
     }
@@ -244,10 +246,10 @@ void TExamProcessor::onGetExamHisDetail(int code, const QString &msg, int examId
     if (code == 0 && !records.isEmpty()) {
         earlier = records.first();
         for (ExamRecordQuestion &recorded : earlier.questions) {
-            const bool multiple = std::any_of(mPaper.questions.cbegin(), mPaper.questions.cend(),
-                                              [&recorded](const ExamPaperQuestion &q) {
-                                                  return q.id == recorded.id && q.type == ExamRunQuestion::MultipleChoice;
-                                              });
+            const bool multiple = std::any_of(
+                mPaper.questions.cbegin(), mPaper.questions.cend(), [&recorded](const ExamPaperQuestion &q) {
+                    return q.id == recorded.id && q.type == ExamRunQuestion::MultipleChoice;
+                });
             for (StudentAnswer &a : recorded.answers) {
                 if (multiple)
                     a.answer = AnswerStatistics::normalizedMultipleAnswer(a.answer);

@@ -34,9 +34,10 @@ TResultWindow::TResultWindow(const StudentData &roster, const QList<AnswerOption
     title->setBaseGeometry(scaledInt(5), 0, scaledInt(100), scaledInt(40));
     // Six characters at 16 px outgrow the 100 px where the font's advance is wider than the one
     // the window was drawn for: the largest size that fits.
-    LabelFit::setFittedText(title, QStringLiteral("答题结果统计"),
-                            QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }"),
-                            scaledFontPixelSize(16));
+    LabelFit::setFittedText(
+        title, QStringLiteral("答题结果统计"),
+        QStringLiteral("QLabel { color: white; font-family: Microsoft YaHei;font-size:%1px; }"),
+        scaledFontPixelSize(16));
 
     auto *line = new ILabel(this);
     line->setObjectName(QStringLiteral("line"));

@@ -5,6 +5,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/resultuploadline.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -12,7 +13,6 @@
 #include "foundation/modalquestion.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/tjudgeresultwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
@@ -78,7 +78,8 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
-    mTeamPointsRequest = mServices.platform.classes()->get_team_compete(classId, QString::number(lesson), today);
+    mTeamPointsRequest =
+        mServices.platform.classes()->get_team_compete(classId, QString::number(lesson), today);
 
     mFlow.chooseReward(mServices.platform.badges()->badgeList());
 }

@@ -10,18 +10,18 @@
 #include "remote/multipartupload.h"
 #include "remote/uploadledger.h"
 
+#include <QAtomicInteger>
 #include <QDateTime>
 #include <QDebug>
-#include <QAtomicInteger>
 #include <QMutex>
 #include <QStorageInfo>
 
-#include <algorithm>
-#include <climits>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -88,7 +88,8 @@ HttpRouter::HttpRouter(const QString &root)
     mServer->setBodyBound([this](const HttpSession::Request &head) -> qint64 {
         const bool form = head.method == QLatin1String("POST") &&
                           mPostRoutes.contains(HttpSession::urlPath(head.url)) &&
-                          !head.headers.value(QStringLiteral("Content-Type")).contains(QLatin1String("multipart/form-data"));
+                          !head.headers.value(QStringLiteral("Content-Type"))
+                               .contains(QLatin1String("multipart/form-data"));
         return form ? kMaxFormBodyBytes : -1;
     });
     mServer->setRequestHandler([this](HttpSession &session) { handleRequest(session); },
@@ -376,8 +377,9 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
     disk.refresh();
     const qint64 floor = freeSpaceFloorBytes(disk.bytesTotal());
     if (disk.isValid() && disk.bytesAvailable() - bytes < floor) {
-        qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2 bytes would leave %3 of %4 bytes "
-                                               "free, under the floor of %5")
+        qWarning().noquote() << QStringLiteral(
+                                    "upload to %1 refused (507): %2 bytes would leave %3 of %4 bytes "
+                                    "free, under the floor of %5")
                                     .arg(logText(target))
                                     .arg(bytes)
                                     .arg(disk.bytesAvailable() - bytes)
@@ -387,7 +389,8 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
     }
     const qint64 quota = ServerConfig::positiveNumber(ServerConfig::kPhoneFolderQuotaBytes);
     if (bytes > quota) {
-        qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2 bytes, over the upload quota of %3")
+        qWarning().noquote() << QStringLiteral(
+                                    "upload to %1 refused (507): %2 bytes, over the upload quota of %3")
                                     .arg(logText(target))
                                     .arg(bytes)
                                     .arg(quota);
@@ -417,7 +420,8 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes)
         mLedger.remove(file.path);
         total -= file.size;
         removed << QFileInfo(file.path).fileName();
-        qInfo().noquote() << QStringLiteral("upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
+        qInfo().noquote() << QStringLiteral(
+                                 "upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
                                  .arg(quota)
                                  .arg(logText(file.path))
                                  .arg(file.size);

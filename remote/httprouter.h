@@ -7,8 +7,8 @@
 #include <QHostAddress>
 #include <QMap>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "foundation/modalquestion.h"
 #include "foundation/pathguard.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "foundation/screenplacement.h"
 #include "foundation/textspeaker.h"
 #include "foundation/toastwidget.h"
 #include "quiz/choiceresultwindow.h"
@@ -21,6 +21,7 @@
 #include "quiz/teststartwindow.h"
 #include "remote/devicefindserver.h"
 #include "remote/floatwindow.h"
+#include "remote/httprouter.h"
 #include "remote/msgprocessor.h"
 #include "remote/msgserver.h"
 #include "remote/phonewindowplacement.h"
@@ -33,7 +34,6 @@
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
-#include "remote/httprouter.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -62,7 +62,10 @@ template <typename Window> void closeHubSlot(QPointer<Window> &slot)
 
 } // namespace
 
-MainWindow::MainWindow(const FeatureServices &services, QWidget *parent) : MainWindow(services, Endpoints(), parent) {}
+MainWindow::MainWindow(const FeatureServices &services, QWidget *parent)
+    : MainWindow(services, Endpoints(), parent)
+{
+}
 
 MainWindow::MainWindow(const FeatureServices &services, const Endpoints &endpoints, QWidget *parent)
     : QMainWindow(parent), mRestartSeam(std::make_unique<UpdaterCommandLine>()), mServices(services)
@@ -391,7 +394,8 @@ void MainWindow::onInstall(QString name, QString groupId)
 QString MainWindow::uploadsRemovedText(const QStringList &names)
 {
     constexpr int kShown = 5;
-    QString text = QStringLiteral("手机上传空间已满，已删除较早的上传：\n") + names.mid(0, kShown).join(QStringLiteral("、"));
+    QString text = QStringLiteral("手机上传空间已满，已删除较早的上传：\n") +
+                   names.mid(0, kShown).join(QStringLiteral("、"));
     if (names.size() > kShown)
         text += QStringLiteral(" 等%1个文件").arg(names.size());
     return text;
@@ -402,7 +406,8 @@ void MainWindow::onStudentInfo(QString path)
     QString why;
     const QString file = studentListPath(DataDir::instance()->path, path, &why);
     if (file.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("student list \"%1\" refused (%2)").arg(HttpRouter::logText(path), why);
+        qWarning().noquote()
+            << QStringLiteral("student list \"%1\" refused (%2)").arg(HttpRouter::logText(path), why);
         return;
     }
     if (!QFileInfo(file).isReadable()) {

@@ -152,7 +152,8 @@ void MsgProcessor::close_all()
 
 void MsgProcessor::scroll(QString filename, QString type)
 {
-    qDebug().noquote() << QStringLiteral("scroll ") + HttpRouter::logText(filename) + QStringLiteral(" type: ") + HttpRouter::logText(type);
+    qDebug().noquote() << QStringLiteral("scroll ") + HttpRouter::logText(filename) +
+                              QStringLiteral(" type: ") + HttpRouter::logText(type);
     FileOperator *op = mFiles.value(filename);
     if (!op)
         return;
@@ -164,7 +165,8 @@ void MsgProcessor::scroll(QString filename, QString type)
 
 void MsgProcessor::zoom(QString filename, QString type)
 {
-    qDebug().noquote() << QStringLiteral("zoom ") + HttpRouter::logText(filename) + QStringLiteral(" type: ") + HttpRouter::logText(type);
+    qDebug().noquote() << QStringLiteral("zoom ") + HttpRouter::logText(filename) +
+                              QStringLiteral(" type: ") + HttpRouter::logText(type);
     FileOperator *op = mFiles.value(filename);
     if (!op)
         return;

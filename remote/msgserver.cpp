@@ -150,7 +150,8 @@ QString MsgServer::filePath(const QString &route, const PhoneParams &params) con
     QString why;
     const QString path = dataPath(mRouter->root(), value, &why);
     if (path.isEmpty())
-        qWarning().noquote() << QStringLiteral("%1: filename \"%2\" refused (%3)").arg(route, HttpRouter::logText(value), why);
+        qWarning().noquote()
+            << QStringLiteral("%1: filename \"%2\" refused (%3)").arg(route, HttpRouter::logText(value), why);
     return path;
 }
 
@@ -197,7 +198,8 @@ void MsgServer::addFileRoutes()
     router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &, PhoneParams &params) {
         const QString name = textValue(params, QStringLiteral("name"));
         const QString groupId = textValue(params, QStringLiteral("groupId"));
-        qInfo().noquote() << QStringLiteral("install name: ") + HttpRouter::logText(name) + QStringLiteral(" groupId: ") + HttpRouter::logText(groupId);
+        qInfo().noquote() << QStringLiteral("install name: ") + HttpRouter::logText(name) +
+                                 QStringLiteral(" groupId: ") + HttpRouter::logText(groupId);
         Q_EMIT install(name, groupId);
     });
     router.addGetRoute(QStringLiteral("/mouse"),
@@ -241,12 +243,12 @@ void MsgServer::addFileRoutes()
 void MsgServer::addQuestionRoutes()
 {
     HttpRouter &router = *mRouter;
-    router.addGetRoute(QStringLiteral("/test_start"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString type = textValue(params, QStringLiteral("type"));
-                           qInfo().noquote() << QStringLiteral("/test_start type: ") + HttpRouter::logText(type);
-                           Q_EMIT test_start(type);
-                       });
+    router.addGetRoute(
+        QStringLiteral("/test_start"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString type = textValue(params, QStringLiteral("type"));
+            qInfo().noquote() << QStringLiteral("/test_start type: ") + HttpRouter::logText(type);
+            Q_EMIT test_start(type);
+        });
     router.addGetRoute(
         QStringLiteral("/test_report"), [this](const QString &, QString &, PhoneParams &params) {
             const int respondents = intValue(params, QStringLiteral("respondents"));
@@ -274,18 +276,18 @@ void MsgServer::addQuestionRoutes()
                                      QLatin1Char('\n') + HttpRouter::logText(studentAnswerInfo);
             Q_EMIT iqa_result(uploadTime, rightAnswer, studentAnswerInfo, questionType, showType, showList);
         });
-    router.addGetRoute(QStringLiteral("/show_result_view"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString result = textValue(params, QStringLiteral("result"));
-                           qInfo().noquote() << QStringLiteral("/show_result_view : ") + HttpRouter::logText(result);
-                           Q_EMIT show_result_view(result);
-                       });
-    router.addGetRoute(QStringLiteral("/show_result_list"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString result = textValue(params, QStringLiteral("result"));
-                           qInfo().noquote() << QStringLiteral("/show_result_list : ") + HttpRouter::logText(result);
-                           Q_EMIT show_result_list(result);
-                       });
+    router.addGetRoute(
+        QStringLiteral("/show_result_view"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString result = textValue(params, QStringLiteral("result"));
+            qInfo().noquote() << QStringLiteral("/show_result_view : ") + HttpRouter::logText(result);
+            Q_EMIT show_result_view(result);
+        });
+    router.addGetRoute(
+        QStringLiteral("/show_result_list"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString result = textValue(params, QStringLiteral("result"));
+            qInfo().noquote() << QStringLiteral("/show_result_list : ") + HttpRouter::logText(result);
+            Q_EMIT show_result_list(result);
+        });
     router.addGetRoute(QStringLiteral("/close_result_list"),
                        [this](const QString &, QString &, PhoneParams &) {
                            qInfo() << "/close_result_list";
@@ -303,7 +305,8 @@ void MsgServer::addGroupRoutes()
             QString type = textValue(params, QStringLiteral("type"));
             if (type.isEmpty())
                 type = QStringLiteral("manual");
-            qInfo().noquote() << QStringLiteral("/group_info type: ") + HttpRouter::logText(type) + QLatin1Char('\n') + HttpRouter::logText(teamInfos);
+            qInfo().noquote() << QStringLiteral("/group_info type: ") + HttpRouter::logText(type) +
+                                     QLatin1Char('\n') + HttpRouter::logText(teamInfos);
             Q_EMIT group_info(teamInfos, type);
         });
     router.addPostRoute(
@@ -327,12 +330,12 @@ void MsgServer::addGroupRoutes()
         qInfo() << "/hide_group_info";
         Q_EMIT hide_group_info();
     });
-    router.addGetRoute(QStringLiteral("/set_all_visible"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString visible = textValue(params, QStringLiteral("visible"));
-                           qInfo().noquote() << QStringLiteral("/set_all_visible : ") + HttpRouter::logText(visible);
-                           Q_EMIT set_all_visible(visible == QLatin1String("true"));
-                       });
+    router.addGetRoute(
+        QStringLiteral("/set_all_visible"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString visible = textValue(params, QStringLiteral("visible"));
+            qInfo().noquote() << QStringLiteral("/set_all_visible : ") + HttpRouter::logText(visible);
+            Q_EMIT set_all_visible(visible == QLatin1String("true"));
+        });
     router.addPostRoute(
         QStringLiteral("/badge/issue.htm"), [this](const QString &, QString &, PhoneParams &params) {
             QStringList values;
@@ -389,30 +392,30 @@ void MsgServer::addOtherRoutes()
                        [this](const QString &, QString &, PhoneParams &params) {
                            Q_EMIT change_volume(textValue(params, QStringLiteral("type")));
                        });
-    router.addGetRoute(QStringLiteral("/set_fullscreen_mode"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString action = textValue(params, QStringLiteral("action"));
-                           qInfo().noquote() << QStringLiteral("/set_fullscreen_mode : ") + HttpRouter::logText(action);
-                           Q_EMIT set_fullscreen_mode(action == QLatin1String("enter"));
-                       });
+    router.addGetRoute(
+        QStringLiteral("/set_fullscreen_mode"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString action = textValue(params, QStringLiteral("action"));
+            qInfo().noquote() << QStringLiteral("/set_fullscreen_mode : ") + HttpRouter::logText(action);
+            Q_EMIT set_fullscreen_mode(action == QLatin1String("enter"));
+        });
     // Nothing of the login reaches the log: the router leaves its body out too.
     router.addPostRoute(QStringLiteral("/user_login"),
                         [this](const QString &, QString &, PhoneParams &params) {
                             Q_EMIT user_login(textValue(params, QStringLiteral("userName")),
                                               textValue(params, QStringLiteral("userPasswd")));
                         });
-    router.addGetRoute(QStringLiteral("/exam_from_ppt"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString key = textValue(params, QStringLiteral("key"));
-                           qInfo().noquote() << QStringLiteral("/exam_from_ppt : ") + HttpRouter::logText(key);
-                           Q_EMIT exam_from_ppt(key);
-                       });
-    router.addGetRoute(QStringLiteral("/show_exam_button"),
-                       [this](const QString &, QString &, PhoneParams &params) {
-                           const QString needShow = textValue(params, QStringLiteral("need_show"));
-                           qInfo().noquote() << QStringLiteral("/show_exam_button : ") + HttpRouter::logText(needShow);
-                           Q_EMIT show_exam_button(needShow.toLower() == QLatin1String("true"));
-                       });
+    router.addGetRoute(
+        QStringLiteral("/exam_from_ppt"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString key = textValue(params, QStringLiteral("key"));
+            qInfo().noquote() << QStringLiteral("/exam_from_ppt : ") + HttpRouter::logText(key);
+            Q_EMIT exam_from_ppt(key);
+        });
+    router.addGetRoute(
+        QStringLiteral("/show_exam_button"), [this](const QString &, QString &, PhoneParams &params) {
+            const QString needShow = textValue(params, QStringLiteral("need_show"));
+            qInfo().noquote() << QStringLiteral("/show_exam_button : ") + HttpRouter::logText(needShow);
+            Q_EMIT show_exam_button(needShow.toLower() == QLatin1String("true"));
+        });
     router.addPostRoute(QStringLiteral("/ad/quindo/query/school/tiku/exam/gettextbooks.htm"),
                         [](const QString &, QString &reply, PhoneParams &) {
                             qInfo() << "gettextbooks.htm";

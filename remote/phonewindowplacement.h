@@ -11,7 +11,8 @@ class PhoneWindowPlacement
 {
 public:
     // The windows' own sizes, as each lays itself out for the screen.
-    struct Sizes {
+    struct Sizes
+    {
         QSize start;  // the countdown (one slot for the single and the team question)
         QSize result; // the answer chart
         QSize teams;  // the team scores
@@ -24,7 +25,8 @@ public:
     // top. Where the column is taller than the screen the button's top moves, and where that is
     // not enough the column's windows are made smaller; the list is made smaller where the
     // width left does not hold it and the notices. Windows keep their aspect ratio.
-    struct Layout {
+    struct Layout
+    {
         QRect start;
         QRect result;
         QRect teams;

@@ -12,7 +12,9 @@ UploadLedger::UploadLedger(const QString &root) : mFile(root + QLatin1Char('/') 
 
 bool UploadLedger::identify(const QString &path, Record *record)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     record->path = path;
@@ -101,8 +103,8 @@ QList<UploadLedger::Entry> UploadLedger::current()
     QList<Record> kept;
     for (const Record &record : qAsConst(mRecords)) {
         Record now;
-        if (!identify(record.path, &now) || now.inode != record.inode ||
-            now.changeNs != record.changeNs || now.size != record.size)
+        if (!identify(record.path, &now) || now.inode != record.inode || now.changeNs != record.changeNs ||
+            now.size != record.size)
             continue;
         kept << record;
         entries << Entry{record.path, record.size};

@@ -10,8 +10,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 #include <QPixmap>
+#include <QTextLayout>
 
 #include <algorithm>
 

@@ -197,7 +197,8 @@ void BadgeDetailResDisplayWindow::onBadgeDetailResDownloadFinished(QString path,
     }
     // Only the arrival of the file on show changes what is shown: a thumbnail or another
     // viewer's file arriving would otherwise restart a video on show from its beginning.
-    if (mCurrentIndex >= 0 && mCurrentIndex < mResources.size() && path == localFile(mResources.at(mCurrentIndex)))
+    if (mCurrentIndex >= 0 && mCurrentIndex < mResources.size() &&
+        path == localFile(mResources.at(mCurrentIndex)))
         showResource(mCurrentIndex);
 }
 

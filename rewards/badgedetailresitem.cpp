@@ -4,7 +4,8 @@
 #include "foundation/ilabel.h"
 #include "foundation/pixmapcache.h"
 
-BadgeDetailResItem::BadgeDetailResItem(const BadgeDetailMedia &resource, int width, int height, QWidget *parent)
+BadgeDetailResItem::BadgeDetailResItem(const BadgeDetailMedia &resource, int width, int height,
+                                       QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(width, height);
@@ -32,8 +33,8 @@ BadgeDetailResItem::BadgeDetailResItem(const BadgeDetailMedia &resource, int wid
     // The frame lies over the labels; taps must still reach them.
     mSelectedFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
     mSelectedFrame->setAttribute(Qt::WA_StyledBackground);
-    mSelectedFrame->setStyleSheet(
-        QStringLiteral("QWidget { border: 2px solid #00BA7C; border-radius: 0px; background: transparent; }"));
+    mSelectedFrame->setStyleSheet(QStringLiteral(
+        "QWidget { border: 2px solid #00BA7C; border-radius: 0px; background: transparent; }"));
     mSelectedFrame->hide();
 }
 

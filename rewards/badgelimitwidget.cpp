@@ -3,9 +3,9 @@
 #include "cloud/badgeapi.h"
 #include "cloud/badgelimit.h"
 #include "cloud/platmgr.h"
-#include "shell/featureservices.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
+#include "shell/featureservices.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -218,9 +218,9 @@ void BadgeSelector::updateUsedBadge()
     for (int i = 0; i < mUsedBadges.size(); ++i) {
         const UsedBadge &used = mUsedBadges.at(i);
         // The picture of the badge as the badge list has it now, not as it was saved.
-        auto *item = new UsedBadgeItem(used.resTitle, used.resBonusPoint,
-                                       pickerBadgePicture(
-                                           mServices.platform.badges()->badge_img_url(used.badgeId)));
+        auto *item =
+            new UsedBadgeItem(used.resTitle, used.resBonusPoint,
+                              pickerBadgePicture(mServices.platform.badges()->badge_img_url(used.badgeId)));
         item->setAttribute(Qt::WA_DeleteOnClose);
         mUsedItems.append(item);
         connect(item, &UsedBadgeItem::clicked, this, [this, i] { onUsedBadgeIssueClicked(i); });

@@ -94,14 +94,15 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
     picture->setWordWrap(true);
     picture->setTextFormat(Qt::PlainText);
     picture->setText(mRoster.nameBySid(id));
-    ScaledImage::readLater(path, picture->size() * 4, picture, [picture, path](const ScaledImage::Result &read) {
-        if (read.status != ScaledImage::Status::Ok) {
-            qInfo().noquote() << "load " + path + " failed";
-            return;
-        }
-        picture->setScaledContents(true);
-        picture->setPixmap(QPixmap::fromImage(read.image));
-    });
+    ScaledImage::readLater(path, picture->size() * 4, picture,
+                           [picture, path](const ScaledImage::Result &read) {
+                               if (read.status != ScaledImage::Status::Ok) {
+                                   qInfo().noquote() << "load " + path + " failed";
+                                   return;
+                               }
+                               picture->setScaledContents(true);
+                               picture->setPixmap(QPixmap::fromImage(read.image));
+                           });
 
     auto *text = new QLabel(notice);
     text->setObjectName(QStringLiteral("text"));

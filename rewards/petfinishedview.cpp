@@ -56,7 +56,8 @@ void PetFinishedView::initUI()
     auto *titleBar = new QWidget;
     titleBar->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(scaledInt(kFinishedTitleSide), scaledInt(12), scaledInt(kFinishedTitleSide), 0);
+    titleRow->setContentsMargins(scaledInt(kFinishedTitleSide), scaledInt(12), scaledInt(kFinishedTitleSide),
+                                 0);
     titleRow->addStretch();
     auto *hat = new QLabel;
     hat->setObjectName(QStringLiteral("finishedHat"));
@@ -142,7 +143,8 @@ void PetFinishedView::showFinishedPet()
     // A long name is cut with "…" so that the sentence stays whole between the hat and the ×.
     auto *title = findChild<QLabel *>(QLatin1String(kFinishedTitle));
     const int titleRoom = mContent->width() - 2 * scaledInt(kFinishedTitleSide) -
-                          findChild<QLabel *>(QStringLiteral("finishedHat"))->sizeHint().width() - scaledInt(16);
+                          findChild<QLabel *>(QStringLiteral("finishedHat"))->sizeHint().width() -
+                          scaledInt(16);
     NameSentence::show(title, QStringLiteral("恭喜 "), entry->name, QStringLiteral(" 养成成功！"),
                        scaledFontPixelSize(30), QStringLiteral("black"), QStringLiteral("#FF5715"),
                        titleRoom);

@@ -100,10 +100,11 @@ QLabel *cardPictureLabel(const QString &path, const QSize &size, const char *nam
     label->setStyleSheet(QStringLiteral("background: transparent;"));
     // From the platform: decoded off the GUI thread, within the bounds of a picture from outside,
     // in the screen's pixels.
-    ScaledImage::readLater(path, size * qApp->devicePixelRatio(), label, [label](const ScaledImage::Result &read) {
-        if (read.status == ScaledImage::Status::Ok)
-            label->setPicture(read.image);
-    });
+    ScaledImage::readLater(path, size * qApp->devicePixelRatio(), label,
+                           [label](const ScaledImage::Result &read) {
+                               if (read.status == ScaledImage::Status::Ok)
+                                   label->setPicture(read.image);
+                           });
     return label;
 }
 

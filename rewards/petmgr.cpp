@@ -12,8 +12,7 @@
 
 void PetMgr::calculateLevel(int bonusPoint, int &level, int &costScore, int &curScore, int &maxScore) const
 {
-    calculateLevel(mPets.petConfig().growRules, bonusPoint, level, costScore, curScore,
-                   maxScore);
+    calculateLevel(mPets.petConfig().growRules, bonusPoint, level, costScore, curScore, maxScore);
 }
 
 int PetMgr::maxLevel() const

@@ -18,7 +18,8 @@ AdoptedPet *PetPageRules::petRecord(const PetMgr &pets, int sid)
     return hasPet(record) ? record : nullptr;
 }
 
-bool PetPageRules::catchUp(const PetMgr &pets, PetBean &bean, const AdoptedPet *record, PetLevelUpdate *update)
+bool PetPageRules::catchUp(const PetMgr &pets, PetBean &bean, const AdoptedPet *record,
+                           PetLevelUpdate *update)
 {
     if (!hasPet(record))
         return false;

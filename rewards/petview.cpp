@@ -55,18 +55,20 @@ const QString kPageOrangeGradient =
 } // namespace
 
 PetView::PetView(const FeatureServices &services, QWidget *parent)
-    : QWidget(parent), mServices(services), mPage(*services.platform.pets()), mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
+    : QWidget(parent), mServices(services), mPage(*services.platform.pets()),
+      mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
       mSpacing(scaledInt(kPageCardSpacing))
 {
     DownloadApi *downloadApi = mServices.platform.downloads();
     connect(mServices.platform.pets(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
-    connect(mServices.platform.pets(), &PetApi::update_pet_level_result, this, &PetView::onUpdatePetLevelResult);
+    connect(mServices.platform.pets(), &PetApi::update_pet_level_result, this,
+            &PetView::onUpdatePetLevelResult);
     connect(mServices.platform.pets(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
     connect(mServices.platform.pets(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
     connect(mServices.platform.pets(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
-    connect(mServices.platform.pets(), &PetApi::get_pet_adopt_list_result, this, &PetView::onGetPetAdoptListResult);
+    connect(mServices.platform.pets(), &PetApi::get_pet_adopt_list_result, this,
+            &PetView::onGetPetAdoptListResult);
     connect(downloadApi, &DownloadApi::file_download_state, this, &PetView::onFileDownloadState);
-
 
     buildLoadPanel();
 
@@ -118,8 +120,8 @@ void PetView::setVisible(bool visible)
     if (visible) {
         startAnimation();
         if (!mBadgeCountConnection)
-            mBadgeCountConnection = connect(mServices.platform.badges(), &BadgeApi::get_badge_count_result, this,
-                                            &PetView::onGetBadgeCountResult);
+            mBadgeCountConnection = connect(mServices.platform.badges(), &BadgeApi::get_badge_count_result,
+                                            this, &PetView::onGetBadgeCountResult);
     } else {
         stopAnimation();
         disconnect(mBadgeCountConnection);
@@ -323,9 +325,12 @@ void PetView::initUI()
         const PetBean bean = mPage.firstCard(student, &updates);
         auto *card = new PetItem(bean, *mServices.platform.pets(), studentContent);
         card->setFixedSize(mCardWidth, mCardHeight);
-        connect(card, &PetItem::adopt_pet_click, this, [this, value = student.sid] { onStudentAdoptPetMapped(value); });
-        connect(card, &PetItem::issue_badge, this, [this, value = student.sid] { onIssueBadgeMapped(value); });
-        connect(card, &PetItem::pet_star_click, this, [this, value = student.sid] { onPetStarMapped(value); });
+        connect(card, &PetItem::adopt_pet_click, this,
+                [this, value = student.sid] { onStudentAdoptPetMapped(value); });
+        connect(card, &PetItem::issue_badge, this,
+                [this, value = student.sid] { onIssueBadgeMapped(value); });
+        connect(card, &PetItem::pet_star_click, this,
+                [this, value = student.sid] { onPetStarMapped(value); });
         connect(card, &PetItem::check_changed, this, [this, i] { onCheckChanged(i); });
         const QPoint cell = PetPageRules::cell(i, mColumns);
         mGrid->addWidget(card, cell.y(), cell.x(), Qt::AlignCenter);
@@ -503,7 +508,8 @@ void PetView::adopt(int sid)
     case PetPage::Adoption::TooFewPoints:
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
-            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。").arg(mPage.adoptionBase()));
+            QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
+                .arg(mPage.adoptionBase()));
         return;
     case PetPage::Adoption::Allowed:
         break;
@@ -537,7 +543,8 @@ void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &
         if (mServices.platform.pets()->outcomeUncertain())
             AutoTimeoutMessageBox::information(this, kPageTitle, unknownOutcomeText(QStringLiteral("领养")));
         else
-            AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物领养失败(%1)。").arg(msg));
+            AutoTimeoutMessageBox::information(this, kPageTitle,
+                                               QStringLiteral("宠物领养失败(%1)。").arg(msg));
         return;
     }
     QList<PetLevelUpdate> updates;
@@ -566,7 +573,8 @@ void PetView::onChangePetResult(int code, const QString &msg, int sid)
         if (mServices.platform.pets()->outcomeUncertain())
             AutoTimeoutMessageBox::information(this, kPageTitle, unknownOutcomeText(QStringLiteral("更换")));
         else
-            AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物更换失败(%1)。").arg(msg));
+            AutoTimeoutMessageBox::information(this, kPageTitle,
+                                               QStringLiteral("宠物更换失败(%1)。").arg(msg));
         return;
     }
     PetItem *card = mItemBySid.value(sid);

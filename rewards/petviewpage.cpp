@@ -2,10 +2,7 @@
 
 #include "rewards/petview.h"
 
-PetViewPage::PetViewPage(PetView *page)
-    : QObject(page), mPage(page)
-{
-}
+PetViewPage::PetViewPage(PetView *page) : QObject(page), mPage(page) {}
 
 QWidget *PetViewPage::pageWidget()
 {

@@ -79,7 +79,10 @@ public:
     {
         openRosterHelp(services, petMode, panel);
     }
-    void openPetRules(const FeatureServices &services) override { (new PetRuleView(services, nullptr))->show(); }
+    void openPetRules(const FeatureServices &services) override
+    {
+        (new PetRuleView(services, nullptr))->show();
+    }
     RosterPetPage *createPetPage(StudentMainWindow *roster, QWidget *panel) override
     {
         return createRosterPetPage(roster, panel);

@@ -79,7 +79,8 @@ void setExamDescription(QLabel *label, const QString &html)
 
 } // namespace
 
-TExamBadgeIssueWindow::TExamBadgeIssueWindow(const FeatureServices &services, QList<ExamPaperQuestion> questions,
+TExamBadgeIssueWindow::TExamBadgeIssueWindow(const FeatureServices &services,
+                                             QList<ExamPaperQuestion> questions,
                                              QList<ExamRecordQuestion> answers, QWidget *parent)
     : TExamBadgeIssueWindow(services, 0, ExamBadgeQualifier::fromPaper(questions), answers, parent)
 {
@@ -95,7 +96,8 @@ TExamBadgeIssueWindow::TExamBadgeIssueWindow(const FeatureServices &services, in
                                              const QList<ExamBadgeQualifier::Question> &questions,
                                              const QList<ExamRecordQuestion> &answers, QWidget *parent)
     : QWidget(parent), mServices(services), mMode(mode), mQualifier(questions, answers),
-      mAward(this, *services.platform.badges(), *services.platform.badgeHistory(), *services.platform.timetable())
+      mAward(this, *services.platform.badges(), *services.platform.badgeHistory(),
+             *services.platform.timetable())
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);

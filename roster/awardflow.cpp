@@ -162,8 +162,8 @@ void AwardFlow::onIssueResult(int code, const QString &msg)
                           << "); asking the award history whether it was made";
         mUncertainCode = code;
         mUncertainText = code == ReplyCode::Timeout ? QStringLiteral("网络超时") : msg;
-        mHistoryConnection =
-            connect(&mHistory, &BadgeHistoryApi::get_badge_detail_list_result, this, &AwardFlow::onHistoryResult);
+        mHistoryConnection = connect(&mHistory, &BadgeHistoryApi::get_badge_detail_list_result, this,
+                                     &AwardFlow::onHistoryResult);
         mHistoryRequest = mHistory.get_badge_detail_list(0, -1);
         return;
     }

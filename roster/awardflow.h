@@ -93,7 +93,8 @@ public:
     // the history could not be read.
     static QString unknownOutcomeText();
 
-    AwardFlow(BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons, QObject *parent = nullptr);
+    AwardFlow(BadgeApi &badges, BadgeHistoryApi &history, const LessonApi &lessons,
+              QObject *parent = nullptr);
 
     // Results reach the flow only while it listens (award_result is emitted for each of them).
     // Listening again while listening changes nothing; stopping drops the pending award, whose

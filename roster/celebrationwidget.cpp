@@ -27,7 +27,9 @@ CelebrationWidget::CelebrationWidget(QWidget *parent)
 
     // The same burst every time: a fixed seed.
     QRandomGenerator random(20240601);
-    const auto uniform = [&random](double from, double to) { return from + random.generateDouble() * (to - from); };
+    const auto uniform = [&random](double from, double to) {
+        return from + random.generateDouble() * (to - from);
+    };
     mPieces.reserve(kPieceCount);
     for (int i = 0; i < kPieceCount; ++i) {
         Piece p;
@@ -104,7 +106,8 @@ void CelebrationWidget::paintPiece(QPainter &painter, const Piece &piece, double
     const double total = kFrameCount * kFrameMs / 1000.0;
     // Out of the middle, slowed by the air, falling, swaying; fading over the last second.
     const double drag = 1.0 - qExp(-1.6 * t);
-    QPointF at(piece.velocity.x() / 1.6 * drag, piece.velocity.y() / 1.6 * drag + 0.5 * kGravity * t * t * 0.35);
+    QPointF at(piece.velocity.x() / 1.6 * drag,
+               piece.velocity.y() / 1.6 * drag + 0.5 * kGravity * t * t * 0.35);
     at.rx() += piece.sway * qSin(6.0 * t + piece.spin * 3);
     const QPointF centre(width() / 2.0 + at.x() * side, height() * 0.45 + at.y() * side);
     if (centre.y() > height() + side * 0.05)

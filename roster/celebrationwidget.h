@@ -46,9 +46,9 @@ private:
         double spin;      // turns per second
         double size;      // share of the side
         QColor colour;
-        int kind;         // 0 confetti strip, 1 round dot, 2 flower, 3 star
-        double delay;     // seconds after the start
-        double sway;      // side-to-side amplitude, share of the side
+        int kind;     // 0 confetti strip, 1 round dot, 2 flower, 3 star
+        double delay; // seconds after the start
+        double sway;  // side-to-side amplitude, share of the side
     };
 
     void onTick();

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-
 struct SeatDesk;
 struct SeatGroup;
 

@@ -34,7 +34,6 @@ GroupSelector::GroupSelector(const FeatureServices &services, QWidget *parent)
     mScrollArea->setWidget(mContent);
     mScrollArea->setGeometry(rect());
 
-
     ClassDataApi *classDataApi = mServices.platform.classes();
     const QList<Team> teams = classDataApi->current_team_data();
     const QList<TeamCompeteResult> results = classDataApi->team_compete_results();
@@ -54,7 +53,8 @@ GroupSelector::GroupSelector(const FeatureServices &services, QWidget *parent)
         int tallest = 0;
         for (int i = 0; i < teams.size(); ++i) {
             const Team &team = teams.at(i);
-            auto *card = new GroupItem(mServices.studentData, team, teamBonusPoint(results, team.id), mContent);
+            auto *card =
+                new GroupItem(mServices.studentData, team, teamBonusPoint(results, team.id), mContent);
             mItems.append(card);
             mSelection.addCard();
             card->move(x, scaledInt(30));

@@ -376,8 +376,9 @@ void SeatManagerWindow::buildWorkingTeams()
     } else {
         freeWorkingTeams();
     }
-    const QList<Team> stored =
-        mOperation == Import ? mServices.platform.classes()->team_data(mClassGroupId, mTeamType) : QList<Team>();
+    const QList<Team> stored = mOperation == Import
+                                   ? mServices.platform.classes()->team_data(mClassGroupId, mTeamType)
+                                   : QList<Team>();
 
     QList<int> seated;
     for (int i = 0; i < mTeamCount; ++i) {
@@ -444,7 +445,8 @@ void SeatManagerWindow::refillPage(int target)
         break;
     case 1: {
         if (!mWorkingTeams.isEmpty())
-            mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mServices.studentData, mWorkingTeams.size()));
+            mMemberCountPage->setMinimumMemberCount(
+                studentsPerTeam(mServices.studentData, mWorkingTeams.size()));
         int largest = 1;
         for (const SeatGroup *group : qAsConst(mWorkingTeams))
             largest = std::max(largest, int(group->desks.size()));

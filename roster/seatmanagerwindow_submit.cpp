@@ -68,7 +68,7 @@ void SeatManagerWindow::saveTeam(int index)
         return;
     mPending = Pending::Save;
     mServices.platform.classes()->save_team(mClassGroupId, mTeamType,
-                                        SeatTeamSync::teamRecord(mSubmitList.at(index)));
+                                            SeatTeamSync::teamRecord(mSubmitList.at(index)));
 }
 
 void SeatManagerWindow::onDeleteTeamResult(int code, QString msg)

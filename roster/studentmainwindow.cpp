@@ -409,7 +409,8 @@ void StudentMainWindow::onBadgeSelected(Badge badge, BadgeRes res, QPoint ptSrc,
     const Settings *settings = &mServices.settings;
     const bool positive = res.bonuspoint > 0;
     const bool speak = AwardFlow::spoken(*settings, res);
-    const AwardFlow::Recipients to = AwardFlow::recipients(mServices.studentData, mTargetKind, mTargetSids, mTargetTeams, speak);
+    const AwardFlow::Recipients to =
+        AwardFlow::recipients(mServices.studentData, mTargetKind, mTargetSids, mTargetTeams, speak);
 
     // Nothing of the award reaches the class before the platform has made it.
     mAwardShow.badge = badge;

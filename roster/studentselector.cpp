@@ -35,7 +35,8 @@ constexpr int kBuiltHeight = 680;
 
 StudentSelector::StudentSelector(const FeatureServices &services, const QList<Student> &preselected,
                                  bool showShake, QWidget *parent)
-    : QWidget(parent), mServices(services), mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)), mSpacing(scaledInt(50))
+    : QWidget(parent), mServices(services), mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)),
+      mSpacing(scaledInt(50))
 {
     applyDisplaySize(Settings::instance()->studentDisplaySize());
     mColumns = std::max(1, scaledInt(kBuiltAreaWidth) / std::max(1, mSpacing + mTileWidth));

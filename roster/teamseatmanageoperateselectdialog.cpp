@@ -25,8 +25,7 @@ TeamSeatManageOperateSelectDialog::TeamSeatManageOperateSelectDialog(const Featu
                                                                      const QString &classId, int teamType,
                                                                      QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint), mServices(services),
-      mClassId(classId),
-      mTeamType(teamType)
+      mClassId(classId), mTeamType(teamType)
 {
     setObjectName(QStringLiteral("TeamSeatManageOperateSelectDialog"));
     setAttribute(Qt::WA_DeleteOnClose);

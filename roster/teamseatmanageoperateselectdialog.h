@@ -14,8 +14,7 @@ class TeamSeatManageOperateSelectDialog : public QDialog
     Q_OBJECT
 public:
     TeamSeatManageOperateSelectDialog(const FeatureServices &services, bool showImportTeam, bool showModify,
-                                      const QString &classId,
-                                      int teamType, QWidget *parent = nullptr);
+                                      const QString &classId, int teamType, QWidget *parent = nullptr);
     ~TeamSeatManageOperateSelectDialog() override;
 
 public Q_SLOTS:

@@ -40,7 +40,8 @@ QPushButton *makeTypeButton(QWidget *parent, const char *name, const QString &te
 
 using namespace TeamSeatTypeDialog;
 
-TeamSeatManageTypeSelectDialog::TeamSeatManageTypeSelectDialog(const FeatureServices &services, QWidget *parent)
+TeamSeatManageTypeSelectDialog::TeamSeatManageTypeSelectDialog(const FeatureServices &services,
+                                                               QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint), mServices(services)
 {
     setObjectName(QStringLiteral("TeamSeatManageTypeSelectDialog"));
@@ -165,8 +166,7 @@ bool TeamSeatManageTypeSelectDialog::mayChooseType()
     PlatMgr *mgr = &mServices.platform;
     if (!mgr->loggedIn()) {
         auto *login = new LoginWindow(mServices, false, false, nullptr);
-        connect(login, &LoginWindow::logged_in, this,
-                &TeamSeatManageTypeSelectDialog::checkRequestData);
+        connect(login, &LoginWindow::logged_in, this, &TeamSeatManageTypeSelectDialog::checkRequestData);
         login->show();
         return false;
     }
@@ -221,7 +221,8 @@ void TeamSeatManageTypeSelectDialog::openOperateDialog()
                              .arg(hasChart);
     QWidget *next = nullptr;
     if (hasTeams || hasChart) {
-        next = new TeamSeatManageOperateSelectDialog(mServices, hasTeams, hasChart, mClassId, mTeamType, nullptr);
+        next = new TeamSeatManageOperateSelectDialog(mServices, hasTeams, hasChart, mClassId, mTeamType,
+                                                     nullptr);
     } else {
         auto *wizard = new SeatManagerWindow(mServices, nullptr);
         wizard->init(SeatManagerWindow::New, mClassId, mTeamType);

@@ -16,7 +16,8 @@ class AuthorizerSelectDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AuthorizerSelectDialog(PlatMgr &platform, const QList<Authorizer> &authorizers, QWidget *parent = nullptr);
+    AuthorizerSelectDialog(PlatMgr &platform, const QList<Authorizer> &authorizers,
+                           QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void on_buttonBox_accepted();

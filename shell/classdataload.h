@@ -52,16 +52,16 @@ public:
                                        Timetable | UsedBadges | TeamCompete | BadgeCount | R4412 | TeamSeat |
                                        SchoolConfig | PetConfig;
     // What a class's records are: nothing of them is loaded when no class is chosen.
-    static constexpr int kClassRecordTasks =
-        BadgeList | BadgeImages | Teams | Timetable | TeamCompete | BadgeCount | R4412 | TeamSeat | SchoolConfig;
+    static constexpr int kClassRecordTasks = BadgeList | BadgeImages | Teams | Timetable | TeamCompete |
+                                             BadgeCount | R4412 | TeamSeat | SchoolConfig;
     // What an agent's login does not load: an agent works with the badges, their counts, the used
     // badges and the pet rules of the configured class only.
-    static constexpr int kNotForAgents =
-        GroupList | StudentList | Teams | TeacherId | Timetable | TeamCompete | R4412 | TeamSeat | SchoolConfig;
+    static constexpr int kNotForAgents = GroupList | StudentList | Teams | TeacherId | Timetable |
+                                         TeamCompete | R4412 | TeamSeat | SchoolConfig;
     // What switching to another class loads: the class's roster and records, without the
     // teacher's class list, the teacher, the school and the pet rules.
-    static constexpr int kClassSwitchTasks = StudentList | BadgeList | BadgeImages | Teams | Timetable | UsedBadges |
-                                             TeamCompete | BadgeCount | R4412 | TeamSeat;
+    static constexpr int kClassSwitchTasks = StudentList | BadgeList | BadgeImages | Teams | Timetable |
+                                             UsedBadges | TeamCompete | BadgeCount | R4412 | TeamSeat;
 
     // platform may be null where only the counting is used; otherwise the load hears the
     // platform's answers of the class's records from now on. The roster's answer is the

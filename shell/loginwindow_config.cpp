@@ -129,8 +129,8 @@ void LoginWindow::onConfigStudentListResult(int code, const QString &path)
     if (code == 0 && !mLoad.putRosterInUse(path, &why))
         code = ReplyCode::Failed;
     if (code != 0) {
-        failTask(QStringLiteral("错误"),
-                 QStringLiteral("学生列表更新失败: ") + why + ClassDataLoad::keptClassNote(mServices.classContext));
+        failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + why +
+                                             ClassDataLoad::keptClassNote(mServices.classContext));
         return;
     }
     takeConfiguredClass(path);

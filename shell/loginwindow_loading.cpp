@@ -32,7 +32,8 @@ void LoginWindow::onLoginResult(int code, QString msg)
             ModalQuestion::ask(this, QMessageBox::Warning, QStringLiteral("登录结果"),
                                QStringLiteral("登录失败:") + msg, QMessageBox::Ok, QMessageBox::Ok);
         else
-            AutoTimeoutMessageBox::warning(this, QStringLiteral("登录结果"), QStringLiteral("登录失败:") + msg);
+            AutoTimeoutMessageBox::warning(this, QStringLiteral("登录结果"),
+                                           QStringLiteral("登录失败:") + msg);
         if (self)
             mForm.btnLogin->setEnabled(true);
         return;

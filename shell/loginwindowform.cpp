@@ -206,10 +206,11 @@ void LoginWindowForm::setupUi(QWidget *parent)
     label_3->setAlignment(Qt::AlignCenter);
     // The box (21 design pixels high) is shorter than a line of the Chinese font: on a small
     // screen the font is fitted to it.
-    LabelFit::setFittedText(label_3, QStringLiteral("打开VelmoraAPP扫一扫"),
-                            QStringLiteral("QLabel { background:transparent; color:#666666; font-family:Microsoft "
-                                           "YaHei; font-size:%1px; }"),
-                            scaledFontPixelSize(16));
+    LabelFit::setFittedText(
+        label_3, QStringLiteral("打开VelmoraAPP扫一扫"),
+        QStringLiteral("QLabel { background:transparent; color:#666666; font-family:Microsoft "
+                       "YaHei; font-size:%1px; }"),
+        scaledFontPixelSize(16));
 
     // Class configuration: school, class and the confirm button.
     schoolBox = loginFormWidget<QComboBox>(form, "schoolBox", QRect(100, 415, 240, 40));

@@ -68,7 +68,8 @@ QByteArray ProblemReportUpload::readLog(const QString &path)
     return file.readAll();
 }
 
-ProblemReportUpload::Context ProblemReportUpload::currentContext(const ClassContext &classContext, PlatMgr &platform)
+ProblemReportUpload::Context ProblemReportUpload::currentContext(const ClassContext &classContext,
+                                                                 PlatMgr &platform)
 {
     Context context;
     Settings::instance()->classInfo(context.className, context.groupId);

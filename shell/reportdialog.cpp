@@ -17,7 +17,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-ReportDialog::ReportDialog(const FeatureServices &services, QWidget *parent) : QDialog(parent), mServices(services)
+ReportDialog::ReportDialog(const FeatureServices &services, QWidget *parent)
+    : QDialog(parent), mServices(services)
 {
     setupUi();
     setWindowTitle(QStringLiteral("问题反馈"));
@@ -92,7 +93,8 @@ void ReportDialog::on_btnSubmit_clicked()
     const QString logPath = ProblemReportUpload::logFilePath(now.date());
     qInfo().noquote() << QStringLiteral("report log file: ") + logPath;
     const QByteArray content = ProblemReportUpload::content(
-        ProblemReportUpload::readLog(logPath), ProblemReportUpload::currentContext(mServices.classContext, mServices.platform), description);
+        ProblemReportUpload::readLog(logPath),
+        ProblemReportUpload::currentContext(mServices.classContext, mServices.platform), description);
     btnSubmit->setEnabled(false);
 
     const QUrl url = ProblemReportUpload::address(ProblemReportUpload::fileName(now, phone));

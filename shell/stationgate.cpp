@@ -26,7 +26,8 @@ bool StationGate::usable(R2208Comunicator &link)
     return true;
 }
 
-StationGate::Outcome StationGate::connect(R2208Comunicator &link, QWidget *owner, QPointer<ProgressDialog> &dialog)
+StationGate::Outcome StationGate::connect(R2208Comunicator &link, QWidget *owner,
+                                          QPointer<ProgressDialog> &dialog)
 {
     R2208Comunicator *station = &link;
     if (!dialog) {

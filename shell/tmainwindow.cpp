@@ -9,8 +9,6 @@
 #include "foundation/ambientwindow.h"
 #include "foundation/apprandom.h"
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/screenfit.h"
-#include "foundation/screenplacement.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
@@ -18,6 +16,8 @@
 #include "foundation/pixmapcache.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
+#include "foundation/screenfit.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
@@ -228,8 +228,10 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
     connect(mServices.platform.classes(), &ClassDataApi::query_class_info_result, this,
             &TMainWindow::onGetClassInfo);
-    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this, &TMainWindow::onGetTeamResult);
-    connect(mServices.platform.pets(), &PetApi::get_pet_config_result, this, &TMainWindow::onGetPetConfigResult);
+    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
+            &TMainWindow::onGetTeamResult);
+    connect(mServices.platform.pets(), &PetApi::get_pet_config_result, this,
+            &TMainWindow::onGetPetConfigResult);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
@@ -359,11 +361,12 @@ void TMainWindow::warmUpPictures()
     }
     if (!urls.isEmpty()) {
         disconnect(mUnreadablePhotos);
-        mUnreadablePhotos = connect(cache, &PixmapCache::pictureUnreadable, this, [this, urls](const QString &path) {
-            const QString url = urls.value(path);
-            if (!url.isEmpty() && !QFileInfo::exists(path))
-                mDownloader->download_file(url, path, QStringLiteral("student_image"));
-        });
+        mUnreadablePhotos =
+            connect(cache, &PixmapCache::pictureUnreadable, this, [this, urls](const QString &path) {
+                const QString url = urls.value(path);
+                if (!url.isEmpty() && !QFileInfo::exists(path))
+                    mDownloader->download_file(url, path, QStringLiteral("student_image"));
+            });
     }
     for (const char *picture : kPanelPictures)
         cache->load(QString::fromLatin1(picture), true);

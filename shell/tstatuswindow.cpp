@@ -7,10 +7,10 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
-#include "foundation/screenplacement.h"
 #include "foundation/modalquestion.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/student.h"
 #include "foundation/studentdata.h"
@@ -105,8 +105,8 @@ TStatusWindow::TStatusWindow(const FeatureServices &services, QWidget *parent)
 
     PlatMgr *platform = &mServices.platform;
     connect(platform, &PlatMgr::agent_login, this, &TStatusWindow::onAgentLogin);
-    connect(mServices.platform.downloads(), qOverload<QString, int>(&DownloadApi::file_download_finished), this,
-            &TStatusWindow::onFileDownloadFinished);
+    connect(mServices.platform.downloads(), qOverload<QString, int>(&DownloadApi::file_download_finished),
+            this, &TStatusWindow::onFileDownloadFinished);
 
     mBlinkTimer = new QTimer(this);
     mBlinkTimer->setInterval(kBlinkIntervalMs);
@@ -178,7 +178,8 @@ QPixmap TStatusWindow::roundedPixmap(const QPixmap &picture) const
 void TStatusWindow::showDefaultAvatar()
 {
     // From the cache: on a scaled screen it holds the picture's "@2x" rendering.
-    const QPixmap *picture = PixmapCache::instance()->get(QString::fromLatin1(kStripDefaultAvatar), QString());
+    const QPixmap *picture =
+        PixmapCache::instance()->get(QString::fromLatin1(kStripDefaultAvatar), QString());
     mAvatarLabel->setPixmap(roundedPixmap(picture ? *picture : QPixmap()));
 }
 
@@ -329,8 +330,8 @@ void TStatusWindow::onCurrentClicked()
 
 void TStatusWindow::setBluetoothConnectStatus(int state)
 {
-    mStationLabel->setPixmap(
-        QPixmap(QString::fromLatin1(state == BaseDevice::Connected ? kStationConnected : kStationDisconnected)));
+    mStationLabel->setPixmap(QPixmap(
+        QString::fromLatin1(state == BaseDevice::Connected ? kStationConnected : kStationDisconnected)));
     if (state == BaseDevice::Connecting) {
         if (!mBlinkTimer->isActive())
             mBlinkTimer->start();
@@ -352,8 +353,8 @@ void TStatusWindow::onBluetoothClicked()
     R2208Comunicator *station = &mServices.station;
     if (station->isBluetooth()) {
         if (address.isEmpty()) {
-            AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
-                                               QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
+            AutoTimeoutMessageBox::information(
+                this, QStringLiteral("提示"), QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
             return;
         }
         if (!station->hasBluetoothRadio()) {

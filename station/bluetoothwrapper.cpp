@@ -134,8 +134,9 @@ void BluetoothWrapper::onRecvFailed(int ret)
 
 void BluetoothWrapper::onDeviceDiscovered(const QString &name, const QString &addr)
 {
-    const QString entry = joinKeyValuePairs(
-        {{QStringLiteral("type"), QStringLiteral("bluetooth")}, {QStringLiteral("name"), name}, {QStringLiteral("addr"), addr}});
+    const QString entry = joinKeyValuePairs({{QStringLiteral("type"), QStringLiteral("bluetooth")},
+                                             {QStringLiteral("name"), name},
+                                             {QStringLiteral("addr"), addr}});
     if (entry.isEmpty()) {
         qWarning().noquote() << QStringLiteral("device not listed, its name holds & or =: ") + peerText(name);
         return;

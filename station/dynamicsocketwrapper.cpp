@@ -1,8 +1,8 @@
 #include "station/dynamicsocketwrapper.h"
 
-#include "station/stationconfig.h"
 #include "station/keyvaluepairs.h"
 #include "station/peertext.h"
+#include "station/stationconfig.h"
 
 #include <QDebug>
 #include <QHostAddress>

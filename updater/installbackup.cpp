@@ -42,13 +42,15 @@ struct TreeItem
 };
 
 // Lists the folder's entries into items, each folder before what it holds, in name order.
-bool listFolder(const QByteArray &root, const QByteArray &relative, std::vector<TreeItem> &items, QString *why)
+bool listFolder(const QByteArray &root, const QByteArray &relative, std::vector<TreeItem> &items,
+                QString *why)
 {
     const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
     DIR *dir = ::opendir(folder.constData());
     if (!dir) {
         // A folder left out would be a folder the rollback cannot bring back.
-        *why = QStringLiteral("cannot read ") + quoted(folder) + QStringLiteral(": ") + DiskSync::reason(errno);
+        *why =
+            QStringLiteral("cannot read ") + quoted(folder) + QStringLiteral(": ") + DiskSync::reason(errno);
         return false;
     }
     struct Child
@@ -69,10 +71,12 @@ bool listFolder(const QByteArray &root, const QByteArray &relative, std::vector<
     const int listError = errno;
     ::closedir(dir);
     if (listError != 0) {
-        *why = QStringLiteral("cannot read ") + quoted(folder) + QStringLiteral(": ") + DiskSync::reason(listError);
+        *why = QStringLiteral("cannot read ") + quoted(folder) + QStringLiteral(": ") +
+               DiskSync::reason(listError);
         return false;
     }
-    std::sort(children.begin(), children.end(), [](const Child &a, const Child &b) { return a.name < b.name; });
+    std::sort(children.begin(), children.end(),
+              [](const Child &a, const Child &b) { return a.name < b.name; });
     for (const Child &child : children) {
         TreeItem item;
         item.relative = relative.isEmpty() ? child.encoded : relative + '/' + child.encoded;
@@ -128,7 +132,8 @@ bool copyFile(const QByteArray &from, const QByteArray &to, mode_t mode, std::ve
             break;
         QString reason;
         if (got < 0) {
-            *why = QStringLiteral("cannot read ") + quoted(from) + QStringLiteral(": ") + DiskSync::reason(errno);
+            *why = QStringLiteral("cannot read ") + quoted(from) + QStringLiteral(": ") +
+                   DiskSync::reason(errno);
             ok = false;
         } else if (!DiskSync::writeAll(out, buffer.data(), got, &reason)) {
             *why = QStringLiteral("cannot write ") + quoted(to) + QStringLiteral(": ") + reason;
@@ -294,13 +299,14 @@ bool InstallBackup::prepareFolder(const QString &folder, QString *why)
 
 QString InstallBackup::tagFor(const QString &root)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
 QString InstallBackup::createFolder(const QString &folder, const QString &tag, QString *why)
 {
     QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kBackupPrefix) + tag +
-                                         QStringLiteral("-XXXXXX"));
+                                        QStringLiteral("-XXXXXX"));
     // Made owner-only, under a name nobody could have chosen before.
     if (!::mkdtemp(name.data())) {
         *why = QStringLiteral("cannot make backup folder in ") + folder + QStringLiteral(": ") +
@@ -338,7 +344,8 @@ bool InstallBackup::isArchive(const QString &path)
 }
 
 bool InstallBackup::write(const QString &root, const QString &path,
-                          const std::function<void(const QString &)> &afterEntry, Counts *counts, QString *why)
+                          const std::function<void(const QString &)> &afterEntry, Counts *counts,
+                          QString *why)
 {
     const QByteArray rootName = QFile::encodeName(root);
     const QByteArray backup = QFile::encodeName(path);
@@ -365,13 +372,15 @@ bool InstallBackup::write(const QString &root, const QString &path,
         }
         if (S_ISDIR(st.st_mode)) {
             if (::mkdir(to.constData(), 0700) != 0) {
-                *why = QStringLiteral("cannot write ") + quoted(to) + QStringLiteral(": ") + DiskSync::reason(errno);
+                *why = QStringLiteral("cannot write ") + quoted(to) + QStringLiteral(": ") +
+                       DiskSync::reason(errno);
                 return false;
             }
             folders.emplace_back(to, st.st_mode & 07777);
         } else if (S_ISLNK(st.st_mode)) {
             if (::symlink(readLink(from).constData(), to.constData()) != 0) {
-                *why = QStringLiteral("cannot write ") + quoted(to) + QStringLiteral(": ") + DiskSync::reason(errno);
+                *why = QStringLiteral("cannot write ") + quoted(to) + QStringLiteral(": ") +
+                       DiskSync::reason(errno);
                 return false;
             }
         } else if (S_ISREG(st.st_mode)) {
@@ -404,7 +413,8 @@ bool InstallBackup::write(const QString &root, const QString &path,
     const bool sameDisk = ::stat(backup.constData(), &backupSt) == 0 && rootSt.st_dev == backupSt.st_dev;
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
         if (!sameDisk && !DiskSync::syncFolder(QFile::decodeName(folder->first))) {
-            *why = QStringLiteral("cannot flush backup ") + path + QStringLiteral(": ") + DiskSync::reason(errno);
+            *why = QStringLiteral("cannot flush backup ") + path + QStringLiteral(": ") +
+                   DiskSync::reason(errno);
             return false;
         }
         if (folder->second != 0700 && ::chmod(folder->first.constData(), folder->second) != 0) {
@@ -450,8 +460,8 @@ bool InstallBackup::list(const QString &path, QVector<Entry> *entries, QString *
     return true;
 }
 
-InstallBackup::Restore InstallBackup::restore(const Entry &entry, const QString &target, const QString &partial,
-                                              QString *why)
+InstallBackup::Restore InstallBackup::restore(const Entry &entry, const QString &target,
+                                              const QString &partial, QString *why)
 {
     const QByteArray to = QFile::encodeName(target);
     if (holdsEntry(entry, to))
@@ -475,7 +485,8 @@ InstallBackup::Restore InstallBackup::restore(const Entry &entry, const QString 
     if (!ok)
         return Restore::Failed;
     if (::rename(beside.constData(), to.constData()) != 0) {
-        *why = QStringLiteral("cannot put in place ") + target + QStringLiteral(": ") + DiskSync::reason(errno);
+        *why =
+            QStringLiteral("cannot put in place ") + target + QStringLiteral(": ") + DiskSync::reason(errno);
         ::unlink(beside.constData());
         return Restore::Failed;
     }

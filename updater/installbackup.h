@@ -62,9 +62,11 @@ public:
     // One entry of a backup folder, folders before what they hold.
     struct Entry
     {
-        QString relative;  // below the installation, without a trailing "/"
-        QByteArray path;   // in the backup
-        struct stat st {}; // as the backup holds it (a link's own, not its target's)
+        QString relative; // below the installation, without a trailing "/"
+        QByteArray path;  // in the backup
+        struct stat st
+        {
+        }; // as the backup holds it (a link's own, not its target's)
     };
     static bool list(const QString &path, QVector<Entry> *entries, QString *why);
 

@@ -17,7 +17,7 @@
 bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
 {
     return InstallBackup::isArchive(contents.backupPath) ? restoreFromArchive(contents)
-                                                          : restoreFromFolder(contents);
+                                                         : restoreFromFolder(contents);
 }
 
 bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
@@ -112,7 +112,8 @@ bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
             ::chmod(name.constData(), entry->st.st_mode & 07777) != 0)
             problem = QStringLiteral("cannot set the mode of ") + target;
         if (!problem.isEmpty()) {
-            qDebug().noquote() << "rollback failed to restore" << entry->relative + QLatin1Char('/') << problem;
+            qDebug().noquote() << "rollback failed to restore" << entry->relative + QLatin1Char('/')
+                               << problem;
             whole = false;
             continue;
         }
@@ -198,4 +199,3 @@ QString UpdateThread::listedPath(const QString &relative) const
     }
     return mRoot + QLatin1Char('/') + clean;
 }
-

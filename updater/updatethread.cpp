@@ -158,7 +158,8 @@ bool UpdateThread::install()
         InstallBackup::remove(mBackupPath);
         return false;
     }
-    qDebug().noquote() << QStringLiteral("backup made: %1 entries, %2 files linked, %3 copied (%4 MB), in %5 ms")
+    qDebug().noquote() << QStringLiteral(
+                              "backup made: %1 entries, %2 files linked, %3 copied (%4 MB), in %5 ms")
                               .arg(counts.entries)
                               .arg(counts.linked)
                               .arg(counts.copied)
@@ -500,10 +501,9 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
             qDebug() << "update failed, zip is invalid";
             return false;
         }
-        PlannedEntry entry{info.name,         InstallPaths::relativePath(info.name),
-                           EntryKind::File,   info.getPermissions(),
-                           isLinkEntry(info), qint64(info.uncompressedSize),
-                           info.crc};
+        PlannedEntry entry{
+            info.name,         InstallPaths::relativePath(info.name), EntryKind::File, info.getPermissions(),
+            isLinkEntry(info), qint64(info.uncompressedSize),         info.crc};
         const bool folder = info.name.endsWith(QLatin1Char('/'));
         const bool link = entry.link;
         QString problem = InstallPaths::nameProblem(info.name);
@@ -622,7 +622,8 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
     } else {
         QFile out(partial);
         // Unbuffered: each block goes to the disk as it is given, and a refusal says why.
-        const QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+        const QIODevice::OpenMode openMode =
+            QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
         // A partial file that a dead run left in this folder is removed and the write tried again.
         if (!out.open(openMode) && (::unlink(partialName.constData()) != 0 || !out.open(openMode))) {
             scratch.why =

@@ -115,7 +115,7 @@ void MpvAdapter::play(const QString &file)
     const QString path = QFileInfo(file).absoluteFilePath();
     if (!ensurePlayer() || !mPlayer->play(path)) {
         const QString why = mPlayer && !mPlayer->errorString().isEmpty() ? mPlayer->errorString()
-                                                                          : QStringLiteral("no player");
+                                                                         : QStringLiteral("no player");
         qWarning().noquote() << "mpv: cannot play" << file << ":" << why;
         // Reported from the event loop, as every other end of playback is.
         QTimer::singleShot(0, this, [this, why] {

@@ -26,7 +26,8 @@ QString PageRenderer::programPath()
     Dl_info info = {};
     if (::dladdr(reinterpret_cast<void *>(&PageRenderer::programPath), &info) == 0 || !info.dli_fname)
         return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/answer_pdfpages");
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+           QStringLiteral("/answer_pdfpages");
 }
 
 void PageRenderer::askSize(int index)
@@ -90,9 +91,9 @@ void PageRenderer::sendNext()
     } else {
         mBusy = mRenderWanted;
         mRenderWanted = Request();
-        mProcess->write("render " + QByteArray::number(mBusy.serial) + ' ' + QByteArray::number(mBusy.index) + ' ' +
-                        QByteArray::number(mBusy.size.width()) + ' ' + QByteArray::number(mBusy.size.height()) +
-                        '\n');
+        mProcess->write("render " + QByteArray::number(mBusy.serial) + ' ' + QByteArray::number(mBusy.index) +
+                        ' ' + QByteArray::number(mBusy.size.width()) + ' ' +
+                        QByteArray::number(mBusy.size.height()) + '\n');
     }
     mDeadline.start(kRenderMs);
 }

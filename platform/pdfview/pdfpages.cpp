@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
         say("fail\n");
         return 2;
     }
-    const std::unique_ptr<Poppler::Document> document(Poppler::Document::load(QString::fromLocal8Bit(argv[1])));
+    const std::unique_ptr<Poppler::Document> document(
+        Poppler::Document::load(QString::fromLocal8Bit(argv[1])));
     if (!document) {
         say("fail\n");
         return 1;

@@ -29,8 +29,8 @@ QPointF viewportCentreOnPage(const QScrollArea *scroll, const QSize &pageSize)
 
 PopplerChildViewer::PopplerChildViewer(IMainViewer *host, QWidget *parent)
     : ChildViewer(parent), mHost(host),
-      mRenderer(new PageRenderer(host ? host->getFilePath() : QString(), this)), mScroll(new QScrollArea(this)),
-      mCanvas(new PageCanvas), mMessage(new QLabel(pageFailedText(), this))
+      mRenderer(new PageRenderer(host ? host->getFilePath() : QString(), this)),
+      mScroll(new QScrollArea(this)), mCanvas(new PageCanvas), mMessage(new QLabel(pageFailedText(), this))
 {
     setObjectName(QStringLiteral("pdf_page_view"));
     auto *layout = new QVBoxLayout(this);

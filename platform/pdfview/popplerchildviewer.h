@@ -69,7 +69,7 @@ private:
     QHash<int, QSize> mFailed; // pages that could not be drawn, at that size
     bool mOpened = false;
     bool mLocked = false;
-    int mPageCount = 0;      // once the first page is known
+    int mPageCount = 0;     // once the first page is known
     int mDeclaredPages = 0; // as the document says
     int mCurrent = -1;
     int mShownPage = -1; // the page on the canvas

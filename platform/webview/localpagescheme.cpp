@@ -169,9 +169,9 @@ QByteArray LocalPageScheme::withPolicy(const QByteArray &html)
     // so that the page keeps its mode; a later doctype is ignored by the parser. The comment
     // form matched here may be wrong for odd comments: it decides only the mode, never where
     // the policy stands.
-    static const QRegularExpression doctype(
-        QStringLiteral("^\\s*(?:<!--.*?-->\\s*)*(<!doctype[^<>]*>)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression doctype(QStringLiteral("^\\s*(?:<!--.*?-->\\s*)*(<!doctype[^<>]*>)"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch opening = doctype.match(text.left(int(kHeadBytes)));
     const QString mode = opening.hasMatch() ? opening.captured(1) : QString();
     const QString meta =
@@ -206,8 +206,8 @@ void LocalPageScheme::requestStarted(QWebEngineUrlRequestJob *job)
     const QString folder = folderFor(url);
     const QString path = QFileInfo(filePathFor(url)).canonicalFilePath();
     if (job->requestMethod() != "GET" || !isInside(path, folder) || path == folder) {
-        qWarning().noquote() << QStringLiteral("local page: not served: %1")
-                                    .arg(fileUrlFor(url).toDisplayString().left(200));
+        qWarning().noquote()
+            << QStringLiteral("local page: not served: %1").arg(fileUrlFor(url).toDisplayString().left(200));
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }

@@ -9,9 +9,10 @@
 // inside the folder>", one host for each folder, so that a page's origin is its folder and
 // nothing else. Only files inside the folder (compared as canonical paths, so that a link cannot
 // lead out) are served; every HTML document carries a Content-Security-Policy in its first
-// bytes, before anything of its own, which allows connections, frames and sub-resources of the page's own folder (plus
-// data: and blob:) only, and workers made from the page's memory (blob:) only. Frames a page makes for itself (about:blank, srcdoc, javascript:)
-// and the workers it starts inherit the policy, which a script-removal list alone cannot give.
+// bytes, before anything of its own, which allows connections, frames and sub-resources of the page's own
+// folder (plus data: and blob:) only, and workers made from the page's memory (blob:) only. Frames a page
+// makes for itself (about:blank, srcdoc, javascript:) and the workers it starts inherit the policy, which a
+// script-removal list alone cannot give.
 class LocalPageScheme : public QWebEngineUrlSchemeHandler
 {
 public:

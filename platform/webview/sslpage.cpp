@@ -58,7 +58,8 @@ void SslPage::prepareFor(const QUrl &url)
     const QString folder = LocalPageGuard::folderOf(url);
     const bool confine = url.isLocalFile() || url.scheme() == QLatin1String(LocalPageScheme::kScheme);
     // A local file whose folder cannot be resolved is confined to nothing at all.
-    mGuard->setFolder(confine ? (folder.isEmpty() ? QStringLiteral("/nonexistent-folder") : folder) : QString());
+    mGuard->setFolder(confine ? (folder.isEmpty() ? QStringLiteral("/nonexistent-folder") : folder)
+                              : QString());
     QWebEngineSettings *page = settings();
     page->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     // Files of its own folder may be read by its scripts (an exam page may load its data so);
@@ -124,9 +125,11 @@ void SslPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
     Q_UNUSED(securityOrigin)
     // A page may alert in a loop: one line a second at most, with the count of those between.
     if (!mAlertLogged.isValid() || mAlertLogged.elapsed() >= 1000) {
-        qInfo().noquote() << QStringLiteral("page alert: ") + msg.left(1024) +
-                                 (mAlertsUnlogged > 0 ? QStringLiteral(" (%1 more alerts not logged before it)").arg(mAlertsUnlogged)
-                                                      : QString());
+        qInfo().noquote()
+            << QStringLiteral("page alert: ") + msg.left(1024) +
+                   (mAlertsUnlogged > 0
+                        ? QStringLiteral(" (%1 more alerts not logged before it)").arg(mAlertsUnlogged)
+                        : QString());
         mAlertLogged.start();
         mAlertsUnlogged = 0;
     } else {

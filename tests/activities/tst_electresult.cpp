@@ -1,8 +1,8 @@
 // The candidate rows in their three looks, and the ranks and bars of the result.
 #include "activities/candidaterow.h"
 #include "activities/candidatewidget.h"
-#include "foundation/elidedlabel.h"
 #include "activities/electtally.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/scale.h"
 
 #include <QLabel>

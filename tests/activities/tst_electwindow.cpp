@@ -2,9 +2,9 @@
 // counting per student, the result view and the refusal of a round the station never began.
 #include "activities/candidaterow.h"
 #include "activities/candidatewidget.h"
-#include "foundation/elidedlabel.h"
 #include "activities/electwindow.h"
 #include "electrig.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/roundtitlebar.h"
 #include "messageboxwatcher.h"
 #include "roster/studentmainwindow.h"

@@ -2,10 +2,10 @@
 // common titles, kept as build artefacts named after the screen width.
 #include "activities/candidaterow.h"
 #include "activities/candidatewidget.h"
-#include "foundation/elidedlabel.h"
 #include "activities/commonelectwidget.h"
 #include "activities/electwindow.h"
 #include "electrig.h"
+#include "foundation/elidedlabel.h"
 #include "foundation/mymenu.h"
 #include "foundation/settings.h"
 #include "screenshots.h"

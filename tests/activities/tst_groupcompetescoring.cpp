@@ -238,7 +238,8 @@ private Q_SLOTS:
 
         QTest::newRow("right") << 0 << false << "right" << false << QList<int>{3, 3, 3};
         QTest::newRow("wrong") << 4 << false << "wrong" << true << QList<int>{-3, 4, 0};
-        QTest::newRow("wrong after the points went up") << 0 << true << "wrong" << true << QList<int>{0, 0, 3};
+        QTest::newRow("wrong after the points went up")
+            << 0 << true << "wrong" << true << QList<int>{0, 0, 3};
     }
     void taskJudgements()
     {
@@ -297,7 +298,8 @@ private Q_SLOTS:
 
         QTest::newRow("praise, eight teams") << 8 << 0 << "praise" << QList<int>{2, 2, 2};
         QTest::newRow("praise, four teams") << 4 << 3 << "praise" << QList<int>{1, 4, 1};
-        QTest::newRow("criticise, eight teams, pending 1 blocked") << 8 << 1 << "criticise" << QList<int>{0, 1, 0};
+        QTest::newRow("criticise, eight teams, pending 1 blocked")
+            << 8 << 1 << "criticise" << QList<int>{0, 1, 0};
         QTest::newRow("criticise, eight teams, pending 2") << 8 << 2 << "criticise" << QList<int>{-2, 0, -2};
         QTest::newRow("criticise, nine teams, pending 5") << 9 << 5 << "criticise" << QList<int>{-3, 2, -3};
     }

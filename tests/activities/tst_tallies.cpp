@@ -54,8 +54,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("notVoted");
         QTest::newRow("nobody voted") << QStringList{} << 30 << 0 << 0 << 0 << 30;
         QTest::newRow("yes and no") << QStringList{"1:Y", "2:N", "3:Y"} << 30 << 3 << 2 << 1 << 27;
-        QTest::newRow("latest vote replaces") << QStringList{"1:Y", "1:N", "1:Y", "2:N", "2:Y"} << 5 << 2 << 2 << 0 << 3;
-        QTest::newRow("anything but Y disagrees") << QStringList{"1:", "2:y", "3:A", "4:YES"} << 4 << 4 << 0 << 4 << 0;
+        QTest::newRow("latest vote replaces")
+            << QStringList{"1:Y", "1:N", "1:Y", "2:N", "2:Y"} << 5 << 2 << 2 << 0 << 3;
+        QTest::newRow("anything but Y disagrees")
+            << QStringList{"1:", "2:y", "3:A", "4:YES"} << 4 << 4 << 0 << 4 << 0;
         QTest::newRow("whole class") << QStringList{"1:Y", "2:Y", "3:N"} << 3 << 3 << 2 << 1 << 0;
     }
     void vote()
@@ -83,13 +85,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cards");
         QTest::addColumn<QList<int>>("present");
         QTest::newRow("nobody") << QStringList{} << "" << QStringList{} << QList<int>{};
-        QTest::newRow("two students") << QStringList{"A1:2", "B1:1"} << "cc" << QStringList{"A1", "B1"}
-                                      << QList<int>{1, 2};
-        QTest::newRow("same card twice") << QStringList{"A1:2", "A1:2"} << "ca" << QStringList{"A1"} << QList<int>{2};
+        QTest::newRow("two students")
+            << QStringList{"A1:2", "B1:1"} << "cc" << QStringList{"A1", "B1"} << QList<int>{1, 2};
+        QTest::newRow("same card twice")
+            << QStringList{"A1:2", "A1:2"} << "ca" << QStringList{"A1"} << QList<int>{2};
         QTest::newRow("second card of one student")
             << QStringList{"A1:2", "A2:2", "B1:3"} << "cac" << QStringList{"A1", "B1"} << QList<int>{2, 3};
-        QTest::newRow("whole class") << QStringList{"C:3", "B:2", "A:1"} << "ccc" << QStringList{"C", "B", "A"}
-                                     << QList<int>{1, 2, 3};
+        QTest::newRow("whole class") << QStringList{"C:3", "B:2", "A:1"} << "ccc"
+                                     << QStringList{"C", "B", "A"} << QList<int>{1, 2, 3};
     }
     void attendance()
     {

@@ -446,7 +446,6 @@ private Q_SLOTS:
         QCOMPARE(sent.value("commonclassorsocietyId"), QStringLiteral("44"));
         QVERIFY(!sent.form.contains("groupIds"));
     }
-
 };
 
 QTEST_MAIN(TestPlatMgrClasses)

@@ -1,12 +1,12 @@
 // The cloud client's download queue against a loopback file server: order, files already there,
 // forced updates, temporary files, failures, a stalled server, redirects and a large archive.
 #include "cloud/badgeapi.h"
-#include "testwaits.h"
 #include "cloud/downloadapi.h"
 #include "cloud/petapi.h"
 #include "cloud/platmgr.h"
 #include "httptestserver.h"
 #include "testenv.h"
+#include "testwaits.h"
 #include "testzip.h"
 
 #include <QBuffer>

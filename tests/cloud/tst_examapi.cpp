@@ -61,9 +61,9 @@ private:
     QList<QVariant> fetchRecords(int examId, int groupId)
     {
         int request = 0;
-        const QList<QVariant> r = CloudTest::firstAnswer(
-            *mMgr->exams(), &ExamApi::get_exam_his_detail_result,
-            [&] { request = mMgr->exams()->get_exam_his_detail(examId, groupId); });
+        const QList<QVariant> r =
+            CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_exam_his_detail_result,
+                                   [&] { request = mMgr->exams()->get_exam_his_detail(examId, groupId); });
         if (r.size() == 5 && r.mid(2) != QList<QVariant>{examId, groupId, request})
             return {QStringLiteral("answer of another request")};
         return r.mid(0, 2);

@@ -104,8 +104,9 @@ private:
     {
         int request = 0;
         const QList<QVariant> r =
-            CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result,
-                                   [&] { request = mMgr->exams()->get_tiku_exam_his_detail(examId, groupId); });
+            CloudTest::firstAnswer(*mMgr->exams(), &ExamApi::get_tiku_exam_his_detail_result, [&] {
+                request = mMgr->exams()->get_tiku_exam_his_detail(examId, groupId);
+            });
         if (r.size() == 5 && r.mid(2) != QList<QVariant>{examId, groupId, request})
             return {QStringLiteral("answer of another request")};
         return r.mid(0, 2);

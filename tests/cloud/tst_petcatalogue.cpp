@@ -3,8 +3,8 @@
 #include "cloud/petcatalogue.h"
 #include "cloud/petconfig.h"
 #include "cloud/petdata.h"
-#include "rewards/petmgr.h"
 #include "cloud/pettype.h"
+#include "rewards/petmgr.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -228,13 +228,15 @@ private Q_SLOTS:
     void laterCatalogueUpdatesTheRecordsInPlace()
     {
         PetCatalogue first;
-        first.read(replyWith(T1, T1, {petEntry(20, "鸟", "小蓝", 3, T1), petEntry(21, "龙", "火龙", 1, T1)}), {});
+        first.read(replyWith(T1, T1, {petEntry(20, "鸟", "小蓝", 3, T1), petEntry(21, "龙", "火龙", 1, T1)}),
+                   {});
         const PetData *held = first.petsById.value(20);
         const PetType *heldType = first.petTypes.value(3);
         QVERIFY(held && heldType);
 
         PetCatalogue second;
-        second.read(replyWith(T1, T1, {petEntry(20, "鸟", "大蓝", 3, T1), petEntry(22, "鸟", "小红", 3, T1)}), {});
+        second.read(replyWith(T1, T1, {petEntry(20, "鸟", "大蓝", 3, T1), petEntry(22, "鸟", "小红", 3, T1)}),
+                    {});
         QCOMPARE(second.petsById.value(20), held);
         QCOMPARE(held->name, QStringLiteral("大蓝"));
         QCOMPARE(second.petTypes.value(3), heldType);
@@ -360,8 +362,9 @@ private Q_SLOTS:
         QVERIFY(flood.pets.size() < many.size());
 
         PetCatalogue later;
-        later.read(replyWith(T1, T1, {petEntry(30, "鸟", "小绿", 3, T1), petEntry(2000000, "鸟", "新鸟", 3, T1),
-                                      petEntry(31, "龙", "小龙", 2000001, T1)}),
+        later.read(replyWith(T1, T1,
+                             {petEntry(30, "鸟", "小绿", 3, T1), petEntry(2000000, "鸟", "新鸟", 3, T1),
+                              petEntry(31, "龙", "小龙", 2000001, T1)}),
                    {});
         QCOMPARE(later.petsById.value(30), held);
         QVERIFY(!later.petsById.contains(2000000));

@@ -6,16 +6,16 @@
 #include "fakeplatform.h"
 #include "faultproxy.h"
 #include "filesizelimit.h"
-#include "testwaits.h"
 #include "messageboxwatcher.h"
 #include "sampleschool.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
-#include "cloud/studentanswer.h"
 #include "cloud/resultuploadline.h"
+#include "cloud/studentanswer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -947,8 +947,8 @@ void TestResultUploadLine::uncertainSendAskedFirst_data()
     QTest::addColumn<QString>("fault");
     for (const int route : {int(ResultUploadLine::Paper), int(ResultUploadLine::QuestionBank)}) {
         const QByteArray name = route == ResultUploadLine::Paper ? "paper, " : "question bank, ";
-        for (const char *fault : {"reset after store", "empty 200 after store", "garbled 200 after store",
-                                  "killed in flight"})
+        for (const char *fault :
+             {"reset after store", "empty 200 after store", "garbled 200 after store", "killed in flight"})
             QTest::newRow(name + fault) << route << QString::fromLatin1(fault);
     }
 }

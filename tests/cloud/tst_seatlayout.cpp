@@ -1,6 +1,6 @@
+#include "cloud/seatlayout.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
-#include "cloud/seatlayout.h"
 #include "testenv.h"
 
 #include <QImage>
@@ -66,7 +66,6 @@ Student student(int sid, const QString &name)
     s.empName = name;
     return s;
 }
-
 
 } // namespace
 
@@ -152,7 +151,8 @@ private Q_SLOTS:
             << chart(R"("sw":1920,"gw":300,"gh":200,"dw":100,"dh":2000000000)", oneDesk);
         QTest::newRow("desk wider than the screen")
             << chart(R"("sw":1920,"gw":3000,"gh":200,"dw":1921,"dh":50)", oneDesk);
-        QTest::newRow("negative desk size") << chart(R"("sw":1920,"gw":300,"gh":200,"dw":-100,"dh":50)", oneDesk);
+        QTest::newRow("negative desk size")
+            << chart(R"("sw":1920,"gw":300,"gh":200,"dw":-100,"dh":50)", oneDesk);
         QTest::newRow("writer's screen 1 pixel wide")
             << chart(R"("sw":1,"gw":2000000,"gh":1,"dw":1,"dh":1)", oneDesk);
         QTest::newRow("writer's screen 100000 pixels wide")

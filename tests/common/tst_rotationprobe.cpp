@@ -80,13 +80,15 @@ private Q_SLOTS:
         QTest::newRow("infinite as text") << withRotation("\"inf\"") << false << 0;
         QTest::newRow("too large for a double") << withRotation("1e999") << false << 0;
         QTest::newRow("other side data") << QByteArray(R"({"streams":[{"side_data_list":[
-            {"side_data_type":"Stereo 3D","rotation":90}]}]})") << false << 0;
+            {"side_data_type":"Stereo 3D","rotation":90}]}]})")
+                                         << false << 0;
         QTest::newRow("tags of the file and the stream do not turn") << QByteArray(R"({"format":{"tags":
             {"displaymatrix":"90","rotate":"90"}},"streams":[{"tags":{"rotate":"90","displaymatrix":"90"}}]})")
-                                                               << false << 0;
+                                                                     << false << 0;
         QTest::newRow("first matrix counts") << QByteArray(R"({"streams":[{"side_data_list":[
             {"side_data_type":"Display Matrix","rotation":-90},
-            {"side_data_type":"Display Matrix","rotation":180}]}]})") << true << 90;
+            {"side_data_type":"Display Matrix","rotation":180}]}]})")
+                                             << true << 90;
         QTest::newRow("no streams") << QByteArray(R"({"programs":[],"streams":[]})") << false << 0;
         QTest::newRow("not JSON") << QByteArray("displaymatrix: rotation of -90.00 degrees\n") << false << 0;
         QTest::newRow("nothing at all") << QByteArray() << false << 0;
@@ -123,8 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("orientation");
         QTest::newRow("matrix") << QByteArray("printf '%s' '" + withRotation("-90") + "'\n") << true << 90;
-        QTest::newRow("only on standard error") << QByteArray("printf '%s' '" + withRotation("-90") + "' >&2\n")
-                                                << true << 0;
+        QTest::newRow("only on standard error")
+            << QByteArray("printf '%s' '" + withRotation("-90") + "' >&2\n") << true << 0;
         QTest::newRow("fails after its words")
             << QByteArray("printf '%s' '" + withRotation("180") + "'\nexit 1\n") << true << -180;
         QTest::newRow("crashes") << QByteArray("printf '%s' '" + withRotation("180") + "'\nkill -9 $$\n")
@@ -151,8 +153,9 @@ private Q_SLOTS:
     {
         const QString seen = mDir.filePath(QStringLiteral("seen.txt"));
         RotationProbe probe;
-        probe.setProgram(writeProbe(QStringLiteral("ffprobe"),
-                                    "for last; do :; done\nprintf '%s' \"$last\" > '" + seen.toUtf8() + "'\n"));
+        probe.setProgram(
+            writeProbe(QStringLiteral("ffprobe"),
+                       "for last; do :; done\nprintf '%s' \"$last\" > '" + seen.toUtf8() + "'\n"));
         QSignalSpy done(&probe, &RotationProbe::finished);
         probe.start(QStringLiteral("-i.mp4"));
         QVERIFY(done.wait(20000));
@@ -191,7 +194,8 @@ private Q_SLOTS:
     void restartDropsTheEarlierAnswer()
     {
         RotationProbe probe;
-        probe.setProgram(writeProbe(QStringLiteral("slow"), "sleep 2\nprintf '%s' '" + withRotation("-90") + "'\n"));
+        probe.setProgram(
+            writeProbe(QStringLiteral("slow"), "sleep 2\nprintf '%s' '" + withRotation("-90") + "'\n"));
         QSignalSpy done(&probe, &RotationProbe::finished);
         probe.start(QStringLiteral("first.mp4"));
         probe.setProgram(writeProbe(QStringLiteral("fast"), "printf '%s' '" + withRotation("-180") + "'\n"));

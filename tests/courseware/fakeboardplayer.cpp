@@ -1,7 +1,7 @@
 // Stands in for the board's video player. Beside its own program file it appends the arguments of
 // each start to <program>.args (one per line, a blank line after each start) and ends as
-// <program>.exit says: a number is its exit code, "crash" makes it die of a signal (no core left behind); without the
-// file it exits with 0.
+// <program>.exit says: a number is its exit code, "crash" makes it die of a signal (no core left behind);
+// without the file it exits with 0.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

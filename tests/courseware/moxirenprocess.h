@@ -10,8 +10,8 @@
 class MoxirenProcess
 {
 public:
-    explicit MoxirenProcess(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    explicit MoxirenProcess(const QStringList &arguments, const QProcessEnvironment &environment =
+                                                              QProcessEnvironment::systemEnvironment());
     ~MoxirenProcess();
 
     void send(const QByteArray &bytes) { mProcess.write(bytes); }

@@ -58,13 +58,15 @@ private Q_SLOTS:
         TeacherCard teacher = card(QStringLiteral("王丽老师"), QStringLiteral("photo.png"), 1000);
         teacher.lesson = QStringLiteral("初二数学");
         teacher.title = QStringLiteral("班主任 · 年级组长");
-        teacher.text = QStringLiteral("同学们，课间请走出教室活动一下，注意安全。下节课我们讲一次函数的图像，请提前预习课本第"
-                                      "四十二页到四十五页，带好直尺和铅笔。本周五的数学小测验范围是第三章全部内容。");
-        QVERIFY(savePicture(boardFolder() + QStringLiteral("/imgs/photo.png"), QColor(90, 140, 110), QSize(1600, 900)));
+        teacher.text = QStringLiteral(
+            "同学们，课间请走出教室活动一下，注意安全。下节课我们讲一次函数的图像，请提前预习课本第"
+            "四十二页到四十五页，带好直尺和铅笔。本周五的数学小测验范围是第三章全部内容。");
+        QVERIFY(savePicture(boardFolder() + QStringLiteral("/imgs/photo.png"), QColor(90, 140, 110),
+                            QSize(1600, 900)));
         QVERIFY(writeCards({teacher}));
         QStringList captions;
-        for (const char *c : {"卫生红旗", "纪律红旗", "学习之星", "进步之星", "文明班级", "体育之星", "阅读之星",
-                              "劳动之星", "礼仪之星", "艺术之星", "环保之星", "友爱之星"})
+        for (const char *c : {"卫生红旗", "纪律红旗", "学习之星", "进步之星", "文明班级", "体育之星",
+                              "阅读之星", "劳动之星", "礼仪之星", "艺术之星", "环保之星", "友爱之星"})
             captions << QString::fromUtf8(c);
         QVERIFY(writeRedflags(captions));
 
@@ -88,13 +90,15 @@ private Q_SLOTS:
         }
         // At the size the board was drawn for, ten to a row.
         if (screen.width() >= 1920) {
-            auto *grid = board->findChild<QWidget *>(QStringLiteral("redflagLayer"))->findChild<QGridLayout *>();
+            auto *grid =
+                board->findChild<QWidget *>(QStringLiteral("redflagLayer"))->findChild<QGridLayout *>();
             QVERIFY(grid->itemAtPosition(0, 9) && grid->itemAtPosition(1, 1) && !grid->itemAtPosition(1, 2));
         }
 
         // The minute without the roll, with the close button called up.
         board->onTimeoutForSwitchRedflag();
-        QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, QPoint(board->width() / 2, board->height() / 3));
+        QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(board->width() / 2, board->height() / 3));
         QVERIFY(board->findChild<QWidget *>(QStringLiteral("closePanel"))->isVisible());
         Screenshots::shootScreen(QStringLiteral("displaywindow_card"), 500);
 

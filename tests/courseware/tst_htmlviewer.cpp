@@ -121,7 +121,8 @@ private Q_SLOTS:
         // The real viewer, as root without the right to make namespaces.
         if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QTest::newRow("real viewer without the right to unshare")
-                << QStringLiteral("#!/bin/sh\nexec setpriv --bounding-set -sys_admin --inh-caps -sys_admin %1 \"$@\"\n")
+                << QStringLiteral(
+                       "#!/bin/sh\nexec setpriv --bounding-set -sys_admin --inh-caps -sys_admin %1 \"$@\"\n")
                        .arg(QStringLiteral(PAGE_VIEWER))
                 << LocalPageProcess::End::Refused << unsafe;
         QTest::newRow("viewer stops answering")

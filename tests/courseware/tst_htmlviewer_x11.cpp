@@ -5,14 +5,14 @@
 #include "courseware/coursewarerun.h"
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
-#include "httptestserver.h"
 #include "courseware/localpageprocess.h"
+#include "httptestserver.h"
 #include "logcapture.h"
 #include "pagetestkit.h"
 #include "platform/syntheticinput.h"
-#include "platform/windowcontrol.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
+#include "platform/windowcontrol.h"
 #include "screenshots.h"
 #include "testenv.h"
 
@@ -425,14 +425,14 @@ try {
         const int from = page.indexOf("function probe");
         const QByteArray probe = page.mid(from, page.indexOf("function run") - from);
         // Relative to the worker's own script: the folder.
-        const QByteArray args = "'', 'http://127.0.0.2:" +
-                                QByteArray::number(listener.serverPort()) + "', " +
+        const QByteArray args = "'', 'http://127.0.0.2:" + QByteArray::number(listener.serverPort()) + "', " +
                                 QByteArray::number(listener.serverPort());
         QVERIFY(writeBytes(folder + QStringLiteral("/worker.js"),
                            probe + "postMessage(probe(self, 'fileworker', " + args + "));\n"));
-        QVERIFY(writeBytes(folder + QStringLiteral("/shared.js"),
-                           probe + "onconnect = function (e) { e.ports[0].postMessage(probe(self, 'sharedworker', " +
-                               args + ")); };\n"));
+        QVERIFY(writeBytes(
+            folder + QStringLiteral("/shared.js"),
+            probe + "onconnect = function (e) { e.ports[0].postMessage(probe(self, 'sharedworker', " + args +
+                ")); };\n"));
 
         HtmlFileOperator op(pagePath, nullptr);
         op.play();
@@ -440,11 +440,13 @@ try {
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
         const QString all = QStringLiteral("['main','blank','written','srcdoc','js','worker']");
         QTRY_COMPARE_WITH_TIMEOUT(
-            evaluate(viewer, QStringLiteral("['main','blank','written','srcdoc','js','worker','fileworker',"
-                                            "'sharedworker'].every(function (t) { return t in window.results; })")),
+            evaluate(viewer,
+                     QStringLiteral("['main','blank','written','srcdoc','js','worker','fileworker',"
+                                    "'sharedworker'].every(function (t) { return t in window.results; })")),
             QStringLiteral("true"), kPageMs);
-        QCOMPARE(evaluate(viewer, QStringLiteral("window.results.fileworker + ' ' + window.results.sharedworker")),
-                 QStringLiteral("refused refused"));
+        QCOMPARE(
+            evaluate(viewer, QStringLiteral("window.results.fileworker + ' ' + window.results.sharedworker")),
+            QStringLiteral("refused refused"));
         QCOMPARE(evaluate(viewer, all + QStringLiteral(".map(function (t) { return t + '=' + "
                                                        "window.results[t]; }).join(' ')")),
                  QStringLiteral("main=INFOLDER blank=INFOLDER written=INFOLDER srcdoc=INFOLDER "
@@ -483,7 +485,8 @@ try {
             Window child;
             int x = 0, y = 0;
             if (!XGetWindowAttributes(display, Window(window), &attributes) ||
-                !XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &x, &y, &child))
+                !XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &x, &y,
+                                       &child))
                 return QRect();
             return QRect(x, y, attributes.width, attributes.height);
         };
@@ -505,8 +508,9 @@ try {
         // A stand-in for the program: starts the viewer, then waits.
         QProcess program;
         program.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("exec 3<>'%1'; '%2' $$ <&3 >'%3' 2>/dev/null & echo $!; exec sleep 600")
-                                                 .arg(fifo, TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"), out)});
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec 3<>'%1'; '%2' $$ <&3 >'%3' 2>/dev/null & echo $!; exec sleep 600")
+                           .arg(fifo, TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"), out)});
         QVERIFY(program.waitForReadyRead(10000));
         const qint64 viewer = program.readLine().trimmed().toLongLong();
         QVERIFY(viewer > 0);
@@ -578,8 +582,8 @@ setInterval(function () { window.keep.push(new Uint8Array(32 << 20).fill(7)); },
         // The viewer's window covers the screen: a click in its middle lands on the input.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY(log.waitFor(QStringLiteral("local page viewer: without network"), kPageMs));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(viewer, QStringLiteral("document.readyState")), QStringLiteral("complete"),
-                                  kPageMs);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(viewer, QStringLiteral("document.readyState")),
+                                  QStringLiteral("complete"), kPageMs);
         clickScreenAt(screen.center());
         QVERIFY(log.waitFor(QStringLiteral("local page: file chooser refused"), kPageMs));
         QCOMPARE(evaluate(viewer, QStringLiteral("window.clicked")), QStringLiteral("1"));
@@ -592,7 +596,8 @@ setInterval(function () { window.keep.push(new Uint8Array(32 << 20).fill(7)); },
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("alert") << QStringLiteral("alert('again ' + n)") << QStringLiteral("page alert: again");
+        QTest::newRow("alert") << QStringLiteral("alert('again ' + n)")
+                               << QStringLiteral("page alert: again");
         QTest::newRow("confirm") << QStringLiteral("window.answers.push(confirm('sure ' + n))")
                                  << QStringLiteral("page confirm (answered no): sure");
         QTest::newRow("prompt") << QStringLiteral("window.answers.push(prompt('name ' + n, 'x'))")
@@ -621,7 +626,8 @@ setInterval(function () { ++n; CALL; }, 20);
         QVERIFY(!QApplication::activeModalWidget());
         if (alert) {
             const QStringList lines = log.lines().filter(logged);
-            QVERIFY2(lines.at(1).contains(QLatin1String("more alerts not logged before it")), qPrintable(lines.at(1)));
+            QVERIFY2(lines.at(1).contains(QLatin1String("more alerts not logged before it")),
+                     qPrintable(lines.at(1)));
             const QList<qint64> times = log.times(logged);
             QVERIFY(times.at(1) - times.at(0) >= 900);
         } else {
@@ -664,8 +670,9 @@ setInterval(function () { ++n; CALL; }, 20);
         QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
         const int &contacts = listener.contacts;
         HttpTestServer::Response reaching;
-        reaching.body = "<html><body><img src=\"http://127.0.0.1:" +
-                        QByteArray::number(listener.serverPort()) + "/img\"></body></html>";
+        reaching.body =
+            "<html><body><img src=\"http://127.0.0.1:" + QByteArray::number(listener.serverPort()) +
+            "/img\"></body></html>";
         reaching.headers << qMakePair(QByteArray("Content-Type"), QByteArray("text/html"));
         mServer.route("GET", QStringLiteral("/reaching.html"), reaching);
         HtmlFileOperator op(mServer.url(QStringLiteral("/reaching.html")).toString(), nullptr);
@@ -697,7 +704,8 @@ setInterval(function () { ++n; CALL; }, 20);
             QVERIFY(process->windowId() != 0);
             WindowControl::closeWindow(process->windowId());
             QVERIFY(ended.wait(kPageMs));
-            QCOMPARE(ended.first().first().value<LocalPageProcess::End>(), LocalPageProcess::End::ClosedByTeacher);
+            QCOMPARE(ended.first().first().value<LocalPageProcess::End>(),
+                     LocalPageProcess::End::ClosedByTeacher);
         } else {
             viewer->close();
         }

@@ -36,15 +36,15 @@ private Q_SLOTS:
         // The smaller ratio wins (0.5 across, 0.45 down); centred across, flush top and bottom.
         QTest::newRow("large picture fitted") << QSize(1500, 900) << QSize(3000, 2000) << true << 1.0f << 0
                                               << 0.45f << QRectF(75, 0, 1350, 900);
-        QTest::newRow("small picture not enlarged") << QSize(1500, 900) << QSize(200, 100) << true << 1.0f << 0
-                                                    << 1.0f << QRectF(650, 400, 200, 100);
+        QTest::newRow("small picture not enlarged")
+            << QSize(1500, 900) << QSize(200, 100) << true << 1.0f << 0 << 1.0f << QRectF(650, 400, 200, 100);
         QTest::newRow("exact size") << QSize(1500, 900) << QSize(1500, 900) << true << 1.0f << 0 << 1.0f
                                     << QRectF(0, 0, 1500, 900);
         QTest::newRow("only too wide") << QSize(1500, 900) << QSize(3000, 450) << true << 1.0f << 0 << 0.5f
                                        << QRectF(0, 337.5, 1500, 225);
         // The scale a fitting canvas is given is ignored.
-        QTest::newRow("fit ignores scale") << QSize(1500, 900) << QSize(200, 100) << true << 3.0f << 0 << 1.0f
-                                           << QRectF(650, 400, 200, 100);
+        QTest::newRow("fit ignores scale")
+            << QSize(1500, 900) << QSize(200, 100) << true << 3.0f << 0 << 1.0f << QRectF(650, 400, 200, 100);
         QTest::newRow("own scale enlarges") << QSize(1500, 900) << QSize(200, 100) << false << 2.0f << 0
                                             << 2.0f << QRectF(550, 350, 400, 200);
         QTest::newRow("own scale may overhang") << QSize(1500, 900) << QSize(3000, 2000) << false << 1.0f << 0
@@ -54,8 +54,8 @@ private Q_SLOTS:
         // The fit measures the unturned picture: turned, it overhangs top and bottom.
         QTest::newRow("quarter turn fits unturned") << QSize(1500, 900) << QSize(3000, 2000) << true << 1.0f
                                                     << 90 << 0.45f << QRectF(300, -225, 900, 1350);
-        QTest::newRow("turns past a full circle") << QSize(1500, 900) << QSize(200, 100) << true << 1.0f << 450
-                                                  << 1.0f << QRectF(700, 350, 100, 200);
+        QTest::newRow("turns past a full circle") << QSize(1500, 900) << QSize(200, 100) << true << 1.0f
+                                                  << 450 << 1.0f << QRectF(700, 350, 100, 200);
         // Integer halves: an odd canvas and picture round their centres down.
         QTest::newRow("odd sizes") << QSize(401, 301) << QSize(101, 51) << true << 1.0f << 0 << 1.0f
                                    << QRectF(150, 125, 101, 51);

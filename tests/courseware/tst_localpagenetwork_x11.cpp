@@ -30,8 +30,8 @@
 #include <functional>
 #include <memory>
 
-#include <sys/mount.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -56,18 +56,21 @@ QString &nameServerTrouble()
 void useOwnNameServer()
 {
     if (::geteuid() != 0) {
-        nameServerTrouble() = QStringLiteral("not root: the system's resolv.conf cannot be replaced for the test");
+        nameServerTrouble() =
+            QStringLiteral("not root: the system's resolv.conf cannot be replaced for the test");
         return;
     }
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        nameServerTrouble() = QStringLiteral("no mount namespace: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        nameServerTrouble() =
+            QStringLiteral("no mount namespace: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return;
     }
     static QTemporaryDir dir;
     const QString conf = dir.filePath(QStringLiteral("resolv.conf"));
     if (!writeBytes(conf, QByteArray("nameserver ") + kNameServer + "\noptions timeout:1 attempts:1\n") ||
         ::mount(QFile::encodeName(conf).constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
-        nameServerTrouble() = QStringLiteral("resolv.conf not replaced: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        nameServerTrouble() =
+            QStringLiteral("resolv.conf not replaced: %1").arg(QString::fromLocal8Bit(strerror(errno)));
 }
 
 // The page: reads its folder (its own XHR), then sets up the peer connection of the case.
@@ -108,11 +111,13 @@ ROUTE
                  "  .then(function (answer) { return b.setLocalDescription(answer).then(function () {\n"
                  "    return a.setRemoteDescription(answer); }); })\n"
                  "  .then(function () { return a.addIceCandidate({candidate: 'candidate:1 1 tcp 2128609279 "
-                 "127.0.0.2 PORT typ host tcptype passive', sdpMid: a.localDescription.sdp.match(/a=mid:(\\S+)/)[1], "
+                 "127.0.0.2 PORT typ host tcptype passive', sdpMid: "
+                 "a.localDescription.sdp.match(/a=mid:(\\S+)/)[1], "
                  "sdpMLineIndex: 0}); }));";
     } else {
         script = "var pc = new Peer({iceServers: [{urls: 'stun:127.0.0.2:PORT'}, "
-                 "{urls: 'turn:127.0.0.2:PORT?transport=udp', username: data, credential: 'p'}]});\ndone(offer(pc));";
+                 "{urls: 'turn:127.0.0.2:PORT?transport=udp', username: data, credential: "
+                 "'p'}]});\ndone(offer(pc));";
     }
     page.replace("ROUTE", script);
     page.replace("PORT", QByteArray::number(port));
@@ -142,12 +147,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("inProcess");
         QTest::addColumn<bool>("ordinaryUser"); // the viewer run as uid 65534 (through a user namespace)
-        for (const char *route : {"turn over tcp", "turn host name", "passive tcp candidate", "stun and turn over udp"}) {
+        for (const char *route :
+             {"turn over tcp", "turn host name", "passive tcp candidate", "stun and turn over udp"}) {
             QTest::addRow("%s, viewer program", route) << QString::fromLatin1(route) << false << false;
             if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QTest::addRow("%s, viewer program as an ordinary user", route)
                     << QString::fromLatin1(route) << false << true;
-            QTest::addRow("%s, control in the test's engine", route) << QString::fromLatin1(route) << true << false;
+            QTest::addRow("%s, control in the test's engine", route)
+                << QString::fromLatin1(route) << true << false;
         }
     }
     void pageReachesNothing()
@@ -158,7 +165,8 @@ private Q_SLOTS:
         const bool udp = route.contains(QLatin1String("udp"));
         const bool named = route == QLatin1String("turn host name");
         if (named && !nameServerTrouble().isEmpty())
-            QSKIP(qPrintable(QStringLiteral("the test's name server cannot be used: ") + nameServerTrouble()));
+            QSKIP(
+                qPrintable(QStringLiteral("the test's name server cannot be used: ") + nameServerTrouble()));
 
         ContactCounter listener;
         QUdpSocket datagrams;
@@ -179,7 +187,8 @@ private Q_SLOTS:
         }
         DnsCounter names;
         if (named)
-            QVERIFY2(names.listen(QHostAddress(QString::fromLatin1(kNameServer)), 53), "the test's name server");
+            QVERIFY2(names.listen(QHostAddress(QString::fromLatin1(kNameServer)), 53),
+                     "the test's name server");
 
         const QString folder = mDir->filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(QDir().mkpath(folder));
@@ -188,7 +197,9 @@ private Q_SLOTS:
         QVERIFY(writeBytes(path, pageFor(route, port)));
 
         // What reached out: bytes over TCP, datagrams, or questions to the name server.
-        const auto reached = [&] { return named ? names.queries : udp ? datagramCount : int(listener.bytes); };
+        const auto reached = [&] {
+            return named ? names.queries : udp ? datagramCount : int(listener.bytes);
+        };
         std::unique_ptr<HtmlFileOperator> op;
         std::unique_ptr<WebPageView> own;
         std::function<QString(const QString &)> ask;
@@ -214,13 +225,15 @@ private Q_SLOTS:
                 for (const QString &file : {path, folder + QStringLiteral("/roster.txt")})
                     QVERIFY(QFile::setPermissions(file, open & ~QFileDevice::ExeOther));
                 QVERIFY(QDir().mkpath(mDir->filePath(QStringLiteral("home"))));
-                QVERIFY(QFile::setPermissions(mDir->filePath(QStringLiteral("home")), open | QFileDevice::WriteOther));
+                QVERIFY(QFile::setPermissions(mDir->filePath(QStringLiteral("home")),
+                                              open | QFileDevice::WriteOther));
                 const QString wrapper = mDir->filePath(QStringLiteral("LocalPageViewer"));
-                QVERIFY(writeBytes(wrapper, QStringLiteral("#!/bin/sh\nexec env HOME=%1 setpriv --reuid 65534 "
-                                                           "--regid 65534 --clear-groups %2 \"$@\"\n")
-                                                .arg(mDir->filePath(QStringLiteral("home")),
-                                                     TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"))
-                                                .toUtf8()));
+                QVERIFY(writeBytes(wrapper,
+                                   QStringLiteral("#!/bin/sh\nexec env HOME=%1 setpriv --reuid 65534 "
+                                                  "--regid 65534 --clear-groups %2 \"$@\"\n")
+                                       .arg(mDir->filePath(QStringLiteral("home")),
+                                            TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"))
+                                       .toUtf8()));
                 QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
                 LocalPageProcess::setProgram(wrapper);
             }
@@ -240,7 +253,8 @@ private Q_SLOTS:
             // Where pages were shown before, the page reaches out.
             if (!QTest::qWaitFor([&] { return reached() > 0; }, kReachMs)) {
                 if (!PageTestKit::hasRouteBesidesLoopback())
-                    QSKIP("no network interface besides loopback: the engine's peer connections gather nothing here");
+                    QSKIP("no network interface besides loopback: the engine's peer connections gather "
+                          "nothing here");
                 QFAIL("the control reached nothing: the test would show nothing");
             }
             qInfo().noquote() << QStringLiteral("control, %1: %2 contacts, %3 bytes, %4 name queries %5")
@@ -256,7 +270,7 @@ private Q_SLOTS:
         // Time for anything sent to arrive.
         QVERIFY(!QTest::qWaitFor([&] { return reached() > 0; }, inProcess ? 3000 : kReachMs / 2));
         qInfo().noquote() << QStringLiteral("%1, %2: %3 contacts, %4 bytes, %5 datagrams, %6 name queries")
-                                 .arg(route, inProcess ? QStringLiteral("control")
+                                 .arg(route, inProcess      ? QStringLiteral("control")
                                              : ordinaryUser ? QStringLiteral("viewer as uid 65534")
                                                             : QStringLiteral("viewer"))
                                  .arg(listener.contacts)

@@ -94,8 +94,8 @@ private Q_SLOTS:
         op.play();
         HtmlViewer *viewer = op.viewer();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(viewer, QStringLiteral("String(window.done)")), QStringLiteral("true"),
-                                  kPageMs);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(viewer, QStringLiteral("String(window.done)")),
+                                  QStringLiteral("true"), kPageMs);
         // The page ran and read its own folder.
         QCOMPARE(evaluate(viewer, QStringLiteral("window.ownRead")), QStringLiteral("ROSTER101"));
         // Time for anything sent to arrive.
@@ -112,17 +112,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("charset");
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("utf-8 with doctype") << QByteArray("UTF-8") << QByteArray("<!DOCTYPE html><meta charset=\"utf-8\">")
-                                            << QStringLiteral("CSS1Compat");
-        QTest::newRow("gbk declared") << QByteArray("GBK") << QByteArray("<!DOCTYPE html><meta charset=\"gbk\">")
-                                      << QStringLiteral("CSS1Compat");
-        QTest::newRow("gbk undeclared, no doctype") << QByteArray("GBK") << QByteArray("<html>")
-                                                    << QStringLiteral("BackCompat");
-        QTest::newRow("utf-16 with its mark") << QByteArray("UTF-16LE") << QByteArray("\xff\xfe")
-                                              << QStringLiteral("BackCompat");
+        QTest::newRow("utf-8 with doctype")
+            << QByteArray("UTF-8") << QByteArray("<!DOCTYPE html><meta charset=\"utf-8\">")
+            << QStringLiteral("CSS1Compat");
+        QTest::newRow("gbk declared")
+            << QByteArray("GBK") << QByteArray("<!DOCTYPE html><meta charset=\"gbk\">")
+            << QStringLiteral("CSS1Compat");
+        QTest::newRow("gbk undeclared, no doctype")
+            << QByteArray("GBK") << QByteArray("<html>") << QStringLiteral("BackCompat");
+        QTest::newRow("utf-16 with its mark")
+            << QByteArray("UTF-16LE") << QByteArray("\xff\xfe") << QStringLiteral("BackCompat");
         QTest::newRow("shift_jis in an http-equiv")
             << QByteArray("Shift_JIS")
-            << QByteArray("<!DOCTYPE html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">")
+            << QByteArray("<!DOCTYPE html><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=Shift_JIS\">")
             << QStringLiteral("CSS1Compat");
     }
 
@@ -131,7 +134,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, charset);
         QFETCH(QByteArray, head);
         QFETCH(QString, mode);
-        const QString words = charset == "Shift_JIS" ? QStringLiteral("日本語の授業") : QStringLiteral("第三课 课堂练习");
+        const QString words =
+            charset == "Shift_JIS" ? QStringLiteral("日本語の授業") : QStringLiteral("第三课 课堂练习");
         QTextCodec *codec = QTextCodec::codecForName(charset);
         QVERIFY(codec);
         // The text in its charset, without a byte order mark of the codec's own.

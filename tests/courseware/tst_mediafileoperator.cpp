@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QThreadPool>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <csignal>
@@ -79,11 +79,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("plays");
         QTest::newRow("real mp4") << "clip.mp4" << QByteArray() << true;
         QTest::newRow("real mp3") << "song.mp3" << QByteArray() << true;
-        QTest::newRow("edit list named mp4") << "edl.mp4" << QByteArray("# mpv EDL v0\n/etc/hostname,0,1\n") << false;
+        QTest::newRow("edit list named mp4")
+            << "edl.mp4" << QByteArray("# mpv EDL v0\n/etc/hostname,0,1\n") << false;
         QTest::newRow("playlist named mp4")
             << "list.mp4" << QByteArray("#EXTM3U\n#EXTINF:1,x\nhttp://127.0.0.1:9/x.mp4\n") << false;
         QTest::newRow("bare playlist named mp3") << "list.mp3" << QByteArray("/etc/hostname\n") << false;
-        QTest::newRow("web page named mp4") << "page.mp4" << QByteArray("<!DOCTYPE html><html></html>") << false;
+        QTest::newRow("web page named mp4")
+            << "page.mp4" << QByteArray("<!DOCTYPE html><html></html>") << false;
     }
     void onlyRealMediaReachThePlayer()
     {
@@ -385,7 +387,8 @@ private Q_SLOTS:
             op.reset();
         }
         // The pool thread finishes its copy and removes it.
-        QVERIFY(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
+        QVERIFY(
+            QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
         QTest::qWait(0);
         QCoreApplication::processEvents();
         QVERIFY(copiesOf().isEmpty());

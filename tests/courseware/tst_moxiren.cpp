@@ -235,15 +235,18 @@ private Q_SLOTS:
         else if (kind == QLatin1String("signal"))
             ::kill(pid_t(player.processId()), SIGTERM);
         else
-            QVERIFY2(!player.waitForLine(QStringLiteral("end of file")).isEmpty(), qPrintable(player.diagnostics()));
+            QVERIFY2(!player.waitForLine(QStringLiteral("end of file")).isEmpty(),
+                     qPrintable(player.diagnostics()));
         QVERIFY(player.waitForExit());
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.exitCode(), 0);
         const QString diagnostics = player.diagnostics();
         if (kind == QLatin1String("silent"))
-            QVERIFY2(diagnostics.count(QStringLiteral("playing without sound")) == 1, qPrintable(diagnostics));
+            QVERIFY2(diagnostics.count(QStringLiteral("playing without sound")) == 1,
+                     qPrintable(diagnostics));
         if (kind == QLatin1String("signal"))
-            QVERIFY2(diagnostics.contains(QStringLiteral("signal 15 received, quitting")), qPrintable(diagnostics));
+            QVERIFY2(diagnostics.contains(QStringLiteral("signal 15 received, quitting")),
+                     qPrintable(diagnostics));
         QVERIFY2(!diagnostics.contains(QStringLiteral("cannot play")), qPrintable(diagnostics));
     }
 
@@ -336,8 +339,10 @@ private Q_SLOTS:
         MoxirenProcess player({path});
         QVERIFY(player.waitForExit());
         QCOMPARE(player.exitCode(), 1);
-        QVERIFY2(!player.diagnostics().contains(QLatin1String("video: yes")), qPrintable(player.diagnostics()));
-        QVERIFY2(!player.diagnostics().contains(QLatin1String("option refused")), qPrintable(player.diagnostics()));
+        QVERIFY2(!player.diagnostics().contains(QLatin1String("video: yes")),
+                 qPrintable(player.diagnostics()));
+        QVERIFY2(!player.diagnostics().contains(QLatin1String("option refused")),
+                 qPrintable(player.diagnostics()));
         QCoreApplication::processEvents();
         QCOMPARE(contacts, 0);
     }

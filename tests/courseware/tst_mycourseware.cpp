@@ -1,17 +1,17 @@
 // The courseware browser over the cloud client's real tree: a list served by the fake platform,
 // files in a real teacher folder, clicks through the tree and the desktop's opener replaced by a
 // recorder.
-#include "copyof.h"
 #include "cloud/courseware.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
+#include "copyof.h"
 #include "courseware/coursewarefeatures.h"
 #include "courseware/coursewareicons.h"
 #include "courseware/coursewarerun.h"
 #include "courseware/mycourseware.h"
-#include "foundation/scale.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
+#include "foundation/scale.h"
 #include "messageboxwatcher.h"
 #include "platform/shellopen.h"
 #include "sampleschool.h"
@@ -22,11 +22,11 @@
 #include "testwaits.h"
 #include "testzip.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -396,8 +396,7 @@ void TestMyCourseWare::fileClicks_data()
     QTest::newRow("no dot") << "notes" << QByteArray("plain words\n") << true << cannotOpen;
     QTest::newRow("not downloaded") << "missing.pdf" << QByteArray(40, 'p') << false
                                     << QStringLiteral("这个文件还没有下载完毕！");
-    QTest::newRow("spaces and ampersand")
-        << "加法 & 练习 'a'.docx" << officePackage() << true << QString();
+    QTest::newRow("spaces and ampersand") << "加法 & 练习 'a'.docx" << officePackage() << true << QString();
     QTest::newRow("picture") << "课表.PNG" << pngBytes() << true << QString();
     QTest::newRow("script") << "setup.sh" << QByteArray("#!/bin/sh\necho hi\n") << true << cannotOpen;
     QTest::newRow("program binary") << "tool.txt"
@@ -491,7 +490,8 @@ void TestMyCourseWare::fileTheDesktopCannotOpenShowsAToast()
     QTRY_COMPARE_WITH_TIMEOUT(toastText(), CourseWareRun::cannotOpenText(), 10000);
     QThreadPool::globalInstance()->waitForDone(10000);
     qputenv("PATH", path);
-    const QString local = teacherFolderOf(QStringLiteral("teacher-unopenable")) + QStringLiteral("/lesson.xyz");
+    const QString local =
+        teacherFolderOf(QStringLiteral("teacher-unopenable")) + QStringLiteral("/lesson.xyz");
     QFile asked(bin.path() + QStringLiteral("/asked"));
     QVERIFY(asked.open(QIODevice::ReadOnly));
     QVERIFY(isCopyOf(QString::fromLocal8Bit(asked.readAll()).trimmed(), local));

@@ -524,9 +524,10 @@ private Q_SLOTS:
             op.play();
             PDFViewer *viewer = op.viewer();
             QVERIFY(viewer);
-            QTRY_VERIFY_WITH_TIMEOUT(viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message")) &&
-                                         viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->isVisible(),
-                                     60000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message")) &&
+                    viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->isVisible(),
+                60000);
             QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->text(),
                      QStringLiteral("此页无法显示"));
             QCOMPARE(log.count(QStringLiteral("PDF view: page 1 not drawn within")), 1);
@@ -538,7 +539,8 @@ private Q_SLOTS:
         op.play();
         QPointer<PDFViewer> viewer = op.viewer();
         QVERIFY(viewer);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageView() && viewer->pageView()->property("rendering").toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageView() && viewer->pageView()->property("rendering").toBool(),
+                                 30000);
         QCOMPARE(renderers(), 1);
         op.close();
         QTRY_VERIFY(viewer.isNull());

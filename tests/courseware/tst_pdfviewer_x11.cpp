@@ -76,9 +76,10 @@ private Q_SLOTS:
         PDFViewer *viewer = op.viewer();
         QVERIFY(viewer);
         QVERIFY(Screenshots::placeAsMaximised(viewer, windowSize));
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message")) &&
-                                     viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->isVisible(),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message")) &&
+                viewer->findChild<QLabel *>(QStringLiteral("pdf_page_message"))->isVisible(),
+            60000);
         QCOMPARE(viewer->getPageNumberBox()->text(), QStringLiteral("1"));
         QTest::qWait(300);
         const QString path = Screenshots::sizedArtefactPath(QStringLiteral("pdfviewer_slowpage"), windowSize);

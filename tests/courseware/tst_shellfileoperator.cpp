@@ -10,9 +10,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
-#include <QPointer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,7 +51,8 @@ private:
     {
         const QString path = mFiles->filePath(name);
         // Office names get office contents: the opener is given only files whose contents agree.
-        writeFile(path, name.endsWith(QLatin1String(".xlsx")) ? officeBytes(name) : QByteArray("a document\n"));
+        writeFile(path,
+                  name.endsWith(QLatin1String(".xlsx")) ? officeBytes(name) : QByteArray("a document\n"));
         return path;
     }
 
@@ -260,8 +261,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("replacement");
-        QTest::newRow("text becomes a page") << "notes.txt" << QByteArray("<html><script>alert(1)</script></html>");
-        QTest::newRow("document becomes a java archive") << "lesson.xlsx" << QByteArray("PK\x03\x04META-INF/MANIFEST.MF");
+        QTest::newRow("text becomes a page")
+            << "notes.txt" << QByteArray("<html><script>alert(1)</script></html>");
+        QTest::newRow("document becomes a java archive")
+            << "lesson.xlsx" << QByteArray("PK\x03\x04META-INF/MANIFEST.MF");
     }
 
     // A phone's upload of the same name replaces the file the moment the desktop starts its

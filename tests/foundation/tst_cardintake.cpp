@@ -30,15 +30,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reported");
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("sid");
-        QTest::newRow("as the roster keeps it") << "C0DE0001" << "C0DE0001" << 101001;
-        QTest::newRow("lower case") << "c0de0001" << "C0DE0001" << 101001;
-        QTest::newRow("mixed case, second card") << "c0FfEe12" << "C0FFEE12" << 101002;
-        QTest::newRow("mac form in lower case") << "aa:bb:cc:01" << "AA:BB:CC:01" << 101002;
-        QTest::newRow("unknown card") << "ffffffff" << "FFFFFFFF" << -1;
-        QTest::newRow("empty") << "" << "" << -1;
+        QTest::newRow("as the roster keeps it") << "C0DE0001"
+                                                << "C0DE0001" << 101001;
+        QTest::newRow("lower case") << "c0de0001"
+                                    << "C0DE0001" << 101001;
+        QTest::newRow("mixed case, second card") << "c0FfEe12"
+                                                 << "C0FFEE12" << 101002;
+        QTest::newRow("mac form in lower case") << "aa:bb:cc:01"
+                                                << "AA:BB:CC:01" << 101002;
+        QTest::newRow("unknown card") << "ffffffff"
+                                      << "FFFFFFFF" << -1;
+        QTest::newRow("empty") << ""
+                               << "" << -1;
         // Only the case is the station's to choose: anything else must match as it stands.
-        QTest::newRow("padded") << " C0DE0001" << " C0DE0001" << -1;
-        QTest::newRow("part of an address") << "C0DE" << "C0DE" << -1;
+        QTest::newRow("padded") << " C0DE0001"
+                                << " C0DE0001" << -1;
+        QTest::newRow("part of an address") << "C0DE"
+                                            << "C0DE" << -1;
     }
     void take()
     {

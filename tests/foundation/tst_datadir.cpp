@@ -24,7 +24,8 @@ private Q_SLOTS:
     {
         QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
         QVERIFY(QDir().mkpath(mEnv->dataFile(QStringLiteral("log"))));
-        Logging::writeMessage(QtInfoMsg, QStringLiteral("moved"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+        Logging::writeMessage(QtInfoMsg, QStringLiteral("moved"),
+                              QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
         QVERIFY(QFileInfo::exists(mEnv->dataFile(QStringLiteral("log/log_20260102.txt"))));
     }
 
@@ -52,9 +53,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("file");
-        QTest::newRow("url") << "http://host/a/b/flower.png" << "flower.png";
-        QTest::newRow("bare name") << "flower.png" << "flower.png";
-        QTest::newRow("trailing slash") << "http://host/a/" << "";
+        QTest::newRow("url") << "http://host/a/b/flower.png"
+                             << "flower.png";
+        QTest::newRow("bare name") << "flower.png"
+                                   << "flower.png";
+        QTest::newRow("trailing slash") << "http://host/a/"
+                                        << "";
     }
     void badgePath()
     {

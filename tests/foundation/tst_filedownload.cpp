@@ -2,8 +2,8 @@
 // or not at all, an older file is replaced only by a complete one, redirects are followed within
 // their bound, and no temporary file is left behind.
 #include "foundation/filedownload.h"
-#include "testwaits.h"
 #include "httptestserver.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QFile>

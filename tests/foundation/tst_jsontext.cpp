@@ -37,10 +37,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("wellFormed");
-        QTest::newRow("object") << QByteArray("{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}") << true;
+        QTest::newRow("object") << QByteArray("{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}")
+                                << true;
         QTest::newRow("white space and a byte order mark")
             << QByteArray("\xEF\xBB\xBF \r\n\t[ 1 , -0.5e+3 , 2E-2 ]\n") << true;
-        QTest::newRow("escapes and UTF-8") << QByteArray("[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83D\\uDE00\", \"班级\"]") << true;
+        QTest::newRow("escapes and UTF-8")
+            << QByteArray("[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83D\\uDE00\", \"班级\"]") << true;
         QTest::newRow("raw control character in a string") << QByteArray("[\"a\tb\x01\"]") << true;
         QTest::newRow("empty containers") << QByteArray("{\"a\":[],\"b\":{}}") << true;
         QTest::newRow("cut in a string") << QByteArray("[{\"sid\":1,\"sex\":\"ma") << false;
@@ -62,8 +64,8 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 surrogate") << QByteArray("[\"\xED\xA0\x80\"]") << false;
         QTest::newRow("UTF-8 cut") << QByteArray("[\"\xE7\x8F\"]") << false;
         QTest::newRow("nothing") << QByteArray() << false;
-        QTest::newRow("nesting at the bound") << QByteArray(JsonText::kMaxDepth, '[') + QByteArray(JsonText::kMaxDepth, ']')
-                                              << true;
+        QTest::newRow("nesting at the bound")
+            << QByteArray(JsonText::kMaxDepth, '[') + QByteArray(JsonText::kMaxDepth, ']') << true;
         QTest::newRow("nesting past the bound")
             << QByteArray(JsonText::kMaxDepth + 1, '[') + QByteArray(JsonText::kMaxDepth + 1, ']') << false;
         QTest::newRow("deep and cut") << QByteArray(100000, '[') << false;

@@ -167,7 +167,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
         const QDate today(2026, 12, 14);
-        auto dated = [&](int age) { return QStringLiteral("log_%1.txt").arg(today.addDays(-age).toString("yyyyMMdd")); };
+        auto dated = [&](int age) {
+            return QStringLiteral("log_%1.txt").arg(today.addDays(-age).toString("yyyyMMdd"));
+        };
         QTest::newRow("today") << dated(0) << true;
         QTest::newRow("13 days") << dated(13) << true;
         QTest::newRow("14 days stays") << dated(14) << true;

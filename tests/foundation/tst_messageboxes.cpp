@@ -64,13 +64,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("room");
-        const QString refusal = QStringLiteral("当前积分小于领养基础分（10分），无法领养宠物，请继续加油吧。");
+        const QString refusal =
+            QStringLiteral("当前积分小于领养基础分（10分），无法领养宠物，请继续加油吧。");
         QTest::newRow("refusal, 1366 at 125 %") << refusal << 426;
         QTest::newRow("refusal, 1024 x 600") << refusal << 392;
         QTest::newRow("refusal, narrow") << refusal << 200;
         QTest::newRow("two paragraphs") << (refusal + QStringLiteral("\n") + refusal) << 426;
         QTest::newRow("words")
-            << QStringLiteral("The station did not answer in time, try again after checking it is on.") << 300;
+            << QStringLiteral("The station did not answer in time, try again after checking it is on.")
+            << 300;
     }
     void evenLines()
     {
@@ -295,11 +297,12 @@ private Q_SLOTS:
             });
         });
         const int answer =
-            autoTimeout ? AutoTimeoutMessageBox::information(window, QStringLiteral("提示"), QStringLiteral("继续?"),
-                                                             QMessageBox::Yes | QMessageBox::No)
-                        : ModalQuestion::ask(window, QMessageBox::Information, QStringLiteral("提示"),
-                                             QStringLiteral("继续?"), QMessageBox::Yes | QMessageBox::No,
-                                             QMessageBox::No, {guard});
+            autoTimeout
+                ? AutoTimeoutMessageBox::information(window, QStringLiteral("提示"), QStringLiteral("继续?"),
+                                                     QMessageBox::Yes | QMessageBox::No)
+                : ModalQuestion::ask(window, QMessageBox::Information, QStringLiteral("提示"),
+                                     QStringLiteral("继续?"), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No, {guard});
         QCOMPARE(answer, result);
         QCOMPARE(watcher.count(), 1);
         QTRY_VERIFY(!seen);
@@ -346,8 +349,8 @@ private Q_SLOTS:
             QVERIFY(translations.qtLoaded());
             QCOMPARE(shownText(), text);
             if (button == QMessageBox::Yes) {
-                QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("继续上次测验?"),
-                                QMessageBox::Yes | QMessageBox::No);
+                QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                                QStringLiteral("继续上次测验?"), QMessageBox::Yes | QMessageBox::No);
                 box.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&box, kWindowWaitMs));
                 box.grab().save(Screenshots::artefactPath(QStringLiteral("messagebox_yes_no")));

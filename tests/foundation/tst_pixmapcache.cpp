@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryFile>
 #include <QLabel>
+#include <QTemporaryFile>
 #include <QtTest>
 
 namespace {

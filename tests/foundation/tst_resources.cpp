@@ -11,7 +11,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-
 namespace {
 
 QStringList resourceFiles(const QStringList &suffixes)
@@ -157,7 +156,8 @@ private Q_SLOTS:
         // Small icons are drawn flat on purpose, and so is the one-colour frame a window's edge
         // is stretched from.
         const QImage picture(path);
-        if (picture.width() < 64 || picture.height() < 64 || path == QLatin1String(":/timages/bg_class_out.png"))
+        if (picture.width() < 64 || picture.height() < 64 ||
+            path == QLatin1String(":/timages/bg_class_out.png"))
             return;
         const int colours = colourCount(picture, 7);
         QVERIFY2(colours > 6, qPrintable(QString::number(colours)));

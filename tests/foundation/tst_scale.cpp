@@ -54,7 +54,7 @@ private Q_SLOTS:
         QFETCH(int, input);
         QFETCH(int, expected);
         setScaleRates(dpi, width);
-        const int got = function == "int" ? scaledInt(input)
+        const int got = function == "int"  ? scaledInt(input)
                         : function == "px" ? scaledFontPixelSize(input)
                                            : scaledFontPointSize(input);
         QCOMPARE(got, expected);

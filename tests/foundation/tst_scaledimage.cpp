@@ -259,8 +259,10 @@ private Q_SLOTS:
         // Eight bits a sample fits the bound: decoded, and found short of data.
         QTest::newRow("8-bit tiff 5000x5000") << tiff(5000, 5000, 8) << unreadable;
         // Sizes whose products overflow are past every bound, not below it.
-        QTest::newRow("icon of a png 2147483647 square") << iconClaiming(2147483647u, 2147483647u) << tooLarge;
-        QTest::newRow("icon of a png 4294967295 square") << iconClaiming(4294967295u, 4294967295u) << tooLarge;
+        QTest::newRow("icon of a png 2147483647 square")
+            << iconClaiming(2147483647u, 2147483647u) << tooLarge;
+        QTest::newRow("icon of a png 4294967295 square")
+            << iconClaiming(4294967295u, 4294967295u) << tooLarge;
         QTest::newRow("icon of a png 70000 square") << iconClaiming(70000, 70000) << tooLarge;
         // Each within the bound of one embedded picture, too many together.
         QTest::newRow("svg of two 3000x3000 pictures") << svgEmbedded(2, 3000) << tooLarge;
@@ -339,10 +341,14 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("red"); // where the picture's top-left quarter lands, as fractions
         QTest::addColumn<QString>("format");
 
-        QTest::newRow("1") << 1 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.25, 0.25) << QStringLiteral("jpeg");
-        QTest::newRow("3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.75, 0.75) << QStringLiteral("jpeg");
-        QTest::newRow("6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.75, 0.25) << QStringLiteral("jpeg");
-        QTest::newRow("8") << 8 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.25, 0.75) << QStringLiteral("jpeg");
+        QTest::newRow("1") << 1 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.25, 0.25)
+                           << QStringLiteral("jpeg");
+        QTest::newRow("3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.75, 0.75)
+                           << QStringLiteral("jpeg");
+        QTest::newRow("6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.75, 0.25)
+                           << QStringLiteral("jpeg");
+        QTest::newRow("8") << 8 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.25, 0.75)
+                           << QStringLiteral("jpeg");
         // Shrunk by the decoder on the way: the fit is of the picture as it stands.
         QTest::newRow("6 shrunk") << 6 << QSize(4000, 2000) << QSize(500, 500) << QSize(250, 500)
                                   << QPointF(0.75, 0.25) << QStringLiteral("jpeg");
@@ -351,12 +357,12 @@ private Q_SLOTS:
         // Qt's readers of PNG and WebP do not turn them: the orientation is read here.
         for (const char *format : {"png", "webp"}) {
             const QString f = QString::fromLatin1(format);
-            QTest::newRow(QByteArray(format) + " 3") << 3 << QSize(400, 200) << QSize() << QSize(400, 200)
-                                                    << QPointF(0.75, 0.75) << f;
-            QTest::newRow(QByteArray(format) + " 6") << 6 << QSize(400, 200) << QSize() << QSize(200, 400)
-                                                    << QPointF(0.75, 0.25) << f;
-            QTest::newRow(QByteArray(format) + " 8 shrunk") << 8 << QSize(4000, 2000) << QSize(500, 500)
-                                                           << QSize(250, 500) << QPointF(0.25, 0.75) << f;
+            QTest::newRow(QByteArray(format) + " 3")
+                << 3 << QSize(400, 200) << QSize() << QSize(400, 200) << QPointF(0.75, 0.75) << f;
+            QTest::newRow(QByteArray(format) + " 6")
+                << 6 << QSize(400, 200) << QSize() << QSize(200, 400) << QPointF(0.75, 0.25) << f;
+            QTest::newRow(QByteArray(format) + " 8 shrunk")
+                << 8 << QSize(4000, 2000) << QSize(500, 500) << QSize(250, 500) << QPointF(0.25, 0.75) << f;
         }
     }
     void exifOrientation()

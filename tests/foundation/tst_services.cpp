@@ -96,8 +96,8 @@ private Q_SLOTS:
             QCOMPARE(g_events, (QStringList{"make 5", "make 8"}));
             Service<6>::instance();
         }
-        QCOMPARE(g_events, (QStringList{"make 5", "make 8", "make 6", "free 8 at shutdown", "free 6 at shutdown",
-                                        "free 5 at shutdown"}));
+        QCOMPARE(g_events, (QStringList{"make 5", "make 8", "make 6", "free 8 at shutdown",
+                                        "free 6 at shutdown", "free 5 at shutdown"}));
     }
 
     // A service asked for after its own shutdown is a fault in the order: it is logged (and a

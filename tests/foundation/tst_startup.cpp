@@ -54,8 +54,8 @@ private Q_SLOTS:
         const QString out = answer.output();
         for (const QString &fault :
              {QStringLiteral("QThread: Destroyed while thread is still running"),
-              QStringLiteral("service used after shutdown"),
-              QStringLiteral("service made before its owner"), QStringLiteral("does not stop")})
+              QStringLiteral("service used after shutdown"), QStringLiteral("service made before its owner"),
+              QStringLiteral("does not stop")})
             QVERIFY2(!out.contains(fault), qPrintable(out));
     }
 };

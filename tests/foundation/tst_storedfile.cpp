@@ -36,8 +36,8 @@ private:
 // limit: the size no file may pass while the new bytes are written; 0 for none.
 void TestStoredFile::replaceKeepsEarlierFileOnWriteError_data()
 {
-    QTest::addColumn<int>("earlier");   // bytes of the stored file, 0: none yet
-    QTest::addColumn<int>("written");   // bytes of the new content
+    QTest::addColumn<int>("earlier"); // bytes of the stored file, 0: none yet
+    QTest::addColumn<int>("written"); // bytes of the new content
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("replaced");
     QTest::newRow("fits") << 3131 << 4000 << 8192 << true;
@@ -103,8 +103,9 @@ void TestStoredFile::fullDisk()
     QVERIFY(dir.isValid());
     const QString mountPoint = dir.filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(mountPoint));
-    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
         QSKIP("no tmpfs could be mounted here");
     const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
     const QString path = mountPoint + QStringLiteral("/1001_101.json");
@@ -175,7 +176,8 @@ void TestStoredFile::linkOrCopyNeverReplaces()
     QCOMPARE(read(second), QByteArray("old"));
     QVERIFY(!StoredFile::linkOrCopy(first, second));
     QCOMPARE(read(second), QByteArray("old"));
-    QVERIFY(!StoredFile::linkOrCopy(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("third"))));
+    QVERIFY(!StoredFile::linkOrCopy(dir.filePath(QStringLiteral("missing")),
+                                    dir.filePath(QStringLiteral("third"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("third"))));
 
     if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())

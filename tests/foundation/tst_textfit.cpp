@@ -46,12 +46,14 @@ private Q_SLOTS:
         QTest::newRow("too low") << label(QStringLiteral("00"), QRect(0, 0, 166, 40), 98)
                                  << QStringLiteral("cut at the");
         QTest::newRow("wrapped, room for two lines of four")
-            << label(QStringLiteral("这是一段需要换行的长文字这是一段需要换行的长文字"), QRect(0, 0, 80, 50), 18, true)
+            << label(QStringLiteral("这是一段需要换行的长文字这是一段需要换行的长文字"), QRect(0, 0, 80, 50),
+                     18, true)
             << QStringLiteral("cut at the");
-        QTest::newRow("wrapped, fits") << label(QStringLiteral("两行文字正好"), QRect(0, 0, 60, 60), 18, true)
-                                       << QString();
+        QTest::newRow("wrapped, fits")
+            << label(QStringLiteral("两行文字正好"), QRect(0, 0, 60, 60), 18, true) << QString();
         QTest::newRow("rich text too wide")
-            << label(QStringLiteral("<b>恭喜</b><span style='color:red'>王小明同学</span>"), QRect(0, 0, 60, 40), 20)
+            << label(QStringLiteral("<b>恭喜</b><span style='color:red'>王小明同学</span>"),
+                     QRect(0, 0, 60, 40), 20)
             << QStringLiteral("too wide");
         QTest::newRow("elided name") << Make([](QWidget *parent) {
             auto *l = new ElidedLabel(QStringLiteral("欧阳诸葛司马长名字同学"), parent);
@@ -61,7 +63,8 @@ private Q_SLOTS:
         QTest::newRow("fitted digits") << Make([](QWidget *parent) {
             auto *l = new QLabel(parent);
             l->setGeometry(0, 0, 166, 80);
-            LabelFit::setFittedText(l, QStringLiteral("00"), QStringLiteral("font: %1px \"Microsoft YaHei\";"), 98);
+            LabelFit::setFittedText(l, QStringLiteral("00"),
+                                    QStringLiteral("font: %1px \"Microsoft YaHei\";"), 98);
             return l;
         }) << QString();
         QTest::newRow("hidden") << Make([](QWidget *parent) {
@@ -78,8 +81,8 @@ private Q_SLOTS:
         }) << QStringLiteral("too wide");
         // A team's name one character a line, fitted to a box squeezed in height.
         const QString vertical = QStringLiteral("探\n索\n者\n小\n队");
-        QTest::newRow("lines too tall") << label(vertical, QRect(0, 0, 30, 81), 16)
-                                        << QStringLiteral("cut at the");
+        QTest::newRow("lines too tall")
+            << label(vertical, QRect(0, 0, 30, 81), 16) << QStringLiteral("cut at the");
         QTest::newRow("lines fitted") << Make([vertical](QWidget *parent) {
             auto *l = new QLabel(vertical, parent);
             l->setGeometry(0, 0, 30, 81);
@@ -124,7 +127,8 @@ private Q_SLOTS:
         label->setGeometry(0, 0, 40, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^text-fit .*欧阳诸葛司马.* too wide")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^text-fit .*欧阳诸葛司马.* too wide")));
         window.hide();
     }
 };

@@ -157,12 +157,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<bool>("rotatedClip");
         QTest::addColumn<int>("shown");
-        const QByteArray matrix = R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":-90}]}]})";
+        const QByteArray matrix =
+            R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":-90}]}]})";
         QTest::newRow("matrix, on a plain clip") << matrix << false << 90;
         // The file's own tags name no turn, whatever they are called.
         QTest::newRow("tags only, on a plain clip")
-            << QByteArray(R"({"format":{"tags":{"displaymatrix":"90"}},"streams":[{"tags":{"rotate":"90"}}]})") << false
-            << 0;
+            << QByteArray(
+                   R"({"format":{"tags":{"displaymatrix":"90"}},"streams":[{"tags":{"rotate":"90"}}]})")
+            << false << 0;
         QTest::newRow("upright, on a rotated clip") << QByteArray(R"({"streams":[{}]})") << true << 0;
     }
     void probeDecides()
@@ -200,8 +202,9 @@ private Q_SLOTS:
     {
         const QString path = mClips.filePath(QStringLiteral("huge.mp4"));
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=9000x4000:d=0.4",
-                                                "-r", "5", "-c:v", "libx264", "-preset", "ultrafast", path});
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=9000x4000:d=0.4", "-r", "5",
+                      "-c:v", "libx264", "-preset", "ultrafast", path});
         QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
         VideoWidget widget;
         widget.resize(320, 240);

@@ -6,13 +6,13 @@
 #include "rawhttpclient.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QThread>
-#include <QDir>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -194,7 +194,8 @@ private Q_SLOTS:
         QTest::newRow("quick GET") << QByteArray("GET /quick?type=1 HTTP/1.1\r\nHost: x\r\n\r\n")
                                    << described("GET", "/quick?type=1", "");
         QTest::newRow("quick GET with a body")
-            << QByteArray("GET /quick HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc") << described("GET", "/quick", "abc");
+            << QByteArray("GET /quick HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc")
+            << described("GET", "/quick", "abc");
     }
     void requestCutAtEveryByte()
     {
@@ -365,7 +366,8 @@ private Q_SLOTS:
     void aTrickledHeadIsCutAtItsDeadline_data()
     {
         QTest::addColumn<QByteArray>("head");
-        QTest::newRow("request line") << QByteArray("GET /heartbeat?type=1 HTTP/1.1\r\nX-Pad: ") + QByteArray(100, 'p');
+        QTest::newRow("request line")
+            << QByteArray("GET /heartbeat?type=1 HTTP/1.1\r\nX-Pad: ") + QByteArray(100, 'p');
         QTest::newRow("blank lines") << QByteArray(100, '\n');
     }
     void aTrickledHeadIsCutAtItsDeadline()
@@ -448,17 +450,21 @@ private Q_SLOTS:
     void largeRepliesLeaveWholeAndInOrder()
     {
         QFETCH(QByteArray, target);
-        const QByteArray large = expectedHead(200, "application/octet-stream", largeReply().size()) + largeReply();
+        const QByteArray large =
+            expectedHead(200, "application/octet-stream", largeReply().size()) + largeReply();
         startServer();
         RawHttpClient client;
         QVERIFY(client.connectTo(mPort));
-        client.send("GET " + target + " HTTP/1.1\r\n\r\nGET /quick?n=1 HTTP/1.1\r\n\r\n"
-                    "GET /after HTTP/1.1\r\n\r\nGET " + target + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        client.send("GET " + target +
+                    " HTTP/1.1\r\n\r\nGET /quick?n=1 HTTP/1.1\r\n\r\n"
+                    "GET /after HTTP/1.1\r\n\r\nGET " +
+                    target + " HTTP/1.1\r\nConnection: close\r\n\r\n");
         // The client reads nothing for a while: the server's writes stop short.
         QThread::msleep(300);
         QCOMPARE(RawHttpClient::exchange(mPort, "GET /quick?other HTTP/1.1\r\n\r\n"),
                  described("GET", "/quick?other", ""));
-        QCOMPARE(RawHttpClient::exchange(mPort, "GET /other HTTP/1.1\r\n\r\n"), described("GET", "/other", ""));
+        QCOMPARE(RawHttpClient::exchange(mPort, "GET /other HTTP/1.1\r\n\r\n"),
+                 described("GET", "/other", ""));
         // Of the client's requests only the first was handled; the others wait behind its reply.
         QTRY_COMPARE_WITH_TIMEOUT(mHandled.load(), 3, 30000);
         QThread::msleep(100);
@@ -542,7 +548,8 @@ private Q_SLOTS:
         });
         const QStorageInfo disk(temp.path());
         const QByteArray large(300 * 1024, 'b');
-        const QByteArray declared = "POST /up HTTP/1.1\r\nContent-Length: " + QByteArray::number(large.size()) + "\r\n\r\n";
+        const QByteArray declared =
+            "POST /up HTTP/1.1\r\nContent-Length: " + QByteArray::number(large.size()) + "\r\n\r\n";
         const QByteArray chunked = "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
         const auto chunk = [](const QByteArray &bytes) {
             return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
@@ -558,9 +565,7 @@ private Q_SLOTS:
         client.send(declared);
         QVERIFY(client.readReply().startsWith("HTTP/1.1 507"));
         QVERIFY(client.waitForClosed());
-        const auto logged = [&log](const QString &text) {
-            return log.lines().filter(text).size() > 0;
-        };
+        const auto logged = [&log](const QString &text) { return log.lines().filter(text).size() > 0; };
         QVERIFY(logged(QStringLiteral("under its floor")));
         RawHttpClient growing;
         QVERIFY(growing.connectTo(mPort));
@@ -569,7 +574,8 @@ private Q_SLOTS:
         QVERIFY(growing.readReply().startsWith("HTTP/1.1 507"));
         QVERIFY(growing.waitForClosed());
         const QByteArray small = "type=1";
-        QCOMPARE(RawHttpClient::exchange(mPort, PhoneRequest::form("/small", small)), described("POST", "/small", small));
+        QCOMPARE(RawHttpClient::exchange(mPort, PhoneRequest::form("/small", small)),
+                 described("POST", "/small", small));
 
         // A budget of one body at a time: a second is refused while the first goes on, and
         // served once it is done.
@@ -584,7 +590,8 @@ private Q_SLOTS:
         // the server runs in this process), so it has taken its room.
         const auto spooled = [&temp]() {
             int count = 0;
-            for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            for (const QFileInfo &fd :
+                 QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
                 count += fd.symLinkTarget().startsWith(temp.path());
             return count;
         };

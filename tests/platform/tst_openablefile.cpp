@@ -57,7 +57,8 @@ QByteArray wordDocument()
     return zip.bytes();
 }
 
-const QByteArray kPage("<!DOCTYPE html>\n<html><head><title>x</title></head><body><script>fetch('x')</script></body></html>\n");
+const QByteArray kPage(
+    "<!DOCTYPE html>\n<html><head><title>x</title></head><body><script>fetch('x')</script></body></html>\n");
 
 QByteArray plainZip()
 {
@@ -179,9 +180,11 @@ private:
             {"web page named txt", "page.txt", kPage, false, false},
             {"web page named doc", "page.doc", kPage, false, false},
             {"web page named pptx", "page.pptx", kPage, false, false},
-            {"svg picture", "board.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>1</script></svg>", false, false},
+            {"svg picture", "board.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>1</script></svg>",
+             false, false},
             {"edit list named mp4", "clip.mp4", "# mpv EDL v0\n/etc/passwd,0,1\n", false, false},
-            {"playlist named mp4", "list.mp4", "#EXTM3U\n#EXTINF:1,x\nhttp://127.0.0.1:9/x.mp4\n", false, false},
+            {"playlist named mp4", "list.mp4", "#EXTM3U\n#EXTINF:1,x\nhttp://127.0.0.1:9/x.mp4\n", false,
+             false},
             {"text named as a picture", "board.jpg", "plain words\n", false, false},
             {"mp3 sound", "tone.mp3", QByteArray(), false, true},
             {"m4a sound", "tone.m4a", QByteArray(), false, true},

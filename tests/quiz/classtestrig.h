@@ -6,6 +6,7 @@
 // initTestCase.
 
 #include "../roster/rostercloud.h"
+#include "cloud/resultuploadline.h"
 #include "fakestation.h"
 #include "foundation/classcontext.h"
 #include "foundation/services.h"
@@ -13,7 +14,6 @@
 #include "messageboxwatcher.h"
 #include "quiz/exambadgewindows.h"
 #include "quiz/paperviewer.h"
-#include "cloud/resultuploadline.h"
 #include "shell/featureregistry.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"

@@ -1,11 +1,11 @@
 // A class test's run without its windows: the flow object against the wired station link on
 // loopback, the fake platform taking the uploads and the sample class's roster.
-#include "testwaits.h"
 #include "quickquestionrig.h"
+#include "testwaits.h"
 
+#include "cloud/resultuploadline.h"
 #include "foundation/classcontext.h"
 #include "quiz/classtestflow.h"
-#include "cloud/resultuploadline.h"
 
 namespace {
 
@@ -506,7 +506,8 @@ private Q_SLOTS:
         QVERIFY(heard(1));
         const QuickQuestionRig::PanelClass before = QuickQuestionRig::switchToOtherClass();
         const auto back = qScopeGuard([&] { QuickQuestionRig::switchBack(before); });
-        QCOMPARE(answerThroughStation(*flow, 0, {{FakeStation::cardId(0), "A"}}), QList<Intake>{Intake::Taken});
+        QCOMPARE(answerThroughStation(*flow, 0, {{FakeStation::cardId(0), "A"}}),
+                 QList<Intake>{Intake::Taken});
         QCOMPARE(int(flow->end(true).kind), int(End::Queued));
         QCOMPARE(int(flow->finish(0, QString()).kind), int(Step::Started));
         QVERIFY(heard(3));

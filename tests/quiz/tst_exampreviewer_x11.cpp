@@ -193,7 +193,8 @@ private Q_SLOTS:
         QPointer<ExamPreviewer> previewer =
             new ExamPreviewer(FeatureServices::ofProgram(), QStringLiteral("试卷预览"), url);
         previewer->showMaximized();
-        QVERIFY(mLog->waitFor(QStringLiteral("exam preview: not an http(s) address, not shown: ") + url, 10000));
+        QVERIFY(
+            mLog->waitFor(QStringLiteral("exam preview: not an http(s) address, not shown: ") + url, 10000));
         QVERIFY(previewer->page());
         QTest::qWait(500);
         QVERIFY(previewer->page()->url().isEmpty());

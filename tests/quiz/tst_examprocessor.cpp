@@ -1,6 +1,7 @@
 #include "classtestrig.h"
 
 #include "cloud/examapi.h"
+#include "cloud/resultuploadline.h"
 #include "fakestation.h"
 #include "foundation/services.h"
 #include "logcapture.h"
@@ -9,7 +10,6 @@
 #include "quiz/examprogressbar.h"
 #include "quiz/examquestionlistbase.h"
 #include "quiz/examstartwindow.h"
-#include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texaminationquestionitem.h"

@@ -83,7 +83,8 @@ std::unique_ptr<ExamQuestionListBase> makeList(bool bank, int n, const QList<Exa
     if (bank)
         list = std::make_unique<ExamQuestionList>(*StudentData::instance(), bankQuestions(n), records);
     else
-        list = std::make_unique<TExaminationQuestionList>(*StudentData::instance(), paperQuestions(n), records);
+        list =
+            std::make_unique<TExaminationQuestionList>(*StudentData::instance(), paperQuestions(n), records);
     list->setAttribute(Qt::WA_DeleteOnClose, false);
     return list;
 }

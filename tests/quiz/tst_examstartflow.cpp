@@ -1,11 +1,11 @@
 // Starting a question-bank test without a screen, against the fake platform's question bank: the
 // paper's questions, then the class's earlier answering, and what each failure means.
-#include "testwaits.h"
 #include "../roster/rostercloud.h"
 #include "cloud/examapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "quiz/examstartflow.h"
+#include "testwaits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,7 +51,8 @@ class TestExamStartFlow : public QObject
             return ExamStartFlow::Step::Ignored;
         const int code = spy.first().at(0).toInt();
         const QString msg = spy.first().at(1).toString();
-        return detail ? flow.detailArrived(code, msg) : flow.recordArrived(code, msg, spy.first().at(4).toInt());
+        return detail ? flow.detailArrived(code, msg)
+                      : flow.recordArrived(code, msg, spy.first().at(4).toInt());
     }
 
 private Q_SLOTS:
@@ -104,8 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("paper detail") << kDetail << 8002 << "获取试卷数据失败，服务器忙";
         QTest::newRow("no such paper") << QString() << 8003 << "获取试卷数据失败，试卷不存在";
-        QTest::newRow("paper without questions") << QStringLiteral("empty detail") << 8002
-                                                 << "启动测验失败，该试卷中无题目";
+        QTest::newRow("paper without questions")
+            << QStringLiteral("empty detail") << 8002 << "启动测验失败，该试卷中无题目";
     }
     // A failed or empty paper ends the start with the teacher's text, and nothing more is asked.
     void failures()
@@ -144,7 +145,8 @@ private Q_SLOTS:
         exams().get_tiku_exam_his_detail(8002, 101);
         QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 2, kSignalWaitMs);
         for (const auto &step : qAsConst(steps))
-            QCOMPARE(step.second, step.first == 8002 ? ExamStartFlow::Step::Ignored : ExamStartFlow::Step::Ready);
+            QCOMPARE(step.second,
+                     step.first == 8002 ? ExamStartFlow::Step::Ignored : ExamStartFlow::Step::Ready);
         QCOMPARE(flow.exam().id, 8001);
         QCOMPARE(flow.record().examRecordId, 6001);
     }

@@ -186,8 +186,10 @@ private Q_SLOTS:
         const int top = HistogramGeometry::scaleTop(chart.bars());
         QCOMPARE(top, 200);
         for (int i = 1; i <= chart.gridLineCount(); ++i) {
-            const QString number = QString::number(HistogramGeometry::gridValue(i, chart.gridLineCount(), top));
-            QVERIFY2(geometry.gridLabelRect(i, chart.gridLineCount()).width() >= metrics.horizontalAdvance(number),
+            const QString number =
+                QString::number(HistogramGeometry::gridValue(i, chart.gridLineCount(), top));
+            QVERIFY2(geometry.gridLabelRect(i, chart.gridLineCount()).width() >=
+                         metrics.horizontalAdvance(number),
                      qPrintable(number));
         }
         const QRect chartRect(QPoint(0, 0), size);
@@ -309,7 +311,8 @@ private Q_SLOTS:
         }
         const QRect last = geometry.labelRect(geometry.barRect(buckets - 1, 0));
         const QRect unit = geometry.unitRect();
-        QVERIFY2(unit.left() > last.right(), qPrintable(QStringLiteral("%1 %2").arg(unit.left()).arg(last.right())));
+        QVERIFY2(unit.left() > last.right(),
+                 qPrintable(QStringLiteral("%1 %2").arg(unit.left()).arg(last.right())));
         QVERIFY(QRect(QPoint(), size).contains(unit));
 
         // Painted: the unit's ink stays in its box, and the first value's ink right of the axis.
@@ -322,7 +325,8 @@ private Q_SLOTS:
         chart.setBars(bars);
         chart.setUnitText(QStringLiteral("时间(s)"));
         const QImage image = paint(chart);
-        const QRect beforeUnit(last.right() + 1, unit.top() + 1, unit.left() - last.right() - 1, unit.height() - 1);
+        const QRect beforeUnit(last.right() + 1, unit.top() + 1, unit.left() - last.right() - 1,
+                               unit.height() - 1);
         QCOMPARE(count(image, beforeUnit, greyish), 0);
     }
 

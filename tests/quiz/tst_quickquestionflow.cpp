@@ -1,12 +1,12 @@
 // The quick question's run without its windows: the flow object against the wired station link
 // on loopback and the sample class's roster.
-#include "testwaits.h"
 #include "quickquestionrig.h"
+#include "testwaits.h"
 
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
-#include "cloud/team.h"
 #include "cloud/resultuploadline.h"
+#include "cloud/team.h"
 #include "foundation/classcontext.h"
 #include "quiz/quickquestionflow.h"
 
@@ -74,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(flow.questionId(), qid);
         QCOMPARE(flow.type(), 1);
         QCOMPARE(flow.startTime(), at);
-        QCOMPARE(heard(1), (QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=0").arg(qid).toUtf8()}));
+        QCOMPARE(heard(1),
+                 (QList<QByteArray>{QStringLiteral("action:qa_start;data:qid=%1&type=0").arg(qid).toUtf8()}));
 
         QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
         QCOMPARE(flow.take(FakeStation::cardId(1).toLower(), QStringLiteral("B"), 1200), Intake::Taken);
@@ -186,7 +187,8 @@ private Q_SLOTS:
         const QList<Team> teams = ClassDataApi::instance()->current_team_data();
         QVERIFY(Team::idOfMember(teams, sidOf(0)) >= 0 && Team::idOfMember(teams, sidOf(2)) >= 0);
         QCOMPARE(mRig->board.calls,
-                 (QStringList{QStringLiteral("clear"), QStringLiteral("add %1 1").arg(Team::idOfMember(teams, sidOf(0))),
+                 (QStringList{QStringLiteral("clear"),
+                              QStringLiteral("add %1 1").arg(Team::idOfMember(teams, sidOf(0))),
                               QStringLiteral("add %1 1").arg(Team::idOfMember(teams, sidOf(2))),
                               QStringLiteral("commit manual")}));
         const auto saves = [&] { return platform.requests(FakePlatform::CmdClient, kSave); };
@@ -236,7 +238,8 @@ private Q_SLOTS:
         mRig->board.calls.clear();
         mRig->platform.clearRequests();
         QList<int> rewardable;
-        QCOMPARE(flow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), QStringLiteral("A"), &rewardable),
+        QCOMPARE(flow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), QStringLiteral("A"),
+                             &rewardable),
                  Upload::Sent);
         QCOMPARE(rewardable, QList<int>{first});
         QCOMPARE(mRig->board.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("commit manual")}));

@@ -55,10 +55,7 @@ private Q_SLOTS:
         setScaleRates(96, 1920);
     }
 
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-    }
+    void cleanup() { qApp->setStyleSheet(QString()); }
 
     void layout_data()
     {
@@ -180,7 +177,8 @@ private Q_SLOTS:
         }
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY2(QFontInfo(label->font()).pixelSize() >= 12, qPrintable(QString::number(QFontInfo(label->font()).pixelSize())));
+        QVERIFY2(QFontInfo(label->font()).pixelSize() >= 12,
+                 qPrintable(QString::number(QFontInfo(label->font()).pixelSize())));
         QCOMPARE(Screenshots::textFitFinding(label), QString());
         if (label->text() != RocketChartLayout::verticalName(name)) {
             QVERIFY2(mayBeCut, qPrintable(label->text()));

@@ -1,5 +1,7 @@
-#include "testwaits.h"
 #include "classtestrig.h"
+#include "cloud/examapi.h"
+#include "cloud/platmgr.h"
+#include "cloud/resultuploadline.h"
 #include "fakestation.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/ilabel.h"
@@ -8,11 +10,7 @@
 #include "foundation/studentdata.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "sampleschool.h"
 #include "quiz/examquestionlistbase.h"
-#include "cloud/examapi.h"
-#include "cloud/platmgr.h"
-#include "cloud/resultuploadline.h"
 #include "quiz/tchoiceresultwindow.h"
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texaminationlistitem.h"
@@ -21,10 +19,12 @@
 #include "quiz/texamquestionanalysiswindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tmultiplechoiceresultwindow.h"
+#include "sampleschool.h"
 #include "shell/rightedgeplacement.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
 #include "station/transportfactory.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -60,8 +60,8 @@ class TestTExamProcessor : public QObject, public ClassTestRig
 
     QString paperFile() const
     {
-        return mCloud->env().dataDir() + QStringLiteral("/courseware/7001.pptx%1_301.ppt")
-                                             .arg(PlatMgr::instance()->teacherSid());
+        return mCloud->env().dataDir() +
+               QStringLiteral("/courseware/7001.pptx%1_301.ppt").arg(PlatMgr::instance()->teacherSid());
     }
 
     // The sample paper 301 with some fields changed, as the detail reply's body.
@@ -83,19 +83,19 @@ class TestTExamProcessor : public QObject, public ClassTestRig
     {
         QJsonArray questions;
         for (int id : answered) {
-            questions.append(QJsonObject{
-                {QStringLiteral("id"), id},
-                {QStringLiteral("answers"),
-                 QJsonArray{QJsonObject{{QStringLiteral("sid"), 101001},
-                                        {QStringLiteral("answer"), QStringLiteral("B")},
-                                        {QStringLiteral("answerTime"), 3000}}}}});
+            questions.append(
+                QJsonObject{{QStringLiteral("id"), id},
+                            {QStringLiteral("answers"),
+                             QJsonArray{QJsonObject{{QStringLiteral("sid"), 101001},
+                                                    {QStringLiteral("answer"), QStringLiteral("B")},
+                                                    {QStringLiteral("answerTime"), 3000}}}}});
         }
-        const QJsonArray records =
-            answered.isEmpty() ? QJsonArray()
-                               : QJsonArray{QJsonObject{{QStringLiteral("groupId"), 101},
-                                                        {QStringLiteral("examId"), 301},
-                                                        {QStringLiteral("examRecordId"), 5001},
-                                                        {QStringLiteral("questions"), questions}}};
+        const QJsonArray records = answered.isEmpty()
+                                       ? QJsonArray()
+                                       : QJsonArray{QJsonObject{{QStringLiteral("groupId"), 101},
+                                                                {QStringLiteral("examId"), 301},
+                                                                {QStringLiteral("examRecordId"), 5001},
+                                                                {QStringLiteral("questions"), questions}}};
         return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
                                          {QStringLiteral("msg"), QString()},
                                          {QStringLiteral("datas"),
@@ -117,8 +117,8 @@ class TestTExamProcessor : public QObject, public ClassTestRig
     // Waits until the paper list's loading has ended in a box.
     bool waitForFailure()
     {
-        return QTest::qWaitFor(
-            [this] { return mBoxes->count() > 0 && !mProcessor->progressDialog(); }, 15000);
+        return QTest::qWaitFor([this] { return mBoxes->count() > 0 && !mProcessor->progressDialog(); },
+                               15000);
     }
 
     // The teacher ends the question, the station hears the end and reports the question finished;
@@ -176,14 +176,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("coursewarePath");
         QTest::addColumn<QString>("relative");
-        QTest::newRow("platform form") << "/courseware/" << "courseware/9_301.ppt";
-        QTest::newRow("no trailing slash, joined as sent") << "/courseware" << "courseware9_301.ppt";
-        QTest::newRow("no leading slash") << "papers/" << "papers/9_301.ppt";
-        QTest::newRow("empty: the data directory itself") << "" << "9_301.ppt";
-        QTest::newRow("parent steps") << "/../../outside/" << "";
-        QTest::newRow("parent steps inside") << "/courseware/../../" << "";
-        QTest::newRow("absolute after the slash") << "//etc/" << "";
-        QTest::newRow("dot part") << "/./courseware/" << "";
+        QTest::newRow("platform form") << "/courseware/"
+                                       << "courseware/9_301.ppt";
+        QTest::newRow("no trailing slash, joined as sent") << "/courseware"
+                                                           << "courseware9_301.ppt";
+        QTest::newRow("no leading slash") << "papers/"
+                                          << "papers/9_301.ppt";
+        QTest::newRow("empty: the data directory itself") << ""
+                                                          << "9_301.ppt";
+        QTest::newRow("parent steps") << "/../../outside/"
+                                      << "";
+        QTest::newRow("parent steps inside") << "/courseware/../../"
+                                             << "";
+        QTest::newRow("absolute after the slash") << "//etc/"
+                                                  << "";
+        QTest::newRow("dot part") << "/./courseware/"
+                                  << "";
     }
     void pathsAndPages()
     {
@@ -236,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(platform().count(FakePlatform::Platform, kFile), 1);
         QCOMPARE(mViewerCalls,
                  QStringList{QStringLiteral("play http://127.0.0.1/tiku/exam/page.htm?examId=8002 play")});
-        QCOMPARE(platform().last(FakePlatform::Platform, kHistory).rawQuery, QByteArray("examId=302&groupId=101"));
+        QCOMPARE(platform().last(FakePlatform::Platform, kHistory).rawQuery,
+                 QByteArray("examId=302&groupId=101"));
     }
 
     void loadingFailures_data()
@@ -247,16 +256,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         const QByteArray none;
-        QTest::newRow("list fails") << "list" << -1 << none << "错误" << "获取测验列表失败:服务器忙";
-        QTest::newRow("list empty") << "empty list" << -1 << none << "提示" << "无测验试卷";
-        QTest::newRow("detail fails") << "" << 2 << none << "错误" << "获取测验试卷详情失败:\n试卷不存在";
+        QTest::newRow("list fails") << "list" << -1 << none << "错误"
+                                    << "获取测验列表失败:服务器忙";
+        QTest::newRow("list empty") << "empty list" << -1 << none << "提示"
+                                    << "无测验试卷";
+        QTest::newRow("detail fails") << "" << 2 << none << "错误"
+                                      << "获取测验试卷详情失败:\n试卷不存在";
         QTest::newRow("no file address") << "" << 0 << paperBody({{"coursewareUrl", ""}}) << "错误"
                                          << "获取测验试卷失败";
         QTest::newRow("no questions") << "" << 0 << paperBody({{"questions", QJsonArray()}}) << "错误"
                                       << "获取测验试卷失败";
-        QTest::newRow("download fails") << "file" << 0 << none << "错误" << "试卷下载失败";
-        QTest::newRow("path climbs out") << "" << 0 << paperBody({{"coursewarePath", "/../../escaped/"}})
-                                         << "错误" << "获取测验试卷失败";
+        QTest::newRow("download fails") << "file" << 0 << none << "错误"
+                                        << "试卷下载失败";
+        QTest::newRow("path climbs out")
+            << "" << 0 << paperBody({{"coursewarePath", "/../../escaped/"}}) << "错误"
+            << "获取测验试卷失败";
         QTest::newRow("web paper not on the web")
             << "" << 0 << paperBody({{"resourceType", 2}, {"tikuExamUrl", "file:///etc/passwd"}}) << "错误"
             << "获取测验试卷失败";
@@ -386,7 +400,8 @@ private Q_SLOTS:
         QTRY_VERIFY(ResultUploadLine::instance()->pending().isEmpty());
         QTest::qWait(500);
         QCOMPARE(platform().savedAnswers().size(), 3);
-        QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")), QStringLiteral("30201"));
+        QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")),
+                 QStringLiteral("30201"));
         QCOMPARE(mProcessor->record().examRecordId, 7002);
     }
 
@@ -531,9 +546,9 @@ private Q_SLOTS:
         QTRY_COMPARE(platform().count(FakePlatform::Platform, kAnswer), 1);
         const FakePlatform::Request upload = platform().last(FakePlatform::Platform, kAnswer);
         QCOMPARE(upload.value(QStringLiteral("examRecordId")), recordId);
-        QCOMPARE(upload.value(QStringLiteral("questionId")),
-                 QString::number(index == 0 ? 30101 : 30103));
-        QCOMPARE(upload.value(QStringLiteral("answer")), index == 0 ? QStringLiteral("B") : QStringLiteral("对"));
+        QCOMPARE(upload.value(QStringLiteral("questionId")), QString::number(index == 0 ? 30101 : 30103));
+        QCOMPARE(upload.value(QStringLiteral("answer")),
+                 index == 0 ? QStringLiteral("B") : QStringLiteral("对"));
     }
 
     // The station lost while a question runs closes the test with the notice and uploads nothing;
@@ -551,7 +566,8 @@ private Q_SLOTS:
                 return;
             if (++asked == 1) {
                 platform().setDelay(FakePlatform::Platform, kHistory, 1500);
-                QTimer::singleShot(0, &scope, [] { PlatMgr::instance()->exams()->get_exam_his_detail(301, 101); });
+                QTimer::singleShot(0, &scope,
+                                   [] { PlatMgr::instance()->exams()->get_exam_his_detail(301, 101); });
             } else {
                 platform().clearFaults();
             }
@@ -586,7 +602,8 @@ private Q_SLOTS:
 
         mgr->logout();
         QSignalSpy login(mgr, &PlatMgr::login_result);
-        mgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher), QString::fromLatin1(FakePlatform::kPassword));
+        mgr->login(QString::fromLatin1(FakePlatform::kAgentTeacher),
+                   QString::fromLatin1(FakePlatform::kPassword));
         QVERIFY(login.wait(kSignalWaitMs));
         QCOMPARE(login.first().at(0).toInt(), 0);
         QVERIFY(mgr->teacherUserId() != teacher);
@@ -595,7 +612,8 @@ private Q_SLOTS:
         QVERIFY(!ClassContext::instance()->running);
         QVERIFY(mBoxes->waitForBoxes(1, kSignalWaitMs));
         QCOMPARE(mBoxes->last().message,
-                 QStringLiteral("已有其他教师登录，本次测验已结束。已作答的结果仍属于原教师，将在其下次登录后上传。"));
+                 QStringLiteral(
+                     "已有其他教师登录，本次测验已结束。已作答的结果仍属于原教师，将在其下次登录后上传。"));
         const QList<ResultUploadLine::Entry> waiting = ResultUploadLine::instance()->pending();
         QCOMPARE(waiting.size(), 1);
         QCOMPARE(waiting.first().teacher, teacher);
@@ -609,7 +627,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), kSignalWaitMs);
         QCOMPARE(platform().savedAnswers().size(), saved + 1);
         QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("groupId")), QStringLiteral("101"));
-        QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")), QStringLiteral("30201"));
+        QCOMPARE(platform().savedAnswers().last().value(QStringLiteral("questionId")),
+                 QStringLiteral("30201"));
     }
 
     void stationLost()
@@ -624,8 +643,9 @@ private Q_SLOTS:
         mStation->dropConnection();
         QVERIFY(mBoxes->waitForBoxes(1, 15000));
         QCOMPARE(mBoxes->last().title, QStringLiteral("提示"));
-        QCOMPARE(mBoxes->last().message,
-                 QStringLiteral("数据基站连接断开，将自动退出本次测验，本题测验结果无效，请重新进入继续测验"));
+        QCOMPARE(
+            mBoxes->last().message,
+            QStringLiteral("数据基站连接断开，将自动退出本次测验，本题测验结果无效，请重新进入继续测验"));
         QTRY_VERIFY(!control);
         QVERIFY(!mProcessor->isTestOpen());
         QVERIFY(!ClassContext::instance()->running);

@@ -35,9 +35,10 @@ private Q_SLOTS:
         QString html;
         for (int i = 1; i <= 40; ++i) {
             plain += QStringLiteral("第%1步：先看题干中的已知条件，再把它们代入公式，得出结果。").arg(i);
-            html += QStringLiteral("<p>第<b>%1</b>步：先看题干中的<span style=\"color:#ffd700\">已知条件</span>，"
-                                   "再把它们代入公式，得出结果。</p>")
-                        .arg(i);
+            html +=
+                QStringLiteral("<p>第<b>%1</b>步：先看题干中的<span style=\"color:#ffd700\">已知条件</span>，"
+                               "再把它们代入公式，得出结果。</p>")
+                    .arg(i);
         }
         QTest::newRow("plain") << plain;
         QTest::newRow("html") << html;

@@ -75,7 +75,10 @@ class TestTGroupWindowMgr : public QObject
     std::unique_ptr<RosterCloud> mCloud;
 
     // The quiz provides the manager itself as the team-score board.
-    static TGroupWindowMgr &manager() { return dynamic_cast<TGroupWindowMgr &>(*featureInterface<TeamScoreBoard>()); }
+    static TGroupWindowMgr &manager()
+    {
+        return dynamic_cast<TGroupWindowMgr &>(*featureInterface<TeamScoreBoard>());
+    }
     TGroupResultWindow2 *panel() { return manager().panel(); }
 
     // A right answer of the student, as the quick question counts it: a point for the student's

@@ -9,7 +9,6 @@
 #include "cloud/lessonapi.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
-#include "testwaits.h"
 #include "quiz/quizfeatures.h"
 #include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
@@ -21,6 +20,7 @@
 #include "shell/featureregistry.h"
 #include "shell/tclassselectwindow.h"
 #include "shell/tmainwindow.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -448,8 +448,8 @@ private Q_SLOTS:
         submit({"A"});
         QTRY_COMPARE_WITH_TIMEOUT(awards().size(), 1, 10000);
         // A point for each right answerer's team.
-        QCOMPARE(mRig->board.calls, (QStringList{"clear", "add 301 1", "add 301 1", "add 301 1", "add 303 1",
-                                                 "commit manual"}));
+        QCOMPARE(mRig->board.calls,
+                 (QStringList{"clear", "add 301 1", "add 301 1", "add 301 1", "add 303 1", "commit manual"}));
         QCOMPARE(mRig->board.totals, (QMap<int, int>{{301, 3}, {302, 0}, {303, 1}, {304, 0}}));
         const SeenMessageBox question = mBoxes->boxes().first();
         QCOMPARE(question.title, QStringLiteral("提示"));
@@ -541,7 +541,8 @@ private Q_SLOTS:
         QPushButton *upload = uploadButton();
         QTRY_VERIFY_WITH_TIMEOUT(upload->isVisible(), 10000);
         // Logged out, the class's teams are gone with the session: no team is found to gain.
-        QCOMPARE(mRig->board.calls.count(QStringLiteral("add 301 1")), fault == QLatin1String("logged out") ? 0 : 1);
+        QCOMPARE(mRig->board.calls.count(QStringLiteral("add 301 1")),
+                 fault == QLatin1String("logged out") ? 0 : 1);
         QCOMPARE(saves().size(), fault == QLatin1String("logged out") ? 0 : 1);
         if (fault == QLatin1String("expired")) {
             QCOMPARE(invalid.size(), 1);
@@ -562,9 +563,10 @@ private Q_SLOTS:
 
         // No badge is offered for answers the platform does not hold.
         const auto badgeQuestions = [this] {
-            return std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(), [](const SeenMessageBox &b) {
-                return b.message == QStringLiteral("是否给答题正确学生颁发小红花");
-            });
+            return std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                                 [](const SeenMessageBox &b) {
+                                     return b.message == QStringLiteral("是否给答题正确学生颁发小红花");
+                                 });
         };
         QCOMPARE(badgeQuestions(), 0);
 

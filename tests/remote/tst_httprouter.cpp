@@ -1,8 +1,8 @@
 // The phone's route server over real loopback sockets: routes, exam files, form bodies, uploads,
 // the port search and what reaches the log.
 #include "logcapture.h"
-#include "rawhttpclient.h"
 #include "platform/openfilelimit.h"
+#include "rawhttpclient.h"
 #include "remote/httprouter.h"
 #include "remote/multipartupload.h"
 #include "testenv.h"
@@ -12,9 +12,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -283,11 +283,12 @@ private Q_SLOTS:
         std::atomic_int holding{0};
         auto router = makeRouter(root());
         const auto releaseAll = qScopeGuard([&release]() { release = true; });
-        router->addGetRoute(QStringLiteral("/hold"), [&](const QString &, QString &, QMap<QString, QString> &) {
-            ++holding;
-            for (int waited = 0; !release && waited < 30000; waited += 5)
-                QThread::msleep(5);
-        });
+        router->addGetRoute(QStringLiteral("/hold"),
+                            [&](const QString &, QString &, QMap<QString, QString> &) {
+                                ++holding;
+                                for (int waited = 0; !release && waited < 30000; waited += 5)
+                                    QThread::msleep(5);
+                            });
         QVERIFY(router->listen(0));
         const quint16 port = router->serverPort();
         std::vector<std::unique_ptr<RawHttpClient>> held;
@@ -310,7 +311,8 @@ private Q_SLOTS:
         release = true;
         for (const auto &client : held)
             QCOMPARE(client->readReply(), expectedTextReply(200, "url:/hold\nbody:"));
-        QCOMPARE(spooled.readReply(), expectedTextReply(200, "url:/heartbeat?type=3\nbody:" + body.left(1024)));
+        QCOMPARE(spooled.readReply(),
+                 expectedTextReply(200, "url:/heartbeat?type=3\nbody:" + body.left(1024)));
         const QList<Call> got = calls();
         QCOMPARE(got.size(), 2);
         QCOMPARE(got.at(0).params, (QVariantMap{{"type", "2"}}));
@@ -562,7 +564,8 @@ private Q_SLOTS:
                    "\r\n\r\n" + big
             << expectedTextReply(404, "url:/paper/9.html\nbody:" + big.left(1024));
         QTest::newRow("character across the bound")
-            << post("/nowhere", straddling, "") << expectedTextReply(404, "url:/nowhere\nbody:" + straddling.left(1023));
+            << post("/nowhere", straddling, "")
+            << expectedTextReply(404, "url:/nowhere\nbody:" + straddling.left(1023));
         QTest::newRow("form echo") << post("/form", "type=" + QByteArray(5000, 'e'), "")
                                    << expectedTextReply(200, "url:/form\nbody:type=" + QByteArray(1019, 'e'));
     }
@@ -587,7 +590,8 @@ private Q_SLOTS:
         declared.send("POST /form HTTP/1.1\r\nContent-Length: 1048581\r\n\r\n");
         QVERIFY(declared.readReply().startsWith("HTTP/1.1 413"));
         QVERIFY(declared.waitForClosed());
-        QCOMPARE(log.lines().filter(QStringLiteral("body of 1048581 bytes over the bound of 1048576")).size(), 1);
+        QCOMPARE(log.lines().filter(QStringLiteral("body of 1048581 bytes over the bound of 1048576")).size(),
+                 1);
         RawHttpClient chunked;
         QVERIFY(chunked.connectTo(mPort));
         chunked.send("POST /form HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
@@ -795,8 +799,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((reply += newcomer.readAll()).endsWith("body:"), 10000);
         // Served at all: without the fair share it would be closed at once. The time is reported
         // (the bound of 2 s is a figure, not a check of a loaded machine's scheduler).
-        qInfo() << addresses << "addresses at the bound" << (held.isEmpty() ? "idle" : held.left(4).constData())
-                << ": a new address served in" << served.elapsed() << "ms";
+        qInfo() << addresses << "addresses at the bound"
+                << (held.isEmpty() ? "idle" : held.left(4).constData()) << ": a new address served in"
+                << served.elapsed() << "ms";
         QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n"));
         // One connection of the address holding the most gave way, and only one.
         QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 10000);
@@ -833,7 +838,8 @@ private Q_SLOTS:
             return false;
         };
         HttpRouter::setFreeSpaceFloorBytes(qint64(1) << 62);
-        QByteArray reply = exchange(post("/files/ppt", partOf("big.pptx", fileBytes(4000, 1)) + closing(), kMultipart));
+        QByteArray reply =
+            exchange(post("/files/ppt", partOf("big.pptx", fileBytes(4000, 1)) + closing(), kMultipart));
         HttpRouter::setFreeSpaceFloorBytes(HttpRouter::kDefaultFreeSpaceFloorBytes);
         QVERIFY2(reply.startsWith("HTTP/1.1 507"), reply.constData());
         QVERIFY(logged(QStringLiteral("/files/ppt/big.pptx refused (507)")));
@@ -861,11 +867,14 @@ private Q_SLOTS:
         // An upload that the program has since written over is the program's file now.
         QVERIFY(writeFile(video + QStringLiteral("/second.pptx.new"), QByteArray(1000, 's')));
         QVERIFY(QFile::remove(video + QStringLiteral("/second.pptx")));
-        QVERIFY(QFile::rename(video + QStringLiteral("/second.pptx.new"), video + QStringLiteral("/second.pptx")));
+        QVERIFY(QFile::rename(video + QStringLiteral("/second.pptx.new"),
+                              video + QStringLiteral("/second.pptx")));
         QVERIFY(toldRemoved.isEmpty());
-        reply = exchange(post("/files/ppt", partOf("third.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
+        reply =
+            exchange(post("/files/ppt", partOf("third.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
         QVERIFY(reply.startsWith("HTTP/1.1 200"));
-        reply = exchange(post("/files/ppt", partOf("fourth.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
+        reply =
+            exchange(post("/files/ppt", partOf("fourth.pptx", fileBytes(1000, 2)) + closing(), kMultipart));
         QVERIFY(reply.startsWith("HTTP/1.1 200"));
         // first + third + fourth would pass 2500: the oldest upload went, nothing else.
         QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("fourth.pptx"), QStringLiteral("lesson.pptx"),
@@ -882,9 +891,9 @@ private Q_SLOTS:
         {
             auto again = makeRouter(root());
             QVERIFY(again->listen(0));
-            QCOMPARE(RawHttpClient::exchange(again->serverPort(),
-                                             post("/files/ppt", partOf("fifth.pptx", fileBytes(1000, 2)) + closing(),
-                                                  kMultipart))
+            QCOMPARE(RawHttpClient::exchange(
+                         again->serverPort(),
+                         post("/files/ppt", partOf("fifth.pptx", fileBytes(1000, 2)) + closing(), kMultipart))
                          .left(12),
                      QByteArray("HTTP/1.1 200"));
             QVERIFY(!QFile::exists(video + QStringLiteral("/third.pptx")));
@@ -895,8 +904,9 @@ private Q_SLOTS:
         reply = exchange(post("/files/ppt", partOf("huge.pptx", fileBytes(3000, 3)) + closing(), kMultipart));
         QVERIFY2(reply.startsWith("HTTP/1.1 507"), reply.constData());
         QVERIFY(logged(QStringLiteral("over the upload quota of 2500")));
-        QCOMPARE(uploadedFiles(), QStringList({QStringLiteral("fifth.pptx"), QStringLiteral("fourth.pptx"),
-                                               QStringLiteral("lesson.pptx"), QStringLiteral("second.pptx")}));
+        QCOMPARE(uploadedFiles(),
+                 QStringList({QStringLiteral("fifth.pptx"), QStringLiteral("fourth.pptx"),
+                              QStringLiteral("lesson.pptx"), QStringLiteral("second.pptx")}));
         QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
         for (const QString &name : uploadedFiles())
             QFile::remove(video + QLatin1Char('/') + name);
@@ -913,7 +923,8 @@ private Q_SLOTS:
         // it (the server runs in this process).
         const auto spooled = [&spool]() {
             int count = 0;
-            for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            for (const QFileInfo &fd :
+                 QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
                 count += fd.symLinkTarget().startsWith(spool.path());
             return count + QDir(spool.path()).entryList(QDir::Files | QDir::Hidden).size();
         };

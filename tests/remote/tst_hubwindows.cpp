@@ -359,8 +359,10 @@ private Q_SLOTS:
         const PhoneWindowPlacement::Layout layout = PhoneWindowPlacement::arrange(available, anchorY, sizes);
 
         const QRect screen(QPoint(), available);
-        const QList<QPair<QString, QRect>> windows{{"start", layout.start}, {"result", layout.result},
-                                                   {"teams", layout.teams}, {"list", layout.list},
+        const QList<QPair<QString, QRect>> windows{{"start", layout.start},
+                                                   {"result", layout.result},
+                                                   {"teams", layout.teams},
+                                                   {"list", layout.list},
                                                    {"badge", layout.badge}};
         const QList<QSize> own{sizes.start, sizes.result, sizes.teams, sizes.list, sizes.badge};
         for (int i = 0; i < windows.size(); ++i) {
@@ -368,11 +370,13 @@ private Q_SLOTS:
             QVERIFY2(screen.contains(r), qPrintable(windows.at(i).first));
             // Smaller at most, never other in shape.
             QVERIFY(r.width() <= own.at(i).width() && r.height() <= own.at(i).height());
-            QVERIFY2(qAbs(double(r.width()) / r.height() - double(own.at(i).width()) / own.at(i).height()) < 0.02,
+            QVERIFY2(qAbs(double(r.width()) / r.height() - double(own.at(i).width()) / own.at(i).height()) <
+                         0.02,
                      qPrintable(windows.at(i).first));
             QVERIFY2(r.width() >= own.at(i).width() * 3 / 4, qPrintable(windows.at(i).first));
             for (int j = i + 1; j < windows.size(); ++j) {
-                if (windows.at(i).first == QLatin1String("start") && windows.at(j).first == QLatin1String("result"))
+                if (windows.at(i).first == QLatin1String("start") &&
+                    windows.at(j).first == QLatin1String("result"))
                     continue;
                 QVERIFY2(!r.intersects(windows.at(j).second),
                          qPrintable(windows.at(i).first + QLatin1Char('/') + windows.at(j).first));
@@ -382,8 +386,8 @@ private Q_SLOTS:
         QCOMPARE(layout.teams.right() + 1, available.width());
         QCOMPARE(layout.result.bottom() + 1, layout.teams.top());
         QCOMPARE(layout.start.bottom(), layout.result.bottom());
-        QCOMPARE(layout.badge.y(), std::min(PhoneWindowPlacement::kBadgeNoticeY,
-                                            available.height() - layout.badge.height()));
+        QCOMPARE(layout.badge.y(),
+                 std::min(PhoneWindowPlacement::kBadgeNoticeY, available.height() - layout.badge.height()));
         // Where everything fits, the chart ends at the button's top as before.
         if (anchorY + sizes.teams.height() <= available.height() && anchorY >= sizes.result.height())
             QCOMPARE(layout.result.bottom() + 1, anchorY);

@@ -19,8 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QtTest>
 
@@ -105,7 +105,8 @@ private Q_SLOTS:
                                            "remark=&resId=3&studentIds=1,2,3&title=x")));
         BadgeWindow *badges = mHub->badgeWindow();
         QVERIFY(exposed(badges));
-        QCOMPARE(badges->y(), std::min(PhoneWindowPlacement::kBadgeNoticeY, available().height() - badges->height()));
+        QCOMPARE(badges->y(),
+                 std::min(PhoneWindowPlacement::kBadgeNoticeY, available().height() - badges->height()));
         checkApart({group, teams, badges});
         screenshot(QStringLiteral("hub_start_teams_badges"));
 
@@ -164,13 +165,14 @@ private Q_SLOTS:
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
         const QByteArray boundary = "----PhoneBoundary";
         const auto upload = [&](const QByteArray &name) {
-            const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-                                    name + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+            const QByteArray body = "--" + boundary +
+                                    "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                                    "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
                                     QByteArray(1000, 'u') + "\r\n--" + boundary + "--\r\n";
-            return RawHttpClient::exchange(mHub->httpPort(),
-                                           "POST /files/pdf HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" +
-                                               boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                                               "\r\n\r\n" + body);
+            return RawHttpClient::exchange(
+                mHub->httpPort(),
+                "POST /files/pdf HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+                    "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         };
         QVERIFY(upload("<b>第一课.pdf").startsWith("HTTP/1.1 200"));
         QVERIFY(upload("second.pdf").startsWith("HTTP/1.1 200"));

@@ -263,8 +263,8 @@ private Q_SLOTS:
             << get("/playtext?content=a%0A%5Bfake%5D%20line") << QByteArray("playtext")
             << QVariantList{"a\n[fake] line"} << "/playtext: a\\x0a[fake] line";
         QTest::newRow("show_result_view: a line end in the text")
-            << get("/show_result_view?result=x%0D%0Ay") << QByteArray("show_result_view") << QVariantList{"x\r\ny"}
-            << "/show_result_view : x\\x0d\\x0ay";
+            << get("/show_result_view?result=x%0D%0Ay") << QByteArray("show_result_view")
+            << QVariantList{"x\r\ny"} << "/show_result_view : x\\x0d\\x0ay";
         QTest::newRow("playtext: escaped slash in a text")
             << get("/playtext?content=1%252F2") << QByteArray("playtext") << QVariantList{"1/2"}
             << "/playtext: 1/2";
@@ -348,7 +348,8 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(types.cbegin(), types.cend()), (QSet<QString>{"burst", "other"}));
 
         QThread::msleep(MsgServer::kHeartbeatRepeatMs + 50);
-        QCOMPARE(exchange(get("/heartbeat?type=burst")), expectedTextReply(200, "url:/heartbeat?type=burst\nbody:"));
+        QCOMPARE(exchange(get("/heartbeat?type=burst")),
+                 expectedTextReply(200, "url:/heartbeat?type=burst\nbody:"));
         got = emitted();
         QCOMPARE(got.size(), 1);
         QCOMPARE(got.first().args, QVariantList{"burst"});
@@ -473,7 +474,8 @@ private Q_SLOTS:
         QTest::newRow("group info") << form("/group_info", "type=1&teamInfos=" + longText);
         QTest::newRow("install") << get("/install?name=" + longText + "&groupId=" + longText);
         QTest::newRow("file size") << get("/fileSize?filename=" + longText);
-        QTest::newRow("answers") << form("/iqa_result", "uploadTime=" + longText + "&studentAnswerInfo=" + longText);
+        QTest::newRow("answers") << form("/iqa_result",
+                                         "uploadTime=" + longText + "&studentAnswerInfo=" + longText);
     }
     void longFieldsAreLoggedCut()
     {

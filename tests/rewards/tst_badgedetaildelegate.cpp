@@ -235,7 +235,8 @@ private Q_SLOTS:
         QVERIFY(compared > 600);
         QVERIFY(light > 5);
         // The badge's default picture below the bubble, nothing outside the square.
-        QVERIFY(!isWhite(cell, QRect(square.left(), square.center().y(), square.width(), square.height() / 2)));
+        QVERIFY(
+            !isWhite(cell, QRect(square.left(), square.center().y(), square.width(), square.height() / 2)));
         QVERIFY(isWhite(cell, QRect(0, 0, square.left(), size.height())));
         QVERIFY(isWhite(cell, QRect(0, square.bottom() + 1, size.width(), size.height())));
     }

@@ -145,8 +145,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
-        for (const QString &picture : {BadgeDetailResDisplayWindow::defaultBigPicture(),
-                                       BadgeDetailResItem::defaultThumbnail(), BadgeDetailResItem::playMark()})
+        for (const QString &picture :
+             {BadgeDetailResDisplayWindow::defaultBigPicture(), BadgeDetailResItem::defaultThumbnail(),
+              BadgeDetailResItem::playMark()})
             QVERIFY2(middleOfResource(picture).isValid(), qPrintable(picture));
         mPreviousTmp = qgetenv("TMPDIR");
         mTmp.reset(new QTemporaryDir);
@@ -256,7 +257,8 @@ private Q_SLOTS:
         const QString file = DataDir::tempFilePath(url(path));
         if (status == 200) {
             QVERIFY(QFile::exists(file));
-            QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::magenta), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::magenta),
+                                      kWaitMs);
         } else {
             QVERIFY(!QFile::exists(file));
             QCOMPARE(middleOf(window->imageWidget()->pixmap()), bigDefault);
@@ -291,7 +293,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(middleOf(window->imageWidget()->pixmap()), QColor(Qt::darkCyan), kWaitMs);
         QVERIFY(!noticeShown(window));
         QCOMPARE(requestsFor(path), 3);
-        QCOMPARE(middleOf(window->thumbnails().at(0)->thumbLabel()->pixmap(Qt::ReturnByValue)), QColor(Qt::darkCyan));
+        QCOMPARE(middleOf(window->thumbnails().at(0)->thumbLabel()->pixmap(Qt::ReturnByValue)),
+                 QColor(Qt::darkCyan));
         window->close();
         QTRY_VERIFY(!window);
     }
@@ -350,7 +353,8 @@ private Q_SLOTS:
         QVERIFY(noticeShown(window));
         QVERIFY(!window->videoWidget()->isPlaying());
 
-        QTRY_COMPARE_WITH_TIMEOUT(middleOf(thumb->thumbLabel()->pixmap(Qt::ReturnByValue)), QColor(Qt::darkBlue), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(middleOf(thumb->thumbLabel()->pixmap(Qt::ReturnByValue)),
+                                  QColor(Qt::darkBlue), kWaitMs);
         QVERIFY(mark->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window->videoWidget()->isPlaying(), kWaitMs);
         QVERIFY(!noticeShown(window));
@@ -383,8 +387,8 @@ private Q_SLOTS:
 
         // Closing stops it before the window goes.
         QToolButton *close = nullptr;
-        for (QToolButton *button : window->findChild<RoundTitleBar *>(QStringLiteral("title_bar"))
-                                       ->findChildren<QToolButton *>()) {
+        for (QToolButton *button :
+             window->findChild<RoundTitleBar *>(QStringLiteral("title_bar"))->findChildren<QToolButton *>()) {
             if (button->isVisible())
                 close = button;
         }

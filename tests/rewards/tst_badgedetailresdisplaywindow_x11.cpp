@@ -33,7 +33,8 @@ void drawPicture(const QString &path, const QColor &sky, const QSize &size)
     p.setBrush(QColor(0x3C, 0x8D, 0x2F));
     p.drawRect(0, size.height() * 2 / 3, size.width(), size.height() / 3);
     p.setBrush(QColor(0xFF, 0xD5, 0x4F));
-    p.drawEllipse(QPointF(size.width() * 0.75, size.height() * 0.25), size.height() / 8.0, size.height() / 8.0);
+    p.drawEllipse(QPointF(size.width() * 0.75, size.height() * 0.25), size.height() / 8.0,
+                  size.height() / 8.0);
     p.end();
     QVERIFY(image.save(path, "PNG"));
 }
@@ -54,7 +55,8 @@ private Q_SLOTS:
         TestEnv env;
         initScaleRates();
 
-        const QList<QColor> skies = {QColor(0x87, 0xCE, 0xEB), QColor(0xF4, 0xA4, 0x60), QColor(0xDD, 0xA0, 0xDD)};
+        const QList<QColor> skies = {QColor(0x87, 0xCE, 0xEB), QColor(0xF4, 0xA4, 0x60),
+                                     QColor(0xDD, 0xA0, 0xDD)};
         QList<BadgeDetailMedia> resources;
         for (int i = 0; i < skies.size(); ++i) {
             BadgeDetailMedia m;
@@ -83,7 +85,8 @@ private Q_SLOTS:
         // The large picture fills the canvas centre with its sky; the first thumbnail wears the
         // green frame, the others not.
         ImageWidget *canvas = window->imageWidget();
-        const QPoint skyPoint = canvas->mapToGlobal(QPoint(canvas->width() / 4, canvas->height() / 2 - scaledInt(120)));
+        const QPoint skyPoint =
+            canvas->mapToGlobal(QPoint(canvas->width() / 4, canvas->height() / 2 - scaledInt(120)));
         QCOMPARE(shot.pixelColor(skyPoint), skies.at(0));
         const QList<BadgeDetailResItem *> thumbs = window->thumbnails();
         QCOMPARE(thumbs.size(), 3);

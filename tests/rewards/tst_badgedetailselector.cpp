@@ -205,8 +205,9 @@ private Q_SLOTS:
             QPushButton *add = button(step, (QByteArray("btnAdd") + kind).constData());
             const QImage middle = value->grab().toImage();
             const QColor border(0xcc, 0xcc, 0xcc);
-            for (const QPoint corner : {QPoint(0, 0), QPoint(middle.width() - 1, 0), QPoint(0, middle.height() - 1),
-                                        QPoint(middle.width() - 1, middle.height() - 1)})
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(middle.width() - 1, 0), QPoint(0, middle.height() - 1),
+                  QPoint(middle.width() - 1, middle.height() - 1)})
                 QVERIFY2(middle.pixelColor(corner) == border, kind);
             const QImage minus = sub->grab().toImage();
             QVERIFY2(minus.pixelColor(0, 0) != border, kind);

@@ -68,7 +68,8 @@ private Q_SLOTS:
         for (int i = 0; i < teams.size(); ++i)
             list << team(i + 1, teams.at(i));
         QPointer<BadgeSelector> picker =
-            list.isEmpty() ? new BadgeSelector(FeatureServices::ofProgram(), students, mHost.get()) : new BadgeSelector(FeatureServices::ofProgram(), list, mHost.get());
+            list.isEmpty() ? new BadgeSelector(FeatureServices::ofProgram(), students, mHost.get())
+                           : new BadgeSelector(FeatureServices::ofProgram(), list, mHost.get());
         QCOMPARE(picker->title(), title);
         auto *bar = picker->findChild<RoundTitleBar *>(QStringLiteral("title_bar"));
         QVERIFY(bar);

@@ -106,7 +106,8 @@ private Q_SLOTS:
     // reasons (a title over three lines) open.
     void reasonMenuOverDetailStep()
     {
-        QPointer<BadgeSelector> picker = new BadgeSelector(FeatureServices::ofProgram(), QList<int>{9001, 9002}, mHost.get());
+        QPointer<BadgeSelector> picker =
+            new BadgeSelector(FeatureServices::ofProgram(), QList<int>{9001, 9002}, mHost.get());
         picker->setGeometry(mHost->rect());
         picker->showAnimation();
         picker->onPositiveClicked();
@@ -148,7 +149,8 @@ private Q_SLOTS:
     // The frequently used page with a checked tile and its detail step.
     void frequentPage()
     {
-        QPointer<BadgeSelector> picker = new BadgeSelector(FeatureServices::ofProgram(), QList<int>{9001}, mHost.get());
+        QPointer<BadgeSelector> picker =
+            new BadgeSelector(FeatureServices::ofProgram(), QList<int>{9001}, mHost.get());
         picker->setGeometry(mHost->rect());
         picker->showAnimation();
         QTest::qWait(300);

@@ -54,7 +54,7 @@ private Q_SLOTS:
         const qint64 sum = qint64(first) + qint64(second);
         const int expected = sum > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
                              : sum < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
-                                                                      : int(sum);
+                                                                     : int(sum);
         QCOMPARE(qualifier.points(1), expected);
         QCOMPARE(qualifier.rightAnswers(1), 2);
         QCOMPARE(qualifier.rightAnswers(2), 0);

@@ -1,10 +1,10 @@
 // The two moving pictures of the pet feature: the bobbing picture area of a pet card and the
 // turning ray of light.
 #include "foundation/scale.h"
-#include "testwaits.h"
 #include "rewards/animatedimagewidget.h"
 #include "rewards/autorotateimageview.h"
 #include "testenv.h"
+#include "testwaits.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -165,7 +165,8 @@ private Q_SLOTS:
         const int stoppedAt = widget.yOffset();
 
         QList<int> offsets;
-        connect(&widget, &AnimatedImageWidget::yOffsetChanged, &widget, [&](int offset) { offsets << offset; });
+        connect(&widget, &AnimatedImageWidget::yOffsetChanged, &widget,
+                [&](int offset) { offsets << offset; });
         widget.resumeAnimation();
         // On the same way as before, up or down; a unit or two on (a late frame), never back to
         // the top or bottom.

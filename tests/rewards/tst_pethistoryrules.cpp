@@ -9,10 +9,10 @@
 #include "logcapture.h"
 #include "mouseinput.h"
 #include "petwindowkit.h"
-#include "shell/featureservices.h"
 #include "rewards/petadoptitem.h"
 #include "rewards/petruleview.h"
 #include "rewards/petstarhistory.h"
+#include "shell/featureservices.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -68,8 +68,9 @@ private Q_SLOTS:
         mFixture->loadCatalogue(petsOfTypes({{1, 6}, {2, 6}}));
         // Every pet of type 1 has its final picture.
         for (int i = 1; i <= 6; ++i)
-            drawPicture(PetMgr::petImagePath(PetMgr(*PetApi::instance()).petData(100 + i), QStringLiteral("8")),
-                        kFinalColour);
+            drawPicture(
+                PetMgr::petImagePath(PetMgr(*PetApi::instance()).petData(100 + i), QStringLiteral("8")),
+                kFinalColour);
         Student student;
         student.sid = kSid;
         student.empName = QStringLiteral("王子涵");

@@ -204,8 +204,9 @@ QString TestPetItem::describe(const PetItem &card) const
     d << QStringLiteral("frame=") + frame << QStringLiteral("bg=") + bg
       << QStringLiteral("picture=") + picture(card)
       << QStringLiteral("name=") + (qobject_cast<ElidedLabel *>(petName)
-                                         ? static_cast<ElidedLabel *>(petName)->fullText()
-                                         : petName ? petName->text() : QStringLiteral("-"))
+                                        ? static_cast<ElidedLabel *>(petName)->fullText()
+                                    : petName ? petName->text()
+                                              : QStringLiteral("-"))
       << QStringLiteral("adopt=") +
              (shown("btnAdoptPet") ? part<QPushButton>(card, "btnAdoptPet")->text() : QStringLiteral("-"));
     if (shown("scoreContainer")) {
@@ -334,11 +335,11 @@ void TestPetItem::wellAgain()
     setSwitches(1, 1);
     PetItem card(bean(3, -2, 30), *PetApi::instance());
     card.show();
-    QTRY_VERIFY_WITH_TIMEOUT(describe(card).contains(QStringLiteral("bg=illness picture=ill name=小火龙(生病中)")),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        describe(card).contains(QStringLiteral("bg=illness picture=ill name=小火龙(生病中)")), 10000);
     card.updatePetBean(bean(3, 4, 30), false);
-    QTRY_VERIFY_WITH_TIMEOUT(describe(card).contains(QStringLiteral("bg=#e9eff5 picture=level3 name=小火龙 ")),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        describe(card).contains(QStringLiteral("bg=#e9eff5 picture=level3 name=小火龙 ")), 10000);
 }
 
 // ---- When the picture is rebuilt ---------------------------------------------------------------
@@ -496,8 +497,9 @@ void TestPetItem::logs()
     PetItem card(bean(3, 5, 30), *PetApi::instance());
     card.updatePetBean(bean(4, 5, 30), false);
     // (Beside the lines of the pictures decoded meanwhile.)
-    QCOMPARE(log.lines().filter(QStringLiteral("updatePetBean")), (QStringList{QStringLiteral("updatePetBean: 王子涵 3"),
-                                       QStringLiteral("updatePetBean: 王子涵 4")}));
+    QCOMPARE(
+        log.lines().filter(QStringLiteral("updatePetBean")),
+        (QStringList{QStringLiteral("updatePetBean: 王子涵 3"), QStringLiteral("updatePetBean: 王子涵 4")}));
 }
 
 QTEST_MAIN(TestPetItem)

@@ -70,7 +70,8 @@ private Q_SLOTS:
         QTest::newRow("rule of 0 not passed") << free << 15 << 2 << 15 << 2 << 15 << 0 << 0;
         QTest::newRow("rule of 0 stops the way") << free << 15 << 1 << 5 << 2 << 15 << 0 << 0;
         QTest::newRow("rule of 0, points below the cost") << free << 14 << 2 << 15 << 2 << 15 << -1 << 0;
-        QTest::newRow("negative rule not passed") << QList<int>{-5, 10} << 1000 << 1 << 5 << 1 << 5 << 995 << -5;
+        QTest::newRow("negative rule not passed")
+            << QList<int>{-5, 10} << 1000 << 1 << 5 << 1 << 5 << 995 << -5;
 
         // The platform's numbers at the ends of the int range: summed without wrapping around.
         QTest::newRow("largest points, lowest cost")

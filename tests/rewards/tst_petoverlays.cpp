@@ -2,17 +2,16 @@
 // the click that moves on, what each entry shows and the sound it asks for) and the finished-pet
 // overlay (its queue, the adoption it reports, and every way out reporting closed() once).
 #include "foundation/settings.h"
-#include "platform/soundmonitor.h"
 #include "logcapture.h"
 #include "mouseinput.h"
 #include "petwindowkit.h"
+#include "platform/soundmonitor.h"
 #include "rewards/autorotateimageview.h"
 #include "rewards/petfinishedview.h"
 #include "rewards/petlevelupview.h"
 #include "screenshots.h"
 
 #include <QElapsedTimer>
-#include <cmath>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMovie>
@@ -20,6 +19,7 @@
 #include <QPushButton>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <cmath>
 
 using namespace PetWindowKit;
 
@@ -66,8 +66,8 @@ void addNameRows()
     QTest::newRow("12 characters") << QStringLiteral("欧阳王子涵李浩然张三丰丰") << false << true;
     QTest::newRow("30 characters") << QString(30, QChar(0x738B)) << false << false;
     QTest::newRow("Latin and Chinese") << QStringLiteral("Anna王小明Li") << true << true;
-    QTest::newRow("long Latin and Chinese") << QStringLiteral("Alexander王小明Christopher李浩然欧阳子涵") << false
-                                            << false;
+    QTest::newRow("long Latin and Chinese")
+        << QStringLiteral("Alexander王小明Christopher李浩然欧阳子涵") << false << false;
     QTest::newRow("markup") << QStringLiteral("<b>A&B</b>") << true << true;
 }
 
@@ -323,10 +323,12 @@ private Q_SLOTS:
         QPointer<PetLevelUpView> view = new PetLevelUpView(bean(1, name, 3, mDragon), nullptr, 60000);
         view->show();
         auto *desc = part<QLabel>(view, "labelDesc");
-        checkSentence(plainText(desc), QStringLiteral("恭喜 "), name, QStringLiteral(" 的宠物升到新等级！"), whole);
+        checkSentence(plainText(desc), QStringLiteral("恭喜 "), name, QStringLiteral(" 的宠物升到新等级！"),
+                      whole);
         QCOMPARE(desc->toolTip(), whole ? QString() : name);
         QWidget *centre = part<QWidget>(view, "levelUpCentre");
-        QVERIFY2(desc->sizeHint().width() <= centre->width(), qPrintable(QString::number(desc->sizeHint().width())));
+        QVERIFY2(desc->sizeHint().width() <= centre->width(),
+                 qPrintable(QString::number(desc->sizeHint().width())));
         QVERIFY(centre->rect().contains(desc->geometry()));
         QCOMPARE(Screenshots::textFitFinding(desc), QString());
         view->close();

@@ -71,7 +71,8 @@ private Q_SLOTS:
     // level, a student without a pet shows the egg; only the grown pet's level goes up.
     void firstCards()
     {
-        serve({{kLiu, 40}, {kHuang, 100}, {kZhou, 30}}, {{kLiu, 8001, 11, 1, 5}, {kHuang, 8002, 21, 4, 65, 1, 2}});
+        serve({{kLiu, 40}, {kHuang, 100}, {kZhou, 30}},
+              {{kLiu, 8001, 11, 1, 5}, {kHuang, 8002, 21, 4, 65, 1, 2}});
         PetPage page(*PetApi::instance());
         QList<PetLevelUpdate> updates;
         const PetBean liu = page.firstCard(student(kLiu), &updates);

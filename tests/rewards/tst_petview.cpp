@@ -386,10 +386,12 @@ private Q_SLOTS:
         QTest::newRow("level") << kZhou << kLevelPath << QStringLiteral("宠物升级失败(不行)。");
         // A server error after the request went out: the platform may have done it, and the page
         // says it does not know rather than that it failed.
-        QTest::newRow("adopt, server error") << kZhou << QStringLiteral("500:") + kAdoptPath
-                                             << QStringLiteral("网络异常，未能确认宠物是否已领养。请重新打开萌宠乐园查看后再操作。");
-        QTest::newRow("replace, server error") << kLiu << QStringLiteral("500:") + kReplacePath
-                                               << QStringLiteral("网络异常，未能确认宠物是否已更换。请重新打开萌宠乐园查看后再操作。");
+        QTest::newRow("adopt, server error")
+            << kZhou << QStringLiteral("500:") + kAdoptPath
+            << QStringLiteral("网络异常，未能确认宠物是否已领养。请重新打开萌宠乐园查看后再操作。");
+        QTest::newRow("replace, server error")
+            << kLiu << QStringLiteral("500:") + kReplacePath
+            << QStringLiteral("网络异常，未能确认宠物是否已更换。请重新打开萌宠乐园查看后再操作。");
     }
     void requestFailures()
     {

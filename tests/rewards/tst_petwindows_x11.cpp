@@ -6,7 +6,6 @@
 #include "cloud/petapi.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
-#include "shell/featureservices.h"
 #include "rewards/petadoptitem.h"
 #include "rewards/petadoptselector.h"
 #include "rewards/petfinishedview.h"
@@ -14,6 +13,7 @@
 #include "rewards/petruleview.h"
 #include "rewards/petstarhistory.h"
 #include "screenshots.h"
+#include "shell/featureservices.h"
 #include "testwaits.h"
 
 #include <QLabel>
@@ -52,7 +52,8 @@ class TestPetWindowsX11 : public QObject
         qInfo().noquote() << "screenshot:" << file;
         // Looked at in the windows' own (logical) pixels, whatever the screen's scale.
         const qreal ratio = shot.devicePixelRatio();
-        return ratio == 1.0 ? shot : shot.scaled(shot.size() / ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return ratio == 1.0 ? shot
+                            : shot.scaled(shot.size() / ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     // The pet page the dialogs lie over: a plain window over the whole screen.
     void showPage()
@@ -144,8 +145,8 @@ private Q_SLOTS:
 
     void levelUp()
     {
-        QPointer<PetLevelUpView> view =
-            new PetLevelUpView(bean(101001, QStringLiteral("欧阳王子涵李浩然张三丰丰"), 8, 11), nullptr, 60000);
+        QPointer<PetLevelUpView> view = new PetLevelUpView(
+            bean(101001, QStringLiteral("欧阳王子涵李浩然张三丰丰"), 8, 11), nullptr, 60000);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view, kWindowWaitMs));
         const QImage shot = shoot(QStringLiteral("levelup"));

@@ -70,7 +70,8 @@ private Q_SLOTS:
     // Runs first: nothing has been asked of the platform yet.
     void quotaBeforeAnyReply()
     {
-        QPointer<BadgeLimitWidget> quota = new BadgeLimitWidget(FeatureServices::ofProgram(), 1360, 800, panel());
+        QPointer<BadgeLimitWidget> quota =
+            new BadgeLimitWidget(FeatureServices::ofProgram(), 1360, 800, panel());
         quota->show();
         QCOMPARE(quota->content()->size(), QSize(680, 400));
         QCOMPARE(quota->findChild<QLabel *>(QStringLiteral("labelTitle"))->text(),
@@ -116,7 +117,8 @@ private Q_SLOTS:
         BadgeApi::instance()->get_badge_limit(QStringLiteral("9"));
         QVERIFY(result.wait(10000));
 
-        QPointer<BadgeLimitWidget> quota = new BadgeLimitWidget(FeatureServices::ofProgram(), 1360, 800, panel());
+        QPointer<BadgeLimitWidget> quota =
+            new BadgeLimitWidget(FeatureServices::ofProgram(), 1360, 800, panel());
         quota->show();
         QCOMPARE(quota->findChild<QLabel *>(QStringLiteral("labelTitle"))->text(), lines.at(0));
         QCOMPARE(plain(quota->findChild<QLabel *>(QStringLiteral("labelWeek"))), lines.at(1));

@@ -76,7 +76,8 @@ TExamBadgeIssueWindow *paperWindow()
         q.questionId = 880 + i;
         questions << q;
     }
-    return new TExamBadgeIssueWindow(FeatureServices::ofProgram(), questions, records({301, 302, 303}), nullptr);
+    return new TExamBadgeIssueWindow(FeatureServices::ofProgram(), questions, records({301, 302, 303}),
+                                     nullptr);
 }
 
 TExamBadgeIssueWindow *questionBankWindow()
@@ -91,7 +92,8 @@ TExamBadgeIssueWindow *questionBankWindow()
         q.score = kScores.at(i);
         questions << q;
     }
-    return new TExamBadgeIssueWindow(FeatureServices::ofProgram(), questions, records({880101, 880102, 880103}), nullptr);
+    return new TExamBadgeIssueWindow(FeatureServices::ofProgram(), questions,
+                                     records({880101, 880102, 880103}), nullptr);
 }
 
 template <typename T> T *child(QWidget *w, const char *name)

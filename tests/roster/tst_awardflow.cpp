@@ -149,7 +149,8 @@ private Q_SLOTS:
 
         AwardFlow::Award a = award(QString(), 11, 3);
         if (kind >= 0) {
-            const AwardFlow::Recipients to = AwardFlow::recipients(*StudentData::instance(), kind, sids, teams, false);
+            const AwardFlow::Recipients to =
+                AwardFlow::recipients(*StudentData::instance(), kind, sids, teams, false);
             a.studentIds = to.studentIds.join(QLatin1Char(','));
             a.teamIds = to.teamIds.join(QLatin1Char(','));
         } else {
@@ -199,19 +200,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("undoCount");
 
-        QTest::newRow("made, answered too late") << "late" << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
-        QTest::newRow("made as a batch row of the two students")
-            << "late" << "batch" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
-        QTest::newRow("not made") << "late" << "old rows" << "Failure 2 网络超时" << 0;
-        QTest::newRow("the same award, made minutes before") << "late" << "earlier" << "Failure 2 网络超时" << 0;
-        QTest::newRow("the same award, taken back since") << "late" << "undone" << "Failure 2 网络超时" << 0;
-        QTest::newRow("another badge") << "late" << "other badge" << "Failure 2 网络超时" << 0;
-        QTest::newRow("history unreadable")
-            << "late" << "fails" << "Failure 2 " + AwardFlow::unknownOutcomeText() << 0;
-        QTest::newRow("made, connection reset")
-            << "reset" << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
-        QTest::newRow("not made, connection reset") << "reset" << "old rows" << "Failure 1 网络连接失败" << 0;
-        QTest::newRow("made, garbled 200") << "garbled" << "made" << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("made, answered too late") << "late"
+                                                 << "made"
+                                                 << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("made as a batch row of the two students") << "late"
+                                                                 << "batch"
+                                                                 << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("not made") << "late"
+                                  << "old rows"
+                                  << "Failure 2 网络超时" << 0;
+        QTest::newRow("the same award, made minutes before") << "late"
+                                                             << "earlier"
+                                                             << "Failure 2 网络超时" << 0;
+        QTest::newRow("the same award, taken back since") << "late"
+                                                          << "undone"
+                                                          << "Failure 2 网络超时" << 0;
+        QTest::newRow("another badge") << "late"
+                                       << "other badge"
+                                       << "Failure 2 网络超时" << 0;
+        QTest::newRow("history unreadable") << "late"
+                                            << "fails"
+                                            << "Failure 2 " + AwardFlow::unknownOutcomeText() << 0;
+        QTest::newRow("made, connection reset") << "reset"
+                                                << "made"
+                                                << "Success 0  [刘佳怡获得2枚小红花]" << 2;
+        QTest::newRow("not made, connection reset") << "reset"
+                                                    << "old rows"
+                                                    << "Failure 1 网络连接失败" << 0;
+        QTest::newRow("made, garbled 200") << "garbled"
+                                           << "made"
+                                           << "Success 0  [刘佳怡获得2枚小红花]" << 2;
     }
     void timedOutAward()
     {
@@ -235,8 +253,9 @@ private Q_SLOTS:
         if (listed == QLatin1String("fails"))
             platform().setStatus(FakePlatform::Platform, kHistory, 500);
         else if (listed != QLatin1String("old rows"))
-            platform().setBody(FakePlatform::Platform, kHistory,
-                               QJsonDocument(QJsonObject{{"code", 0}, {"msg", ""}, {"datas", rows}}).toJson());
+            platform().setBody(
+                FakePlatform::Platform, kHistory,
+                QJsonDocument(QJsonObject{{"code", 0}, {"msg", ""}, {"datas", rows}}).toJson());
 
         // The award is never answered; once its time-out has come, the history's request gets
         // the usual time.

@@ -4,8 +4,8 @@
 #include "foundation/scale.h"
 #include "screenshots.h"
 #include "testenv.h"
-#include "wizardfixture.h"
 #include "testwaits.h"
+#include "wizardfixture.h"
 
 #include <QDir>
 #include <QScreen>

@@ -83,8 +83,9 @@ private Q_SLOTS:
         QVERIFY(!item.isChecked());
     }
 
-    // Points then 分, a slash, then the count; negative points are grey at the same size; 1000 points or 100 badges drop to three quarters. The size follows the card's
-    // height: 17 px at the design height of a 1920 screen, 24 px at 233 high.
+    // Points then 分, a slash, then the count; negative points are grey at the same size; 1000 points or 100
+    // badges drop to three quarters. The size follows the card's height: 17 px at the design height of a 1920
+    // screen, 24 px at 233 high.
     void pointsLabel_data()
     {
         QTest::addColumn<int>("points");
@@ -201,7 +202,8 @@ private Q_SLOTS:
         auto *label = part(item, "studentName");
         QCOMPARE(label->textFormat(), Qt::PlainText);
         const QString shown = label->text();
-        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+                 qPrintable(shown));
         if (cut) {
             QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
             QVERIFY(name.startsWith(shown.chopped(1)));

@@ -380,8 +380,8 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, title);
         QFETCH(QStringList, buttons);
-        auto *w =
-            new StudentMainWindow(FeatureServices::ofProgram(), mode, QStringLiteral("添加候选人"), {}, mode == 0 ? mFloat.get() : nullptr);
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), mode, QStringLiteral("添加候选人"), {},
+                                        mode == 0 ? mFloat.get() : nullptr);
         mWindows << w;
         QList<QLabel *> labels = titleBar(w)->findChildren<QLabel *>();
         QStringList texts;
@@ -489,8 +489,8 @@ private Q_SLOTS:
         QSignalSpy teams(mgr->classes(), &ClassDataApi::get_team_compete_result);
         QSignalSpy quota(mgr->badges(), &BadgeApi::get_badge_limit_result);
         // Opened as the panel opens it, so that the roster feature keeps it.
-        QPointer<StudentMainWindow> w =
-            qobject_cast<StudentMainWindow *>(featureInterface<PanelRoster>()->open(FeatureServices::ofProgram(), mFloat.get()));
+        QPointer<StudentMainWindow> w = qobject_cast<StudentMainWindow *>(
+            featureInterface<PanelRoster>()->open(FeatureServices::ofProgram(), mFloat.get()));
         QVERIFY(w);
         mWindows << w.data();
         QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
@@ -582,8 +582,8 @@ private Q_SLOTS:
     void pickerConfirms()
     {
         const QList<Student> roster = StudentData::instance()->students;
-        auto *w =
-            new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), {roster.at(7), roster.at(3)}, nullptr);
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"),
+                                        {roster.at(7), roster.at(3)}, nullptr);
         QPointer<StudentMainWindow> guard(w);
         mWindows << w;
         QList<QList<Student>> chosen;
@@ -627,7 +627,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, cancel);
         const QList<Student> roster = StudentData::instance()->students;
-        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), {roster.at(2)}, nullptr);
+        auto *w = new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"),
+                                        {roster.at(2)}, nullptr);
         QPointer<StudentMainWindow> guard(w);
         mWindows << w;
         int chosen = 0;

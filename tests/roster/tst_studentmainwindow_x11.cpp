@@ -132,8 +132,8 @@ private Q_SLOTS:
     void picker()
     {
         const QList<Student> roster = StudentData::instance()->students;
-        auto *window =
-            new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"), {roster.at(4), roster.at(11)}, nullptr);
+        auto *window = new StudentMainWindow(FeatureServices::ofProgram(), 1, QStringLiteral("添加候选人"),
+                                             {roster.at(4), roster.at(11)}, nullptr);
         window->setWindowModality(Qt::ApplicationModal);
         window->move(window->homePosition());
         window->show();

@@ -380,7 +380,8 @@ private Q_SLOTS:
         const QList<Student> roster = fixtureClass();
         Student unknown;
         unknown.sid = 9999;
-        StudentSelector selector(FeatureServices::ofProgram(), {roster.at(5), roster.at(2), unknown, roster.at(5)}, false);
+        StudentSelector selector(FeatureServices::ofProgram(),
+                                 {roster.at(5), roster.at(2), unknown, roster.at(5)}, false);
         selector.show();
         QCOMPARE(selector.selectedPositions(), QList<int>({2, 5}));
         QCOMPARE(checkedPositions(selector), QList<int>({2, 5}));

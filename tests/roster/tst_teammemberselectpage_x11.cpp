@@ -42,7 +42,8 @@ private Q_SLOTS:
         QWidget window;
         window.setStyleSheet(QStringLiteral("background-color: white;"));
         window.setGeometry(0, 0, scaledInt(1360), scaledInt(660));
-        auto *page = new TeamMemberSelectPage(*StudentData::instance(), scaledInt(1360), scaledInt(660), &window);
+        auto *page =
+            new TeamMemberSelectPage(*StudentData::instance(), scaledInt(1360), scaledInt(660), &window);
         // Three of six desks taken, the first student leading, the fifth desk left empty.
         std::unique_ptr<SeatGroup> team(block(1, QStringLiteral("第1组"), 0, 0, {1001, 1002, 1003}, 1001));
         team->desks.at(4)->space = true;

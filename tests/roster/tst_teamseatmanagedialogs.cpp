@@ -109,7 +109,8 @@ private Q_SLOTS:
         setClass(cls);
         platform().clearRequests();
 
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
+        QPointer<TeamSeatManageTypeSelectDialog> dialog =
+            new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
         QCOMPARE(dialog->pendingRequests(), 0);
         QVERIFY(!dialog->progressDialog());
         QCOMPARE(buttonTexts(dialog),
@@ -155,7 +156,8 @@ private Q_SLOTS:
         platform().setDelay(FakePlatform::Platform, kTeamList, 100);
         platform().setDelay(FakePlatform::Platform, kUserData, 400);
 
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
+        QPointer<TeamSeatManageTypeSelectDialog> dialog =
+            new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
         QList<bool> busyAfterAnswer;
         auto record = [&] { busyAfterAnswer.append(dialog->progressDialog()->isVisible()); };
         connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, dialog.data(), record);
@@ -408,7 +410,8 @@ private Q_SLOTS:
         setClass(QStringLiteral("101"));
         storeOnPlatform(platform(), QStringLiteral("101"), 1, 2, 2);
         platform().clearRequests();
-        QPointer<TeamSeatManageTypeSelectDialog> dialog = RosterFeatures::openTeamSeatManage(FeatureServices::ofProgram());
+        QPointer<TeamSeatManageTypeSelectDialog> dialog =
+            RosterFeatures::openTeamSeatManage(FeatureServices::ofProgram());
         QVERIFY(dialog);
         QCOMPARE(dialog->pendingRequests(), 0);
         QVERIFY(!dialog->progressDialog());
@@ -459,7 +462,8 @@ private Q_SLOTS:
         QFETCH(bool, operate);
         QPointer<QDialog> dialog;
         if (operate)
-            dialog = new TeamSeatManageOperateSelectDialog(FeatureServices::ofProgram(), true, false, QStringLiteral("101"), 1, nullptr);
+            dialog = new TeamSeatManageOperateSelectDialog(FeatureServices::ofProgram(), true, false,
+                                                           QStringLiteral("101"), 1, nullptr);
         else
             dialog = openTypeDialog();
         QVERIFY(dialog);

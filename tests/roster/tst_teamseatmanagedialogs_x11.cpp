@@ -68,7 +68,8 @@ private Q_SLOTS:
     {
         ClassContext::instance()->classId = QStringLiteral("8801");
         mCloud->platform().setDelay(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 3000);
-        TeamSeatManageTypeSelectDialog *dialog = RosterFeatures::openTeamSeatManage(FeatureServices::ofProgram());
+        TeamSeatManageTypeSelectDialog *dialog =
+            RosterFeatures::openTeamSeatManage(FeatureServices::ofProgram());
         QVERIFY(dialog && dialog->progressDialog());
         QVERIFY(QTest::qWaitForWindowExposed(dialog, kWindowWaitMs));
         QVERIFY(dialog->progressDialog()->isVisible());
@@ -94,7 +95,8 @@ private Q_SLOTS:
 
     void operateDialog()
     {
-        auto *dialog = new TeamSeatManageOperateSelectDialog(FeatureServices::ofProgram(), true, true, QStringLiteral("101"), 1, nullptr);
+        auto *dialog = new TeamSeatManageOperateSelectDialog(FeatureServices::ofProgram(), true, true,
+                                                             QStringLiteral("101"), 1, nullptr);
         dialog->move(200, 150);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog, kWindowWaitMs));

@@ -40,10 +40,7 @@ protected:
         BluetoothStack::setSystem(mStack);
     }
 
-    static void endSession()
-    {
-        BluetoothStack::setSystem(nullptr);
-    }
+    static void endSession() { BluetoothStack::setSystem(nullptr); }
 
     // The station address the panel's settings name.
     void setStationAddress(const QString &addr)

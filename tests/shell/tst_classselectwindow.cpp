@@ -432,8 +432,7 @@ void TestClassSelectWindow::rosterFailsAfterClose()
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
     QVERIFY(mBoxes->last().message.startsWith(QStringLiteral("学生列表更新失败: 出错了")));
-    QVERIFY(mBoxes->last().message.endsWith(
-        ClassDataLoad::keptClassNote(*ClassContext::instance())));
+    QVERIFY(mBoxes->last().message.endsWith(ClassDataLoad::keptClassNote(*ClassContext::instance())));
     // A later roster answer of another window is not told again.
     Q_EMIT PlatMgr::instance()->classes()->get_student_list_result(1010, QStringLiteral("x"), false);
     QTest::qWait(200);

@@ -73,13 +73,15 @@ private Q_SLOTS:
         QTest::newRow("click is a tap") << left << QList<int>{} << 1 << QList<int>{} << kStartY;
         QTest::newRow("5 px drag is a tap") << left << QList<int>{5} << 1 << QList<int>{} << kStartY;
         QTest::newRow("5 px up is a tap") << left << QList<int>{-5} << 1 << QList<int>{} << kStartY;
-        QTest::newRow("6 px drag moves") << left << QList<int>{6} << 0 << QList<int>{kStartY + 6} << kStartY + 6;
+        QTest::newRow("6 px drag moves")
+            << left << QList<int>{6} << 0 << QList<int>{kStartY + 6} << kStartY + 6;
         QTest::newRow("wobbles then a drag")
             << left << QList<int>{3, -4, 5, 30} << 0 << QList<int>{kStartY + 30} << kStartY + 30;
         QTest::newRow("drag and back by less than a step")
             << left << QList<int>{40, 36} << 0 << QList<int>{kStartY + 40} << kStartY + 40;
         QTest::newRow("dropped near the top") << left << QList<int>{-350} << 0 << QList<int>{121} << 121;
-        QTest::newRow("dropped on the line") << left << QList<int>{121 - kStartY} << 0 << QList<int>{121} << 121;
+        QTest::newRow("dropped on the line")
+            << left << QList<int>{121 - kStartY} << 0 << QList<int>{121} << 121;
         QTest::newRow("right click is a tap")
             << int(Qt::RightButton) << QList<int>{} << 1 << QList<int>{} << kStartY;
     }

@@ -76,9 +76,8 @@ public:
     {
         mWindow = window;
         connect(window, &LoginWindow::logged_in, this, [this] {
-            mRecord->events.append(mWindow && !mWindow->isVisible()
-                                       ? QStringLiteral("logged_in, closed")
-                                       : QStringLiteral("logged_in, open"));
+            mRecord->events.append(mWindow && !mWindow->isVisible() ? QStringLiteral("logged_in, closed")
+                                                                    : QStringLiteral("logged_in, open"));
         });
         // After the window's own slot: the mask as the login answer left it.
         connect(PlatMgr::instance(), &PlatMgr::login_result, this, [this] {
@@ -275,9 +274,8 @@ void TestLoginLoading::loadings()
     QTRY_VERIFY(!window);
     QTest::qWait(300);
     const QStringList events = withoutRepeats(record.events);
-    QCOMPARE(events,
-             QStringList({QStringLiteral("answer"), QStringLiteral("logged_in, closed"),
-                          QStringLiteral("agent_login:%1").arg(agent)}));
+    QCOMPARE(events, QStringList({QStringLiteral("answer"), QStringLiteral("logged_in, closed"),
+                                  QStringLiteral("agent_login:%1").arg(agent)}));
     QCOMPARE(lastMaskLine(), QStringLiteral("checkTaskMask: 11111111111111"));
 
     // The requests: the login, then the loading's own in the order sent, then those that answers
@@ -295,8 +293,7 @@ void TestLoginLoading::loadings()
     const QJsonObject credentials =
         QJsonDocument::fromJson(aesDecrypt(login.value(QStringLiteral("userex"))).toUtf8()).object();
     QCOMPARE(credentials.value(QLatin1String("userName")).toString(), loginName);
-    QCOMPARE(PlatMgr::instance()->agentAccount(),
-             agent ? QString::fromLatin1(kAgent) : QString());
+    QCOMPARE(PlatMgr::instance()->agentAccount(), agent ? QString::fromLatin1(kAgent) : QString());
 
     // The class in use, and the school of the session.
     QCOMPARE(ClassContext::instance()->classId, classId);

@@ -245,7 +245,8 @@ void TestLoginWindowX11::classSelectWindow()
     backdrop.setGeometry(260, 110, scaledInt(150) + 80, qMin(maxHeight, screenHeight - 200) + 80);
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop, kWindowWaitMs));
-    QPointer<TClassSelectWindow> window = new TClassSelectWindow(FeatureServices::ofProgram(), maxHeight, nullptr);
+    QPointer<TClassSelectWindow> window =
+        new TClassSelectWindow(FeatureServices::ofProgram(), maxHeight, nullptr);
     window->move(300, 150);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));

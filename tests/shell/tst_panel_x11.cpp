@@ -54,11 +54,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
         QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QList<QPair<const char *, QWidget *>> windows{{"panel", &panel}, {"strip", strip}, {"handle", handle}};
+        const QList<QPair<const char *, QWidget *>> windows{
+            {"panel", &panel}, {"strip", strip}, {"handle", handle}};
         // Each slides on its own: waited for until it has arrived, however loaded the machine.
         for (const auto &window : windows) {
             if (window.second->isVisible())
-                QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(window.second->frameGeometry()), window.first, 10000);
+                QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(window.second->frameGeometry()), window.first,
+                                          10000);
         }
         QVERIFY2(strip->frameGeometry().bottom() < panel.frameGeometry().top(), "the strip over the panel");
         if (handle->isVisible())
@@ -73,13 +75,14 @@ private Q_SLOTS:
     void picturesInDevicePixels()
     {
         const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-        const QPixmap *badge = PixmapCache::instance()->get(QStringLiteral(":/images/badge_default.png"), QString());
+        const QPixmap *badge =
+            PixmapCache::instance()->get(QStringLiteral(":/images/badge_default.png"), QString());
         QVERIFY(badge);
         QCOMPARE(badge->devicePixelRatio(), ratio > 1.0 ? 2.0 : 1.0);
         QCOMPARE(badge->width() / badge->devicePixelRatio(), 70.0);
 
         // Not shown: folded away, the strip waits off the screen.
-        TStatusWindow strip;
+        TStatusWindow strip(FeatureServices::ofProgram());
         const auto *avatar = strip.findChild<QLabel *>(QStringLiteral("avatar"));
         QVERIFY(avatar);
         const QImage round = avatar->pixmap(Qt::ReturnByValue).toImage();
@@ -98,7 +101,7 @@ private Q_SLOTS:
     // The settings window opens whole within the screen, its texts inside their boxes.
     void settingsWindow()
     {
-        auto *window = new TSettingWindow;
+        auto *window = new TSettingWindow(FeatureServices::ofProgram());
         window->setAttribute(Qt::WA_DeleteOnClose);
         const QPointer<TSettingWindow> guard(window);
         window->show();

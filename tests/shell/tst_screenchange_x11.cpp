@@ -46,14 +46,16 @@ QString run(const QString &program, const QStringList &args, bool *ok)
 QRect xGeometry(const QWidget *w)
 {
     bool ok = false;
-    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())}, &ok);
+    const QString out =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())}, &ok);
     if (!ok)
         return {};
     auto field = [&out](const char *name) {
         const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
         return re.match(out).captured(1).toInt();
     };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
 }
 
 } // namespace
@@ -70,7 +72,8 @@ class TestScreenChangeX11 : public QObject, public PanelRig
     {
         bool ok = false;
         const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const QString out = run(mXrandr, {QStringLiteral("--output"), mOutput, QStringLiteral("--mode"), name}, &ok);
+        const QString out =
+            run(mXrandr, {QStringLiteral("--output"), mOutput, QStringLiteral("--mode"), name}, &ok);
         if (!ok) {
             qWarning().noquote() << "xrandr --mode" << name << "failed:" << out;
             return false;
@@ -151,16 +154,17 @@ private Q_SLOTS:
         QVERIFY2(setMode(QSize(1024, 768)), "the screen changes to 1024 x 768");
         const QRect small(0, 0, 1024, 768);
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), small);
-        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(handle)), "the handle on the new screen", kWindowWaitMs);
-        QCOMPARE(xGeometry(handle).right(), small.right());
-        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(settingsWindow)), "the settings window on the new screen",
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(handle)), "the handle on the new screen",
                                   kWindowWaitMs);
+        QCOMPARE(xGeometry(handle).right(), small.right());
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(settingsWindow)),
+                                  "the settings window on the new screen", kWindowWaitMs);
         // The layout rate follows the smaller screen: the panel opens whole within it.
         panel.onShow();
         QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
         QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(&panel)), "the panel on the new screen", 10000);
-        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(panel.statusWindow())), "the strip on the new screen",
-                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(panel.statusWindow())),
+                                  "the strip on the new screen", 10000);
 
         // And back to the wide screen: the panel folds away into the handle at its right edge.
         QVERIFY(setMode(QSize(1920, 1080)));

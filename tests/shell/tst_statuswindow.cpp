@@ -178,10 +178,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("classRow");
         QTest::addColumn<QString>("shownClass");
 
-        QTest::newRow("nobody, no class") << "" << "" << "未登录" << false << "";
-        QTest::newRow("nobody, a class") << "" << "三年级一班" << "未登录" << false << "三年级一班";
-        QTest::newRow("teacher without class") << "王丽" << "" << "王丽" << true << "请选择班级";
-        QTest::newRow("teacher with class") << "王丽" << "三年级一班" << "王丽" << true << "三年级一班";
+        QTest::newRow("nobody, no class") << ""
+                                          << ""
+                                          << "未登录" << false << "";
+        QTest::newRow("nobody, a class") << ""
+                                         << "三年级一班"
+                                         << "未登录" << false << "三年级一班";
+        QTest::newRow("teacher without class") << "王丽"
+                                               << ""
+                                               << "王丽" << true << "请选择班级";
+        QTest::newRow("teacher with class") << "王丽"
+                                            << "三年级一班"
+                                            << "王丽" << true << "三年级一班";
     }
     void loginStatus()
     {
@@ -232,7 +240,8 @@ private Q_SLOTS:
         mStrip->setLoginStatus(QStringLiteral("王丽"), url(QStringLiteral("old.png")));
         mStrip->setLoginStatus(QStringLiteral("赵强"), url(QStringLiteral("new.png")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 15000);
-        QCOMPARE(finished.at(0).at(0).toString(), TStatusWindow::avatarPathFor(url(QStringLiteral("old.png"))));
+        QCOMPARE(finished.at(0).at(0).toString(),
+                 TStatusWindow::avatarPathFor(url(QStringLiteral("old.png"))));
         QCOMPARE(centreOf(part("avatar")), QColor(Qt::green));
         QCOMPARE(part("name")->text(), QStringLiteral("赵强"));
 
@@ -337,8 +346,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.count(), 2);
         QVERIFY(!PlatMgr::instance()->loggedIn());
         QCOMPARE(loggedOut.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(mTest->platform.count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1,
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            mTest->platform.count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1, 10000);
     }
 
     void loggedOutTapOpensLogin()
@@ -463,13 +472,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("icon");
-        QTest::newRow("no address") << "" << true << "提示" << "当前未配置数据基站，请先在设置里配置数据基站"
+        QTest::newRow("no address") << "" << true << "提示"
+                                    << "当前未配置数据基站，请先在设置里配置数据基站"
                                     << int(QMessageBox::Information);
-        QTest::newRow("no address, no radio") << "" << false << "提示"
-                                              << "当前未配置数据基站，请先在设置里配置数据基站"
-                                              << int(QMessageBox::Information);
-        QTest::newRow("no radio") << kStationAddr << false << "错误" << "本机无蓝牙设备或蓝牙适配器"
-                                  << int(QMessageBox::Critical);
+        QTest::newRow("no address, no radio")
+            << "" << false << "提示"
+            << "当前未配置数据基站，请先在设置里配置数据基站" << int(QMessageBox::Information);
+        QTest::newRow("no radio") << kStationAddr << false << "错误"
+                                  << "本机无蓝牙设备或蓝牙适配器" << int(QMessageBox::Critical);
     }
     void stationTapRefused()
     {

@@ -98,7 +98,6 @@ private:
     quint16 mPort = 0;
 };
 
-
 } // namespace
 
 class TestBluetoothWrapper : public QObject

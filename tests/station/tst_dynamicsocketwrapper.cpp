@@ -1,7 +1,7 @@
 #include "fakestation.h"
 #include "logcapture.h"
-#include "station/dynamicsocketwrapper.h"
 #include "statelog.h"
+#include "station/dynamicsocketwrapper.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -10,7 +10,6 @@
 #include <QtTest>
 
 namespace {
-
 
 QList<QByteArray> texts(const FakeStation &station)
 {

@@ -1,6 +1,6 @@
 #include "fakestation.h"
-#include "station/socketwrapper.h"
 #include "statelog.h"
+#include "station/socketwrapper.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>

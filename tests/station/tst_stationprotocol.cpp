@@ -77,19 +77,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("plain") << "R2208-01" << "type=bluetooth&name=R2208-01&addr=00:1a";
-        QTest::newRow("Chinese, spaces") << "一号 基站" << "type=bluetooth&name=一号 基站&addr=00:1a";
-        QTest::newRow("empty") << "" << "type=bluetooth&name=&addr=00:1a";
-        QTest::newRow("ampersand") << "R2208-01&type=bluetooth&addr=66:55:44:33:22:11" << "";
-        QTest::newRow("equals") << "R2208=x" << "";
+        QTest::newRow("plain") << "R2208-01"
+                               << "type=bluetooth&name=R2208-01&addr=00:1a";
+        QTest::newRow("Chinese, spaces") << "一号 基站"
+                                         << "type=bluetooth&name=一号 基站&addr=00:1a";
+        QTest::newRow("empty") << ""
+                               << "type=bluetooth&name=&addr=00:1a";
+        QTest::newRow("ampersand") << "R2208-01&type=bluetooth&addr=66:55:44:33:22:11"
+                                   << "";
+        QTest::newRow("equals") << "R2208=x"
+                                << "";
     }
     void joinedPairs()
     {
         QFETCH(QString, name);
         QFETCH(QString, joined);
-        const QString entry = joinKeyValuePairs(
-            {{QStringLiteral("type"), QStringLiteral("bluetooth")}, {QStringLiteral("name"), name},
-             {QStringLiteral("addr"), QStringLiteral("00:1a")}});
+        const QString entry = joinKeyValuePairs({{QStringLiteral("type"), QStringLiteral("bluetooth")},
+                                                 {QStringLiteral("name"), name},
+                                                 {QStringLiteral("addr"), QStringLiteral("00:1a")}});
         QCOMPARE(entry, joined);
         if (joined.isEmpty())
             return;

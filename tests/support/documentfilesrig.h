@@ -56,8 +56,8 @@ protected:
     static QByteArray officeBytes(const QString &name)
     {
         const QString suffix = QFileInfo(name).suffix().toLower();
-        if (suffix == QLatin1String("doc") || suffix == QLatin1String("ppt") || suffix == QLatin1String("pps") ||
-            suffix == QLatin1String("xls")) {
+        if (suffix == QLatin1String("doc") || suffix == QLatin1String("ppt") ||
+            suffix == QLatin1String("pps") || suffix == QLatin1String("xls")) {
             QByteArray bytes("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
             return bytes + QByteArray(512 - bytes.size(), '\0');
         }

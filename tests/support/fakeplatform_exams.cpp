@@ -91,7 +91,8 @@ bool passes(const FakePlatform::Request &r, const QJsonObject &exam)
 
 QByteArray FakePlatform::examPaperFile(int coursewareId)
 {
-    return QByteArray("PPT slides of courseware ") + QByteArray::number(coursewareId) + QByteArray(2048, '\x5a');
+    return QByteArray("PPT slides of courseware ") + QByteArray::number(coursewareId) +
+           QByteArray(2048, '\x5a');
 }
 
 void FakePlatform::addExamRoutes()

@@ -87,7 +87,8 @@ QByteArray FakePlatform::buildPetArchive() const
         for (const QJsonValue &levelUrl : pet.value(QLatin1String("levelUrls")).toArray()) {
             const QString level = levelUrl.toObject().value(QLatin1String("level")).toString();
             const QString file = name + (level == QLatin1String("-1") ? QStringLiteral("_illness") : level);
-            writer.addFile(folder + file + QStringLiteral(".png"), servedPetPicture(id + QLatin1Char('_') + level));
+            writer.addFile(folder + file + QStringLiteral(".png"),
+                           servedPetPicture(id + QLatin1Char('_') + level));
         }
     }
     writer.close();

@@ -23,10 +23,10 @@ class FaultProxy : public QObject
     Q_OBJECT
 public:
     enum Fault {
-        ResetAfterForward, // the server's answer is read, then the client's connection is reset
-        EmptyOkAfterForward, // "200" with an empty body in place of the answer
+        ResetAfterForward,     // the server's answer is read, then the client's connection is reset
+        EmptyOkAfterForward,   // "200" with an empty body in place of the answer
         GarbledOkAfterForward, // "200" with a body that is not JSON
-        HoldAfterForward,  // nothing comes back; the connection stays open
+        HoldAfterForward,      // nothing comes back; the connection stays open
     };
 
     explicit FaultProxy(quint16 serverPort, QObject *parent = nullptr);

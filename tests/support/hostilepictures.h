@@ -134,8 +134,8 @@ inline QByteArray svgDashed(double dash, int uses)
 // A group of `shapes` rectangles drawn again by `uses` <use>s.
 inline QByteArray svgFanOut(int shapes, int uses)
 {
-    QByteArray body = "<defs><g id='g'>" + QByteArray("<rect width='1' height='1'/>").repeated(shapes) +
-                      "</g></defs>";
+    QByteArray body =
+        "<defs><g id='g'>" + QByteArray("<rect width='1' height='1'/>").repeated(shapes) + "</g></defs>";
     body += QByteArray("<use xlink:href='#g'/>").repeated(uses);
     return svgDocument(body);
 }
@@ -146,7 +146,8 @@ inline QByteArray svgEmbedded(int count, int side)
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(QColor(40, 120, 200));
     const QByteArray data = "data:image/png;base64," + encoded(image, "png").toBase64();
-    return svgDocument(QByteArray("<image xlink:href='" + data + "' width='64' height='64'/>").repeated(count));
+    return svgDocument(
+        QByteArray("<image xlink:href='" + data + "' width='64' height='64'/>").repeated(count));
 }
 
 } // namespace HostilePictures

@@ -4,8 +4,8 @@
 #include "platform/webpageview.h"
 
 #include <QFile>
-#include <QNetworkInterface>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -35,14 +35,14 @@ QString evaluateWith(const std::function<void(std::function<void(const QVariant 
 
 QString evaluate(HtmlViewer *viewer, const QString &script, int timeoutMs)
 {
-    return evaluateWith([&](std::function<void(const QVariant &)> done) { viewer->runJavaScript(script, done); },
-                        timeoutMs);
+    return evaluateWith(
+        [&](std::function<void(const QVariant &)> done) { viewer->runJavaScript(script, done); }, timeoutMs);
 }
 
 QString evaluate(WebPageView *view, const QString &script, int timeoutMs)
 {
-    return evaluateWith([&](std::function<void(const QVariant &)> done) { view->runJavaScript(script, done); },
-                        timeoutMs);
+    return evaluateWith(
+        [&](std::function<void(const QVariant &)> done) { view->runJavaScript(script, done); }, timeoutMs);
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -55,7 +55,8 @@ bool hasRouteBesidesLoopback()
 {
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     return std::any_of(interfaces.cbegin(), interfaces.cend(), [](const QNetworkInterface &i) {
-        return i.flags().testFlag(QNetworkInterface::IsUp) && !i.flags().testFlag(QNetworkInterface::IsLoopBack);
+        return i.flags().testFlag(QNetworkInterface::IsUp) &&
+               !i.flags().testFlag(QNetworkInterface::IsLoopBack);
     });
 }
 

@@ -13,16 +13,16 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <QtMath>
-#include <climits>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWidget>
+#include <QtMath>
+#include <climits>
 
 namespace Screenshots {
 
@@ -186,8 +186,10 @@ QString describe(const QWidget *widget, const QString &text)
     QString shown = text.simplified();
     if (shown.size() > 40)
         shown = shown.left(40) + QStringLiteral("...");
-    return QStringLiteral("%1 \"%2\" (%3x%4)").arg(path.join(QLatin1Char('/')), shown).arg(widget->width()).arg(
-        widget->height());
+    return QStringLiteral("%1 \"%2\" (%3x%4)")
+        .arg(path.join(QLatin1Char('/')), shown)
+        .arg(widget->width())
+        .arg(widget->height());
 }
 
 // Text laid out in lines as a label or button draws it: the lines' texts, their baselines from the

@@ -54,7 +54,8 @@ QString makeAudio(const QString &dir, const QString &name, double seconds)
                  QStringLiteral("sine=frequency=440:sample_rate=22050:duration=") +
                      QString::number(seconds, 'f', 2),
                  QStringLiteral("-c:a"),
-                 name.endsWith(QLatin1String(".mp3")) ? QStringLiteral("libmp3lame") : QStringLiteral("aac"), path}))
+                 name.endsWith(QLatin1String(".mp3")) ? QStringLiteral("libmp3lame") : QStringLiteral("aac"),
+                 path}))
         return QString();
     return path;
 }

@@ -620,13 +620,12 @@ private Q_SLOTS:
     // them: a send whose answer was lost is found there and not sent twice.
     void uploadedAnswersAreInTheRecords()
     {
-        const QJsonObject saved = postJson(
-            QStringLiteral("/exam/answer.htm"),
-            QStringLiteral("groupId=101&examId=302&questionId=30201&lesson=1&calTeamBonusPoint=1"
-                           "&sid=101001&answer=A&answerTime=3&lastRecordData=0"));
+        const QJsonObject saved =
+            postJson(QStringLiteral("/exam/answer.htm"),
+                     QStringLiteral("groupId=101&examId=302&questionId=30201&lesson=1&calTeamBonusPoint=1"
+                                    "&sid=101001&answer=A&answerTime=3&lastRecordData=0"));
         QCOMPARE(saved.value(QLatin1String("code")).toInt(), 0);
-        const int recordId =
-            saved.value(QLatin1String("datas"))[QLatin1String("examRecordId")].toInt();
+        const int recordId = saved.value(QLatin1String("datas"))[QLatin1String("examRecordId")].toInt();
         QVERIFY(recordId > 0);
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("examId"), QStringLiteral("302"));

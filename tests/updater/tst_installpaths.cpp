@@ -36,8 +36,8 @@ private Q_SLOTS:
         QTest::newRow("drive") << "C:/Windows/x" << true << "";
         QTest::newRow("drive without separator") << "c:x" << true << "";
         // The system would cut the name at the NUL and write a file the update never listed.
-        QTest::newRow("NUL in a name") << QString(QStringLiteral("data/a.t") + QChar(0) + QStringLiteral("xt")) << true
-                                       << "";
+        QTest::newRow("NUL in a name")
+            << QString(QStringLiteral("data/a.t") + QChar(0) + QStringLiteral("xt")) << true << "";
     }
     void names()
     {

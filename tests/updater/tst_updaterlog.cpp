@@ -45,12 +45,14 @@ private Q_SLOTS:
         const QString fallback = UpdaterLog::fallbackPath();
         QVERIFY(fallback.startsWith(QCoreApplication::applicationDirPath()));
         QFile::remove(fallback);
-        UpdaterLog::write(QtDebugMsg, QStringLiteral("update failed, extract x cannot write: no space left on device"));
+        UpdaterLog::write(QtDebugMsg,
+                          QStringLiteral("update failed, extract x cannot write: no space left on device"));
         QFile::remove(UpdaterLog::folder());
         QVERIFY(QDir().mkpath(UpdaterLog::folder()));
         QFile file(fallback);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().endsWith("Debug:update failed, extract x cannot write: no space left on device\r\n"));
+        QVERIFY(file.readAll().endsWith(
+            "Debug:update failed, extract x cannot write: no space left on device\r\n"));
         file.close();
         QFile::remove(fallback);
     }

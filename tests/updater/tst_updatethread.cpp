@@ -287,7 +287,8 @@ private Q_SLOTS:
         // The last line tells how the run ended: restored whole, or nothing changed.
         const QString last = log.lines().last();
         if (kind == QLatin1String("damaged") || kind == QLatin1String("unwritable"))
-            QCOMPARE(last, QStringLiteral("update failed, rolled back: the installation is the old one again"));
+            QCOMPARE(last,
+                     QStringLiteral("update failed, rolled back: the installation is the old one again"));
         else
             QVERIFY2(last.contains("nothing of the installation was changed"), qPrintable(last));
         QVERIFY2(!log.contains("rollback failed to restore"), qPrintable(log.lines().join('\n')));
@@ -315,15 +316,17 @@ private Q_SLOTS:
             }
         });
         bool ok = true;
-        connect(&thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
-                Qt::DirectConnection);
+        connect(
+            &thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
+            Qt::DirectConnection);
         LogCatcher log;
         thread.start();
         QVERIFY(thread.wait(120000));
         QVERIFY(!ok);
         const QStringList lines = log.lines();
         QCOMPARE(lines.last(),
-                 QStringLiteral("update failed, rollback incomplete: the files named above could not be restored"));
+                 QStringLiteral(
+                     "update failed, rollback incomplete: the files named above could not be restored"));
         const QStringList failed = lines.filter("rollback failed to restore");
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.first().contains("Answer"), qPrintable(failed.first()));
@@ -345,10 +348,10 @@ private Q_SLOTS:
         const QString mount = root() + "/small";
         const QString result = root() + "/result";
         QVERIFY(QDir().mkpath(mount));
-        const QString script = QStringLiteral(
-            "mount -t tmpfs -o size=512k tmpfs \"$1\" && cp -a \"$2\" \"$1/inst\" || exit 9\n"
-            "\"$3\" update \"$4\" \"$1/inst\" \"$5\"\n"
-            "cp -a \"$1/inst\" \"$6\"\n");
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" && cp -a \"$2\" \"$1/inst\" || exit 9\n"
+                           "\"$3\" update \"$4\" \"$1/inst\" \"$5\"\n"
+                           "cp -a \"$1/inst\" \"$6\"\n");
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", mount, inst(), runnerProgram(),
@@ -517,8 +520,9 @@ private Q_SLOTS:
             QDir().mkpath(marker + "/inside");
         });
         bool ok = true;
-        connect(&thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
-                Qt::DirectConnection);
+        connect(
+            &thread, &UpdateThread::updateFinished, &thread, [&ok](bool ret) { ok = ret; },
+            Qt::DirectConnection);
         thread.start();
         QVERIFY(thread.wait(120000));
         QVERIFY(!ok);
@@ -594,10 +598,11 @@ private Q_SLOTS:
     // links, hidden files and any name, each folder reported before what it holds.
     void backupKeepsEveryEntryAsItIs()
     {
-        QVERIFY(makeTree(inst(), {file("empty", QByteArray()), file("big/large.bin", QByteArray(3 << 20, 'b'), 0700),
-                                  file("名字/文件 一.txt", "utf-8 name"), file("locked/inside", "ro", 0444),
-                                  folder("locked", 0500), linkItem("media", "../outside"),
-                                  linkItem("dangling", "nowhere")}));
+        QVERIFY(makeTree(inst(),
+                         {file("empty", QByteArray()), file("big/large.bin", QByteArray(3 << 20, 'b'), 0700),
+                          file("名字/文件 一.txt", "utf-8 name"), file("locked/inside", "ro", 0444),
+                          folder("locked", 0500), linkItem("media", "../outside"),
+                          linkItem("dangling", "nowhere")}));
         QString why;
         QVERIFY(InstallBackup::prepareFolder(backups(), &why));
         const QString path = InstallBackup::createFolder(backups(), InstallBackup::tagFor(inst()), &why);
@@ -677,13 +682,15 @@ private Q_SLOTS:
         QVERIFY(keptIsTheOldFile);
         QCOMPARE(keptBytes, QByteArray("old readme"));
         QCOMPARE(installedBytes, QByteArray("new readme"));
-        QVERIFY2(log.lines().filter("backup made:").value(0).contains(" 0 copied"), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.lines().filter("backup made:").value(0).contains(" 0 copied"),
+                 qPrintable(log.lines().join('\n')));
         // The rollback puts the old files back, the very files that were installed before.
         QCOMPARE(differences(before, manifest(inst())), QStringList());
         struct stat restored;
         QCOMPARE(::stat(QFile::encodeName(inst() + "/doc/readme.txt").constData(), &restored), 0);
         QCOMPARE(restored.st_ino, old.st_ino);
-        QCOMPARE(log.lines().last(), QStringLiteral("update failed, rolled back: the installation is the old one again"));
+        QCOMPARE(log.lines().last(),
+                 QStringLiteral("update failed, rolled back: the installation is the old one again"));
         verifyNothingLeft();
     }
 
@@ -710,12 +717,13 @@ private Q_SLOTS:
                                               "echo left: $(ls -A \"$1/backup\")\n");
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", mount, runnerProgram(), archive(),
-                                              inst()});
+        run.start(QStringLiteral("unshare"),
+                  {"-rm", "sh", "-c", script, "sh", mount, runnerProgram(), archive(), inst()});
         QVERIFY(run.waitForFinished(120000));
         const QString output = QString::fromUtf8(run.readAll());
         QVERIFY2(run.exitCode() == 0, qPrintable(output));
-        QVERIFY2(output.contains("backup made: 17 entries, 0 files linked, 8 copied (3 MB)"), qPrintable(output));
+        QVERIFY2(output.contains("backup made: 17 entries, 0 files linked, 8 copied (3 MB)"),
+                 qPrintable(output));
         QVERIFY2(output.contains("update failed, rolled back: the installation is the old one again"),
                  qPrintable(output));
         QVERIFY2(output.contains("finished 0\nleft:\n"), qPrintable(output));

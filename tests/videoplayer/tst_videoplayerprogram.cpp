@@ -20,7 +20,8 @@ QString plainFolder()
     const QStringList roots{QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
     for (const QString &root : roots) {
         const QFileInfo info(root);
-        if (!root.contains(QLatin1Char('-')) && !root.contains(QLatin1Char('.')) && info.isDir() && info.isWritable())
+        if (!root.contains(QLatin1Char('-')) && !root.contains(QLatin1Char('.')) && info.isDir() &&
+            info.isWritable())
             return root;
     }
     return QString();
@@ -94,7 +95,8 @@ private Q_SLOTS:
     {
         PlayerProcess player;
         player.setEnvironmentValue(QStringLiteral("ANSWER_MPV_AUDIO_OUTPUT"), QStringLiteral("alsa"));
-        player.setEnvironmentValue(QStringLiteral("ALSA_CONFIG_PATH"), mDir.filePath(QStringLiteral("no-alsa.conf")));
+        player.setEnvironmentValue(QStringLiteral("ALSA_CONFIG_PATH"),
+                                   mDir.filePath(QStringLiteral("no-alsa.conf")));
         QElapsedTimer timer;
         timer.start();
         player.start({mClip});
@@ -121,7 +123,8 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         PlayerProcess player;
         player.start(arguments);
-        QVERIFY2(player.waitForLog(arguments.isEmpty() ? QStringLiteral("renderer:") : QStringLiteral("file: "), kWaitMs),
+        QVERIFY2(player.waitForLog(
+                     arguments.isEmpty() ? QStringLiteral("renderer:") : QStringLiteral("file: "), kWaitMs),
                  qPrintable(player.log()));
         QTest::qWait(300);
         player.signal(SIGTERM);
@@ -178,14 +181,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<int>("orientation");
         const auto matrix = [](const char *rotation) {
-            return QByteArray(R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":)") +
+            return QByteArray(
+                       R"({"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":)") +
                    rotation + "}]}]}";
         };
         QTest::newRow("display matrix -90") << matrix("-90") << 90;
         QTest::newRow("display matrix 90") << matrix("90") << -90;
         // The file's own tags turn nothing, whatever they are called.
-        QTest::newRow("tags only") << QByteArray(R"({"format":{"tags":{"displaymatrix":"90","rotate":"90"}},"streams":[{}]})")
-                                   << 0;
+        QTest::newRow("tags only")
+            << QByteArray(R"({"format":{"tags":{"displaymatrix":"90","rotate":"90"}},"streams":[{}]})") << 0;
         QTest::newRow("neither") << QByteArray(R"({"streams":[{}]})") << 0;
     }
     void probeInTheApplicationDirectory()

@@ -1,7 +1,7 @@
-#include "testclips.h"
 #include "common/mpvlibrary.h"
-#include "videoplayer/mpvadapter.h"
 #include "common/rotationprobe.h"
+#include "testclips.h"
+#include "videoplayer/mpvadapter.h"
 #include "videoplayer/screenscale.h"
 #include "videoplayer/videowall.h"
 
@@ -323,11 +323,14 @@ private Q_SLOTS:
         QTest::newRow("rotated clip") << true << QByteArray() << QSize(120, 160) << "0";
         QTest::newRow("tag and matrix, once, on a plain clip")
             << false
-            << QByteArray(R"(printf '%s' '{"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":-90}]}]}')"
-                          "\n")
+            << QByteArray(
+                   R"(printf '%s' '{"streams":[{"side_data_list":[{"side_data_type":"Display Matrix","rotation":-90}]}]}')"
+                   "\n")
             << QSize(120, 160) << "90";
-        QTest::newRow("probe says upright, rotated clip")
-            << true << QByteArray(R"(printf '%s' '{"streams":[{}]}')" "\n") << QSize(160, 120) << "90";
+        QTest::newRow("probe says upright, rotated clip") << true
+                                                          << QByteArray(R"(printf '%s' '{"streams":[{}]}')"
+                                                                        "\n")
+                                                          << QSize(160, 120) << "90";
         QTest::newRow("probe fails: mpv's own reading")
             << true << QByteArray("kill -9 $$\n") << QSize(120, 160) << "0";
     }

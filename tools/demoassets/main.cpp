@@ -93,7 +93,8 @@ QImage emoji(const QString &text, int side)
         }
     }
     if (used.isEmpty() || colours.size() < 8) {
-        fail(QStringLiteral("the colour emoji font did not draw %1 (install fonts-noto-color-emoji)").arg(text));
+        fail(QStringLiteral("the colour emoji font did not draw %1 (install fonts-noto-color-emoji)")
+                 .arg(text));
         return QImage(side, side, QImage::Format_ARGB32_Premultiplied);
     }
     return glyph.copy(used).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -251,7 +252,8 @@ void courseware()
               {QStringLiteral("盼望着，盼望着，东风来了，春天的脚步近了。"),
                QStringLiteral("一切都像刚睡醒的样子，欣欣然张开了眼。")}},
              {QStringLiteral("想一想"),
-              {QStringLiteral("1. 作者写了春天的哪些景物？"), QStringLiteral("2. 你最喜欢哪一段？为什么？")}}}))
+              {QStringLiteral("1. 作者写了春天的哪些景物？"),
+               QStringLiteral("2. 你最喜欢哪一段？为什么？")}}}))
         fail(QStringLiteral("cannot write the presentation"));
     if (!Ooxml::writeDocument(outPath(QStringLiteral("courseware/语文/第二单元/夏.docx")),
                               QStringLiteral("夏天的故事"),
@@ -339,16 +341,21 @@ void board()
              "  <teacher version=\"1\" url=\"{board}t1.xml\"/>\n"
              "  <teacher version=\"1\" url=\"{board}t2.xml\"/>\n</teachers>\n");
     const QByteArray always = " startTime=\"20000101000000\" endTime=\"20991231235959\"";
-    saveText(QStringLiteral("board/t1.xml"),
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cards>\n"
-             "  <teacher name=\"王丽\" lesson=\"数学\" title=\"班主任\" photo=\"{board}p1.jpg\" duration=\"8\""
-             " type=\"1\"" + always + " priority=\"1\">欢迎来到三年级一班！下节课是数学，请准备好练习本。</teacher>\n"
-             "  <teacher name=\"王丽\" lesson=\"数学\" title=\"班主任\" photo=\"{board}v1.mp4\" duration=\"0\""
-             " type=\"2\"" + always + " priority=\"2\">运动会精彩瞬间</teacher>\n</cards>\n");
+    saveText(
+        QStringLiteral("board/t1.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cards>\n"
+        "  <teacher name=\"王丽\" lesson=\"数学\" title=\"班主任\" photo=\"{board}p1.jpg\" duration=\"8\""
+        " type=\"1\"" +
+            always +
+            " priority=\"1\">欢迎来到三年级一班！下节课是数学，请准备好练习本。</teacher>\n"
+            "  <teacher name=\"王丽\" lesson=\"数学\" title=\"班主任\" photo=\"{board}v1.mp4\" duration=\"0\""
+            " type=\"2\"" +
+            always + " priority=\"2\">运动会精彩瞬间</teacher>\n</cards>\n");
     saveText(QStringLiteral("board/t2.xml"),
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cards>\n"
              "  <teacher name=\"赵强\" lesson=\"语文\" title=\"老师\" photo=\"{board}p2.png\" duration=\"6\""
-             " type=\"1\"" + always + " priority=\"1\">读书月：每天读书二十分钟</teacher>\n</cards>\n");
+             " type=\"1\"" +
+                 always + " priority=\"1\">读书月：每天读书二十分钟</teacher>\n</cards>\n");
 }
 
 // ---- Pets, badges, photos ----------------------------------------------------------------------
@@ -364,12 +371,15 @@ PetLook petLook(int type, int id)
 {
     if (type == 2)
         return {{QStringLiteral("🐱"), QStringLiteral("🐱"), QStringLiteral("🐈"), QStringLiteral("🐈")},
-                QColor(255, 183, 77), QStringLiteral("🧶")};
+                QColor(255, 183, 77),
+                QStringLiteral("🧶")};
     if (id % 2 == 0)
         return {{QStringLiteral("🐢"), QStringLiteral("🐊"), QStringLiteral("🐲"), QStringLiteral("🐉")},
-                QColor(79, 195, 247), QStringLiteral("💧")};
+                QColor(79, 195, 247),
+                QStringLiteral("💧")};
     return {{QStringLiteral("🦎"), QStringLiteral("🐊"), QStringLiteral("🐲"), QStringLiteral("🐉")},
-            QColor(239, 83, 80), QStringLiteral("🔥")};
+            QColor(239, 83, 80),
+            QStringLiteral("🔥")};
 }
 
 // A pet grows with its level: a bigger picture, more stars; an ill pet is grey with a thermometer.
@@ -464,8 +474,9 @@ void badges()
 
 void photos()
 {
-    const QStringList faces{QStringLiteral("👧"), QStringLiteral("👦"), QStringLiteral("🧒"),
-                            QStringLiteral("👧🏻"), QStringLiteral("👦🏻"), QStringLiteral("🧒🏻")};
+    const QStringList faces{QStringLiteral("👧"),        QStringLiteral("👦"),
+                            QStringLiteral("🧒"),     QStringLiteral("👧🏻"),
+                            QStringLiteral("👦🏻"), QStringLiteral("🧒🏻")};
     // The first twelve students of class 101 and the first six of the class of 200.
     QList<int> sids;
     for (int i = 1; i <= 12; ++i)

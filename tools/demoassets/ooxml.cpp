@@ -37,7 +37,8 @@ QByteArray contentTypes(const QList<QPair<QByteArray, QByteArray>> &partAndType)
 {
     QByteArray xml = kXmlHead;
     xml += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"rels\" "
+           "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
     for (const auto &part : partAndType)
         xml += "<Override PartName=\"" + part.first + "\" ContentType=\"" + kTypeBase + part.second + "\"/>";
@@ -79,7 +80,8 @@ QByteArray rootOpen(const char *name)
 QByteArray textBox(int id, const QString &name, int x, int y, int cx, int cy, const QStringList &lines,
                    int size, const char *colour, bool bold)
 {
-    QByteArray xml = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + QByteArray::number(id) + "\" name=\"" + escaped(name) +
+    QByteArray xml = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + QByteArray::number(id) + "\" name=\"" +
+                     escaped(name) +
                      "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" +
                      QByteArray::number(x) + "\" y=\"" + QByteArray::number(y) + "\"/><a:ext cx=\"" +
                      QByteArray::number(cx) + "\" cy=\"" + QByteArray::number(cy) +
@@ -96,18 +98,22 @@ QByteArray textBox(int id, const QString &name, int x, int y, int cx, int cy, co
 QByteArray theme()
 {
     QByteArray xml = kXmlHead;
-    xml += "<a:theme xmlns:a=\"" + QByteArray(kNsA) + "\" name=\"Classroom\"><a:themeElements>"
-           "<a:clrScheme name=\"Classroom\">"
-           "<a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
-           "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
-           "<a:accent1><a:srgbClr val=\"00BA7C\"/></a:accent1><a:accent2><a:srgbClr val=\"F39C12\"/></a:accent2>"
-           "<a:accent3><a:srgbClr val=\"3498DB\"/></a:accent3><a:accent4><a:srgbClr val=\"9B59B6\"/></a:accent4>"
-           "<a:accent5><a:srgbClr val=\"E74C3C\"/></a:accent5><a:accent6><a:srgbClr val=\"1ABC9C\"/></a:accent6>"
-           "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
-           "</a:clrScheme><a:fontScheme name=\"Classroom\">"
-           "<a:majorFont><a:latin typeface=\"Noto Sans\"/><a:ea typeface=\"Noto Sans CJK SC\"/><a:cs typeface=\"\"/></a:majorFont>"
-           "<a:minorFont><a:latin typeface=\"Noto Sans\"/><a:ea typeface=\"Noto Sans CJK SC\"/><a:cs typeface=\"\"/></a:minorFont>"
-           "</a:fontScheme><a:fmtScheme name=\"Classroom\"><a:fillStyleLst>";
+    xml +=
+        "<a:theme xmlns:a=\"" + QByteArray(kNsA) +
+        "\" name=\"Classroom\"><a:themeElements>"
+        "<a:clrScheme name=\"Classroom\">"
+        "<a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+        "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"00BA7C\"/></a:accent1><a:accent2><a:srgbClr val=\"F39C12\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"3498DB\"/></a:accent3><a:accent4><a:srgbClr val=\"9B59B6\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"E74C3C\"/></a:accent5><a:accent6><a:srgbClr val=\"1ABC9C\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+        "</a:clrScheme><a:fontScheme name=\"Classroom\">"
+        "<a:majorFont><a:latin typeface=\"Noto Sans\"/><a:ea typeface=\"Noto Sans CJK SC\"/><a:cs "
+        "typeface=\"\"/></a:majorFont>"
+        "<a:minorFont><a:latin typeface=\"Noto Sans\"/><a:ea typeface=\"Noto Sans CJK SC\"/><a:cs "
+        "typeface=\"\"/></a:minorFont>"
+        "</a:fontScheme><a:fmtScheme name=\"Classroom\"><a:fillStyleLst>";
     const QByteArray fill = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
     xml += fill + fill + fill + "</a:fillStyleLst><a:lnStyleLst>";
     const QByteArray line = "<a:ln w=\"9525\">" + fill + "</a:ln>";
@@ -134,23 +140,26 @@ bool writePresentation(const QString &path, const QList<Slide> &slides)
         const QByteArray n = QByteArray::number(i);
         types.append({"/ppt/slides/slide" + n + ".xml", "presentationml.slide+xml"});
         presentationRels.append({"slide", "slides/slide" + n + ".xml"});
-        slideIds += "<p:sldId id=\"" + QByteArray::number(255 + i) + "\" r:id=\"rId" + QByteArray::number(i + 2) +
-                    "\"/>";
+        slideIds += "<p:sldId id=\"" + QByteArray::number(255 + i) + "\" r:id=\"rId" +
+                    QByteArray::number(i + 2) + "\"/>";
     }
 
     QList<QPair<QString, QByteArray>> parts;
     parts.append({QStringLiteral("[Content_Types].xml"), contentTypes(types)});
-    parts.append({QStringLiteral("_rels/.rels"), relationships({{"officeDocument", "ppt/presentation.xml"}})});
+    parts.append(
+        {QStringLiteral("_rels/.rels"), relationships({{"officeDocument", "ppt/presentation.xml"}})});
     parts.append({QStringLiteral("ppt/presentation.xml"),
                   rootOpen("presentation") +
                       "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>"
-                      "<p:sldIdLst>" + slideIds +
+                      "<p:sldIdLst>" +
+                      slideIds +
                       "</p:sldIdLst><p:sldSz cx=\"12192000\" cy=\"6858000\"/>"
                       "<p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>"});
     parts.append({QStringLiteral("ppt/_rels/presentation.xml.rels"), relationships(presentationRels)});
     parts.append({QStringLiteral("ppt/slideMasters/slideMaster1.xml"),
-                  rootOpen("sldMaster") + "<p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"F4FBF7\"/>"
-                                          "</a:solidFill><a:effectLst/></p:bgPr></p:bg>" +
+                  rootOpen("sldMaster") +
+                      "<p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"F4FBF7\"/>"
+                      "</a:solidFill><a:effectLst/></p:bgPr></p:bg>" +
                       emptyTree() +
                       "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" "
                       "accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
@@ -172,8 +181,8 @@ bool writePresentation(const QString &path, const QList<Slide> &slides)
                       rootOpen("sld") + "<p:cSld>" + emptyTree() +
                           textBox(2, QStringLiteral("Title"), 609600, 457200, 10972800, 1371600,
                                   {slides.at(i).title}, 5400, "00865A", true) +
-                          textBox(3, QStringLiteral("Text"), 609600, 2057400, 10972800, 4114800, slides.at(i).lines,
-                                  3200, "333333", false) +
+                          textBox(3, QStringLiteral("Text"), 609600, 2057400, 10972800, 4114800,
+                                  slides.at(i).lines, 3200, "333333", false) +
                           "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>"});
         parts.append({QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(n),
                       relationships({{"slideLayout", "../slideLayouts/slideLayout1.xml"}})});
@@ -196,13 +205,15 @@ bool writeDocument(const QString &path, const QString &title, const QStringList 
     parts.append({QStringLiteral("[Content_Types].xml"),
                   contentTypes({{"/word/document.xml", "wordprocessingml.document.main+xml"}})});
     parts.append({QStringLiteral("_rels/.rels"), relationships({{"officeDocument", "word/document.xml"}})});
-    parts.append({QStringLiteral("word/document.xml"),
-                  QByteArray(kXmlHead) +
-                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                      "<w:body>" + body +
-                      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-                      "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
-                      "</w:sectPr></w:body></w:document>"});
+    parts.append(
+        {QStringLiteral("word/document.xml"),
+         QByteArray(kXmlHead) +
+             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+             "<w:body>" +
+             body +
+             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
+             "</w:sectPr></w:body></w:document>"});
     return writePackage(path, parts);
 }
 

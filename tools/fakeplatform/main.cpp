@@ -12,9 +12,9 @@
 // classes, of 0 and of 200 students, real documents, pictures and videos, and class totals that
 // follow the badges given and taken back.
 
+#include "common/termination.h"
 #include "demoschool.h"
 #include "fakeplatform.h"
-#include "common/termination.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,14 +79,16 @@ int main(int argc, char **argv)
                        "30 minutes after it, and the folder's courseware, board, pets, badges, photos.\n"
                        "Point server.ini url/base_url of the program at the base URL it prints."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (default 8086; 0 takes a free one)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("HTTP port (default 8086; 0 takes a free one)."),
                                         QStringLiteral("port"), QStringLiteral("8086"));
     const QCommandLineOption scanOption(
         QStringLiteral("auto-scan"),
         QStringLiteral("The QR code counts as scanned by wangli after this many polls; 0 never (default 3)."),
         QStringLiteral("polls"), QStringLiteral("3"));
     const QCommandLineOption assetsOption(
-        QStringLiteral("assets"), QStringLiteral("Serve the demo school with the media of this folder (demo-assets)."),
+        QStringLiteral("assets"),
+        QStringLiteral("Serve the demo school with the media of this folder (demo-assets)."),
         QStringLiteral("folder"));
     parser.addOptions({portOption, scanOption, assetsOption});
     parser.process(app);

@@ -3,8 +3,8 @@
 // it receives, and lets a number of virtual cards answer each question, check in at attendance and shake at a
 // shake pick.
 
-#include "fakestation.h"
 #include "common/termination.h"
+#include "fakestation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
