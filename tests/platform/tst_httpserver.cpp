@@ -566,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(client.readReply().startsWith("HTTP/1.1 507"));
         QVERIFY(client.waitForClosed());
         const auto logged = [&log](const QString &text) { return log.lines().filter(text).size() > 0; };
-        QVERIFY(logged(QStringLiteral("under its floor")));
+        QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("under its floor")), 5000);
         RawHttpClient growing;
         QVERIFY(growing.connectTo(mPort));
         growing.send(chunked + chunk(QByteArray(40 * 1024, 'c')));
@@ -600,7 +600,7 @@ private Q_SLOTS:
         QVERIFY(second.connectTo(mPort));
         second.send(declared + large);
         QVERIFY(second.readReply().startsWith("HTTP/1.1 507"));
-        QVERIFY(logged(QStringLiteral("budget of 409600 bytes")));
+        QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("budget of 409600 bytes")), 5000);
         first.send(large.mid(100 * 1024));
         QCOMPARE(first.readReply(), described("POST", "/up", large));
         QCOMPARE(RawHttpClient::exchange(mPort, declared + large), described("POST", "/up", large));

@@ -590,8 +590,9 @@ private Q_SLOTS:
         declared.send("POST /form HTTP/1.1\r\nContent-Length: 1048581\r\n\r\n");
         QVERIFY(declared.readReply().startsWith("HTTP/1.1 413"));
         QVERIFY(declared.waitForClosed());
-        QCOMPARE(log.lines().filter(QStringLiteral("body of 1048581 bytes over the bound of 1048576")).size(),
-                 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log.lines().filter(QStringLiteral("body of 1048581 bytes over the bound of 1048576")).size(), 1,
+            5000);
         RawHttpClient chunked;
         QVERIFY(chunked.connectTo(mPort));
         chunked.send("POST /form HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
