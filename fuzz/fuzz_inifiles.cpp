@@ -20,6 +20,7 @@
 #include "testenv.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 namespace {
 
@@ -108,7 +109,9 @@ void fileOperatorIni(const TestEnv &env, const QByteArray &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzkit::application();
+    // The program reads these files with its application object made, and Qt's INI reader turns a
+    // value stored as a picture ("@Variant(...)") into one, which needs the GUI application.
+    fuzzkit::application<QGuiApplication>();
     static TestEnv env(5);
     if (size < 1)
         return 0;
