@@ -92,6 +92,12 @@ bool listFolder(const QByteArray &root, const QByteArray &relative, std::vector<
             item.folder = S_ISDIR(st.st_mode);
         }
         items.push_back(item);
+        // Folders nested deeper than any installation's are refused rather than followed down
+        // until the stack runs out.
+        if (item.folder && item.relative.count('/') >= 256) {
+            *why = QStringLiteral("folders nested too deep at ") + quoted(root + '/' + item.relative);
+            return false;
+        }
         if (item.folder && !listFolder(root, item.relative, items, why))
             return false;
     }
