@@ -23,7 +23,7 @@ void ClassDataLoad::listen()
     connect(badges, &BadgeApi::badge_image_download_result, this, &ClassDataLoad::onBadgeImages);
     connect(classes, &ClassDataApi::get_team_result, this, &ClassDataLoad::onTeams);
     connect(mPlatform->timetable(), &LessonApi::get_class_timetable_result, this,
-            [this](int code) { onTimetable(code, mClassId); });
+            [this](int code) { onTimetable(code); });
     connect(badges, &BadgeApi::get_used_badge_result, this, [this] { onCounted(UsedBadges); });
     connect(classes, &ClassDataApi::get_team_compete_result, this, [this] { onCounted(TeamCompete); });
     connect(badges, &BadgeApi::get_badge_count_result, this, [this] { onCounted(BadgeCount); });
@@ -192,7 +192,7 @@ void ClassDataLoad::onTeams(int code, const QString &msg)
         complete(Teams);
 }
 
-void ClassDataLoad::onTimetable(int code, const QString &classId)
+void ClassDataLoad::onTimetable(int code)
 {
     if (!take(Timetable))
         return;
@@ -202,8 +202,8 @@ void ClassDataLoad::onTimetable(int code, const QString &classId)
     complete(Timetable);
     qInfo() << "get_team_compete_scores";
     sent(TeamCompete);
-    mPlatform->classes()->get_team_compete(classId, QString::number(mPlatform->timetable()->current_lesson()),
-                                           today());
+    mPlatform->classes()->get_team_compete(
+        mClassId, QString::number(mPlatform->timetable()->current_lesson()), today());
 }
 
 void ClassDataLoad::onR4412(int code, int result)

@@ -121,7 +121,7 @@ public:
     void onBadgeList(int code, const QString &msg);
     void onBadgeImages(bool ok);
     void onTeams(int code, const QString &msg);
-    void onTimetable(int code, const QString &classId);
+    void onTimetable(int code);
     void onR4412(int code, int result);
     void onTeamSeat(int code, const QString &msg);
     // An answer whose outcome does not matter: it only has to come.

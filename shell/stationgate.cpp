@@ -8,17 +8,16 @@
 
 #include <QDebug>
 
-bool StationGate::usable(R2208Comunicator &link)
+bool StationGate::usable(R2208Comunicator &station)
 {
-    R2208Comunicator *station = &link;
-    if (!station->isBluetooth())
+    if (!station.isBluetooth())
         return true;
     if (StationConfig::deviceAddress().isEmpty()) {
         AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
                                            QStringLiteral("当前未配置数据基站，请先在设置里配置数据基站"));
         return false;
     }
-    if (!station->hasBluetoothRadio()) {
+    if (!station.hasBluetoothRadio()) {
         AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"),
                                         QStringLiteral("本机无蓝牙设备或蓝牙适配器"));
         return false;
@@ -26,16 +25,15 @@ bool StationGate::usable(R2208Comunicator &link)
     return true;
 }
 
-StationGate::Outcome StationGate::connect(R2208Comunicator &link, QWidget *owner,
+StationGate::Outcome StationGate::connect(R2208Comunicator &station, QWidget *owner,
                                           QPointer<ProgressDialog> &dialog)
 {
-    R2208Comunicator *station = &link;
     if (!dialog) {
         dialog = new ProgressDialog(owner, Qt::FramelessWindowHint);
         dialog->setModal(true);
         dialog->setText(QStringLiteral("正在连接数据基站"));
     }
-    switch (station->connectState()) {
+    switch (station.connectState()) {
     case BaseDevice::Connected:
         return Ready;
     case BaseDevice::Connecting:
@@ -45,7 +43,7 @@ StationGate::Outcome StationGate::connect(R2208Comunicator &link, QWidget *owner
         dialog->show();
         // A link that cannot even start (a wired station without its address) reports no state
         // change: the busy dialog would wait for ever. The link has logged why.
-        if (!station->connectDevice(StationConfig::deviceAddress())) {
+        if (!station.connectDevice(StationConfig::deviceAddress())) {
             qInfo() << "station: the link did not start";
             dialog->hide();
             AutoTimeoutMessageBox::critical(owner, QStringLiteral("错误"),
