@@ -36,11 +36,15 @@
 #include "station/r2208comunicator.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFont>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -63,6 +67,26 @@ QThread *startNetworkWarmUp()
     thread->setObjectName(QStringLiteral("network warm-up"));
     thread->start();
     return thread;
+}
+
+// The first picture read by name asks every image plugin whether it reads the format, which loads
+// them all: as much work as the rest of the panel's build. A worker thread loads them while the
+// fonts and the services start; the panel's first picture then finds them loaded (or waits for the
+// rest of the loading, not for all of it). Joined when it goes out of scope.
+std::unique_ptr<QThread, void (*)(QThread *)> startPictureDecoderWarmUp()
+{
+    QThread *thread = QThread::create([] {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader reader(&nothing, "png");
+        (void)reader.canRead();
+    });
+    thread->setObjectName(QStringLiteral("picture decoders warm-up"));
+    thread->start();
+    return {thread, [](QThread *done) {
+                done->wait();
+                delete done;
+            }};
 }
 
 // The UI font of the style sheets is not installed here. Left to the system, Han text takes the CJK
@@ -103,6 +127,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
+    const auto pictureDecoders = startPictureDecoderWarmUp();
     useChineseUiFont();
 
     // The long-lived services, each made here in the order they depend on each other and

@@ -4,6 +4,7 @@
 #include "platform/speechservice.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QTextToSpeech>
 #include <QThread>
 
@@ -13,16 +14,16 @@ TextSpeaker *TextSpeaker::instance()
         [] { return new TextSpeaker(qEnvironmentVariable("ANSWER_SPEECH_ENGINE")); });
 }
 
-TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent) : QObject(parent)
+TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent)
+    : QObject(parent), mEngineName(engineName)
 {
     const QStringList engines = QTextToSpeech::availableEngines();
-    const bool available = engineName.isEmpty() ? !engines.isEmpty() : engines.contains(engineName);
-    qInfo().nospace() << "SAPI voice object is null? " << !available;
-    if (!available)
-        return;
-    // The engine starts the user's speech service when none runs; the program ends that one again.
-    mServicesBefore = SpeechService::running();
+    mAvailable = engineName.isEmpty() ? !engines.isEmpty() : engines.contains(engineName);
+    qInfo().nospace() << "SAPI voice object is null? " << !mAvailable;
+}
 
+void TextSpeaker::startEngine()
+{
     mThread = new QThread;
     mThread->setObjectName(QStringLiteral("speech"));
     mEngineHost = new QObject;
@@ -32,7 +33,15 @@ TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent) : QObject(p
     QObject *host = mEngineHost;
     QMetaObject::invokeMethod(
         host,
-        [host, engineName] {
+        [before = mServicesBefore, host, engineName = mEngineName] {
+            // The engine starts the user's speech service when none runs; the program ends that
+            // one again. Looking for the running ones reads every process's entry, so it is done
+            // here rather than on the thread that shows the windows.
+            {
+                const QList<qint64> running = SpeechService::running();
+                const QMutexLocker lock(&before->mutex);
+                before->pids = running;
+            }
             auto *speech =
                 engineName.isEmpty() ? new QTextToSpeech(host) : new QTextToSpeech(engineName, host);
             if (speech->state() == QTextToSpeech::BackendError) {
@@ -74,7 +83,8 @@ TextSpeaker::~TextSpeaker()
 void TextSpeaker::endStartedServices()
 {
     QList<qint64> started = SpeechService::running();
-    for (qint64 pid : qAsConst(mServicesBefore))
+    const QMutexLocker lock(&mServicesBefore->mutex);
+    for (qint64 pid : qAsConst(mServicesBefore->pids))
         started.removeAll(pid);
     if (started.isEmpty())
         return;
@@ -85,8 +95,10 @@ void TextSpeaker::endStartedServices()
 void TextSpeaker::Speak(const QString &text)
 {
     Q_EMIT speak_requested(text);
-    if (!mEngineHost)
+    if (!mAvailable)
         return;
+    if (!mEngineHost)
+        startEngine();
     QObject *host = mEngineHost;
     QMetaObject::invokeMethod(
         host,

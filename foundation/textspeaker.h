@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QThread;
 
 // Reads texts aloud through the system's speech engine. Without an engine it stays silent.
 //
-// The engine lives on a thread of its own: connecting to a speech service can take seconds, or
-// hang for good when the service is wedged, and neither may hold up the program's start-up or
-// any window that speaks.
+// The engine starts with the first text to speak, on a thread of its own: connecting to a speech
+// service can take seconds, or hang for good when the service is wedged, and neither may hold up
+// the program's start-up or any window that speaks.
 class TextSpeaker : public QObject
 {
     Q_OBJECT
@@ -33,7 +36,9 @@ public:
     static constexpr int kServiceEndWaitMs = 200;
 
     // Whether an engine was found to speak through.
-    bool hasEngine() const { return mEngineHost != nullptr; }
+    bool hasEngine() const { return mAvailable; }
+    // Whether the engine was started (by the first text to speak).
+    bool engineStarted() const { return mEngineHost != nullptr; }
 
 Q_SIGNALS:
     // Every text given to Speak, whether or not an engine speaks it: what the class would hear.
@@ -47,10 +52,20 @@ private:
     // Ends the speech service servers that came up while the program spoke (the engine starts one
     // when none runs, and it would outlive the program).
     void endStartedServices();
+    void startEngine();
+
+    QString mEngineName;
+    bool mAvailable = false;
 
     QThread *mThread = nullptr;
     // Lives on mThread and owns the engine there.
     QObject *mEngineHost = nullptr;
-    // The user's speech service servers that ran before the engine started.
-    QList<qint64> mServicesBefore;
+    // The user's speech service servers that ran before the engine started, found on the engine's
+    // thread (which may still hang in the engine's start when the speaker goes).
+    struct RunningServices
+    {
+        QMutex mutex;
+        QList<qint64> pids;
+    };
+    std::shared_ptr<RunningServices> mServicesBefore = std::make_shared<RunningServices>();
 };

@@ -244,13 +244,10 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     // The panel greets the teacher once at start-up, as a tap on the handle would show it.
     onShow();
 
-    mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
-                                                           QStringLiteral("badge_float"));
-    mBadgeFloatButton->move(settings->floatActionPos(
-        QStringLiteral("badge_float"), QPoint(w - scaledInt(200), panelScreenHeight() - scaledInt(400))));
-    connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
+    // The badge button shows only in badge-only mode and when the roster minimises to it: built
+    // then.
     if (settings->onlyBadge())
-        mBadgeFloatButton->show();
+        badgeFloatButton()->show();
     connect(settings, &Settings::only_badge_changed, this, &TMainWindow::onOnlyBadgeChanged);
 
     const QString groupId = settings->groupId();
@@ -575,6 +572,19 @@ void TMainWindow::onStudentInfo(QString path)
     }
 }
 
+FloatActionButton *TMainWindow::badgeFloatButton()
+{
+    if (mBadgeFloatButton)
+        return mBadgeFloatButton;
+    const int w = panelScreenWidth();
+    mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
+                                                           QStringLiteral("badge_float"));
+    mBadgeFloatButton->move(mServices.settings.floatActionPos(
+        QStringLiteral("badge_float"), QPoint(w - scaledInt(200), panelScreenHeight() - scaledInt(400))));
+    connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
+    return mBadgeFloatButton;
+}
+
 void TMainWindow::openBadgeRoster()
 {
     auto *roster = featureInterface<PanelRoster>();
@@ -582,7 +592,7 @@ void TMainWindow::openBadgeRoster()
         qInfo() << "badge roster not available";
         return;
     }
-    mRosterWindow = roster->open(featureContext().services, mBadgeFloatButton);
+    mRosterWindow = roster->open(featureContext().services, badgeFloatButton());
 }
 
 void TMainWindow::dropRosterWindow()
@@ -599,13 +609,14 @@ void TMainWindow::dropRosterWindow()
 void TMainWindow::onOnlyBadgeChanged(bool enabled)
 {
     if (!enabled) {
-        mBadgeFloatButton->hide();
+        if (mBadgeFloatButton)
+            mBadgeFloatButton->hide();
         return;
     }
     PanelRoster *roster = featureInterface<PanelRoster>();
     const bool rosterUp = mRosterWindow && roster && roster->visible();
     if (!rosterUp)
-        mBadgeFloatButton->show();
+        badgeFloatButton()->show();
 }
 
 void TMainWindow::onStudentImageDownloaded(QString url)

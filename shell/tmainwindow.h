@@ -63,7 +63,8 @@ public:
     Updater *updater() const { return mUpdater; }
     // The floating button that stands for the badge roster: the only entry in badge-only mode,
     // and where the roster minimises to.
-    FloatActionButton *badgeFloatButton() const { return mBadgeFloatButton; }
+    // Built when first asked for.
+    FloatActionButton *badgeFloatButton();
     // The badge roster kept between uses; null until it is first opened and after it was dropped.
     QWidget *rosterWindow() const { return mRosterWindow; }
     QWidget *coursewareWindow() const { return mCoursewareWindow; }

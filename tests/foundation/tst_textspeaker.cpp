@@ -32,7 +32,10 @@ private Q_SLOTS:
         {
             TextSpeaker speaker(QStringLiteral("speechd"));
             QVERIFY(speaker.hasEngine());
+            // Nothing of the engine runs before the first text: start-up never pays for it.
+            QVERIFY(!speaker.engineStarted());
             speaker.Speak(QStringLiteral("同学们请注意，这是一段很长的通知，请大家认真听完。").repeated(20));
+            QVERIFY(speaker.engineStarted());
             QTest::qWait(1500);
             timer.start();
         }
