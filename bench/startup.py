@@ -12,9 +12,10 @@ on a machine that other work loads, that number moves much less than the wall-cl
 With a student count, Answer starts with a configured class of that many students, each with a
 stored photo (the panel loads the roster and every photo before it shows).
 With BENCH_INSTRUCTIONS=1, each program also runs once under callgrind, which counts the
-instructions executed by all threads up to the marker exactly (the profile is written when the
-marker's function is entered or left): the same on every run, whatever the machine's load, and
-open to callgrind_annotate (the profiles are kept under /tmp).
+instructions executed up to the marker exactly, by all threads and (in a second run) by the main
+thread alone, the start's critical path (the profile is written when the marker's function is
+entered or left): the same on every run, whatever the machine's load, and open to
+callgrind_annotate (the profiles are kept under /tmp).
 Usage: startup.py <build dir> [runs] [students]
 """
 import os
@@ -106,11 +107,14 @@ def measure(cmd, marker, env, use_perf):
                     proc.wait()
 
 
-def count_instructions(cmd, marker, env, dump_option):
-    """Instructions of all threads up to the marker, counted by callgrind; the profile's path."""
+def count_instructions(cmd, marker, env, dump_option, main_thread_only=False):
+    """Instructions up to the marker, counted by callgrind: of all threads, or of the main thread
+    alone (the start's critical path, which work moved to worker threads leaves); the profile's
+    path."""
     out = tempfile.mkdtemp(prefix="startup-callgrind-")
+    threads = ["--separate-threads=yes"] if main_thread_only else []
     full = ["valgrind", "--tool=callgrind", "--dump-instr=no", dump_option,
-            f"--callgrind-out-file={out}/callgrind.out"] + cmd
+            f"--callgrind-out-file={out}/callgrind.out"] + threads + cmd
     proc = subprocess.Popen(full, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
     try:
         for line in proc.stdout:
@@ -118,8 +122,9 @@ def count_instructions(cmd, marker, env, dump_option):
                 break
         else:
             raise RuntimeError(f"{cmd[0]} ended without printing {marker!r} under callgrind")
-        # The dump made at the marker's function is the first part of the profile.
-        part = os.path.join(out, "callgrind.out.1")
+        # The dump made at the marker's function is the first part of the profile (of the main
+        # thread, "-01", when the threads are counted apart).
+        part = os.path.join(out, "callgrind.out.1-01" if main_thread_only else "callgrind.out.1")
         for _ in range(600):
             if os.path.exists(part):
                 with open(part) as f:
@@ -215,7 +220,8 @@ def run_all(programs, runs, students, count, use_perf, runtime_dir, dump_options
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ANSWER_APP_DIR=app_dir, TMPDIR=ipc_dir,
                            XDG_RUNTIME_DIR=runtime_dir)
                 if turn == runs:
-                    instructions[name] = count_instructions(cmd, marker, env, dump_options[name])
+                    instructions[name] = (count_instructions(cmd, marker, env, dump_options[name]),
+                                          count_instructions(cmd, marker, env, dump_options[name], True))
                     continue
                 try:
                     elapsed, hwm, cpu = measure(cmd, marker, env, use_perf)
@@ -245,10 +251,13 @@ def report(programs, students, times, cpus, peaks, instructions):
         print(f"Answer uses {answer / bare:.2f} times the bare window's CPU time")
     if instructions:
         for name, _, _ in programs:
-            total, path = instructions[name]
+            (total, path), (main_thread, main_path) = instructions[name]
             print(f"{name:<20} {total / 1e6:>10.1f} M instructions to the marker ({path})")
-        answer, bare = (instructions[name][0] for name, _, _ in programs)
+            print(f"{'':<20} {main_thread / 1e6:>10.1f} M of them on the main thread ({main_path})")
+        answer, bare = (instructions[name][0][0] for name, _, _ in programs)
         print(f"Answer executes {answer / bare:.2f} times the bare window's instructions")
+        answer, bare = (instructions[name][1][0] for name, _, _ in programs)
+        print(f"On the main thread: {answer / bare:.2f} times the bare window's")
 
 
 if __name__ == "__main__":
