@@ -5,7 +5,6 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
-#include "cloud/resultuploadline.h"
 #include "cloud/team.h"
 #include "cloud/teamcompeteresult.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -20,9 +19,6 @@
 #include "shell/rightedgeplacement.h"
 #include "shell/stationrefusal.h"
 #include "shell/teamscoreboard.h"
-#include "station/basedevice.h"
-#include "station/peertext.h"
-#include "station/r2208comunicator.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -48,7 +44,7 @@ AwardRequest::Style awardStyle()
 TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     : QObject(parent), mServices(services),
       mFlow(services.station, services.studentData, services.classContext, services.platform,
-            services.teamScores),
+            services.teamScores, services.uploadLine),
       mAward(nullptr, *services.platform.badges(), *services.platform.badgeHistory(),
              *services.platform.timetable(), awardStyle())
 {
@@ -60,13 +56,25 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     // Until the first question starts, this window shows how many of the class have answered: 0.
     adoptResultWindow(new TChoiceResultWindow(mServices.studentData, nullptr));
 
-    R2208Comunicator *station = &mServices.station;
-    connect(station, &R2208Comunicator::answer_one, this, &TTestProcessor::onAnswerOne);
-    connect(station, &R2208Comunicator::decision_one, this, &TTestProcessor::onAnswerOne);
-    connect(station, &R2208Comunicator::qa_finish, this, &TTestProcessor::onQaFinish);
-    connect(station, &R2208Comunicator::connect_state_changed, this, &TTestProcessor::onConnectStateChanged);
+    connect(&mFlow, &QuickQuestionFlow::answers_changed, this, [this](int count) {
+        if (mResultWindow)
+            mResultWindow->setAnsweredCount(count);
+    });
+    connect(&mFlow, &QuickQuestionFlow::ended, this, &TTestProcessor::showCollectedAnswers);
+    connect(&mFlow, &QuickQuestionFlow::ready, this, [this] {
+        if (mStartWindow)
+            mStartWindow->resetToIdle();
+    });
+    connect(&mFlow, &QuickQuestionFlow::failed, this, [this](const QString &error) {
+        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"), error, QMessageBox::Ok);
+    });
+    connect(&mFlow, &QuickQuestionFlow::station_lost, this, [this] {
+        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"),
+                                       QStringLiteral("数据基站连接已断开"), QMessageBox::Ok);
+    });
+    connect(&mFlow, &QuickQuestionFlow::uploaded, this, &TTestProcessor::onUploaded);
+    connect(&mFlow, &QuickQuestionFlow::upload_failed, this, &TTestProcessor::reofferUpload);
     PlatMgr *cloud = &mServices.platform;
-    connect(&mServices.uploadLine, &ResultUploadLine::entry_result, this, &TTestProcessor::onUploadResult);
     connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
             &TTestProcessor::onGetTeamCompeteResult);
     mAward.setWindow(mStartWindow);
@@ -156,10 +164,6 @@ void TTestProcessor::onTestDestroyed()
     if (mEnded)
         return;
     mEnded = true;
-    // Whether or not a question runs, the station stops collecting; but a question that another
-    // feature started since is not this window's to end.
-    if (!mFlow.questionStillOurs())
-        qInfo() << "TTestProcessor: the station runs another question, no end command";
     mFlow.close();
     Q_EMIT exit_test();
     deleteTeams();
@@ -194,7 +198,6 @@ void TTestProcessor::onTestStart(int type)
     case QuickQuestionFlow::Start::Started:
         break;
     }
-    mAwaitingFinish = false;
 
     if (mResultWindow) {
         // The closed window is deleted later; its destruction must not clear the new window.
@@ -210,39 +213,11 @@ void TTestProcessor::onTestStart(int type)
     window->setStudentCount(mServices.studentData.students.size());
 }
 
-void TTestProcessor::onAnswerOne(QString sid, QString answ, int time)
-{
-    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + peerText(sid) + QStringLiteral(" answ: ") +
-                             peerText(answ) + QStringLiteral(" time: ") + QString::number(time);
-    switch (mFlow.take(sid, answ, time)) {
-    case QuickQuestionFlow::Intake::NotRunning:
-    case QuickQuestionFlow::Intake::UnknownCard:
-        return;
-    case QuickQuestionFlow::Intake::AnotherQuestion:
-        // Another feature started a question of its own: this answer is that question's, and so
-        // is every later one. Ours ends here as after the end press, without an end command.
-        qInfo() << "TTestProcessor: another question started, the intake stops";
-        mAwaitingFinish = false;
-        showCollectedAnswers();
-        if (mStartWindow)
-            mStartWindow->resetToIdle();
-        return;
-    case QuickQuestionFlow::Intake::Taken:
-        if (mResultWindow)
-            mResultWindow->setAnsweredCount(mFlow.answers().size());
-        return;
-    }
-}
-
 void TTestProcessor::onTestStop()
 {
-    if (!mFlow.questionStillOurs())
-        qInfo() << "TTestProcessor: the station runs another question, no end command";
     const bool sent = mFlow.stop();
     showCollectedAnswers();
-    // The finish report only follows an end command that went out; without one the start button
-    // would wait for ever.
-    mAwaitingFinish = sent;
+    // Without an end command that went out no finish report comes: the start button is free now.
     if (!sent && mStartWindow)
         mStartWindow->resetToIdle();
 }
@@ -263,33 +238,6 @@ void TTestProcessor::showCollectedAnswers()
     window->showResultView();
     placeUnderStartWindow(window);
     window->show();
-}
-
-void TTestProcessor::onQaFinish(int code, QString error)
-{
-    const bool wasRunning = mFlow.finish();
-    mAwaitingFinish = false;
-    // A finish before the end press ends the question as that press would (the end command is
-    // not needed): otherwise its answers would never be shown or uploaded.
-    if (wasRunning)
-        showCollectedAnswers();
-    if (mStartWindow)
-        mStartWindow->resetToIdle();
-    if (code != 0)
-        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"), error, QMessageBox::Ok);
-}
-
-void TTestProcessor::onConnectStateChanged(int state)
-{
-    // The finish report of an end press cannot come over a lost link.
-    if (mAwaitingFinish && (state == BaseDevice::Disconnected || state == BaseDevice::Failed)) {
-        mAwaitingFinish = false;
-        if (mStartWindow)
-            mStartWindow->resetToIdle();
-    }
-    if (state == BaseDevice::Disconnected)
-        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"),
-                                       QStringLiteral("数据基站连接已断开"), QMessageBox::Ok);
 }
 
 // ---- Upload, team points and the badge --------------------------------------------------------------
@@ -320,12 +268,8 @@ void TTestProcessor::uploadAnswer(QString rightAnswer)
 void TTestProcessor::uploadAndReward(const QString &rightAnswer)
 {
     QPointer<TTestProcessor> self(this);
-    QList<int> rewardable;
-    switch (mFlow.upload(mServices.uploadLine, mServices.platform, rightAnswer, &rewardable)) {
+    switch (mFlow.upload(rightAnswer)) {
     case QuickQuestionFlow::Upload::Sent:
-        // The first press names the right answerers; a retry keeps them.
-        if (!rewardable.isEmpty())
-            mRewardable = rewardable;
         break;
     case QuickQuestionFlow::Upload::AlreadyTaken:
         if (mUploadWindow)
@@ -337,41 +281,19 @@ void TTestProcessor::uploadAndReward(const QString &rightAnswer)
         if (!self)
             return;
         // Kept in line: the badge is offered when it goes up after the next login.
-        if (!rewardable.isEmpty())
-            mRewardable = rewardable;
         reofferUpload();
         break;
     }
 }
 
-void TTestProcessor::onUploadResult(qint64 id, int code, QString msg)
+void TTestProcessor::onUploaded(const QList<int> &rewardable)
 {
-    if (id == 0 || id != mFlow.uploadId())
-        return;
-    if (code == 0) {
-        if (mUploadWindow)
-            mUploadWindow->markUploaded();
-        // Offered only for answers the platform holds. Not from inside the line's signal: the
-        // question's event loop would hold the line's next upload until the teacher answers.
-        if (!mRewardable.isEmpty() && mFlow.canReward()) {
-            QTimer::singleShot(0, this, [this] {
-                const QList<int> students = mRewardable;
-                mRewardable.clear();
-                if (!students.isEmpty())
-                    offerBadge(students);
-            });
-        }
-        return;
-    }
-    // Without a teacher or a class at the question's start the answers were kept aside (the line
-    // told the teacher): there is nothing to send again.
-    if (code == ResultUploadLine::KeptAside)
-        return;
-    // The line showed the failure (a session that ended is the login window's to tell); the
-    // teacher may send again.
-    qWarning().noquote() << QStringLiteral("TTestProcessor: upload failed ") + QString::number(code) +
-                                QLatin1Char(' ') + msg;
-    reofferUpload();
+    if (mUploadWindow)
+        mUploadWindow->markUploaded();
+    // Not from inside the line's signal: the question's event loop would hold the line's next
+    // upload until the teacher answers.
+    if (!rewardable.isEmpty())
+        QTimer::singleShot(0, this, [this, rewardable] { offerBadge(rewardable); });
 }
 
 void TTestProcessor::onSessionInvalid()

@@ -17,13 +17,13 @@
 class TResultWindow;
 class TTestStartWindow;
 
-// The quick question ("课堂答题"): a controller without a window of its own. It owns the start
-// window and the current result window and shows in them the question that its QuickQuestionFlow
-// runs: started, collected and ended at the station, then, with the right answer the teacher
-// picked, the teams' points, the upload through the result upload line (which keeps the answers
-// until the platform has taken them) and the school's badge for the right answerers, which it
-// asks the teacher about. Made for every use without parent; it deletes itself when its start
-// window closes.
+// The quick question ("课堂答题"): the view side of its QuickQuestionFlow, without a window of
+// its own. It owns the start window and the current result window, turns the teacher's presses
+// into calls on the flow and shows what the flow signals: the question started, collected and
+// ended at the station, then, with the right answer the teacher picked, the teams' points, the
+// upload through the result upload line (which keeps the answers until the platform has taken
+// them) and the school's badge for the right answerers, which it asks the teacher about. Made
+// for every use without parent; it deletes itself when its start window closes.
 class TTestProcessor : public QObject
 {
     Q_OBJECT
@@ -53,17 +53,12 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onExit();
     void onResultWindowDestroyed();
-    void onAnswerOne(QString sid, QString answ, int time);
-    void onQaFinish(int code, QString error);
-    void onConnectStateChanged(int state);
     void onTestDestroyed();
     void onTestStart(int type);
     void onTestStop();
     void uploadAnswer(QString rightAnswer);
     void showGroupWindow();
     void onGetTeamCompeteResult(int code, QString msg, int request);
-    // The upload line's outcome of one of its entries.
-    void onUploadResult(qint64 id, int code, QString msg);
     void onAwardResult(AwardFlow::Outcome outcome, int code, const QString &msg, const QString &sentence);
     void onSessionInvalid();
 
@@ -73,6 +68,9 @@ private:
     void placeUnderStartWindow(TResultWindow *window);
     // The question has ended on this side: no more answers; the window shows what came.
     void showCollectedAnswers();
+    // The platform took the answers: the window says so, and the right answerers are offered the
+    // badge.
+    void onUploaded(const QList<int> &rewardable);
     void uploadAndReward(const QString &rightAnswer);
     void reofferUpload();
     void offerBadge(const QList<int> &students);
@@ -84,8 +82,6 @@ private:
     QuickQuestionFlow mFlow;
     QList<TeamInfo *> mTeams;
 
-    // From the end press until the station's finish report: the start button waits for it.
-    bool mAwaitingFinish = false;
     // The number of the team points request the window waits for (0: none).
     int mTeamPointsRequest = 0;
     // The window that asked for the upload gets its button back on a failure.
@@ -93,8 +89,6 @@ private:
     // Within uploadAnswer(): a failure's offer to retry waits until the window is done.
     bool mInUpload = false;
     bool mReofferWanted = false;
-    // The right answerers a badge is offered to once the platform has taken the upload.
-    QList<int> mRewardable;
     // The award of the right answerers, from the teacher's Yes to the platform's result.
     AwardRequest mAward;
     bool mEnded = false;

@@ -65,7 +65,8 @@ private Q_SLOTS:
     void startTakeStop()
     {
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         QVERIFY(flow.questionStillOurs());
         const int qid = link().currentQid();
         const QDateTime at(QDate(2024, 3, 5), QTime(10, 1, 2));
@@ -115,7 +116,8 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         const int qid = link().currentQid();
         QCOMPARE(flow.start(type, QDateTime()), Start::UnknownType);
         QVERIFY(!flow.isRunning());
@@ -131,7 +133,8 @@ private Q_SLOTS:
     void anotherQuestionEndsTheIntake()
     {
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         QCOMPARE(flow.start(3, QDateTime()), Start::Started);
         QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("Y"), 1), Intake::Taken);
         QVERIFY(link().startSingleChoice());
@@ -153,7 +156,8 @@ private Q_SLOTS:
     void closeEndsOurQuestion()
     {
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         QCOMPARE(flow.start(1, QDateTime()), Start::Started);
         flow.close();
         QVERIFY(!flow.isRunning());
@@ -168,7 +172,8 @@ private Q_SLOTS:
     {
         FakePlatform &platform = mRig->platform;
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         flow.chooseReward(BadgeApi::instance()->badgeList());
         QVERIFY(flow.canReward());
         QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
@@ -180,8 +185,9 @@ private Q_SLOTS:
         platform.clearRequests();
 
         ResultUploadLine &line = *ResultUploadLine::instance();
+        QSignalSpy uploaded(&flow, &QuickQuestionFlow::uploaded);
         QList<int> rewardable;
-        QCOMPARE(flow.upload(line, *PlatMgr::instance(), QStringLiteral("A"), &rewardable), Upload::Sent);
+        QCOMPARE(flow.upload(QStringLiteral("A"), &rewardable), Upload::Sent);
         QCOMPARE(rewardable, (QList<int>{sidOf(0), sidOf(2)}));
         // The board counts teams: each right answerer's team among the class's teams.
         const QList<Team> teams = ClassDataApi::instance()->current_team_data();
@@ -198,10 +204,15 @@ private Q_SLOTS:
                  QString::number(flow.questionId()));
         QVERIFY(flow.uploadId() != 0);
         QTRY_VERIFY_WITH_TIMEOUT(!line.contains(flow.uploadId()), 10000);
+        // The flow heard the platform take them, and names the right answerers once.
+        QCOMPARE(uploaded.size(), 1);
+        QCOMPARE(uploaded.first().at(0).value<QList<int>>(), (QList<int>{sidOf(0), sidOf(2)}));
+        QVERIFY(flow.rewardable().isEmpty());
 
         QList<int> again{1};
-        QCOMPARE(flow.upload(line, *PlatMgr::instance(), QStringLiteral("B"), &again), Upload::AlreadyTaken);
+        QCOMPARE(flow.upload(QStringLiteral("B"), &again), Upload::AlreadyTaken);
         QVERIFY(again.isEmpty());
+        QCOMPARE(uploaded.size(), 1);
         QCOMPARE(mRig->board.calls.size(), 4);
 
         QSignalSpy awarded(BadgeApi::instance(), &BadgeApi::badge_issue_result);
@@ -222,7 +233,8 @@ private Q_SLOTS:
     void classSwitchedMidQuestion()
     {
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         const int first = sidOf(0);
         const int second = sidOf(1);
         QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
@@ -238,9 +250,7 @@ private Q_SLOTS:
         mRig->board.calls.clear();
         mRig->platform.clearRequests();
         QList<int> rewardable;
-        QCOMPARE(flow.upload(*ResultUploadLine::instance(), *PlatMgr::instance(), QStringLiteral("A"),
-                             &rewardable),
-                 Upload::Sent);
+        QCOMPARE(flow.upload(QStringLiteral("A"), &rewardable), Upload::Sent);
         QCOMPARE(rewardable, QList<int>{first});
         QCOMPARE(mRig->board.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("commit manual")}));
         const auto saves = [&] { return mRig->platform.requests(FakePlatform::CmdClient, kSave); };
@@ -252,13 +262,137 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), kSignalWaitMs);
     }
 
+    // The station's reports reach the flow without a view: each student's latest answer counts;
+    // the finish report ends a question still running and frees the next start, also after
+    // the end press, which waits for it; a failed finish says why; the link going down frees a
+    // start that waited for the finish and is told either way.
+    void stationReports_data()
+    {
+        QTest::addColumn<bool>("endPress");
+        QTest::addColumn<QString>("then"); // "finish", "error" or "drop"
+        QTest::addColumn<int>("ended");
+        QTest::addColumn<int>("ready");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("finish after the end press") << true << "finish" << 0 << 1 << false << false;
+        QTest::newRow("finish before the end press") << false << "finish" << 1 << 1 << false << false;
+        QTest::newRow("failed finish") << false << "error" << 1 << 1 << true << false;
+        QTest::newRow("link lost awaiting the finish") << true << "drop" << 0 << 1 << false << true;
+        QTest::newRow("link lost while running") << false << "drop" << 0 << 0 << false << true;
+    }
+    void stationReports()
+    {
+        QFETCH(bool, endPress);
+        QFETCH(QString, then);
+        QFETCH(int, ended);
+        QFETCH(int, ready);
+        QFETCH(bool, failed);
+        QFETCH(bool, lost);
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
+        QSignalSpy counted(&flow, &QuickQuestionFlow::answers_changed);
+        QSignalSpy endedSpy(&flow, &QuickQuestionFlow::ended);
+        QSignalSpy readySpy(&flow, &QuickQuestionFlow::ready);
+        QSignalSpy failedSpy(&flow, &QuickQuestionFlow::failed);
+        QSignalSpy lostSpy(&flow, &QuickQuestionFlow::station_lost);
+        // Heard after the flow: once this spy has a report, the flow has had it.
+        QSignalSpy reports(&link(), &R2208Comunicator::answer_one);
+        const auto answer = [&](int card, const char *given) {
+            const int before = reports.size();
+            QVERIFY(station().send(FakeStation::answerReport(flow.questionId(), 0, FakeStation::cardId(card),
+                                                             QString::fromLatin1(given))));
+            QTRY_COMPARE_WITH_TIMEOUT(reports.size(), before + 1, kSignalWaitMs);
+        };
+
+        QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
+        const QByteArray started =
+            QStringLiteral("action:qa_start;data:qid=%1&type=0").arg(flow.questionId()).toUtf8();
+        QTRY_VERIFY_WITH_TIMEOUT(station().commands().contains(started), kSignalWaitMs);
+        answer(0, "A");
+        answer(1, "B");
+        answer(0, "D");
+        QCOMPARE(counted.size(), 3);
+        QCOMPARE(counted.last().at(0).toInt(), 2);
+        QCOMPARE(answersText(flow.answers()), QStringLiteral("%1=B %2=D").arg(sidOf(1)).arg(sidOf(0)));
+        QVERIFY(!flow.isAwaitingFinish());
+
+        if (endPress) {
+            QVERIFY(flow.stop());
+            QVERIFY(flow.isAwaitingFinish());
+            QTRY_VERIFY_WITH_TIMEOUT(station().commands().contains("action:qa_end"), kSignalWaitMs);
+        }
+        QCOMPARE(readySpy.size(), 0);
+        if (then == QLatin1String("drop")) {
+            station().dropConnection();
+            QTRY_COMPARE_WITH_TIMEOUT(lostSpy.size(), 1, kSignalWaitMs);
+        } else {
+            const QString frame = then == QLatin1String("error")
+                                      ? QStringLiteral("action:qa_finish;data:error=5")
+                                      : QStringLiteral("action:qa_finish;");
+            QVERIFY(station().send(FakeStation::report(frame)));
+            QTRY_COMPARE_WITH_TIMEOUT(readySpy.size(), 1, kSignalWaitMs);
+        }
+        QCOMPARE(endedSpy.size(), ended);
+        QCOMPARE(readySpy.size(), ready);
+        QCOMPARE(failedSpy.size(), failed ? 1 : 0);
+        if (failed)
+            QVERIFY(!failedSpy.first().at(0).toString().isEmpty());
+        QCOMPARE(lostSpy.size(), lost ? 1 : 0);
+        QVERIFY(!flow.isAwaitingFinish());
+        QCOMPARE(flow.isRunning(), then == QLatin1String("drop") && !endPress);
+        QCOMPARE(flow.answers().size(), 2);
+
+        if (then == QLatin1String("drop")) {
+            // The link comes back by itself.
+            QTRY_COMPARE_WITH_TIMEOUT(link().connectState(), 2, 15000);
+            QTRY_VERIFY(station().isConnected());
+        }
+        flow.close();
+    }
+
+    // The line's outcome of the answers reaches the flow: the right answerers of an earlier
+    // question whose answers were still on their way are not offered the badge for the next one.
+    void uploadOutcomeIsTheQuestions()
+    {
+        FakePlatform &platform = mRig->platform;
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
+        flow.chooseReward(BadgeApi::instance()->badgeList());
+        QVERIFY(flow.canReward());
+        QSignalSpy uploaded(&flow, &QuickQuestionFlow::uploaded);
+        platform.clearRequests();
+        platform.setDelay(FakePlatform::CmdClient, kSave, 1500);
+        const auto clear = qScopeGuard([&] { platform.clearFaults(); });
+
+        QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
+        QVERIFY(flow.stop());
+        QCOMPARE(flow.upload(QStringLiteral("A")), Upload::Sent);
+        QCOMPARE(flow.rewardable(), QList<int>{sidOf(0)});
+
+        // The next question, while the first one's answers are still on their way: nobody right.
+        QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
+        QVERIFY(flow.rewardable().isEmpty());
+        QCOMPARE(flow.take(FakeStation::cardId(1), QStringLiteral("B"), 900), Intake::Taken);
+        QVERIFY(flow.stop());
+        QCOMPARE(flow.upload(QStringLiteral("A")), Upload::Sent);
+        QTRY_COMPARE_WITH_TIMEOUT(platform.requests(FakePlatform::CmdClient, kSave).size(), 2, kSignalWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), kSignalWaitMs);
+        // One outcome, the second question's, with nobody to offer the badge to.
+        QCOMPARE(uploaded.size(), 1);
+        QVERIFY(uploaded.first().at(0).value<QList<int>>().isEmpty());
+    }
+
     // Without a link nothing starts.
     void noLinkNoStart()
     {
         link().disconnectDevice();
         QTRY_VERIFY(link().connectState() != 2);
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
-                               *PlatMgr::instance(), TeamScoreBoard::provided());
+                               *PlatMgr::instance(), TeamScoreBoard::provided(),
+                               *ResultUploadLine::instance());
         const Start started = flow.start(1, QDateTime());
         QVERIFY(started == Start::Disconnected || started == Start::Connecting);
         QVERIFY(!flow.isRunning());
