@@ -1,6 +1,5 @@
 #include "quiz/examlistwindow.h"
 
-#include "cloud/examapi.h"
 #include "cloud/examrecord.h"
 #include "cloud/platmgr.h"
 #include "cloud/tikuexam.h"
@@ -77,7 +76,7 @@ QString examListComboStyle()
 } // namespace
 
 ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
-    : ShadowWindow(parent), mServices(services), mStart(*services.platform.exams(), services.classContext)
+    : ShadowWindow(parent), mServices(services), mFlow(*services.platform.exams(), services.classContext)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("试卷列表"));
@@ -118,13 +117,12 @@ ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
     mProgressDialog->setCancelButtonVisible(false);
     mProgressDialog->setModal(true);
 
-    ExamApi *examApi = mServices.platform.exams();
-    connect(examApi, &ExamApi::get_tiku_basicinfo_result, this, &ExamListWindow::onGetBasicInfoResult);
-    connect(examApi, &ExamApi::get_tiku_textbooks_result, this, &ExamListWindow::onGetTextbooksResult);
-    connect(examApi, &ExamApi::get_tiku_exam_list_result, this, &ExamListWindow::onGetExamListResult);
-    connect(examApi, &ExamApi::get_tiku_exam_detail_result, this, &ExamListWindow::onGetExamDetailResult);
-    connect(examApi, &ExamApi::get_tiku_exam_his_detail_result, this,
-            &ExamListWindow::onGetExamHisDetailResult);
+    connect(&mFlow, &ExamListFlow::pending_changed, this, &ExamListWindow::onPendingChanged);
+    connect(&mFlow, &ExamListFlow::filters_arrived, this, &ExamListWindow::onFiltersArrived);
+    connect(&mFlow, &ExamListFlow::textbooks_arrived, this, &ExamListWindow::onTextbooksArrived);
+    connect(&mFlow, &ExamListFlow::exams_arrived, this, &ExamListWindow::onExamsArrived);
+    connect(&mFlow, &ExamListFlow::failed, this, &ExamListWindow::showWarning);
+    connect(&mFlow, &ExamListFlow::exam_ready, this, &ExamListWindow::onExamReady);
     connect(mSubjectCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ExamListWindow::onSubjectIndexChanged);
     connect(mLevelCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -135,15 +133,11 @@ ExamListWindow::ExamListWindow(const FeatureServices &services, QWidget *parent)
     move(ScreenPlacement::currentArea().center() - rect().center());
 
     // The cloud client keeps the filter lists of an earlier opening.
-    if (examApi->tikuSubjects().isEmpty()) {
-        requestSent();
-        examApi->get_tiku_basicinfo();
-    } else {
+    if (!mFlow.loadFilters())
         fillFilterCombo(FilterCombo::Subject);
-    }
-    if (!examApi->tikuLevels().isEmpty())
+    if (!mFlow.levels().isEmpty())
         fillFilterCombo(FilterCombo::Level);
-    if (!examApi->tikuTags().isEmpty())
+    if (!mFlow.tags().isEmpty())
         fillFilterCombo(FilterCombo::Tag);
 }
 
@@ -268,13 +262,12 @@ ExamProcessor *ExamListWindow::runningExam()
 
 void ExamListWindow::fillFilterCombo(FilterCombo which)
 {
-    ExamApi *examApi = mServices.platform.exams();
     QComboBox *combo = which == FilterCombo::Subject ? mSubjectCombo
                        : which == FilterCombo::Level ? mLevelCombo
                                                      : mTagCombo;
-    const QList<TikuOption> options = which == FilterCombo::Subject ? examApi->tikuSubjects()
-                                      : which == FilterCombo::Level ? examApi->tikuLevels()
-                                                                    : examApi->tikuTags();
+    const QList<TikuOption> options = which == FilterCombo::Subject ? mFlow.subjects()
+                                      : which == FilterCombo::Level ? mFlow.levels()
+                                                                    : mFlow.tags();
     combo->clear();
     combo->addItem(QStringLiteral("全部"));
     for (const TikuOption &option : options)
@@ -290,27 +283,27 @@ void ExamListWindow::fillFilterCombo(FilterCombo which)
                 combo->setCurrentText(fromClass);
         }
         if (combo->currentIndex() < 1)
-            combo->setCurrentText(examApi->userTextbook().level);
+            combo->setCurrentText(mFlow.userTextbook().level);
     } else if (which == FilterCombo::Subject) {
         qInfo().noquote().nospace() << "select default subject: " << settings->subject();
         combo->setCurrentText(settings->subject());
         if (combo->currentIndex() < 1) {
-            qInfo().noquote().nospace() << "select userTextbook: " << examApi->userTextbook().subject;
-            combo->setCurrentText(examApi->userTextbook().subject);
+            qInfo().noquote().nospace() << "select userTextbook: " << mFlow.userTextbook().subject;
+            combo->setCurrentText(mFlow.userTextbook().subject);
         }
     }
 }
 
-void ExamListWindow::requestSent()
+int ExamListWindow::pendingRequests() const
 {
-    ++mPendingRequests;
-    mProgressDialog->show();
+    return mFlow.pendingRequests();
 }
 
-void ExamListWindow::replyReceived()
+void ExamListWindow::onPendingChanged(int count)
 {
-    --mPendingRequests;
-    if (mPendingRequests <= 0)
+    if (count > 0)
+        mProgressDialog->show();
+    else
         mProgressDialog->hide();
 }
 
@@ -319,16 +312,11 @@ void ExamListWindow::showWarning(const QString &text)
     AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
 }
 
-void ExamListWindow::onGetBasicInfoResult(int code, const QString &msg)
+void ExamListWindow::onFiltersArrived()
 {
-    replyReceived();
-    if (code == 0) {
-        fillFilterCombo(FilterCombo::Subject);
-        fillFilterCombo(FilterCombo::Level);
-        fillFilterCombo(FilterCombo::Tag);
-    } else if (code != -2) {
-        showWarning(QStringLiteral("获取信息失败，") + msg);
-    }
+    fillFilterCombo(FilterCombo::Subject);
+    fillFilterCombo(FilterCombo::Level);
+    fillFilterCombo(FilterCombo::Tag);
 }
 
 void ExamListWindow::onSubjectIndexChanged(int)
@@ -337,14 +325,7 @@ void ExamListWindow::onSubjectIndexChanged(int)
         mTextbookCombo->clear();
         return;
     }
-    const QList<TikuOption> subjects = mServices.platform.exams()->tikuSubjects();
-    const QList<TikuOption> levels = mServices.platform.exams()->tikuLevels();
-    const int subject = mSubjectCombo->currentIndex() - 1;
-    const int level = mLevelCombo->currentIndex() - 1;
-    if (subject >= subjects.size() || level >= levels.size())
-        return;
-    requestSent();
-    mServices.platform.exams()->get_tiku_textbooks(subjects.at(subject).id, levels.at(level).id);
+    mFlow.askTextbooks(mSubjectCombo->currentIndex() - 1, mLevelCombo->currentIndex() - 1);
 }
 
 void ExamListWindow::onLevelIndexChanged(int index)
@@ -352,25 +333,20 @@ void ExamListWindow::onLevelIndexChanged(int index)
     onSubjectIndexChanged(index);
 }
 
-void ExamListWindow::onGetTextbooksResult(int code, const QString &msg)
+void ExamListWindow::onTextbooksArrived()
 {
-    replyReceived();
-    if (code != 0) {
-        showWarning(QStringLiteral("获取教材失败，") + msg);
-        return;
-    }
     mTextbookCombo->clear();
-    const QList<TikuTextbook> textbooks = mServices.platform.exams()->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = mFlow.textbooks();
     // The first textbook added runs the query; the user's own textbook is chosen after it.
     for (const TikuTextbook &textbook : textbooks)
         mTextbookCombo->addItem(textbook.name);
-    mTextbookCombo->setCurrentText(mServices.platform.exams()->userTextbook().name);
+    mTextbookCombo->setCurrentText(mFlow.userTextbook().name);
 }
 
 void ExamListWindow::onTextbookIndexChanged(int index)
 {
     qInfo().noquote().nospace() << "onTextbookIndexChanged:   " << index;
-    const QList<TikuTextbook> textbooks = mServices.platform.exams()->tikuTextbooks();
+    const QList<TikuTextbook> textbooks = mFlow.textbooks();
     if (index < 0 || index >= textbooks.size())
         return;
     const TikuTextbook &textbook = textbooks.at(index);
@@ -385,40 +361,21 @@ void ExamListWindow::onTextbookIndexChanged(int index)
 
 void ExamListWindow::onBtnQueryClicked()
 {
-    ExamApi *examApi = mServices.platform.exams();
-    const auto optionId = [](const QComboBox *combo, const QList<TikuOption> &options) {
-        const int at = combo->currentIndex() - 1;
-        return at >= 0 && at < options.size() ? options.at(at).id : -1;
-    };
-    const int type = mTypeCombo->currentIndex() + 1;
-    const int subjectId = optionId(mSubjectCombo, examApi->tikuSubjects());
-    const int levelId = optionId(mLevelCombo, examApi->tikuLevels());
-    const int tagId = optionId(mTagCombo, examApi->tikuTags());
-    int textbookId = -1;
-    int unitId = -1;
-    const QList<TikuTextbook> textbooks = examApi->tikuTextbooks();
-    const int textbook = mTextbookCombo->currentIndex();
-    if (textbook >= 0 && textbook < textbooks.size()) {
-        textbookId = textbooks.at(textbook).id;
-        const int unit = mUnitCombo->currentIndex() - 1;
-        if (unit >= 0 && unit < textbooks.at(textbook).units.size())
-            unitId = textbooks.at(textbook).units.at(unit).id;
-    }
+    ExamListFlow::Query query;
+    query.type = mTypeCombo->currentIndex() + 1;
+    query.subjectAt = mSubjectCombo->currentIndex() - 1;
+    query.levelAt = mLevelCombo->currentIndex() - 1;
+    query.tagAt = mTagCombo->currentIndex() - 1;
+    query.textbookAt = mTextbookCombo->currentIndex();
+    query.unitAt = mUnitCombo->currentIndex() - 1;
     if (mSubjectCombo->currentIndex() >= 1 && mLevelCombo->currentIndex() >= 1)
         mServices.settings.setLevelAndSubject(mLevelCombo->currentText(), mSubjectCombo->currentText());
-    requestSent();
-    // The first page of at most 100 papers: the list has no paging.
-    examApi->get_tiku_exam_list(1, 100, type, subjectId, levelId, textbookId, unitId, tagId);
+    mFlow.query(query);
 }
 
-void ExamListWindow::onGetExamListResult(int code, const QString &msg)
+void ExamListWindow::onExamsArrived()
 {
-    replyReceived();
-    if (code != 0) {
-        showWarning(QStringLiteral("查询试卷列表失败，") + msg);
-        return;
-    }
-    mModel->setExams(mServices.platform.exams()->tikuExams());
+    mModel->setExams(mFlow.exams());
 }
 
 void ExamListWindow::onTableViewClicked(const QModelIndex &index)
@@ -457,49 +414,15 @@ void ExamListWindow::startExam(const QModelIndex &index)
     const int id = index.data(ExamItemModel::kIdRole).toInt();
     qInfo().nospace() << "startExam: " << id;
     mSelectedRow = index.row();
-    requestSent();
-    mStart.start(id);
+    mFlow.startExam(id);
 }
 
-void ExamListWindow::onGetExamDetailResult(int code, const QString &msg)
+void ExamListWindow::onExamReady(const TikuExam &exam, const ExamRecord &record)
 {
-    replyReceived();
-    switch (mStart.detailArrived(code, msg)) {
-    case ExamStartFlow::Step::Asked:
-        requestSent();
-        break;
-    case ExamStartFlow::Step::Failed:
-        showWarning(mStart.failure());
-        break;
-    case ExamStartFlow::Step::Ignored:
-    case ExamStartFlow::Step::Ready:
-        break;
-    }
-}
-
-void ExamListWindow::onGetExamHisDetailResult(int code, const QString &msg, int examId, int groupId,
-                                              int request)
-{
-    Q_UNUSED(examId)
-    Q_UNUSED(groupId)
-    const ExamStartFlow::Step step = mStart.recordArrived(code, msg, request);
-    if (step == ExamStartFlow::Step::Ignored)
-        return;
-    replyReceived();
-    switch (step) {
-    case ExamStartFlow::Step::Ready:
-        break;
-    case ExamStartFlow::Step::Failed:
-        showWarning(mStart.failure());
-        return;
-    case ExamStartFlow::Step::Ignored:
-    case ExamStartFlow::Step::Asked:
-        return;
-    }
     QPointer<ExamProcessor> &running = runningQuestionBankExam();
     if (running)
         running->onExit();
-    running = new ExamProcessor(mServices, mStart.exam(), mStart.record(), nullptr);
+    running = new ExamProcessor(mServices, exam, record, nullptr);
     running->start(100);
     close();
 }

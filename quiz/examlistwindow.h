@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/shadowwindow.h"
-#include "quiz/examstartflow.h"
+#include "quiz/examlistflow.h"
 #include "shell/featureservices.h"
 
 #include <QModelIndex>
@@ -35,14 +35,10 @@ public:
     // (as its bar's close icon does), so that two tests never share the station.
     static ExamProcessor *runningExam();
 
-    int pendingRequests() const { return mPendingRequests; }
+    // Requests to the platform still waiting for their answers.
+    int pendingRequests() const;
 
 public Q_SLOTS:
-    void onGetBasicInfoResult(int code, const QString &msg);
-    void onGetTextbooksResult(int code, const QString &msg);
-    void onGetExamListResult(int code, const QString &msg);
-    void onGetExamDetailResult(int code, const QString &msg);
-    void onGetExamHisDetailResult(int code, const QString &msg, int examId, int groupId, int request);
     void onBtnQueryClicked();
     void onBtnExpandClicked();
     void onBtnNewClicked();
@@ -60,8 +56,11 @@ private:
     QPushButton *addGreenButton(QWidget *row, const QString &text, int x, int y);
     void buildTable(QWidget *parent);
     void fillFilterCombo(FilterCombo which);
-    void requestSent();
-    void replyReceived();
+    void onPendingChanged(int count);
+    void onFiltersArrived();
+    void onTextbooksArrived();
+    void onExamsArrived();
+    void onExamReady(const TikuExam &exam, const ExamRecord &record);
     void showWarning(const QString &text);
     void startPreview(const QModelIndex &index);
     void startExam(const QModelIndex &index);
@@ -69,10 +68,8 @@ private:
     FeatureServices mServices;
     int mSelectedRow = -1;
     ProgressDialog *mProgressDialog = nullptr;
-    int mPendingRequests = 0;
-    // The start of the paper asked for: a reply that no start of this window asked for starts
-    // nothing.
-    ExamStartFlow mStart;
+    // Asks the platform and hears its answers; the window shows what it says.
+    ExamListFlow mFlow;
 
     QComboBox *mUnitCombo = nullptr;
     QComboBox *mTagCombo = nullptr;
