@@ -97,7 +97,7 @@ ShownPage buildPage(double *ms)
     PaintProbe probe;
     QElapsedTimer timer;
     timer.start();
-    shown.page->onGetPetAdoptListResult(0, QString(), 101);
+    shown.page->onLoaded();
     QWidget *grid = shown.page->findChild<QWidget *>(QStringLiteral("studentContent"));
     grid->installEventFilter(&probe);
     while (!probe.painted && timer.elapsed() < 5000)

@@ -1,10 +1,7 @@
 #include "rewards/petstarhistory.h"
 
-#include "cloud/petapi.h"
 #include "cloud/petdata.h"
-#include "cloud/platmgr.h"
 #include "foundation/scale.h"
-#include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
 #include "rewards/petadoptitem.h"
 #include "rewards/petmgr.h"
@@ -24,32 +21,12 @@ constexpr int kHistoryColumns = 5;
 } // namespace
 
 PetStarHistory::PetStarHistory(const FeatureServices &services, int sid, QWidget *parent)
-    : MaskWidget(parent), mServices(services), mSid(sid)
+    : MaskWidget(parent), mFlow(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     mContent->setFixedSize(scaledInt(1140), scaledInt(720));
-    PetApi *petApi = mServices.platform.pets();
-    connect(petApi, &PetApi::get_pet_history_result, this, &PetStarHistory::onGetPetHistoryResult);
-    petApi->get_pet_history(sid);
-}
-
-void PetStarHistory::onGetPetHistoryResult(int code, QString msg, int sid, const QStringList &petIdList)
-{
-    // Another window may ask for another student's history meanwhile.
-    if (sid != mSid)
-        return;
-    // One request, one page: a later reply for the same student builds nothing more.
-    disconnect(mServices.platform.pets(), &PetApi::get_pet_history_result, this,
-               &PetStarHistory::onGetPetHistoryResult);
-    if (code != 0) {
-        qDebug().noquote().nospace() << "get pet history failed: " << code << " " << msg;
-        return;
-    }
-    const PetMgr catalogue(*mServices.platform.pets());
-    QList<PetData *> pets;
-    for (const QString &id : petIdList)
-        pets << catalogue.petData(id.toInt());
-    showHistory(mServices.studentData.nameBySid(sid), pets);
+    connect(&mFlow, &PetHistoryFlow::arrived, this, &PetStarHistory::showHistory);
+    mFlow.ask(sid);
 }
 
 void PetStarHistory::showHistory(const QString &name, const QList<PetData *> &pets)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "foundation/maskwidget.h"
+#include "rewards/pethistoryflow.h"
 #include "shell/featureservices.h"
 
 #include <QList>
-#include <QStringList>
 
 class PetData;
 
@@ -22,10 +22,7 @@ public:
     // but gets no card.
     void showHistory(const QString &name, const QList<PetData *> &pets);
 
-public Q_SLOTS:
-    void onGetPetHistoryResult(int code, QString msg, int sid, const QStringList &petIdList);
-
 private:
-    FeatureServices mServices;
-    int mSid = 0;
+    // Asks for the student's raised pets and hears the answer.
+    PetHistoryFlow mFlow;
 };

@@ -1,16 +1,8 @@
 #include "rewards/petview.h"
 
-#include "cloud/adoptedpet.h"
-#include "cloud/badgeapi.h"
-#include "cloud/downloadapi.h"
-#include "cloud/petapi.h"
-#include "cloud/petconfig.h"
 #include "cloud/petdata.h"
-#include "cloud/petlevelupdate.h"
 #include "cloud/platmgr.h"
-#include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/classcontext.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -55,20 +47,19 @@ const QString kPageOrangeGradient =
 } // namespace
 
 PetView::PetView(const FeatureServices &services, QWidget *parent)
-    : QWidget(parent), mServices(services), mPage(*services.platform.pets()),
-      mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
-      mSpacing(scaledInt(kPageCardSpacing))
+    : QWidget(parent), mServices(services), mFlow(services), mCardWidth(scaledInt(kPageCardWidth)),
+      mCardHeight(scaledInt(kPageCardHeight)), mSpacing(scaledInt(kPageCardSpacing))
 {
-    DownloadApi *downloadApi = mServices.platform.downloads();
-    connect(mServices.platform.pets(), &PetApi::adopt_pet_result, this, &PetView::onAdoptPetResult);
-    connect(mServices.platform.pets(), &PetApi::update_pet_level_result, this,
-            &PetView::onUpdatePetLevelResult);
-    connect(mServices.platform.pets(), &PetApi::change_pet_result, this, &PetView::onChangePetResult);
-    connect(mServices.platform.pets(), &PetApi::get_pet_list_result, this, &PetView::onGetPetListResult);
-    connect(mServices.platform.pets(), &PetApi::pet_zip_dlnd_progress, this, &PetView::onPetZipDlndProgress);
-    connect(mServices.platform.pets(), &PetApi::get_pet_adopt_list_result, this,
-            &PetView::onGetPetAdoptListResult);
-    connect(downloadApi, &DownloadApi::file_download_state, this, &PetView::onFileDownloadState);
+    connect(&mFlow, &PetPageFlow::load_started, this, &PetView::onLoadStarted);
+    connect(&mFlow, &PetPageFlow::load_progress, this,
+            [this](int percent) { mLoadingBar->setValue(percent); });
+    connect(&mFlow, &PetPageFlow::loaded, this, &PetView::onLoaded);
+    connect(&mFlow, &PetPageFlow::failed, this, &PetView::onFailed);
+    connect(&mFlow, &PetPageFlow::card_changed, this, &PetView::onCardChanged);
+    connect(&mFlow, &PetPageFlow::leveled_up, this, &PetView::openLevelUp);
+    connect(&mFlow, &PetPageFlow::raised, this, &PetView::onPetsRaised);
+    connect(&mFlow, &PetPageFlow::busy, this, [this](bool waiting) { mProgressDialog->setVisible(waiting); });
+    connect(&mFlow, &PetPageFlow::settled, this, &PetView::hideProgressUnlessAnimating);
 
     buildLoadPanel();
 
@@ -119,14 +110,10 @@ void PetView::setVisible(bool visible)
     QWidget::setVisible(visible);
     if (visible) {
         startAnimation();
-        if (!mBadgeCountConnection)
-            mBadgeCountConnection = connect(mServices.platform.badges(), &BadgeApi::get_badge_count_result,
-                                            this, &PetView::onGetBadgeCountResult);
     } else {
         stopAnimation();
-        disconnect(mBadgeCountConnection);
-        mBadgeCountConnection = QMetaObject::Connection();
     }
+    mFlow.setFollowingCounts(visible);
 }
 
 void PetView::startAnimation()
@@ -190,93 +177,24 @@ bool PetView::eventFilter(QObject *watched, QEvent *event)
 
 void PetView::refreshPetData()
 {
-    qDebug() << "refreshPetData: " << mInitializing;
-    if (!mInitializing) {
-        refreshCards();
-        return;
-    }
-    qDebug() << "initializing while refresh pet data";
-    if (mLoading)
-        return;
-    mLoading = true;
-    mDownloadTotal = -1;
-    mDownloadCount = 0;
+    mFlow.refresh();
+}
+
+void PetView::onLoadStarted()
+{
     mLoadingBar->setValue(5);
     mLoadingPanel->show();
-    mServices.platform.pets()->get_pet_list();
 }
 
-void PetView::requestAdoptList()
+void PetView::onFailed(const QString &text)
 {
-    // Only the load that is running asks; a download of another window that ends later must not.
-    if (!mLoading)
-        return;
-    mServices.platform.pets()->get_pet_adopt_list(mServices.classContext.groupId());
+    AutoTimeoutMessageBox::information(this, kPageTitle, text);
 }
 
-void PetView::onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount)
+void PetView::onLoaded()
 {
-    qDebug() << "onGetPetListResult: " << code << msg << downloadPetZip << dlndCount;
-    if (code != 0) {
-        mLoading = false;
-        AutoTimeoutMessageBox::information(this, kPageTitle,
-                                           QStringLiteral("获取宠物列表失败(%1)。").arg(msg));
-        return;
-    }
-    mDownloadTotal = dlndCount;
-    if (downloadPetZip) {
-        mProgressBase = 55;
-        mProgressSpan = 40.0;
-    } else {
-        mProgressBase = 10;
-        mProgressSpan = 85.0;
-    }
-    if (dlndCount < 1) {
-        if (mLoading)
-            mLoadingBar->setValue(50);
-        requestAdoptList();
-    }
-}
-
-void PetView::onPetZipDlndProgress(qlonglong size, qlonglong total)
-{
-    if (!mLoading)
-        return;
-    mLoadingBar->setValue(total > 0 ? int(5 + size * 50 / total) : 10);
-}
-
-void PetView::onFileDownloadState(int leftCount)
-{
-    qDebug() << "onFileDownloadState : " << leftCount;
-    // The queue serves every window; only the first load of this page follows it.
-    if (!mLoading)
-        return;
-    if (mDownloadTotal < 0)
-        mDownloadTotal = leftCount;
-    ++mDownloadCount;
-    if (mDownloadTotal > 0) {
-        const int value = mProgressBase + int(mDownloadCount * mProgressSpan / mDownloadTotal);
-        mLoadingBar->setValue(std::min(value, mProgressBase + int(mProgressSpan)));
-    }
-    if (leftCount <= 0)
-        requestAdoptList();
-}
-
-void PetView::onGetPetAdoptListResult(int code, const QString &msg, int classId)
-{
-    Q_UNUSED(classId)
-    if (!mInitializing)
-        return;
-    if (code != 0) {
-        mLoading = false;
-        AutoTimeoutMessageBox::information(this, kPageTitle,
-                                           QStringLiteral("获取宠物领养数据失败(%1)。").arg(msg));
-        return;
-    }
     mLoadingPanel->hide();
     initUI();
-    mInitializing = false;
-    mLoading = false;
 }
 
 // ---- The grid -------------------------------------------------------------------------------------
@@ -318,26 +236,22 @@ void PetView::initUI()
     PetMgr::loadData();
     mColumns = PetPageRules::columns(width(), scaledInt(kPageSideWidth), mCardWidth, mSpacing);
 
-    QList<PetLevelUpdate> updates;
-    const QList<Student> roster = mServices.studentData.students;
-    for (int i = 0; i < roster.size(); ++i) {
-        const Student &student = roster.at(i);
-        const PetBean bean = mPage.firstCard(student, &updates);
+    const QList<PetBean> cards = mFlow.buildCards();
+    for (int i = 0; i < cards.size(); ++i) {
+        const PetBean &bean = cards.at(i);
         auto *card = new PetItem(bean, *mServices.platform.pets(), studentContent);
         card->setFixedSize(mCardWidth, mCardHeight);
         connect(card, &PetItem::adopt_pet_click, this,
-                [this, value = student.sid] { onStudentAdoptPetMapped(value); });
-        connect(card, &PetItem::issue_badge, this,
-                [this, value = student.sid] { onIssueBadgeMapped(value); });
-        connect(card, &PetItem::pet_star_click, this,
-                [this, value = student.sid] { onPetStarMapped(value); });
+                [this, value = bean.sid] { onStudentAdoptPetMapped(value); });
+        connect(card, &PetItem::issue_badge, this, [this, value = bean.sid] { onIssueBadgeMapped(value); });
+        connect(card, &PetItem::pet_star_click, this, [this, value = bean.sid] { onPetStarMapped(value); });
         connect(card, &PetItem::check_changed, this, [this, i] { onCheckChanged(i); });
         const QPoint cell = PetPageRules::cell(i, mColumns);
         mGrid->addWidget(card, cell.y(), cell.x(), Qt::AlignCenter);
         card->setCheckBoxVisible(mMultiSelect);
         mItems.append(card);
-        mSelection.addCard(pinyinInitials(student.empName.left(1)));
-        mItemBySid.insert(student.sid, card);
+        mSelection.addCard(pinyinInitials(bean.name.left(1)));
+        mItemBySid.insert(bean.sid, card);
     }
 
     // The initials are in ascending order. A name whose first character gives no initial is
@@ -350,10 +264,7 @@ void PetView::initUI()
     // Cards of a page that is not on show would bob unseen; showing the page starts them.
     if (isVisible())
         startAnimation();
-    if (!updates.isEmpty()) {
-        mProgressDialog->show();
-        mPage.upload(updates);
-    }
+    mFlow.storeFirstLevels();
 }
 
 void PetView::placeAreas()
@@ -369,7 +280,7 @@ void PetView::placeAreas()
 void PetView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    qDebug() << "resizeEvent: " << mInitializing;
+    qDebug() << "resizeEvent: " << mFlow.isInitializing();
     mLoadingPanel->move((width() - mLoadingPanel->width()) / 2, (height() - mLoadingPanel->height()) / 2);
     if (!mStudentArea)
         return;
@@ -401,25 +312,10 @@ void PetView::layoutShownItems()
 
 // ---- Later refreshes ------------------------------------------------------------------------------
 
-void PetView::refreshCards()
+void PetView::onCardChanged(int index, const PetBean &bean, bool animate)
 {
-    QList<PetLevelUpdate> updates;
-    QList<PetBean> levelUps;
-    for (PetItem *card : qAsConst(mItems)) {
-        PetBean bean = card->petBean();
-        const PetPage::Refresh refresh = mPage.refresh(bean, &updates);
-        if (refresh == PetPage::Refresh::Unchanged)
-            continue;
-        if (refresh == PetPage::Refresh::LeveledUp)
-            levelUps << bean;
-        card->updatePetBean(bean, false);
-    }
-    if (levelUps.isEmpty()) {
-        hideProgressUnlessAnimating();
-        return;
-    }
-    openLevelUp(levelUps);
-    mPage.upload(updates);
+    if (index >= 0 && index < mItems.size())
+        mItems.at(index)->updatePetBean(bean, animate);
 }
 
 void PetView::openLevelUp(const QList<PetBean> &beans)
@@ -469,16 +365,6 @@ void PetView::onPetFinishedViewClosed()
     startAnimation();
 }
 
-void PetView::onGetBadgeCountResult(int code, const QString &msg)
-{
-    Q_UNUSED(msg)
-    if (code != 0) {
-        mProgressDialog->hide();
-        return;
-    }
-    refreshPetData();
-}
-
 QWidget *PetView::overlayHost()
 {
     return parentWidget() ? parentWidget() : this;
@@ -500,7 +386,7 @@ void PetView::onAdoptNextPet(int sid)
 
 void PetView::adopt(int sid)
 {
-    switch (mPage.mayAdopt(sid, mServices.platform.teacherInfo().isTeacher != 0)) {
+    switch (mFlow.mayAdopt(sid)) {
     case PetPage::Adoption::NotTeacher:
         AutoTimeoutMessageBox::information(this, QStringLiteral("提示"),
                                            QStringLiteral("代理人无权操作领养宠物。"));
@@ -509,12 +395,11 @@ void PetView::adopt(int sid)
         AutoTimeoutMessageBox::warning(
             this, QStringLiteral("提示"),
             QStringLiteral("当前积分小于领养基础分（%1分），无法领养宠物，请继续加油吧。")
-                .arg(mPage.adoptionBase()));
+                .arg(mFlow.adoptionBase()));
         return;
     case PetPage::Adoption::Allowed:
         break;
     }
-    mCurrentItem = mItemBySid.value(sid);
     mCurrentSid = sid;
     QWidget *host = overlayHost();
     auto *selector = new PetAdoptSelector(mServices.studentData.nameBySid(sid), host);
@@ -525,98 +410,15 @@ void PetView::adopt(int sid)
 
 void PetView::onPetSelectToAdopt(PetData *pd)
 {
-    if (mPage.choose(mCurrentSid, pd))
-        mProgressDialog->show();
+    mFlow.choose(mCurrentSid, pd);
 }
 
-QString PetView::unknownOutcomeText(const QString &action)
+void PetView::onPetsRaised(const QList<PetBean> &beans)
 {
-    return QStringLiteral("网络异常，未能确认宠物是否已%1。请重新打开萌宠乐园查看后再操作。").arg(action);
-}
-
-void PetView::onAdoptPetResult(int code, const QString &msg, const QStringList &sidList)
-{
-    if (code != 0) {
-        mProgressDialog->hide();
-        // Cut off after the request went out, the platform may have made the adoption: a second
-        // one must not be made blindly.
-        if (mServices.platform.pets()->outcomeUncertain())
-            AutoTimeoutMessageBox::information(this, kPageTitle, unknownOutcomeText(QStringLiteral("领养")));
-        else
-            AutoTimeoutMessageBox::information(this, kPageTitle,
-                                               QStringLiteral("宠物领养失败(%1)。").arg(msg));
-        return;
-    }
-    QList<PetLevelUpdate> updates;
-    for (const QString &text : sidList) {
-        const int sid = text.toInt();
-        PetItem *card = mItemBySid.value(sid);
-        if (!card)
-            continue;
-        PetBean bean = card->petBean();
-        PetLevelUpdate update;
-        if (!mPage.adopted(bean, &update))
-            continue;
-        card->updatePetBean(bean, true);
-        updates << update;
-        if (bean.level > 1)
-            openLevelUp({bean});
-    }
-    if (!mPage.upload(updates))
-        mProgressDialog->hide();
-}
-
-void PetView::onChangePetResult(int code, const QString &msg, int sid)
-{
-    mProgressDialog->hide();
-    if (code != 0) {
-        if (mServices.platform.pets()->outcomeUncertain())
-            AutoTimeoutMessageBox::information(this, kPageTitle, unknownOutcomeText(QStringLiteral("更换")));
-        else
-            AutoTimeoutMessageBox::information(this, kPageTitle,
-                                               QStringLiteral("宠物更换失败(%1)。").arg(msg));
-        return;
-    }
-    PetItem *card = mItemBySid.value(sid);
-    if (!card)
-        return;
-    PetBean bean = card->petBean();
-    if (!mPage.replaced(bean))
-        return;
-    qDebug() << "petItem pet data changed : " << sid;
-    card->updatePetBean(bean, true);
-}
-
-void PetView::onUpdatePetLevelResult(int code, const QString &msg, const QStringList &adoptIdList)
-{
-    if (code != 0) {
-        mProgressDialog->hide();
-        AutoTimeoutMessageBox::information(this, kPageTitle, QStringLiteral("宠物升级失败(%1)。").arg(msg));
-        return;
-    }
     // Pets already waiting for a running level-up overlay stay queued.
-    bool needUpdateBonusPoint = false;
-    for (const QString &text : adoptIdList) {
-        const int sid = text.toInt();
-        PetItem *card = mItemBySid.value(sid);
-        if (!card)
-            continue;
-        PetBean bean = card->petBean();
-        if (!mPage.finished(bean))
-            continue;
-        qDebug() << "petItem growStatus changed : " << bean.growStatus;
-        card->updatePetBean(bean, true);
-        mFinishedQueue << bean;
-        needUpdateBonusPoint = true;
-    }
+    mFinishedQueue << beans;
     if (!mAnimationRunning && !mFinishedQueue.isEmpty())
         openFinishedView();
-    if (needUpdateBonusPoint) {
-        qDebug() << "needUpdateBonusPoint";
-        mServices.platform.badges()->get_badge_count(mServices.classContext.classId);
-        return;
-    }
-    hideProgressUnlessAnimating();
 }
 
 void PetView::onIssueBadgeMapped(int sid)

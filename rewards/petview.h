@@ -2,12 +2,11 @@
 
 #include "foundation/cardselection.h"
 #include "rewards/petbean.h"
-#include "rewards/petpage.h"
+#include "rewards/petpageflow.h"
 #include "shell/featureservices.h"
 
 #include <QList>
 #include <QMap>
-#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 
@@ -62,8 +61,8 @@ public:
     QList<int> shownIndexes() const { return mSelection.shown(); }
     QList<int> selectedIndexes() const { return mSelection.selected(); }
     int columns() const { return mColumns; }
-    bool isInitializing() const { return mInitializing; }
-    bool isLoading() const { return mLoading; }
+    bool isInitializing() const { return mFlow.isInitializing(); }
+    bool isLoading() const { return mFlow.isLoading(); }
     ProgressDialog *progressDialog() const { return mProgressDialog; }
 
 Q_SIGNALS:
@@ -93,31 +92,25 @@ public Q_SLOTS:
     void onPetFinishedViewClosed();
     void onScreenAnimationFinished();
 
-    void onGetPetListResult(int code, const QString &msg, bool downloadPetZip, int dlndCount);
-    void onPetZipDlndProgress(qlonglong size, qlonglong total);
-    void onFileDownloadState(int leftCount);
-    void onGetPetAdoptListResult(int code, const QString &msg, int classId);
-    void onAdoptPetResult(int code, const QString &msg, const QStringList &sidList);
-    void onChangePetResult(int code, const QString &msg, int sid);
-    // The list holds student ids.
-    void onUpdatePetLevelResult(int code, const QString &msg, const QStringList &adoptIdList);
-    void onGetBadgeCountResult(int code, const QString &msg);
+    // What the page's flow says.
+    void onLoadStarted();
+    // Builds the grid of the cards the flow holds.
+    void onLoaded();
+    void onFailed(const QString &text);
+    void onCardChanged(int index, const PetBean &bean, bool animate);
+    void onPetsRaised(const QList<PetBean> &beans);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the page says when the platform may or may not have done what it was asked.
-    static QString unknownOutcomeText(const QString &action);
     FeatureServices mServices;
-    // What the page decides without a screen.
-    PetPage mPage;
+    // Asks the platform, hears its answers and keeps the cards' data; the page shows it.
+    PetPageFlow mFlow;
     void buildLoadPanel();
     void initUI();
-    void refreshCards();
     void adopt(int sid);
-    void requestAdoptList();
     void applyFilters();
     // Puts the cards on show into the grid row by row; the others leave it hidden.
     void layoutShownItems();
@@ -146,12 +139,6 @@ private:
 
     QWidget *mLoadingPanel = nullptr;
     QProgressBar *mLoadingBar = nullptr;
-    bool mInitializing = true;
-    bool mLoading = false;
-    int mDownloadCount = 0;
-    int mDownloadTotal = -1;
-    int mProgressBase = 55;
-    double mProgressSpan = 40.0;
     ProgressDialog *mProgressDialog = nullptr;
     bool mAnimationRunning = false;
     // The page is on show with no overlay up, so its cards in view bob.
@@ -159,12 +146,10 @@ private:
     QTimer *mBobbingCheck = nullptr;
     QList<PetBean> mFinishedQueue;
     bool mFinishedViewOpen = false;
-    PetItem *mCurrentItem = nullptr;
     int mCurrentSid = 0;
 
     TouchScrollArea *mStudentArea = nullptr;
     QGridLayout *mGrid = nullptr;
     QWidget *mShadowLine = nullptr;
     FilterColumn *mFilter = nullptr;
-    QMetaObject::Connection mBadgeCountConnection;
 };

@@ -198,10 +198,12 @@ private Q_SLOTS:
     void historyOfAnotherStudent()
     {
         mFixture->platform()->setPetHistory(kSid, ids({101}));
-        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> page = openHistory(kSid);
-        page->onGetPetHistoryResult(0, QString(), 101002, ids({101, 102, 103}));
+        // As the platform's answer to another window would come.
+        Q_EMIT PetApi::instance()->get_pet_history_result(0, QString(), 101002, ids({101, 102, 103}));
         QVERIFY(!page->content()->layout());
+        // The page's own answer comes from the event loop, after this.
+        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
         QVERIFY(waitForReply(reply));
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("labelCount"))->text(),
                  QStringLiteral("获得的萌宠徽章(共1个)"));
