@@ -141,7 +141,10 @@ int main(int argc, char **argv)
     installLogHandler();
     // Lines logged after the data directory has gone (while the application object goes) reach
     // standard error, not the log file, under the same threshold.
-    services.atTeardown([] { qInstallMessageHandler(lateMessageHandler); });
+    services.atTeardown([] {
+        Logging::setFileOpen(false);
+        qInstallMessageHandler(lateMessageHandler);
+    });
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "open files allowed: " << openFiles;
     qInfo().nospace() << "argc: " << argc;

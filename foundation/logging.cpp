@@ -27,6 +27,9 @@ QMutex &logMutex()
 // logs its path on first use) must not take the mutex a second time.
 thread_local bool t_inHandler = false;
 
+// Whether lines go to the day's file; guarded by the log's mutex.
+bool g_fileOpen = true;
+
 // The log file's code page is GBK, whatever the process locale is.
 QTextCodec *fileCodec()
 {
@@ -55,6 +58,12 @@ QString filePath(const QDate &date)
         .arg(DataDir::instance()->path, date.toString(QStringLiteral("yyyyMMdd")));
 }
 
+void setFileOpen(bool open)
+{
+    QMutexLocker lock(&logMutex());
+    g_fileOpen = open;
+}
+
 void writeMessage(QtMsgType type, const QString &message, const QDateTime &now)
 {
     if (t_inHandler) {
@@ -65,6 +74,11 @@ void writeMessage(QtMsgType type, const QString &message, const QDateTime &now)
     {
         QMutexLocker lock(&logMutex());
         const QString line = formatLine(type, message, now.time());
+        if (!g_fileOpen) {
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+            t_inHandler = false;
+            return;
+        }
         // Open, append, close for every line so that each one is on disk even if we die next.
         LogLine::append(filePath(now.date()), fileCodec()->fromUnicode(line) + QByteArrayLiteral("\r\n"));
         const QByteArray utf8 = line.toUtf8();

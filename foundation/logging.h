@@ -43,6 +43,10 @@ inline bool isOn(QtMsgType type)
 QString formatLine(QtMsgType type, const QString &message, const QTime &time);
 // "<dataDir>/log/log_yyyyMMdd.txt"
 QString filePath(const QDate &date);
+// Whether lines go to the day's file (from the start). Closed when the program ends, before the data
+// directory goes: a line a worker thread is writing then ends first, and later ones reach standard
+// error only, as lateMessageHandler writes them.
+void setFileOpen(bool open);
 // The handler's body at a given moment, so a test can pick the clock.
 void writeMessage(QtMsgType type, const QString &message, const QDateTime &now);
 // removeOldLogs over any folder and day.

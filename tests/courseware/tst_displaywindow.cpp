@@ -7,6 +7,7 @@
 #include "courseware/orvixplayer.h"
 #include "courseware/redflagwidget.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/settings.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
@@ -105,6 +106,12 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+    }
+
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);

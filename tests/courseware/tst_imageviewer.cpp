@@ -48,6 +48,12 @@ class TestImageViewer : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+    }
+
     void buttons_data()
     {
         QTest::addColumn<float>("startScale"); // below 0: the fitted 0.45

@@ -1,5 +1,6 @@
 #include "courseware/imagewidget.h"
 #include "courseware/orvixplayer.h"
+#include "foundation/scaledimage.h"
 #include "largepng.h"
 #include "logcapture.h"
 #include "testenv.h"
@@ -58,6 +59,12 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+    }
+
     void initTestCase()
     {
         mEnv = std::make_unique<TestEnv>(0);

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 class TestLogging : public QObject
 {
     Q_OBJECT
@@ -160,6 +162,34 @@ private Q_SLOTS:
             ++count;
         }
         QCOMPARE(count, 800);
+    }
+
+    // When the program ends, the file is closed before the data directory goes; a worker thread
+    // still logging then writes its line whole before the close, and nothing into the file after.
+    void closedFileTakesNoMoreLines()
+    {
+        clearLogs();
+        g_logLevel = 0;
+        qInstallMessageHandler(logMessageHandler);
+        std::atomic<bool> stop{false};
+        QThread *writer = QThread::create([&stop] {
+            while (!stop.load()) {
+                qWarning("still decoding");
+                QThread::msleep(1);
+            }
+        });
+        writer->start();
+        QTRY_VERIFY(readLog(QDate::currentDate()).count('\n') >= 20);
+        Logging::setFileOpen(false);
+        const QByteArray atClose = readLog(QDate::currentDate());
+        QTest::qWait(50);
+        stop.store(true);
+        QVERIFY(writer->wait(30000));
+        delete writer;
+        qInstallMessageHandler(nullptr);
+        Logging::setFileOpen(true);
+        QCOMPARE(readLog(QDate::currentDate()), atClose);
+        QVERIFY(atClose.endsWith("still decoding\r\n"));
     }
 
     void removeOldLogs_data()

@@ -1,5 +1,6 @@
 #include "foundation/datadir.h"
 #include "foundation/pixmapcache.h"
+#include "foundation/scaledimage.h"
 #include "largepng.h"
 #include "testenv.h"
 
@@ -50,7 +51,12 @@ private Q_SLOTS:
         mEnv = new TestEnv(0);
         QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
     }
-    void cleanupTestCase() { delete mEnv; }
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        delete mEnv;
+    }
 
     void emptyPathGivesTheFallback()
     {

@@ -222,6 +222,12 @@ class TestScaledImage : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+    }
+
     void bombs_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -1,5 +1,6 @@
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/studentdata.h"
 #include "roster/studentitem.h"
 #include "testenv.h"
@@ -62,7 +63,12 @@ private Q_SLOTS:
         mEnv = new TestEnv(0);
         setScaleRates(96, 1920);
     }
-    void cleanupTestCase() { delete mEnv; }
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        delete mEnv;
+    }
 
     // The five children, found by name, where the card is designed to have them.
     void childrenAtConstruction()

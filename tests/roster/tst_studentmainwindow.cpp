@@ -2,6 +2,7 @@
 // for, its layout, minimising to the floating button and growing back, closing, maximising,
 // logout and the delayed deletion, the award results it listens to, the picker mode, and the
 // shell's hooks as the teacher panel calls them.
+#include "foundation/scaledimage.h"
 #include "rostercloud.h"
 
 #include "cloud/badge.h"
@@ -267,7 +268,12 @@ private Q_SLOTS:
         mFloat.reset();
         FeatureRegistry::instance()->clear();
     }
-    void cleanupTestCase() { mCloud.reset(); }
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        mCloud.reset();
+    }
 
     // Opening asks for the class's badge counts, its team points of today's lesson and the
     // school's quota, in that order; every restore asks again.

@@ -3,6 +3,7 @@
 #include "cloud/badge.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/toastwidget.h"
@@ -139,7 +140,12 @@ private Q_SLOTS:
         mEnv = new TestEnv(0);
         setScaleRates(96, 1920);
     }
-    void cleanupTestCase() { delete mEnv; }
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        delete mEnv;
+    }
     void init()
     {
         setScaleRates(96, 1920);

@@ -5,6 +5,7 @@
 #include "fakeplatform.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
 #include "roster/studentitem.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
         delete mPlatform;
         delete mEnv;
     }

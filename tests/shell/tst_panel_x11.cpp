@@ -1,6 +1,7 @@
 // Needs a real X server (run under xvfb-run): the teacher panel, the strip above it and the edge
 // handle as the window system shows them on the screen the test runs on (every school screen),
 // slid in, with the whole screen saved as a build artefact.
+#include "foundation/scaledimage.h"
 #include "panelrig.h"
 
 #include "foundation/pixmapcache.h"
@@ -37,7 +38,12 @@ private Q_SLOTS:
         Screenshots::useRunScreen(mTest->env.dataFile(QStringLiteral("settings.ini")));
         TMainWindow::setHideDelay(std::chrono::hours(1));
     }
-    void cleanupTestCase() { endSession(); }
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        endSession();
+    }
 
     // Slid in: the panel at the right edge, the strip above it and the handle beside them, each
     // whole on the screen, none over another; its texts fit (checked as the windows go).

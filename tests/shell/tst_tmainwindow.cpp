@@ -7,6 +7,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
+#include "foundation/scaledimage.h"
 
 #include "fakestation.h"
 #include "foundation/ambientwindow.h"
@@ -270,7 +271,12 @@ private Q_SLOTS:
         mStation->clearRecords();
     }
 
-    void cleanupTestCase() { endSession(); }
+    void cleanupTestCase()
+    {
+        // A picture read still on the pool after the last test would log while the test log closes.
+        QVERIFY(ScaledImage::waitForIdle(60000));
+        endSession();
+    }
 
     // On a screen of either size the panel slides in to the right edge, a column of eight tiles,
     // and slides out after the hide delay, leaving the handle at the remembered height.
