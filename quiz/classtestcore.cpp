@@ -16,7 +16,6 @@
 #include "quiz/tmultiplechoiceresultwindow.h"
 #include "shell/featureregistry.h"
 #include "shell/rightedgeplacement.h"
-#include "station/r2208comunicator.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -35,18 +34,17 @@ ClassTestCore::ClassTestCore(const FeatureServices &services, QObject *parent)
     : QObject(parent), mServices(services),
       mFlow(services.station, services.studentData, services.classContext, services.uploadLine)
 {
-    connect(&mServices.uploadLine, &ResultUploadLine::upload_result, this,
-            [this](int answering, int, int code, const QString &msg, int examRecordId) {
-                mFlow.uploadResult(answering, code, msg, examRecordId);
-            });
+    connect(&mFlow, &ClassTestFlow::answer_taken, this, &ClassTestCore::showAnswerCounts);
+    connect(&mFlow, &ClassTestFlow::finished, this, &ClassTestCore::showStep);
+    connect(&mFlow, &ClassTestFlow::station_lost, this, &ClassTestCore::stationLost);
     connect(&mServices.platform, &PlatMgr::login_result, this, &ClassTestCore::onLogin);
 }
 
 ClassTestCore::~ClassTestCore()
 {
-    // The windows have no parent: a processor that goes while its test is open takes them along.
-    for (const QMetaObject::Connection &link : qAsConst(mStationLinks))
-        disconnect(link);
+    // The windows have no parent: a processor that goes while its test is open takes them along,
+    // and nothing its flow hears meanwhile reaches it.
+    disconnect(&mFlow, nullptr, this, nullptr);
     if (mStartWindow) {
         disconnect(mStartWindow, nullptr, this, nullptr);
         delete mStartWindow;
@@ -131,13 +129,6 @@ void ClassTestCore::openTestWindows()
     connect(mStartWindow, &TExamStartWindow::badge_issue_clicked, this, &ClassTestCore::onBadgeIssueClicked);
     connect(mStartWindow, &TExamStartWindow::mini_clicked, this, &ClassTestCore::onMiniClicked);
 
-    R2208Comunicator *station = &mServices.station;
-    mStationLinks << connect(station, &R2208Comunicator::answer_one, this, &ClassTestCore::onAnswerOne)
-                  << connect(station, &R2208Comunicator::decision_one, this, &ClassTestCore::onAnswerOne)
-                  << connect(station, &R2208Comunicator::qa_finish, this, &ClassTestCore::onQaFinish)
-                  << connect(station, &R2208Comunicator::connect_state_changed, this,
-                             &ClassTestCore::onConnectStateChanged);
-
     qInfo().noquote() << QStringLiteral("exam paper: ") + mShownPaperPath;
     viewerPlay();
 }
@@ -157,9 +148,6 @@ void ClassTestCore::endTest(bool controlWindowGone)
     if (!mFlow.close())
         return;
     Q_EMIT close_all();
-    for (const QMetaObject::Connection &link : qAsConst(mStationLinks))
-        disconnect(link);
-    mStationLinks.clear();
     if (!controlWindowGone && mStartWindow)
         disconnect(mStartWindow, nullptr, this, nullptr);
     if (mFloatWindow)
@@ -253,10 +241,8 @@ void ClassTestCore::showStep(const ClassTestFlow::Step &step, const QString &msg
     }
 }
 
-void ClassTestCore::onAnswerOne(const QString &card, const QString &answer, int time)
+void ClassTestCore::showAnswerCounts()
 {
-    if (mFlow.take(card, answer, time) != ClassTestFlow::Intake::Taken)
-        return;
     mFloatWindow->setUnAnswerCount(mFlow.unanswered());
     mQuestionList->updateAnswerCount(rightCount() + wrongCount(), 0);
 }
@@ -283,7 +269,7 @@ void ClassTestCore::endCurrent(bool pressed)
     case ClassTestFlow::End::NoAnswers:
         return;
     case ClassTestFlow::End::NoCards:
-        onQaFinish(0, QString());
+        showStep(mFlow.finish(0, QString()));
         return;
     case ClassTestFlow::End::StationLost:
         stationLost();
@@ -294,12 +280,7 @@ void ClassTestCore::endCurrent(bool pressed)
     }
 }
 
-void ClassTestCore::onQaFinish(int code, const QString &msg)
-{
-    showStep(mFlow.finish(code, msg), msg);
-}
-
-// ---- Station and uploads ------------------------------------------------------------------------
+// ---- The lost station, another teacher ----------------------------------------------------------
 
 void ClassTestCore::stationLost()
 {
@@ -325,17 +306,6 @@ void ClassTestCore::onLogin(int code)
         AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
                                            QString::fromUtf8(kTeacherChangedText), QMessageBox::Ok);
     });
-}
-
-void ClassTestCore::onConnectStateChanged(int state)
-{
-    if (mFlow.connectStateChanged(state))
-        stationLost();
-}
-
-void ClassTestCore::onUploadExamAnswerResult(int code, const QString &msg, int examRecordId)
-{
-    mFlow.takeUploadResult(code, msg, examRecordId);
 }
 
 // ---- Results, badges, minimising ----------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "shell/featureservices.h"
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,8 +21,9 @@ class QWidget;
 // and turned to each question, the choice to go on with an earlier unfinished answering, the
 // result and badge windows afterwards, and the teardown when the control window goes. The run
 // itself (the station armed question by question, one answer per student, each question's
-// answers queued on the upload line when it ends) is its ClassTestFlow's; this class passes the
-// station's reports and the teacher's presses to it and shows what each step did.
+// answers queued on the upload line when it ends) is its ClassTestFlow's, which hears the
+// station and the upload line itself; this class turns the teacher's presses into calls on it and
+// shows what each step did and what the flow signals.
 //
 // A subclass supplies the paper: it loads the questions, the record and the exam id with
 // setPaper(), then calls openTestWindows(); it makes the two windows of its kind, names the upload
@@ -69,11 +69,7 @@ public Q_SLOTS:
     void onOperate();
     void onNext();
     void onViewResult();
-    void onAnswerOne(const QString &card, const QString &answer, int time);
-    void onQaFinish(int code, const QString &msg);
     void onAnswerTimeOut();
-    void onConnectStateChanged(int state);
-    void onUploadExamAnswerResult(int code, const QString &msg, int examRecordId);
     void onBadgeIssueClicked();
     void onMiniClicked();
     void onMaxiClicked();
@@ -111,6 +107,8 @@ private:
     void showQuestion(int index);
     // Shows what a start press or a finish report did, with `msg` the station's failure message.
     void showStep(const ClassTestFlow::Step &step, const QString &msg = QString());
+    // Shows the current question's counts after a card's answer.
+    void showAnswerCounts();
     void stationLost();
     // Another teacher logged in while the test is open: its answers so far stay the opening
     // teacher's (sent in that teacher's session), and the test ends, saying so.
@@ -126,7 +124,6 @@ private:
     QPointer<TExamStartWindow> mStartWindow;
     QPointer<ExamQuestionListBase> mQuestionList;
     QPointer<TExamFloatWindow> mFloatWindow;
-    QList<QMetaObject::Connection> mStationLinks;
     // The teacher whose session opened the test.
     int mOpenTeacher = 0;
 };

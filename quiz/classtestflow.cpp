@@ -19,9 +19,17 @@ bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answ
 } // namespace
 
 ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
-                             ResultUploadLine &line)
-    : mClassContext(classContext), mLine(line), mRound(station, roster)
+                             ResultUploadLine &line, QObject *parent)
+    : QObject(parent), mClassContext(classContext), mLine(line), mRound(station, roster)
 {
+    connect(&station, &R2208Comunicator::answer_one, this, &ClassTestFlow::onAnswer);
+    connect(&station, &R2208Comunicator::decision_one, this, &ClassTestFlow::onAnswer);
+    connect(&station, &R2208Comunicator::qa_finish, this, &ClassTestFlow::onFinish);
+    connect(&station, &R2208Comunicator::connect_state_changed, this, &ClassTestFlow::onConnectState);
+    connect(&line, &ResultUploadLine::upload_result, this,
+            [this](int answering, int, int code, const QString &msg, int examRecordId) {
+                uploadResult(answering, code, msg, examRecordId);
+            });
 }
 
 ClassTestFlow::~ClassTestFlow()
@@ -357,15 +365,33 @@ bool ClassTestFlow::uploadResult(int answering, int code, const QString &msg, in
 {
     if (mAnswering == 0 || answering != mAnswering)
         return false;
-    takeUploadResult(code, msg, examRecordId);
-    return true;
-}
-
-void ClassTestFlow::takeUploadResult(int code, const QString &msg, int examRecordId)
-{
     qInfo().noquote()
         << QStringLiteral("onUploadExamAnswerResult code: %1 examRecordId: %2").arg(code).arg(examRecordId)
         << msg;
     if (code == 0)
         mRecord.examRecordId = examRecordId;
+    return true;
+}
+
+// The station's reports count only while a test is open.
+
+void ClassTestFlow::onAnswer(const QString &card, const QString &answer, int time)
+{
+    if (mTestOpen && take(card, answer, time) == Intake::Taken)
+        Q_EMIT answer_taken();
+}
+
+void ClassTestFlow::onFinish(int code, const QString &msg)
+{
+    if (!mTestOpen)
+        return;
+    const Step step = finish(code, msg);
+    if (step.kind != Step::None)
+        Q_EMIT finished(step, msg);
+}
+
+void ClassTestFlow::onConnectState(int state)
+{
+    if (mTestOpen && connectStateChanged(state))
+        Q_EMIT station_lost();
 }

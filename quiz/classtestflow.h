@@ -7,6 +7,8 @@
 #include "station/stationround.h"
 
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 class ClassContext;
@@ -18,13 +20,17 @@ class StudentData;
 // (a later answer replaces the earlier one and the right/wrong counts follow), each question's
 // answers queued on the upload line when it ends and kept in the record (a question run again
 // replaces its entry), the station's finish report moving the run on, and the record id the
-// platform gives the answering. ClassTestCore shows the run in its windows: every step returns
-// what the windows have to show, and the boxes are the core's.
+// platform gives the answering. While a test is open the flow hears the station's answers, its
+// finish report and its link itself, and the upload line's outcomes always, and signals what
+// they did. ClassTestCore turns the teacher's presses into calls and shows the run in its
+// windows: every step returns or signals what the windows have to show, and the boxes are the
+// core's.
 //
 // A start or end command that did not go out while a question runs counts as the station lost:
 // the run stops at once and the step says so; the view closes the test.
-class ClassTestFlow
+class ClassTestFlow : public QObject
 {
+    Q_OBJECT
 public:
     // What a start press or the station's finish report did to the run.
     struct Step
@@ -66,11 +72,9 @@ public:
 
     // The test runs for the class in `classContext`, which it marks running while it is open.
     ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
-                  ResultUploadLine &line);
+                  ResultUploadLine &line, QObject *parent = nullptr);
     // A flow that goes while its test is open frees the class.
-    ~ClassTestFlow();
-    ClassTestFlow(const ClassTestFlow &) = delete;
-    ClassTestFlow &operator=(const ClassTestFlow &) = delete;
+    ~ClassTestFlow() override;
 
     // The paper to run: its questions, the class's earlier record of it and the exam id the
     // uploads name.
@@ -99,27 +103,28 @@ public:
     // The start press while a question runs: pauses or goes on; true when now paused.
     bool togglePause();
 
-    // One card's answer to the current question.
+    // One card's answer to the current question, as the station reports it (heard by the flow
+    // itself while the test is open).
     Intake take(const QString &card, const QString &answer, int time);
     // Ends the running question: the station stops collecting, the answers are queued on the
     // upload line (the last question's with lastRecordData 1) and recorded. `pressed`: the
     // teacher's next press, which also ends a pause; otherwise the countdown ran out.
     End end(bool pressed);
-    // The station's finish report: the next question is armed (paused when the question before
-    // pauses the test), or the run is done, or it failed with the station's code.
+    // The running question finished (the station's finish report, heard by the flow itself, or a
+    // question the cards do not answer that the teacher ended): the next question is armed
+    // (paused when the question before pauses the test), or the run is done, or it failed with
+    // the station's code.
     Step finish(int code, const QString &msg);
 
-    // The station's link state changed; true when it went down under a running question: the
-    // run stopped, and the view closes the test.
+    // The station's link state changed (heard by the flow itself while the test is open); true
+    // when it went down under a running question: the run stopped, and the view closes the test.
     bool connectStateChanged(int state);
     // The station is lost: the run stops at once, so nothing that comes meanwhile moves it on.
     void loseStation() { mRunning = false; }
 
-    // An upload outcome of the line; true when it is this test's answering (code 0 takes the
-    // record id the platform gave).
+    // An upload outcome of the line (heard by the flow itself); true when it is this test's
+    // answering (code 0 takes the record id the platform gave).
     bool uploadResult(int answering, int code, const QString &msg, int examRecordId);
-    // An upload outcome of this test's answering.
-    void takeUploadResult(int code, const QString &msg, int examRecordId);
 
     const QList<ExamRunQuestion> &questions() const { return mQuestions; }
     const ExamRecord &record() const { return mRecord; }
@@ -139,7 +144,19 @@ public:
     // The upload line's handle of the answering this test adds to; 0 before the first start.
     int answering() const { return mAnswering; }
 
+Q_SIGNALS:
+    // A card's answer to the current question was taken: the counts changed.
+    void answer_taken();
+    // The station's finish report moved the run: `step` says how, `msg` is the station's failure
+    // message.
+    void finished(const ClassTestFlow::Step &step, const QString &msg);
+    // The station's link went down under a running question: the run stopped.
+    void station_lost();
+
 private:
+    void onAnswer(const QString &card, const QString &answer, int time);
+    void onFinish(int code, const QString &msg);
+    void onConnectState(int state);
     void startOver(Step *step);
     void openAnswering();
     // The current question starts: no answers yet, the class busy, the station armed.
@@ -174,3 +191,5 @@ private:
     int mTeacher = 0;
     int mGroupId = 0;
 };
+
+Q_DECLARE_METATYPE(ClassTestFlow::Step)

@@ -105,18 +105,22 @@ class TestClassTestFlow : public QObject
         QVERIFY(!ClassContext::instance()->running);
     }
 
-    // The cards' answers reach the flow as the station reports them, in the order sent; returns
-    // the intakes once every report has come.
+    // The station reports the cards' answers, in the order sent, and the flow hears them itself;
+    // returns, once every report has come, for each whether the flow took it (a report it did
+    // not take is a card of nobody here).
     QList<Intake> answerThroughStation(ClassTestFlow &flow, int stationType,
                                        const QList<QPair<QString, QString>> &answers)
     {
         QObject scope;
         QList<Intake> intakes;
-        const auto take = [&](const QString &card, const QString &answer, int time) {
-            intakes << flow.take(card, answer, time);
+        QSignalSpy taken(&flow, &ClassTestFlow::answer_taken);
+        // Heard after the flow, which has taken the report or left it by then.
+        const auto heard = [&](const QString &, const QString &, int) {
+            const int before = intakes.count(Intake::Taken);
+            intakes << (taken.size() > before ? Intake::Taken : Intake::UnknownCard);
         };
-        connect(&link(), &R2208Comunicator::answer_one, &scope, take);
-        connect(&link(), &R2208Comunicator::decision_one, &scope, take);
+        connect(&link(), &R2208Comunicator::answer_one, &scope, heard);
+        connect(&link(), &R2208Comunicator::decision_one, &scope, heard);
         for (const auto &a : answers)
             station().send(FakeStation::answerReport(lastQid(), stationType, a.first, a.second));
         if (!QTest::qWaitFor([&] { return intakes.size() >= answers.size(); }, 10000))
@@ -263,11 +267,6 @@ private Q_SLOTS:
         const auto flow = makeFlow({question(701, ExamRunQuestion::SingleChoice, QStringLiteral("A")),
                                     question(702, ExamRunQuestion::TrueFalse, QStringLiteral("Y"))},
                                    ExamRecord(), ResultUploadLine::QuestionBank);
-        QObject scope;
-        connect(&line(), &ResultUploadLine::upload_result, &scope,
-                [&](int answering, int, int code, const QString &msg, int recordId) {
-                    flow->uploadResult(answering, code, msg, recordId);
-                });
         QCOMPARE(int(flow->start(false).kind), int(Step::Started));
         QCOMPARE(flow->record().examRecordId, -1);
         QVERIFY(heard(1));
@@ -339,8 +338,13 @@ private Q_SLOTS:
         QVERIFY(!flow->connectStateChanged(2));
         QVERIFY(flow->isRunning());
 
-        link().disconnectDevice();
-        QTRY_VERIFY(link().connectState() != 2);
+        {
+            // The link goes without the flow hearing of it: the end command cannot go out.
+            const QSignalBlocker unheard(&link());
+            link().disconnectDevice();
+            QTRY_VERIFY(link().connectState() != 2);
+        }
+        QVERIFY(flow->isRunning());
         QCOMPARE(int(flow->end(true).kind), int(End::StationLost));
         QVERIFY(!flow->isRunning());
         QVERIFY(flow->record().questions.isEmpty());
@@ -360,13 +364,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(link().connectState(), 2, 10000);
         QTRY_VERIFY(station().isConnected());
 
-        // The link going down under a running question.
+        // The link going down under a running question: the flow hears it, stops and says so.
         const auto again =
             makeFlow({question(803, ExamRunQuestion::TrueFalse, QStringLiteral("Y"))}, ExamRecord());
+        QSignalSpy lost(again.get(), &ClassTestFlow::station_lost);
         QCOMPARE(int(again->start(false).kind), int(Step::Started));
-        QVERIFY(again->connectStateChanged(0));
+        QVERIFY(heard(1));
+        station().dropConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, kSignalWaitMs);
         QVERIFY(!again->isRunning());
         QVERIFY(again->isTestOpen());
+        QVERIFY(!again->connectStateChanged(0));
+        QTRY_COMPARE_WITH_TIMEOUT(link().connectState(), 2, 15000);
+        QTRY_VERIFY(station().isConnected());
         closeAndSettle(*again);
     }
 
@@ -490,6 +500,53 @@ private Q_SLOTS:
         QCOMPARE(station().commands().size(), heardBefore + (kind == int(Step::Started) ? 2 : 1));
     }
 
+    // The station's finish report reaches the flow itself while the test is open and moves the
+    // run as finish() does: the next question armed, or the run stopped with the station's
+    // message. Once the test is closed a report moves nothing.
+    void finishReportFromTheStation_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("index");
+        QTest::newRow("next") << "action:qa_finish;" << int(Step::Started) << 1;
+        QTest::newRow("failure") << "action:qa_finish;data:error=5" << int(Step::Failed) << 0;
+    }
+    void finishReportFromTheStation()
+    {
+        QFETCH(QString, frame);
+        QFETCH(int, kind);
+        QFETCH(int, index);
+        qRegisterMetaType<ClassTestFlow::Step>();
+        const auto flow = makeFlow({question(1101, ExamRunQuestion::SingleChoice, QStringLiteral("A")),
+                                    question(1102, ExamRunQuestion::TrueFalse, QStringLiteral("Y"))},
+                                   ExamRecord());
+        QSignalSpy finished(flow.get(), &ClassTestFlow::finished);
+        // Heard after the flow: once this spy has a report, the flow has had it.
+        QSignalSpy reports(&link(), &R2208Comunicator::qa_finish);
+        QCOMPARE(int(flow->start(false).kind), int(Step::Started));
+        QVERIFY(heard(1));
+
+        QVERIFY(station().send(FakeStation::report(frame)));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kSignalWaitMs);
+        const Step step = finished.first().at(0).value<Step>();
+        const QString msg = finished.first().at(1).toString();
+        QCOMPARE(int(step.kind), kind);
+        QCOMPARE(flow->currentIndex(), index);
+        QCOMPARE(flow->isRunning(), kind == int(Step::Started));
+        QCOMPARE(msg.isEmpty(), kind == int(Step::Started));
+        if (kind == int(Step::Started)) {
+            QCOMPARE(step.index, 1);
+            QVERIFY(heard(2));
+            QVERIFY(station().commands().last().endsWith("&type=2"));
+        }
+
+        closeAndSettle(*flow);
+        QVERIFY(station().send(FakeStation::report(QStringLiteral("action:qa_finish;"))));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, kSignalWaitMs);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(flow->currentIndex(), index);
+    }
+
     // The panel switches class between two questions of a run and during the second: every card
     // of the run is taken to the class it started with, and both questions go up under that
     // class with its students; the platform's record holds no student of the other class.
@@ -537,11 +594,6 @@ private Q_SLOTS:
         const auto flow = makeFlow({question(711, ExamRunQuestion::SingleChoice, QStringLiteral("A")),
                                     question(712, ExamRunQuestion::SingleChoice, QStringLiteral("B"))},
                                    ExamRecord(), ResultUploadLine::QuestionBank);
-        QObject scope;
-        connect(&line(), &ResultUploadLine::upload_result, &scope,
-                [&](int answering, int, int code, const QString &msg, int recordId) {
-                    flow->uploadResult(answering, code, msg, recordId);
-                });
         const QString path = QStringLiteral("/tiku/exam/answer.htm");
         mRig->platform.clearRequests();
         PlatMgr *mgr = PlatMgr::instance();
