@@ -270,12 +270,6 @@ void TGroupCompete::qtimeslot()
     mFlow.tick();
 }
 
-void TGroupCompete::onAnswerOne(QString sid, QString answ, int time)
-{
-    Q_UNUSED(answ);
-    mFlow.press(sid, time);
-}
-
 void TGroupCompete::openStudentWindow(const QList<Student> &students, int mode)
 {
     Q_EMIT close_group_student_window();

@@ -31,6 +31,7 @@ public:
 
     // What tests and the panel may read.
     const GroupCompeteFlow &flow() const { return mFlow; }
+    GroupCompeteFlow &flow() { return mFlow; }
     const GroupCompeteScoring &scoring() const { return mFlow.scoring(); }
     QList<QPushButton *> teamButtons() const { return mTeamButtons; }
     QPushButton *taskButton() const { return mTaskButton; }
@@ -55,7 +56,6 @@ public Q_SLOTS:
     void handleButton();
     void onBtnTaskClick();
     void onBtnResponseClick();
-    void onAnswerOne(QString sid, QString answ, int time);
     void handleSignalWrong();
     void handleSignalRight();
     void handleSignalDiss();

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(compete->scoring().records().size(), 4, 15000);
         QCOMPARE(boxes.count(), 0);
         // A member of the second team presses (the station reports lower case).
-        compete->onAnswerOne(QStringLiteral("c0de0015"), QString(), 1200);
+        compete->flow().press(QStringLiteral("c0de0015"), 1200);
         compete->teamButtons().at(1)->click();
         QPointer<TGroupOperate> popup = compete->operatePopup();
         QVERIFY(popup);
