@@ -1,12 +1,14 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 struct Badge;
 struct BadgeLimit;
@@ -21,7 +23,7 @@ class BadgeStore;
 // the teacher's frequently used badges, counts and rankings (the history is BadgeHistoryApi's). The lists
 // read here are the store's own, valid until the next reply of the same request (or a login or
 // logout) changes them; callers copy what they keep.
-class BadgeApi : public QObject, public PlatformArea
+class BadgeApi : public QObject
 {
     Q_OBJECT
 public:
@@ -29,6 +31,10 @@ public:
     static BadgeApi *instance();
     explicit BadgeApi(PlatMgr &client);
     ~BadgeApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     // The school's badges for a class (its group id), and the class's quota.
     void get_badge_list(const QString &groupIds);
@@ -84,6 +90,8 @@ Q_SIGNALS:
     void get_progress_rank_result(int code, QString msg);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     friend class PlatMgr;
     // What a login or a logout forgets.
     void clear();

@@ -5,6 +5,7 @@
 #include "cloud/badgestore.h"
 #include "cloud/petapi.h"
 #include "cloud/petstore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 
@@ -32,25 +33,25 @@ void BadgeApi::get_badge_count(const QString &groupId)
 {
     qInfo() << "get_badge_count";
     const QString u =
-        url(Base::Platform, QStringLiteral("/student/badgecount.htm"),
-            {{QStringLiteral("groupId"), groupId}, {QStringLiteral("type"), QStringLiteral("6")}});
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/student/badgecount.htm"),
+                   {{QStringLiteral("groupId"), groupId}, {QStringLiteral("type"), QStringLiteral("6")}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetBadgeCountFinished);
+    mArea->sendGet(u, &BadgeApi::onGetBadgeCountFinished);
 }
 
 void BadgeApi::onGetBadgeCountFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->badgeCounts.clear();
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge count")}, &BadgeApi::get_badge_count_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge count")}, &BadgeApi::get_badge_count_result, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const StudentBadgeCount c = StudentBadgeCount::fromClassTotals(value.toObject());
         qDebug().noquote().nospace() << "sid: " << c.sid << " name: " << c.empName
                                      << " availablePetPoints: " << c.availablePetPoints;
         mBadges->badgeCounts.append(c);
-        mClient.pets()->mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
+        mArea->client().pets()->mPets->petPointsBySid.insert(c.sid, c.availablePetPoints);
     }
     std::stable_sort(mBadges->badgeCounts.begin(), mBadges->badgeCounts.end(),
                      [](const StudentBadgeCount &a, const StudentBadgeCount &b) {
@@ -66,7 +67,7 @@ void BadgeApi::get_badge_count1(const QString &groupId, int type, int issueRole,
                          {QStringLiteral("type"), QString::number(type)}};
     // Issuer: the acting teacher's own awards, or an issuer role as the platform numbers them.
     if (issueRole < 0)
-        query.append({QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())});
+        query.append({QStringLiteral("teacherUserId"), QString::number(mArea->client().teacherUserId())});
     else if (issueRole > 0)
         query.append({QStringLiteral("issueRole"), QString::number(issueRole)});
     // Badge: one badge of the list, or one of the two kinds.
@@ -76,17 +77,18 @@ void BadgeApi::get_badge_count1(const QString &groupId, int type, int issueRole,
         query.append({QStringLiteral("prop"), QStringLiteral("0")});
     else if (badgeId == -2)
         query.append({QStringLiteral("prop"), QStringLiteral("1")});
-    const QString u = url(Base::Platform, QStringLiteral("/student/badgecount.htm"), query);
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/student/badgecount.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetBadgeCountFinished1);
+    mArea->sendGet(u, &BadgeApi::onGetBadgeCountFinished1);
 }
 
 void BadgeApi::onGetBadgeCountFinished1(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->badgeCounts1.clear();
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge count")}, &BadgeApi::get_badge_count_result1, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge count")}, &BadgeApi::get_badge_count_result1, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const StudentBadgeCount c = StudentBadgeCount::fromFiltered(value.toObject());
@@ -104,17 +106,19 @@ void BadgeApi::get_progress_rank(const QString &groupId, int badgeId)
     PlatformParams query{{QStringLiteral("groupId"), groupId}};
     if (badgeId > 0)
         query.append({QStringLiteral("badgeId"), QString::number(badgeId)});
-    const QString u = url(Base::Platform, QStringLiteral("/student/badge/weekcount.htm"), query);
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/student/badge/weekcount.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetProgressRankFinished);
+    mArea->sendGet(u, &BadgeApi::onGetProgressRankFinished);
 }
 
 void BadgeApi::onGetProgressRankFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->progressRanks.clear();
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("progress rank")}, &BadgeApi::get_progress_rank_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("progress rank")}, &BadgeApi::get_progress_rank_result,
+                          &reply))
         return;
     // The platform's order stands, even where "ranking" is not ascending.
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {

@@ -2,6 +2,7 @@
 #include "cloud/badgeapi.h"
 
 #include "cloud/badge.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 
@@ -28,26 +29,26 @@ void BadgeApi::badge_issue(const QString &studentIds, const Badge &badge, const 
     if (!teamIds.isEmpty())
         form.append({QStringLiteral("teamIds"), teamIds});
 
-    const QString u = url(Base::Platform, QStringLiteral("/badge/issue.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/issue.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &BadgeApi::onBadgeIssueFinished);
+    mArea->sendPost(u, body, &BadgeApi::onBadgeIssueFinished);
 }
 
 void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << QStringLiteral("badge issue result: ") + replyExcerpt(guard->peekAll());
-    ReplyRules rules{QStringLiteral("badge issue")};
+    PlatformArea::ReplyRules rules{QStringLiteral("badge issue")};
     // The code is logged before the session check, which therefore runs here.
     rules.checkSession = false;
     rules.anyCode = true;
-    Reply reply;
-    if (!takeReply(guard, rules, &BadgeApi::badge_issue_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &BadgeApi::badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "badge issue code: " << reply.code;
-    if (checkSessionInvalid(reply.code)) {
+    if (mArea->checkSessionInvalid(reply.code)) {
         qDebug() << "session invalid";
         return;
     }
@@ -67,7 +68,7 @@ void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
 void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint,
                                        int lesson)
 {
-    const QString day = clock().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = mArea->clock().date().toString(QStringLiteral("yyyy-MM-dd"));
     PlatformParams form;
     // One group of values per student, the groups one after another.
     for (const QString &sid : studentIds.split(QLatin1Char(','))) {
@@ -78,21 +79,21 @@ void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, i
         form.append({QStringLiteral("lesson"), QString::number(lesson)});
         form.append({QStringLiteral("day"), day});
     }
-    const QString u = url(Base::Platform, QStringLiteral("/badge/undo.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &BadgeApi::onUndoLatestBadgeIssueFinished);
+    mArea->sendPost(u, body, &BadgeApi::onUndoLatestBadgeIssueFinished);
 }
 
 void BadgeApi::onUndoLatestBadgeIssueFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("undo badge")};
+    PlatformArea::ReplyRules rules{QStringLiteral("undo badge")};
     // Every code goes back to the roster window, an invalid session included.
     rules.checkSession = false;
     rules.anyCode = true;
-    Reply reply;
-    if (!takeReply(guard, rules, &BadgeApi::undo_latest_badge_issue_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &BadgeApi::undo_latest_badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "undo badge issue code: " << reply.code;
     Q_EMIT undo_latest_badge_issue_result(reply.code, reply.msg);
@@ -103,25 +104,25 @@ void BadgeApi::badge_undo(const QList<int> &issueIds)
     PlatformParams form;
     for (const int id : issueIds)
         form.append({QStringLiteral("issueId"), QString::number(id)});
-    const QString u = url(Base::Platform, QStringLiteral("/badge/undo.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &BadgeApi::onBadgeUndoFinished);
+    mArea->sendPost(u, body, &BadgeApi::onBadgeUndoFinished);
 }
 
 void BadgeApi::badge_undo_batch(const QString &batchNumber)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/badge/undo.htm"),
-                          {{QStringLiteral("batchNumber"), batchNumber}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"),
+                                 {{QStringLiteral("batchNumber"), batchNumber}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onBadgeUndoFinished);
+    mArea->sendGet(u, &BadgeApi::onBadgeUndoFinished);
 }
 
 void BadgeApi::onBadgeUndoFinished(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge undo")}, &BadgeApi::badge_undo_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge undo")}, &BadgeApi::badge_undo_result, &reply))
         return;
     Q_EMIT badge_undo_result(ReplyCode::Success, QString());
 }

@@ -4,6 +4,7 @@
 #include "cloud/badgestore.h"
 #include "cloud/classdataapi.h"
 #include "cloud/downloadapi.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
@@ -18,9 +19,17 @@ BadgeApi *BadgeApi::instance()
     return PlatMgr::instance()->badges();
 }
 
-BadgeApi::BadgeApi(PlatMgr &client) : PlatformArea(client), mBadges(std::make_unique<BadgeStore>()) {}
+BadgeApi::BadgeApi(PlatMgr &client)
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mBadges(std::make_unique<BadgeStore>())
+{
+}
 
 BadgeApi::~BadgeApi() = default;
+
+bool BadgeApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 void BadgeApi::clear()
 {
@@ -39,13 +48,13 @@ const BadgeLimit &BadgeApi::badgeLimit() const
 
 void BadgeApi::get_badge_list(const QString &groupIds)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/badge/list.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/list.htm"));
     qDebug().noquote() << u;
-    sendPost(u,
-             encodeParams({{QStringLiteral("page"), QStringLiteral("1")},
-                           {QStringLiteral("pageSize"), QStringLiteral("999")},
-                           {QStringLiteral("groupIds"), groupIds}}),
-             &BadgeApi::onGetBadgeListRequestFinished);
+    mArea->sendPost(u,
+                    encodeParams({{QStringLiteral("page"), QStringLiteral("1")},
+                                  {QStringLiteral("pageSize"), QStringLiteral("999")},
+                                  {QStringLiteral("groupIds"), groupIds}}),
+                    &BadgeApi::onGetBadgeListRequestFinished);
 }
 
 void BadgeApi::onGetBadgeListRequestFinished(QReplyTimeout *guard)
@@ -55,8 +64,8 @@ void BadgeApi::onGetBadgeListRequestFinished(QReplyTimeout *guard)
         mBadges->badgeList.clear();
         mBadges->badgeListLoaded = false;
     }
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge list")}, &BadgeApi::get_badge_list_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge list")}, &BadgeApi::get_badge_list_result, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray()) {
         const Badge badge = Badge::fromJson(value.toObject());
@@ -74,18 +83,18 @@ void BadgeApi::onGetBadgeListRequestFinished(QReplyTimeout *guard)
 void BadgeApi::get_badge_limit(const QString &groupId)
 {
     mBadges->badgeLimit = BadgeLimit();
-    const QString u =
-        url(Base::Platform, QStringLiteral("/badgeissue/limit.htm"), {{QStringLiteral("groupId"), groupId}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badgeissue/limit.htm"),
+                                 {{QStringLiteral("groupId"), groupId}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeApi::onGetBadgeLimitRequestFinished);
+    mArea->sendGet(u, &BadgeApi::onGetBadgeLimitRequestFinished);
 }
 
 void BadgeApi::onGetBadgeLimitRequestFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mBadges->badgeLimit = BadgeLimit();
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge limit")}, &BadgeApi::get_badge_limit_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge limit")}, &BadgeApi::get_badge_limit_result, &reply))
         return;
     mBadges->badgeLimit = BadgeLimit::fromJson(reply.object.value(QLatin1String("datas")).toObject());
     Q_EMIT get_badge_limit_result(ReplyCode::Success, reply.msg);
@@ -122,18 +131,18 @@ void BadgeApi::download_badge_images()
     }
     tasks.last().tag = QStringLiteral("badge_image_end");
     for (const DownloadTask &task : qAsConst(tasks))
-        mClient.downloads()->enqueueDownload(task);
+        mArea->client().downloads()->enqueueDownload(task);
     // A download under way starts the next task when it ends. Starting one beside it could fetch
     // the same picture twice at once into one temporary file (a second list while the first is
     // still loading), so the queue is only started here when it is idle.
-    if (!mClient.downloads()->isDownloading())
-        mClient.downloads()->startNextDownload();
+    if (!mArea->client().downloads()->isDownloading())
+        mArea->client().downloads()->startNextDownload();
 }
 
 void BadgeApi::badge_aliases(QString &praise, QString &improve) const
 {
-    const QString positive = mClient.classes()->positiveBadgeAlias();
-    const QString negative = mClient.classes()->negativeBadgeAlias();
+    const QString positive = mArea->client().classes()->positiveBadgeAlias();
+    const QString negative = mArea->client().classes()->negativeBadgeAlias();
     praise = positive.isEmpty() ? QStringLiteral("表扬") : positive;
     improve = negative.isEmpty() ? QStringLiteral("待改进") : negative;
 }

@@ -3,6 +3,7 @@
 #include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
+#include "cloud/platformarea.h"
 #include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
@@ -24,10 +25,10 @@ QString userDataKey(int schoolId)
 
 void BadgeApi::get_used_badge(int schoolId)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
-                          {{QStringLiteral("key"), userDataKey(schoolId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"),
+                                 {{QStringLiteral("key"), userDataKey(schoolId)}});
     qDebug().noquote() << u;
-    sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
+    mArea->sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
 }
 
 void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
@@ -39,8 +40,8 @@ void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
         // Until this reply has succeeded there is no stored list that an addition could extend.
         mBadges->usedBadgesSchool = -1;
     }
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("used badge")}, &BadgeApi::get_used_badge_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("used badge")}, &BadgeApi::get_used_badge_result, &reply))
         return;
     const QString stored =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("data")).toString();
@@ -58,18 +59,19 @@ void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
 
 void BadgeApi::update_used_badge(const QByteArray &json)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
     const QByteArray body =
         encodeParams({{QStringLiteral("key"), userDataKey(Settings::instance()->schoolId())},
                       {QStringLiteral("data"), QString::fromUtf8(json)}});
     qDebug().noquote() << u;
-    sendPost(u, body, &BadgeApi::onUpdateUsedBadgeFinished);
+    mArea->sendPost(u, body, &BadgeApi::onUpdateUsedBadgeFinished);
 }
 
 void BadgeApi::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("update used badge")}, &BadgeApi::update_used_badge_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("update used badge")}, &BadgeApi::update_used_badge_result,
+                          &reply))
         return;
     Q_EMIT update_used_badge_result(ReplyCode::Success, QString());
 }

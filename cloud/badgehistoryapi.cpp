@@ -3,6 +3,7 @@
 #include "cloud/badgehistoryapi.h"
 
 #include "cloud/badgedetail.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/qreplytimeout.h"
@@ -23,9 +24,17 @@ BadgeHistoryApi *BadgeHistoryApi::instance()
     return PlatMgr::instance()->badgeHistory();
 }
 
-BadgeHistoryApi::BadgeHistoryApi(PlatMgr &client) : PlatformArea(client), mPages(std::make_unique<Pages>()) {}
+BadgeHistoryApi::BadgeHistoryApi(PlatMgr &client)
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mPages(std::make_unique<Pages>())
+{
+}
 
 BadgeHistoryApi::~BadgeHistoryApi() = default;
+
+bool BadgeHistoryApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 QString BadgeHistoryApi::historyBeginDate(const QString &termBegin, const QDate &today)
 {
@@ -63,16 +72,17 @@ int BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
 {
     static int requests = 0;
     const int request = ++requests;
-    PlatformParams query{{QStringLiteral("page"), QStringLiteral("1")},
-                         {QStringLiteral("pageSize"), QStringLiteral("10")},
-                         {QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())},
-                         {QStringLiteral("batchMerge"), QStringLiteral("1")},
-                         {QStringLiteral("status"), QStringLiteral("0,2")},
-                         {QStringLiteral("beginDate"), historyBeginDate(mClient.termBegin(), clock().date())},
-                         {QStringLiteral("sort"), QStringLiteral("1")},
-                         {QStringLiteral("badgeNode"), QStringLiteral("1")},
-                         {QStringLiteral("badgeResNode"), QStringLiteral("0")},
-                         {QStringLiteral("sortField"), QStringLiteral("id")}};
+    PlatformParams query{
+        {QStringLiteral("page"), QStringLiteral("1")},
+        {QStringLiteral("pageSize"), QStringLiteral("10")},
+        {QStringLiteral("teacherUserId"), QString::number(mArea->client().teacherUserId())},
+        {QStringLiteral("batchMerge"), QStringLiteral("1")},
+        {QStringLiteral("status"), QStringLiteral("0,2")},
+        {QStringLiteral("beginDate"), historyBeginDate(mArea->client().termBegin(), mArea->clock().date())},
+        {QStringLiteral("sort"), QStringLiteral("1")},
+        {QStringLiteral("badgeNode"), QStringLiteral("1")},
+        {QStringLiteral("badgeResNode"), QStringLiteral("0")},
+        {QStringLiteral("sortField"), QStringLiteral("id")}};
     if (flagId > 0)
         query.append({QStringLiteral("flagId"), QString::number(flagId)});
     if (agentMode == 1 || agentMode == 2)
@@ -80,9 +90,11 @@ int BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
     const QString classId = ClassContext::instance()->classId;
     if (!classId.isEmpty())
         query.append({QStringLiteral("groupId"), classId});
-    const QString u = url(Base::Platform, QStringLiteral("/teacherbadge/detaillist.htm"), query);
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/teacherbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, [this, request](QReplyTimeout *guard) { onGetBadgeDetailListFinished(guard, request); });
+    mArea->sendGet(u,
+                   [this, request](QReplyTimeout *guard) { onGetBadgeDetailListFinished(guard, request); });
     return request;
 }
 
@@ -105,19 +117,21 @@ void BadgeHistoryApi::get_parent_badge_list(int mode, int flagId)
     else if (mode == 3)
         status = QStringLiteral("3");
     query.append({QStringLiteral("status"), status});
-    query.append({QStringLiteral("beginDate"), historyBeginDate(mClient.termBegin(), clock().date())});
-    const QString u = url(Base::Platform, QStringLiteral("/badge/parentbadge/detaillist.htm"), query);
+    query.append(
+        {QStringLiteral("beginDate"), historyBeginDate(mArea->client().termBegin(), mArea->clock().date())});
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/parentbadge/detaillist.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &BadgeHistoryApi::onGetParentBadgeListFinished);
+    mArea->sendGet(u, &BadgeHistoryApi::onGetParentBadgeListFinished);
 }
 
 void BadgeHistoryApi::get_badge_batch_list(const QString &batchNumber)
 {
-    const QString u = url(
-        Base::Platform, QStringLiteral("/teacherbadge/batch/list.htm"),
+    const QString u = mArea->url(
+        PlatformArea::Base::Platform, QStringLiteral("/teacherbadge/batch/list.htm"),
         {{QStringLiteral("batchNumber"), batchNumber}, {QStringLiteral("status"), QStringLiteral("0,2,3")}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeHistoryApi::onGetBadgeBatchListFinished);
+    mArea->sendGet(u, &BadgeHistoryApi::onGetBadgeBatchListFinished);
 }
 
 void BadgeHistoryApi::takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
@@ -127,8 +141,8 @@ void BadgeHistoryApi::takeHistoryReply(QReplyTimeout *guard, const QString &name
     // A late reply keeps the rows the window has; any other outcome starts from none.
     if (!guard->isTimeout())
         rows->clear();
-    Reply reply;
-    if (!takeReply(guard, {name}, result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {name}, result, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray())
         rows->append(parse(value.toObject()));
@@ -140,11 +154,11 @@ void BadgeHistoryApi::onGetBadgeDetailListFinished(QReplyTimeout *guard, int req
     // A late reply keeps the rows the window has; any other outcome starts from none.
     if (!guard->isTimeout())
         mPages->badgeDetails.clear();
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, request](int code, const QString &msg) {
         Q_EMIT get_badge_detail_list_result(code, msg, request);
     };
-    if (!takeReply(guard, {QStringLiteral("badge detail")}, failed, &reply))
+    if (!mArea->takeReply(guard, {QStringLiteral("badge detail")}, failed, &reply))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray())
         mPages->badgeDetails.append(BadgeDetail::fromTeacherList(value.toObject()));
@@ -165,13 +179,12 @@ void BadgeHistoryApi::onGetBadgeBatchListFinished(QReplyTimeout *guard)
 
 // ---- Points, remarks and approval ---------------------------------------------------------------
 
-void BadgeHistoryApi::sendAudit(const PlatformParams &form)
+void BadgeHistoryApi::sendAudit(const QByteArray &body)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/badge/issueaudit.htm"));
-    const QByteArray body = encodeParams(form);
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/issueaudit.htm"));
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &BadgeHistoryApi::onBadgeIssueAuditFinished);
+    mArea->sendPost(u, body, &BadgeHistoryApi::onBadgeIssueAuditFinished);
 }
 
 void BadgeHistoryApi::badge_issue_audit(const QList<int> &issueIds, int bonuspoint, const QString &remark)
@@ -181,49 +194,49 @@ void BadgeHistoryApi::badge_issue_audit(const QList<int> &issueIds, int bonuspoi
     for (const int id : issueIds)
         form.append({QStringLiteral("issueId"), QString::number(id)});
     form.append({QStringLiteral("batchEdit"), QStringLiteral("1")});
-    sendAudit(form);
+    sendAudit(encodeParams(form));
 }
 
 void BadgeHistoryApi::badge_issue_audit_batch(const QString &batchNumber, int bonuspoint,
                                               const QString &remark)
 {
-    sendAudit({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
-               {QStringLiteral("remark"), remark},
-               {QStringLiteral("batchNumber"), batchNumber},
-               {QStringLiteral("batchEdit"), QStringLiteral("1")}});
+    sendAudit(encodeParams({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
+                            {QStringLiteral("remark"), remark},
+                            {QStringLiteral("batchNumber"), batchNumber},
+                            {QStringLiteral("batchEdit"), QStringLiteral("1")}}));
 }
 
 void BadgeHistoryApi::badge_issue_audit_one(int issueId, int bonuspoint, const QString &remark)
 {
-    sendAudit({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
-               {QStringLiteral("remark"), remark},
-               {QStringLiteral("issueId"), QString::number(issueId)},
-               {QStringLiteral("batchEdit"), QStringLiteral("0")}});
+    sendAudit(encodeParams({{QStringLiteral("bonuspoint"), QString::number(bonuspoint)},
+                            {QStringLiteral("remark"), remark},
+                            {QStringLiteral("issueId"), QString::number(issueId)},
+                            {QStringLiteral("batchEdit"), QStringLiteral("0")}}));
 }
 
 void BadgeHistoryApi::onBadgeIssueAuditFinished(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge issue audit")}, &BadgeHistoryApi::badge_issue_audit_result,
-                   &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge issue audit")},
+                          &BadgeHistoryApi::badge_issue_audit_result, &reply))
         return;
     Q_EMIT badge_issue_audit_result(ReplyCode::Success, QString());
 }
 
 void BadgeHistoryApi::parent_badge_issue_audit(int issueId, int status)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/badge/parentissue/audit.htm"),
-                          {{QStringLiteral("issueId"), QString::number(issueId)},
-                           {QStringLiteral("status"), QString::number(status)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/parentissue/audit.htm"),
+                                 {{QStringLiteral("issueId"), QString::number(issueId)},
+                                  {QStringLiteral("status"), QString::number(status)}});
     qDebug().noquote() << u;
-    sendGet(u, &BadgeHistoryApi::onParentBadgeIssueAuditFinished);
+    mArea->sendGet(u, &BadgeHistoryApi::onParentBadgeIssueAuditFinished);
 }
 
 void BadgeHistoryApi::onParentBadgeIssueAuditFinished(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("badge issue audit")},
-                   &BadgeHistoryApi::parent_badge_issue_audit_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("badge issue audit")},
+                          &BadgeHistoryApi::parent_badge_issue_audit_result, &reply))
         return;
     Q_EMIT parent_badge_issue_audit_result(ReplyCode::Success, QString());
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 struct BadgeDetail;
 
@@ -16,7 +19,7 @@ class QDate;
 // changing their points and remarks, approving and rejecting the parents' awards. Each list holds
 // the last page its request read, valid until that request's next reply; callers copy what they
 // keep.
-class BadgeHistoryApi : public QObject, public PlatformArea
+class BadgeHistoryApi : public QObject
 {
     Q_OBJECT
 public:
@@ -24,6 +27,10 @@ public:
     static BadgeHistoryApi *instance();
     explicit BadgeHistoryApi(PlatMgr &client);
     ~BadgeHistoryApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     // The teacher's awards (agentMode 0 all, 1 through an agent, 2 in person, sent as
     // "issueByAgent"), the parents' (mode 0 handled, 3 waiting) and one batch's; flagId: the last
@@ -55,6 +62,8 @@ Q_SIGNALS:
     void parent_badge_issue_audit_result(int code, QString msg);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     void onGetBadgeDetailListFinished(QReplyTimeout *guard, int request);
     void onGetParentBadgeListFinished(QReplyTimeout *guard);
     void onGetBadgeBatchListFinished(QReplyTimeout *guard);
@@ -64,7 +73,8 @@ private:
     void takeHistoryReply(QReplyTimeout *guard, const QString &name, QList<BadgeDetail> *rows,
                           BadgeDetail (*parse)(const QJsonObject &),
                           void (BadgeHistoryApi::*result)(int, QString));
-    void sendAudit(const PlatformParams &form);
+    // Sends the encoded form of an approval.
+    void sendAudit(const QByteArray &form);
 
     struct Pages;
     const std::unique_ptr<Pages> mPages;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -9,6 +7,10 @@
 #include <QStringList>
 
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 struct ClassGroup;
 struct SeatGroup;
@@ -22,7 +24,7 @@ class ClassDataStore;
 // files, teams and seat charts, the school's badge words and the team scores. The lists read here
 // are the store's own, valid until the next reply of the same request (or a logout) changes them;
 // callers copy what they keep.
-class ClassDataApi : public QObject, public PlatformArea
+class ClassDataApi : public QObject
 {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     static ClassDataApi *instance();
     explicit ClassDataApi(PlatMgr &client);
     ~ClassDataApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     // Classes of the teacher's group tree.
     void get_group_list(int parent);
@@ -94,6 +100,8 @@ Q_SIGNALS:
     void upload_team_compete_scores_result(int code, QString msg, int taskId);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     friend class PlatMgr;
 
     void onGetGroupListFinished(QReplyTimeout *guard);

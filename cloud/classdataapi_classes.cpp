@@ -3,6 +3,7 @@
 #include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/jsontext.h"
@@ -28,11 +29,16 @@ ClassDataApi *ClassDataApi::instance()
 }
 
 ClassDataApi::ClassDataApi(PlatMgr &client)
-    : PlatformArea(client), mClassData(std::make_unique<ClassDataStore>())
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mClassData(std::make_unique<ClassDataStore>())
 {
 }
 
 ClassDataApi::~ClassDataApi() = default;
+
+bool ClassDataApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 const QList<ClassGroup> &ClassDataApi::classGroups() const
 {
@@ -41,11 +47,11 @@ const QList<ClassGroup> &ClassDataApi::classGroups() const
 
 void ClassDataApi::get_group_list(int parent)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/group/list.htm"),
-                          parent > 0 ? PlatformParams{{QStringLiteral("parent"), QString::number(parent)}}
-                                     : PlatformParams{});
+    const QString u = mArea->url(
+        PlatformArea::Base::Platform, QStringLiteral("/group/list.htm"),
+        parent > 0 ? PlatformParams{{QStringLiteral("parent"), QString::number(parent)}} : PlatformParams{});
     qDebug().noquote() << u;
-    sendGet(u, &ClassDataApi::onGetGroupListFinished);
+    mArea->sendGet(u, &ClassDataApi::onGetGroupListFinished);
 }
 
 void ClassDataApi::onGetGroupListFinished(QReplyTimeout *guard)
@@ -57,14 +63,14 @@ void ClassDataApi::onGetGroupListFinished(QReplyTimeout *guard)
     mClassData->classGroups.clear();
     const QByteArray body = guard->readAll();
     // A list cut off on its way may still parse, as a shorter list.
-    switch (checkTransfer(guard, QStringLiteral("group list"))) {
-    case Transfer::Whole:
+    switch (mArea->checkTransfer(guard, QStringLiteral("group list"))) {
+    case PlatformArea::Transfer::Whole:
         break;
-    case Transfer::Broken:
+    case PlatformArea::Transfer::Broken:
         Q_EMIT get_group_list_result(ReplyCode::Failed, QStringLiteral("网络连接失败"));
         return;
-    case Transfer::HttpError:
-        Q_EMIT get_group_list_result(ReplyCode::Failed, httpErrorText(guard));
+    case PlatformArea::Transfer::HttpError:
+        Q_EMIT get_group_list_result(ReplyCode::Failed, mArea->httpErrorText(guard));
         return;
     }
     parseGroupList(body);
@@ -85,7 +91,7 @@ void ClassDataApi::parseGroupList(const QByteArray &body)
         // An object is only the envelope of a failure (or of no classes at all).
         const QJsonObject object = document.object();
         const int code = readReplyCode(object.value(QLatin1String("code")));
-        if (checkSessionInvalid(code)) {
+        if (mArea->checkSessionInvalid(code)) {
             qDebug() << "session invalid";
             return;
         }
@@ -132,15 +138,15 @@ void ClassDataApi::group_names(QStringList &out) const
 
 bool ClassDataApi::is_head_teacher(const QString &classId) const
 {
-    return mClient.mTeacherInfo->headTeacherClasses.contains(classId);
+    return mArea->client().mTeacherInfo->headTeacherClasses.contains(classId);
 }
 
 void ClassDataApi::query_class_info(const QString &classId)
 {
-    const QString u =
-        url(Base::CmdClient, QStringLiteral("/classinfo/query.htm"), {{QStringLiteral("groupId"), classId}});
+    const QString u = mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/classinfo/query.htm"),
+                                 {{QStringLiteral("groupId"), classId}});
     qDebug().noquote() << u;
-    sendGet(u, &ClassDataApi::onGetClassInfoFinished);
+    mArea->sendGet(u, &ClassDataApi::onGetClassInfoFinished);
 }
 
 void ClassDataApi::onGetClassInfoFinished(QReplyTimeout *guard)
@@ -149,10 +155,10 @@ void ClassDataApi::onGetClassInfoFinished(QReplyTimeout *guard)
         Q_EMIT query_class_info_result(ReplyCode::Failed, QStringLiteral("网络连接超时"), 0);
         return;
     }
-    ReplyRules rules{QStringLiteral("query class info")};
+    PlatformArea::ReplyRules rules{QStringLiteral("query class info")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(
             guard, rules,
             [this](int code, const QString &msg) { Q_EMIT query_class_info_result(code, msg, 0); }, &reply))
         return;
@@ -164,18 +170,18 @@ void ClassDataApi::onGetClassInfoFinished(QReplyTimeout *guard)
 
 void ClassDataApi::get_terminal_groupid(const QString &terminalId)
 {
-    const QString u =
-        url(Base::CmdClient, QStringLiteral("/getgroup.htm"), {{QStringLiteral("terminalId"), terminalId}});
+    const QString u = mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/getgroup.htm"),
+                                 {{QStringLiteral("terminalId"), terminalId}});
     qDebug().noquote() << u;
-    sendGet(u, &ClassDataApi::onGetTerminalGroupIdFinished);
+    mArea->sendGet(u, &ClassDataApi::onGetTerminalGroupIdFinished);
 }
 
 void ClassDataApi::onGetTerminalGroupIdFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("get termianl group")};
+    PlatformArea::ReplyRules rules{QStringLiteral("get termianl group")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(
             guard, rules,
             [this](int code, const QString &msg) { Q_EMIT get_terminal_groupid_result(code, msg, 0); },
             &reply))
@@ -188,37 +194,37 @@ void ClassDataApi::onGetTerminalGroupIdFinished(QReplyTimeout *guard)
 
 void ClassDataApi::group_assign(int assignGroupId, const QStringList &terminalIds)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/group/assign.htm"),
-                          {{QStringLiteral("assignGroupId"), QString::number(assignGroupId)},
-                           {QStringLiteral("terminalIds"), terminalIds.join(QLatin1Char(','))}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/group/assign.htm"),
+                                 {{QStringLiteral("assignGroupId"), QString::number(assignGroupId)},
+                                  {QStringLiteral("terminalIds"), terminalIds.join(QLatin1Char(','))}});
     qDebug().noquote() << u;
-    sendGet(u, &ClassDataApi::onAssignGroupFinished);
+    mArea->sendGet(u, &ClassDataApi::onAssignGroupFinished);
 }
 
 void ClassDataApi::onAssignGroupFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("group assign")};
+    PlatformArea::ReplyRules rules{QStringLiteral("group assign")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &ClassDataApi::group_assign_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &ClassDataApi::group_assign_result, &reply))
         return;
     Q_EMIT group_assign_result(ReplyCode::Success, QString());
 }
 
 void ClassDataApi::r4412_query(const QString &groupIds)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/schoolinform/groups4412.htm"),
-                          {{QStringLiteral("groupIds"), groupIds}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/schoolinform/groups4412.htm"),
+                                 {{QStringLiteral("groupIds"), groupIds}});
     qDebug().noquote() << u;
-    sendGet(u, &ClassDataApi::onQueryR5530Finished);
+    mArea->sendGet(u, &ClassDataApi::onQueryR5530Finished);
 }
 
 void ClassDataApi::onQueryR5530Finished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("query r4412")};
+    PlatformArea::ReplyRules rules{QStringLiteral("query r4412")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(
             guard, rules, [this](int code, const QString &msg) { Q_EMIT r4412_query_result(code, msg, 0); },
             &reply))
         return;

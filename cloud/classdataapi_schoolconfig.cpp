@@ -1,6 +1,7 @@
 #include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platformarea.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
@@ -18,18 +19,18 @@ QString ClassDataApi::negativeBadgeAlias() const
 
 void ClassDataApi::get_school_config(const QString &classId)
 {
-    const QString u =
-        url(Base::Platform, QStringLiteral("/school/config.htm"), {{QStringLiteral("groupId"), classId}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/config.htm"),
+                                 {{QStringLiteral("groupId"), classId}});
     qDebug().noquote() << u;
-    sendGet(u, &ClassDataApi::onGetSchoolConfigFinished);
+    mArea->sendGet(u, &ClassDataApi::onGetSchoolConfigFinished);
 }
 
 void ClassDataApi::onGetSchoolConfigFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("get school config")};
+    PlatformArea::ReplyRules rules{QStringLiteral("get school config")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &ClassDataApi::get_school_config_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &ClassDataApi::get_school_config_result, &reply))
         return;
     const QJsonObject config =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("config")).toObject();

@@ -3,6 +3,7 @@
 #include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/datadir.h"
@@ -26,7 +27,7 @@ QString ClassDataApi::studentListPath(const QString &classId)
 void ClassDataApi::get_student_list(const QString &classId, int source, int classOrSocietyId)
 {
     // Only classes the teacher is linked with are fetched; for any other the stored list stands.
-    const TeacherInfo &t = *mClient.mTeacherInfo;
+    const TeacherInfo &t = *mArea->client().mTeacherInfo;
     const bool linked = t.groupIds.contains(classId) || t.headTeacherClasses.contains(classId) ||
                         t.schoolMedalGroups.contains(classId) || t.teacherclasses.contains(classId) ||
                         mClassData->groupIds.contains(classId);
@@ -47,12 +48,12 @@ void ClassDataApi::get_student_list(const QString &classId, int source, int clas
     for (const char *name : {"queryStudentTeam", "queryBadge", "queryAppraise", "queryCardTrade", "queryTag"})
         form.append({QLatin1String(name), QStringLiteral("0")});
 
-    const QString u = url(Base::Platform, QStringLiteral("/student/list.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/student/list.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body,
-             [this, classId](QReplyTimeout *guard) { onGetStudentListRequestFinished(guard, classId); });
+    mArea->sendPost(
+        u, body, [this, classId](QReplyTimeout *guard) { onGetStudentListRequestFinished(guard, classId); });
 }
 
 void ClassDataApi::onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId)
@@ -64,7 +65,7 @@ void ClassDataApi::onGetStudentListRequestFinished(QReplyTimeout *guard, const Q
     const QByteArray body = guard->readAll();
     // Any answer but a whole 2xx one is a network failure here: a roster cut off on its way
     // would otherwise replace the class's list.
-    if (checkTransfer(guard, QStringLiteral("get student list")) != Transfer::Whole) {
+    if (mArea->checkTransfer(guard, QStringLiteral("get student list")) != PlatformArea::Transfer::Whole) {
         qWarning().nospace() << "get student list network error: " << int(guard->error());
         Q_EMIT get_student_list_result(ReplyCode::Failed, QStringLiteral("取数据失败"), false);
         return;

@@ -4,6 +4,7 @@
 #include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "foundation/classcontext.h"
@@ -49,19 +50,20 @@ QString ClassDataApi::teamSeatFilePath(const QString &classId, int kind)
 
 void ClassDataApi::get_team(const QString &classId, int kind)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/class/student/team.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team.htm"));
     const QByteArray body =
         encodeParams({{QStringLiteral("groupId"), classId}, {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body,
-             [this, classId, kind](QReplyTimeout *guard) { onTeamRequestFinished(guard, classId, kind); });
+    mArea->sendPost(u, body, [this, classId, kind](QReplyTimeout *guard) {
+        onTeamRequestFinished(guard, classId, kind);
+    });
 }
 
 void ClassDataApi::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_result, &reply))
         return;
     QList<Team> teams;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -83,63 +85,64 @@ void ClassDataApi::save_team(const QString &classId, int kind, const Team &team)
     if (!team.name.isEmpty())
         form.append({QStringLiteral("teamName"), team.name});
     if (kind == ClassContext::MyGroup1 || kind == ClassContext::MyGroup2)
-        form.append({QStringLiteral("teacherUserId"), QString::number(mClient.teacherUserId())});
+        form.append({QStringLiteral("teacherUserId"), QString::number(mArea->client().teacherUserId())});
     for (const TeamMember &member : team.members) {
         form.append({QStringLiteral("sid"), QString::number(member.sid)});
         form.append({QStringLiteral("role"), QString::number(member.role)});
     }
-    const QString u = url(Base::Platform, QStringLiteral("/class/student/teamsave.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamsave.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &ClassDataApi::onSaveTeamFinished);
+    mArea->sendPost(u, body, &ClassDataApi::onSaveTeamFinished);
 }
 
 void ClassDataApi::onSaveTeamFinished(QReplyTimeout *guard)
 {
     qDebug().noquote() << QStringLiteral("save team result: ") + peekTeamReply(guard);
-    ReplyRules rules{QStringLiteral("save team")};
+    PlatformArea::ReplyRules rules{QStringLiteral("save team")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &ClassDataApi::save_team_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &ClassDataApi::save_team_result, &reply))
         return;
     Q_EMIT save_team_result(ReplyCode::Success, QString());
 }
 
 void ClassDataApi::delete_team(const QStringList &teamIds, int kind)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/class/student/teamdel.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamdel.htm"));
     const QByteArray body = encodeParams({{QStringLiteral("ids"), teamIds.join(QLatin1Char(','))},
                                           {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &ClassDataApi::onDeleteTeamFinished);
+    mArea->sendPost(u, body, &ClassDataApi::onDeleteTeamFinished);
 }
 
 void ClassDataApi::onDeleteTeamFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("delete team")};
+    PlatformArea::ReplyRules rules{QStringLiteral("delete team")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &ClassDataApi::delete_team_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &ClassDataApi::delete_team_result, &reply))
         return;
     Q_EMIT delete_team_result(ReplyCode::Success, QString());
 }
 
 void ClassDataApi::get_team_seat(const QString &classId, int kind)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"),
-                          {{QStringLiteral("key"), seatKey(classId, kind)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"),
+                                 {{QStringLiteral("key"), seatKey(classId, kind)}});
     qDebug().noquote() << u;
-    sendGet(u, [this, classId, kind](QReplyTimeout *guard) { onGetTeamSeatFinished(guard, classId, kind); });
+    mArea->sendGet(
+        u, [this, classId, kind](QReplyTimeout *guard) { onGetTeamSeatFinished(guard, classId, kind); });
 }
 
 void ClassDataApi::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << peekTeamReply(guard);
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("team seat")}, &ClassDataApi::get_team_seat_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("team seat")}, &ClassDataApi::get_team_seat_result, &reply))
         return;
 
     const QByteArray text = reply.object.value(QLatin1String("datas"))
@@ -184,19 +187,19 @@ void ClassDataApi::upload_team_seat(const QString &classId, int kind, const QByt
     // The chart shows at once, whether or not the upload gets through.
     mClassData->replaceTeamSeats(key, parseSeatLayout(layout));
 
-    const QString u = url(Base::Platform, QStringLiteral("/user/data.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
     qDebug().noquote() << u;
-    sendPost(u, encodeParams(form), &ClassDataApi::onUploadTeamSeatFinished);
+    mArea->sendPost(u, encodeParams(form), &ClassDataApi::onUploadTeamSeatFinished);
 }
 
 void ClassDataApi::onUploadTeamSeatFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << peekTeamReply(guard);
-    ReplyRules rules{QStringLiteral("upload team seat")};
+    PlatformArea::ReplyRules rules{QStringLiteral("upload team seat")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &ClassDataApi::upload_team_seat_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &ClassDataApi::upload_team_seat_result, &reply))
         return;
     Q_EMIT upload_team_seat_result(ReplyCode::Success, QString());
 }

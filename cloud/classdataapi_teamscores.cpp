@@ -3,6 +3,7 @@
 #include "cloud/classdataapi.h"
 
 #include "cloud/classdatastore.h"
+#include "cloud/platformarea.h"
 #include "cloud/teaminfo.h"
 #include "foundation/classcontext.h"
 #include "foundation/qreplytimeout.h"
@@ -41,11 +42,13 @@ int ClassDataApi::get_team_compete(const QString &classId, QString lesson, const
                                           {QStringLiteral("groupId"), classId},
                                           {QStringLiteral("teamType"), teamTypeValue(context)},
                                           {QStringLiteral("lesson"), lesson}});
-    const QString u = url(Base::Platform, QStringLiteral("/class/student/team/bonuspointlist.htm"));
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team/bonuspointlist.htm"));
     qDebug().nospace() << "eduCatalog: " << context->eduCatalog;
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, [this, request](QReplyTimeout *guard) { onTeamResultRequestFinished(guard, request); });
+    mArea->sendPost(u, body,
+                    [this, request](QReplyTimeout *guard) { onTeamResultRequestFinished(guard, request); });
     return request;
 }
 
@@ -53,11 +56,11 @@ void ClassDataApi::onTeamResultRequestFinished(QReplyTimeout *guard, int request
 {
     if (!guard->isTimeout())
         mClassData->teamCompeteResults.clear();
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, request](int code, const QString &msg) {
         Q_EMIT get_team_compete_result(code, msg, request);
     };
-    if (!takeReply(guard, {QStringLiteral("team")}, failed, &reply))
+    if (!mArea->takeReply(guard, {QStringLiteral("team")}, failed, &reply))
         return;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
@@ -81,21 +84,22 @@ void ClassDataApi::upload_team_compete_scores(const QString &classId, QString le
     }
     form.append({QStringLiteral("totalTeam"), QString::number(teams.size())});
     form.append({QStringLiteral("finishTeam"), QString::number(teams.size())});
-    const QString u = url(Base::Platform, QStringLiteral("/class/student/match/save.htm"));
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/match/save.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &ClassDataApi::onUploadTeamCompeteScoresFinished);
+    mArea->sendPost(u, body, &ClassDataApi::onUploadTeamCompeteScoresFinished);
 }
 
 void ClassDataApi::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("upload team compete scores")};
-    Reply reply;
+    PlatformArea::ReplyRules rules{QStringLiteral("upload team compete scores")};
+    PlatformArea::Reply reply;
     const auto failed = [this](int code, const QString &msg) {
         Q_EMIT upload_team_compete_scores_result(code, msg, -1);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
     const int taskId =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("taskId")).toInt();

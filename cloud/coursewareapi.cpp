@@ -3,6 +3,7 @@
 #include "cloud/coursewareapi.h"
 
 #include "cloud/coursewarestore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
@@ -57,11 +58,16 @@ CourseWareApi *CourseWareApi::instance()
 }
 
 CourseWareApi::CourseWareApi(PlatMgr &client)
-    : PlatformArea(client), mCourseWare(std::make_unique<CourseWareStore>())
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mCourseWare(std::make_unique<CourseWareStore>())
 {
 }
 
 CourseWareApi::~CourseWareApi() = default;
+
+bool CourseWareApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 CourseWare *CourseWareApi::courseWare()
 {
@@ -72,19 +78,20 @@ CourseWare *CourseWareApi::courseWare()
 
 void CourseWareApi::get_my_courseware()
 {
-    requestCourseWareList(QUrl(url(Base::Platform, QStringLiteral("/courseware.htm")), QUrl::TolerantMode),
-                          0);
+    requestCourseWareList(
+        QUrl(mArea->url(PlatformArea::Base::Platform, QStringLiteral("/courseware.htm")), QUrl::TolerantMode),
+        0);
 }
 
 void CourseWareApi::requestCourseWareList(const QUrl &listUrl, int redirects)
 {
     NetworkRequest request(listUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = mClient.mManager->get(request);
+    QNetworkReply *reply = mArea->client().mManager->get(request);
     new ReplyStallTimeout(reply, mCourseWareStallTimeout);
     // A long list may take its time as long as it keeps coming, but not grow without bound.
     auto *guard = new QReplyTimeout(reply, std::chrono::milliseconds::zero());
-    guard->setMaxBodySize(mClient.mReplyMaxBytes);
+    guard->setMaxBodySize(mArea->client().mReplyMaxBytes);
     connect(guard, &QReplyTimeout::finished, this,
             [this, guard, redirects] { onGetMyCourseWareRequestFinished(guard, redirects); });
 }
@@ -109,7 +116,7 @@ void CourseWareApi::onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int r
     // An error page is not the list, whatever it holds, and a list cut off on its way could still
     // read as a shorter list.
     const QByteArray body = guard->readAll();
-    if (checkTransfer(guard, QStringLiteral("courseware list")) != Transfer::Whole) {
+    if (mArea->checkTransfer(guard, QStringLiteral("courseware list")) != PlatformArea::Transfer::Whole) {
         Q_EMIT error_parse_courseware();
         return;
     }
@@ -256,7 +263,7 @@ void CourseWareApi::startCourseWareDownload()
     NetworkRequest request(QUrl(node->mUrl, QUrl::TolerantMode));
     // Redirects are followed by the download, one by one, so each is checked and logged.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    auto *download = new FileDownload(mClient.mManager, request, node->mLocalPath, this);
+    auto *download = new FileDownload(mArea->client().mManager, request, node->mLocalPath, this);
     download->setTemporaryPath(partialPath(node));
     download->setStallTimeout(mCourseWareStallTimeout);
     // A file shorter than the list says was cut off on its way.

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QList>
 #include <QObject>
 #include <QSet>
 
 #include <chrono>
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 class CourseWare;
 class CourseWareStore;
@@ -16,7 +18,7 @@ class QXmlStreamAttributes;
 
 // The teacher's courseware: the tree under courseWare(), its files mirrored in the teacher's
 // folder of the data directory and downloaded one at a time.
-class CourseWareApi : public QObject, public PlatformArea
+class CourseWareApi : public QObject
 {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
     static CourseWareApi *instance();
     explicit CourseWareApi(PlatMgr &client);
     ~CourseWareApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     // The root of the tree the last list built.
     CourseWare *courseWare();
@@ -43,6 +49,8 @@ Q_SIGNALS:
     void error_parse_courseware();
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     void requestCourseWareList(const QUrl &listUrl, int redirects);
     void onGetMyCourseWareRequestFinished(QReplyTimeout *guard, int redirects);
     void parse_courseware(const QByteArray &xml);

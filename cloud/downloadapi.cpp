@@ -6,6 +6,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
@@ -31,11 +32,16 @@ DownloadApi *DownloadApi::instance()
     return PlatMgr::instance()->downloads();
 }
 
-DownloadApi::DownloadApi(PlatMgr &client) : PlatformArea(client) {}
+DownloadApi::DownloadApi(PlatMgr &client) : mArea(std::make_unique<PlatformArea>(client, *this)) {}
 
 DownloadApi::~DownloadApi()
 {
     waitForUnzip();
+}
+
+bool DownloadApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
 }
 
 void DownloadApi::download_file(const QString &url, const QString &path, const QString &tag)
@@ -57,7 +63,7 @@ void DownloadApi::startNextDownload()
         }
         Q_EMIT file_download_finished(task.path, 0);
         if (task.tag == QLatin1String(kBadgeImageEndTag))
-            Q_EMIT mClient.badges()->badge_image_download_result(true);
+            Q_EMIT mArea->client().badges()->badge_image_download_result(true);
         Q_EMIT file_download_state(mDownloadQueue.size());
     }
 }
@@ -66,7 +72,8 @@ void DownloadApi::startDownload(const DownloadTask &task)
 {
     mDownloading = true;
     QDir().mkpath(QFileInfo(task.path).path());
-    auto *download = new FileDownload(mClient.mManager, NetworkRequest(QUrl(task.url)), task.path, this);
+    auto *download =
+        new FileDownload(mArea->client().mManager, NetworkRequest(QUrl(task.url)), task.path, this);
     download->setTemporaryPath(task.path + QLatin1String(kTmpSuffix));
     // However long the whole file takes, a transfer that goes quiet is given up.
     download->setStallTimeout(mDownloadStallTimeout);
@@ -74,7 +81,7 @@ void DownloadApi::startDownload(const DownloadTask &task)
     download->setKeepPartialOnFailure(true);
     if (task.tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         connect(download, &FileDownload::progress, this, [this](qint64 received, qint64 total) {
-            Q_EMIT mClient.pets()->pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
+            Q_EMIT mArea->client().pets()->pet_zip_dlnd_progress(received, qMax<qint64>(total, 0));
         });
     }
     connect(download, &FileDownload::finished, this, [this, download, task] {
@@ -111,7 +118,7 @@ void DownloadApi::OnFinishDownloadFile(const FileDownload &download, const Downl
     Q_EMIT file_download_finished(target, code);
     Q_EMIT file_download_finished(target, code, tag);
     if (tag == QLatin1String(kBadgeImageEndTag)) {
-        Q_EMIT mClient.badges()->badge_image_download_result(true);
+        Q_EMIT mArea->client().badges()->badge_image_download_result(true);
     } else if (tag == QLatin1String(PetCatalogue::kPetZipTag)) {
         unpackPetArchive(target);
         return;

@@ -1,14 +1,19 @@
 #pragma once
 
-#include "cloud/platformarea.h"
 #include "foundation/downloadtask.h"
 
 #include <QList>
 #include <QObject>
+
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include <chrono>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 class FileDownload;
 class QThread;
@@ -16,7 +21,7 @@ class QThread;
 // The download queue all families share: platform files (badge and pet pictures, the pet archive,
 // exam material) fetched one after another, each written to its path + "_tmp" and moved to its
 // path when complete.
-class DownloadApi : public QObject, public PlatformArea
+class DownloadApi : public QObject
 {
     Q_OBJECT
 public:
@@ -25,6 +30,10 @@ public:
     explicit DownloadApi(PlatMgr &client);
     // An archive still being unpacked writes into the data directory: it is let end first.
     ~DownloadApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     void download_file(const QString &url, const QString &path, const QString &tag);
     // Queues a task without starting the queue: families that queue many files at once start it
@@ -43,6 +52,8 @@ Q_SIGNALS:
     void file_download_state(int leftCount);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     void startDownload(const DownloadTask &task);
     void OnFinishDownloadFile(const FileDownload &download, const DownloadTask &task);
     // Unpacks the pet archive on a thread of its own; the queue goes on once it is done.

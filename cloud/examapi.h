@@ -1,12 +1,14 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 struct ExamPaper;
 struct ExamPaperSummary;
@@ -23,7 +25,7 @@ class QuestionBankStore;
 // Exam papers, answer uploads and the question bank: the requests of the class tests and the
 // quick question's result. The lists read here are the stores' own, valid until the next reply
 // of the same request (or a login or logout) changes them; callers copy what they keep.
-class ExamApi : public QObject, public PlatformArea
+class ExamApi : public QObject
 {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ public:
     static ExamApi *instance();
     explicit ExamApi(PlatMgr &client);
     ~ExamApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     // Exam papers: the teacher's papers, one paper with its questions, a class's earlier answerings.
     void get_exam_list();
@@ -84,6 +90,8 @@ Q_SIGNALS:
     void get_tiku_exam_his_detail_result(int code, QString msg, int examId, int groupId, int request);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     friend class PlatMgr;
     // What a login (papers only) or a logout forgets.
     void clearAtLogin();

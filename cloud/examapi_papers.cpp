@@ -3,6 +3,7 @@
 #include "cloud/examapi.h"
 
 #include "cloud/examstore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/questionbankstore.h"
 #include "foundation/qreplytimeout.h"
@@ -16,12 +17,17 @@ ExamApi *ExamApi::instance()
 }
 
 ExamApi::ExamApi(PlatMgr &client)
-    : PlatformArea(client), mExams(std::make_unique<ExamStore>()),
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mExams(std::make_unique<ExamStore>()),
       mQuestionBank(std::make_unique<QuestionBankStore>())
 {
 }
 
 ExamApi::~ExamApi() = default;
+
+bool ExamApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 void ExamApi::clearAtLogin()
 {
@@ -53,9 +59,9 @@ const QList<ExamRecord> &ExamApi::examRecords() const
 
 void ExamApi::get_exam_list()
 {
-    const QString u = url(Base::Platform, QStringLiteral("/exam/list.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/exam/list.htm"));
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetExamListFinished);
+    mArea->sendGet(u, &ExamApi::onGetExamListFinished);
 }
 
 void ExamApi::onGetExamListFinished(QReplyTimeout *guard)
@@ -63,8 +69,8 @@ void ExamApi::onGetExamListFinished(QReplyTimeout *guard)
     // A list that was read, whatever it held, replaces the previous one; a time-out keeps it.
     if (!guard->isTimeout())
         mExams->examList.clear();
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("exam list")}, &ExamApi::get_exam_list_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("exam list")}, &ExamApi::get_exam_list_result, &reply))
         return;
     const QJsonArray exams =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("exams")).toArray();
@@ -81,18 +87,18 @@ void ExamApi::onGetExamListFinished(QReplyTimeout *guard)
 
 void ExamApi::get_exam_detail(int examId)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/exam/exam.htm"),
-                          {{QStringLiteral("id"), QString::number(examId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/exam/exam.htm"),
+                                 {{QStringLiteral("id"), QString::number(examId)}});
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetExamDetailFinished);
+    mArea->sendGet(u, &ExamApi::onGetExamDetailFinished);
 }
 
 void ExamApi::onGetExamDetailFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         mExams->examPaper.questions.clear();
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("exam detail")}, &ExamApi::get_exam_detail_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("exam detail")}, &ExamApi::get_exam_detail_result, &reply))
         return;
     const QJsonObject exam =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("exam")).toObject();
@@ -116,11 +122,11 @@ int ExamApi::get_exam_his_detail(int examId, int groupId)
 {
     mExams->examRecords.clear();
     const int request = ++mRecordRequests;
-    const QString u = url(Base::Platform, QStringLiteral("/exam/his/detail.htm"),
-                          {{QStringLiteral("examId"), QString::number(examId)},
-                           {QStringLiteral("groupId"), QString::number(groupId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/exam/his/detail.htm"),
+                                 {{QStringLiteral("examId"), QString::number(examId)},
+                                  {QStringLiteral("groupId"), QString::number(groupId)}});
     qDebug().noquote() << u;
-    sendGet(u, [this, examId, groupId, request](QReplyTimeout *guard) {
+    mArea->sendGet(u, [this, examId, groupId, request](QReplyTimeout *guard) {
         onGetExamHisDetailFinished(guard, examId, groupId, request);
     });
     return request;
@@ -129,14 +135,14 @@ int ExamApi::get_exam_his_detail(int examId, int groupId)
 void ExamApi::onGetExamHisDetailFinished(QReplyTimeout *guard, int examId, int groupId, int request)
 {
     mExams->examRecords.clear();
-    ReplyRules rules{QStringLiteral("exam his detail")};
+    PlatformArea::ReplyRules rules{QStringLiteral("exam his detail")};
     // A -2 here goes back to the caller like any other failure; it does not end the session.
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, examId, groupId, request](int code, const QString &msg) {
         Q_EMIT get_exam_his_detail_result(code, msg, examId, groupId, request);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
     qDebug().noquote().nospace() << "code: " << reply.code;
     const QJsonArray records =

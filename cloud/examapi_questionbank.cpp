@@ -2,6 +2,7 @@
 // matching a filter, the questions of one exam and a class's earlier answerings of it.
 #include "cloud/examapi.h"
 
+#include "cloud/platformarea.h"
 #include "cloud/questionbankstore.h"
 #include "foundation/qreplytimeout.h"
 
@@ -47,15 +48,16 @@ const QList<ExamRecord> &ExamApi::tikuExamRecords() const
 
 void ExamApi::get_tiku_basicinfo()
 {
-    const QString u = url(Base::Platform, QStringLiteral("/tiku/basicinfo.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/tiku/basicinfo.htm"));
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetTikuBasicInfo);
+    mArea->sendGet(u, &ExamApi::onGetTikuBasicInfo);
 }
 
 void ExamApi::onGetTikuBasicInfo(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("query subjects")}, &ExamApi::get_tiku_basicinfo_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("query subjects")}, &ExamApi::get_tiku_basicinfo_result,
+                          &reply))
         return;
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     const auto options = [&datas](const char *list, const QString &nameKey) {
@@ -76,17 +78,18 @@ void ExamApi::onGetTikuBasicInfo(QReplyTimeout *guard)
 
 void ExamApi::get_tiku_textbooks(int subjectId, int levelId)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/tiku/textbooks.htm"),
-                          {{QStringLiteral("subjectId"), QString::number(subjectId)},
-                           {QStringLiteral("levelId"), QString::number(levelId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/tiku/textbooks.htm"),
+                                 {{QStringLiteral("subjectId"), QString::number(subjectId)},
+                                  {QStringLiteral("levelId"), QString::number(levelId)}});
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetTikuTextbooks);
+    mArea->sendGet(u, &ExamApi::onGetTikuTextbooks);
 }
 
 void ExamApi::onGetTikuTextbooks(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("query textbooks")}, &ExamApi::get_tiku_textbooks_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("query textbooks")}, &ExamApi::get_tiku_textbooks_result,
+                          &reply))
         return;
     qDebug() << "textbook get begin";
     mQuestionBank->textbooks.clear();
@@ -113,15 +116,15 @@ void ExamApi::get_tiku_exam_list(int page, int pageSize, int type, int subjectId
         if (f.second >= 0)
             query.append({QLatin1String(f.first), QString::number(f.second)});
     }
-    const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/list.htm"), query);
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/tiku/exam/list.htm"), query);
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetTikuExamList);
+    mArea->sendGet(u, &ExamApi::onGetTikuExamList);
 }
 
 void ExamApi::onGetTikuExamList(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_list_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_list_result, &reply))
         return;
     mQuestionBank->exams.clear();
     for (const QJsonValue &v : reply.object.value(QLatin1String("datas")).toArray()) {
@@ -134,16 +137,16 @@ void ExamApi::onGetTikuExamList(QReplyTimeout *guard)
 
 void ExamApi::get_tiku_exam_detail(int examId)
 {
-    const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/detail.htm"),
-                          {{QStringLiteral("examId"), QString::number(examId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/tiku/exam/detail.htm"),
+                                 {{QStringLiteral("examId"), QString::number(examId)}});
     qDebug().noquote() << u;
-    sendGet(u, &ExamApi::onGetTikuExamDetail);
+    mArea->sendGet(u, &ExamApi::onGetTikuExamDetail);
 }
 
 void ExamApi::onGetTikuExamDetail(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_detail_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_detail_result, &reply))
         return;
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     const int examId = jsonWholeInt(datas.value(QLatin1String("id")));
@@ -166,11 +169,11 @@ int ExamApi::get_tiku_exam_his_detail(int examId, int groupId)
 {
     mQuestionBank->examRecords.clear();
     const int request = ++mRecordRequests;
-    const QString u = url(Base::Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
-                          {{QStringLiteral("examId"), QString::number(examId)},
-                           {QStringLiteral("groupId"), QString::number(groupId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/tiku/exam/his/detail.htm"),
+                                 {{QStringLiteral("examId"), QString::number(examId)},
+                                  {QStringLiteral("groupId"), QString::number(groupId)}});
     qDebug().noquote() << u;
-    sendGet(u, [this, examId, groupId, request](QReplyTimeout *guard) {
+    mArea->sendGet(u, [this, examId, groupId, request](QReplyTimeout *guard) {
         onGetTikuExamHisDetail(guard, examId, groupId, request);
     });
     return request;
@@ -178,11 +181,11 @@ int ExamApi::get_tiku_exam_his_detail(int examId, int groupId)
 
 void ExamApi::onGetTikuExamHisDetail(QReplyTimeout *guard, int examId, int groupId, int request)
 {
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, examId, groupId, request](int code, const QString &msg) {
         Q_EMIT get_tiku_exam_his_detail_result(code, msg, examId, groupId, request);
     };
-    if (!takeReply(guard, {QString()}, failed, &reply))
+    if (!mArea->takeReply(guard, {QString()}, failed, &reply))
         return;
     // Replaced: the list holds the records of this reply only.
     QList<ExamRecord> read;

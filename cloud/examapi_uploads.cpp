@@ -3,6 +3,7 @@
 #include "cloud/examapi.h"
 
 #include "cloud/lessonapi.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/studentanswer.h"
 #include "foundation/qreplytimeout.h"
@@ -17,7 +18,7 @@ void ExamApi::save_student_answer(int questionId, const QString &studentAnswerIn
 {
     qDebug().noquote().nospace() << "save_student_answer questionId: " << questionId
                                  << " groupId: " << groupId;
-    const QString u = url(Base::CmdClient, QStringLiteral("/student/answer/save.htm"));
+    const QString u = mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/student/answer/save.htm"));
     // The answer text is JSON; encoded like every other value, it reaches the platform byte for byte.
     const QByteArray form = encodeParams({
         {QStringLiteral("questionId"), QString::number(questionId)},
@@ -32,14 +33,14 @@ void ExamApi::save_student_answer(int questionId, const QString &studentAnswerIn
     });
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromLatin1(form);
-    sendPost(u, form, &ExamApi::onSaveStudentAnswerFinished);
+    mArea->sendPost(u, form, &ExamApi::onSaveStudentAnswerFinished);
 }
 
 void ExamApi::onSaveStudentAnswerFinished(QReplyTimeout *guard)
 {
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("save student answer")}, &ExamApi::save_student_answer_result,
-                   &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("save student answer")},
+                          &ExamApi::save_student_answer_result, &reply))
         return;
     Q_EMIT save_student_answer_result(ReplyCode::Success, QString());
 }
@@ -77,7 +78,7 @@ void ExamApi::uploadAnswers(bool questionBank, int groupId, int examId, int exam
     // The first question of a new answering has no record yet; the platform makes one.
     if (examRecordId > 0)
         params.append({QStringLiteral("examRecordId"), QString::number(examRecordId)});
-    params.append({QStringLiteral("lesson"), QString::number(mClient.timetable()->current_lesson())});
+    params.append({QStringLiteral("lesson"), QString::number(mArea->client().timetable()->current_lesson())});
     if (!questionBank)
         params.append({QStringLiteral("calTeamBonusPoint"), QStringLiteral("1")});
     for (const StudentAnswer &a : answers) {
@@ -89,13 +90,15 @@ void ExamApi::uploadAnswers(bool questionBank, int groupId, int examId, int exam
     }
     params.append({QStringLiteral("lastRecordData"), QString::number(lastRecordData)});
 
-    const QString u = url(Base::Platform, questionBank ? QStringLiteral("/tiku/exam/answer.htm")
-                                                       : QStringLiteral("/exam/answer.htm"));
+    const QString u =
+        mArea->url(PlatformArea::Base::Platform, questionBank ? QStringLiteral("/tiku/exam/answer.htm")
+                                                              : QStringLiteral("/exam/answer.htm"));
     const QByteArray form = encodeParams(params);
     qDebug().noquote() << u;
     if (questionBank)
         qDebug().noquote() << QString::fromLatin1(form);
-    sendPost(u, form, questionBank ? &ExamApi::onUploadTikuExamAnswer : &ExamApi::onUploadExamAnswerFinished);
+    mArea->sendPost(u, form,
+                    questionBank ? &ExamApi::onUploadTikuExamAnswer : &ExamApi::onUploadExamAnswerFinished);
 }
 
 void ExamApi::onUploadExamAnswerFinished(QReplyTimeout *guard)
@@ -112,9 +115,9 @@ void ExamApi::onUploadTikuExamAnswer(QReplyTimeout *guard)
 // the platform did not confirm.
 void ExamApi::takeUploadReply(QReplyTimeout *guard, void (ExamApi::*result)(int, QString, int))
 {
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, result](int code, const QString &msg) { (this->*result)(code, msg, -1); };
-    if (!takeReply(guard, {QStringLiteral("upload exam answer")}, failed, &reply))
+    if (!mArea->takeReply(guard, {QStringLiteral("upload exam answer")}, failed, &reply))
         return;
     const int examRecordId = jsonWholeInt(
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecordId")));

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 struct TimetableLesson;
 
@@ -17,7 +19,7 @@ class TimetableStore;
 
 // The lessons of the day and the timers that follow them: the class's timetable, the class-over
 // tip after the teacher's use time, and the class board between lessons while nobody is logged in.
-class LessonApi : public QObject, public PlatformArea
+class LessonApi : public QObject
 {
     Q_OBJECT
 public:
@@ -25,6 +27,10 @@ public:
     static LessonApi *instance();
     explicit LessonApi(PlatMgr &client);
     ~LessonApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     void get_class_timetable(const QString &classId, const QString &date);
     int secs_to_lesson_end() const;
@@ -51,6 +57,8 @@ Q_SIGNALS:
     void get_class_timetable_result(int code, QString msg);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     friend class PlatMgr;
     // The use-time timer runs from a login to the next logout.
     void startUseTime();

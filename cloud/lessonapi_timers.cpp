@@ -3,6 +3,7 @@
 #include "cloud/lessonapi.h"
 
 #include "cloud/classouttipdialog.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/timetable.h"
 #include "cloud/timetablestore.h"
@@ -15,22 +16,28 @@ LessonApi *LessonApi::instance()
     return PlatMgr::instance()->timetable();
 }
 
-LessonApi::LessonApi(PlatMgr &client) : PlatformArea(client), mTimetable(std::make_unique<TimetableStore>())
+LessonApi::LessonApi(PlatMgr &client)
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mTimetable(std::make_unique<TimetableStore>())
 {
-    mUseTimeTimer = newTimer(this, "useTimeTimer", 5000);
+    mUseTimeTimer = mArea->newTimer(this, "useTimeTimer", 5000);
     connect(mUseTimeTimer, &QTimer::timeout, this, &LessonApi::onTimeoutForLogin);
-    mClassOutTimer = newTimer(this, "classOutTimer", 60000);
+    mClassOutTimer = mArea->newTimer(this, "classOutTimer", 60000);
     connect(mClassOutTimer, &QTimer::timeout, this, &LessonApi::onTimeoutForClassOut);
 }
 
 LessonApi::~LessonApi() = default;
+
+bool LessonApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 void LessonApi::startUseTime()
 {
     qInfo().noquote().nospace() << "start timer for login: " << mUseTime;
     mUseTimeTimer->stop();
     if (mUseTime > 0)
-        mUseTimeTimer->start(intervalMs(mUseTime));
+        mUseTimeTimer->start(mArea->intervalMs(mUseTime));
 }
 
 void LessonApi::stopUseTime()
@@ -65,8 +72,8 @@ void LessonApi::onTimeoutForLogin()
 
 void LessonApi::onResume()
 {
-    mClient.heartbeat();
-    const QTime time = now();
+    mArea->client().heartbeat();
+    const QTime time = mArea->now();
     const TimetableLesson *lesson = Timetable::lessonAt(mTimetable->lessons, time);
     if (!lesson) {
         mUseTimeTimer->start(180000);
@@ -77,26 +84,26 @@ void LessonApi::onResume()
                                 << " course: " << lesson->course
                                 << " start: " << lesson->begin.toString(QStringLiteral("HH:mm:ss"))
                                 << " end: " << lesson->end.toString(QStringLiteral("HH:mm:ss"));
-    mUseTimeTimer->start(intervalMs(secs_to_lesson_end()));
+    mUseTimeTimer->start(mArea->intervalMs(secs_to_lesson_end()));
 }
 
 void LessonApi::onStop()
 {
-    mClient.logout();
+    mArea->client().logout();
     QTimer::singleShot(mClassOutDelayMs, this, [this] { Q_EMIT class_out(); });
 }
 
 void LessonApi::onTimeoutForClassOut()
 {
     qInfo() << "onTimeoutForClassOut";
-    if (mClient.loggedIn())
+    if (mArea->client().loggedIn())
         return;
     if (mTimetable->lessons.isEmpty()) {
         qInfo() << "time table is empty";
         Q_EMIT class_out();
         return;
     }
-    if (Timetable::lessonAt(mTimetable->lessons, now())) {
+    if (Timetable::lessonAt(mTimetable->lessons, mArea->now())) {
         qInfo() << "课中";
         return;
     }
@@ -112,5 +119,5 @@ void LessonApi::resetTimerForClassOut(int role)
     }
     const int seconds = secs_to_lesson_end();
     qInfo().noquote().nospace() << "secs to lesson end: " << seconds;
-    mClassOutTimer->start(intervalMs(seconds));
+    mClassOutTimer->start(mArea->intervalMs(seconds));
 }

@@ -1,6 +1,7 @@
 // Timetable: today's lessons of the current class and the lesson under way.
 #include "cloud/lessonapi.h"
 
+#include "cloud/platformarea.h"
 #include "cloud/timetable.h"
 #include "cloud/timetablestore.h"
 #include "foundation/qreplytimeout.h"
@@ -15,23 +16,23 @@ void LessonApi::get_class_timetable(const QString &classId, const QString &date)
     mTimetable->clear();
 
     const QByteArray body = Timetable::signedBody(classId, date, Timetable::signKey());
-    const QString u = url(Base::CmdClient, QStringLiteral("/timetable/class.htm"));
+    const QString u = mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/timetable/class.htm"));
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
-    sendPost(u, body, &LessonApi::onGetClassTimetableFinished);
+    mArea->sendPost(u, body, &LessonApi::onGetClassTimetableFinished);
 }
 
 void LessonApi::onGetClassTimetableFinished(QReplyTimeout *guard)
 {
-    const QDateTime moment = clock();
+    const QDateTime moment = mArea->clock();
     const QTime time = moment.time();
     const int weekday = moment.date().dayOfWeek();
     if (!guard->isTimeout())
         mTimetable->inLesson = false;
 
-    Reply reply;
-    if (!takeReply(guard, {QStringLiteral("class timetable")}, &LessonApi::get_class_timetable_result,
-                   &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, {QStringLiteral("class timetable")}, &LessonApi::get_class_timetable_result,
+                          &reply))
         return;
 
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
@@ -63,23 +64,23 @@ bool LessonApi::inLesson() const
 
 int LessonApi::secs_to_lesson_end() const
 {
-    return Timetable::secsToLessonEnd(mTimetable->lessons, now(), mUseTime);
+    return Timetable::secsToLessonEnd(mTimetable->lessons, mArea->now(), mUseTime);
 }
 
 int LessonApi::current_lesson() const
 {
-    return Timetable::currentLesson(mTimetable->lessons, now());
+    return Timetable::currentLesson(mTimetable->lessons, mArea->now());
 }
 
 QString LessonApi::current_course() const
 {
-    return Timetable::currentCourse(mTimetable->lessons, now());
+    return Timetable::currentCourse(mTimetable->lessons, mArea->now());
 }
 
 QString LessonApi::current_lesson_teacher() const
 {
     const QList<TimetableLesson> &lessons = mTimetable->lessons;
-    const QTime time = now();
+    const QTime time = mArea->now();
     const TimetableLesson *underWay = nullptr;
     for (const TimetableLesson &l : lessons) {
         if (l.begin <= time && time <= l.end) {

@@ -9,6 +9,7 @@
 #include "cloud/petimages.h"
 #include "cloud/petlevelupdate.h"
 #include "cloud/petstore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/storedfile.h"
@@ -35,9 +36,17 @@ PetApi *PetApi::instance()
     return PlatMgr::instance()->pets();
 }
 
-PetApi::PetApi(PlatMgr &client) : PlatformArea(client), mPets(std::make_unique<PetStore>()) {}
+PetApi::PetApi(PlatMgr &client)
+    : mArea(std::make_unique<PlatformArea>(client, *this)), mPets(std::make_unique<PetStore>())
+{
+}
 
 PetApi::~PetApi() = default;
+
+bool PetApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
 
 const PetConfig &PetApi::petConfig() const
 {
@@ -58,17 +67,17 @@ const QMap<int, AdoptedPet *> &PetApi::adoptedPets() const
 
 void PetApi::get_pet_config(int classGroupId)
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/config.htm"),
-                {{QStringLiteral("groupId"), QString::number(classGroupId)}}),
-            &PetApi::onGetPetConfigFinished);
+    mArea->sendGet(mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/pet/config.htm"),
+                              {{QStringLiteral("groupId"), QString::number(classGroupId)}}),
+                   &PetApi::onGetPetConfigFinished);
 }
 
 void PetApi::onGetPetConfigFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("pet config")};
+    PlatformArea::ReplyRules rules{QStringLiteral("pet config")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &PetApi::get_pet_config_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &PetApi::get_pet_config_result, &reply))
         return;
     mPets->config.update(reply.object.value(QLatin1String("data")).toObject());
     Q_EMIT get_pet_config_result(ReplyCode::Success, QString());
@@ -76,7 +85,8 @@ void PetApi::onGetPetConfigFinished(QReplyTimeout *guard)
 
 void PetApi::get_pet_list()
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/list.htm")), &PetApi::onGetPetListFinished);
+    mArea->sendGet(mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/pet/list.htm")),
+                   &PetApi::onGetPetListFinished);
 }
 
 void PetApi::onGetPetListFinished(QReplyTimeout *guard)
@@ -85,13 +95,13 @@ void PetApi::onGetPetListFinished(QReplyTimeout *guard)
     if (!guard->isTimeout())
         qDebug().noquote() << replyExcerpt(guard->peekAll());
 
-    ReplyRules rules{QStringLiteral("pet list result")};
+    PlatformArea::ReplyRules rules{QStringLiteral("pet list result")};
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this](int code, const QString &msg) {
         Q_EMIT get_pet_list_result(code, msg, false, 0);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
 
     QDir().mkpath(PetImages::folder());
@@ -119,11 +129,11 @@ void PetApi::onGetPetListFinished(QReplyTimeout *guard)
         adopted->pet = mPets->petsById.value(adopted->petId);
 
     for (const DownloadTask &task : qAsConst(catalogue.downloads))
-        mClient.downloads()->enqueueDownload(task);
-    const int dlndCount = mClient.downloads()->queuedDownloads();
+        mArea->client().downloads()->enqueueDownload(task);
+    const int dlndCount = mArea->client().downloads()->queuedDownloads();
     qInfo().noquote().nospace() << "dlndCount: " << dlndCount;
-    if (!mClient.downloads()->isDownloading())
-        mClient.downloads()->startNextDownload();
+    if (!mArea->client().downloads()->isDownloading())
+        mArea->client().downloads()->startNextDownload();
     Q_EMIT get_pet_list_result(ReplyCode::Success, QString(), catalogue.downloadPetZip, dlndCount);
 }
 
@@ -136,20 +146,21 @@ int PetApi::student_pet_points(int sid) const
 
 void PetApi::get_pet_adopt_list(int classId)
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/bysid/adopt/list.htm"),
-                {{QStringLiteral("classId"), QString::number(classId)}}),
-            [this, classId](QReplyTimeout *guard) { onGetPetAdoptListFinished(guard, classId); });
+    mArea->sendGet(mArea->url(PlatformArea::Base::Platform,
+                              QStringLiteral("/school/pet/bysid/adopt/list.htm"),
+                              {{QStringLiteral("classId"), QString::number(classId)}}),
+                   [this, classId](QReplyTimeout *guard) { onGetPetAdoptListFinished(guard, classId); });
 }
 
 void PetApi::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
 {
-    ReplyRules rules{QStringLiteral("pet adopt list result")};
+    PlatformArea::ReplyRules rules{QStringLiteral("pet adopt list result")};
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, classId](int code, const QString &msg) {
         Q_EMIT get_pet_adopt_list_result(code, msg, classId);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
 
     // Records of the previous class stay alive: the pet page may still hold them.
@@ -180,21 +191,21 @@ void PetApi::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
 
 void PetApi::adopt_pet(const QStringList &sids, const QStringList &petIds)
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
-                {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
-                 {QStringLiteral("petId"), petIds.join(QLatin1Char(','))}}),
-            [this, sids](QReplyTimeout *guard) { onAdoptPetFinished(guard, sids); });
+    mArea->sendGet(mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/pet/adopt.htm"),
+                              {{QStringLiteral("sid"), sids.join(QLatin1Char(','))},
+                               {QStringLiteral("petId"), petIds.join(QLatin1Char(','))}}),
+                   [this, sids](QReplyTimeout *guard) { onAdoptPetFinished(guard, sids); });
 }
 
 void PetApi::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
 {
-    ReplyRules rules{QStringLiteral("adopt pet")};
+    PlatformArea::ReplyRules rules{QStringLiteral("adopt pet")};
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, sids](int code, const QString &msg) {
         Q_EMIT adopt_pet_result(code, msg, sids);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
 
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -224,21 +235,22 @@ void PetApi::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
 
 void PetApi::change_pet(int sid, int adoptId, int newPetId)
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/replace.htm"),
-                {{QStringLiteral("adoptId"), QString::number(adoptId)},
-                 {QStringLiteral("newPetId"), QString::number(newPetId)}}),
-            [this, sid, newPetId](QReplyTimeout *guard) { onChangePetFinished(guard, sid, newPetId); });
+    mArea->sendGet(
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/pet/replace.htm"),
+                   {{QStringLiteral("adoptId"), QString::number(adoptId)},
+                    {QStringLiteral("newPetId"), QString::number(newPetId)}}),
+        [this, sid, newPetId](QReplyTimeout *guard) { onChangePetFinished(guard, sid, newPetId); });
 }
 
 void PetApi::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
 {
-    ReplyRules rules{QStringLiteral("change pet")};
+    PlatformArea::ReplyRules rules{QStringLiteral("change pet")};
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, sid](int code, const QString &msg) {
         Q_EMIT change_pet_result(code, msg, sid);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
 
     if (AdoptedPet *adopted = mPets->adoptedPets.value(sid)) {
@@ -260,21 +272,22 @@ void PetApi::update_pet_level(const QList<PetLevelUpdate> &updates)
         sids << update.sid;
     }
     const QStringList sidTexts = decimalTexts(sids);
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/update/level.htm"), query),
-            [this, sidTexts](QReplyTimeout *guard) { onUpdatePetLevelFinished(guard, sidTexts); });
+    mArea->sendGet(
+        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/pet/update/level.htm"), query),
+        [this, sidTexts](QReplyTimeout *guard) { onUpdatePetLevelFinished(guard, sidTexts); });
 }
 
 void PetApi::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &sids)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << replyExcerpt(guard->peekAll());
-    ReplyRules rules{QStringLiteral("update pet level")};
+    PlatformArea::ReplyRules rules{QStringLiteral("update pet level")};
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, sids](int code, const QString &msg) {
         Q_EMIT update_pet_level_result(code, msg, sids);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
 
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -303,21 +316,21 @@ void PetApi::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &s
 
 void PetApi::get_pet_history(int sid)
 {
-    sendGet(url(Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
-                {{QStringLiteral("sid"), QString::number(sid)},
-                 {QStringLiteral("growStatus"), QStringLiteral("1")}}),
-            [this, sid](QReplyTimeout *guard) { onGetPetHistoryFinished(guard, sid); });
+    mArea->sendGet(mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/pet/adopt/list.htm"),
+                              {{QStringLiteral("sid"), QString::number(sid)},
+                               {QStringLiteral("growStatus"), QStringLiteral("1")}}),
+                   [this, sid](QReplyTimeout *guard) { onGetPetHistoryFinished(guard, sid); });
 }
 
 void PetApi::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
 {
-    ReplyRules rules{QStringLiteral("student pet adopt list result")};
+    PlatformArea::ReplyRules rules{QStringLiteral("student pet adopt list result")};
     rules.checkSession = false;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this, sid](int code, const QString &msg) {
         Q_EMIT get_pet_history_result(code, msg, sid, QStringList());
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
 
     QStringList petIds;

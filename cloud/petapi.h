@@ -1,7 +1,5 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -9,6 +7,10 @@
 #include <QStringList>
 
 #include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 struct AdoptedPet;
 struct PetConfig;
@@ -20,7 +22,7 @@ class PetStore;
 // Pets: the school's pet settings, the pet catalogue and its pictures, the students' pets, their
 // adoption, change, level and history. What is read here is the store's own, valid until the next
 // reply of the same request (or a logout) changes it.
-class PetApi : public QObject, public PlatformArea
+class PetApi : public QObject
 {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ public:
     static PetApi *instance();
     explicit PetApi(PlatMgr &client);
     ~PetApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     // The school's pet settings, the pet catalogue and its pictures, the students' pets.
     void get_pet_config(int classGroupId);
@@ -59,6 +65,8 @@ Q_SIGNALS:
     void get_pet_history_result(int code, QString msg, int sid, QStringList petIdList);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     friend class PlatMgr;
     // The badge counts carry the students' pet points.
     friend class BadgeApi;

@@ -6,30 +6,59 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
 class PlatMgr;
-class QObject;
 class QTimer;
 class QReplyTimeout;
 
+// How one request's reply departs from the shared reply steps (PlatformArea::takeReply()).
+struct PlatformReplyRules
+{
+    // Names the request in log lines: "<name> parse json error: ...".
+    QString name;
+    bool checkSession = true;
+    // A non-empty body that is not JSON gives (-1, "数据错误") instead of (1, "数据格式错误").
+    bool unreadableIsDataError = false;
+    // False: a time-out is only logged ("<name> timeout"), no result.
+    bool timeoutIsResult = true;
+    // True: every code comes back to the caller, which reads it itself.
+    bool anyCode = false;
+    // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
+    // means something else.
+    int emptyBodyCode = ReplyCode::Failed;
+};
+
+// A reply past the shared steps.
+struct PlatformReply
+{
+    int code = ReplyCode::BadReply;
+    QString msg;
+    QJsonObject object;
+    QByteArray body;
+};
+
 // What every request family of the cloud client shares: building a request's URL, sending it
 // through the client's current network manager and the reply steps all families run (time-out,
-// parse, code, session check). A family's class derives from it (publicly, next to QObject) and
-// names its own reply slots and result signals; the client behind it (PlatMgr) owns the
-// session, the network managers and the families.
+// parse, code, session check). Each family (and the client itself, for the session's own
+// requests) holds one behind a pointer, made in its source with the client and the family as
+// owner; the family's public header names only its requests, results and data. Only the cloud
+// client's own sources include this header.
 //
 // A request method builds its URL with url() (or a form with encodeParams()) and sends it with
-// sendGet()/sendPost(), naming its reply slot. The slot passes the guard to takeReply() with its
-// ReplyRules and result signal (or a lambda for signals with more values) and, when that returns
-// true, reads the payload from Reply::object. A reply that needs values of its request besides
-// the body (the class asked for, the students) is sent with a handler that captures them and
-// passes them on to the slot.
+// sendGet()/sendPost(), naming its owner's reply slot. The slot passes the guard to takeReply()
+// with its ReplyRules and result signal (or a lambda for signals with more values) and, when that
+// returns true, reads the payload from Reply::object. A reply that needs values of its request
+// besides the body (the class asked for, the students) is sent with a handler that captures them
+// and passes them on to the slot.
 class PlatformArea
 {
 public:
+    // `owner` is the family whose reply slots and result signals the templates below name.
+    PlatformArea(PlatMgr &client, QObject &owner) : mClient(client), mOwner(owner) {}
     PlatformArea(const PlatformArea &) = delete;
     PlatformArea &operator=(const PlatformArea &) = delete;
 
@@ -37,37 +66,13 @@ public:
     // same (PlatMgr::outcomeUncertain()).
     bool outcomeUncertain() const;
 
-protected:
-    explicit PlatformArea(PlatMgr &client) : mClient(client) {}
-    ~PlatformArea() = default;
+    PlatMgr &client() const { return mClient; }
 
     enum class Base { Platform, CmdClient, Cmd };
     using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
     using ResultFn = std::function<void(int code, const QString &msg)>;
-
-    // How one request's reply departs from the shared steps.
-    struct ReplyRules
-    {
-        // Names the request in log lines: "<name> parse json error: ...".
-        QString name;
-        bool checkSession = true;
-        // A non-empty body that is not JSON gives (-1, "数据错误") instead of (1, "数据格式错误").
-        bool unreadableIsDataError = false;
-        // False: a time-out is only logged ("<name> timeout"), no result.
-        bool timeoutIsResult = true;
-        // True: every code comes back to the caller, which reads it itself.
-        bool anyCode = false;
-        // The code of an empty body (no reply at all): (1, "网络连接失败") unless a request's code 1
-        // means something else.
-        int emptyBodyCode = ReplyCode::Failed;
-    };
-    struct Reply
-    {
-        int code = ReplyCode::BadReply;
-        QString msg;
-        QJsonObject object;
-        QByteArray body;
-    };
+    using ReplyRules = PlatformReplyRules;
+    using Reply = PlatformReply;
 
     // base + path, then the query: "?" and the percent-encoded pairs.
     QString url(Base base, const QString &path, const PlatformParams &query = {}) const;
@@ -76,7 +81,7 @@ protected:
     // finished.
     QReplyTimeout *sendGet(const QString &url, ReplyHandler handler);
     QReplyTimeout *sendPost(const QString &url, const QByteArray &form, ReplyHandler handler);
-    // The same with a reply slot of the family's class.
+    // The same with a reply slot of the owner's class.
     template <class Api> QReplyTimeout *sendGet(const QString &url, void (Api::*slot)(QReplyTimeout *))
     {
         return sendGet(url, handlerOf(slot));
@@ -107,7 +112,7 @@ protected:
     bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, void (Api::*result)(int, QString),
                    Reply *reply)
     {
-        Api *api = static_cast<Api *>(this);
+        Api *api = ownerAs<Api>();
         return takeReply(guard, rules,
                          ResultFn([api, result](int code, const QString &msg) { (api->*result)(code, msg); }),
                          reply);
@@ -126,14 +131,16 @@ protected:
     // A timer of `parent`'s named for the tests that look for it.
     static QTimer *newTimer(QObject *parent, const char *name, int intervalMs);
 
-    PlatMgr &mClient;
-
 private:
+    template <class Api> Api *ownerAs() const { return static_cast<Api *>(&mOwner); }
     template <class Api> ReplyHandler handlerOf(void (Api::*slot)(QReplyTimeout *))
     {
         if (!slot)
             return ReplyHandler();
-        Api *api = static_cast<Api *>(this);
+        Api *api = ownerAs<Api>();
         return [api, slot](QReplyTimeout *guard) { (api->*slot)(guard); };
     }
+
+    PlatMgr &mClient;
+    QObject &mOwner;
 };

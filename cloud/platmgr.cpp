@@ -10,6 +10,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petstore.h"
+#include "cloud/platformarea.h"
 #include "cloud/platformcookiejar.h"
 #include "cloud/qrloginapi.h"
 #include "cloud/teacherinfo.h"
@@ -65,8 +66,9 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), PlatformArea(*this), mClock([] { return QDateTime::currentDateTime(); }),
-      mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
+    : QObject(parent), mArea(std::make_unique<PlatformArea>(*this, *this)),
+      mClock([] { return QDateTime::currentDateTime(); }), mTeacherInfo(std::make_unique<TeacherInfo>()),
+      mBadgeApi(std::make_unique<BadgeApi>(*this)),
       mBadgeHistoryApi(std::make_unique<BadgeHistoryApi>(*this)),
       mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
       mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
@@ -83,7 +85,7 @@ PlatMgr::PlatMgr(QObject *parent)
                                     ServerConfig::path();
     }
 
-    mKeepSessionTimer = newTimer(this, "keepSessionTimer", 300000);
+    mKeepSessionTimer = mArea->newTimer(this, "keepSessionTimer", 300000);
     connect(mKeepSessionTimer, &QTimer::timeout, this, &PlatMgr::onTimeoutForKeepSession);
 }
 
@@ -158,8 +160,8 @@ void PlatMgr::OnRequestFinished(QNetworkReply *reply)
 
 // ---- Building and sending -----------------------------------------------------------------------
 
-QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
-                                    int redirects)
+QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray &form,
+                                    PlatformArea::ReplyHandler handler, int redirects)
 {
     NetworkRequest request(url);
     QNetworkReply *sent = nullptr;
@@ -209,7 +211,7 @@ QUrl PlatMgr::redirectTarget(QReplyTimeout *guard, int redirects)
 // A logout retires the manager (and the cookie jar) of the session it ends, so an answer that comes
 // through another manager than the current one belongs to an ended session. The flag is put back
 // afterwards: a handler may open a dialog whose event loop runs other replies' handlers.
-void PlatMgr::runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler)
+void PlatMgr::runReplyHandler(QReplyTimeout *guard, const PlatformArea::ReplyHandler &handler)
 {
     const bool outer = mAnswerOfEndedSession;
     mAnswerOfEndedSession = guard->reply()->manager() != mManager;
@@ -225,8 +227,8 @@ QString PlatMgr::connectionFailedText() const
     return platformConfigured() ? QStringLiteral("网络连接失败") : noPlatformText();
 }
 
-bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &rawResult,
-                              Reply *reply)
+bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const PlatformArea::ReplyRules &rules,
+                              const PlatformArea::ResultFn &rawResult, PlatformArea::Reply *reply)
 {
     // Each failure says whether the platform may have acted on the request all the same.
     const auto fail = [this, &rawResult](int code, const QString &msg, bool uncertain) {
@@ -246,17 +248,17 @@ bool PlatMgr::takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, con
     // Whether the body arrived whole from a successful answer is settled before any of it is
     // believed: a cut-off body can still parse, and an error page can still say code 0.
     reply->body = guard->readAll();
-    const Transfer transfer = checkTransfer(guard, rules.name);
-    if (transfer == Transfer::Broken) {
+    const PlatformArea::Transfer transfer = mArea->checkTransfer(guard, rules.name);
+    if (transfer == PlatformArea::Transfer::Broken) {
         fail(rules.emptyBodyCode, connectionFailedText(), !neverReached(guard));
         return false;
     }
-    if (transfer == Transfer::HttpError) {
+    if (transfer == PlatformArea::Transfer::HttpError) {
         qDebug().noquote() << QStringLiteral("data: ") + replyExcerpt(reply->body);
         // The server's own failure, told as such: nothing is wrong with the data format.
         const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        fail(rules.unreadableIsDataError ? ReplyCode::BadReply : ReplyCode::Failed, httpErrorText(guard),
-             status >= 500);
+        fail(rules.unreadableIsDataError ? ReplyCode::BadReply : ReplyCode::Failed,
+             mArea->httpErrorText(guard), status >= 500);
         return false;
     }
 

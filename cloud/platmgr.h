@@ -1,9 +1,5 @@
 #pragma once
 
-#include "cloud/platformapi.h"
-#include "cloud/platformarea.h"
-#include "cloud/replycode.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -58,6 +54,10 @@ class LessonApi;
 class PetApi;
 class QrLoginApi;
 
+class PlatformArea;
+struct PlatformReply;
+struct PlatformReplyRules;
+
 class QNetworkAccessManager;
 class QPixmap;
 class QReplyTimeout;
@@ -78,8 +78,9 @@ class QXmlStreamAttributes;
 // The request families are classes of their own (ExamApi, BadgeApi, BadgeHistoryApi, PetApi,
 // CourseWareApi, ClassDataApi, LessonApi, DownloadApi, QrLoginApi), which the client makes and
 // owns and hands out by accessor; what stays here is the session, the app menu and the request and reply
-// steps all families share (PlatformArea).
-class PlatMgr : public QObject, public PlatformArea
+// steps all families share (run for them by PlatformArea, cloud/platformarea.h, which only the
+// client's own sources include).
+class PlatMgr : public QObject
 {
     Q_OBJECT
 public:
@@ -190,6 +191,8 @@ private:
     //
     // The request families send and take their replies through PlatformArea, which runs these.
     friend class PlatformArea;
+    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
+    using ResultFn = std::function<void(int code, const QString &msg)>;
     // The courseware list and files and the queued downloads are fetched through the client's
     // manager, without the reply steps of the JSON requests.
     friend class CourseWareApi;
@@ -209,7 +212,8 @@ private:
     // Runs a finished reply's handler, telling answerOfEndedSession() whose answer it is.
     void runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler);
     // The shared reply steps behind PlatformArea::takeReply().
-    bool takeSharedReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
+    bool takeSharedReply(QReplyTimeout *guard, const PlatformReplyRules &rules, const ResultFn &result,
+                         PlatformReply *reply);
 
     QNetworkAccessManager *newManager();
     QString connectionFailedText() const;
@@ -236,6 +240,8 @@ private:
 
     // ---- Members --------------------------------------------------------------------------------
 
+    // Builds, sends and takes the client's own requests (login, session, app menu).
+    const std::unique_ptr<PlatformArea> mArea;
     QString mBaseUrl;
     QString mCmdClientBaseUrl;
     QNetworkAccessManager *mManager = nullptr;

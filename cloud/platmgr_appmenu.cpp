@@ -2,6 +2,7 @@
 // directory for the menu alias map.
 #include "cloud/platmgr.h"
 
+#include "cloud/platformarea.h"
 #include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/storedfile.h"
@@ -10,18 +11,18 @@
 
 void PlatMgr::get_app_menu(int classId)
 {
-    sendGet(url(Base::CmdClient, QStringLiteral("/app/menu.htm"),
-                {{QStringLiteral("groupId"), QString::number(classId)}}),
-            &PlatMgr::onGetAppMenuFinished);
+    mArea->sendGet(mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/app/menu.htm"),
+                              {{QStringLiteral("groupId"), QString::number(classId)}}),
+                   &PlatMgr::onGetAppMenuFinished);
 }
 
 void PlatMgr::onGetAppMenuFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("get app menu")};
+    PlatformArea::ReplyRules rules{QStringLiteral("get app menu")};
     rules.checkSession = false;
     rules.unreadableIsDataError = true;
-    Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::get_app_menu_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &PlatMgr::get_app_menu_result, &reply))
         return;
     const QString path = DataDir::instance()->path + QStringLiteral("/alias.txt");
     // Written whole and checked on disk, so a failed write keeps the previous menu.

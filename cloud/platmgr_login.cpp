@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 
 #include "cloud/lessonapi.h"
+#include "cloud/platformarea.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
 #include "foundation/qreplytimeout.h"
@@ -43,13 +44,14 @@ void PlatMgr::login(const QString &userName, const QString &password)
     const QString account =
         QStringLiteral("{\"userName\":%1,\"pwd\":%2}").arg(jsonQuoted(userName), jsonQuoted(password));
     PlatformParams query{{QStringLiteral("userex"), aesEncrypt(account)}};
-    const int classId = configuredClassId();
+    const int classId = mArea->configuredClassId();
     if (classId > 0) {
         query.append({QStringLiteral("clientType"), QStringLiteral("1")});
         query.append({QStringLiteral("groupId"), QString::number(classId)});
     }
     query.append({QStringLiteral("needAuthorizer"), QStringLiteral("1")});
-    sendGet(url(Base::Platform, QStringLiteral("/authen.htm"), query), &PlatMgr::onLoginRequestFinished);
+    mArea->sendGet(mArea->url(PlatformArea::Base::Platform, QStringLiteral("/authen.htm"), query),
+                   &PlatMgr::onLoginRequestFinished);
 }
 
 void PlatMgr::onLoginRequestFinished(QReplyTimeout *guard)
@@ -58,15 +60,15 @@ void PlatMgr::onLoginRequestFinished(QReplyTimeout *guard)
         Q_EMIT login_result(ReplyCode::Timeout, QStringLiteral("网络超时"));
         return;
     }
-    ReplyRules rules{QStringLiteral("login")};
+    PlatformArea::ReplyRules rules{QStringLiteral("login")};
     rules.checkSession = false;
     rules.anyCode = true;
-    Reply reply;
+    PlatformArea::Reply reply;
     const auto failed = [this](int code, const QString &msg) {
         leaveSession();
         Q_EMIT login_result(code, msg);
     };
-    if (!takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, failed, &reply))
         return;
     if (reply.code != ReplyCode::Success) {
         qInfo().noquote().nospace() << "login failed, code: " << reply.code << " reason: " << reply.msg;
@@ -120,18 +122,18 @@ void PlatMgr::applyLoginData(const QJsonObject &object)
 
 void PlatMgr::requestTermDateRange()
 {
-    const QString u = url(Base::Platform, QStringLiteral("/school/term/date/range.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/school/term/date/range.htm"));
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTermDateRangeFinished);
+    mArea->sendGet(u, &PlatMgr::onGetTermDateRangeFinished);
 }
 
 void PlatMgr::onGetTermDateRangeFinished(QReplyTimeout *guard)
 {
     if (guard->isTimeout())
         return;
-    Reply reply;
+    PlatformArea::Reply reply;
     // No result signal: failures are only logged (by the shared steps).
-    if (!takeReply(
+    if (!mArea->takeReply(
             guard, {QStringLiteral("term date range")}, [](int, const QString &) {}, &reply))
         return;
     mTermBegin = reply.object.value(QLatin1String("termBegin")).toString();
@@ -143,27 +145,27 @@ void PlatMgr::onGetTermDateRangeFinished(QReplyTimeout *guard)
 void PlatMgr::choose_authorizer(int authorizerUserId)
 {
     mTeacherUserId = authorizerUserId;
-    const QString u = url(Base::Platform, QStringLiteral("/choose/authorizer.htm"),
-                          {{QStringLiteral("authorizerUserId"), QString::number(authorizerUserId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/choose/authorizer.htm"),
+                                 {{QStringLiteral("authorizerUserId"), QString::number(authorizerUserId)}});
     qDebug().noquote() << u;
-    sendGet(u, nullptr);
+    mArea->sendGet(u, nullptr);
 }
 
 void PlatMgr::get_teacher_id()
 {
-    const QString u = url(Base::Platform, QStringLiteral("/staff/info.htm"),
-                          {{QStringLiteral("type"), QStringLiteral("2")},
-                           {QStringLiteral("terUserId"), QString::number(mTeacherUserId)}});
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/staff/info.htm"),
+                                 {{QStringLiteral("type"), QStringLiteral("2")},
+                                  {QStringLiteral("terUserId"), QString::number(mTeacherUserId)}});
     qDebug().noquote() << u;
-    sendGet(u, &PlatMgr::onGetTeacherIdFinished);
+    mArea->sendGet(u, &PlatMgr::onGetTeacherIdFinished);
 }
 
 void PlatMgr::onGetTeacherIdFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("get teacher id")};
+    PlatformArea::ReplyRules rules{QStringLiteral("get teacher id")};
     rules.checkSession = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::get_teacher_id_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &PlatMgr::get_teacher_id_result, &reply))
         return;
     mTeacherSid = jsonInt(reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("sid")));
     Q_EMIT get_teacher_id_result(ReplyCode::Success, QString());
@@ -178,18 +180,18 @@ void PlatMgr::onTimeoutForKeepSession()
 
 void PlatMgr::heartbeat()
 {
-    const QString u = url(Base::Platform, QStringLiteral("/session.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/session.htm"));
     qInfo().noquote() << QStringLiteral("heart beat: ") + u;
-    sendGet(u, &PlatMgr::onHeartBeatRequestFinished);
+    mArea->sendGet(u, &PlatMgr::onHeartBeatRequestFinished);
 }
 
 void PlatMgr::onHeartBeatRequestFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("heartbeat")};
+    PlatformArea::ReplyRules rules{QStringLiteral("heartbeat")};
     rules.unreadableIsDataError = true;
     rules.timeoutIsResult = false;
-    Reply reply;
-    if (!takeReply(guard, rules, &PlatMgr::heartbeat_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &PlatMgr::heartbeat_result, &reply))
         return;
     Q_EMIT heartbeat_result(ReplyCode::Success, jsonText(reply.object.value(QLatin1String("obj"))));
 }
@@ -204,10 +206,10 @@ void PlatMgr::logout()
     mKeepSessionTimer->stop();
     mLessonApi->stopUseTime();
 
-    const QString u = url(Base::Platform, QStringLiteral("/logout.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/logout.htm"));
     qInfo().noquote() << u;
-    qInfo().noquote() << QStringLiteral("logout at: ") + now().toString(QStringLiteral("HH:mm:ss"));
-    sendGet(u, nullptr);
+    qInfo().noquote() << QStringLiteral("logout at: ") + mArea->now().toString(QStringLiteral("HH:mm:ss"));
+    mArea->sendGet(u, nullptr);
 
     Q_EMIT logout_platform();
 

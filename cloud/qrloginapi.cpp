@@ -1,5 +1,6 @@
 #include "cloud/qrloginapi.h"
 
+#include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 
@@ -25,33 +26,39 @@ QrLoginApi *QrLoginApi::instance()
     return PlatMgr::instance()->qrLogin();
 }
 
-QrLoginApi::QrLoginApi(PlatMgr &client) : PlatformArea(client) {}
+QrLoginApi::QrLoginApi(PlatMgr &client) : mArea(std::make_unique<PlatformArea>(client, *this)) {}
 
 QrLoginApi::~QrLoginApi() = default;
 
+bool QrLoginApi::outcomeUncertain() const
+{
+    return mArea->outcomeUncertain();
+}
+
 void QrLoginApi::create_key()
 {
-    const QString u = url(Base::Cmd, QStringLiteral("/createkey.htm"));
+    const QString u = mArea->url(PlatformArea::Base::Cmd, QStringLiteral("/createkey.htm"));
     qInfo().noquote() << QStringLiteral("create key url: ") + u;
-    sendGet(u, &QrLoginApi::onCreateKeyFinished);
+    mArea->sendGet(u, &QrLoginApi::onCreateKeyFinished);
 }
 
 void QrLoginApi::onCreateKeyFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("create key")};
+    PlatformArea::ReplyRules rules{QStringLiteral("create key")};
     rules.checkSession = false;
     rules.unreadableIsDataError = true;
-    Reply reply;
-    if (!takeReply(guard, rules, &QrLoginApi::create_key_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &QrLoginApi::create_key_result, &reply))
         return;
     Q_EMIT create_key_result(ReplyCode::Success, jsonText(reply.object.value(QLatin1String("obj"))));
 }
 
 void QrLoginApi::get_qrcode(const QString &key)
 {
-    const QString u = url(Base::Cmd, QStringLiteral("/getqrcode.htm"), {{QStringLiteral("key"), key}});
+    const QString u =
+        mArea->url(PlatformArea::Base::Cmd, QStringLiteral("/getqrcode.htm"), {{QStringLiteral("key"), key}});
     qDebug().noquote() << maskKey(u, key);
-    sendGet(u, &QrLoginApi::onGetQrcodeFinished);
+    mArea->sendGet(u, &QrLoginApi::onGetQrcodeFinished);
 }
 
 void QrLoginApi::onGetQrcodeFinished(QReplyTimeout *guard)
@@ -61,7 +68,7 @@ void QrLoginApi::onGetQrcodeFinished(QReplyTimeout *guard)
         return;
     }
     const QByteArray image = guard->readAll();
-    if (checkTransfer(guard, QStringLiteral("get qrcode")) != Transfer::Whole) {
+    if (mArea->checkTransfer(guard, QStringLiteral("get qrcode")) != PlatformArea::Transfer::Whole) {
         qWarning() << "get qrcode failed:" << guard->error();
         Q_EMIT get_qrcode_result(ReplyCode::Failed, QStringLiteral("下载二维码失败"));
         return;
@@ -78,28 +85,28 @@ bool QrLoginApi::load_qrcode_image(QPixmap &pixmap) const
 void QrLoginApi::scan_key(const QString &key)
 {
     PlatformParams query{{QStringLiteral("key"), key}, {QStringLiteral("type"), QStringLiteral("pc")}};
-    const int classId = configuredClassId();
+    const int classId = mArea->configuredClassId();
     if (classId > 0)
         query.append({QStringLiteral("groupId"), QString::number(classId)});
-    const QString u = url(Base::Cmd, QStringLiteral("/scankey.htm"), query);
+    const QString u = mArea->url(PlatformArea::Base::Cmd, QStringLiteral("/scankey.htm"), query);
     qInfo().noquote() << QStringLiteral("scan key: ") + maskKey(u, key);
-    sendGet(u, &QrLoginApi::onScanKeyFinished);
+    mArea->sendGet(u, &QrLoginApi::onScanKeyFinished);
 }
 
 void QrLoginApi::onScanKeyFinished(QReplyTimeout *guard)
 {
-    ReplyRules rules{QStringLiteral("scan key")};
+    PlatformArea::ReplyRules rules{QStringLiteral("scan key")};
     rules.checkSession = false;
     rules.unreadableIsDataError = true;
     rules.anyCode = true;
     // Code 1 means "scanned" here, so no reply at all must not read as 1.
     rules.emptyBodyCode = ReplyCode::BadReply;
-    Reply reply;
-    if (!takeReply(guard, rules, &QrLoginApi::scan_key_result, &reply))
+    PlatformArea::Reply reply;
+    if (!mArea->takeReply(guard, rules, &QrLoginApi::scan_key_result, &reply))
         return;
     qDebug().noquote() << QStringLiteral("scan key result: ") + replyExcerpt(reply.body);
     Q_EMIT scan_key_result(reply.code, reply.msg);
     // Code 1: the phone scanned the key and the platform logged this computer in.
     if (reply.code == 1)
-        mClient.applyLoginData(reply.object.value(QLatin1String("obj")).toObject());
+        mArea->client().applyLoginData(reply.object.value(QLatin1String("obj")).toObject());
 }

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "cloud/platformarea.h"
-
 #include <QByteArray>
 #include <QObject>
+
 #include <QString>
+#include <memory>
+
+class PlatMgr;
+class PlatformArea;
+class QReplyTimeout;
 
 class QPixmap;
 
 // The QR-key login: a key from the platform, its picture for the teacher's phone to scan, and the
 // question whether it has been scanned. A scan that logged this computer in (code 1) opens the
 // session on the client as an account login does.
-class QrLoginApi : public QObject, public PlatformArea
+class QrLoginApi : public QObject
 {
     Q_OBJECT
 public:
@@ -19,6 +23,10 @@ public:
     static QrLoginApi *instance();
     explicit QrLoginApi(PlatMgr &client);
     ~QrLoginApi() override;
+
+    // While a failure of a request is emitted: whether the platform may have acted on it all the
+    // same (PlatMgr::outcomeUncertain()).
+    bool outcomeUncertain() const;
 
     void create_key();
     void get_qrcode(const QString &key);
@@ -32,6 +40,8 @@ Q_SIGNALS:
     void scan_key_result(int code, QString msg);
 
 private:
+    // Builds, sends and takes the family's requests (cloud/platformarea.h).
+    const std::unique_ptr<PlatformArea> mArea;
     void onCreateKeyFinished(QReplyTimeout *guard);
     void onGetQrcodeFinished(QReplyTimeout *guard);
     void onScanKeyFinished(QReplyTimeout *guard);

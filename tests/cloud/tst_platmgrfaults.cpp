@@ -12,6 +12,7 @@
 #include "cloud/downloadapi.h"
 #include "cloud/examapi.h"
 #include "cloud/exampaper.h"
+#include "cloud/replycode.h"
 #include "cloud/studentanswer.h"
 #include "foundation/datadir.h"
 
