@@ -209,8 +209,9 @@ def run_all(programs, runs, students, count, use_perf, runtime_dir, dump_options
             instructions):
     for turn in range(runs + (1 if count else 0)):
         for name, cmd, marker in programs:
-            with tempfile.TemporaryDirectory() as app_dir, tempfile.TemporaryDirectory() as data_dir, \
-                    tempfile.TemporaryDirectory() as ipc_dir:
+            with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as app_dir, \
+                    tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as data_dir, \
+                    tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as ipc_dir:
                 with open(os.path.join(app_dir, "log_setting.ini"), "w") as f:
                     f.write("[log]\nlevel=0\n")
                 with open(os.path.join(app_dir, "local_setting.ini"), "w") as f:
