@@ -35,7 +35,6 @@
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
-#include "shell/updatetipwindow.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
@@ -724,9 +723,7 @@ void TMainWindow::onLogout()
 
 void TMainWindow::onFindNewVersion(QString version, QString desc)
 {
-    auto *tip = new UpdateTipWindow(version, desc);
-    connect(tip, &UpdateTipWindow::confirm, this, &TMainWindow::onStartUpdate);
-    tip->show();
+    UpdatePrompt::offer(mUpdater, version, desc, false);
 }
 
 void TMainWindow::onStartUpdate()

@@ -1,6 +1,7 @@
 #include "shell/updater.h"
 
 #include "foundation/appdir.h"
+#include "foundation/datadir.h"
 #include "foundation/filedownload.h"
 #include "foundation/networkrequest.h"
 #include "foundation/pathguard.h"
@@ -17,7 +18,14 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSettings>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +35,25 @@ QPointer<Updater> sReleaseDownloader;
 QString partialPathOf(const QString &releasePath)
 {
     return releasePath + QStringLiteral(".part");
+}
+
+// Release folders emptied in this run, and those whose release went to the installer (the
+// installer reads it after the program has quit, so it stays until the next start).
+QSet<QString> sClearedFolders;
+QSet<QString> sHandedOverFolders;
+
+// Removes everything in the folder; a link goes as a link, never what it points at.
+void clearFolder(const QString &folder)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const bool removed = entry.isDir() && !entry.isSymLink()
+                                 ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                 : QFile::remove(entry.absoluteFilePath());
+        if (!removed)
+            qWarning().noquote() << QStringLiteral("remove file failed, ") + entry.absoluteFilePath();
+    }
 }
 
 template <typename E> QString updaterEnumName(E value)
@@ -49,13 +76,66 @@ Updater::Updater(QObject *parent)
     mCurrentVersionName =
         version.value(QStringLiteral("answer/version_name"), QStringLiteral("1.0")).toString();
     qInfo().noquote() << QStringLiteral("mCurrentVersionCode : ") + QString::number(mCurrentVersionCode);
+    // The first updater of a run empties the folder: what an earlier run left (a release handed
+    // to the installer, a partial download) is never taken.
+    QString why;
+    if (!prepareReleaseFolder(&why))
+        qWarning().noquote() << QStringLiteral("update folder refused: ") + why;
 }
 
-Updater::~Updater() = default;
+Updater::~Updater()
+{
+    // A run that ends without handing a release over leaves nothing of it; the other owner's
+    // running download is its own to end.
+    const QString folder = releaseFolder();
+    if (!sHandedOverFolders.contains(folder) && (!sReleaseDownloader || sReleaseDownloader == this) &&
+        sClearedFolders.contains(folder))
+        clearFolder(folder);
+}
+
+QString Updater::releaseFolder()
+{
+    return DataDir::instance()->path + QStringLiteral("/update");
+}
 
 QString Updater::infoFilePath()
 {
-    return QDir::tempPath() + QStringLiteral("/answer_update_info.ini");
+    return releaseFolder() + QStringLiteral("/answer_update_info.ini");
+}
+
+bool Updater::prepareReleaseFolder(QString *why)
+{
+    const QString folder = releaseFolder();
+    const QByteArray native = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
+        (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
+        *why = folder + QStringLiteral(" cannot be made: ") + QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    // Only a folder of this account that no one else can write: a link in its place, or a folder
+    // of another account, would let someone else choose or change what the installer gets.
+    struct stat info
+    {
+    };
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *why = folder + QStringLiteral(" is no folder");
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        *why = folder + QStringLiteral(" belongs to another account");
+        return false;
+    }
+    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        *why = folder + QStringLiteral(" cannot be made owner-only: ") +
+               QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    if (!sClearedFolders.contains(folder)) {
+        clearFolder(folder);
+        sClearedFolders.insert(folder);
+        sHandedOverFolders.remove(folder);
+    }
+    return true;
 }
 
 void Updater::setCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine)
@@ -181,10 +261,15 @@ void Updater::download()
         Q_EMIT download_failed();
         return;
     }
-    // The name is the server's text: it must name a file of the temporary folder itself.
-    const QString folder = QDir::tempPath();
-    const QString name = UpdateCheckApi::releaseFileName(address);
     QString why;
+    if (!prepareReleaseFolder(&why)) {
+        qWarning().noquote() << QStringLiteral("update folder refused: ") + why;
+        Q_EMIT download_failed();
+        return;
+    }
+    // The name is the server's text: it must name a file of the release folder itself.
+    const QString folder = releaseFolder();
+    const QString name = UpdateCheckApi::releaseFileName(address);
     QString path = pathInsideFolder(folder, name, &why);
     if (!path.isEmpty() && pathInsideFolder(folder, partialPathOf(name), &why).isEmpty())
         path.clear();
@@ -304,12 +389,23 @@ void Updater::removeReleaseFiles(bool infoFileToo)
     }
 }
 
+void Updater::discard()
+{
+    // A running download (the other owner's) keeps its files; it ends them itself.
+    if (sReleaseDownloader)
+        return;
+    const QString folder = releaseFolder();
+    if (sClearedFolders.contains(folder) && !sHandedOverFolders.contains(folder))
+        clearFolder(folder);
+}
+
 void Updater::install()
 {
     // The installer unpacks zip archives; anything else is never run, whatever its name says.
     if (!isZipArchive(mDownloadPath)) {
         qWarning().noquote() << QStringLiteral("update file is not a zip archive, not installed: ") +
                                     mDownloadPath;
+        removeReleaseFiles(true);
         Q_EMIT download_failed();
         return;
     }
@@ -323,11 +419,13 @@ void Updater::install()
                              (started ? QStringLiteral("true") : QStringLiteral("false"));
     if (!started) {
         // Quitting now would leave the classroom with neither the program nor the update. The
-        // verified file stays, so the next attempt hands it over at once.
+        // verified file stays for this run, so the next attempt hands it over at once.
         qWarning().noquote() << QStringLiteral("update installer did not start, keep running: ") + program;
         Q_EMIT download_failed();
         return;
     }
+    // The installer reads the release after the program has quit: it stays until the next start.
+    sHandedOverFolders.insert(QFileInfo(mDownloadPath).absolutePath());
     mCommandLine->quit();
 }
 

@@ -14,9 +14,14 @@ class QReplyTimeout;
 class UpdaterCommandLine;
 
 // The in-program update: asks the platform's version service whether a newer release exists,
-// downloads the release file into the system's temporary folder (going on from a partial file of
-// the same version), checks its MD5 against the announced one and hands it to the update
-// installer, then ends the program. Window-less: the owner shows the question and the progress.
+// downloads the release file into an owner-only folder of the program's own, "<data>/update"
+// (going on from a partial file of the same version that this run left), checks its MD5 against
+// the announced one and hands it to the update installer, then ends the program. Window-less:
+// the owner shows the question and the progress.
+//
+// The first updater of a run empties that folder: nothing an earlier run or anyone else left
+// there is taken. A declined offer, a failed download and a run that ends without an update
+// leave nothing; a release handed over stays for the installer until the next start.
 //
 // Nothing is started unless the whole file matches the announced digest and is a zip archive;
 // a release that cannot be handed over keeps the program running and reports a failed download.
@@ -38,8 +43,10 @@ public:
     // Where the release file lies (empty before the first download); a partial one lies beside
     // it under the same name + ".part".
     QString downloadPath() const { return mDownloadPath; }
-    // "answer_update_info.ini" in the system's temporary folder: which version the release file
-    // there belongs to.
+    // "<data>/update": where the release, its partial file and the info file lie.
+    static QString releaseFolder();
+    // "answer_update_info.ini" in the release folder: which version the release file there
+    // belongs to.
     static QString infoFilePath();
 
     // Each check request is given up after this long (30 s).
@@ -53,8 +60,10 @@ public Q_SLOTS:
     void start();
     // Downloads the announced release, or installs at once a complete one already on disk.
     void download();
-    // Cancels the download, keeping what arrived for the next attempt.
+    // Cancels the download, keeping what arrived for the next attempt of this run.
     void stop();
+    // The offer was declined: nothing of the release stays (unless a download runs).
+    void discard();
     void OnRequestFinished(QNetworkReply *reply);
     void OnFinishDownloadFile();
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
@@ -67,6 +76,9 @@ Q_SIGNALS:
     void download_failed();
 
 private:
+    // Makes the release folder (owner-only) and checks that it is this account's own; the
+    // first call of a run for the folder empties it.
+    static bool prepareReleaseFolder(QString *why);
     void get(const QString &url);
     void failCheck();
     void finishDownload();

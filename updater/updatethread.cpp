@@ -122,6 +122,38 @@ void UpdateThread::run()
         removeBackup(mSpentBackup);
 }
 
+bool UpdateThread::archiveIsPrivate(const QString &path, QString *why)
+{
+    // What lies in a folder that others can write (the shared temporary folder), or is itself
+    // writable by others, could be changed between the program's check and the unpacking.
+    struct stat folder
+    {
+    };
+    const QString folderPath = QFileInfo(path).absolutePath();
+    if (::stat(QFile::encodeName(folderPath).constData(), &folder) != 0 ||
+        (folder.st_uid != ::geteuid() && folder.st_uid != 0) || (folder.st_mode & (S_IWGRP | S_IWOTH))) {
+        *why = QStringLiteral("others can write its folder %1").arg(folderPath);
+        return false;
+    }
+    struct stat file
+    {
+    };
+    // A missing archive fails at its opening, as any unreadable one.
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0) {
+        *why = QStringLiteral("it cannot be looked at: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(file.st_mode)) {
+        *why = QStringLiteral("it is no regular file");
+        return false;
+    }
+    if (file.st_uid != ::geteuid() || (file.st_mode & (S_IWGRP | S_IWOTH))) {
+        *why = QStringLiteral("another account owns it or can write it");
+        return false;
+    }
+    return true;
+}
+
 bool UpdateThread::install()
 {
     mTouched = false;
@@ -143,6 +175,10 @@ bool UpdateThread::install()
     recoverLocked();
 
     QString why;
+    if (!archiveIsPrivate(mZipPath, &why)) {
+        qDebug().noquote() << "update failed, the archive is refused:" << mZipPath << why;
+        return false;
+    }
     if (!InstallBackup::prepareFolder(mBackupDir, &why) ||
         (mBackupPath = InstallBackup::createFolder(mBackupDir, backupTag(), &why)).isEmpty()) {
         qDebug() << "backup failed:" << why;

@@ -55,6 +55,9 @@ public:
 
     // The installer's own folder for backups, in its per-user application data folder.
     static QString defaultBackupDir();
+    // Whether the archive is this account's own regular file in a folder that only this account
+    // (or the system) can write; *why says why not.
+    static bool archiveIsPrivate(const QString &path, QString *why);
 
     // Rolls back what a run that died left in the installation (logged) and removes backups
     // that no marker needs any more. Runs on the caller's thread, not while the thread runs.

@@ -1,15 +1,20 @@
-// The release download against a fake platform and a loopback file server: fresh, resumed,
-// another version's leftovers, a complete file already there, digests that do not match, a
-// server that ignores "Range", stalls, silence, redirects, names that would leave the temporary
-// folder, a cancel, and the hand-over to a stub installer.
+// The release download against a fake platform and a loopback file server: fresh, resumed within
+// the run, another version's leftovers, files left before the start (never taken), a release
+// folder that is not the account's own, digests that do not match, a server that ignores
+// "Range", stalls, silence, redirects, names that would leave the release folder, a cancel, a
+// decline, and the hand-over to a stub installer.
 #include "httptestserver.h"
 #include "updatefixture.h"
 
 #include "shell/updateprompt.h"
 #include "shell/updaterwindow.h"
+#include "shell/updatetipwindow.h"
 
 #include <QApplication>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(UpdateFixture::RangeMode)
 
@@ -51,6 +56,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("onDisk");  // "nothing", "partial", "complete", "foreign partial"
         QTest::addColumn<int>("infoVersion"); // -1: no info file
+        // When and where onDisk was put: "in this run" (the release folder, after the first
+        // updater), "before the start" (the release folder, by an earlier run or anyone else),
+        // "old shared place" (the system's temporary folder, before the start).
+        QTest::addColumn<QString>("planted");
         QTest::addColumn<UpdateFixture::RangeMode>("rangeMode");
         QTest::addColumn<QString>("digest"); // "right", "wrong", "upper"
         QTest::addColumn<bool>("installs");
@@ -58,27 +67,44 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("rangeSent");
         QTest::addColumn<QList<int>>("progressSeen"); // values that must be among the progress
         const auto honour = UpdateFixture::HonourRange;
-        QTest::newRow("fresh") << "nothing" << -1 << honour << "right" << true << 1 << QByteArray()
+        const QString run = QStringLiteral("in this run");
+        const QString before = QStringLiteral("before the start");
+        const QString shared = QStringLiteral("old shared place");
+        QTest::newRow("fresh") << "nothing" << -1 << run << honour << "right" << true << 1 << QByteArray()
                                << QList<int>{30, 60, 90, 100};
-        QTest::newRow("partial of the same version resumes")
-            << "partial" << 6 << honour << "right" << true << 1 << QByteArray("bytes=40-")
-            << QList<int>{70, 100};
+        QTest::newRow("partial of this run resumes") << "partial" << 6 << run << honour << "right" << true
+                                                     << 1 << QByteArray("bytes=40-") << QList<int>{70, 100};
         QTest::newRow("partial of another version deleted first")
-            << "foreign partial" << 3 << honour << "right" << true << 1 << QByteArray()
+            << "foreign partial" << 3 << run << honour << "right" << true << 1 << QByteArray()
             << QList<int>{30, 100};
-        QTest::newRow("complete matching file installs at once")
-            << "complete" << 6 << honour << "right" << true << 0 << QByteArray() << QList<int>{100};
+        QTest::newRow("complete matching file of this run installs at once")
+            << "complete" << 6 << run << honour << "right" << true << 0 << QByteArray() << QList<int>{100};
         QTest::newRow("wrong digest")
-            << "nothing" << -1 << honour << "wrong" << false << 1 << QByteArray() << QList<int>{};
+            << "nothing" << -1 << run << honour << "wrong" << false << 1 << QByteArray() << QList<int>{};
         QTest::newRow("upper-case digest")
-            << "nothing" << -1 << honour << "upper" << false << 1 << QByteArray() << QList<int>{};
-        QTest::newRow("server ignores Range") << "partial" << 6 << UpdateFixture::IgnoreRange << "right"
-                                              << false << 1 << QByteArray("bytes=40-") << QList<int>{};
+            << "nothing" << -1 << run << honour << "upper" << false << 1 << QByteArray() << QList<int>{};
+        QTest::newRow("server ignores Range")
+            << "partial" << 6 << run << UpdateFixture::IgnoreRange << "right" << false << 1
+            << QByteArray("bytes=40-") << QList<int>{};
+        // What lay there before the program started is never taken, however well it matches.
+        QTest::newRow("partial left before the start is not resumed")
+            << "partial" << 6 << before << honour << "right" << true << 1 << QByteArray()
+            << QList<int>{30, 100};
+        QTest::newRow("complete file left before the start is downloaded again")
+            << "complete" << 6 << before << honour << "right" << true << 1 << QByteArray()
+            << QList<int>{30, 100};
+        QTest::newRow("partial at the old shared place is not resumed")
+            << "partial" << 6 << shared << honour << "right" << true << 1 << QByteArray()
+            << QList<int>{30, 100};
+        QTest::newRow("complete file at the old shared place is not taken")
+            << "complete" << 6 << shared << honour << "right" << true << 1 << QByteArray()
+            << QList<int>{30, 100};
     }
     void download()
     {
         QFETCH(QString, onDisk);
         QFETCH(int, infoVersion);
+        QFETCH(QString, planted);
         QFETCH(UpdateFixture::RangeMode, rangeMode);
         QFETCH(QString, digest);
         QFETCH(bool, installs);
@@ -93,16 +119,30 @@ private Q_SLOTS:
             f.announced.insert(QStringLiteral("md5"), UpdateFixture::md5Of("something else"));
         else if (digest == QLatin1String("upper"))
             f.announced.insert(QStringLiteral("md5"), UpdateFixture::md5Of(f.release).toUpper());
-        if (infoVersion >= 0)
-            f.setInfoVersion(infoVersion);
-        if (onDisk == QLatin1String("partial"))
-            UpdateFixture::write(f.partialPath(), f.release.left(40));
-        else if (onDisk == QLatin1String("foreign partial"))
-            UpdateFixture::write(f.partialPath(), QByteArray(40, 'x'));
-        else if (onDisk == QLatin1String("complete"))
-            UpdateFixture::write(f.releasePath(), f.release);
+        const bool shared = planted == QLatin1String("old shared place");
+        const QString place = shared ? f.tmpDir() : f.releaseDir();
+        const QString release = place + QStringLiteral("/answer_6.zip");
+        const QString partial = release + QStringLiteral(".part");
+        const auto plant = [&] {
+            if (infoVersion >= 0)
+                UpdateFixture::setInfoVersionAt(place + QStringLiteral("/answer_update_info.ini"),
+                                                infoVersion);
+            if (onDisk == QLatin1String("partial"))
+                UpdateFixture::write(partial, f.release.left(40));
+            else if (onDisk == QLatin1String("foreign partial"))
+                UpdateFixture::write(partial, QByteArray(40, 'x'));
+            else if (onDisk == QLatin1String("complete"))
+                UpdateFixture::write(release, f.release);
+        };
+        const bool inThisRun = planted == QLatin1String("in this run");
+        if (!inThisRun)
+            plant();
 
         std::unique_ptr<Updater> updater = f.makeUpdater();
+        if (inThisRun)
+            plant();
+        else if (!shared)
+            QCOMPARE(f.releaseDirEntries(), QStringList());
         QVERIFY(UpdateFixture::check(*updater));
         QSignalSpy progress(updater.get(), &Updater::download_progress);
         QSignalSpy failed(updater.get(), &Updater::download_failed);
@@ -110,6 +150,11 @@ private Q_SLOTS:
         QCOMPARE(outcome(*f.handOver, failed), expectedOutcome(installs));
 
         QCOMPARE(updater->downloadPath(), f.releasePath());
+        // The folder is the account's own: no one else can put or change a file in it.
+        QCOMPARE(QFile::permissions(f.releaseDir()) &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
         QCOMPARE(f.releaseRequests().size(), requests);
         if (requests > 0)
             QCOMPARE(f.releaseRequests().first().headers.value("range"), rangeSent);
@@ -119,6 +164,9 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 not among the progress").arg(value)));
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QCOMPARE(updater->state(), int(Updater::Idle));
+        // What lies at the old shared place is not this run's: neither taken nor touched.
+        if (shared && onDisk == QLatin1String("complete"))
+            QCOMPARE(UpdateFixture::read(release), f.release);
         if (installs) {
             QCOMPARE(values.last(), 100);
             QCOMPARE(UpdateFixture::read(f.releasePath()), f.release);
@@ -127,14 +175,94 @@ private Q_SLOTS:
             QCOMPARE(f.handOver->program, f.installerPath());
             QCOMPARE(f.handOver->quits, 1);
             QVERIFY(!QFile::exists(f.partialPath()));
+            // The installer reads the release after the quit: the updater going does not take it.
+            updater.reset();
+            QCOMPARE(UpdateFixture::read(f.releasePath()), f.release);
         } else {
             // Nothing of a failed download stays: the next one starts from zero.
-            QVERIFY(!QFile::exists(f.releasePath()));
-            QVERIFY(!QFile::exists(f.partialPath()));
-            QVERIFY(!QFile::exists(f.infoPath()));
+            QCOMPARE(f.releaseDirEntries(), QStringList());
             QCOMPARE(f.handOver->starts, 0);
             QCOMPARE(f.handOver->quits, 0);
         }
+    }
+
+    void releaseFolderThatIsNotOursIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind"); // "link", "open to all", "another account's"
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("link to a folder elsewhere") << "link" << false;
+        QTest::newRow("folder open to all is made owner-only") << "open to all" << true;
+        QTest::newRow("folder of another account") << "another account's" << false;
+    }
+    void releaseFolderThatIsNotOursIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, installs);
+        UpdateFixture f;
+        f.installStubInstaller();
+        QTemporaryDir outside(f.env.dataDir() + QStringLiteral("/outside-XXXXXX"));
+        const QString planted = outside.filePath(QStringLiteral("answer_6.zip"));
+        UpdateFixture::write(planted, "planted");
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(outside.path(), f.releaseDir()));
+        } else {
+            QVERIFY(QDir().mkpath(f.releaseDir()));
+            QVERIFY(::chmod(QFile::encodeName(f.releaseDir()).constData(), 0777) == 0);
+            if (kind == QLatin1String("another account's")) {
+                if (::geteuid() != 0)
+                    QSKIP("giving the folder to another account needs root");
+                QVERIFY(::chown(QFile::encodeName(f.releaseDir()).constData(), 65534, 65534) == 0);
+            }
+        }
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        QVERIFY(UpdateFixture::check(*updater));
+        QSignalSpy failed(updater.get(), &Updater::download_failed);
+        updater->download();
+        QCOMPARE(outcome(*f.handOver, failed), expectedOutcome(installs));
+        QCOMPARE(UpdateFixture::read(planted), QByteArray("planted"));
+        if (installs) {
+            QCOMPARE(QFileInfo(f.releaseDir()).permissions() & (QFile::WriteGroup | QFile::WriteOther),
+                     QFile::Permissions());
+            QCOMPARE(f.installerArguments(), (QStringList{f.releasePath(), f.env.appDir()}));
+        } else {
+            QCOMPARE(f.releaseRequests().size(), 0);
+            QCOMPARE(f.handOver->starts, 0);
+        }
+    }
+
+    // A declined offer and a run that ends without an update leave nothing of the release.
+    void nothingOfTheReleaseStays_data()
+    {
+        QTest::addColumn<bool>("declined"); // else: the updater goes (the program quits)
+        QTest::newRow("offer declined") << true;
+        QTest::newRow("program quits without the update") << false;
+    }
+    void nothingOfTheReleaseStays()
+    {
+        QFETCH(bool, declined);
+        UpdateFixture f;
+        f.installStubInstaller();
+        f.pieceBytes = 30;
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        QVERIFY(UpdateFixture::check(*updater));
+        QSignalSpy progress(updater.get(), &Updater::download_progress);
+        QPointer<UpdaterWindow> window = UpdatePrompt::startDownload(updater.get());
+        QVERIFY(progress.wait(10000));
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(QFile::exists(f.partialPath()));
+        QVERIFY(QFile::exists(f.infoPath()));
+
+        if (declined) {
+            QPointer<UpdateTipWindow> tip =
+                UpdatePrompt::offer(updater.get(), QStringLiteral("6.0"), QString(), false);
+            tip->close();
+            QTRY_VERIFY(tip.isNull());
+        } else {
+            updater.reset();
+        }
+        QCOMPARE(f.releaseDirEntries(), QStringList());
+        QCOMPARE(f.handOver->starts, 0);
     }
 
     void rangeIgnoredFailsOnceThenStartsFromZero()
@@ -142,9 +270,10 @@ private Q_SLOTS:
         UpdateFixture f;
         f.installStubInstaller();
         f.rangeMode = UpdateFixture::IgnoreRange;
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        // A partial file of this run.
         f.setInfoVersion(UpdateFixture::kAnnouncedCode);
         UpdateFixture::write(f.partialPath(), f.release.left(40));
-        std::unique_ptr<Updater> updater = f.makeUpdater();
         QVERIFY(UpdateFixture::check(*updater));
         QSignalSpy failed(updater.get(), &Updater::download_failed);
         updater->download();
@@ -194,11 +323,15 @@ private Q_SLOTS:
         const bool installs = stub && zip;
         QCOMPARE(outcome(*f.handOver, failed), expectedOutcome(installs));
 
-        const QString release = f.tmpDir() + QLatin1Char('/') + name;
+        const QString release = f.releaseDir() + QLatin1Char('/') + name;
         QCOMPARE(updater->downloadPath(), release);
-        // The digest matched: the file stays, whatever became of the hand-over.
-        QCOMPARE(UpdateFixture::read(release), f.release);
-        QCOMPARE(f.infoVersion(), UpdateFixture::kAnnouncedCode);
+        // A file that is no zip archive goes; a verified archive stays for this run.
+        if (zip) {
+            QCOMPARE(UpdateFixture::read(release), f.release);
+            QCOMPARE(f.infoVersion(), UpdateFixture::kAnnouncedCode);
+        } else {
+            QCOMPARE(f.releaseDirEntries(), QStringList());
+        }
         // A file that is no zip archive is never started, whatever its name ends in.
         QCOMPARE(f.handOver->starts, zip ? 1 : 0);
         if (installs) {
@@ -258,7 +391,7 @@ private Q_SLOTS:
         QSignalSpy failed(updater.get(), &Updater::download_failed);
         updater->download();
         QCOMPARE(outcome(*f.handOver, failed), expectedOutcome(installs));
-        const QString release = f.tmpDir() + QStringLiteral("/0");
+        const QString release = f.releaseDir() + QStringLiteral("/0");
         QCOMPARE(updater->downloadPath(), release);
         QCOMPARE(updater->state(), int(Updater::Idle));
         if (installs) {
@@ -297,13 +430,14 @@ private Q_SLOTS:
         QTemporaryDir outside(f.env.dataDir() + QStringLiteral("/outside-XXXXXX"));
         const QString victim = outside.filePath(QStringLiteral("precious.txt"));
         UpdateFixture::write(victim, "keep me");
-        if (!link.isEmpty())
-            QVERIFY(QFile::link(victim, f.tmpDir() + QLatin1Char('/') + link));
         const QString folder = f.platform.url(FakePlatform::Platform, QStringLiteral("/release"));
         f.announced.insert(QStringLiteral("cdn_url"), address.isEmpty() ? QString() : address.arg(folder));
         f.announced.insert(QStringLiteral("url"), QString());
 
         std::unique_ptr<Updater> updater = f.makeUpdater();
+        // Made in this run (what lay there before the start is removed by then).
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(victim, f.releaseDir() + QLatin1Char('/') + link));
         QVERIFY(UpdateFixture::check(*updater));
         QSignalSpy failed(updater.get(), &Updater::download_failed);
         updater->download();

@@ -3,9 +3,10 @@
 // The world of an in-program update, on loopback and in throw-away folders: an application
 // directory with version.ini (installed code 5) whose upgrade/url points at a fake platform, the
 // platform's two check answers and a release file that honours "Range" or ignores it, a
-// temporary folder of its own for the release, and a stub installer that writes down how it was
-// started.
+// temporary folder of its own (the system's, as the program sees it), and a stub installer that
+// writes down how it was started. The release goes to "<data>/update".
 #include "fakeplatform.h"
+#include "foundation/datadir.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
 #include "testenv.h"
@@ -61,7 +62,9 @@ public:
     UpdateFixture() : mPreviousTmp(qgetenv("TMPDIR"))
     {
         QVERIFY(mTmp.isValid());
-        // The release lies in the system's temporary folder: this test's own.
+        // Each fixture is a start of its own on a data folder of its own.
+        DataDir::instance()->path = env.dataDir();
+        // The system's temporary folder: this test's own, to see that nothing there is taken.
         qputenv("TMPDIR", QFile::encodeName(mTmp.path()));
         QVERIFY(platform.listen());
         env.setAppIni(QStringLiteral("version.ini"), QStringLiteral("answer/version_code"), kInstalledCode);
@@ -106,23 +109,34 @@ public:
         return platform.url(FakePlatform::Platform, QStringLiteral("/release/answer_6.zip"));
     }
     QString tmpDir() const { return mTmp.path(); }
-    QString releasePath() const { return mTmp.filePath(QStringLiteral("answer_6.zip")); }
+    // The program's own folder of the release.
+    QString releaseDir() const { return env.dataFile(QStringLiteral("update")); }
+    QString releasePath() const { return releaseDir() + QStringLiteral("/answer_6.zip"); }
     QString partialPath() const { return releasePath() + QStringLiteral(".part"); }
-    QString infoPath() const { return mTmp.filePath(QStringLiteral("answer_update_info.ini")); }
+    QString infoPath() const { return releaseDir() + QStringLiteral("/answer_update_info.ini"); }
+    // What the release folder holds (empty when it does not exist).
+    QStringList releaseDirEntries() const
+    {
+        return QDir(releaseDir())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
     int infoVersion() const
     {
         return QSettings(infoPath(), QSettings::IniFormat)
             .value(QStringLiteral("info/version_code"), -1)
             .toInt();
     }
-    void setInfoVersion(int code) const
+    void setInfoVersion(int code) const { setInfoVersionAt(infoPath(), code); }
+    static void setInfoVersionAt(const QString &path, int code)
     {
-        QSettings info(infoPath(), QSettings::IniFormat);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QSettings info(path, QSettings::IniFormat);
         info.setValue(QStringLiteral("info/version_code"), code);
         info.sync();
     }
     static void write(const QString &path, const QByteArray &bytes)
     {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));

@@ -311,6 +311,46 @@ private Q_SLOTS:
         QVERIFY2(!log.contains("rollback failed to restore"), qPrintable(log.lines().join('\n')));
     }
 
+    // An archive that another account could change between the program's check and the
+    // unpacking is not unpacked: the installation stays as it was.
+    void archiveOthersCanChangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("in a folder open to all") << "open folder";
+        QTest::newRow("writable by others") << "open file";
+        QTest::newRow("a link to the archive") << "link";
+        QTest::newRow("of another account") << "foreign";
+    }
+    void archiveOthersCanChangeIsRefused()
+    {
+        QFETCH(QString, kind);
+        const QMap<QString, QString> before = manifest(inst());
+        QString path = archive();
+        if (kind == QLatin1String("open folder")) {
+            const QString shared = root() + QStringLiteral("/shared");
+            QVERIFY(QDir().mkpath(shared));
+            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+            path = shared + QStringLiteral("/update.zip");
+        }
+        QVERIFY(writeArchive(path, sampleUpdate()));
+        if (kind == QLatin1String("open file")) {
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        } else if (kind == QLatin1String("link")) {
+            path = root() + QStringLiteral("/link.zip");
+            QVERIFY(QFile::link(archive(), path));
+        } else if (kind == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("giving the archive to another account needs root");
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        }
+        LogCatcher log;
+        const Run run = runUpdate(path);
+        QVERIFY(!run.ok);
+        QVERIFY2(log.contains("update failed, the archive is refused:"), qPrintable(log.lines().join('\n')));
+        QCOMPARE(differences(before, manifest(inst())), QStringList());
+        verifyNothingLeft();
+    }
+
     // A file the rollback cannot bring back (here a folder has taken its place meanwhile): the
     // last line says the rollback was not whole, and names nothing else as failed.
     void rollbackThatCannotRestoreSaysSo()
