@@ -18,9 +18,13 @@ MAC=12:34:56:78:9A:BC
 # Built every time: a build with nothing to do takes seconds, a stale program would mislead.
 bash scripts/build.sh Answer Moxiren OrvixVideoPlayer LocalPageViewer Updater fake-station
 
+# shellcheck source=scripts/demo-processes.sh
+source scripts/demo-processes.sh
 demo=$(mktemp -d)
 station=""
 cleanup() {
+  # What the program started (detached or not) ends before its folders go.
+  end_demo_processes "$demo/app"
   if [ -n "$station" ]; then
     kill "$station" 2>/dev/null || true
     wait "$station" 2>/dev/null || true

@@ -122,13 +122,18 @@ if [ "${NO_BUILD:-0}" != 1 ]; then
   bash scripts/build.sh Answer Moxiren OrvixVideoPlayer LocalPageViewer Updater fake-platform fake-station fake-phone demo-media
 fi
 
+# shellcheck source=scripts/demo-processes.sh
+source scripts/demo-processes.sh
 demo=$(mktemp -d)
 pids=()
 cleanup() {
+  # The programs first: they use the fakes and the folders until they end.
+  end_demo_processes "$demo/app"
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  rm -f "$PHONE_PORT_FILE"
   rm -rf "$demo"
 }
 trap cleanup EXIT
@@ -173,7 +178,6 @@ else
 fi
 
 prepare_app_dir "$demo/app" "$demo/data"
-export ANSWER_APP_DIR="$demo/app"
 
 # The program takes the first free port from 8792 for the phone's commands: the one it got is
 # printed and kept for `demo.sh phone`.
@@ -191,19 +195,33 @@ export ANSWER_APP_DIR="$demo/app"
 ) &
 pids+=($!)
 
-"$demo/app/Answer" > >(tee "$demo/answer.log") 2>&1 || true
+# Only the program gets the demo's application folder in its environment: what carries it is the
+# demo's, and ends with it.
+status=0
+ANSWER_APP_DIR="$demo/app" "$demo/app/Answer" > >(tee "$demo/answer.log") 2>&1 || status=$?
 rm -f "$PHONE_PORT_FILE"
+
+# A program that could not start says so in its first lines: the demo says why and stops.
+refused=$(grep -a -m1 -oE 'not the owner: .*|previous instance is still running.*' "$demo/answer.log" 2>/dev/null || true)
+if [ -n "$refused" ]; then
+  echo "demo: the program did not start: ${refused#not the owner: }." \
+    "Another copy of it runs for this account (an earlier demo's or your own): end it and start the demo again" \
+    "(pgrep -a Answer shows it)" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "demo: the program ended with status $status (its output above and in its log say why)" >&2
+  exit "$status"
+fi
 
 # An accepted update ends the program for the installer, which then installs into the demo's
 # application folder and starts the program again from there: the fakes and the folders stay
-# while any program of the demo's folder runs, so the demo goes on. Ctrl-C ends it at any time.
-demo_programs_running() {
-  pgrep -f -- "$demo/app/" >/dev/null 2>&1
-}
-if demo_programs_running; then
+# while any program of the demo's folder runs, so the demo goes on. Ctrl-C ends it at any time,
+# the programs of the demo's folder first.
+if [ -n "$(demo_processes "$demo/app")" ]; then
   echo "demo: the program has handed over to the update installer; the fake platform and station keep" \
     "running until every program of the demo has ended (Ctrl-C ends the demo)" >&2
-  while demo_programs_running; do
+  while [ -n "$(demo_processes "$demo/app")" ]; do
     sleep 1
   done
 fi

@@ -5,20 +5,42 @@
 #      update installer, whose "启动Tavoro" starts it again from the demo's folder, and the demo's
 #      fake platform still answers;
 #   2. the restarted program's login window is opened from the status strip and left open across
-#      the break in the demo timetable: the class board does not cover it, and starts once it closes.
+#      the break in the demo timetable: the class board does not cover it, and starts once it closes;
+#   3. Ctrl-C (SIGINT to the demo's process group, as a terminal sends it) ends the demo: no process
+#      of the demo's folder is left (the restarted program runs in a session of its own), and the
+#      folder is gone;
+#   4. a demo whose program cannot start (another copy of it holds the account's single-instance
+#      lock) says why and ends with a failure.
 # Arguments: the source folder and the build folder.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
 work=$(mktemp -d)
+# The program's single-instance lock lies in this run's own folder: no other program of the account
+# is met.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 demo_pid=""
+# The processes of the demo's folder (their id and command): the program and whatever it started
+# carry the demo's application folder in their environment.
+demo_left() {
+  {
+    grep -lzxF -- "ANSWER_APP_DIR=$demo_dir/app" /proc/[0-9]*/environ 2>/dev/null || true
+    grep -lzF -- "$demo_dir/app/" /proc/[0-9]*/cmdline 2>/dev/null || true
+  } | sed -E 's|^/proc/([0-9]+)/.*|\1|' | sort -u | while read -r pid; do
+    [ "$pid" != $$ ] && ps -o pid=,args= -p "$pid" 2>/dev/null || true
+  done
+}
 cleanup() {
   if [ -n "$demo_pid" ]; then
-    # The demo's own Ctrl-C: it ends its fakes and removes its folders.
-    kill -INT "$demo_pid" 2>/dev/null || true
-    pkill -f -- "$demo_dir/app/" 2>/dev/null || true
+    # The demo's own Ctrl-C: it ends its programs and fakes and removes its folders.
+    kill -INT -- "-$demo_pid" 2>/dev/null || true
     wait "$demo_pid" 2>/dev/null || true
   fi
+  # Whatever a failed run left is not left to the next test.
+  for pid in $(demo_left | awk '{print $1}'); do
+    kill -KILL "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -118,4 +140,31 @@ grep -qs "class board waits for the open window" "$work/demo.log" "$demo_dir"/da
   fail "the class board did not wait for the login window"
 xdotool search --onlyvisible --name "^登录\$" >/dev/null || fail "the login window was covered or closed"
 echo "the class board waits while the login window is open"
+
+# 3. Ctrl-C.
+[ -n "$(demo_left)" ] || fail "no process of the demo's folder before the Ctrl-C"
+kill -INT -- "-$demo_pid"
+for _ in $(seq 300); do
+  kill -0 "$demo_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end within 30 s of the Ctrl-C"
+wait "$demo_pid" 2>/dev/null || true
+demo_pid=""
+left=$(demo_left)
+[ -z "$left" ] || fail "processes of the demo's folder outlive its Ctrl-C: $left"
+[ ! -e "$demo_dir" ] || fail "the demo's folder $demo_dir is still there"
+echo "Ctrl-C ended every program of the demo and removed its folder"
+
+# 4. A program that cannot start: the account's single-instance lock is held by another copy.
+lock="$XDG_RUNTIME_DIR/AnswerSystemObject_$(id -u)"
+exec 9>"$lock"
+flock -n 9 || fail "cannot take the single-instance lock $lock"
+status=0
+(cd "$source_dir" && timeout 120 bash scripts/demo.sh 9>&-) >"$work/demo2.log" 2>&1 || status=$?
+exec 9>&-
+[ "$status" -ne 0 ] || { cp "$work/demo2.log" "$work/demo.log"; fail "a demo whose program did not start ended with success"; }
+grep -q "demo: the program did not start: another instance is running" "$work/demo2.log" ||
+  { cp "$work/demo2.log" "$work/demo.log"; fail "the demo did not say why its program did not start"; }
+echo "a demo whose program cannot start says why and fails"
 exit 0
