@@ -22,6 +22,7 @@
 #include "foundation/translations.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
+#include "platform/sessionbus.h"
 #include "platform/soundmonitor.h"
 #include "quiz/quizfeatures.h"
 #include "remote/mainwindow.h"
@@ -126,6 +127,8 @@ int main(int argc, char **argv)
     // On a scaled screen (QT_SCALE_FACTOR, 200 %) pictures keep their device pixels: icons take
     // their "@2x" renderings and drawn pixmaps are not blown up from logical size.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // A session without a bus gets none from us: a bus launched here would outlive the program.
+    const bool noSessionBus = SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
     const auto pictureDecoders = startPictureDecoderWarmUp();
@@ -149,6 +152,8 @@ int main(int argc, char **argv)
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "open files allowed: " << openFiles;
     qInfo().nospace() << "argc: " << argc;
+    if (noSessionBus)
+        qInfo() << "no session bus: the program runs without D-Bus";
     // An update that died half way is rolled back by the installer, which then starts us again.
     if (InterruptedUpdate::handOver(AppDir::path()))
         return 0;

@@ -1,9 +1,10 @@
 #include "foundation/interruptedupdate.h"
 
+#include "platform/detachedstart.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 
 #include <cerrno>
@@ -40,7 +41,7 @@ bool updateLockHeld(const QString &path)
 
 bool startInstallerDetached(const QString &program)
 {
-    return QProcess::startDetached(program, QStringList());
+    return DetachedStart::start(program, QStringList());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/shellopen.h"
 
+#include "platform/detachedstart.h"
 #include "platform/openablefile.h"
 
 #include <QDebug>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QThread>
 
 #include <cerrno>
@@ -50,7 +50,7 @@ bool openFile(const QString &path)
     }
     const QString program = QStringLiteral("xdg-open");
     const QStringList arguments{path};
-    const bool started = starter ? starter(program, arguments) : QProcess::startDetached(program, arguments);
+    const bool started = starter ? starter(program, arguments) : DetachedStart::start(program, arguments);
     if (!started)
         qWarning().noquote() << QStringLiteral("cannot start the desktop's opener for ") + path;
     return started;
@@ -76,7 +76,13 @@ bool openFileAndWait(const QString &path, int graceMs)
     char program[] = "xdg-open";
     char *argv[] = {program, const_cast<char *>(file.constData()), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+    // Nothing open of ours but the standard streams goes with it (see DetachedStart).
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         qWarning().noquote() << QStringLiteral("cannot start the desktop's opener for ") + path;
         return false;
     }

@@ -1,8 +1,8 @@
 #include "shell/updatercommandline.h"
 
+#include "platform/detachedstart.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 
 QString UpdaterCommandLine::program(const QString &appDir)
 {
@@ -16,7 +16,7 @@ QStringList UpdaterCommandLine::arguments(const QString &releasePath, const QStr
 
 bool UpdaterCommandLine::startDetached(const QString &program, const QStringList &arguments)
 {
-    return QProcess::startDetached(program, arguments);
+    return DetachedStart::start(program, arguments);
 }
 
 void UpdaterCommandLine::quit()
