@@ -85,6 +85,7 @@ MpvLibrary::MpvLibrary(const QString &fileName, int version)
     resolveMpv(library, "mpv_set_wakeup_callback", &set_wakeup_callback, &missing);
     resolveMpv(library, "mpv_hook_add", &hook_add, &missing);
     resolveMpv(library, "mpv_hook_continue", &hook_continue, &missing);
+    resolveMpv(library, "mpv_stream_cb_add_ro", &stream_cb_add_ro, &missing);
     if (!missing.isEmpty()) {
         mError = QStringLiteral("%1 lacks %2").arg(mFileName, missing.join(QLatin1String(", ")));
         library.unload();

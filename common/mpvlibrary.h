@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 // libmpv's C client API, opened at run time the first time a video is shown. Linking libmpv
 // would map it and the two hundred libraries it pulls in (codecs, audio outputs, Wayland, Vulkan)
@@ -50,6 +51,7 @@ public:
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
     decltype(&::mpv_hook_add) hook_add = nullptr;
     decltype(&::mpv_hook_continue) hook_continue = nullptr;
+    decltype(&::mpv_stream_cb_add_ro) stream_cb_add_ro = nullptr;
 
 private:
     bool mValid = false;

@@ -1,5 +1,6 @@
 #include "common/mpvplayer.h"
 
+#include "common/localfilestream.h"
 #include "common/mpvlibrary.h"
 
 #include <QByteArray>
@@ -112,6 +113,7 @@ void MpvPlayer::confineToLocalFiles()
     };
     for (const auto &option : kOptions)
         setOption(QString::fromLatin1(option[0]), QString::fromLatin1(option[1]));
+    mLocalFilesOnly = true;
 }
 
 void MpvPlayer::continueLoading()
@@ -147,6 +149,14 @@ bool MpvPlayer::ensureInitialized()
     const int error = mLib->initialize(mHandle);
     if (error < 0) {
         mError = QStringLiteral("mpv could not initialise: ") + QString::fromUtf8(mLib->error_string(error));
+        qWarning().noquote() << mError;
+        mLib->terminate_destroy(mHandle);
+        mHandle = nullptr;
+        return false;
+    }
+    if (mLocalFilesOnly &&
+        mLib->stream_cb_add_ro(mHandle, LocalFileStream::kScheme, nullptr, &LocalFileStream::open) < 0) {
+        mError = QStringLiteral("mpv could not take the local file reader");
         qWarning().noquote() << mError;
         mLib->terminate_destroy(mHandle);
         mHandle = nullptr;
@@ -194,7 +204,7 @@ bool MpvPlayer::play(const QString &file)
     int flag = 0;
     mLib->set_property(mHandle, "pause", MPV_FORMAT_FLAG, &flag);
 
-    const QByteArray path = file.toUtf8();
+    const QByteArray path = (mLocalFilesOnly ? LocalFileStream::address(file) : file).toUtf8();
     const char *argv[] = {"loadfile", path.constData(), "replace", nullptr};
     const int error = mLib->command(mHandle, argv);
     if (error < 0) {

@@ -51,8 +51,9 @@ public:
     // it leads mpv to another file or a network address (playlists, edit lists, cue sheets,
     // references of a container or its chapters, files beside it), mpv's own readers of such
     // lists are never used (the lavf demuxer, with the file protocol alone), and nothing of the
-    // user's mpv set-up (configuration, scripts) takes part. Every player of a file from outside
-    // sets it.
+    // user's mpv set-up (configuration, scripts) takes part. The file is read through
+    // LocalFileStream, whose end is the file's end even when the file grew after it was opened.
+    // Every player of a file from outside sets it.
     void confineToLocalFiles();
     // Until the first play(): after a file is opened and before it decodes, the player waits
     // (preloaded() tells) until continueLoading() lets it go on; a window can be shown first.
@@ -132,6 +133,7 @@ private:
     QString mAudioOutput;
     quint64 mWindowId = 0;
     QList<QPair<QString, QString>> mOptions;
+    bool mLocalFilesOnly = false;
     bool mHoldBeforeDecoding = false;
     quint64 mHeldHook = 0;
     bool mHookHeld = false;

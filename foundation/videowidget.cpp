@@ -42,6 +42,8 @@ QString VideoWidget::engineMissingText()
 void VideoWidget::createPlayer()
 {
     mPlayer = new MpvPlayer;
+    // The videos shown here come from the platform: each plays as itself and leads nowhere else.
+    mPlayer->confineToLocalFiles();
     connect(mPlayer, &MpvPlayer::stopped, this, &VideoWidget::stopped);
     mRender = new QWidget;
     mRender->setStyleSheet(QStringLiteral("background-color: black;"));

@@ -10,7 +10,8 @@ class RotationProbe;
 // Playback starts at once; ffprobe reads the file's rotation meanwhile and its answer becomes the
 // turn on screen (see MpvPlayer::setRotation). mpv reads the same metadata itself, so in practice
 // the picture is upright from the first frame and the probe's answer changes nothing; when the
-// probe fails or is killed at its limit, mpv's own reading stays.
+// probe fails or is killed at its limit, mpv's own reading stays. The file is a local one that
+// plays as itself (MpvPlayer::confineToLocalFiles): the videos shown come from the platform.
 //
 // The video engine is loaded by the first play(), not when the program starts. Where it cannot
 // be loaded, the widget says so in place of the picture; the reason is in the log.

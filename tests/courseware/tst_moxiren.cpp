@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(PlayerWord)
 
@@ -294,6 +295,10 @@ private Q_SLOTS:
         QTest::newRow("no file") << QStringList{} << 2;
         QTest::newRow("two files") << QStringList{"a.mp4", "b.mp4"} << 2;
         QTest::newRow("missing file") << QStringList{"/nonexistent/clip.mp4"} << 1;
+        // Nobody writes to it: opened as a file, it would wait for a writer for ever.
+        const QString pipe = mDir.filePath(QStringLiteral("pipe.mp4"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QTest::newRow("named pipe") << QStringList{pipe} << 1;
     }
 
     void startedWrongly()
@@ -334,6 +339,28 @@ private Q_SLOTS:
                  qPrintable(player.diagnostics()));
         QCoreApplication::processEvents();
         QCOMPARE(listener.contacts(), 0);
+    }
+
+    // A clip still being copied in when the player opens it, complete a moment later: the player
+    // plays what is there and ends with the clip, rather than waiting at its end for more bytes.
+    void grownFileEndsWithTheClip()
+    {
+        const QString clip = TestClips::makeNoisy(mDir.path(), QStringLiteral("whole.ts"), 4);
+        QVERIFY(!clip.isEmpty());
+        TestClips::GrowingCopy copy(clip, mDir.filePath(QStringLiteral("copied in.ts")));
+        QVERIFY(copy.isValid());
+        MoxirenProcess player({copy.path()});
+        QCOMPARE(player.waitForLine(QStringLiteral("video: ")), QStringLiteral("video: yes"));
+        QVERIFY(copy.appendRest());
+        QElapsedTimer sinceComplete;
+        sinceComplete.start();
+        QVERIFY2(!player.waitForLine(QStringLiteral("end of file"), 60000).isEmpty(),
+                 qPrintable(player.diagnostics()));
+        // Four seconds of clip, most of them after the copy is complete: waiting at its end took
+        // 7 s more.
+        QVERIFY2(sinceComplete.elapsed() < 7000, qPrintable(QString::number(sinceComplete.elapsed())));
+        QVERIFY(player.waitForExit());
+        QCOMPARE(player.exitCode(), 0);
     }
 
     void unplayableFile()

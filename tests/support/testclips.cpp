@@ -47,6 +47,21 @@ QString make(const QString &dir, const QString &name, double seconds, int rotate
     return ok ? path : QString();
 }
 
+QString makeNoisy(const QString &dir, const QString &name, double seconds)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    const QString length = QString::number(seconds, 'f', 2);
+    if (!ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("testsrc=size=320x240:rate=25:duration=%1,noise=alls=100:allf=t").arg(length),
+                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("sine=frequency=440:sample_rate=22050:duration=") + length,
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                 QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                 QStringLiteral("-c:a"), QStringLiteral("aac"), path}))
+        return QString();
+    return path;
+}
+
 QString makeAudio(const QString &dir, const QString &name, double seconds)
 {
     const QString path = dir + QLatin1Char('/') + name;
@@ -58,6 +73,24 @@ QString makeAudio(const QString &dir, const QString &name, double seconds)
                  path}))
         return QString();
     return path;
+}
+
+GrowingCopy::GrowingCopy(const QString &clip, const QString &path) : mPath(path)
+{
+    QFile source(clip);
+    QFile copy(path);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray whole = source.readAll();
+    const int first = whole.size() / 2;
+    mRest = whole.mid(first);
+    mValid = !whole.isEmpty() && copy.write(whole.left(first)) == first && copy.flush();
+}
+
+bool GrowingCopy::appendRest()
+{
+    QFile copy(mPath);
+    return copy.open(QIODevice::Append) && copy.write(mRest) == mRest.size() && copy.flush();
 }
 
 } // namespace TestClips

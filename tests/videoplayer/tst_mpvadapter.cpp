@@ -1,9 +1,11 @@
 // The board's player on files that name other files or addresses: it plays each file as itself,
-// follows none of them (no clip from elsewhere plays, no address is asked for) and reports an error.
+// follows none of them (no clip from elsewhere plays, no address is asked for) and reports an error;
+// a file that grew after it was opened plays to its end and stops there.
 #include "referencelisteners.h"
 #include "testclips.h"
 #include "videoplayer/mpvadapter.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +55,34 @@ private Q_SLOTS:
         QVERIFY(stopped.wait(20000));
         QCOMPARE(started.count(), 0);
         QCOMPARE(listener.contacts(), 0);
+        delete player.renderer();
+    }
+
+    // A board file still being written when it is opened, complete a moment later: the player
+    // plays it and stops at its end, rather than waiting there for more bytes.
+    void grownFileStopsAtItsEnd()
+    {
+        const QString clip = TestClips::makeNoisy(mDir.path(), QStringLiteral("whole.ts"), 4);
+        QVERIFY(!clip.isEmpty());
+        QTemporaryDir board;
+        TestClips::GrowingCopy copy(clip, board.filePath(QStringLiteral("card.ts")));
+        QVERIFY(copy.isValid());
+
+        MpvAdapter player;
+        player.createRenderer(QString(), nullptr);
+        QSignalSpy started(&player, &MpvAdapter::started);
+        QSignalSpy stopped(&player, &MpvAdapter::stopped);
+        QSignalSpy failed(&player, &MpvAdapter::error);
+        player.play(copy.path());
+        QVERIFY(started.wait(20000));
+        QVERIFY(copy.appendRest());
+        QElapsedTimer sinceComplete;
+        sinceComplete.start();
+        QVERIFY(stopped.wait(60000));
+        // Four seconds of clip, most of them after the copy is complete: waiting at its end took
+        // 7 s more.
+        QVERIFY2(sinceComplete.elapsed() < 7000, qPrintable(QString::number(sinceComplete.elapsed())));
+        QCOMPARE(failed.count(), 0);
         delete player.renderer();
     }
 };
