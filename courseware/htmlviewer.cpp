@@ -1,6 +1,7 @@
 #include "courseware/htmlviewer.h"
 
 #include "cloud/platmgr.h"
+#include "common/webaddress.h"
 #include "foundation/toastwidget.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
@@ -52,7 +53,7 @@ HtmlViewer::~HtmlViewer()
 
 QUrl HtmlViewer::urlFor(const QString &path)
 {
-    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
+    if (isWebAddress(path))
         return QUrl(path);
     return QUrl::fromLocalFile(path);
 }
@@ -99,7 +100,6 @@ void HtmlViewer::makeView()
 void HtmlViewer::makePageProcess()
 {
     mPage = new LocalPageProcess(this);
-    connect(mPage, &LocalPageProcess::progress, mProgress, &QProgressBar::setValue);
     connect(mPage, &LocalPageProcess::loaded, this, [this](bool ok, const QUrl &url) {
         mLocalUrl = url;
         onLoadFinished(ok);

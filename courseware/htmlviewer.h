@@ -32,8 +32,7 @@ public:
     explicit HtmlViewer(const PlatMgr *platform, QWidget *parent = nullptr);
     ~HtmlViewer() override;
 
-    // An address that starts with "http://" or "https://" (in that case) as given; anything else
-    // is a local file path.
+    // A web address as given; anything else is a local file path.
     static QUrl urlFor(const QString &path);
     // The script that turns an exam page to the question: "showQuestion(3)".
     static QString pageScript(int page);

@@ -1,5 +1,6 @@
 #include "courseware/localpageprocess.h"
 
+#include "common/linereader.h"
 #include "foundation/appdir.h"
 #include "platform/windowcontrol.h"
 #include "station/peertext.h"
@@ -27,7 +28,6 @@ QString &programOverride()
 
 qint64 gMemoryBound = qint64(1) << 30;
 int gAnswerTimeoutMs = 15000;
-// Words and what the viewer reports are short; a script's result may be a page's text.
 constexpr int kMaxReportLine = 8 << 20;
 constexpr int kWatchMs = 1000;
 // The viewer's processes are looked for anew this often; their memory is read every
@@ -38,16 +38,6 @@ constexpr int kMaxLogLinesPerSecond = 100;
 constexpr int kPingEveryTicks = 2;
 // Starting the web engine takes a few seconds; a viewer gets this long more for its first answer.
 constexpr int kStartGraceMs = 30000;
-
-QByteArray encode(const QString &text)
-{
-    return text.isEmpty() ? QByteArray("%") : QUrl::toPercentEncoding(text);
-}
-
-QString decode(const QByteArray &argument)
-{
-    return argument == "%" ? QString() : QUrl::fromPercentEncoding(argument);
-}
 
 // The parent's id from /proc/<pid>/stat, -1 when unreadable. The name in parentheses may hold
 // spaces and parentheses of its own: the fields follow the last ')'.
@@ -211,6 +201,10 @@ void LocalPageProcess::start()
     mProcess = new QProcess(this);
     // What the viewer logs (blocked requests, page alerts) goes into the program's log.
     mProcess->setProcessChannelMode(QProcess::SeparateChannels);
+    // Words and what the viewer reports are short; a script's result may be a page's text.
+    mReports = new LineReader(kMaxReportLine, mProcess);
+    connect(mReports, &LineReader::lineReceived, this,
+            [this](const QByteArray &line) { onLine(LineWords::split(line)); });
     connect(mProcess, &QProcess::readyReadStandardOutput, this, &LocalPageProcess::onReadable);
     connect(mProcess, &QProcess::readyReadStandardError, this, &LocalPageProcess::onLogOutput);
     connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
@@ -247,22 +241,19 @@ void LocalPageProcess::send(const QByteArray &verb, const QList<QByteArray> &arg
 {
     if (!mProcess || mEnded)
         return;
-    QByteArray line = verb;
-    for (const QByteArray &argument : arguments)
-        line += ' ' + argument;
-    mProcess->write(line + '\n');
+    mProcess->write(LineWords::line(verb, arguments));
 }
 
 void LocalPageProcess::open(const QString &path)
 {
     start();
-    send("open", {encode(path)});
+    send("open", {LineWords::encode(path)});
 }
 
 void LocalPageProcess::setTitle(const QString &title)
 {
     start();
-    send("title", {encode(title)});
+    send("title", {LineWords::encode(title)});
 }
 
 void LocalPageProcess::place(const QRect &geometry, bool maximized)
@@ -308,7 +299,7 @@ void LocalPageProcess::run(const QString &script, std::function<void(const QVari
     const quint64 id = mNextId++;
     if (callback)
         mCallbacks.insert(id, std::move(callback));
-    send("run", {QByteArray::number(id), encode(script)});
+    send("run", {QByteArray::number(id), LineWords::encode(script)});
 }
 
 void LocalPageProcess::close()
@@ -325,18 +316,8 @@ void LocalPageProcess::close()
 
 void LocalPageProcess::onReadable()
 {
-    mPending += mProcess->readAllStandardOutput();
-    int end;
-    while ((end = mPending.indexOf('\n')) >= 0) {
-        const QByteArray line = mPending.left(end);
-        mPending.remove(0, end + 1);
-        if (!line.isEmpty())
-            onLine(line.split(' '));
-    }
-    if (mPending.size() > kMaxReportLine) {
-        qWarning() << "local page viewer: a report line past" << kMaxReportLine << "bytes dropped";
-        mPending.clear();
-    }
+    if (mReports)
+        mReports->feed(mProcess->readAllStandardOutput());
 }
 
 void LocalPageProcess::onLogOutput()
@@ -395,14 +376,13 @@ void LocalPageProcess::onLine(const QList<QByteArray> &words)
             mRaiseAsked = false;
             WindowControl::switchToWindow(mWindow);
         }
-    } else if (verb == "progress" && count == 1) {
-        emit progress(words.at(1).toInt());
     } else if (verb == "loaded" && count == 2) {
-        emit loaded(words.at(1) == "1", QUrl(decode(words.at(2))));
+        emit loaded(words.at(1) == "1", QUrl(LineWords::decode(words.at(2))));
     } else if (verb == "result" && count == 2) {
         const auto callback = mCallbacks.take(words.at(1).toULongLong());
         if (callback) {
-            const QJsonArray wrapped = QJsonDocument::fromJson(decode(words.at(2)).toUtf8()).array();
+            const QJsonArray wrapped =
+                QJsonDocument::fromJson(LineWords::decode(words.at(2)).toUtf8()).array();
             callback(wrapped.isEmpty() ? QVariant() : wrapped.first().toVariant());
         }
     } else if (verb == "closed") {
@@ -410,11 +390,11 @@ void LocalPageProcess::onLine(const QList<QByteArray> &words)
     } else if (verb == "gone") {
         mRendererGone = true;
         qWarning().noquote() << QStringLiteral("local page viewer: the page's renderer %1")
-                                    .arg(peerText(count == 1 ? decode(words.at(1)) : QString()));
+                                    .arg(peerText(count == 1 ? LineWords::decode(words.at(1)) : QString()));
     } else if (verb == "refused") {
         mRefused = true;
         qWarning().noquote() << QStringLiteral("local page viewer refused to show the page: %1")
-                                    .arg(count == 1 ? decode(words.at(1)) : QString());
+                                    .arg(count == 1 ? LineWords::decode(words.at(1)) : QString());
     } else if (verb == "confined") {
         qInfo() << "local page viewer: without network";
     }

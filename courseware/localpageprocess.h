@@ -10,12 +10,19 @@
 
 #include <functional>
 
+class LineReader;
 class QTimer;
 
 // A local page (pushed by the phone, or courseware) is shown by the page viewer program beside
 // the main program ("LocalPageViewer"), which takes itself off every network before anything
 // else: the page has no network route by any path of the web engine. This drives one viewer
-// through words on its standard input and reads what it reports (see pageviewer/viewerwords.h).
+// through words on its standard input and reads what it reports, one line each (LineWords):
+// to the viewer "open <path>", "title <text>", "place <x> <y> <width> <height> <maximized 0|1>",
+// "show", "hide", "raise", "run <id> <script>", "ping", "close"; from it "confined",
+// "window <id>", "loaded <ok 0|1> <address>", "result <id> <JSON array of the value>", "pong",
+// "closed" (the teacher closed the window), "refused <why>" (no network confinement: nothing is
+// shown), "gone <how>" (the page's renderer ended: the viewer ends). The viewer's window shows its
+// own load progress.
 //
 // One local page is shown at a time, as the teacher sees one page: a viewer that starts ends the
 // one shown before (reported as `Replaced`), so viewers and their processes never pile up, and
@@ -95,7 +102,6 @@ public:
     quint32 windowId() const { return mWindow; }
 
 Q_SIGNALS:
-    void progress(int percent);
     void loaded(bool ok, const QUrl &url);
     void ended(LocalPageProcess::End end);
 
@@ -124,7 +130,7 @@ private:
     QElapsedTimer mTreeFound;
     QElapsedTimer mHeard;
     int mSincePing = 0;
-    QByteArray mPending;
+    LineReader *mReports = nullptr;
     QByteArray mLogPending;
     // The rest of a log line past its bound is dropped up to its end.
     bool mLogDiscarding = false;

@@ -1,5 +1,6 @@
 #include "courseware/mediafileoperator.h"
 
+#include "common/webaddress.h"
 #include "courseware/openedcopies.h"
 #include "foundation/appdir.h"
 #include "foundation/toastwidget.h"
@@ -56,9 +57,7 @@ bool MediaFileOperator::play()
         return !mRefused;
     // The player is given only real audio and video: a playlist or an edit list named .mp4 would
     // have it play other files or fetch addresses. A web address is the phone's own choice.
-    const bool web = mPath.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-                     mPath.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    if (web) {
+    if (isWebAddress(mPath)) {
         startPlayer(mPath);
         return true;
     }

@@ -1,79 +1,32 @@
 #include "moxiren/commandreader.h"
 
+#include "common/linereader.h"
+
 #include <QDebug>
-#include <QSocketNotifier>
 
-#include <cerrno>
-#include <unistd.h>
-
-CommandReader::CommandReader(QObject *parent) : QObject(parent) {}
+CommandReader::CommandReader(QObject *parent) : QObject(parent), mLines(new LineReader(kMaxLine, this))
+{
+    connect(mLines, &LineReader::lineReceived, this, &CommandReader::takeLine);
+    connect(mLines, &LineReader::inputClosed, this, &CommandReader::inputClosed);
+}
 
 void CommandReader::watch(int fd)
 {
-    mFd = fd;
-    mNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(mNotifier, &QSocketNotifier::activated, this, &CommandReader::onReadable);
-}
-
-void CommandReader::onReadable()
-{
-    char buffer[4096];
-    const ssize_t n = ::read(mFd, buffer, sizeof buffer);
-    if (n > 0) {
-        feed(QByteArray(buffer, int(n)));
-        return;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN))
-        return;
-    if (n < 0)
-        qWarning("input: read failed (errno %d)", errno);
-    mNotifier->setEnabled(false);
-    finish();
+    mLines->watch(fd);
 }
 
 void CommandReader::feed(const QByteArray &bytes)
 {
-    if (mFinished)
-        return;
-    int start = 0;
-    while (start < bytes.size()) {
-        const int end = bytes.indexOf('\n', start);
-        if (end < 0) {
-            if (!mDiscarding)
-                mPending += bytes.mid(start);
-            if (mPending.size() > kMaxLine) {
-                qWarning("input: line longer than %d bytes dropped", kMaxLine);
-                mPending.clear();
-                mDiscarding = true;
-            }
-            return;
-        }
-        if (mDiscarding)
-            mDiscarding = false;
-        else
-            takeLine(mPending + bytes.mid(start, end - start));
-        mPending.clear();
-        start = end + 1;
-    }
+    mLines->feed(bytes);
 }
 
 void CommandReader::finish()
 {
-    if (mFinished)
-        return;
-    if (!mPending.isEmpty() && !mDiscarding)
-        takeLine(mPending);
-    mPending.clear();
-    mFinished = true;
-    Q_EMIT inputClosed();
+    mLines->finish();
 }
 
 void CommandReader::takeLine(const QByteArray &line)
 {
-    if (line.size() > kMaxLine) {
-        qWarning("input: line longer than %d bytes dropped", kMaxLine);
-        return;
-    }
     PlayerWord word;
     if (parse(line, &word)) {
         Q_EMIT wordReceived(word);

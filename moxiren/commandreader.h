@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 
-class QSocketNotifier;
+class LineReader;
 
 // The words that steer the player, one per line on its standard input.
 enum class PlayerWord {
@@ -16,9 +16,8 @@ enum class PlayerWord {
     Close,       // "close"
 };
 
-// Cuts the player's input into lines (ended by LF, with or without CR before it) and turns
-// each into a word. Lines that are no word are logged and skipped; a line longer than any word
-// could be is dropped up to its end, so that a stray stream cannot grow the buffer.
+// Turns each line of the player's input into a word. Lines that are no word are logged and
+// skipped; a line longer than any word could be is dropped.
 class CommandReader : public QObject
 {
     Q_OBJECT
@@ -41,12 +40,7 @@ Q_SIGNALS:
     void inputClosed();
 
 private:
-    void onReadable();
     void takeLine(const QByteArray &line);
 
-    QSocketNotifier *mNotifier = nullptr;
-    int mFd = -1;
-    QByteArray mPending;
-    bool mDiscarding = false;
-    bool mFinished = false;
+    LineReader *mLines;
 };

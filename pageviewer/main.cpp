@@ -1,7 +1,7 @@
+#include "common/linereader.h"
 #include "common/termination.h"
 #include "pageviewer/networkconfinement.h"
 #include "pageviewer/pagewindow.h"
-#include "pageviewer/viewerwords.h"
 #include "platform/webpageview.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ void writeLine(int fd, const QByteArray &line)
 
 void say(const QByteArray &verb, const QList<QByteArray> &arguments = {})
 {
-    writeLine(gWords, ViewerWords::line(verb, arguments));
+    writeLine(gWords, LineWords::line(verb, arguments));
 }
 
 bool takeStandardOutput()
@@ -83,7 +83,7 @@ void logOneLine(QtMsgType type, const QMessageLogContext &context, const QString
 {
     Q_UNUSED(type)
     Q_UNUSED(context)
-    writeLine(STDERR_FILENO, ViewerWords::oneLine(message) + '\n');
+    writeLine(STDERR_FILENO, LineWords::oneLine(message) + '\n');
 }
 
 } // namespace
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
     if (!NetworkConfinement::enter(&why)) {
         std::fprintf(stderr, "LocalPageViewer: no network confinement (%s): no page is shown\n",
                      qPrintable(why));
-        say("refused", {ViewerWords::encode(why)});
+        say("refused", {LineWords::encode(why)});
         return 3;
     }
     // Set again: the parent-death signal must outlive the change of namespace.
@@ -134,10 +134,8 @@ int main(int argc, char *argv[])
     Termination::quitOnSignals();
 
     PageWindow window;
-    QObject::connect(&window, &PageWindow::progress,
-                     [](int percent) { say("progress", {QByteArray::number(percent)}); });
     QObject::connect(&window, &PageWindow::loaded, [](bool ok, const QUrl &url) {
-        say("loaded", {ok ? "1" : "0", ViewerWords::encode(url.toString())});
+        say("loaded", {ok ? "1" : "0", LineWords::encode(url.toString())});
     });
     QObject::connect(&window, &PageWindow::closedByTeacher, &app, [] {
         say("closed");
@@ -147,21 +145,23 @@ int main(int argc, char *argv[])
     // says so and ends, and the program shows the page anew when it is asked for again.
     QObject::connect(&window, &PageWindow::rendererEnded, &app, [&window](const QString &how) {
         qWarning().noquote() << QStringLiteral("LocalPageViewer: the page's renderer %1").arg(how);
-        say("gone", {ViewerWords::encode(how)});
+        say("gone", {LineWords::encode(how)});
         window.closeAsAsked();
         QCoreApplication::exit(4);
     });
     say("window", {QByteArray::number(quint64(window.winId()))});
 
-    LineReader reader;
+    // A script to run may be a page's worth of text.
+    LineReader reader(4 << 20);
     QObject::connect(&reader, &LineReader::inputClosed, &app, [] { QCoreApplication::exit(0); });
-    QObject::connect(&reader, &LineReader::lineReceived, &window, [&window](const QList<QByteArray> &words) {
+    QObject::connect(&reader, &LineReader::lineReceived, &window, [&window](const QByteArray &line) {
+        const QList<QByteArray> words = LineWords::split(line);
         const QByteArray verb = words.first();
         const int count = words.size() - 1;
         if (verb == "open" && count == 1) {
-            window.open(ViewerWords::decode(words.at(1)));
+            window.open(LineWords::decode(words.at(1)));
         } else if (verb == "title" && count == 1) {
-            window.setWindowTitle(ViewerWords::decode(words.at(1)));
+            window.setWindowTitle(LineWords::decode(words.at(1)));
         } else if (verb == "place" && count == 5) {
             window.place(
                 QRect(words.at(1).toInt(), words.at(2).toInt(), words.at(3).toInt(), words.at(4).toInt()),
@@ -176,12 +176,12 @@ int main(int argc, char *argv[])
         } else if (verb == "run" && count == 2) {
             const QByteArray id = words.at(1);
             if (!window.view()) {
-                say("result", {id, ViewerWords::encode(QStringLiteral("[null]"))});
+                say("result", {id, LineWords::encode(QStringLiteral("[null]"))});
                 return;
             }
-            window.view()->runJavaScript(ViewerWords::decode(words.at(2)), [id](const QVariant &value) {
+            window.view()->runJavaScript(LineWords::decode(words.at(2)), [id](const QVariant &value) {
                 const QJsonArray wrapped{QJsonValue::fromVariant(value)};
-                say("result", {id, ViewerWords::encode(QString::fromUtf8(
+                say("result", {id, LineWords::encode(QString::fromUtf8(
                                        QJsonDocument(wrapped).toJson(QJsonDocument::Compact)))});
             });
         } else if (verb == "ping") {

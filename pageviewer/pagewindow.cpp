@@ -25,10 +25,7 @@ PageWindow::PageWindow(QWidget *parent) : QMainWindow(parent), mProgress(new QPr
     mView = WebPageViewLoader::createPrivate(central);
     if (mView) {
         layout->addWidget(mView, 1);
-        mView->setLoadProgressHandler([this](int percent) {
-            mProgress->setValue(percent);
-            emit progress(percent);
-        });
+        mView->setLoadProgressHandler([this](int percent) { mProgress->setValue(percent); });
         mView->setLoadFinishedHandler([this](bool ok) {
             mProgress->hide();
             emit loaded(ok, mView->url());

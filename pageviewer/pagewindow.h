@@ -24,7 +24,6 @@ public:
     void closeAsAsked();
 
 Q_SIGNALS:
-    void progress(int percent);
     void loaded(bool ok, const QUrl &url);
     void closedByTeacher();
     // The page's renderer ended (killed, crashed): the window shows nothing any more.

@@ -6,6 +6,7 @@
 #include "cloud/tikuoption.h"
 #include "cloud/tikutextbook.h"
 #include "cloud/usertextbook.h"
+#include "common/webaddress.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/labelfit.h"
@@ -393,7 +394,7 @@ void ExamListWindow::startPreview(const QModelIndex &index)
     const QString title = index.sibling(index.row(), 1).data().toString();
     qInfo().noquote().nospace() << "startPreview: " << id << " " << url;
     // The address is the platform's; only a web page may open in the preview.
-    if (!ExamProcessor::isWebAddress(url)) {
+    if (!isWebAddress(url)) {
         qWarning().noquote() << "startPreview: not a web address, not opened";
         showWarning(QStringLiteral("预览试卷失败，试卷地址无效"));
         return;

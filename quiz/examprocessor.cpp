@@ -2,6 +2,7 @@
 
 #include "cloud/examapi.h"
 #include "cloud/platmgr.h"
+#include "common/webaddress.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/exambadgewindows.h"
@@ -53,12 +54,6 @@ ExamProcessor::ExamProcessor(const FeatureServices &services, const TikuExam &ex
 }
 
 ExamProcessor::~ExamProcessor() = default;
-
-bool ExamProcessor::isWebAddress(const QString &url)
-{
-    const QString scheme = QUrl(url).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 void ExamProcessor::start(int n)
 {

@@ -30,8 +30,6 @@ public:
     const TikuExam &exam() const { return mExam; }
     QString examUrl() const { return mExamUrl; }
 
-    // Whether the paper's page may go to the viewer: only an http or https address.
-    static bool isWebAddress(const QString &url);
 
 public Q_SLOTS:
     void onExit();

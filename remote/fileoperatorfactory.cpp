@@ -1,5 +1,6 @@
 #include "remote/fileoperatorfactory.h"
 
+#include "common/webaddress.h"
 #include "courseware/fileoperator.h"
 #include "courseware/htmlfileoperator.h"
 #include "courseware/imagefileoperator.h"
@@ -97,11 +98,6 @@ QString FileOperatorFactory::suffixOf(const QString &path)
 bool FileOperatorFactory::isPresentationSuffix(const QString &lowerSuffix)
 {
     return presentationSuffixes().contains(lowerSuffix);
-}
-
-bool FileOperatorFactory::isWebAddress(const QString &path)
-{
-    return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
 }
 
 FileOperatorFactory::Kind FileOperatorFactory::kindFor(const QString &path)

@@ -38,8 +38,6 @@ public:
     // The lower-cased text after the last dot of the path's last component; empty without one.
     static QString suffixOf(const QString &path);
     static bool isPresentationSuffix(const QString &lowerSuffix);
-    // "http://" or "https://" at the start, in exactly that case.
-    static bool isWebAddress(const QString &path);
     // "Presentation", "WebPage", ...: how the log and the tests name a kind.
     static QString kindName(Kind kind);
 

@@ -1,5 +1,6 @@
 #include "remote/msgprocessor.h"
 
+#include "common/webaddress.h"
 #include "courseware/fileoperator.h"
 #include "courseware/kbdsender.h"
 #include "platform/syntheticinput.h"
@@ -8,10 +9,6 @@
 
 #include <QDebug>
 #include <QPointer>
-
-namespace {
-
-} // namespace
 
 // One call of the executor into an operator: while any is running, the operator is not deleted,
 // however often the waits inside it lead back into the executor.
@@ -183,7 +180,7 @@ void MsgProcessor::examination(QString filename, int question_id, QString questi
     const QString suffix = FileOperatorFactory::suffixOf(filename);
     const bool presentation = FileOperatorFactory::isPresentationSuffix(suffix);
     if (!presentation && suffix != QLatin1String("html") && suffix != QLatin1String("htm") &&
-        !FileOperatorFactory::isWebAddress(filename))
+        !isWebAddress(filename))
         return;
 
     FileOperator *op = mFiles.value(filename);

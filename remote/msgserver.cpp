@@ -1,5 +1,6 @@
 #include "remote/msgserver.h"
 
+#include "common/webaddress.h"
 #include "courseware/fileoperator.h"
 #include "courseware/openedcopies.h"
 #include "foundation/datadir.h"
@@ -150,7 +151,7 @@ void MsgServer::start()
 bool MsgServer::roomForCopyOf(const QString &path, QString *why)
 {
     using Kind = FileOperatorFactory::Kind;
-    if (FileOperatorFactory::isWebAddress(path) || !QFileInfo(path).isFile())
+    if (isWebAddress(path) || !QFileInfo(path).isFile())
         return true;
     // The kinds that show a private copy of the file.
     const Kind kind = FileOperatorFactory::kindFor(path);
@@ -386,9 +387,8 @@ void MsgServer::addOtherRoutes()
             const int time = intValue(params, QStringLiteral("time"));
             const int resourseType = intValue(params, QStringLiteral("resourseType"));
             // A web paper goes on as its address; anything else is a file of the data directory.
-            const QString path = filename.startsWith(QLatin1String("http://"))
-                                     ? filename
-                                     : filePath(QStringLiteral("/examination"), params);
+            const QString path =
+                isWebAddress(filename) ? filename : filePath(QStringLiteral("/examination"), params);
             qInfo().noquote() << msgLogLine(QStringLiteral("/examination: "),
                                             {filename, QString::number(questionId), questionType,
                                              QString::number(time), QString::number(resourseType)});

@@ -1,6 +1,7 @@
 #include "shell/updatecheckapi.h"
-#include "foundation/jsontext.h"
 
+#include "common/webaddress.h"
+#include "foundation/jsontext.h"
 #include "foundation/serverconfig.h"
 
 #include <QJsonDocument>
@@ -75,10 +76,8 @@ QString UpdateCheckApi::downloadAddress(const VersionRecord &record)
 
 bool UpdateCheckApi::isWebAddress(const QString &address)
 {
-    const QUrl url(address.trimmed());
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    // The platform's text may carry white space around the address.
+    return ::isWebAddress(address.trimmed());
 }
 
 QString UpdateCheckApi::releaseFileName(const QString &address)

@@ -37,11 +37,12 @@ private Q_SLOTS:
                               << QUrl(QStringLiteral("http://127.0.0.1:8080/exam?id=3"));
         QTest::newRow("https") << QStringLiteral("https://example.invalid/p.html")
                                << QUrl(QStringLiteral("https://example.invalid/p.html"));
-        // The scheme test is case-sensitive: anything else is a file path.
+        // A scheme is the same in any case; without a host it is no address.
         QTest::newRow("scheme in capitals")
-            << QStringLiteral("HTTPS://x") << QUrl::fromLocalFile(QStringLiteral("HTTPS://x"));
-        QTest::newRow("mixed case") << QStringLiteral("Http://x/y")
-                                    << QUrl::fromLocalFile(QStringLiteral("Http://x/y"));
+            << QStringLiteral("HTTPS://x") << QUrl(QStringLiteral("https://x"));
+        QTest::newRow("mixed case") << QStringLiteral("Http://x/y") << QUrl(QStringLiteral("http://x/y"));
+        QTest::newRow("no host") << QStringLiteral("http:paper.html")
+                                 << QUrl::fromLocalFile(QStringLiteral("http:paper.html"));
     }
     void urlFor()
     {

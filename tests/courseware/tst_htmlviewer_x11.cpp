@@ -208,9 +208,9 @@ private Q_SLOTS:
 
         QTest::newRow("missing file") << QStringLiteral("/nonexistent/folder/paper.html")
                                       << QStringLiteral("file:///nonexistent/folder/paper.html");
-        // Taken as a file path: the scheme test is case-sensitive.
-        QTest::newRow("scheme in capitals")
-            << QStringLiteral("HTTPS://x") << QStringLiteral("file:///HTTPS://x");
+        // A scheme is the same in any case: an address, not a file path.
+        QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://127.0.0.1:9/paper.html")
+                                            << QStringLiteral("http://127.0.0.1:9/paper.html");
         QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:9/paper.html")
                                           << QStringLiteral("http://127.0.0.1:9/paper.html");
     }

@@ -2,6 +2,7 @@
 
 #include "cloud/examapi.h"
 #include "cloud/resultuploadline.h"
+#include "common/webaddress.h"
 #include "fakestation.h"
 #include "foundation/services.h"
 #include "logcapture.h"
@@ -155,7 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, web);
-        QCOMPARE(ExamProcessor::isWebAddress(url), web);
+        QCOMPARE(isWebAddress(url), web);
         TikuExam exam = mExam;
         exam.tikuExamUrl = url;
         mProcessor = new ExamProcessor(FeatureServices::ofProgram(), exam, mRecord);

@@ -193,7 +193,7 @@ private Q_SLOTS:
         QTest::newRow("address ending in .pdf") << "https://example.com/a.pdf"
                                                 << "WebPage";
         QTest::newRow("scheme in capitals") << "HTTPS://example.com/lesson"
-                                            << "Shell";
+                                            << "WebPage";
         QTest::newRow("pdf") << "/d/notes.pdf"
                              << "Pdf";
         QTest::newRow("text") << "/d/notes.txt"

@@ -1,0 +1,124 @@
+#include "common/linereader.h"
+
+#include <QDebug>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace LineWords {
+
+QByteArray encode(const QString &text)
+{
+    return text.isEmpty() ? QByteArray("%") : QUrl::toPercentEncoding(text);
+}
+
+QString decode(const QByteArray &argument)
+{
+    return argument == "%" ? QString() : QUrl::fromPercentEncoding(argument);
+}
+
+QByteArray line(const QByteArray &verb, const QList<QByteArray> &arguments)
+{
+    QByteArray out = verb;
+    for (const QByteArray &argument : arguments)
+        out += ' ' + argument;
+    return out + '\n';
+}
+
+QList<QByteArray> split(const QByteArray &line)
+{
+    return line.split(' ');
+}
+
+QByteArray oneLine(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char byte : utf8) {
+        const uchar code = uchar(byte);
+        if (code < 0x20 || code == 0x7f)
+            out += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0');
+        else
+            out += byte;
+    }
+    return out;
+}
+
+} // namespace LineWords
+
+LineReader::LineReader(int maxLine, QObject *parent) : QObject(parent), mMaxLine(maxLine) {}
+
+void LineReader::watch(int fd)
+{
+    mFd = fd;
+    mNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(mNotifier, &QSocketNotifier::activated, this, &LineReader::onReadable);
+}
+
+void LineReader::onReadable()
+{
+    char buffer[65536];
+    const ssize_t got = ::read(mFd, buffer, sizeof buffer);
+    if (got > 0) {
+        feed(QByteArray(buffer, int(got)));
+        return;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (got < 0)
+        qWarning("input: read failed (errno %d)", errno);
+    mNotifier->setEnabled(false);
+    finish();
+}
+
+void LineReader::feed(const QByteArray &bytes)
+{
+    if (mFinished)
+        return;
+    int start = 0;
+    while (start < bytes.size()) {
+        const int end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            if (!mDiscarding)
+                mPending += bytes.mid(start);
+            if (mPending.size() > mMaxLine) {
+                qWarning("input: a line past %d bytes dropped", mMaxLine);
+                mPending.clear();
+                mDiscarding = true;
+            }
+            return;
+        }
+        if (mDiscarding)
+            mDiscarding = false;
+        else
+            take(mPending + bytes.mid(start, end - start));
+        mPending.clear();
+        start = end + 1;
+    }
+}
+
+void LineReader::finish()
+{
+    if (mFinished)
+        return;
+    if (!mPending.isEmpty() && !mDiscarding)
+        take(mPending);
+    mPending.clear();
+    mFinished = true;
+    Q_EMIT inputClosed();
+}
+
+void LineReader::take(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() > mMaxLine) {
+        qWarning("input: a line past %d bytes dropped", mMaxLine);
+        return;
+    }
+    if (!line.isEmpty())
+        Q_EMIT lineReceived(line);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// The words the programs of the suite speak to each other, one per line: a verb and its arguments
+// separated by single spaces, each text argument percent-encoded, so that a line holds no space,
+// line end or byte of its own.
+namespace LineWords {
+
+// Never empty, so that an empty text still is one argument.
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &argument);
+// The line for a verb and its (already encoded) arguments, with its line end.
+QByteArray line(const QByteArray &verb, const QList<QByteArray> &arguments = {});
+// A line without its end, cut into its verb and arguments.
+QList<QByteArray> split(const QByteArray &line);
+// A log message as one line, without its end: UTF-8 with control characters written as \xNN.
+QByteArray oneLine(const QString &text);
+
+} // namespace LineWords
+
+// Cuts a stream of bytes into lines (LF, with or without CR before it), from a descriptor read in
+// the event loop or from bytes fed in pieces of any size. A line longer than the bound is dropped
+// up to its end, so that a stray stream cannot grow the buffer; empty lines are passed by. When the
+// input ends, a last line without its end still counts, and inputClosed() follows, once.
+class LineReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LineReader(int maxLine, QObject *parent = nullptr);
+
+    // Reads the descriptor from the event loop as data arrives; its end finishes the input.
+    void watch(int fd);
+    void feed(const QByteArray &bytes);
+    void finish();
+
+Q_SIGNALS:
+    // A line without its end.
+    void lineReceived(const QByteArray &line);
+    void inputClosed();
+
+private:
+    void onReadable();
+    void take(QByteArray line);
+
+    const int mMaxLine;
+    QSocketNotifier *mNotifier = nullptr;
+    int mFd = -1;
+    QByteArray mPending;
+    bool mDiscarding = false;
+    bool mFinished = false;
+};
