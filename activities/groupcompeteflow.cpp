@@ -100,7 +100,8 @@ void GroupCompeteFlow::onTeamResult(int code, const QString &msg)
         return;
     }
     Q_EMIT teams_loaded();
-    mPointsRequest = mServices.platform.classes()->get_team_compete(mGroupId, lesson(), competeToday());
+    mPointsRequest = mServices.platform.classes()->get_team_compete(
+        mGroupId, ClassDataApi::teamTypeOf(mServices.classContext), lesson(), competeToday());
 }
 
 void GroupCompeteFlow::onTeamCompeteResult(int code, const QString &msg, int request)
@@ -310,9 +311,7 @@ void GroupCompeteFlow::onUploadResult(int code, const QString &msg)
         qWarning() << "TGroupCompete: team points upload of unknown outcome, not sent again:" << code << msg;
         mScoring.uploadSucceeded(upload.carried);
         keepPoints();
-        Q_EMIT warning(QStringLiteral("小组积分上传结果未知（%1）：平台可能已记下这些积分。为免重复计分，"
-                                      "这些积分不会自动重新上传，请在平台上核对小组积分。")
-                           .arg(msg));
+        Q_EMIT warning(TeamPointsKeeper::uncertainUploadText(msg));
         if (isDone())
             Q_EMIT done();
         return;

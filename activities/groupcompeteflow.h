@@ -88,7 +88,6 @@ private:
     void onUploadResult(int code, const QString &msg);
     // The contest is over here and on the station; false when none ran.
     bool stop();
-    void finishContest(const QList<Student> &firsts);
     void uploadScores(int reason);
     void updatePanel();
     // Puts the points that have not left on disk (or removes the file when none are left).

@@ -111,3 +111,10 @@ QStringList TeamPointsKeeper::filesOf(int teacher)
         out << dir.filePath(name);
     return out;
 }
+
+QString TeamPointsKeeper::uncertainUploadText(const QString &why)
+{
+    return QStringLiteral("小组积分上传结果未知（%1）：平台可能已记下这些积分。为免重复计分，"
+                          "这些积分不会自动重新上传，请在平台上核对小组积分。")
+        .arg(why);
+}

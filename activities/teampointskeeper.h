@@ -40,4 +40,7 @@ public:
     static void setAside(int teacher, const QString &classId);
     // The files of a teacher's points.
     static QStringList filesOf(int teacher);
+    // What the teacher is told when an upload's outcome is unknown: the points are not sent again,
+    // so they are checked on the platform. `why` is the upload's failure.
+    static QString uncertainUploadText(const QString &why);
 };

@@ -118,9 +118,7 @@ void TeamPointsResender::onResult(int code, const QString &msg)
         qWarning().noquote() << QStringLiteral("team points upload of unknown outcome, not sent again: ") +
                                     path;
         QFile::remove(path);
-        tell(QStringLiteral("小组积分上传结果未知（%1）：平台可能已记下这些积分。为免重复计分，"
-                            "这些积分不会自动重新上传，请在平台上核对小组积分。")
-                 .arg(msg));
+        tell(TeamPointsKeeper::uncertainUploadText(msg));
     } else {
         // Not taken: the points go with the next login.
         mSending.sendBegun = false;

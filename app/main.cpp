@@ -29,6 +29,7 @@
 #include "remote/remotefeatures.h"
 #include "rewards/rewardsfeatures.h"
 #include "roster/rosterfeatures.h"
+#include "shell/classdataload.h"
 #include "shell/featureregistry.h"
 #include "shell/shellinstall.h"
 #include "shell/teamscoreboard.h"
@@ -229,6 +230,9 @@ int main(int argc, char **argv)
     const FeatureServices featureServices{
         *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided()};
     installShell(featureServices);
+    // The class stored from an earlier run: its school and today's timetable, asked before the
+    // panel shows.
+    (new ClassDataLoad(platMgr, *roster, platMgr))->loadStoredClass(*settings);
 
     int result = 0;
     {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ClassContext;
 class PlatMgr;
 class PlatformArea;
 class QReplyTimeout;
@@ -80,7 +81,11 @@ public:
     // Team points of a class's day and lesson, and the upload of a finished group competition.
     // The request's number is returned and its result carries it: a caller waiting for its own
     // points takes only that answer.
-    int get_team_compete(const QString &classId, QString lesson, const QString &day);
+    // `teamType` is the class's (teamTypeOf its context).
+    int get_team_compete(const QString &classId, const QString &teamType, QString lesson, const QString &day);
+    // The kind of teams a class's points are kept under: by school stage for some stages, else the
+    // team kind in use.
+    static QString teamTypeOf(const ClassContext &context);
     void upload_team_compete_scores(const QString &classId, QString lesson, QString course,
                                     const QString &day, QString totalTime, QList<TeamInfo *> teams);
     const QList<TeamCompeteResult> &team_compete_results() const;

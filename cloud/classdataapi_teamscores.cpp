@@ -11,40 +11,34 @@
 #include <QDebug>
 #include <QJsonArray>
 
-namespace {
-
-// The kind of teams the points are kept under: by school stage for some stages, else the team
-// kind in use.
-QString teamTypeValue(const ClassContext *context)
-{
-    if (context->eduCatalog == 2 || context->eduCatalog == 16)
-        return QStringLiteral("2");
-    if (context->eduCatalog == 15)
-        return QStringLiteral("3");
-    return QString::number(context->groupType());
-}
-
-} // namespace
-
 const QList<TeamCompeteResult> &ClassDataApi::team_compete_results() const
 {
     return mClassData->teamCompeteResults;
 }
 
-int ClassDataApi::get_team_compete(const QString &classId, QString lesson, const QString &day)
+QString ClassDataApi::teamTypeOf(const ClassContext &context)
+{
+    if (context.eduCatalog == 2 || context.eduCatalog == 16)
+        return QStringLiteral("2");
+    if (context.eduCatalog == 15)
+        return QStringLiteral("3");
+    return QString::number(context.groupType());
+}
+
+int ClassDataApi::get_team_compete(const QString &classId, const QString &teamType, QString lesson,
+                                   const QString &day)
 {
     static int requests = 0;
     const int request = ++requests;
-    const ClassContext *context = ClassContext::instance();
     qDebug().noquote().nospace() << classId << "  lesson" << lesson << " day: " << day;
     const QByteArray body = encodeParams({{QStringLiteral("page"), QStringLiteral("1")},
                                           {QStringLiteral("day"), day},
                                           {QStringLiteral("groupId"), classId},
-                                          {QStringLiteral("teamType"), teamTypeValue(context)},
+                                          {QStringLiteral("teamType"), teamType},
                                           {QStringLiteral("lesson"), lesson}});
     const QString u =
         mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team/bonuspointlist.htm"));
-    qDebug().nospace() << "eduCatalog: " << context->eduCatalog;
+    qDebug().noquote() << "teamType: " + teamType;
     qDebug().noquote() << u;
     qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body,

@@ -149,12 +149,7 @@ void PPTController::Play()
     if (!selectedSlide(&slide))
         return;
     settings->dynamicCall(QStringLiteral("Run()"));
-    std::unique_ptr<AutomationObject> window = mPresentation->subObject(QStringLiteral("SlideShowWindow"));
-    if (!window) {
-        pptLog(QStringLiteral("slideShowWindow is null"));
-        return;
-    }
-    if (std::unique_ptr<AutomationObject> view = window->subObject(QStringLiteral("View")))
+    if (std::unique_ptr<AutomationObject> view = showView())
         view->dynamicCall(QStringLiteral("GoToSlide(int)"), {slide});
 }
 
@@ -171,30 +166,30 @@ void PPTController::goToPage(int slide)
         reopen(); // the new show starts at its first slide
         return;
     }
-    std::unique_ptr<AutomationObject> window = mPresentation->subObject(QStringLiteral("SlideShowWindow"));
-    if (!window) {
-        pptLog(QStringLiteral("slideShowWindow is null"));
-        return;
-    }
-    if (std::unique_ptr<AutomationObject> view = window->subObject(QStringLiteral("View")))
+    if (std::unique_ptr<AutomationObject> view = showView())
         view->dynamicCall(QStringLiteral("GoToSlide(int)"), {slide});
 }
 
 void PPTController::Pause()
 {
     pptLog(QStringLiteral("Pause"));
+    // Ends the show; Play starts it again at the slide then selected in the normal window.
+    if (std::unique_ptr<AutomationObject> view = showView())
+        view->dynamicCall(QStringLiteral("Exit()"));
+}
+
+std::unique_ptr<AutomationObject> PPTController::showView()
+{
     if (!mPresentation) {
         pptLog(QStringLiteral("mPresentation is null"));
-        return;
+        return nullptr;
     }
     std::unique_ptr<AutomationObject> window = mPresentation->subObject(QStringLiteral("SlideShowWindow"));
     if (!window) {
         pptLog(QStringLiteral("slideShowWindow is null"));
-        return;
+        return nullptr;
     }
-    // Ends the show; Play starts it again at the slide then selected in the normal window.
-    if (std::unique_ptr<AutomationObject> view = window->subObject(QStringLiteral("View")))
-        view->dynamicCall(QStringLiteral("Exit()"));
+    return window->subObject(QStringLiteral("View"));
 }
 
 void PPTController::NextPage()

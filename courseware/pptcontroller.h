@@ -52,6 +52,8 @@ private:
     // The slide selected in the normal window; false when something on the way is missing.
     static bool selectedSlide(int *slide);
     void turnSlide(bool forward);
+    // The running show's view; null, and logged, with no presentation or no show running.
+    std::unique_ptr<AutomationObject> showView();
 
     std::unique_ptr<AutomationObject> mPresentation;
     QString mPath;

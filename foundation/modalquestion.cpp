@@ -41,22 +41,3 @@ int ModalQuestion::ask(QWidget *parent, QMessageBox::Icon icon, const QString &t
         box->setDefaultButton(defaultButton);
     return exec(box, guards);
 }
-
-int ModalQuestion::information(QWidget *parent, const QString &title, const QString &text,
-                               QMessageBox::StandardButtons buttons,
-                               QMessageBox::StandardButton defaultButton)
-{
-    return ask(parent, QMessageBox::Information, title, text, buttons, defaultButton);
-}
-
-int ModalQuestion::warning(QWidget *parent, const QString &title, const QString &text,
-                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return ask(parent, QMessageBox::Warning, title, text, buttons, defaultButton);
-}
-
-int ModalQuestion::critical(QWidget *parent, const QString &title, const QString &text,
-                            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return ask(parent, QMessageBox::Critical, title, text, buttons, defaultButton);
-}

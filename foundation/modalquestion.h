@@ -30,18 +30,10 @@ public:
     // returned, or Gone.
     static int exec(QDialog *dialog, const QList<const QObject *> &guards = {});
 
-    // A message box under `parent`: the pressed standard button, or Gone.
+    // A message box under `parent` that stays until answered: the pressed standard button, or
+    // Gone. (A box that closes by itself is AutoTimeoutMessageBox's.)
     static int ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                    const QList<const QObject *> &guards = {});
-    static int information(QWidget *parent, const QString &title, const QString &text,
-                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static int warning(QWidget *parent, const QString &title, const QString &text,
-                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static int critical(QWidget *parent, const QString &title, const QString &text,
-                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 };

@@ -174,8 +174,8 @@ const QList<Record> &records()
         {FakePlatform::Platform, "/class/student/team/bonuspointlist.htm",
          [](P *m) {
              return answered(m->classes(), &ClassDataApi::get_team_compete_result, [m] {
-                 m->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("2"),
-                                                QStringLiteral("2026-03-02"));
+                 m->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("1"),
+                                                QStringLiteral("2"), QStringLiteral("2026-03-02"));
              });
          }},
         {FakePlatform::Platform, "/school/config.htm",

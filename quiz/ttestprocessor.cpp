@@ -86,8 +86,8 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
-    mTeamPointsRequest =
-        mServices.platform.classes()->get_team_compete(classId, QString::number(lesson), today);
+    mTeamPointsRequest = mServices.platform.classes()->get_team_compete(
+        classId, ClassDataApi::teamTypeOf(mServices.classContext), QString::number(lesson), today);
 
     mFlow.chooseReward(mServices.platform.badges()->badgeList());
 }

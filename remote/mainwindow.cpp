@@ -388,7 +388,8 @@ void MainWindow::onInstall(QString name, QString groupId)
     DeviceFindServer *server = mFindServer;
     QMetaObject::invokeMethod(
         server, [server, name, groupId] { server->setInstallInfo(name, groupId); }, Qt::QueuedConnection);
-    ModalQuestion::information(nullptr, tr("安装成功"), tr("已成功设置为： ") + name, QMessageBox::Ok);
+    ModalQuestion::ask(nullptr, QMessageBox::Information, tr("安装成功"), tr("已成功设置为： ") + name,
+                       QMessageBox::Ok);
 }
 
 QString MainWindow::uploadsRemovedText(const QStringList &names)

@@ -280,8 +280,8 @@ void BadgeDetailFlow::leave()
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     PlatMgr &platform = mServices.platform;
     platform.badges()->get_badge_count(classId);
-    platform.classes()->get_team_compete(classId, QString::number(platform.timetable()->current_lesson()),
-                                         today);
+    platform.classes()->get_team_compete(classId, ClassDataApi::teamTypeOf(mServices.classContext),
+                                         QString::number(platform.timetable()->current_lesson()), today);
     platform.badges()->get_badge_limit(QString::number(mServices.settings.schoolId()));
 }
 

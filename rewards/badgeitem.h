@@ -14,4 +14,10 @@ class BadgeItem : public IWidget
 public:
     // picture may be null (no picture and no fallback could be loaded): the place stays empty.
     BadgeItem(const QString &name, QPixmap *picture, QWidget *parent = nullptr);
+
+    // What every badge tile shows, on a tile 100 by 120 design pixels: the picture in a 70 square
+    // centred at the top (`top` pixels down), scaled once with its aspect kept; and the name in
+    // the 50 below it, wrapped and centred, as plain text.
+    static void addPicture(QWidget *tile, QPixmap *picture, int top);
+    static void addName(QWidget *tile, const QString &name, const QString &objectName);
 };

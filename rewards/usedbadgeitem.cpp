@@ -1,6 +1,7 @@
 #include "rewards/usedbadgeitem.h"
 
 #include "foundation/scale.h"
+#include "rewards/badgeitem.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -23,16 +24,7 @@ UsedBadgeItem::UsedBadgeItem(const QString &title, int points, QPixmap *picture,
     mCheckFrame->setGeometry(rect());
     mCheckFrame->hide();
 
-    auto *image = new QLabel(this);
-    image->setObjectName(QStringLiteral("badgeImage"));
-    image->setGeometry(scaledInt(15), 2, scaledInt(70), scaledInt(70));
-    // Scaled once with its aspect kept and centred; stretching it to the square would distort a
-    // picture that is not square.
-    image->setAlignment(Qt::AlignCenter);
-    if (picture && !picture->isNull()) {
-        image->setPixmap(
-            picture->scaled(scaledInt(70), scaledInt(70), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    BadgeItem::addPicture(this, picture, 2);
 
     const QString text = pointsText(points);
     auto *circle = new QLabel(text, this);
@@ -52,14 +44,7 @@ UsedBadgeItem::UsedBadgeItem(const QString &title, int points, QPixmap *picture,
     if (fitted != designed)
         circle->setStyleSheet(circleSheet.arg(fitted));
 
-    auto *label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("badgeTitle"));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(0, scaledInt(70), scaledInt(100), scaledInt(50));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #333333; font-size: %1px; background: transparent;")
-                             .arg(scaledFontPixelSize(15)));
+    BadgeItem::addName(this, title, QStringLiteral("badgeTitle"));
 
     // The frame stays on top of the picture and the circle.
     mCheckFrame->raise();

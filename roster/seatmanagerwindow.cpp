@@ -312,7 +312,7 @@ bool SeatManagerWindow::checkTeams()
         return true;
     const QString text =
         leaderMissing ? QStringLiteral("第%1组未设置组长") : QStringLiteral("第%1组未设置组员");
-    ModalQuestion::information(this, QStringLiteral("提示"), text.arg(n));
+    ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"), text.arg(n));
     return false;
 }
 
@@ -348,8 +348,8 @@ void SeatManagerWindow::nextFromTeamCount()
 {
     mTeamCount = mTeamCountPage->teamCount;
     if (mServices.studentData.students.size() < mTeamCount) {
-        ModalQuestion::information(this, QStringLiteral("提示"),
-                                   QStringLiteral("当前选择的小组个数超过了班级学生人数，请重新选择"));
+        ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                           QStringLiteral("当前选择的小组个数超过了班级学生人数，请重新选择"));
         return;
     }
     mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mServices.studentData, mTeamCount));
@@ -487,7 +487,8 @@ void SeatManagerWindow::onNextTeamClicked()
 {
     SeatGroup *shown = mWorkingTeams.value(mCurrentTeamIndex);
     if (SeatTeamSync::hasMembers(shown) && !SeatTeamSync::hasLeader(shown)) {
-        ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("请设置组长"));
+        ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                           QStringLiteral("请设置组长"));
         return;
     }
     if (mCurrentTeamIndex + 1 >= mTeamCount)
@@ -507,9 +508,9 @@ void SeatManagerWindow::onPreviousTeamClicked()
 void SeatManagerWindow::onClearTeamSelectedClicked()
 {
     const int answer =
-        ModalQuestion::warning(this, QStringLiteral("提示"),
-                               QStringLiteral("将清除当前所有选好的小组成员，需要您全部重新选择，是否继续？"),
-                               QMessageBox::Yes | QMessageBox::No);
+        ModalQuestion::ask(this, QMessageBox::Warning, QStringLiteral("提示"),
+                           QStringLiteral("将清除当前所有选好的小组成员，需要您全部重新选择，是否继续？"),
+                           QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     mMemberSelectPage->clearSelection();
@@ -547,8 +548,8 @@ void SeatManagerWindow::onLogout()
 void SeatManagerWindow::onCloseClicked()
 {
     const int answer =
-        ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("确定退出小组和座次表管理？"),
-                                   QMessageBox::Yes | QMessageBox::No);
+        ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                           QStringLiteral("确定退出小组和座次表管理？"), QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         close();
 }

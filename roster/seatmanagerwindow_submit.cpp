@@ -30,8 +30,8 @@ void SeatManagerWindow::submit()
     if (mSubmitList.isEmpty()) {
         // Saving nothing would delete every stored team and then wait for a save that is never
         // asked for.
-        ModalQuestion::information(this, QStringLiteral("提示"),
-                                   QStringLiteral("座次表中没有小组，无法提交"));
+        ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                           QStringLiteral("座次表中没有小组，无法提交"));
         return;
     }
     if (!checkTeams())
@@ -115,7 +115,7 @@ void SeatManagerWindow::failChain(int code, const QString &title, const QString 
     // Read the list now, so that a retry deletes what this chain already stored.
     mPending = Pending::Refresh;
     mServices.platform.classes()->get_team(mClassGroupId, mTeamType);
-    ModalQuestion::critical(this, title, text);
+    ModalQuestion::ask(this, QMessageBox::Critical, title, text);
 }
 
 void SeatManagerWindow::onGetTeamResult(int code, QString msg)
@@ -135,7 +135,8 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
     if (pending == Pending::RefreshThenSubmit) {
         if (code != 0) {
             closeProgress();
-            ModalQuestion::critical(this, QStringLiteral("错误"), QStringLiteral("同步小组数据失败:") + msg);
+            ModalQuestion::ask(this, QMessageBox::Critical, QStringLiteral("错误"),
+                               QStringLiteral("同步小组数据失败:") + msg);
             return;
         }
         mTeamsStale = false;
@@ -145,8 +146,8 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
 
     if (code != 0) {
         closeProgress();
-        if (ModalQuestion::critical(this, QStringLiteral("错误"),
-                                    QStringLiteral("同步小组数据失败:") + msg) == ModalQuestion::Gone)
+        if (ModalQuestion::ask(this, QMessageBox::Critical, QStringLiteral("错误"),
+                               QStringLiteral("同步小组数据失败:") + msg) == ModalQuestion::Gone)
             return;
         close();
         return;
@@ -154,7 +155,8 @@ void SeatManagerWindow::onGetTeamResult(int code, QString msg)
     const QList<Team> stored = mServices.platform.classes()->team_data(mClassGroupId, mTeamType);
     if (stored.size() != mSubmitList.size()) {
         closeProgress();
-        ModalQuestion::critical(this, QStringLiteral("错误"), QStringLiteral("小组数据错误"));
+        ModalQuestion::ask(this, QMessageBox::Critical, QStringLiteral("错误"),
+                           QStringLiteral("小组数据错误"));
         return;
     }
     SeatTeamSync::takeStoredIds(mSubmitList, stored);
@@ -187,10 +189,10 @@ void SeatManagerWindow::onUploadTeamSeatResult(int code, QString msg)
         return;
     mPending = Pending::None;
     closeProgress();
-    const int shown = code == 0 ? ModalQuestion::information(this, QStringLiteral("提示"),
-                                                             QStringLiteral("座次表数据上传完成"))
-                                : ModalQuestion::critical(this, QStringLiteral("错误"),
-                                                          QStringLiteral("座次表数据上传失败:") + msg);
+    const int shown = code == 0 ? ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                                                     QStringLiteral("座次表数据上传完成"))
+                                : ModalQuestion::ask(this, QMessageBox::Critical, QStringLiteral("错误"),
+                                                     QStringLiteral("座次表数据上传失败:") + msg);
     // A logout may have closed the window while the box was up.
     if (shown != ModalQuestion::Gone)
         close();

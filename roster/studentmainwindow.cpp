@@ -562,8 +562,8 @@ void StudentMainWindow::updateBadgeData()
     const QString classId = mServices.classContext.classId;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     platform.badges()->get_badge_count(classId);
-    platform.classes()->get_team_compete(classId, QString::number(platform.timetable()->current_lesson()),
-                                         today);
+    platform.classes()->get_team_compete(classId, ClassDataApi::teamTypeOf(mServices.classContext),
+                                         QString::number(platform.timetable()->current_lesson()), today);
     platform.badges()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
 }
 

@@ -192,8 +192,8 @@ void StudentMainWindow::offerSeatWizard(const QString &classId, int teamType, bo
     const QString question = teamsStored
                                  ? QStringLiteral("当前未配置座次表，但当前班级小组已配置，是否导入此配置？")
                                  : QStringLiteral("当前未配置座次表，是否现在配置？");
-    const auto answer = ModalQuestion::information(this, QStringLiteral("提示"), question,
-                                                   QMessageBox::Yes | QMessageBox::No);
+    const auto answer = ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"), question,
+                                           QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     openSeatWizard(teamsStored ? SeatManagerWindow::Import : SeatManagerWindow::New, classId, teamType);

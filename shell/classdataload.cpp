@@ -142,9 +142,98 @@ void ClassDataLoad::requestStudentList(const QString &classId)
     mPlatform->classes()->get_student_list(classId, 0, 0);
 }
 
-void ClassDataLoad::requestClassRecords(const QString &classId, int groupType)
+void ClassDataLoad::loadForTeacher(int schoolId, const ClassContext &context, bool teacherKnown)
 {
+    const QString classId = context.classId;
+    sent(GroupList);
+    mPlatform->classes()->get_group_list(schoolId);
+    sent(PetConfig);
+    mPlatform->pets()->get_pet_config(schoolId);
+    if (!classId.isEmpty()) {
+        requestClassRecords(context);
+        sent(SchoolConfig);
+        mPlatform->classes()->get_school_config(classId);
+    } else {
+        // No class: nothing of a class to load.
+        skip(kClassRecordTasks);
+    }
+    if (teacherKnown) {
+        skip(TeacherId);
+    } else {
+        sent(TeacherId);
+        mPlatform->get_teacher_id();
+    }
+    requestUsedBadges();
+}
+
+void ClassDataLoad::loadForAgent(const QString &classId)
+{
+    skip(kNotForAgents);
+    // An agent's pet rules are the class's, not a school's.
+    sent(PetConfig);
+    mPlatform->pets()->get_pet_config(classId.toInt());
+    sent(BadgeList);
+    mPlatform->badges()->get_badge_list(classId);
+    requestUsedBadges();
+    sent(BadgeCount);
+    mPlatform->badges()->get_badge_count(classId);
+}
+
+void ClassDataLoad::requestGroupList(int schoolId)
+{
+    sent(GroupList);
+    mPlatform->classes()->get_group_list(schoolId);
+}
+
+void ClassDataLoad::loadChosenClass(const ClassContext &context)
+{
+    requestClassRecords(context);
+    requestUsedBadges();
+    mPlatform->classes()->get_school_config(context.classId);
+}
+
+void ClassDataLoad::loadConfiguredClass(const ClassContext &context, int schoolId)
+{
+    const QString classId = context.classId;
+    const int groupType = context.groupType();
+    const QString day = today();
+    BadgeApi *badges = mPlatform->badges();
+    ClassDataApi *classes = mPlatform->classes();
+    badges->get_badge_list(classId);
+    classes->get_team(classId, groupType);
+    classes->get_team_seat(classId, groupType);
+    mPlatform->timetable()->get_class_timetable(classId, day);
+    badges->get_badge_count(classId);
+    classes->r4412_query(classId);
+    classes->get_school_config(classId);
+    mPlatform->get_teacher_id();
+    badges->get_used_badge(schoolId);
+    mPlatform->pets()->get_pet_config(schoolId);
+}
+
+void ClassDataLoad::loadStoredClass(Settings &settings)
+{
+    const QString classId = settings.groupId();
+    if (classId.isEmpty())
+        return;
+    if (settings.schoolId() < 1) {
+        connect(mPlatform->classes(), &ClassDataApi::query_class_info_result, this,
+                [&settings](int code, const QString &, int schoolId, const QString &answered) {
+                    // The school of the class configured here, not of one chosen and left since.
+                    if (code == 0 && answered == settings.groupId())
+                        settings.setSchoolId(schoolId);
+                });
+        mPlatform->classes()->query_class_info(classId);
+    }
+    mPlatform->timetable()->get_class_timetable(classId, today());
+}
+
+void ClassDataLoad::requestClassRecords(const ClassContext &context)
+{
+    const QString classId = context.classId;
+    const int groupType = context.groupType();
     mClassId = classId;
+    mTeamType = ClassDataApi::teamTypeOf(context);
     sent(BadgeList);
     mPlatform->badges()->get_badge_list(classId);
     sent(Teams);
@@ -230,7 +319,7 @@ void ClassDataLoad::onTimetable(int code)
     qInfo() << "get_team_compete_scores";
     sent(TeamCompete);
     mPlatform->classes()->get_team_compete(
-        mClassId, QString::number(mPlatform->timetable()->current_lesson()), today());
+        mClassId, mTeamType, QString::number(mPlatform->timetable()->current_lesson()), today());
 }
 
 void ClassDataLoad::onR4412(int code, int result)

@@ -13,14 +13,16 @@
 #include <functional>
 
 class ClassContext;
+class Settings;
 class StudentData;
 
 // The platform requests that load a class's data (roster, badges, teams, seat chart, timetable,
 // team points, badge counts, used badges, school settings) and the task mask that counts their
-// answers, one bit each. Both the login window and the class pop-up load a class through it: they
-// send the requests through here, the load hears the platform's answers itself (all but the
-// roster's, which each window hands on by its own rule; the load puts it in use), and the window
-// hears through the signals when a task failed or a bit was set.
+// answers, one bit each. Every path that loads a class (the login, the class configuration, the
+// class pop-up, the start-up) loads it through here: the load sends the requests, hears the
+// platform's answers itself (all but the roster's, which each window hands on by its own rule;
+// the load puts it in use), and the window hears through the signals when a task failed or a bit
+// was set.
 //
 // Answers are counted per task: the requests of one kind answer in any order, and only the answer
 // to the last one outstanding may stand for the class now loading. An answer to a task the load
@@ -112,14 +114,32 @@ public:
     // Today as the platform's date parameters spell it.
     static QString today();
 
-    // The class's roster (all of it, not a page).
-    void requestStudentList(const QString &classId);
+    // Every path that loads a class sends its requests through one of these calls; no window
+    // sends a class-data request of its own.
+    //
+    // A teacher's login: the school's classes (the roster follows once they are in), the pet
+    // rules, the class's records and school settings when a class is configured, the teacher when
+    // not known yet, and the used badges.
+    void loadForTeacher(int schoolId, const ClassContext &context, bool teacherKnown);
+    // An agent's login: the pet rules, badges, used badges and badge counts of the configured
+    // class only.
+    void loadForAgent(const QString &classId);
     // A roster request of the class goes out: from now on only that class's roster answer is taken.
     void sentRoster(const QString &classId);
-    // The class's badges, teams, seat chart, timetable, badge counts and school flag.
-    void requestClassRecords(const QString &classId, int groupType);
-    // The school's used badges; without a school there are none to ask for.
-    void requestUsedBadges();
+    // A school's classes (the configuration's school box). Only the answer to the latest counts.
+    void requestGroupList(int schoolId);
+    // The class's roster (all of it, not a page).
+    void requestStudentList(const QString &classId);
+    // A class chosen in the class pop-up, its roster in use: its records, the used badges and the
+    // school settings (kept by the cloud client, waited for by no one).
+    void loadChosenClass(const ClassContext &context);
+    // A class configured in the login window, its roster in use: the class's records, the school
+    // settings, the teacher, the used badges and the pet rules. The answers come after the window
+    // has gone and are counted in no mask: the cloud client keeps what they carry.
+    void loadConfiguredClass(const ClassContext &context, int schoolId);
+    // At start-up, the class stored from an earlier run: its school, when none is stored (stored
+    // once it comes, if the class is still the configured one), and today's timetable.
+    void loadStoredClass(Settings &settings);
 
     // The answers of the requests above. A roster answer of the class asked last is put in use; one
     // that failed, or cannot be read, says so; one that changed the kept roster is told before its
@@ -146,13 +166,19 @@ Q_SIGNALS:
 
 private:
     void listen();
+    // The class's badges, teams, seat chart, timetable, badge counts and school flag.
+    void requestClassRecords(const ClassContext &context);
+    // The school's used badges; without a school there are none to ask for.
+    void requestUsedBadges();
 
     PlatMgr *mPlatform;
     StudentData &mRoster;
     std::function<bool()> mCounts;
     bool mLoading = true;
-    // The class whose records were asked last: its team points follow its timetable.
+    // The class whose records were asked last, and its kind of teams: its team points follow its
+    // timetable.
     QString mClassId;
+    QString mTeamType;
     // The class whose roster was asked last: only its answer is taken.
     QString mRosterClassId;
     int mMask = 0;

@@ -64,7 +64,7 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     Q_EMIT windows->close_login();
     connect(windows, &TWindowMgr::close_login, this, &QWidget::close);
 
-    g_lastLoginType = Settings::instance()->lastLoginType();
+    g_lastLoginType = mServices.settings.lastLoginType();
     mPlatMgr = &mServices.platform;
     // The class load hears the platform's answers itself; the window hears how it goes.
     mLoad.setCounts([this] { return !mPlatMgr->answerOfEndedSession(); });
@@ -118,7 +118,7 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     layoutForMode();
 
     if (!mReuseSession) {
-        Settings::instance()->loadUsedAccounts(mUsedAccounts);
+        mServices.settings.loadUsedAccounts(mUsedAccounts);
         mForm.btnUsedAccount->setVisible(!mUsedAccounts.isEmpty());
         for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
             auto *shortcut = new QShortcut(key, this);
@@ -170,7 +170,7 @@ void LoginWindow::connectPlatform()
 
 void LoginWindow::applyUseTimeSetting()
 {
-    const int select = Settings::instance()->loginTimeUseSelect();
+    const int select = mServices.settings.loginTimeUseSelect();
     QRadioButton *checked = select == 1   ? mForm.radioMyGroup
                             : select == 2 ? mForm.radioLongTime
                                           : mForm.radioClassTime;
@@ -179,7 +179,7 @@ void LoginWindow::applyUseTimeSetting()
     checked->setChecked(true);
     mForm.buttonSubUseTime->setEnabled(select == 1);
     mForm.buttonAddUseTime->setEnabled(select == 1);
-    mUseMinutes = Settings::instance()->loginTimeUseMy();
+    mUseMinutes = mServices.settings.loginTimeUseMy();
     showMinutes();
 }
 
@@ -224,7 +224,7 @@ void LoginWindow::layoutForMode()
 
 void LoginWindow::fillDefaultAccount()
 {
-    if (Settings::instance()->groupId().isEmpty()) {
+    if (mServices.settings.groupId().isEmpty()) {
         if (!mUsedAccounts.isEmpty())
             mForm.editUserName->setText(mUsedAccounts.first().name);
     } else {
@@ -315,7 +315,7 @@ void LoginWindow::on_toolButton_clicked()
 
 int LoginWindow::classOutSeconds() const
 {
-    switch (Settings::instance()->loginTimeUseSelect()) {
+    switch (mServices.settings.loginTimeUseSelect()) {
     case 1:
         return mUseMinutes * 60;
     case 2:
@@ -357,7 +357,7 @@ void LoginWindow::on_btnLogin_clicked()
         }
         if (mPlatMgr->loggedIn())
             mPlatMgr->logout();
-        Settings::instance()->setLastLoginType(0);
+        mServices.settings.setLastLoginType(0);
         if (!mConfigMode)
             writeGroupType(account);
         sendLogin(account, password);
@@ -368,7 +368,7 @@ void LoginWindow::on_btnLogin_clicked()
         AutoTimeoutMessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("代理人无权配置班级"));
         return;
     }
-    const QString classId = Settings::instance()->groupId();
+    const QString classId = mServices.settings.groupId();
     if (classId.isEmpty()) {
         AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
                                            QStringLiteral("当前未设置班级，请先设置班级"));
@@ -426,7 +426,7 @@ void LoginWindow::rememberAccount(const QString &name, const QString &password)
         }
     }
     mUsedAccounts.prepend({name, password});
-    Settings::instance()->saveUsedAccounts(mUsedAccounts);
+    mServices.settings.saveUsedAccounts(mUsedAccounts);
     // The list on disk holds ten; so does the menu.
     while (mUsedAccounts.size() > 10)
         mUsedAccounts.removeLast();
@@ -475,7 +475,7 @@ void LoginWindow::on_groupTime_buttonToggled(int id, bool checked)
 {
     if (!checked)
         return;
-    Settings::instance()->setLoginTimeUseSelect(id);
+    mServices.settings.setLoginTimeUseSelect(id);
     mForm.buttonSubUseTime->setEnabled(id == 1);
     mForm.buttonAddUseTime->setEnabled(id == 1);
 }
@@ -486,7 +486,7 @@ void LoginWindow::on_buttonAddUseTime_clicked()
         return;
     mUseMinutes = qMin(kLoginMaxUseMinutes, mUseMinutes + (mUseMinutes < 100 ? 10 : 30));
     showMinutes();
-    Settings::instance()->setLoginTimeUseMy(mUseMinutes);
+    mServices.settings.setLoginTimeUseMy(mUseMinutes);
 }
 
 void LoginWindow::on_buttonSubUseTime_clicked()
@@ -495,7 +495,7 @@ void LoginWindow::on_buttonSubUseTime_clicked()
         return;
     mUseMinutes -= 10;
     showMinutes();
-    Settings::instance()->setLoginTimeUseMy(mUseMinutes);
+    mServices.settings.setLoginTimeUseMy(mUseMinutes);
 }
 
 void LoginWindow::on_groupType_buttonToggled(int id, bool checked)

@@ -91,7 +91,6 @@ public Q_SLOTS:
     void onGetGroupListResult(int code, QString msg);
     void onGetStudentListResult(int code, QString path, bool changed, QString classId);
     void onGetTeacherIdResult(int code, QString msg);
-    void onGetFunctionClassResult(int code, QString msg);
     void checkTaskMask();
 
 private:

@@ -60,11 +60,10 @@ void LoginWindow::on_schoolBox_currentIndexChanged(int index)
     mConfigClassIds.clear();
     if (index < 0 || index >= mConfigSchoolIds.size())
         return;
-    mLoad.sent(ClassDataLoad::GroupList);
     // No other school and no confirm until this school's classes are in: the cloud client keeps
     // only the last class list, whichever school it belongs to.
     setBusy(true);
-    mPlatMgr->classes()->get_group_list(mConfigSchoolIds.at(index).toInt());
+    mLoad.requestGroupList(mConfigSchoolIds.at(index).toInt());
 }
 
 void LoginWindow::onConfigGroupListResult(int code, const QString &msg)
@@ -139,7 +138,7 @@ void LoginWindow::onConfigStudentListResult(int code, const QString &path, const
 void LoginWindow::takeConfiguredClass(const QString &rosterPath)
 {
     const int schoolId = mConfigChoice.schoolId.toInt();
-    Settings *settings = Settings::instance();
+    Settings *settings = &mServices.settings;
     settings->setSchoolId(schoolId);
     settings->setSchoolName(mConfigChoice.schoolName);
 
@@ -154,18 +153,7 @@ void LoginWindow::takeConfiguredClass(const QString &rosterPath)
     Q_EMIT config_class(name, id);
     Q_EMIT student_download(rosterPath);
 
-    const int groupType = context->groupType();
-    const QString day = ClassDataLoad::today();
-    mPlatMgr->badges()->get_badge_list(mClassId);
-    mPlatMgr->classes()->get_team(mClassId, groupType);
-    mPlatMgr->classes()->get_team_seat(mClassId, groupType);
-    mPlatMgr->timetable()->get_class_timetable(mClassId, day);
-    mPlatMgr->badges()->get_badge_count(mClassId);
-    mPlatMgr->classes()->r4412_query(mClassId);
-    mPlatMgr->classes()->get_school_config(mClassId);
-    mPlatMgr->get_teacher_id();
-    mPlatMgr->badges()->get_used_badge(schoolId);
-    mPlatMgr->pets()->get_pet_config(schoolId);
+    mLoad.loadConfiguredClass(*context, schoolId);
 
     // The answers come after the window has gone: the cloud client keeps what they carry.
     close();

@@ -52,7 +52,7 @@ void LoginWindow::onLoginResult(int code, QString msg)
     mLoad.restart();
     QString className;
     QString classId;
-    Settings::instance()->classInfo(className, classId);
+    mServices.settings.classInfo(className, classId);
     ClassContext *context = &mServices.classContext;
     context->classId = classId;
     context->className = className;
@@ -81,47 +81,19 @@ void LoginWindow::startAgentLoading()
         platform->logout();
         return;
     }
-    mLoad.skip(ClassDataLoad::kNotForAgents);
-    mLoad.sent(ClassDataLoad::PetConfig);
-    mPlatMgr->pets()->get_pet_config(mClassId.toInt());
-    mLoad.sent(ClassDataLoad::BadgeList);
-    mPlatMgr->badges()->get_badge_list(mClassId);
-    mLoad.requestUsedBadges();
-    mLoad.sent(ClassDataLoad::BadgeCount);
-    mPlatMgr->badges()->get_badge_count(mClassId);
+    mLoad.loadForAgent(mClassId);
 }
 
 void LoginWindow::startTeacherLoading()
 {
     if (!chooseSchool())
         return;
-    mLoad.sent(ClassDataLoad::GroupList);
-    mPlatMgr->classes()->get_group_list(mSchoolId);
-    mLoad.sent(ClassDataLoad::PetConfig);
-    mPlatMgr->pets()->get_pet_config(mSchoolId);
-
-    if (!mClassId.isEmpty()) {
-        mLoad.requestClassRecords(mClassId, mServices.classContext.groupType());
-        mLoad.sent(ClassDataLoad::SchoolConfig);
-        mPlatMgr->classes()->get_school_config(mClassId);
-    } else {
-        // No class: nothing of a class to load.
-        mLoad.skip(ClassDataLoad::kClassRecordTasks);
-    }
-
-    if (mPlatMgr->teacherSid() > 0) {
-        mLoad.skip(ClassDataLoad::TeacherId);
-    } else {
-        mLoad.sent(ClassDataLoad::TeacherId);
-        mPlatMgr->get_teacher_id();
-    }
-
-    mLoad.requestUsedBadges();
+    mLoad.loadForTeacher(mSchoolId, mServices.classContext, mPlatMgr->teacherSid() > 0);
 }
 
 bool LoginWindow::chooseSchool()
 {
-    mSchoolId = Settings::instance()->schoolId();
+    mSchoolId = mServices.settings.schoolId();
     if (mSchoolId >= 1)
         return true;
 
@@ -157,8 +129,8 @@ bool LoginWindow::chooseSchool()
     if (id < 1)
         return giveUp(QStringLiteral("学校无效"));
     mSchoolId = id;
-    Settings::instance()->setSchoolId(id);
-    Settings::instance()->setSchoolName(names.value(index));
+    mServices.settings.setSchoolId(id);
+    mServices.settings.setSchoolName(names.value(index));
     return true;
 }
 
@@ -235,8 +207,6 @@ void LoginWindow::onGetTeacherIdResult(int code, QString msg)
     }
     mLoad.complete(ClassDataLoad::TeacherId);
 }
-
-void LoginWindow::onGetFunctionClassResult(int, QString) {}
 
 void LoginWindow::checkTaskMask()
 {

@@ -137,7 +137,7 @@ void LoginWindow::onScanKeyResult(int code, QString msg)
         mPlatMgr->timetable()->setClassOutTime(classOutSeconds());
         mQrShown = false;
         mQrStep = QrStep::Confirmed;
-        Settings::instance()->setLastLoginType(1);
+        mServices.settings.setLastLoginType(1);
         showQrStatus(QStringLiteral("登录成功，正在获取数据"));
         // The platform's login answer comes next and is this window's, whichever tab shows.
         mLoad.setLoading(false);

@@ -136,8 +136,8 @@ void ReportDialog::onReportFinished()
         return;
     qInfo() << "report uploaded";
     btnSubmit->setEnabled(true);
-    ModalQuestion::information(this, QStringLiteral("上报成功"),
-                               QStringLiteral("您提交的问题已上报，我们会尽快处理"), QMessageBox::Ok);
+    ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("上报成功"),
+                       QStringLiteral("您提交的问题已上报，我们会尽快处理"), QMessageBox::Ok);
 }
 
 void ReportDialog::onReportError(QNetworkReply::NetworkError error)
@@ -148,6 +148,6 @@ void ReportDialog::onReportError(QNetworkReply::NetworkError error)
                                               ProblemReportUpload::masked(mReply->errorString())
                                         : QString());
     btnSubmit->setEnabled(true);
-    ModalQuestion::critical(this, QStringLiteral("上报失败"), QStringLiteral("抱歉，您提交的问题上报失败"),
-                            QMessageBox::Ok);
+    ModalQuestion::ask(this, QMessageBox::Critical, QStringLiteral("上报失败"),
+                       QStringLiteral("抱歉，您提交的问题上报失败"), QMessageBox::Ok);
 }

@@ -152,11 +152,11 @@ void TClassSelectWindow::showEvent(QShowEvent *event)
 QList<ClassGroup> TClassSelectWindow::offeredClasses() const
 {
     QList<ClassGroup> out;
-    const QString configured = Settings::instance()->groupId();
+    const QString configured = mServices.settings.groupId();
     if (!configured.isEmpty()) {
         ClassGroup own;
         own.id = configured.toInt();
-        own.showName = Settings::instance()->className();
+        own.showName = mServices.settings.className();
         own.eduCatalog = kRegularClassStage;
         out.append(own);
     }
@@ -262,10 +262,7 @@ void TClassSelectWindow::switchToChosenClass()
 
     Q_EMIT current_select(mChosen.showName);
 
-    mLoad.requestClassRecords(mClassId, context->groupType());
-    mLoad.requestUsedBadges();
-    // The school settings are kept by the cloud client; nothing here waits for them.
-    mPlatMgr->classes()->get_school_config(mClassId);
+    mLoad.loadChosenClass(*context);
 }
 
 TClassSelectWindow::~TClassSelectWindow()

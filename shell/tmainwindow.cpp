@@ -27,7 +27,6 @@
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
 #include "shell/programrestart.h"
-#include "shell/shellclock.h"
 #include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tstatuswindow.h"
@@ -71,16 +70,15 @@ struct PanelTile
 
 // The tiles top down; the badge tile's caption is the school's word for badges.
 const PanelTile kPanelTiles[] = {
-    {1, "课堂考勤", ":/timages/t_list_attence.png"},
-    {2, "我的课件", ":/timages/t_list_kejian.png"},
-    {3, "课堂答题", ":/timages/t_list_answer.png"},
-    {4, "课堂测验", ":/timages/t_list_examination.png"},
-    {5, "分组竞赛", ":/timages/t_list_group_answer.png"},
-    {6, kBadgeWord, ":/timages/t_list_flower_issue.png"},
-    {9, "工具箱", ":/timages/t_list_tool_box.png"},
-    {10, "随机点名", ":/timages/t_list_random.png"},
+    {FeatureId::kAttendance, "课堂考勤", ":/timages/t_list_attence.png"},
+    {FeatureId::kCourseware, "我的课件", ":/timages/t_list_kejian.png"},
+    {FeatureId::kQuickQuestion, "课堂答题", ":/timages/t_list_answer.png"},
+    {FeatureId::kClassTest, "课堂测验", ":/timages/t_list_examination.png"},
+    {FeatureId::kGroupCompete, "分组竞赛", ":/timages/t_list_group_answer.png"},
+    {FeatureId::kBadges, kBadgeWord, ":/timages/t_list_flower_issue.png"},
+    {FeatureId::kTools, "工具箱", ":/timages/t_list_tool_box.png"},
+    {FeatureId::kRollCall, "随机点名", ":/timages/t_list_random.png"},
 };
-constexpr int kBadgeFeatureId = 6;
 
 // Kept in the cache from the start, loaded or not: every roster and badge window asks for them.
 // The fourth default head is loaded when first used.
@@ -140,7 +138,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     addOwnEntries();
     setAttribute(Qt::WA_TranslucentBackground);
     AmbientWindow::mark(this);
-    Settings *settings = Settings::instance();
+    Settings *settings = &mServices.settings;
     const QString dataDir = DataDir::instance()->path;
 
     mAliasMap = MenuAliasMap::instance();
@@ -177,6 +175,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     mStatusWindow = new TStatusWindow(mServices);
     ScreenPlacement::keepOwnPlacement(mStatusWindow);
     connect(mStatusWindow, &TStatusWindow::hide, this, &TMainWindow::onHide);
+    connect(mStatusWindow, &TStatusWindow::quit_asked, this, &TMainWindow::quitFromPanel);
     connect(mStatusWindow, &TStatusWindow::user_active, this, &TMainWindow::user_active);
     connect(mStatusWindow, &TStatusWindow::show_qrencode, this, &TMainWindow::show_qrencode);
     connect(mStatusWindow, &TStatusWindow::show_setting, this, &TMainWindow::onShowSetting);
@@ -225,8 +224,6 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     connect(mServices.platform.classes(), &ClassDataApi::group_assign_result, this,
             &TMainWindow::onGroupAssignResult);
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
-    connect(mServices.platform.classes(), &ClassDataApi::query_class_info_result, this,
-            &TMainWindow::onGetClassInfo);
     connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
             &TMainWindow::onGetTeamResult);
     connect(mServices.platform.pets(), &PetApi::get_pet_config_result, this,
@@ -250,8 +247,6 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     connect(settings, &Settings::only_badge_changed, this, &TMainWindow::onOnlyBadgeChanged);
 
     const QString groupId = settings->groupId();
-    if (settings->schoolId() < 1 && !groupId.isEmpty())
-        mServices.platform.classes()->query_class_info(groupId);
 
     if (auto *board = featureInterface<ClassBoard>())
         mBoardFetcher = board->createFetcher(*this);
@@ -259,11 +254,8 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
         qInfo() << "class board not available";
     connect(mServices.platform.timetable(), &LessonApi::class_out, this, &TMainWindow::showOrvix);
 
-    if (!groupId.isEmpty()) {
-        mServices.platform.timetable()->get_class_timetable(
-            groupId, ShellClock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    if (!groupId.isEmpty())
         startBoardFetcher(groupId);
-    }
 }
 
 TMainWindow::~TMainWindow()
@@ -296,7 +288,7 @@ void TMainWindow::buildTiles()
     for (const PanelTile &tile : kPanelTiles) {
         auto *entry = new MenuEntry;
         entry->id = tile.id;
-        entry->title = tile.id == kBadgeFeatureId ? mAliasMap->alias(QString::fromUtf8(kBadgeWord))
+        entry->title = tile.id == FeatureId::kBadges ? mAliasMap->alias(QString::fromUtf8(kBadgeWord))
                                                   : QString::fromUtf8(tile.title);
         entry->icon = QString::fromLatin1(tile.icon);
         entry->style = MenuEntry::LargeTile;
@@ -319,7 +311,7 @@ void TMainWindow::layOutTiles()
         y += button->height();
         mButtons.append(button);
         connect(button, &ListButton::clicked, this, [this, i] { onMapClick(i); });
-        if (mEntries.at(i)->id == kBadgeFeatureId)
+        if (mEntries.at(i)->id == FeatureId::kBadges)
             mBadgeEntryButton = button;
     }
     mBackground->setGeometry(0, 0, scaledInt(100), y);
@@ -330,7 +322,7 @@ void TMainWindow::loadRoster()
 {
     const QString folder = DataDir::instance()->path + QStringLiteral("/Info/students/");
     StudentData *roster = &mServices.studentData;
-    roster->loadFile(folder + Settings::instance()->groupId() + QStringLiteral(".txt"));
+    roster->loadFile(folder + mServices.settings.groupId() + QStringLiteral(".txt"));
     // The list the phone pushed last stands in for a class without a list of its own.
     if (roster->students.isEmpty())
         roster->loadFile(folder + QStringLiteral("studentlist.txt"));
@@ -402,7 +394,7 @@ int TMainWindow::handleYWithin(int y) const
 void TMainWindow::onPosChanged(int y)
 {
     mFloatPosY = y;
-    Settings::instance()->setFloatPosY(y);
+    mServices.settings.setFloatPosY(y);
     const int w = panelScreenWidth();
     move(w, panelTop());
     if (mStatusWindow)
@@ -415,7 +407,7 @@ void TMainWindow::onLoginResult(int code, QString msg)
     if (code != 0)
         return;
     // Every teacher remembers a place of their own.
-    mFloatPosY = handleYWithin(Settings::instance()->floatPosY(defaultFloatPosY()));
+    mFloatPosY = handleYWithin(mServices.settings.floatPosY(defaultFloatPosY()));
     mEdgeHandle->move(mEdgeHandle->x(), mFloatPosY);
     move(x(), panelTop());
     if (mStatusWindow)
@@ -424,7 +416,7 @@ void TMainWindow::onLoginResult(int code, QString msg)
 
 void TMainWindow::onScreenSizeChanged()
 {
-    Settings::instance()->reloadScreenSize();
+    mServices.settings.reloadScreenSize();
     placeOnScreen();
 }
 
@@ -513,7 +505,7 @@ void TMainWindow::user_active()
 
 void TMainWindow::showFloat()
 {
-    if (Settings::instance()->onlyBadge())
+    if (mServices.settings.onlyBadge())
         return;
     mEdgeHandle->show();
     WindowControl::showWithoutActivating(quint32(mEdgeHandle->winId()));
@@ -536,11 +528,6 @@ void TMainWindow::disactivate()
     hideFloat();
     mPhoneConnected = true;
     Q_EMIT ipod_connected(true);
-}
-
-void TMainWindow::onExit()
-{
-    QCoreApplication::quit();
 }
 
 // ---- Courseware browser ----------------------------------------------------------------------
@@ -694,14 +681,6 @@ void TMainWindow::onAgentLogin(bool isAgent)
     mAgentMode = isAgent;
 }
 
-void TMainWindow::onGetClassInfo(int code, QString msg, int schoolId, QString classId)
-{
-    Q_UNUSED(msg)
-    // The school of the class configured here, not of one chosen and left since.
-    if (code == 0 && classId == mServices.settings.groupId())
-        mServices.settings.setSchoolId(schoolId);
-}
-
 void TMainWindow::onLogout()
 {
     mAgentMode = false;
@@ -774,7 +753,7 @@ void TMainWindow::showBoardAfterWait()
 void TMainWindow::showOrvix()
 {
     // Not while a class test runs, and not where the school switched the board off.
-    if (!Settings::instance()->displayOrvix() || mServices.classContext.running)
+    if (!mServices.settings.displayOrvix() || mServices.classContext.running)
         return;
     // The board fills the screen: it never covers a window the teacher works in (the login, the
     // settings, a feature window), it starts once that window has closed.

@@ -122,7 +122,6 @@ public Q_SLOTS:
     bool close_courseware_window(bool cleanUp = false);
     void user_active();
     void onMapClick(int index);
-    void onExit();
     void onShow();
     void onHide();
     void onSuccessedLogin();
@@ -152,7 +151,6 @@ public Q_SLOTS:
     void hideFloat();
     void onBadgeFloatClicked();
     void onOnlyBadgeChanged(bool enabled);
-    void onGetClassInfo(int code, QString msg, int schoolId, QString classId);
     void onBoxFinished(int result);
     void showOrvix();
     void onOrvixWinDestroyed();

@@ -277,7 +277,7 @@ void TMainWindow::quitFromPanel()
 const FeatureEntry *TMainWindow::featureEntry(int id) const
 {
     // The class test is the panel's paper test only while the settings choose it.
-    if (id == FeatureId::kClassTest && !Settings::instance()->useOldVersionExam())
+    if (id == FeatureId::kClassTest && !mServices.settings.useOldVersionExam())
         return FeatureRegistry::instance()->find(id);
     const auto own = mOwnEntries.find(id);
     return own != mOwnEntries.end() ? &own->second : FeatureRegistry::instance()->find(id);
@@ -467,7 +467,7 @@ void TMainWindow::onStartCoursewareWindow()
     if (!mCoursewareWindow)
         return;
     // Beside the panel, its top at the second tile.
-    mCoursewareWindow->move(Settings::instance()->screenWidth() - width() - mCoursewareWindow->width(),
+    mCoursewareWindow->move(mServices.settings.screenWidth() - width() - mCoursewareWindow->width(),
                             panelTop() + scaledInt(80));
     mCoursewareWindow->show();
 }
@@ -487,7 +487,7 @@ void TMainWindow::onCoursewareWindowError()
 
 void TMainWindow::onUserLogin()
 {
-    Settings *settings = Settings::instance();
+    Settings *settings = &mServices.settings;
     const int classId = groupNumber(settings->groupId());
     const QString className = settings->className();
     if (classId != 0)
@@ -524,7 +524,7 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
             return;
     }
     const int asked =
-        Settings::instance()->increaseModifyClassTip(today.year(), classId, platform->login_user_id());
+        mServices.settings.increaseModifyClassTip(today.year(), classId, platform->login_user_id());
     if (asked >= 3)
         return;
     QMessageBox *box = consistencyQuestion(
@@ -545,7 +545,7 @@ void TMainWindow::onBoxFinished(int result)
         return;
     qInfo() << "Yes";
     // The class configured now, which the teacher may have changed while the question waited.
-    mServices.platform.classes()->group_assign(groupNumber(Settings::instance()->groupId()), {mTerminalId});
+    mServices.platform.classes()->group_assign(groupNumber(mServices.settings.groupId()), {mTerminalId});
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId)
@@ -559,13 +559,13 @@ void TMainWindow::onChangeClass(QString name, QString groupId)
     const int newId = groupNumber(groupId);
     if (mStationGroupId == 0 || newId == 0 || newId == mStationGroupId)
         return;
-    const int answer = ModalQuestion::information(
-        nullptr, dispatchTip(),
-        QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%"
-                       "1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
-                       "是否现在将数据基站也切换到(%2)？")
-            .arg(mStationClassName, name),
-        QMessageBox::Yes | QMessageBox::No);
+    const int answer =
+        ModalQuestion::ask(nullptr, QMessageBox::Information, dispatchTip(),
+                           QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%"
+                                          "1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
+                                          "是否现在将数据基站也切换到(%2)？")
+                               .arg(mStationClassName, name),
+                           QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         mServices.platform.classes()->group_assign(newId, {mTerminalId});
 }

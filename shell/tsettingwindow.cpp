@@ -87,7 +87,7 @@ TSettingWindow::TSettingWindow(const FeatureServices &services, QWidget *parent)
     ui.checkBoxPlayBadgeAudio->setText(QStringLiteral("颁发") + badge + QStringLiteral("播放音效"));
     ui.checkBoxPlayBadgeAnimation->setText(QStringLiteral("颁发") + badge + QStringLiteral("播放动画"));
 
-    Settings *settings = Settings::instance();
+    Settings *settings = &mServices.settings;
     ui.lineEditWidth->setText(QString::number(settings->screenWidth()));
     ui.lineEditHeight->setText(QString::number(settings->usableScreenHeight() + scaledInt(40)));
 
@@ -258,11 +258,11 @@ void TSettingWindow::on_btnSave_clicked()
     const int width = ui.lineEditWidth->text().toInt();
     const int height = ui.lineEditHeight->text().toInt();
     if (width <= 0 || height <= 0) {
-        ModalQuestion::warning(this, QStringLiteral("提示"), QStringLiteral("无效屏幕宽度或高度"),
-                               QMessageBox::Ok);
+        ModalQuestion::ask(this, QMessageBox::Warning, QStringLiteral("提示"),
+                           QStringLiteral("无效屏幕宽度或高度"), QMessageBox::Ok);
         return;
     }
-    Settings *settings = Settings::instance();
+    Settings *settings = &mServices.settings;
     // The primary screen's own size is stored as no size at all, so that a later change of
     // screen is followed without another visit here.
     if (QSize(width, height) == settingPrimaryScreenSize())
@@ -278,9 +278,9 @@ void TSettingWindow::on_btnSave_clicked()
 
 void TSettingWindow::on_pushButton_clicked()
 {
-    if (ModalQuestion::warning(nullptr, QStringLiteral("警告"),
-                               QStringLiteral("修改数据存储路径后，将自动重启Tavoro"),
-                               QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (ModalQuestion::ask(nullptr, QMessageBox::Warning, QStringLiteral("警告"),
+                           QStringLiteral("修改数据存储路径后，将自动重启Tavoro"),
+                           QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     DataDir *dataDir = DataDir::instance();
     // The dialog opens where the data is now, the folder the teacher moves away from.
@@ -291,9 +291,9 @@ void TSettingWindow::on_pushButton_clicked()
     qInfo().noquote() << QStringLiteral("data dir changed to: ") + folder;
     dataDir->setPath(folder);
     ui.labelDataDir->setText(folder);
-    if (ModalQuestion::information(this, QStringLiteral("提示"),
-                                   QStringLiteral("Tavoro将重新启动以使本设置生效"),
-                                   QMessageBox::Ok) == ModalQuestion::Gone)
+    if (ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                           QStringLiteral("Tavoro将重新启动以使本设置生效"),
+                           QMessageBox::Ok) == ModalQuestion::Gone)
         return;
     Q_EMIT data_dir_changed();
 }
@@ -317,7 +317,7 @@ void TSettingWindow::on_btnModifyClass_clicked()
 
 void TSettingWindow::onChangeClass(QString name, QString groupId)
 {
-    Settings *settings = Settings::instance();
+    Settings *settings = &mServices.settings;
     settings->setClassInfo(name, groupId);
     ui.labelClassName->setText(changedClassLabelText(settings->schoolName(), name));
 }
@@ -325,7 +325,7 @@ void TSettingWindow::onChangeClass(QString name, QString groupId)
 void TSettingWindow::on_btnClearClass_clicked()
 {
     ui.labelClassName->clear();
-    Settings::instance()->clearClassInfo();
+    mServices.settings.clearClassInfo();
 }
 
 // ---- Teams and seats ----------------------------------------------------------------------------
@@ -345,32 +345,32 @@ void TSettingWindow::on_btnSeatManage_clicked()
 
 void TSettingWindow::on_checkBoxHideStudentPic_toggled(bool checked)
 {
-    Settings::instance()->setDisplayStudentImage(!checked);
+    mServices.settings.setDisplayStudentImage(!checked);
 }
 
 void TSettingWindow::on_checkBoxOnlyBadge_clicked(bool checked)
 {
-    Settings::instance()->setOnlyBadge(checked);
+    mServices.settings.setOnlyBadge(checked);
 }
 
 void TSettingWindow::on_checkBoxUseOldVersionExam_clicked(bool checked)
 {
-    Settings::instance()->setUseOldVersionExam(checked);
+    mServices.settings.setUseOldVersionExam(checked);
 }
 
 void TSettingWindow::on_checkBoxPlayBadgeAudio_clicked(bool checked)
 {
-    Settings::instance()->setPlayBadgeAudio(checked);
+    mServices.settings.setPlayBadgeAudio(checked);
 }
 
 void TSettingWindow::on_checkBoxDisplayOrvix_clicked(bool checked)
 {
-    Settings::instance()->setDisplayOrvix(checked);
+    mServices.settings.setDisplayOrvix(checked);
 }
 
 void TSettingWindow::on_checkBoxPlayBadgeAnimation_clicked(bool checked)
 {
-    Settings::instance()->setPlayBadgeAnimation(checked);
+    mServices.settings.setPlayBadgeAnimation(checked);
 }
 
 // ---- Station ------------------------------------------------------------------------------------
@@ -420,7 +420,7 @@ void TSettingWindow::on_radioDynamicNet_clicked()
 
 void TSettingWindow::on_btnSelect2208_clicked()
 {
-    auto *wizard = new R2208Setting(nullptr);
+    auto *wizard = new R2208Setting(mServices.station);
     connect(wizard, &R2208Setting::device_setted, this, &TSettingWindow::onDeviceSetted);
     wizard->show();
 }

@@ -81,7 +81,6 @@ private:
     void setupStation();
     // Writes the transport type, forgets the chosen station and rebuilds the link.
     void chooseTransport(const QString &type);
-    void showNetIp();
 
     TSettingWindowForm ui;
 };

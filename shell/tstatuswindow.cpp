@@ -22,7 +22,6 @@
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
@@ -99,7 +98,7 @@ TStatusWindow::TStatusWindow(const FeatureServices &services, QWidget *parent)
 
     ILabel *exit = stripIconLabel(this, 332, QStringLiteral(":/timages/ic_exit.png"));
     exit->setObjectName(QStringLiteral("exit"));
-    connect(exit, &ILabel::clicked, this, &TStatusWindow::onExit);
+    connect(exit, &ILabel::clicked, this, &TStatusWindow::quit_asked);
 
     setFixedSize(scaledInt(387), scaledInt(130));
 
@@ -124,7 +123,7 @@ TStatusWindow::TStatusWindow(const FeatureServices &services, QWidget *parent)
     mClassLabel->setMinimumHeight(scaledInt(40));
     mClassLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     mClassLabel->setStyleSheet(stripLabelStyle(18));
-    mClassLabel->setText(Settings::instance()->className());
+    mClassLabel->setText(mServices.settings.className());
     connect(mClassLabel, &ILabel::clicked, this, &TStatusWindow::onCurrentClicked);
     auto *arrow = new ILabel(classContainer);
     arrow->setObjectName(QStringLiteral("classArrow"));
@@ -218,11 +217,6 @@ void TStatusWindow::onHideClicked()
     Q_EMIT hide();
 }
 
-void TStatusWindow::onExit()
-{
-    QCoreApplication::quit();
-}
-
 void TStatusWindow::setIPodConnectStatus(bool connected)
 {
     Q_UNUSED(connected)
@@ -233,7 +227,7 @@ void TStatusWindow::setIPodConnectStatus(bool connected)
 void TStatusWindow::setLoginStatus(QString loginName, QString picturePath)
 {
     auto *classContainer = findChild<QWidget *>(QStringLiteral("classContainer"));
-    const QString className = Settings::instance()->className();
+    const QString className = mServices.settings.className();
     if (loginName.isEmpty()) {
         mNameLabel->setText(QStringLiteral("未登录"));
         mClassLabel->setText(className);
@@ -286,8 +280,8 @@ void TStatusWindow::onLoginClicked()
     Q_EMIT user_active();
     if (mServices.platform.loggedIn()) {
         const int answer =
-            ModalQuestion::information(this, QStringLiteral("提示"), QStringLiteral("确定退出登录？"),
-                                       QMessageBox::Yes | QMessageBox::No);
+            ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"),
+                               QStringLiteral("确定退出登录？"), QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             mServices.platform.logout();
         return;

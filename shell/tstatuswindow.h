@@ -42,6 +42,8 @@ Q_SIGNALS:
     void logged_in();
     // The collapse button was tapped.
     void hide();
+    // The exit button was tapped: the program quits the way the panel's quit tile quits it.
+    void quit_asked();
     // An open class list closes.
     void close_menu();
 
@@ -56,7 +58,6 @@ public Q_SLOTS:
     void setCurrentName(QString className);
     void onLoginClicked();
     void onBluetoothClicked();
-    void onExit();
     void onAgentLogin(bool isAgent);
     void onFileDownloadFinished(QString path, int code);
     void onBluetoothTimerout();

@@ -81,7 +81,6 @@ private:
     static bool prepareReleaseFolder(QString *why);
     void get(const QString &url);
     void failCheck();
-    void finishDownload();
     // Ends a download that cannot go on: nothing of it stays, the next attempt starts from zero.
     void failDownload();
     // Removes the release file, its partial file and the info file.

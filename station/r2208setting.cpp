@@ -8,14 +8,12 @@
 #include <QCloseEvent>
 #include <QDebug>
 
-R2208Setting::R2208Setting(QWidget *parent, R2208Comunicator *communicator) : QWizard(parent)
+R2208Setting::R2208Setting(R2208Comunicator &communicator, QWidget *parent) : QWizard(parent)
 {
-    if (!communicator)
-        communicator = R2208Comunicator::instance();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setPage(SelectPage, new R2208SelectPage(communicator, this));
-    setPage(ConnectPage, new R2208ConnectPage(communicator, this));
+    setPage(SelectPage, new R2208SelectPage(&communicator, this));
+    setPage(ConnectPage, new R2208ConnectPage(&communicator, this));
     setStartId(SelectPage);
     setWizardStyle(QWizard::ModernStyle);
     setWindowTitle(tr("数据基站配置向导"));

@@ -15,7 +15,7 @@ public:
     enum PageId { SelectPage = 0, ConnectPage = 1 };
 
     // Works through the given communicator, the program's own one when none is given.
-    explicit R2208Setting(QWidget *parent = nullptr, R2208Comunicator *communicator = nullptr);
+    explicit R2208Setting(R2208Comunicator &communicator, QWidget *parent = nullptr);
 
     void accept() override;
 

@@ -589,8 +589,8 @@ private Q_SLOTS:
         mRig->platform.setBody(FakePlatform::Platform, kTeamPoints,
                                R"({"code":0,"datas":[{"teams":[{"id":301,"bonusPoint":40}]}]})");
         QSignalSpy points(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result);
-        ClassDataApi::instance()->get_team_compete(QStringLiteral("101"), QStringLiteral("3"),
-                                                   QStringLiteral("2024-03-05"));
+        ClassDataApi::instance()->get_team_compete(QStringLiteral("101"), QStringLiteral("1"),
+                                                   QStringLiteral("3"), QStringLiteral("2024-03-05"));
         QVERIFY(points.wait(15000));
         QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
         ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);

@@ -282,7 +282,7 @@ private Q_SLOTS:
             mMgr->classes()->get_team_seat("101", 0);
         } else if (request == "get_team_compete") {
             spy = std::make_unique<QSignalSpy>(mMgr->classes(), &ClassDataApi::get_team_compete_result);
-            mMgr->classes()->get_team_compete("101", "1", "2024-03-05");
+            mMgr->classes()->get_team_compete("101", "1", "1", "2024-03-05");
         } else if (request == "upload_team_compete_scores") {
             spy = std::make_unique<QSignalSpy>(mMgr->classes(),
                                                &ClassDataApi::upload_team_compete_scores_result);
@@ -489,7 +489,7 @@ private Q_SLOTS:
             mMgr->classes()->upload_team_compete_scores("101", "1", "语文", "2024-03-05", "60", {});
         });
         result(&ClassDataApi::get_team_compete_result,
-               [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-05"); });
+               [this] { mMgr->classes()->get_team_compete("101", "1", "1", "2024-03-05"); });
         QCOMPARE(mMgr->classes()->team_compete_results().size(), 1);
 
         mMgr->logout();
@@ -512,15 +512,21 @@ private Q_SLOTS:
         QTest::newRow("stage 2") << 2 << 1 << "2";
         QTest::newRow("stage 16") << 16 << 0 << "2";
     }
+    // The kind of teams is the class's the caller names, whatever class is in use elsewhere.
     void teamPointsKind()
     {
         QFETCH(int, stage);
         QFETCH(int, groupType);
         QFETCH(QString, teamType);
-        ClassContext::instance()->eduCatalog = stage;
-        ClassContext::instance()->setGroupType(groupType);
-        result(&ClassDataApi::get_team_compete_result,
-               [this] { mMgr->classes()->get_team_compete("101", "3", "2024-03-05"); });
+        ClassContext context;
+        context.classId = QStringLiteral("101");
+        context.eduCatalog = stage;
+        context.setGroupType(groupType);
+        ClassContext::instance()->eduCatalog = 15;
+        ClassContext::instance()->setGroupType(ClassContext::MyGroup2);
+        result(&ClassDataApi::get_team_compete_result, [&] {
+            mMgr->classes()->get_team_compete("101", ClassDataApi::teamTypeOf(context), "3", "2024-03-05");
+        });
         ClassContext::instance()->reset();
         ClassContext::instance()->eduCatalog = ClassContext::DefaultEduCatalog;
         QCOMPARE(platform().last(P, "/class/student/team/bonuspointlist.htm").pairs(),
@@ -570,7 +576,7 @@ private Q_SLOTS:
 
         int request = 0;
         const QList<QVariant> answered = result(&ClassDataApi::get_team_compete_result, [&] {
-            request = mMgr->classes()->get_team_compete("101", "2", "2024-03-05");
+            request = mMgr->classes()->get_team_compete("101", "1", "2", "2024-03-05");
         });
         // The answer names its request by number.
         QCOMPARE(answered, (QList<QVariant>{0, "", request}));
@@ -624,7 +630,7 @@ private Q_SLOTS:
             mMgr->classes()->upload_team_compete_scores("101", "1", "数学", "2024-03-06", "1", {});
         });
         result(&ClassDataApi::get_team_compete_result,
-               [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-06"); });
+               [this] { mMgr->classes()->get_team_compete("101", "1", "1", "2024-03-06"); });
         QCOMPARE(mMgr->classes()->team_compete_results().size(), 1);
         if (!body.isNull())
             platform().setBody(P, "/class/student/team/bonuspointlist.htm", body);
@@ -632,7 +638,7 @@ private Q_SLOTS:
             mMgr->setReplyTimeout(300ms);
         platform().setDelay(P, "/class/student/team/bonuspointlist.htm", delay);
         QCOMPARE(result(&ClassDataApi::get_team_compete_result,
-                        [this] { mMgr->classes()->get_team_compete("101", "1", "2024-03-06"); })
+                        [this] { mMgr->classes()->get_team_compete("101", "1", "1", "2024-03-06"); })
                      .mid(0, 2),
                  expected);
         QCOMPARE(mMgr->classes()->team_compete_results().size(), kept);

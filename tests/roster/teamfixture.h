@@ -68,7 +68,7 @@ inline int loadPoints(FakePlatform &platform, const QByteArray &body)
         platform.setBody(FakePlatform::Platform, kPointsPath, body);
     PlatMgr *mgr = PlatMgr::instance();
     QSignalSpy result(mgr->classes(), &ClassDataApi::get_team_compete_result);
-    mgr->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("3"),
+    mgr->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("3"),
                                      QStringLiteral("2026-12-14"));
     return result.wait(15000) ? result.first().at(0).toInt() : -100;
 }

@@ -6,6 +6,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
+#include "shell/classdataload.h"
 #include "shell/loginwindow.h"
 
 #include <QComboBox>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void loginThenChoose();
     void nothingToOffer_data();
     void nothingToOffer();
+    void storedClassAtStartUp_data();
+    void storedClassAtStartUp();
 
 private:
     void logInDirectly();
@@ -400,6 +403,43 @@ void TestLoginConfig::nothingToOffer()
     QCOMPARE(mBoxes->count(), 1);
     QCOMPARE(reported.count(), 0);
     delete window;
+}
+
+// The class stored from an earlier run, at start-up before any login: its school is asked only
+// when none is stored, and stored once it comes; today's timetable is asked for the class.
+void TestLoginConfig::storedClassAtStartUp_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<int>("schoolId");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("schoolAfter");
+
+    const QString classInfo = QStringLiteral("/classinfo/query.htm");
+    const QString timetable = QStringLiteral("/timetable/class.htm");
+    QTest::newRow("no class stored") << QString() << 0 << QStringList() << 0;
+    QTest::newRow("class without its school")
+        << QStringLiteral("101") << 0 << QStringList{classInfo, timetable} << 9;
+    QTest::newRow("class and school stored") << QStringLiteral("101") << 12 << QStringList{timetable} << 12;
+}
+
+void TestLoginConfig::storedClassAtStartUp()
+{
+    QFETCH(QString, classId);
+    QFETCH(int, schoolId);
+    QFETCH(QStringList, expected);
+    QFETCH(int, schoolAfter);
+
+    Settings *settings = Settings::instance();
+    if (!classId.isEmpty())
+        settings->setClassInfo(QStringLiteral("三年级一班"), classId);
+    settings->setSchoolId(schoolId);
+    ClassDataLoad load(PlatMgr::instance(), *StudentData::instance());
+    load.loadStoredClass(*settings);
+
+    QTRY_COMPARE(mTest->sentPaths().size(), expected.size());
+    QCOMPARE(mTest->sentPaths(), expected);
+    QTRY_COMPARE(settings->schoolId(), schoolAfter);
+    settings->setSchoolId(0);
 }
 
 QTEST_MAIN(TestLoginConfig)

@@ -158,7 +158,7 @@ private Q_SLOTS:
             return w;
         });
 
-        QPointer<R2208Setting> w = new R2208Setting(nullptr, &c);
+        QPointer<R2208Setting> w = new R2208Setting(c);
         QSignalSpy setted(w.data(), &R2208Setting::device_setted);
         QCOMPARE(w->windowTitle(), QStringLiteral("数据基站配置向导"));
         QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, states);
         QFETCH(QString, status);
         QScopedPointer<R2208Comunicator> c(fakeCommunicator());
-        QPointer<R2208Setting> w = new R2208Setting(nullptr, c.data());
+        QPointer<R2208Setting> w = new R2208Setting(*c);
         w->show();
         Q_EMIT mDevice->device_scaned(net("Box", "127.0.0.9", "m9"));
         SelectView(w).list->setCurrentRow(0);
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void closingStoresNothing()
     {
         QScopedPointer<R2208Comunicator> c(fakeCommunicator());
-        QPointer<R2208Setting> w = new R2208Setting(nullptr, c.data());
+        QPointer<R2208Setting> w = new R2208Setting(*c);
         QSignalSpy setted(w.data(), &R2208Setting::device_setted);
         w->show();
         QCOMPARE(mDevice->scanStarts(), 1);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         auto stack = std::make_shared<ScriptedBluetoothStack>(); // no radio
         R2208Comunicator c(
             [stack](const QString &, QObject *parent) { return new BluetoothWrapper(stack, parent); });
-        QPointer<R2208Setting> w = new R2208Setting(nullptr, &c);
+        QPointer<R2208Setting> w = new R2208Setting(c);
         w->show();
         SelectView view(w);
         QVERIFY(boxes.waitForBoxes(1));
@@ -287,7 +287,7 @@ private Q_SLOTS:
     void newScanStartsAFreshList()
     {
         QScopedPointer<R2208Comunicator> c(fakeCommunicator());
-        QPointer<R2208Setting> w = new R2208Setting(nullptr, c.data());
+        QPointer<R2208Setting> w = new R2208Setting(*c);
         w->show();
         SelectView view(w);
         Q_EMIT mDevice->device_scaned(net("S1", "127.0.0.5", "m1"));
@@ -308,7 +308,7 @@ private Q_SLOTS:
     void backDoesNotScanAgain()
     {
         QScopedPointer<R2208Comunicator> c(fakeCommunicator());
-        QPointer<R2208Setting> w = new R2208Setting(nullptr, c.data());
+        QPointer<R2208Setting> w = new R2208Setting(*c);
         w->show();
         SelectView view(w);
         Q_EMIT mDevice->device_scaned(bt("R2208-01", kA));
