@@ -3,8 +3,8 @@
 // memory it adds to the process, and what the window ends with. Then a PDF whose one page the
 // renderer would take a minute over (a 60000 x 60000 JBIG2 picture of junk): the longest gap
 // while it renders and the time from asking the program to quit to the window, its renderer and
-// the event loop being gone. The files are made here; each runs in a process of its own so that
-// the peaks do not mix. Figures are printed, not checked.
+// the event loop being gone; the same for an SVG picture that is drawn. The files are made here; each runs in
+// a process of its own so that the peaks do not mix. Figures are printed, not checked.
 //
 // bench_hostilefiles
 
@@ -63,6 +63,8 @@ QList<Sample> samples()
         {"png, 64x64 with 150 zTXt chunks of 7.9 MB text", "a.png",
          [] { return pngTextChunks(150, "zTXt"); }},
         {"svg, one path of 20000 segments", "a.svg", [] { return svgLongPath(20000); }},
+        {"svg, 120 turned pictures over 1000x1000", "a.svg",
+         [] { return svgTurnedPictures(120, 100, 1000); }},
         {"png, real 6000x6000 (control)", "big.png", [] { return QByteArray(); }},
     };
 }
@@ -195,6 +197,36 @@ int quitWithPdf()
     return 0;
 }
 
+// The SVG picture of 120 turned pictures drawn over 1000x1000, within the drawing bound: the program is asked
+// to quit `delayMs` into showing it; the time from then to the application object being gone (the picture
+// pool is its child, and waits for what runs on it).
+int quitDuringSvg(QApplication *app, int delayMs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.svg"));
+    if (!writeFile(path, HostilePictures::svgTurnedPictures(120, 100, 1000)))
+        return 2;
+    auto *viewer = new ImageViewer;
+    viewer->resize(1920, 1080);
+    viewer->show();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    viewer->loadImage(path);
+    while (clock.elapsed() < delayMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ImageWidget *canvas = viewer->imageWidget();
+    const bool reading = canvas->pixmap().isNull() && canvas->message().isEmpty();
+    QElapsedTimer quitting;
+    quitting.start();
+    QTimer::singleShot(0, app, &QCoreApplication::quit);
+    QApplication::exec();
+    delete viewer;
+    delete app;
+    std::printf("%lld %s\n", quitting.elapsed(), reading ? "reading" : "shown");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -209,6 +241,11 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         qInstallMessageHandler(silentMessages);
         return quitWithPdf();
+    }
+    if (argc >= 3 && QByteArray(argv[1]) == "svgquit") {
+        auto *app = new QApplication(argc, argv);
+        qInstallMessageHandler(silentMessages);
+        return quitDuringSvg(app, QByteArray(argv[2]).toInt());
     }
     QCoreApplication app(argc, argv);
     const auto run = [&](const QStringList &args) {
@@ -234,5 +271,11 @@ int main(int argc, char *argv[])
                 "  longest event-loop gap while it renders: %s ms\n"
                 "  quit asked 2 s into the render (%s): window, renderer and event loop gone in %s ms\n",
                 pdf.value(0).constData(), pdf.value(2).constData(), pdf.value(1).constData());
+    std::printf("\nSVG of 120 turned pictures drawn over 1000x1000, within the drawing bound:\n");
+    for (int delay : {150, 300, 450}) {
+        const QList<QByteArray> quit = run({QStringLiteral("svgquit"), QString::number(delay)}).split(' ');
+        std::printf("  quit asked %d ms into its reading (%s): application gone in %s ms\n", delay,
+                    quit.value(1).constData(), quit.value(0).constData());
+    }
     return 0;
 }

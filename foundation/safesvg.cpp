@@ -165,10 +165,68 @@ Outline outline(const QByteArray &document)
     return result;
 }
 
+// What filling or stroking one shape costs: about its outline's length times the rows it spans,
+// in pixels of the picture drawn (a single path of twenty thousand segments crossing the picture
+// took over a minute to fill and stroke). `drawn` is the shape in the picture's pixels.
+struct ShapeCost
+{
+    qint64 units = 0;
+    // The rows of the picture it covers, stroke included.
+    int top = 0;
+    int bottom = -1;
+};
+
+ShapeCost shapeCost(const QPainterPath &drawn, const QPen &pen, const QTransform &transform, bool filled,
+                    const QSize &size)
+{
+    double length = 0;
+    QPointF last;
+    for (int i = 0; i < drawn.elementCount(); ++i) {
+        const QPainterPath::Element element = drawn.elementAt(i);
+        const QPointF point(element.x, element.y);
+        if (!element.isMoveTo())
+            length += qAbs(point.x() - last.x()) + qAbs(point.y() - last.y());
+        last = point;
+    }
+    const bool stroked = pen.style() != Qt::NoPen && pen.brush().style() != Qt::NoBrush;
+    // A stroke's width in pixels: its outline runs along both sides and around every joint.
+    const double width = stroked ? qMax(1.0, pen.widthF() * qSqrt(qAbs(transform.determinant()))) : 0;
+    const QRectF box = drawn.controlPointRect().adjusted(-width, -width, width, width);
+    const QRectF seen = box.intersected(QRectF(QPointF(0, 0), QSizeF(size)));
+    ShapeCost cost;
+    if (seen.isEmpty())
+        return cost;
+    cost.top = int(seen.top());
+    cost.bottom = int(seen.bottom());
+    const qint64 rows = qint64(seen.height()) + 1;
+    const double outline = (filled ? length : 0) + (stroked ? 2 * length + drawn.elementCount() * width : 0);
+    const qint64 units = outline >= 1e15 ? DecodeCost::kUnbounded : qint64(outline) + 1;
+    cost.units = DecodeCost::product(units, rows);
+    return cost;
+}
+
+// A polygon as the path it draws.
+QPainterPath polygonPath(const QPointF *points, int count, QPaintEngine::PolygonDrawMode mode)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QVector<QPointF>(points, points + count)));
+    if (mode != QPaintEngine::PolylineMode)
+        path.closeSubpath();
+    path.setFillRule(mode == QPaintEngine::OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
+    return path;
+}
+
+QVector<QPointF> pointsF(const QPoint *points, int count)
+{
+    QVector<QPointF> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(points[i]);
+    return out;
+}
+
 // Works out what drawing a document will take without drawing it: the renderer draws onto this
-// device, whose engine only adds up each shape's cost. Filling or stroking one shape costs about
-// its outline's length times the rows it spans (in pixels of the picture drawn): a single path of
-// twenty thousand segments crossing the picture took over a minute to fill and stroke.
+// device, whose engine only adds up each shape's cost.
 class CostEngine : public QPaintEngine
 {
 public:
@@ -193,18 +251,11 @@ public:
     void drawPath(const QPainterPath &path) override { add(path, mBrush.style() != Qt::NoBrush); }
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
     {
-        QPainterPath path;
-        path.addPolygon(QPolygonF(QVector<QPointF>(points, points + count)));
-        if (mode != PolylineMode)
-            path.closeSubpath();
-        add(path, mode != PolylineMode && mBrush.style() != Qt::NoBrush);
+        add(polygonPath(points, count, mode), mode != PolylineMode && mBrush.style() != Qt::NoBrush);
     }
     void drawPolygon(const QPoint *points, int count, PolygonDrawMode mode) override
     {
-        QPolygonF polygon;
-        for (int i = 0; i < count; ++i)
-            polygon.append(points[i]);
-        drawPolygon(polygon.constData(), count, mode);
+        drawPolygon(pointsF(points, count).constData(), count, mode);
     }
     void drawPixmap(const QRectF &target, const QPixmap &, const QRectF &) override { addArea(target); }
     void drawImage(const QRectF &target, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
@@ -214,38 +265,19 @@ public:
     void drawTiledPixmap(const QRectF &target, const QPixmap &, const QPointF &) override { addArea(target); }
 
 private:
-    // Rows of the picture that a shape spanning `box` (in the picture's pixels) covers.
-    qint64 rowsOf(const QRectF &box) const
-    {
-        const QRectF seen = box.intersected(QRectF(QPointF(0, 0), QSizeF(size)));
-        return seen.isEmpty() ? 0 : qint64(seen.height()) + 1;
-    }
     void addArea(const QRectF &target)
     {
         const QRectF box = mTransform.mapRect(target);
-        cost = DecodeCost::sum(cost, DecodeCost::product(qint64(box.width()) + 1, rowsOf(box)));
+        const QRectF seen = box.intersected(QRectF(QPointF(0, 0), QSizeF(size)));
+        if (!seen.isEmpty())
+            cost = DecodeCost::sum(cost,
+                                   DecodeCost::product(qint64(box.width()) + 1, qint64(seen.height()) + 1));
     }
     void add(const QPainterPath &path, bool filled)
     {
         const QPainterPath drawn = mTransform.map(path);
-        double length = 0;
-        QPointF last;
-        for (int i = 0; i < drawn.elementCount(); ++i) {
-            const QPainterPath::Element element = drawn.elementAt(i);
-            const QPointF point(element.x, element.y);
-            if (!element.isMoveTo())
-                length += qAbs(point.x() - last.x()) + qAbs(point.y() - last.y());
-            last = point;
-        }
         segments = DecodeCost::sum(segments, drawn.elementCount());
-        const bool stroked = mPen.style() != Qt::NoPen && mPen.brush().style() != Qt::NoBrush;
-        // A stroke's width in pixels: its outline runs along both sides and around every joint.
-        const double width = stroked ? qMax(1.0, mPen.widthF() * qSqrt(qAbs(mTransform.determinant()))) : 0;
-        const qint64 rows = rowsOf(drawn.controlPointRect().adjusted(-width, -width, width, width));
-        const double outline =
-            (filled ? length : 0) + (stroked ? 2 * length + drawn.elementCount() * width : 0);
-        const qint64 units = outline >= 1e15 ? DecodeCost::kUnbounded : qint64(outline) + 1;
-        cost = DecodeCost::sum(cost, DecodeCost::product(units, rows));
+        cost = DecodeCost::sum(cost, shapeCost(drawn, mPen, mTransform, filled, size).units);
     }
 
     QTransform mTransform;
@@ -253,26 +285,150 @@ private:
     QBrush mBrush;
 };
 
-class CostDevice : public QPaintDevice
+// A device of the picture's size whose engine passes each shape on to a painter of the picture,
+// asking before each whether to go on: once the drawing is no longer wanted (the program quits,
+// the picture is cancelled or its time is up) nothing more is drawn and the renderer returns at
+// once. A shape under way is drawn to its end: the cost bound keeps any one shape short.
+class DrawEngine : public QPaintEngine
 {
 public:
-    explicit CostDevice(const QSize &size) { mEngine.size = size; }
-    QPaintEngine *paintEngine() const override { return &mEngine; }
-    const CostEngine &engine() const { return mEngine; }
+    DrawEngine(QImage *image, const std::function<bool()> &stopped)
+        : QPaintEngine(QPaintEngine::AllFeatures), mImage(image), mStopped(stopped)
+    {
+    }
+
+    bool wasStopped() const { return mWasStopped; }
+
+    bool begin(QPaintDevice *) override { return mPainter.begin(mImage); }
+    bool end() override { return mPainter.end(); }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        const DirtyFlags dirty = state.state();
+        if (dirty & DirtyPen)
+            mPainter.setPen(state.pen());
+        if (dirty & DirtyBrush)
+            mPainter.setBrush(state.brush());
+        if (dirty & DirtyBrushOrigin)
+            mPainter.setBrushOrigin(state.brushOrigin());
+        if (dirty & DirtyFont)
+            mPainter.setFont(state.font());
+        if (dirty & DirtyBackground)
+            mPainter.setBackground(state.backgroundBrush());
+        if (dirty & DirtyBackgroundMode)
+            mPainter.setBackgroundMode(state.backgroundMode());
+        // Before the clip: a clip is set in the coordinates in use when it is set.
+        if (dirty & DirtyTransform)
+            mPainter.setTransform(state.transform());
+        if (dirty & DirtyClipRegion)
+            mPainter.setClipRegion(state.clipRegion(), state.clipOperation());
+        if (dirty & DirtyClipPath)
+            mPainter.setClipPath(state.clipPath(), state.clipOperation());
+        if (dirty & DirtyClipEnabled)
+            mPainter.setClipping(state.isClipEnabled());
+        if (dirty & DirtyHints) {
+            mPainter.setRenderHints(mPainter.renderHints(), false);
+            mPainter.setRenderHints(state.renderHints(), true);
+        }
+        if (dirty & DirtyCompositionMode)
+            mPainter.setCompositionMode(state.compositionMode());
+        if (dirty & DirtyOpacity)
+            mPainter.setOpacity(state.opacity());
+    }
+    void drawPath(const QPainterPath &path) override
+    {
+        if (goOn())
+            mPainter.drawPath(path);
+    }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        if (!goOn())
+            return;
+        switch (mode) {
+        case PolylineMode:
+            mPainter.drawPolyline(points, count);
+            break;
+        case ConvexMode:
+            mPainter.drawConvexPolygon(points, count);
+            break;
+        case OddEvenMode:
+            mPainter.drawPolygon(points, count, Qt::OddEvenFill);
+            break;
+        case WindingMode:
+            mPainter.drawPolygon(points, count, Qt::WindingFill);
+            break;
+        }
+    }
+    void drawPolygon(const QPoint *points, int count, PolygonDrawMode mode) override
+    {
+        drawPolygon(pointsF(points, count).constData(), count, mode);
+    }
+    void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &source) override
+    {
+        if (goOn())
+            mPainter.drawPixmap(target, pixmap, source);
+    }
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &source,
+                   Qt::ImageConversionFlags flags) override
+    {
+        if (goOn())
+            mPainter.drawImage(target, image, source, flags);
+    }
+    void drawTiledPixmap(const QRectF &target, const QPixmap &pixmap, const QPointF &offset) override
+    {
+        if (goOn())
+            mPainter.drawTiledPixmap(target, pixmap, offset);
+    }
+    // Text as text, in its own font: drawn by the picture's painter as the renderer would have it.
+    void drawTextItem(const QPointF &at, const QTextItem &text) override
+    {
+        if (!goOn())
+            return;
+        mPainter.save();
+        mPainter.setFont(text.font());
+        mPainter.setLayoutDirection(text.renderFlags() & QTextItem::RightToLeft ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight);
+        mPainter.drawText(at, text.text());
+        mPainter.restore();
+    }
+
+private:
+    bool goOn()
+    {
+        if (!mWasStopped && mStopped && mStopped())
+            mWasStopped = true;
+        return !mWasStopped;
+    }
+    QImage *mImage;
+    std::function<bool()> mStopped;
+    bool mWasStopped = false;
+    QPainter mPainter;
+};
+
+// A device of a given size and resolution for an engine of this file.
+class EngineDevice : public QPaintDevice
+{
+public:
+    EngineDevice(QPaintEngine *engine, const QSize &size, int dpiX, int dpiY)
+        : mEngine(engine), mSize(size), mDpiX(dpiX), mDpiY(dpiY)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return mEngine; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
         case PdmWidth:
-            return mEngine.size.width();
+            return mSize.width();
         case PdmHeight:
-            return mEngine.size.height();
+            return mSize.height();
         case PdmDpiX:
-        case PdmDpiY:
         case PdmPhysicalDpiX:
+            return mDpiX;
+        case PdmDpiY:
         case PdmPhysicalDpiY:
-            return 96;
+            return mDpiY;
         case PdmDepth:
             return 32;
         case PdmNumColors:
@@ -287,7 +443,10 @@ protected:
     }
 
 private:
-    mutable CostEngine mEngine;
+    QPaintEngine *mEngine;
+    QSize mSize;
+    int mDpiX;
+    int mDpiY;
 };
 
 } // namespace
@@ -448,7 +607,7 @@ QByteArray inflate(const QByteArray &compressed)
 }
 
 QImage render(const QByteArray &cleanDocument, const std::function<QSize(const QSize &)> &sizeFor,
-              QSize *ownSize, QString *why)
+              QSize *ownSize, QString *why, const std::function<bool()> &stopped)
 {
     QSvgRenderer renderer;
     if (cleanDocument.isEmpty() || !renderer.load(cleanDocument) || !renderer.isValid())
@@ -469,25 +628,44 @@ QImage render(const QByteArray &cleanDocument, const std::function<QSize(const Q
             *why = QStringLiteral("dash pattern finer than a pixel");
         return QImage();
     }
-    CostDevice counter(target);
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    const auto stop = [&stopped, why] {
+        if (!stopped || !stopped())
+            return false;
+        if (why)
+            *why = QStringLiteral("drawing stopped");
+        return true;
+    };
+    if (image.isNull() || stop())
+        return QImage();
+    CostEngine counter;
+    counter.size = target;
     {
-        QPainter dryRun(&counter);
+        EngineDevice device(&counter, target, image.logicalDpiX(), image.logicalDpiY());
+        QPainter dryRun(&device);
         renderer.render(&dryRun);
     }
-    if (counter.engine().cost > kMaxDrawCost || counter.engine().segments > kMaxDrawnSegments) {
+    if (counter.cost > kMaxDrawCost || counter.segments > kMaxDrawnSegments) {
         if (why)
             *why = QStringLiteral("drawing too costly (%1 segments, cost %2)")
-                       .arg(counter.engine().segments)
-                       .arg(counter.engine().cost);
+                       .arg(counter.segments)
+                       .arg(counter.cost);
         return QImage();
     }
-    QImage image(target, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    if (stop())
         return QImage();
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
+    DrawEngine drawer(&image, stopped);
+    {
+        EngineDevice device(&drawer, target, image.logicalDpiX(), image.logicalDpiY());
+        QPainter painter(&device);
+        renderer.render(&painter);
+    }
+    if (drawer.wasStopped()) {
+        if (why)
+            *why = QStringLiteral("drawing stopped");
+        return QImage();
+    }
     return image;
 }
 

@@ -63,9 +63,12 @@ QByteArray inflate(const QByteArray &compressed);
 // Draws a cleaned document at the size `sizeFor` gives for the size the document declares for
 // itself; a null image when the renderer refuses it, or when a dash pattern of the document would
 // be finer than kMinDashPixels at that size or its drawing would cost more than kMaxDrawCost
-// (`why` then says so). `ownSize`, when given, receives
-// the document's size.
+// (`why` then says so). `ownSize`, when given, receives the document's size. `stopped`, when
+// given, is asked before each shape is drawn and between the bands of a costly one (a fiftieth of
+// a second of drawing at most): once it says yes nothing more is drawn and the result is a null
+// image, `why` saying "drawing stopped".
 QImage render(const QByteArray &cleanDocument, const std::function<QSize(const QSize &)> &sizeFor,
-              QSize *ownSize = nullptr, QString *why = nullptr);
+              QSize *ownSize = nullptr, QString *why = nullptr,
+              const std::function<bool()> &stopped = nullptr);
 
 } // namespace SafeSvg

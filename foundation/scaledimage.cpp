@@ -310,7 +310,10 @@ Result readSvg(QIODevice &file, const QByteArray &format, const QSize &shown, co
         return result;
     QSize own;
     result.image = SafeSvg::render(
-        clean, [&shown](const QSize &size) { return targetSize(size, shown); }, &own, &why);
+        clean, [&shown](const QSize &size) { return targetSize(size, shown); }, &own, &why,
+        [&stop] { return stop.any(); });
+    if (stop.any())
+        return result;
     if (result.image.isNull()) {
         qWarning().noquote() << "svg picture unreadable:" << path << why;
         if (!why.isEmpty())

@@ -1,6 +1,7 @@
 // Pictures from outside read for the screen: bombs that declare huge sizes in tiny files are
 // refused from their header or decoded within the memory bound, damaged files say they cannot be
 // opened, phone photos stand as they were taken, and SVG pictures reach nothing outside them.
+#include "foundation/safesvg.h"
 #include "foundation/scaledimage.h"
 
 #include "hostilepictures.h"
@@ -10,9 +11,11 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <sys/resource.h>
 
 namespace {
@@ -217,6 +220,21 @@ QByteArray redPngBase64()
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     return encoded(red, "png").toBase64();
+}
+
+// The largest difference of one channel of one pixel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
 }
 
 QByteArray svg(const QByteArray &body)
@@ -482,6 +500,88 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(log.count(QStringLiteral("picture decode cancelled:")), 5);
         QCOMPARE(delivered, 0);
+    }
+
+    // A picture is drawn shape by shape through a device that can stop between them; what it
+    // shows is what the renderer draws on the picture itself.
+    void svgDrawnAsTheRendererDraws_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        const QByteArray data = "data:image/png;base64," + redPngBase64();
+        QTest::newRow("shapes") << svg("<circle cx='20' cy='20' r='12' fill='yellow' stroke='black'/>"
+                                       "<ellipse cx='40' cy='44' rx='20' ry='9' fill='none' stroke='red'/>"
+                                       "<line x1='0' y1='64' x2='64' y2='0' stroke='white' stroke-width='3'/>"
+                                       "<rect x='5' y='40' width='20' height='15' rx='4' fill='green'/>");
+        QTest::newRow("polygon and polyline")
+            << svg("<polygon points='5,5 60,10 30,60 40,20' fill='orange' fill-rule='evenodd'/>"
+                   "<polyline points='0,30 20,10 40,50 64,20' fill='blue' stroke='white' stroke-width='2'/>");
+        QTest::newRow("gradients and opacity")
+            << svg("<defs><linearGradient id='l'><stop offset='0' stop-color='red'/><stop offset='1' "
+                   "stop-color='blue'/></linearGradient><radialGradient id='r'><stop offset='0' "
+                   "stop-color='white'/><stop offset='1' stop-color='black' stop-opacity='0'/>"
+                   "</radialGradient></defs><rect width='64' height='30' fill='url(#l)'/>"
+                   "<g opacity='0.5'><circle cx='32' cy='40' r='20' fill='url(#r)'/></g>");
+        QTest::newRow("transforms and dashes")
+            << svg("<g transform='rotate(30 32 32) scale(1.2)'><rect x='10' y='10' width='30' height='20' "
+                   "fill='purple' stroke='yellow' stroke-dasharray='4 2' stroke-width='2'/></g>"
+                   "<path d='M5 60 C 20 0, 40 0, 60 60' fill='none' stroke='cyan' stroke-width='4' "
+                   "stroke-linecap='round'/>");
+        QTest::newRow("text") << svg("<text x='4' y='30' font-size='14' fill='white'>Abc 12</text>"
+                                     "<text x='4' y='56' font-size='20' font-weight='bold' fill='red' "
+                                     "transform='rotate(-10 30 50)'>Wq</text>");
+        QTest::newRow("data picture")
+            << svg("<image xlink:href='" + data + "' x='8' y='8' width='30' height='40' opacity='0.8'/>");
+    }
+    void svgDrawnAsTheRendererDraws()
+    {
+        QFETCH(QByteArray, document);
+        QString why;
+        const QByteArray clean = SafeSvg::clean(document, &why);
+        QVERIFY2(!clean.isEmpty(), qPrintable(why));
+        const QSize size(150, 150);
+        const QImage drawn = SafeSvg::render(clean, [&size](const QSize &) { return size; });
+        QCOMPARE(drawn.size(), size);
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QSvgRenderer renderer(clean);
+            QPainter painter(&expected);
+            renderer.render(&painter);
+        }
+        // Shapes go as paths, where the renderer has its own ways for some: edges may differ by
+        // a shade.
+        QVERIFY2(largestDifference(drawn, expected) <= 8,
+                 qPrintable(QString::number(largestDifference(drawn, expected))));
+    }
+
+    // Once the drawing is no longer wanted (the program quits, the picture is closed, its time is
+    // up) no further shape is drawn: the renderer returns without the rest, and no picture is had.
+    void svgDrawingStops_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("before the first shape") << 1;
+        QTest::newRow("after ten shapes") << 11;
+        QTest::newRow("never") << 0;
+    }
+    void svgDrawingStops()
+    {
+        QFETCH(int, stopAt);
+        const QByteArray clean = SafeSvg::clean(HostilePictures::svgManyPaths(400, 20));
+        QVERIFY(!clean.isEmpty());
+        int asked = 0;
+        QString why;
+        const QImage image = SafeSvg::render(
+            clean, [](const QSize &own) { return own; }, nullptr, &why,
+            [&asked, stopAt] { return ++asked >= stopAt && stopAt > 0; });
+        if (stopAt == 0) {
+            QVERIFY(!image.isNull());
+            // Asked before each shape: the fill and the stroke of every path.
+            QVERIFY2(asked >= 400, qPrintable(QString::number(asked)));
+        } else {
+            QVERIFY(image.isNull());
+            QCOMPARE(why, QStringLiteral("drawing stopped"));
+            QCOMPARE(asked, stopAt);
+        }
     }
 
     // Drawn or refused, never a crash, and nothing outside the document shown.

@@ -214,6 +214,25 @@ inline QByteArray svgManyPaths(int paths, int segments)
     return svgDocument(body, 1000);
 }
 
+// `count` turned, half-transparent copies of one picture of side x side with fine detail, each
+// embedded on its own and drawn over the whole of a picture of `shown` x `shown`: a drawing
+// within the bounds that takes long to draw.
+inline QByteArray svgTurnedPictures(int count, int side, int shown)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb(x * y % 256, (x ^ y) % 256, (x + y) % 256));
+    const QByteArray data = "data:image/png;base64," + encoded(image, "png").toBase64();
+    const QByteArray size = QByteArray::number(shown);
+    const QByteArray middle = QByteArray::number(shown / 2);
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "<image width='" + size + "' height='" + size + "' opacity='0.7' transform='rotate(" +
+                QByteArray::number(i * 7) + ' ' + middle + ' ' + middle + ")' xlink:href='" + data + "'/>";
+    return svgDocument(body, shown);
+}
+
 // `count` embedded PNGs of side x side, each within the bound of one embedded picture.
 inline QByteArray svgEmbedded(int count, int side)
 {
