@@ -51,7 +51,6 @@ public:
 
     // A contest of the kind begins: the order of presses starts empty.
     void startContest(Kind kind);
-    Kind lastKind() const { return mLastKind; }
     // A member of team `teamIndex` pressed. Any earlier press of that team leaves the order, the new
     // one goes to its end; returns the earlier press's time, -1 when the team had none. In a task
     // contest the team's first presser is kept for the member window.

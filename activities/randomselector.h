@@ -35,7 +35,6 @@ public:
     void setDraggable(bool draggable);
 
     int count() const { return mCount; }
-    int maxCount() const { return mMaxCount; }
     bool isRolling() const;
     int tickCount() const { return mTickCount; }
     int tickLimit() const { return mTickLimit; }

@@ -26,8 +26,6 @@ public:
 
     // What the teacher reads when a file cannot be opened.
     static QString cannotOpenText();
-    // The copy handed to the desktop; empty when none is held.
-    QString openedCopy() const { return mCopy; }
 
     bool play() override;
     bool close() override;

@@ -35,7 +35,6 @@ public:
     void setBodyBound(HttpAcceptor::BodyBound bound);
     // The address listen() binds: every local address unless set.
     void setListenAddress(const QHostAddress &address) { mListenAddress = address; }
-    QHostAddress listenAddress() const { return mListenAddress; }
     void setLimits(const HttpServerLimits &limits);
     HttpServerLimits limits() const;
 

@@ -22,7 +22,6 @@ public:
     bool take(qint64 bytes, QString *why);
     // A body lets go of what it took (its file is gone).
     void give(qint64 bytes);
-    qint64 inUse() const { return mUsed.load(); }
 
 private:
     bool aboveFloor(qint64 bytes, QString *why) const;

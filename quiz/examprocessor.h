@@ -28,8 +28,6 @@ public:
     void start(int n);
 
     const TikuExam &exam() const { return mExam; }
-    QString examUrl() const { return mExamUrl; }
-
 
 public Q_SLOTS:
     void onExit();

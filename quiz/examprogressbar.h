@@ -19,7 +19,6 @@ public:
     int wrong() const { return mWrong; }
     int unanswered() const { return mUnanswered; }
     int total() const { return mTotal; }
-    bool markersVisible() const { return mMarkersVisible; }
 
     static QColor rightColour() { return QColor(QStringLiteral("#2bca5f")); }
     static QColor wrongColour() { return QColor(QStringLiteral("#fd6d6e")); }

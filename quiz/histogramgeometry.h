@@ -32,9 +32,6 @@ public:
 
     int margin() const { return mMargin; }
     int rowHeight() const { return mRow; }
-    int axisY() const { return mAxisY; }
-    int plotHeight() const { return mPlot; }
-    int slotWidth() const { return mSlot; }
     int barWidth() const { return mBar; }
 
     QLine xAxis() const;

@@ -429,7 +429,7 @@ void MainWindow::onScreenResized(int)
 
 void MainWindow::onScreenSizeChanged()
 {
-    Settings::instance()->reloadScreenSize();
+    mServices.settings.reloadScreenSize();
     placeFloatWindow();
 }
 

@@ -77,7 +77,6 @@ public:
     TrayMenu *floatMenu() const { return mFloatMenu; }
     FloatWindow *floatWindow() const { return mFloatWindow; }
     Updater *updater() const { return mUpdater; }
-    MsgProcessor *msgProcessor() const { return mMsgProcessor; }
     // The phone command server; it lives on a thread of its own.
     MsgServer *msgServer() const { return mMsgServer; }
     QSystemTrayIcon *trayIcon() const { return mTrayIcon; }
@@ -93,7 +92,6 @@ public:
     GroupResultWindow2 *groupResultWindow() const;
     BadgeWindow *badgeWindow() const;
     QString questionType() const { return mQuestionType; }
-    const AnswerStatistics &answerStatistics() const { return mAnswerStatistics; }
     bool showTeam() const { return mShowTeam; }
 
 Q_SIGNALS:

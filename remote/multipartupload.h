@@ -20,7 +20,6 @@ public:
     // False, with the reason in *why, for a body that holds no complete first part.
     bool parse(QString *why);
 
-    QString boundaryLine() const { return mBoundaryLine; }
     // The "filename" of the part's Content-Disposition with every double quote removed; empty
     // when it names none.
     QString fileName() const { return mFileName; }

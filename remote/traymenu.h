@@ -11,7 +11,6 @@ class TrayMenu : public QMenu
 public:
     explicit TrayMenu(QWidget *parent = nullptr);
 
-    bool allShown() const { return mAllShown; }
     bool showTeam() const { return mShowTeam; }
 
 Q_SIGNALS:

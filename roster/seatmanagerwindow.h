@@ -42,7 +42,6 @@ public:
     int teamCount() const { return mTeamCount; }
     int currentTeamIndex() const { return mCurrentTeamIndex; }
     const QList<SeatGroup *> &workingTeams() const { return mWorkingTeams; }
-    const QList<SeatGroup *> &submitList() const { return mSubmitList; }
     ProgressDialog *progressDialog() const;
 
     TeamCountSelectPage *teamCountPage() const { return mTeamCountPage; }

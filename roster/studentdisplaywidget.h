@@ -28,10 +28,8 @@ public:
 
     // 2 no filter, 1 male, 0 female; takes effect with the next layout pass.
     void setGenderFilter(int filter) { mGenderFilter = filter; }
-    int genderFilter() const { return mGenderFilter; }
     // Empty for no filter; takes effect with the next layout pass.
     void setInitialFilter(const QString &initial) { mInitialFilter = initial; }
-    QString initialFilter() const { return mInitialFilter; }
     // The team being filled, not owned; null for none. Takes effect with the next layout pass.
     void setCurrentTeam(SeatGroup *team) { mCurrentTeam = team; }
     SeatGroup *currentTeam() const { return mCurrentTeam; }

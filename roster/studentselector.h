@@ -69,7 +69,6 @@ public:
     int columns() const { return mColumns; }
     QSize tileSize() const { return QSize(mTileWidth, mTileHeight); }
     int tileSpacing() const { return mSpacing; }
-    int maxSelectCount() const { return mMaxSelect; }
 
     // False for a size without metrics (only 1 to 5 have them).
     static bool tileMetrics(int size, TileMetrics *out);

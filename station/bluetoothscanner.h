@@ -28,7 +28,6 @@ public:
     void startScan();
     // Ends the running scan silently: nothing more of it is reported, not even finished().
     void stopScan();
-    bool isScanning() const { return mPassThread != nullptr; }
 
 Q_SIGNALS:
     void device_discovered(const QString &name, const QString &addr);

@@ -19,9 +19,6 @@ public:
     void arm(int type, int qid);
     void reset();
 
-    int armedType() const { return mType; }
-    int armedQid() const { return mQid; }
-
     // The message of a station state code given as decimal text; unreadable text counts as 0.
     QString stateMessage(const QString &code) const;
 

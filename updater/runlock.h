@@ -19,7 +19,6 @@ public:
     Result tryAcquire();
     // Removes the lock file and frees the lock; nothing when not held.
     void release();
-    bool isAcquired() const { return mFd >= 0; }
     QString path() const { return mPath; }
 
 private:
