@@ -1,6 +1,7 @@
 #include "moxiren/moxirenplayer.h"
 
 #include "common/mpvplayer.h"
+#include "common/webaddress.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -85,12 +86,6 @@ bool MoxirenPlayer::start(const QString &file)
     }
     mStarted = mPlayer->play(location);
     return mStarted;
-}
-
-bool MoxirenPlayer::isWebAddress(const QString &location)
-{
-    return location.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           location.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 QString MoxirenPlayer::mediaLocation(const QString &argument)

@@ -38,7 +38,6 @@ public:
     // What mpv is given for the program's argument: an http(s) address as it is, anything else
     // as an absolute local path.
     static QString mediaLocation(const QString &argument);
-    static bool isWebAddress(const QString &location);
     void handle(PlayerWord word);
 
     bool isPaused() const { return mPaused; }
