@@ -4,6 +4,7 @@
 #include "foundation/pngstream.h"
 #include "foundation/safesvg.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QPointer>
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <limits>
 #include <png.h>
 
 namespace ScaledImage {
@@ -325,6 +328,69 @@ Result readSvg(QIODevice &file, const QByteArray &format, const QSize &shown, co
     return result;
 }
 
+// An icon file as its reader is given it: every PNG inside it without its text chunks (PngStream),
+// the directory pointing at where each entry now lies. Qt's icon reader hands an embedded PNG to
+// the PNG decoder whole, which would inflate and keep every text chunk of it. Empty when the
+// directory cannot be read; `tooMany` set when a PNG inside holds more chunks than are followed.
+QByteArray iconWithoutText(QIODevice &file, bool *tooMany)
+{
+    const auto number = [](const QByteArray &bytes, int at, int length) {
+        quint32 value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = (value << 8) | quint8(bytes.at(at + i));
+        return value;
+    };
+    if (!file.seek(0))
+        return QByteArray();
+    const QByteArray header = file.read(6);
+    if (header.size() < 6)
+        return QByteArray();
+    const int count = int(number(header, 4, 2));
+    const QByteArray directory = file.read(16 * qint64(count));
+    if (directory.size() != 16 * count)
+        return QByteArray();
+    QByteArray icon = header + directory;
+    // An entry's bytes are taken once, however many entries name them: the icon handed on is
+    // never larger than the file.
+    QHash<QPair<quint32, quint32>, QPair<quint32, quint32>> placed;
+    for (int i = 0; i < count; ++i) {
+        const int at = 6 + 16 * i;
+        const quint32 length = number(directory, 16 * i + 8, 4);
+        const quint32 offset = number(directory, 16 * i + 12, 4);
+        QPair<quint32, quint32> place = placed.value({offset, length}, {0, 0});
+        if (!placed.contains({offset, length})) {
+            QByteArray bytes;
+            if (offset < file.size() && file.seek(offset))
+                bytes = file.read(qMin<qint64>(length, file.size() - offset));
+            if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+                QBuffer entry(&bytes);
+                entry.open(QIODevice::ReadOnly);
+                PngStream png(&entry);
+                if (png.scan()) {
+                    // The stream gives a run of the file at a time.
+                    QByteArray kept;
+                    char run[64 * 1024];
+                    for (qint64 got; (got = png.read(run, sizeof run)) > 0;)
+                        kept.append(run, int(got));
+                    bytes = kept;
+                } else if (png.tooMany()) {
+                    *tooMany = true;
+                }
+            }
+            if (*tooMany || icon.size() > std::numeric_limits<int>::max() - bytes.size())
+                return QByteArray();
+            place = {quint32(icon.size()), quint32(bytes.size())};
+            placed.insert({offset, length}, place);
+            icon += bytes;
+        }
+        for (int b = 0; b < 4; ++b) {
+            icon[at + 8 + b] = char(place.second >> (8 * b));
+            icon[at + 12 + b] = char(place.first >> (8 * b));
+        }
+    }
+    return icon;
+}
+
 QThreadPool *pool()
 {
     static QThreadPool *threads = [] {
@@ -348,10 +414,18 @@ qint64 decodeBytes(const QString &path, const QSize &shown)
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
     PngStream png(&file);
+    QBuffer icon;
     if (format == "png") {
         if (!png.scan())
             return -1;
         reader.setDevice(&png);
+        reader.setFormat(format);
+    } else if (format == "ico" || format == "cur") {
+        bool tooMany = false;
+        icon.setData(iconWithoutText(file, &tooMany));
+        if (icon.data().isEmpty() || !icon.open(QIODevice::ReadOnly))
+            return -1;
+        reader.setDevice(&icon);
         reader.setFormat(format);
     }
     const QSize source = reader.size();
@@ -409,6 +483,28 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     // A PNG reaches every decoder without the text it carries: what its chunks cost is read here.
     PngStream png(&file);
     QIODevice *source = &file;
+    QBuffer icon;
+    if (format == "ico" || format == "cur") {
+        bool tooMany = false;
+        icon.setData(iconWithoutText(file, &tooMany));
+        if (icon.data().isEmpty()) {
+            if (stop.any())
+                return finish();
+            if (tooMany) {
+                logTooLarge(
+                    path,
+                    QStringLiteral("(an icon's picture of more than %1 chunks)").arg(PngStream::kMaxChunks));
+                result.status = Status::TooLarge;
+            } else {
+                qWarning().noquote() << "picture unreadable:" << path << "(icon directory cut short)";
+            }
+            return result;
+        }
+        icon.open(QIODevice::ReadOnly);
+        source = &icon;
+        reader.setDevice(source);
+        reader.setFormat(format);
+    }
     if (format == "png") {
         if (!png.scan()) {
             if (stop.any())

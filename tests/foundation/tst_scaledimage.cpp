@@ -269,6 +269,10 @@ private Q_SLOTS:
         QTest::newRow("png of 150 iTXt") << pngTextChunks(150, "iTXt") << QSize(64, 64);
         QTest::newRow("png of 20 zTXt before its data, 130 after")
             << pngTextChunks(20, "zTXt", 130) << QSize(64, 64);
+        QTest::newRow("icon holding a png of 150 zTXt")
+            << HostilePictures::iconHolding(pngTextChunks(150, "zTXt")) << QSize(64, 64);
+        QTest::newRow("icon holding a png of 150 iTXt")
+            << HostilePictures::iconHolding(pngTextChunks(150, "iTXt")) << QSize(64, 64);
         const QByteArray embedded = "data:image/png;base64," + pngTextChunks(150, "zTXt").toBase64();
         QTest::newRow("svg embedding a png of 150 zTXt")
             << HostilePictures::svgDocument("<image xlink:href='" + embedded + "' width='64' height='64'/>")

@@ -117,6 +117,21 @@ inline QByteArray iconClaiming(quint32 width, quint32 height)
     return bytes + png;
 }
 
+// An icon file of one 64 x 64 entry that is the given PNG.
+inline QByteArray iconHolding(const QByteArray &png)
+{
+    QByteArray bytes(6 + 16, '\0');
+    putLittleEndian(bytes, 2, 1, 2); // an icon
+    putLittleEndian(bytes, 4, 1, 2); // one entry
+    bytes[6] = 64;
+    bytes[7] = 64;
+    putLittleEndian(bytes, 6 + 4, 1, 2);
+    putLittleEndian(bytes, 6 + 6, 32, 2);
+    putLittleEndian(bytes, 6 + 8, quint32(png.size()), 4);
+    putLittleEndian(bytes, 6 + 12, quint32(bytes.size()), 4);
+    return bytes + png;
+}
+
 // A PNG chunk: length, type, data and checksum.
 inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
 {
