@@ -1,5 +1,6 @@
 #include "activities/electflow.h"
 
+#include "foundation/logging.h"
 #include "foundation/studentdata.h"
 #include "station/peertext.h"
 #include "station/r2208comunicator.h"
@@ -30,7 +31,8 @@ void ElectFlow::end()
 
 void ElectFlow::onAnswer(const QString &card, const QString &answer)
 {
-    qDebug().noquote() << QStringLiteral("onAnswerOne: ") + peerText(answer);
+    if (Logging::wireOn())
+        qDebug().noquote() << QStringLiteral("onAnswerOne: ") + peerText(answer);
     if (!mRound.owns())
         return;
     const int sid = mRound.studentOf(card);

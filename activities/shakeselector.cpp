@@ -2,6 +2,7 @@
 
 #include "activities/pickedstudentgrid.h"
 #include "foundation/cardintake.h"
+#include "foundation/logging.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -129,7 +130,9 @@ void ShakeSelector::onStartNotSent()
 
 void ShakeSelector::onShakeOne(const QString &mac, const QString &result)
 {
-    qDebug().noquote() << QStringLiteral("onShakeOne ") + peerText(mac) + QLatin1Char(' ') + peerText(result);
+    if (Logging::wireOn())
+        qDebug().noquote() << QStringLiteral("onShakeOne ") + peerText(mac) + QLatin1Char(' ') +
+                                  peerText(result);
     const int sid = CardIntake(mServices.studentData).studentOf(mac);
     if (sid == -1)
         return;

@@ -142,6 +142,7 @@ int main(int argc, char **argv)
     Services services;
     // Until the data directory holds the log, its lines wait; then they go in under the threshold.
     g_logLevel = readLogLevel();
+    g_logWire = readLogWire();
     services.own<DataDir>();
     installLogHandler();
     // Lines logged after the data directory has gone (while the application object goes) reach

@@ -1,5 +1,6 @@
 // Badge awards: issuing a badge to students and taking awards back.
 #include "cloud/badgeapi.h"
+#include "foundation/logging.h"
 
 #include "cloud/badge.h"
 #include "cloud/platformarea.h"
@@ -32,7 +33,8 @@ void BadgeApi::badge_issue(const QString &studentIds, const Badge &badge, const 
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/issue.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &BadgeApi::onBadgeIssueFinished);
 }
 
@@ -82,7 +84,8 @@ void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, i
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &BadgeApi::onUndoLatestBadgeIssueFinished);
 }
 
@@ -107,7 +110,8 @@ void BadgeApi::badge_undo(const QList<int> &issueIds)
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &BadgeApi::onBadgeUndoFinished);
 }
 

@@ -1,6 +1,7 @@
 // Badge history: the term's awards page by page (the teacher's, the parents', one batch's), and
 // changing points and remarks, approving and rejecting the parents' awards.
 #include "cloud/badgehistoryapi.h"
+#include "foundation/logging.h"
 
 #include "cloud/badgedetail.h"
 #include "cloud/platformarea.h"
@@ -203,7 +204,8 @@ void BadgeHistoryApi::sendAudit(const QByteArray &body)
 {
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/issueaudit.htm"));
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &BadgeHistoryApi::onBadgeIssueAuditFinished);
 }
 

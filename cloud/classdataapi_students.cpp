@@ -1,6 +1,7 @@
 // Student list: one class's roster kept as the platform's reply, byte for byte, in
 // "<data>/Info/students/<class id>.txt", which the roster store reads.
 #include "cloud/classdataapi.h"
+#include "foundation/logging.h"
 
 #include "cloud/classdatastore.h"
 #include "cloud/platformarea.h"
@@ -56,7 +57,8 @@ void ClassDataApi::get_student_list(const QString &classId, int source, int clas
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/student/list.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(
         u, body, [this, classId](QReplyTimeout *guard) { onGetStudentListRequestFinished(guard, classId); });
 }

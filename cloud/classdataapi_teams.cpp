@@ -2,6 +2,7 @@
 // and deleted one by one, and the seat chart of each kind, kept on the platform as user data and,
 // for the public teams, in a local file as a fallback.
 #include "cloud/classdataapi.h"
+#include "foundation/logging.h"
 
 #include "cloud/classdatastore.h"
 #include "cloud/platformarea.h"
@@ -54,7 +55,8 @@ void ClassDataApi::get_team(const QString &classId, int kind)
     const QByteArray body =
         encodeParams({{QStringLiteral("groupId"), classId}, {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, [this, classId, kind](QReplyTimeout *guard) {
         onTeamRequestFinished(guard, classId, kind);
     });
@@ -93,7 +95,8 @@ void ClassDataApi::save_team(const QString &classId, int kind, const Team &team)
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamsave.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &ClassDataApi::onSaveTeamFinished);
 }
 
@@ -114,7 +117,8 @@ void ClassDataApi::delete_team(const QStringList &teamIds, int kind)
     const QByteArray body = encodeParams({{QStringLiteral("ids"), teamIds.join(QLatin1Char(','))},
                                           {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &ClassDataApi::onDeleteTeamFinished);
 }
 

@@ -1,6 +1,7 @@
 // Team competition scores: the points a class's teams won in a day's lesson, and the upload of a
 // finished group competition.
 #include "cloud/classdataapi.h"
+#include "foundation/logging.h"
 
 #include "cloud/classdatastore.h"
 #include "cloud/platformarea.h"
@@ -40,7 +41,8 @@ int ClassDataApi::get_team_compete(const QString &classId, const QString &teamTy
         mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team/bonuspointlist.htm"));
     qDebug().noquote() << "teamType: " + teamType;
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body,
                     [this, request](QReplyTimeout *guard) { onTeamResultRequestFinished(guard, request); });
     return request;
@@ -82,7 +84,8 @@ void ClassDataApi::upload_team_compete_scores(const QString &classId, QString le
         mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/match/save.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     mArea->sendPost(u, body, &ClassDataApi::onUploadTeamCompeteScoresFinished);
 }
 

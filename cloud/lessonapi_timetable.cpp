@@ -1,5 +1,6 @@
 // Timetable: today's lessons of the current class and the lesson under way.
 #include "cloud/lessonapi.h"
+#include "foundation/logging.h"
 
 #include "cloud/platformarea.h"
 #include "cloud/timetable.h"
@@ -18,7 +19,8 @@ void LessonApi::get_class_timetable(const QString &classId, const QString &date)
     const QByteArray body = Timetable::signedBody(classId, date, Timetable::signKey());
     const QString u = mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/timetable/class.htm"));
     qDebug().noquote() << u;
-    qDebug().noquote() << QString::fromUtf8(body);
+    if (Logging::wireOn())
+        qDebug().noquote() << QString::fromUtf8(body);
     const int request = ++mTimetableRequests;
     mArea->sendPost(u, body, [this, request, classId](QReplyTimeout *guard) {
         onGetClassTimetableFinished(guard, request, classId);

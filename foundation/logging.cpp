@@ -14,6 +14,7 @@
 #include <cstdio>
 
 int g_logLevel = 5;
+bool g_logWire = false;
 
 namespace {
 
@@ -48,6 +49,12 @@ int readLogLevel()
 {
     QSettings ini(AppDir::filePath(QStringLiteral("log_setting.ini")), QSettings::IniFormat);
     return ini.value(QStringLiteral("log/level"), 5).toInt();
+}
+
+bool readLogWire()
+{
+    QSettings ini(AppDir::filePath(QStringLiteral("log_setting.ini")), QSettings::IniFormat);
+    return ini.value(QStringLiteral("log/wire"), false).toBool();
 }
 
 namespace Logging {

@@ -13,6 +13,13 @@ extern int g_logLevel;
 // Reads "log/level" from log_setting.ini in the application directory (default 5).
 int readLogLevel();
 
+// Whether the traffic is logged too: a line for every frame of the station, every record of a
+// list the platform sends and every request body. "log/wire" in log_setting.ini (default false);
+// without it the log at level 0 holds what support reads (states, requests, results, failures)
+// and not a lesson's thousands of reports.
+extern bool g_logWire;
+bool readLogWire();
+
 // The process-wide Qt message handler: one line per message, appended to the day's file in the
 // data directory's "log" folder (GBK, CRLF) and echoed to standard output (UTF-8).
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
@@ -38,6 +45,13 @@ namespace Logging {
 inline bool isOn(QtMsgType type)
 {
     return int(type) >= g_logLevel;
+}
+// Whether a line of the traffic (see g_logWire) is kept; asked before the line is formatted:
+//     if (Logging::wireOn())
+//         qDebug() << ...;
+inline bool wireOn()
+{
+    return g_logWire && isOn(QtDebugMsg);
 }
 // The line without its line end: "HH:mm:ss", the level label, the message.
 QString formatLine(QtMsgType type, const QString &message, const QTime &time);

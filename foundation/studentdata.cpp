@@ -2,6 +2,7 @@
 
 #include "foundation/datadir.h"
 #include "foundation/jsontext.h"
+#include "foundation/logging.h"
 #include "foundation/services.h"
 
 #include <QCollator>
@@ -121,8 +122,10 @@ bool StudentData::parseStudentList(const QByteArray &json, QList<Student> &out)
         if (!s.macs.isEmpty())
             hasMac = true;
         out.append(s);
-        qInfo().noquote().nospace() << "student: " << s.empName << " sid: " << s.sid << " sex: " << s.sex
-                                    << " imgUrl: " << s.imgUrl << " macs: " << s.macs.join(QLatin1Char(','));
+        if (Logging::wireOn())
+            qInfo().noquote().nospace()
+                << "student: " << s.empName << " sid: " << s.sid << " sex: " << s.sex
+                << " imgUrl: " << s.imgUrl << " macs: " << s.macs.join(QLatin1Char(','));
     }
 
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));

@@ -3,6 +3,7 @@
 #include "cloud/platformapi.h"
 #include "cloud/studentanswer.h"
 #include "foundation/jsontext.h"
+#include "foundation/logging.h"
 #include "foundation/studentdata.h"
 #include "quiz/answergrouping.h"
 
@@ -75,8 +76,9 @@ void AnswerStatistics::parseAnswerInfo(const QByteArray &answerInfo, const QStri
                 answerMillis(start.msecsTo(QDateTime::fromString(time.toString(), kAnswerTimeFormat)));
         }
         entry.answer = StudentAnswer::fromPlatformAnswer(object.value(QLatin1String("answer")).toString());
-        qDebug().noquote().nospace() << "answer info sid: " << entry.sid << " status: " << entry.status
-                                     << " time: " << entry.answerTime << " answer: " << entry.answer;
+        if (Logging::wireOn())
+            qDebug().noquote().nospace() << "answer info sid: " << entry.sid << " status: " << entry.status
+                                         << " time: " << entry.answerTime << " answer: " << entry.answer;
         answers.append(entry);
     }
 

@@ -6,6 +6,7 @@
 #include "cloud/resultuploadline.h"
 #include "cloud/team.h"
 #include "foundation/classcontext.h"
+#include "foundation/logging.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/studentanswerinfo.h"
 #include "roster/awardflow.h"
@@ -133,8 +134,10 @@ void QuickQuestionFlow::close()
 
 void QuickQuestionFlow::onAnswer(const QString &card, const QString &answer, int time)
 {
-    qInfo().noquote() << QStringLiteral("onAnswerOne: ") + peerText(card) + QStringLiteral(" answ: ") +
-                             peerText(answer) + QStringLiteral(" time: ") + QString::number(time);
+    // One line for each card's answer is traffic: the result is logged when the question ends.
+    if (Logging::wireOn())
+        qInfo().noquote() << QStringLiteral("onAnswerOne: ") + peerText(card) + QStringLiteral(" answ: ") +
+                                 peerText(answer) + QStringLiteral(" time: ") + QString::number(time);
     switch (take(card, answer, time)) {
     case Intake::NotRunning:
     case Intake::UnknownCard:
@@ -206,7 +209,8 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(const QString &rightAnswer, 
         mRewardable = named;
 
     const QByteArray json = StudentAnswerInfo::toJson(mStartTime, mAnswers, rightAnswer);
-    qInfo().noquote() << QString::fromUtf8(json);
+    if (Logging::wireOn())
+        qInfo().noquote() << QString::fromUtf8(json);
     ResultUploadLine::Entry entry;
     const QList<ResultUploadLine::Entry> pending = mLine.pending();
     const auto queued = std::find_if(pending.cbegin(), pending.cend(),

@@ -1,5 +1,6 @@
 #include "station/bluetoothwrapper.h"
 
+#include "foundation/logging.h"
 #include "platform/bluetoothstack.h"
 #include "station/bluetoothscanner.h"
 #include "station/connectthread.h"
@@ -154,8 +155,9 @@ bool BluetoothWrapper::send(const QByteArray &data)
     }
     QString error;
     const qint64 sent = mStack->send(mSocket, data.constData(), data.size(), &error);
-    qDebug().noquote() << QStringLiteral("send ") + peerText(data) + QStringLiteral(" len: ") +
-                              QString::number(sent);
+    if (Logging::wireOn())
+        qDebug().noquote() << QStringLiteral("send ") + peerText(data) + QStringLiteral(" len: ") +
+                                  QString::number(sent);
     if (sent == data.size())
         return true;
     qWarning().noquote() << QStringLiteral("send data failed") << error;

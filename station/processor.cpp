@@ -104,9 +104,10 @@ QString Processor::stateMessage(const QString &code) const
 void Processor::process(const QString &frame)
 {
     // Every report passes here, thousands a second in a full class: the debug lines are formatted
-    // only when debug logging is on.
+    // only when debug logging is on, and a line for each report only when the traffic is logged.
     const bool debug = Logging::isOn(QtDebugMsg);
-    if (debug)
+    const bool wire = Logging::wireOn();
+    if (wire)
         qDebug().noquote() << QStringLiteral("process: ") + peerText(frame);
 
     if (frame.startsWith(kQaReport)) {
@@ -147,7 +148,7 @@ void Processor::process(const QString &frame)
         QMap<QString, QString> pairs;
         parseKeyValuePairs(payload, pairs);
         const QString mac = pairs.value(QStringLiteral("mac"));
-        if (debug)
+        if (wire)
             qDebug().noquote() << QStringLiteral("doAttence mac: ") + peerText(mac);
         Q_EMIT attence_report(mac);
     } else if (frame.startsWith(kShakeReport)) {
@@ -159,7 +160,7 @@ void Processor::process(const QString &frame)
         parseKeyValuePairs(payload, pairs);
         const QString mac = pairs.value(QStringLiteral("mac"));
         const QString result = pairs.value(QStringLiteral("result"), QStringLiteral("confirm"));
-        if (debug)
+        if (wire)
             qDebug().noquote() << QStringLiteral("doShake mac: ") + peerText(mac) +
                                       QStringLiteral(" result: ") + peerText(result);
         if (!mac.isEmpty())

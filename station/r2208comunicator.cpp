@@ -228,7 +228,7 @@ bool R2208Comunicator::sendFrame(const QByteArray &frame)
 
 void R2208Comunicator::on_RecvData(const QByteArray &data)
 {
-    if (Logging::isOn(QtDebugMsg))
+    if (Logging::wireOn())
         qDebug().noquote() << QStringLiteral("onRecv: ") + peerText(data);
     mFramer.append(data);
     QByteArray frame;

@@ -36,7 +36,8 @@ void RecvThread::run()
         }
         if (readable) {
             const qint64 count = mStack->receive(mSocket, buffer.data(), kBufferSize, &error);
-            if (Logging::isOn(QtDebugMsg))
+            // Every read is traffic; the end of the link (0 or less) is always told.
+            if (count <= 0 ? Logging::isOn(QtDebugMsg) : Logging::wireOn())
                 qDebug().noquote() << QStringLiteral("recv len: ") + QString::number(count);
             if (count > 0) {
                 Q_EMIT received_data(buffer.left(int(count)));

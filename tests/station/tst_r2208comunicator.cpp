@@ -113,8 +113,10 @@ private Q_SLOTS:
     {
         mEnv = new TestEnv(0);
         // Debug lines of the report path are formatted only when debug logging is on, as
-        // log_setting.ini's level 0 turns it on in the program; the tests read some of them.
+        // log_setting.ini's level 0 turns it on in the program, and a line for each report only
+        // with the traffic logged ("log/wire"); the tests read some of them.
         g_logLevel = 0;
+        g_logWire = true;
     }
     void cleanupTestCase() { delete mEnv; }
     void init()
@@ -274,6 +276,30 @@ private Q_SLOTS:
         g_logLevel = 0;
         QCOMPARE(log.events, (QStringList{"answer_one(5,B)", "attence_report(A1)"}));
         QVERIFY2(capture.lines().isEmpty(), qPrintable(capture.lines().join(QLatin1Char('\n'))));
+    }
+
+    // At level 0 (everything) the traffic has a line for each frame only when it is asked for:
+    // a lesson's reports would otherwise be most of the log.
+    void reportLinesOnlyWithTheTraffic_data()
+    {
+        QTest::addColumn<bool>("wire");
+        QTest::newRow("traffic not logged") << false;
+        QTest::newRow("traffic logged") << true;
+    }
+    void reportLinesOnlyWithTheTraffic()
+    {
+        QFETCH(bool, wire);
+        QScopedPointer<R2208Comunicator> c(create(nullptr));
+        SignalLog log(c.data());
+        QVERIFY(c->startSingleChoice());
+        g_logWire = wire;
+        LogCapture capture;
+        device()->feed("action:qa_report;data:qid=1&type=0&sid=5&answ=B#action:attence_report;data:mac=A1#");
+        g_logWire = true;
+        QCOMPARE(log.events, (QStringList{"answer_one(5,B)", "attence_report(A1)"}));
+        const QStringList perFrame = capture.lines().filter(
+            QRegularExpression(QStringLiteral("(onRecv: |process: |doAttence mac: )")));
+        QCOMPARE(perFrame.size(), wire ? 4 : 0);
     }
 
     void frameGoesOutWhenItsEndArrives()
