@@ -7,8 +7,14 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 const char kDirKey[] = "data/dir";
@@ -55,12 +61,38 @@ QString DataDir::filesPath() const
     return path + QStringLiteral("/files");
 }
 
+QString DataDir::downloadCachePath()
+{
+    const QString folder = instance()->path + QStringLiteral("/download_cache");
+    // Made owner-only and emptied once a run: a file of an earlier run is fetched again, and one
+    // put there by anyone else is never shown.
+    static QMutex lock;
+    static QSet<QString> emptied;
+    QMutexLocker locker(&lock);
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info
+    {
+    };
+    bool there = ::lstat(native.constData(), &info) == 0;
+    if (there && !emptied.contains(folder)) {
+        // A link in its place goes as a link, never what it points at.
+        if (S_ISDIR(info.st_mode))
+            QDir(folder).removeRecursively();
+        else
+            QFile::remove(folder);
+        there = false;
+    }
+    emptied.insert(folder);
+    if (!there &&
+        (!QDir().mkpath(QFileInfo(folder).absolutePath()) || ::mkdir(native.constData(), 0700) != 0))
+        qWarning().noquote() << QStringLiteral("download cache cannot be made: ") + folder;
+    return folder;
+}
+
 QString DataDir::tempFilePath(const QString &url)
 {
     const QByteArray md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
-    return QStringLiteral("%1/%2").arg(
-        QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)),
-        QString::fromLatin1(md5));
+    return downloadCachePath() + QLatin1Char('/') + QString::fromLatin1(md5);
 }
 
 void DataDir::setPath(const QString &dir)

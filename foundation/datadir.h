@@ -14,7 +14,10 @@ public:
 
     QString badgePath(const QString &url) const;
     QString filesPath() const;
+    // Where a picture or video of the platform is kept for this run: "<data>/download_cache/<md5 of
+    // url>". The folder is owner-only and emptied at its first use in a run.
     static QString tempFilePath(const QString &url);
+    static QString downloadCachePath();
 
     // Takes effect at once and is remembered for the next start; files are not moved.
     void setPath(const QString &dir);

@@ -225,6 +225,6 @@ bool PixmapCache::isDownloadedFile(const QString &path)
             return true;
     }
     static const QRegularExpression md5Name(QStringLiteral("^[0-9a-f]{32}$"));
-    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    return folder == QFileInfo(temp).canonicalFilePath() && md5Name.match(info.fileName()).hasMatch();
+    return folder == QFileInfo(DataDir::downloadCachePath()).canonicalFilePath() &&
+           md5Name.match(info.fileName()).hasMatch();
 }

@@ -3,9 +3,13 @@
 #include "testenv.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestDataDir : public QObject
 {
@@ -70,11 +74,22 @@ private Q_SLOTS:
     void tempFilePathIsStableMd5()
     {
         const QString url = QStringLiteral("http://host/media/视频.mp4");
+        const QString md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+        // Left by an earlier run (or put there by anyone): not taken.
+        const QString folder = mEnv->dataDir() + "/download_cache";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        QFile planted(folder + "/" + md5);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+        // Nor is anything at the old place in the shared temporary folder.
         const QString path = DataDir::tempFilePath(url);
         QCOMPARE(path, DataDir::tempFilePath(url));
-        const QString md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
-        QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/" + md5);
-        QVERIFY(!path.startsWith(mEnv->dataDir()));
+        QCOMPARE(path, folder + "/" + md5);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFile::permissions(folder) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
     }
 
     void filesPath() { QCOMPARE(DataDir::instance()->filesPath(), mEnv->dataDir() + "/files"); }

@@ -157,7 +157,7 @@ private Q_SLOTS:
         mPlatform.reset(new FakePlatform);
         QVERIFY(mPlatform->listen());
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
-        QVERIFY(DataDir::tempFilePath(QStringLiteral("x")).startsWith(mTmp->path()));
+        QVERIFY(DataDir::tempFilePath(QStringLiteral("x")).startsWith(mEnv->dataDir()));
         mClip = TestClips::make(mClips.path(), QStringLiteral("clip.mp4"), 10.0);
         QVERIFY(!mClip.isEmpty());
     }
