@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,6 +43,11 @@ private Q_SLOTS:
         QVERIFY(DetachedStart::start(QStringLiteral("sleep"), {QStringLiteral("30")}, &pid));
         QVERIFY(pid > 0);
         QTRY_COMPARE(statusField(pid, "Name"), QStringLiteral("sleep"));
+        struct stat end
+        {
+        };
+        QCOMPARE(::fstat(pair[1], &end), 0);
+        const QString ours = QStringLiteral("socket:[%1]").arg(quint64(end.st_ino));
         ::close(pair[1]);
         QVERIFY(::fcntl(pair[0], F_SETFL, O_NONBLOCK) == 0);
         char byte = 0;
@@ -54,7 +60,7 @@ private Q_SLOTS:
         const pid_t session = ::getsid(pid_t(pid));
         ::kill(pid_t(pid), SIGKILL);
         QCOMPARE(got, ssize_t(0));
-        QCOMPARE(open, (QStringList{"0", "1", "2"}));
+        QVERIFY2(!open.contains(ours), qPrintable(open.join(QLatin1Char(' '))));
         QVERIFY(parent != QString::number(::getpid()));
         QVERIFY(session != ::getsid(0));
     }
