@@ -95,16 +95,24 @@ inline QByteArray tiff(int width, int height, int bits)
     return bytes + ifd + QByteArray(64, '\x80');
 }
 
-// A 67-byte icon whose one entry is a PNG header claiming width x height.
-inline QByteArray iconClaiming(quint32 width, quint32 height)
+// An icon file of one entry of side x side (as its directory says) that is the given PNG.
+inline QByteArray iconHolding(const QByteArray &png, int side = 64)
 {
     QByteArray bytes(6 + 16, '\0');
     putLittleEndian(bytes, 2, 1, 2); // an icon
     putLittleEndian(bytes, 4, 1, 2); // one entry
-    bytes[6] = 16;
-    bytes[7] = 16;
+    bytes[6] = char(side);
+    bytes[7] = char(side);
     putLittleEndian(bytes, 6 + 4, 1, 2);
     putLittleEndian(bytes, 6 + 6, 32, 2);
+    putLittleEndian(bytes, 6 + 8, quint32(png.size()), 4);
+    putLittleEndian(bytes, 6 + 12, quint32(bytes.size()), 4);
+    return bytes + png;
+}
+
+// A 67-byte icon whose one entry is a PNG header claiming width x height.
+inline QByteArray iconClaiming(quint32 width, quint32 height)
+{
     QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     png += QByteArray(13, '\0');
     png[24] = 8;
@@ -112,24 +120,7 @@ inline QByteArray iconClaiming(quint32 width, quint32 height)
     png += QByteArray(4, '\0');
     png = LargePng::claimingSize(png, width, height) + QByteArray(12, '\0');
     png.truncate(45);
-    putLittleEndian(bytes, 6 + 8, quint32(png.size()), 4);
-    putLittleEndian(bytes, 6 + 12, quint32(bytes.size()), 4);
-    return bytes + png;
-}
-
-// An icon file of one 64 x 64 entry that is the given PNG.
-inline QByteArray iconHolding(const QByteArray &png)
-{
-    QByteArray bytes(6 + 16, '\0');
-    putLittleEndian(bytes, 2, 1, 2); // an icon
-    putLittleEndian(bytes, 4, 1, 2); // one entry
-    bytes[6] = 64;
-    bytes[7] = 64;
-    putLittleEndian(bytes, 6 + 4, 1, 2);
-    putLittleEndian(bytes, 6 + 6, 32, 2);
-    putLittleEndian(bytes, 6 + 8, quint32(png.size()), 4);
-    putLittleEndian(bytes, 6 + 12, quint32(bytes.size()), 4);
-    return bytes + png;
+    return iconHolding(png, 16);
 }
 
 // A PNG chunk: length, type, data and checksum.
