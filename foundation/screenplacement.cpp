@@ -3,6 +3,7 @@
 #include "foundation/scale.h"
 #include "foundation/screenfit.h"
 #include "foundation/settings.h"
+#include "foundation/windowrelayout.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -16,11 +17,10 @@ namespace {
 
 const char kOwnPlacement[] = "answerOwnPlacement";
 
-bool placedByRule(const QWidget *w)
+// A window the rule lays out again when the rate changes: every one that does not place itself.
+bool laidOutByRule(const QWidget *w)
 {
     if (!w->isWindow() || w->property(kOwnPlacement).toBool())
-        return false;
-    if (w->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))
         return false;
     switch (w->windowType()) {
     case Qt::Popup:
@@ -32,6 +32,12 @@ bool placedByRule(const QWidget *w)
     default:
         return true;
     }
+}
+
+// One the rule moves and sizes as well: not while maximised or full screen.
+bool placedByRule(const QWidget *w)
+{
+    return laidOutByRule(w) && !(w->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
 }
 
 } // namespace
@@ -153,9 +159,12 @@ void ScreenPlacement::refresh()
         watch(screen);
     mLastArea = currentArea();
     qInfo().nospace() << "Screen changed, available area: " << mLastArea;
+    const float fromRate = g_ScreenScaleRate;
+    const float fromDpiRate = g_ScaleRate;
     initScaleRates();
     Settings::instance()->reloadScreenSize();
     Q_EMIT changed();
+    relayoutAll(fromRate, fromDpiRate);
     fitAll();
 }
 
@@ -182,6 +191,41 @@ void ScreenPlacement::fitAll()
         if (w->isVisible() && placedByRule(w))
             fitWindow(w);
     }
+}
+
+void ScreenPlacement::relayoutAll(float fromRate, float fromDpiRate)
+{
+    ScreenPlacement *self = instance();
+    const QSize area = currentArea().size();
+    const double factor = fromRate > 0 ? double(g_ScreenScaleRate) / double(fromRate) : 1.0;
+    // Point sizes follow the DPI as well: the layout rate over the DPI rate.
+    const double pointFactor = g_ScaleRate > 0 ? factor * double(fromDpiRate) / double(g_ScaleRate) : factor;
+    const auto windows = QApplication::topLevelWidgets();
+    int laidOut = 0;
+    for (QWidget *w : windows) {
+        // Hidden windows too: the roster window folded into its button shows again as it was.
+        if (!laidOutByRule(w))
+            continue;
+        double k = factor;
+        // A window larger than the new area (built for a larger one at a lowered rate, or
+        // growing with the screen) is laid out smaller still, never cut.
+        if (placedByRule(w))
+            k *= WindowRelayout::fitFactor(w->frameGeometry().size() * k, area);
+        WindowRelayout::scale(w, k, pointFactor * k / factor);
+        const auto hook = self->mRelayouts.constFind(w);
+        if (hook != self->mRelayouts.constEnd())
+            (*hook)();
+        ++laidOut;
+    }
+    qInfo().nospace() << "Windows laid out again for the rate " << g_ScreenScaleRate << ": " << laidOut;
+}
+
+void ScreenPlacement::setRelayout(QWidget *window, std::function<void()> relayout)
+{
+    ScreenPlacement *self = instance();
+    if (!self->mRelayouts.contains(window))
+        connect(window, &QObject::destroyed, self, [self](QObject *gone) { self->mRelayouts.remove(gone); });
+    self->mRelayouts.insert(window, std::move(relayout));
 }
 
 void ScreenPlacement::keepOwnPlacement(QWidget *window)

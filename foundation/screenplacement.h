@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+
+#include <functional>
 
 class QScreen;
 class QWidget;
@@ -11,7 +14,8 @@ class QWidget;
 // Installed on the application, it fits each top-level window as it is shown; whenever that
 // screen's size, scale or available area changes, a screen comes or goes, or the primary screen
 // changes, it re-reads the layout rate and the screen size, tells its listeners (the panel places
-// its handle and strip again) and fits every open window again. Windows that place themselves
+// its handle and strip again), lays every window out again for the new rate (open or hidden: see
+// WindowRelayout) and fits every open window again. Windows that place themselves
 // off the screen on purpose (the panel sliding in, drawers) opt out with keepOwnPlacement().
 class ScreenPlacement : public QObject
 {
@@ -40,6 +44,13 @@ public:
     static void fitAll();
     // Marks a window that places itself (and is placed again by its owner on changed()).
     static void keepOwnPlacement(QWidget *window);
+    // What `window` sizes from the screen itself (a size bound to the screen's, a maximised
+    // layout) it lays out again in `relayout`, called after its lengths were scaled to a new
+    // layout rate and before it is fitted to the screen.
+    static void setRelayout(QWidget *window, std::function<void()> relayout);
+    // Lays every window that does not place itself out again from the layout rate `fromRate`
+    // (and the DPI rate `fromDpiRate`) to the current ones, each no larger than the area.
+    static void relayoutAll(float fromRate, float fromDpiRate);
 
     // Reads the screen afresh as after a change (tests call it after changing the screen).
     void refresh();
@@ -62,6 +73,7 @@ private:
     QPointer<QScreen> mScreen;
     QPointer<QWidget> mFollowed;
     QRect mLastArea;
+    QHash<QObject *, std::function<void()>> mRelayouts;
     bool mInstalled = false;
     bool mRefreshPending = false;
 };

@@ -334,6 +334,10 @@ void PetView::resizeEvent(QResizeEvent *event)
     if (!mStudentArea)
         return;
     placeAreas();
+    // The cards follow the layout rate of the moment (the screen may have changed it).
+    mCardWidth = scaledInt(kPageCardWidth);
+    mCardHeight = scaledInt(kPageCardHeight);
+    mSpacing = scaledInt(kPageCardSpacing);
     mColumns = PetPageRules::columns(width(), scaledInt(kPageSideWidth), mCardWidth, mSpacing);
     layoutShownItems();
 }

@@ -136,6 +136,17 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
 
     const QSize home = homePanelSize();
     layoutPanel(home.width(), home.height(), false);
+    // Its size follows the screen's: laid out again, at home or maximised, when the screen changes.
+    ScreenPlacement::setRelayout(this, [this] {
+        if (titleBar()->isMaximum()) {
+            const QRect area = ScreenPlacement::usableArea();
+            layoutPanel(area.width(), area.height(), true);
+            move(area.topLeft() - QPoint(kShadowMargin, kShadowMargin));
+        } else {
+            const QSize size = homePanelSize();
+            layoutPanel(size.width(), size.height(), false);
+        }
+    });
 
     if (mMode == 0) {
         PlatMgr *mgr = &mServices.platform;
@@ -209,11 +220,11 @@ void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
 
 QPoint StudentMainWindow::homePosition() const
 {
-    const Settings *settings = Settings::instance();
+    const QRect area = ScreenPlacement::usableArea();
     // The window is no larger than the usable screen (see homePanelSize); where it is not
     // smaller than that, it sits at the top, never above or left of the screen.
-    return QPoint(qMax(0, (settings->screenWidth() - width()) / 2),
-                  qMax(0, settings->usableScreenHeight() - height() - scaledInt(50)));
+    return area.topLeft() +
+           QPoint(qMax(0, (area.width() - width()) / 2), qMax(0, area.height() - height() - scaledInt(50)));
 }
 
 void StudentMainWindow::connectAwardResults()
@@ -299,7 +310,7 @@ void StudentMainWindow::onMaxiClicked()
 void StudentMainWindow::onMaximumClicked()
 {
     RoundTitleBar *bar = titleBar();
-    const Settings *settings = Settings::instance();
+    const QRect area = ScreenPlacement::usableArea();
     if (bar->isMaximum()) {
         bar->setMaximum(false);
         const QSize home = homePanelSize();
@@ -307,8 +318,8 @@ void StudentMainWindow::onMaximumClicked()
         move(homePosition());
     } else {
         bar->setMaximum(true);
-        layoutPanel(settings->screenWidth(), settings->usableScreenHeight(), true);
-        move(-kShadowMargin, -kShadowMargin);
+        layoutPanel(area.width(), area.height(), true);
+        move(area.topLeft() - QPoint(kShadowMargin, kShadowMargin));
     }
 }
 

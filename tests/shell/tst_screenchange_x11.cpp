@@ -12,50 +12,17 @@
 #include "shell/tsettingwindow.h"
 #include "shell/tstatuswindow.h"
 #include "testwaits.h"
+#include "xrandrscreen.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QStandardPaths>
 
 namespace {
 
 const char kStationAddr[] = "00:11:22:33:44:68";
 
-struct Mode
-{
-    const char *name;
-    const char *timings;
-};
-
-// CVT timings, as `cvt` gives them; Xvfb only needs the sizes to be named.
-const Mode kModes[] = {
-    {"1920x1080", "173.00 1920 2048 2248 2576 1080 1083 1088 1120 -hsync +vsync"},
-    {"1024x768", "63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync"},
-};
-
-QString run(const QString &program, const QStringList &args, bool *ok)
-{
-    QProcess p;
-    p.start(program, args);
-    *ok = p.waitForFinished(kSignalWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-// The window's rectangle on the root window as the X server has it.
 QRect xGeometry(const QWidget *w)
 {
-    bool ok = false;
-    const QString out =
-        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())}, &ok);
-    if (!ok)
-        return {};
-    auto field = [&out](const char *name) {
-        const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
-        return re.match(out).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
+    return XrandrScreen::xGeometry(w);
 }
 
 } // namespace
@@ -64,56 +31,19 @@ class TestScreenChangeX11 : public QObject, public PanelRig
 {
     Q_OBJECT
 
-    QString mXrandr;
-    QString mOutput;
+    XrandrScreen mScreen;
 
-    // Sets the screen to a mode named in kModes and waits until Qt reports the new size.
-    bool setMode(const QSize &size)
-    {
-        bool ok = false;
-        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const QString out =
-            run(mXrandr, {QStringLiteral("--output"), mOutput, QStringLiteral("--mode"), name}, &ok);
-        if (!ok) {
-            qWarning().noquote() << "xrandr --mode" << name << "failed:" << out;
-            return false;
-        }
-        return QTest::qWaitFor([&] { return QGuiApplication::primaryScreen()->geometry().size() == size; },
-                               kSignalWaitMs);
-    }
+    bool setMode(const QSize &size) { return mScreen.setSize(size); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         Q_INIT_RESOURCE(answer);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        mXrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
-        if (mXrandr.isEmpty())
-            QSKIP("xrandr is not installed (Debian's x11-xserver-utils; scripts/setup.sh installs it)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
-            QSKIP("xwininfo is not installed (Debian's x11-utils; scripts/setup.sh installs it)");
-        bool ok = false;
-        const QString query = run(mXrandr, {QStringLiteral("-q")}, &ok);
-        QVERIFY2(ok, qPrintable(query));
-        const auto max = QRegularExpression(QStringLiteral("maximum (\\d+) x (\\d+)")).match(query);
-        QVERIFY2(max.hasMatch(), qPrintable(query));
-        QVERIFY2(max.captured(1).toInt() >= 1920 && max.captured(2).toInt() >= 1080,
-                 "the X server's screen may grow to 1920 x 1080 (start it at least that large)");
-        mOutput = QRegularExpression(QStringLiteral("^(\\S+) connected"), QRegularExpression::MultilineOption)
-                      .match(query)
-                      .captured(1);
-        QVERIFY2(!mOutput.isEmpty(), qPrintable(query));
-        for (const Mode &mode : kModes) {
-            const QString name = QLatin1String(mode.name);
-            if (query.contains(QRegularExpression(QStringLiteral("^\\s+%1\\s").arg(name),
-                                                  QRegularExpression::MultilineOption)))
-                continue;
-            QStringList args{QStringLiteral("--newmode"), name};
-            args += QString::fromLatin1(mode.timings).split(QLatin1Char(' '));
-            const QString made = run(mXrandr, args, &ok);
-            QVERIFY2(ok, qPrintable(made));
-            const QString added = run(mXrandr, {QStringLiteral("--addmode"), mOutput, name}, &ok);
-            QVERIFY2(ok, qPrintable(added));
+        if (!mScreen.open()) {
+            if (mScreen.missingTool())
+                QSKIP(qPrintable(mScreen.why()));
+            QFAIL(qPrintable(mScreen.why()));
         }
         // The teacher's screen at start.
         QVERIFY(setMode(QSize(1920, 1080)));
