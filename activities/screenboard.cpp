@@ -7,6 +7,7 @@
 #include "foundation/modalquestion.h"
 #include "foundation/mymenu.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 
 #include <QColorDialog>
@@ -60,14 +61,26 @@ ScreenBoard::ScreenBoard(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    const Settings *settings = Settings::instance();
-    setGeometry(0, 0, settings->screenWidth(), settings->usableScreenHeight() + scaledInt(100));
+    const QRect area = ScreenPlacement::usableArea();
+    setGeometry(QRect(area.topLeft(), QSize(area.width(), area.height() + scaledInt(100))));
 
     // The pen's tip is the picture's bottom-left pixel (a hot spot must lie inside the picture).
     const QPixmap cursorPicture(QStringLiteral(":/timages/cursor_pen.png"));
     setCursor(QCursor(cursorPicture, 0, qMax(0, cursorPicture.height() - 1)));
 
     buildToolBar();
+    // Over the whole screen, its tool bar in the middle of the bottom, whatever the screen becomes.
+    ScreenPlacement::setRelayout(this, [this] {
+        const QRect usable = ScreenPlacement::usableArea();
+        setGeometry(QRect(usable.topLeft(), QSize(usable.width(), usable.height() + scaledInt(100))));
+        auto *container = findChild<QWidget *>(QStringLiteral("container"));
+        auto *container2 = findChild<QWidget *>(QStringLiteral("container2"));
+        // Folded away into the pen button, the bar stays folded.
+        if (!container || !container2 || container->width() == 0)
+            return;
+        container->setGeometry(containerRect());
+        container2->move(container->geometry().right() + 1, container->y());
+    });
 }
 
 ScreenBoard::~ScreenBoard()
@@ -317,7 +330,7 @@ void ScreenBoard::onMouseClicked()
         QStringLiteral("QLabel { background-color: transparent; border-image: url(:/timages/ic_pen.png); }"));
     FloatActionButton *floating = FloatActionButton::createFromWidget(face, false, QString());
     floating->setObjectName(QStringLiteral("penFloatButton"));
-    floating->move(w / 2 + scaledInt(130) - scaledInt(10), h - scaledInt(50) - scaledInt(70));
+    floating->move(pos() + QPoint(w / 2 + scaledInt(130) - scaledInt(10), h - scaledInt(50) - scaledInt(70)));
     connect(floating, &FloatActionButton::clicked, this, &ScreenBoard::onPenClicked);
     connect(floating, &FloatActionButton::clicked, floating, &QWidget::close);
 
