@@ -5,6 +5,7 @@
 #include "foundation/labelfit.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/stationrefusal.h"
@@ -89,9 +90,8 @@ VoteWindow::VoteWindow(const FeatureServices &services, QWidget *parent)
     mResultPanel->hide();
 
     setPanelSize(750, 450);
-    const Settings *settings = Settings::instance();
-    move((settings->screenWidth() - scaledInt(750)) / 2,
-         settings->usableScreenHeight() - scaledInt(850) - 30);
+    const QRect area = ScreenPlacement::usableArea();
+    move(area.x() + (area.width() - scaledInt(750)) / 2, area.y() + area.height() - scaledInt(850) - 30);
 
     connect(&mFlow, &VoteFlow::count_changed, this,
             [this](int students) { mCountLabel->setText(QString::number(students)); });

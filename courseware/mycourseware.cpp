@@ -5,6 +5,7 @@
 #include "cloud/platmgr.h"
 #include "courseware/coursewareicons.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
@@ -51,9 +52,9 @@ MyCourseWare::MyCourseWare(const FeatureServices &services, QWidget *parent)
     fill(services.platform.courseware()->courseWare(), top);
     mTree->expandItem(top);
 
-    const Settings *settings = Settings::instance();
-    setGeometry(settings->screenWidth() - mWidth - scaledInt(100),
-                settings->usableScreenHeight() + scaledInt(80) - scaledInt(798), mWidth, mHeight);
+    const QRect area = ScreenPlacement::usableArea();
+    setGeometry(area.x() + area.width() - mWidth - scaledInt(100),
+                area.y() + area.height() + scaledInt(80) - scaledInt(798), mWidth, mHeight);
 
     mInactivityTimer->setInterval(kInactivityMs);
     mInactivityTimer->start();

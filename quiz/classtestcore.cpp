@@ -4,6 +4,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/modalquestion.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "quiz/examquestionlistbase.h"
@@ -99,7 +100,7 @@ void ClassTestCore::openTestWindows()
     mFlow.open(uploadRoute());
     mOpenTeacher = mServices.platform.loggedIn() ? mServices.platform.teacherUserId() : 0;
 
-    const QSize screen(Settings::instance()->screenWidth(), Settings::instance()->usableScreenHeight());
+    const QRect screen = ScreenPlacement::usableArea();
 
     mStartWindow = makeControlWindow();
     mStartWindow->updateTitle(testTitle());
@@ -345,11 +346,12 @@ void ClassTestCore::onViewResult()
     auto *analysis = new TExamQuestionAnalysisWindow(q.analysis, nullptr);
     connect(this, &ClassTestCore::show_result_window, analysis, &QWidget::close);
     connect(mStartWindow, &QObject::destroyed, analysis, &QWidget::close);
-    QPoint at(qMax(0, (Settings::instance()->screenWidth() - analysis->width()) / 2),
-              qMax(0, Settings::instance()->usableScreenHeight() - analysis->height() - scaledInt(50)));
+    const QRect area = ScreenPlacement::usableArea();
+    QPoint at = area.topLeft() + QPoint(qMax(0, (area.width() - analysis->width()) / 2),
+                                        qMax(0, area.height() - analysis->height() - scaledInt(50)));
     // On a small screen the middle of the screen is under the result window: keep both readable.
     if (QRect(at, analysis->size()).intersects(window->geometry()))
-        at.setX(qMax(0, window->x() - analysis->width()));
+        at.setX(qMax(area.x(), window->x() - analysis->width()));
     analysis->move(at);
     analysis->show();
 }

@@ -9,6 +9,7 @@
 #include "foundation/pathguard.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "quiz/answerstatistics.h"
 #include "quiz/exambadgewindows.h"
@@ -90,7 +91,8 @@ void TExamProcessor::showPaperList(int y)
         mPaperList = new TExaminationPaperList(nullptr);
         connect(mPaperList, &TExaminationPaperList::paper_selected, this, &TExamProcessor::onPaperSelected);
     }
-    mPaperList->move(Settings::instance()->screenWidth() - scaledInt(100) - mPaperList->width(), y);
+    const QRect area = ScreenPlacement::usableArea();
+    mPaperList->move(area.x() + area.width() - scaledInt(100) - mPaperList->width(), y);
     mPaperList->show();
     mServices.platform.exams()->get_exam_list();
 }

@@ -81,7 +81,8 @@ void TGroupResultWindow2::collapse()
     mExpanded = false;
     mArrow->setIcon(QIcon(QString::fromLatin1(kArrowLeft))); // own picture
     // The arrow strip stays on screen so the teacher can pull the panel back out.
-    slideTo(QPoint(Settings::instance()->screenWidth() + scaledInt(10) - scaledInt(53), y()));
+    const QRect area = ScreenPlacement::usableArea();
+    slideTo(QPoint(area.x() + area.width() + scaledInt(10) - scaledInt(53), y()));
 }
 
 void TGroupResultWindow2::expand()
@@ -93,9 +94,7 @@ void TGroupResultWindow2::expand()
 
 QPoint TGroupResultWindow2::expandedPos() const
 {
-    const Settings *settings = Settings::instance();
-    return RightEdgePlacement::teamPanel(size(),
-                                         QSize(settings->screenWidth(), settings->usableScreenHeight()));
+    return RightEdgePlacement::teamPanel(size(), ScreenPlacement::usableArea());
 }
 
 void TGroupResultWindow2::slideTo(const QPoint &target)

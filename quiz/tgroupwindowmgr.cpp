@@ -1,6 +1,7 @@
 #include "quiz/tgroupwindowmgr.h"
 
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "quiz/tgroupresultwindow2.h"
 
@@ -48,7 +49,8 @@ void TGroupWindowMgr::reset()
 {
     TGroupResultWindow2 *p = panel();
     p->clearTeams();
-    p->move(Settings::instance()->screenWidth(), panelY());
+    const QRect area = ScreenPlacement::usableArea();
+    p->move(area.x() + area.width(), panelY());
 }
 
 void TGroupWindowMgr::setData(const QList<TeamInfo *> &teams)

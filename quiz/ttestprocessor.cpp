@@ -10,6 +10,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/modalquestion.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "quiz/tchoiceresultwindow.h"
@@ -99,10 +100,8 @@ TTestProcessor::~TTestProcessor()
 
 void TTestProcessor::showWindows()
 {
-    const Settings *settings = Settings::instance();
     if (mStartWindow) {
-        mStartWindow->move(RightEdgePlacement::high(
-            mStartWindow->size(), QSize(settings->screenWidth(), settings->usableScreenHeight())));
+        mStartWindow->move(RightEdgePlacement::high(mStartWindow->size(), ScreenPlacement::usableArea()));
         mStartWindow->show();
     }
     if (mResultWindow) {
@@ -142,10 +141,8 @@ void TTestProcessor::placeUnderStartWindow(TResultWindow *window)
         window->move(RightEdgePlacement::under(window->size(), mStartWindow->geometry()));
         return;
     }
-    const QPoint high =
-        RightEdgePlacement::high(window->size(), QSize(Settings::instance()->screenWidth(),
-                                                       Settings::instance()->usableScreenHeight()));
-    window->move(high.x(), 0);
+    const QRect area = ScreenPlacement::usableArea();
+    window->move(RightEdgePlacement::high(window->size(), area).x(), area.y());
 }
 
 void TTestProcessor::onExit()

@@ -3,6 +3,7 @@
 #include "cloud/petdata.h"
 #include "foundation/iwidget.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "platform/soundeffect.h"
 #include "rewards/autorotateimageview.h"
@@ -157,7 +158,7 @@ void PetLevelUpView::initUI()
                             .arg(scaledFontPixelSize(20)));
     column->addWidget(hint, 0, Qt::AlignCenter);
 
-    setGeometry(0, 0, width, height);
+    setGeometry(QRect(ScreenPlacement::usableArea().topLeft(), QSize(width, height)));
     if (!mLevelUps.isEmpty())
         showLevelUp();
     else

@@ -7,6 +7,7 @@
 #include "foundation/iwidget.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/touchscrollarea.h"
 #include "rewards/petmgr.h"
@@ -93,7 +94,7 @@ PetRuleView::PetRuleView(const FeatureServices &services, QWidget *parent)
     qDebug().noquote().nospace() << "petlevelupview w: " << width << " h: " << height;
 
     buildSheet(mask);
-    setGeometry(0, 0, width, height);
+    setGeometry(QRect(ScreenPlacement::usableArea().topLeft(), QSize(width, height)));
 }
 
 QWidget *PetRuleView::buildSheet(QWidget *parent)

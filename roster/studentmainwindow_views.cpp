@@ -11,6 +11,7 @@
 #include "foundation/modalquestion.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
@@ -204,10 +205,10 @@ void StudentMainWindow::openSeatWizard(int operation, const QString &classId, in
     qInfo().noquote() << "StudentMainWindow: seat-chart wizard, operation " + QString::number(operation);
     auto *wizard = new SeatManagerWindow(mServices, nullptr);
     wizard->init(operation, classId, teamType);
-    const Settings *settings = Settings::instance();
+    const QRect area = ScreenPlacement::usableArea();
     // Never above or left of the screen, where its title bar would be out of reach.
-    wizard->move(qMax(0, (settings->screenWidth() - wizard->width()) / 2),
-                 qMax(0, settings->usableScreenHeight() - wizard->height() - scaledInt(50)));
+    wizard->move(area.topLeft() + QPoint(qMax(0, (area.width() - wizard->width()) / 2),
+                                         qMax(0, area.height() - wizard->height() - scaledInt(50))));
     wizard->show();
 }
 
@@ -277,9 +278,10 @@ void StudentMainWindow::showTopList(int type)
 
     const QRect own = geometry();
     int x = own.x() + own.width();
-    const int screenWidth = Settings::instance()->screenWidth();
-    if (screenWidth < x + board->width()) {
-        x = screenWidth - board->width() - kTopListEdgeGap;
+    const QRect area = ScreenPlacement::usableArea();
+    const int screenRight = area.x() + area.width();
+    if (screenRight < x + board->width()) {
+        x = screenRight - board->width() - kTopListEdgeGap;
         move(x - width(), y());
     }
     board->move(x, geometry().top());

@@ -11,9 +11,9 @@ constexpr int kHandleHeight = 54;
 constexpr int kGap = 8;
 constexpr int kHighAboveBottom = 820;
 
-int rightEdge(const QSize &screen)
+int rightEdge(const QRect &area)
 {
-    return screen.width() - RightEdgePlacement::handleColumnWidth();
+    return area.x() + area.width() - RightEdgePlacement::handleColumnWidth();
 }
 
 } // namespace
@@ -28,14 +28,15 @@ int RightEdgePlacement::handleColumnWidth()
     return scaledInt(kHandleWidth) + scaledInt(kGap);
 }
 
-QPoint RightEdgePlacement::high(const QSize &window, const QSize &screen)
+QPoint RightEdgePlacement::high(const QSize &window, const QRect &area)
 {
-    return QPoint(rightEdge(screen) - window.width(), qMax(0, screen.height() - scaledInt(kHighAboveBottom)));
+    return QPoint(rightEdge(area) - window.width(),
+                  area.y() + qMax(0, area.height() - scaledInt(kHighAboveBottom)));
 }
 
-QPoint RightEdgePlacement::bottom(const QSize &window, const QSize &screen)
+QPoint RightEdgePlacement::bottom(const QSize &window, const QRect &area)
 {
-    return QPoint(rightEdge(screen) - window.width(), qMax(0, screen.height() - window.height()));
+    return QPoint(rightEdge(area) - window.width(), area.y() + qMax(0, area.height() - window.height()));
 }
 
 QPoint RightEdgePlacement::under(const QSize &window, const QRect &above)
@@ -43,13 +44,13 @@ QPoint RightEdgePlacement::under(const QSize &window, const QRect &above)
     return QPoint(above.right() + 1 - window.width(), above.bottom() + 1);
 }
 
-QPoint RightEdgePlacement::teamPanel(const QSize &panel, const QSize &screen)
+QPoint RightEdgePlacement::teamPanel(const QSize &panel, const QRect &area)
 {
-    const QPoint corner = bottom(panel, screen);
-    const QRect competition(high(competitionSize(), screen), competitionSize());
+    const QPoint corner = bottom(panel, area);
+    const QRect competition(high(competitionSize(), area), competitionSize());
     if (competition.bottom() < corner.y())
         return corner;
-    return QPoint(qMax(0, competition.x() - scaledInt(kGap) - panel.width()), corner.y());
+    return QPoint(qMax(area.x(), competition.x() - scaledInt(kGap) - panel.width()), corner.y());
 }
 
 QSize RightEdgePlacement::competitionSize()

@@ -13,6 +13,7 @@
 #include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/authorizerselectdialog.h"
@@ -306,7 +307,7 @@ void TMainWindow::openFeature(int id)
         Q_EMIT close_old_win();
     QWidget *window = entry->open(featureContext());
 
-    const QSize screen(panelW(), panelH());
+    const QRect screen = ScreenPlacement::usableArea();
     switch (entry->placement) {
     case FeatureEntry::Placement::Self:
         return;
@@ -467,7 +468,8 @@ void TMainWindow::onStartCoursewareWindow()
     if (!mCoursewareWindow)
         return;
     // Beside the panel, its top at the second tile.
-    mCoursewareWindow->move(mServices.settings.screenWidth() - width() - mCoursewareWindow->width(),
+    const QRect area = ScreenPlacement::usableArea();
+    mCoursewareWindow->move(area.x() + area.width() - width() - mCoursewareWindow->width(),
                             panelTop() + scaledInt(80));
     mCoursewareWindow->show();
 }

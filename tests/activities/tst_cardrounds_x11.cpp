@@ -7,6 +7,7 @@
 #include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "messageboxwatcher.h"
 #include "quiz/resultlistwindow.h"
@@ -66,9 +67,7 @@ private Q_SLOTS:
         FakeDevice *device = mLink->useFake(2);
         QPointer<TAttenceWindow> window = new TAttenceWindow(FeatureServices::ofProgram(), nullptr);
         // Where the panel puts it.
-        window->move(
-            RightEdgePlacement::high(window->size(), QSize(Settings::instance()->screenWidth(),
-                                                           Settings::instance()->usableScreenHeight())));
+        window->move(RightEdgePlacement::high(window->size(), ScreenPlacement::usableArea()));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         QTest::mouseClick(window->startButton(), Qt::LeftButton);

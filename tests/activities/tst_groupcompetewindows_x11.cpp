@@ -7,6 +7,7 @@
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/badgeapi.h"
 #include "foundation/ilabel.h"
+#include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "messageboxwatcher.h"
 #include "roster/studentitem.h"
@@ -106,9 +107,7 @@ private Q_SLOTS:
         MessageBoxWatcher boxes;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QPointer<TGroupCompete> compete = new TGroupCompete(FeatureServices::ofProgram(), nullptr);
-        compete->move(
-            RightEdgePlacement::high(compete->size(), QSize(Settings::instance()->screenWidth(),
-                                                            Settings::instance()->usableScreenHeight())));
+        compete->move(RightEdgePlacement::high(compete->size(), ScreenPlacement::usableArea()));
         compete->show();
         QVERIFY(QTest::qWaitForWindowExposed(compete.data(), kWindowWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(compete->scoring().records().size(), 4, 15000);

@@ -103,7 +103,7 @@ private Q_SLOTS:
         MessageBoxWatcher boxes;
         QPointer<TGroupCompete> compete = new TGroupCompete(FeatureServices::ofProgram(), nullptr);
         QCOMPARE(compete->size(), RightEdgePlacement::competitionSize());
-        compete->move(RightEdgePlacement::high(compete->size(), usableScreen()));
+        compete->move(RightEdgePlacement::high(compete->size(), QRect(QPoint(0, 0), usableScreen())));
         compete->show();
         QVERIFY(QTest::qWaitForWindowExposed(compete.data(), kWindowWaitMs));
         // With its teams loaded the competition opens the team scores.

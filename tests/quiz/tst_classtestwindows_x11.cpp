@@ -72,7 +72,7 @@ private Q_SLOTS:
 
         QPointer<TExamStartWindow> control = new TExamStartWindow;
         control->updateTitle(QStringLiteral("七年级数学第三单元测验"));
-        control->move(RightEdgePlacement::high(control->size(), QSize(screenWidth, usableHeight)));
+        control->move(RightEdgePlacement::high(control->size(), QRect(0, 0, screenWidth, usableHeight)));
         control->show();
         control->updateQuestion(125, 1, 2);
         control->startCountdown();
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
         QPointer<ExamStartWindow> control = new ExamStartWindow;
         control->updateTitle(QStringLiteral("课堂测验"));
-        control->move(RightEdgePlacement::high(control->size(), QSize(screenWidth, usableHeight)));
+        control->move(RightEdgePlacement::high(control->size(), QRect(0, 0, screenWidth, usableHeight)));
         control->show();
         control->updateQuestion(30, 1, 0);
 

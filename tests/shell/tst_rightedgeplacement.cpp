@@ -29,26 +29,33 @@ private Q_SLOTS:
     void screens_data()
     {
         // The screen as the program sees it: QT_SCALE_FACTOR=1.5 on 1920 x 1080 gives 1280 x 720.
+        // Where it stands on the desktop: a laptop right of a projector starts right of the origin.
         QTest::addColumn<QSize>("screenSize");
-        QTest::newRow("1024x768") << QSize(1024, 768);
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
-        QTest::newRow("1920x1080 at 1.5") << QSize(1280, 720);
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(0, 0);
+        QTest::newRow("1366x768") << QSize(1366, 768) << QPoint(0, 0);
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(0, 0);
+        QTest::newRow("1920x1080 at 1.5") << QSize(1280, 720) << QPoint(0, 0);
+        QTest::newRow("1280x800 right of a 1920x1080 projector") << QSize(1280, 800) << QPoint(1920, 0);
+        QTest::newRow("1366x768 right of a 1280x720 projector, lower")
+            << QSize(1366, 768) << QPoint(1280, 312);
     }
 
     void screens()
     {
         QFETCH(QSize, screenSize);
+        QFETCH(QPoint, origin);
         setScaleRates(96, screenSize.width());
-        const QSize screen(screenSize.width(), screenSize.height() - scaledInt(40));
-        const QRect usable(QPoint(0, 0), screen);
+        const QRect usable(origin, QSize(screenSize.width(), screenSize.height() - scaledInt(40)));
+        const QRect &screen = usable;
 
         const QSize handleSize = RightEdgePlacement::handleSize();
         QCOMPARE(TFloatWindow().size(), handleSize);
-        const QRect handleColumn(screen.width() - handleSize.width(), 0, handleSize.width(), screen.height());
+        const QRect handleColumn(screen.right() + 1 - handleSize.width(), screen.y(), handleSize.width(),
+                                 screen.height());
         const QRect handleDefault(
-            QPoint(screen.width() - handleSize.width(),
-                   screen.height() - kPanelTiles * scaledInt(kTileHeight) - handleSize.height()),
+            QPoint(screen.right() + 1 - handleSize.width(),
+                   screen.bottom() + 1 - kPanelTiles * scaledInt(kTileHeight) - handleSize.height()),
             handleSize);
 
         const QSize start = scaledSize(QSize(330, 175));
@@ -94,7 +101,7 @@ private Q_SLOTS:
     void teamScoresInTheCornerWhereTheyFit()
     {
         setScaleRates(96, 1920);
-        const QSize screen(1920, 1040);
+        const QRect screen(0, 0, 1920, 1040);
         const QSize teams = scaledSize(QSize(428, 325));
         QCOMPARE(
             RightEdgePlacement::teamPanel(teams, screen),
