@@ -209,3 +209,15 @@ function(answer_window_managers name)
             ENVIRONMENT "${env};ANSWER_WM=${wm}")
     endforeach()
 endfunction()
+
+# A window test's functions run again on two monitors (<name>_projectorleft): a projector at 0,0 left
+# of the laptop's primary screen at 1280,0 (xvfbtest.sh projector-left, Xorg's dummy driver).
+function(answer_projector_left name)
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} TIMEOUT timeout)
+    get_test_property(${name} LABELS labels)
+    list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+    add_test(NAME ${name}_projectorleft COMMAND ${ANSWER_XVFB_TEST} projector-left $<TARGET_FILE:${name}> ${ARGN})
+    set_tests_properties(${name}_projectorleft PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+        ENVIRONMENT "${env};QT_QPA_PLATFORM=xcb")
+endfunction()

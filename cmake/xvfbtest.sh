@@ -5,11 +5,22 @@
 # two of them taking one display number (xvfb-run -a guesses a number and can lose that race).
 # With ANSWER_WM set (xfwm4 or openbox) that window manager runs on the server first, as on a
 # school's desktop, and the program starts once the window manager has taken the screen.
+# A size of "projector-left" starts two monitors instead (Xorg's dummy driver, xorg-projectorleft.conf
+# beside this script): a 1280 x 720 projector at 0,0 left of the laptop's 1920 x 1080 at 1280,0.
 set -u
 size=$1
 shift
 numberfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numberfile" 2>/dev/null &
+xorgdir=
+if [ "$size" = projector-left ]; then
+  xorgdir=$(mktemp -d)
+  mkdir "$xorgdir/conf.d"
+  # No configuration of the machine's own: only the layout given.
+  Xorg -displayfd 3 -config "$(cd "$(dirname "$0")" && pwd)/xorg-projectorleft.conf" -configdir "$xorgdir/conf.d" \
+    -logfile "$xorgdir/Xorg.log" -nolisten tcp -noreset -novtswitch -sharevts 3>"$numberfile" >/dev/null 2>&1 &
+else
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numberfile" 2>/dev/null &
+fi
 xvfb=$!
 wm=
 wmhome=
@@ -20,13 +31,18 @@ cleanup() {
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   rm -f "$numberfile"
+  [ -n "$xorgdir" ] && rm -rf "$xorgdir"
   [ -n "$wmhome" ] && rm -rf "$wmhome"
 }
 trap cleanup EXIT
 # Up to a minute on a loaded machine; Xvfb usually answers within a tenth of a second.
 for _ in $(seq 600); do
   [ -s "$numberfile" ] && break
-  kill -0 "$xvfb" 2>/dev/null || { echo "xvfbtest: Xvfb did not start" >&2; exit 1; }
+  kill -0 "$xvfb" 2>/dev/null || {
+    echo "xvfbtest: the X server did not start" >&2
+    [ -n "$xorgdir" ] && tail -n 20 "$xorgdir/Xorg.log" >&2
+    exit 1
+  }
   sleep 0.1
 done
 display=$(head -n 1 "$numberfile")

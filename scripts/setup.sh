@@ -22,6 +22,7 @@ PACKAGES=(
   libbenchmark-dev wrk
   unzip file procps curl xdotool x11-utils
   xfwm4 openbox dbus
+  xserver-xorg-core xserver-xorg-video-dummy
   fonts-noto-color-emoji
   libpng-dev
   mold

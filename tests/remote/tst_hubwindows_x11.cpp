@@ -32,7 +32,8 @@ class TestHubWindowsX11 : public QObject
     std::unique_ptr<TestEnv> mEnv;
     std::unique_ptr<MainWindow> mHub;
 
-    QSize available() const { return QGuiApplication::primaryScreen()->availableGeometry().size(); }
+    // The teacher's screen where it stands on the desktop (right of a projector, in one run).
+    QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
     int anchorY() const { return mHub->floatWindow()->y(); }
 
     void screenshot(const QString &name)
@@ -71,7 +72,7 @@ private Q_SLOTS:
     // Each shown window inside the available area and clear of the others.
     void checkApart(const QList<QWidget *> &windows)
     {
-        const QRect screen(QPoint(), available());
+        const QRect screen = area();
         for (int i = 0; i < windows.size(); ++i) {
             QVERIFY2(screen.contains(windows.at(i)->geometry()), windows.at(i)->metaObject()->className());
             for (int j = i + 1; j < windows.size(); ++j)
@@ -86,27 +87,27 @@ private Q_SLOTS:
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
         TestStartWindow *start = mHub->testStartWindow();
         QVERIFY(exposed(start));
-        QCOMPARE(start->geometry().right() + 1, available().width());
+        QCOMPARE(start->geometry().right(), area().right());
 
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=group_answer")));
         TestStartWindow *group = mHub->groupStartWindow();
         QVERIFY(exposed(group));
-        QCOMPARE(group->geometry().right() + 1, available().width());
+        QCOMPARE(group->geometry().right(), area().right());
 
         QVERIFY(send(*mHub, groupInfo({{QStringLiteral("红队"), 12, 3},
                                        {QStringLiteral("蓝队"), 8, 0},
                                        {QStringLiteral("探索者小队"), 15, 2}})));
         GroupResultWindow2 *teams = mHub->groupResultWindow();
         QVERIFY(exposed(teams));
-        QCOMPARE(teams->geometry().right() + 1, available().width());
+        QCOMPARE(teams->geometry().right(), area().right());
         QCOMPARE(teams->y(), group->geometry().bottom() + 1);
 
         QVERIFY(send(*mHub, QStringLiteral("POST /badge/issue.htm badgeId=7&bonuspoint=1&count=2&origin=0&"
                                            "remark=&resId=3&studentIds=1,2,3&title=x")));
         BadgeWindow *badges = mHub->badgeWindow();
         QVERIFY(exposed(badges));
-        QCOMPARE(badges->y(),
-                 std::min(PhoneWindowPlacement::kBadgeNoticeY, available().height() - badges->height()));
+        QCOMPARE(badges->y(), area().y() + std::min(PhoneWindowPlacement::kBadgeNoticeY,
+                                                    area().height() - badges->height()));
         checkApart({group, teams, badges});
         screenshot(QStringLiteral("hub_start_teams_badges"));
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
         ResultListWindow *list = mHub->resultListWindow();
         QVERIFY(exposed(result));
         QVERIFY(exposed(list));
-        QCOMPARE(result->geometry().right() + 1, available().width());
+        QCOMPARE(result->geometry().right(), area().right());
         QCOMPARE(list->geometry().right() + 1, result->x());
         checkApart({result, list, badges});
         screenshot(QStringLiteral("hub_result_list"));
@@ -138,17 +139,17 @@ private Q_SLOTS:
         const QRect listBefore = list->geometry();
 
         QVERIFY(send(*mHub, QStringLiteral("/set_fullscreen_mode?action=enter")));
-        const int half = available().width() / 2;
-        const QRect left(0, 0, half, available().height());
-        const QRect right(half, 0, half, available().height());
+        const int half = area().width() / 2;
+        const QRect left(area().x(), area().y(), half, area().height());
+        const QRect right(area().x() + half, area().y(), half, area().height());
         QTRY_VERIFY_WITH_TIMEOUT(!result->isAnimating() && !list->isAnimating(), 15000);
         QVERIFY(result->isMaximum());
         QVERIFY(list->isMaximum());
         QCOMPARE(list->geometry(), BaseWindow::maximizedGeometry(listBefore.size(), left));
         QCOMPARE(result->geometry(), BaseWindow::maximizedGeometry(resultBefore.size(), right));
         // Each fills its half as far as its shape allows.
-        QVERIFY(list->geometry().width() == half || list->geometry().height() == available().height());
-        QVERIFY(result->geometry().width() == half || result->geometry().height() == available().height());
+        QVERIFY(list->geometry().width() == half || list->geometry().height() == area().height());
+        QVERIFY(result->geometry().width() == half || result->geometry().height() == area().height());
         screenshot(QStringLiteral("hub_fullscreen"));
 
         QVERIFY(send(*mHub, QStringLiteral("/set_fullscreen_mode?action=exit")));

@@ -165,6 +165,17 @@ private Q_SLOTS:
         QCOMPARE(layout->count(), 1);
     }
 
+    // Over the primary screen where it stands on the desktop (right of a projector, in one run), its
+    // close panel at the bottom of that screen.
+    void overThePrimaryScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        VideoWall wall;
+        QCOMPARE(wall.window()->geometry(), screen);
+        QVERIFY(QRect(QPoint(), screen.size()).contains(wall.closePanel()->geometry()));
+        QVERIFY(QRect(QPoint(), screen.size()).contains(wall.logo()->geometry()));
+    }
+
     // A click anywhere on the wall, on the video or the logo, brings the close panel up and the
     // next one takes it away; before there is a player it does nothing.
     void clickTogglesThePanel()
