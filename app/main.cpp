@@ -247,6 +247,13 @@ int main(int argc, char **argv)
                          &TMainWindow::onStartIssueFromMenu);
         QObject::connect(&panel, &TMainWindow::show_qrencode, &hub, &MainWindow::showQRencodeWindow);
 
+        // A second start brings the panel's handle back (the panel itself where it is out).
+        instanceLock.listenForSecondStarts([&panel] {
+            if (panel.isVisible())
+                panel.raise();
+            else
+                panel.showFloat();
+        });
         instanceLock.writeWindowId(quint32(panel.floatWindow()->winId()));
         result = app.exec();
 

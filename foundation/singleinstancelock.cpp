@@ -1,5 +1,6 @@
 #include "foundation/singleinstancelock.h"
 
+#include "foundation/instancechannel.h"
 #include "platform/windowcontrol.h"
 
 #include <QDebug>
@@ -136,12 +137,18 @@ SingleInstanceLock::Outcome SingleInstanceLock::start()
         return SecondStart;
     }
     qInfo() << "attach mem success";
+    // The running program shows its window itself where it answers; the stored id may name a
+    // window that is gone.
+    const bool shown = InstanceChannel::askToShow(channelPath());
+    qInfo().noquote() << (shown ? QStringLiteral("the running instance showed its window")
+                                : QStringLiteral("the running instance did not answer"));
     if (lockBytes(fd, F_RDLCK)) {
         qInfo() << "lock mem success";
         const quint32 id = readId(fd);
         unlockBytes(fd);
         qInfo().noquote() << QStringLiteral("read hwnd: %1").arg(id, 0, 16);
-        WindowControl::showWithoutActivating(id);
+        if (!shown)
+            WindowControl::showWithoutActivating(id);
     } else {
         qWarning().noquote() << QStringLiteral("lock mem failed: ") + lastError();
     }
@@ -195,8 +202,21 @@ quint32 SingleInstanceLock::readWindowId()
     return id;
 }
 
+bool SingleInstanceLock::listenForSecondStarts(std::function<void()> show)
+{
+    if (mFd == -1)
+        return false;
+    mChannel = std::make_unique<InstanceChannel>(channelPath());
+    if (mChannel->listen(std::move(show)))
+        return true;
+    mChannel.reset();
+    return false;
+}
+
 void SingleInstanceLock::release()
 {
+    // The channel goes before the lock: the next owner finds no listener of ours.
+    mChannel.reset();
     if (mFd == -1)
         return;
     ::close(mFd);

@@ -2,9 +2,16 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class InstanceChannel;
+
 // One running program per user. The owner holds an exclusive lock on a small file for as long as
-// it runs; the file's first 4 bytes (little endian) carry the native id of the owner's edge-handle
-// window, which a second start reads to bring that window up.
+// it runs, and listens beside it for second starts (InstanceChannel): a second start asks the
+// running program to show its window. The file's first 4 bytes (little endian) carry the native
+// id of the owner's edge-handle window, which a second start maps itself only where the running
+// program does not answer.
 //
 // The kernel drops the lock when its holder exits, however it exits, so a killed instance leaves
 // nothing that blocks the next start. The file lives in the user's runtime folder
@@ -37,6 +44,13 @@ public:
     // at most waitBoundMs.
     Outcome restart(int retryMs = 2000, int waitBoundMs = 60000);
 
+    // Listens for second starts from now on (the owner only, with an event loop running); `show`
+    // brings the program's window back. False where there is no channel (second starts then fall
+    // back to the stored window id).
+    bool listenForSecondStarts(std::function<void()> show);
+    // The channel's socket: the lock file's path with ".socket".
+    QString channelPath() const { return mPath + QStringLiteral(".socket"); }
+
     // Stores the window id for later second starts; false when this process is not the owner or
     // the file could not be written.
     bool writeWindowId(quint32 id);
@@ -56,4 +70,5 @@ private:
 
     QString mPath;
     int mFd = -1;
+    std::unique_ptr<InstanceChannel> mChannel;
 };

@@ -1,4 +1,5 @@
 #include "answerprocess.h"
+#include "foundation/instancechannel.h"
 #include "foundation/singleinstancelock.h"
 #include "testenv.h"
 
@@ -143,10 +144,11 @@ private Q_SLOTS:
         QCOMPARE(second.process().exitCode(), 0);
         const QString out = second.output();
         // The reason it did not become the owner is logged with the handshake.
-        for (const QString &line : {QStringLiteral("create mem failed"),
-                                    QStringLiteral("not the owner: another instance is running"),
-                                    QStringLiteral("attach mem success"), QStringLiteral("lock mem success"),
-                                    QStringLiteral("read hwnd: ") + handle})
+        for (const QString &line :
+             {QStringLiteral("create mem failed"),
+              QStringLiteral("not the owner: another instance is running"),
+              QStringLiteral("attach mem success"), QStringLiteral("the running instance showed its window"),
+              QStringLiteral("lock mem success"), QStringLiteral("read hwnd: ") + handle})
             QVERIFY2(out.contains(line), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("load qt_zh_CN.qm")));
         QCOMPARE(first.process().state(), QProcess::Running);
@@ -154,6 +156,41 @@ private Q_SLOTS:
         first.signal(SIGTERM);
         QVERIFY(first.process().waitForFinished(10000));
         QCOMPARE(first.process().exitCode(), 0);
+    }
+
+    // The handle stored at start-up was destroyed and made again since (its id names nothing):
+    // the second start still reaches the running program, which shows its window.
+    void secondStartReachesTheRunningProgram()
+    {
+        SingleInstanceLock owner(SingleInstanceLock::userKey(QStringLiteral("AnswerSystemObject")),
+                                 mIpcDir.path());
+        QCOMPARE(owner.start(), SingleInstanceLock::Owner);
+        QVERIFY(owner.writeWindowId(0x3a00007));
+        int shown = 0;
+        QVERIFY(owner.listenForSecondStarts([&shown] { ++shown; }));
+        AnswerProcess second(mProcessEnv);
+        QTRY_VERIFY_WITH_TIMEOUT(second.process().state() == QProcess::NotRunning, kStartMs);
+        QCOMPARE(second.process().exitCode(), 0);
+        QCOMPARE(shown, 1);
+        QVERIFY2(second.output().contains(QStringLiteral("the running instance showed its window")),
+                 qPrintable(second.output()));
+        owner.release();
+        QVERIFY(!QFileInfo::exists(owner.channelPath()));
+    }
+
+    // What stands by the channel's name and is not this user's socket (a file someone put in a
+    // shared temporary folder) is neither replaced nor spoken to.
+    void aForeignFileByTheChannelsNameIsLeftAlone()
+    {
+        const QString name = uniqueKey();
+        SingleInstanceLock owner(name, mIpcDir.path());
+        QCOMPARE(owner.start(), SingleInstanceLock::Owner);
+        QVERIFY(writeFile(owner.channelPath(), "keep"));
+        QVERIFY(!owner.listenForSecondStarts([] {}));
+        QVERIFY(!InstanceChannel::askToShow(owner.channelPath(), 500));
+        QFile kept(owner.channelPath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
     }
 
     void namesCarryTheUserId()
