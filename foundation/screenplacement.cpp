@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 const char kOwnPlacement[] = "answerOwnPlacement";
@@ -200,20 +202,25 @@ void ScreenPlacement::relayoutAll(float fromRate, float fromDpiRate)
     const double factor = fromRate > 0 ? double(g_ScreenScaleRate) / double(fromRate) : 1.0;
     // Point sizes follow the DPI as well: the layout rate over the DPI rate.
     const double pointFactor = g_ScaleRate > 0 ? factor * double(fromDpiRate) / double(g_ScaleRate) : factor;
+    // The same rate (only the available area moved or changed a little): nothing to lay out again.
+    if (std::abs(factor - 1.0) < 1e-3 && std::abs(pointFactor - 1.0) < 1e-3)
+        return;
     const auto windows = QApplication::topLevelWidgets();
     int laidOut = 0;
     for (QWidget *w : windows) {
         // Hidden windows too: the roster window folded into its button shows again as it was.
         if (!laidOutByRule(w))
             continue;
+        const auto hook = self->mRelayouts.constFind(w);
+        const bool ownHook = hook != self->mRelayouts.constEnd();
         double k = factor;
         // A window larger than the new area (built for a larger one at a lowered rate, or
-        // growing with the screen) is laid out smaller still, never cut.
-        if (placedByRule(w))
+        // growing with the screen) is laid out smaller still, never cut; one that sizes itself
+        // to the screen does that in its hook.
+        if (placedByRule(w) && !ownHook)
             k *= WindowRelayout::fitFactor(w->frameGeometry().size() * k, area);
         WindowRelayout::scale(w, k, pointFactor * k / factor);
-        const auto hook = self->mRelayouts.constFind(w);
-        if (hook != self->mRelayouts.constEnd())
+        if (ownHook)
             (*hook)();
         ++laidOut;
     }
