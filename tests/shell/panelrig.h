@@ -8,6 +8,7 @@
 
 #include "fakestation.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "platform/bluetoothstack.h"
 #include "scriptedbluetoothstack.h"
 #include "station/r2208comunicator.h"
@@ -38,6 +39,18 @@ protected:
         mStack = std::make_shared<ScriptedBluetoothStack>();
         mStack->addStation(QString::fromLatin1(address), mStation->port());
         BluetoothStack::setSystem(mStack);
+    }
+
+    // A run on a real screen as the program starts: the login test, the station (named in no
+    // settings), the screen's own size (none typed in the settings) and the placement rule.
+    void startOnScreen(const char *address)
+    {
+        mTest = std::make_unique<LoginTest>();
+        startStation(address);
+        setStationAddress(QString());
+        Settings::instance()->reloadScreenSize();
+        initScaleRates();
+        ScreenPlacement::instance()->install();
     }
 
     static void endSession() { BluetoothStack::setSystem(nullptr); }

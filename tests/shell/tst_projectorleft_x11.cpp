@@ -51,12 +51,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QCOMPARE(QGuiApplication::screens().size(), 2);
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), kLaptop);
-        mTest = std::make_unique<LoginTest>();
-        startStation(kStationAddr);
-        setStationAddress(QString());
-        Settings::instance()->reloadScreenSize();
-        initScaleRates();
-        ScreenPlacement::instance()->install();
+        startOnScreen(kStationAddr);
         Screenshots::styleLabels();
         TMainWindow::setHideDelay(std::chrono::hours(1));
     }

@@ -48,13 +48,7 @@ private Q_SLOTS:
         // The teacher's screen at start.
         QVERIFY(setMode(QSize(1920, 1080)));
 
-        mTest = std::make_unique<LoginTest>();
-        startStation(kStationAddr);
-        setStationAddress(QString());
-        // The screen's own size decides, as when the teacher typed none in the settings.
-        Settings::instance()->reloadScreenSize();
-        initScaleRates();
-        ScreenPlacement::instance()->install();
+        startOnScreen(kStationAddr);
         Screenshots::styleLabels();
         TMainWindow::setHideDelay(std::chrono::hours(1));
     }
