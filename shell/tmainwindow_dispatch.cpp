@@ -68,16 +68,6 @@ QString noStudentsText()
     return QStringLiteral("当前班级下无学生，请先在平台上添加学生");
 }
 
-int panelW()
-{
-    return Settings::instance()->screenWidth();
-}
-
-int panelH()
-{
-    return Settings::instance()->usableScreenHeight();
-}
-
 // A group id as the settings or a class choice give it: 0 when empty or not a number.
 int groupNumber(const QString &groupId)
 {
@@ -417,7 +407,9 @@ void TMainWindow::openSettings()
     connect(mUpdater, &Updater::no_new_version, window, &TSettingWindow::onNoNewVersion);
     connect(mUpdater, &Updater::check_version_failed, window, &TSettingWindow::onCheckVersionFailed);
     connect(window, &TSettingWindow::config_class, this, &TMainWindow::onChangeClass);
-    window->move((panelW() - window->width()) / 2, panelH() - window->height() - scaledInt(50));
+    const QRect area = ScreenPlacement::usableArea();
+    window->move(area.x() + (area.width() - window->width()) / 2,
+                 area.y() + area.height() - window->height() - scaledInt(50));
     window->show();
 }
 
@@ -444,7 +436,8 @@ void TMainWindow::toggleTools()
         mToolsBuiltWithR4412 = mServices.studentData.r4412School;
     }
     // Left of the panel, its bottom at the middle of the eighth tile.
-    mToolsWindow->move(panelW() - mToolsWindow->width() - width(),
+    const QRect area = ScreenPlacement::usableArea();
+    mToolsWindow->move(area.x() + area.width() - mToolsWindow->width() - width(),
                        panelTop() + 7 * scaledInt(80) + scaledInt(40) - mToolsWindow->height());
     mToolsWindow->show();
 }
