@@ -233,7 +233,7 @@ int main(int argc, char **argv)
     installShell(featureServices);
     // The class stored from an earlier run: its school and today's timetable, asked before the
     // panel shows.
-    (new ClassDataLoad(platMgr, *roster, platMgr))->loadStoredClass(*settings);
+    ClassDataLoad::loadStoredClass(*platMgr, *settings);
 
     int result = 0;
     {

@@ -211,21 +211,22 @@ void ClassDataLoad::loadConfiguredClass(const ClassContext &context, int schoolI
     mPlatform->pets()->get_pet_config(schoolId);
 }
 
-void ClassDataLoad::loadStoredClass(Settings &settings)
+void ClassDataLoad::loadStoredClass(PlatMgr &platform, Settings &settings)
 {
     const QString classId = settings.groupId();
     if (classId.isEmpty())
         return;
     if (settings.schoolId() < 1) {
-        connect(mPlatform->classes(), &ClassDataApi::query_class_info_result, this,
+        ClassDataApi *classes = platform.classes();
+        connect(classes, &ClassDataApi::query_class_info_result, classes,
                 [&settings](int code, const QString &, int schoolId, const QString &answered) {
                     // The school of the class configured here, not of one chosen and left since.
                     if (code == 0 && answered == settings.groupId())
                         settings.setSchoolId(schoolId);
                 });
-        mPlatform->classes()->query_class_info(classId);
+        classes->query_class_info(classId);
     }
-    mPlatform->timetable()->get_class_timetable(classId, today());
+    platform.timetable()->get_class_timetable(classId, today());
 }
 
 void ClassDataLoad::requestClassRecords(const ClassContext &context)

@@ -138,8 +138,9 @@ public:
     // has gone and are counted in no mask: the cloud client keeps what they carry.
     void loadConfiguredClass(const ClassContext &context, int schoolId);
     // At start-up, the class stored from an earlier run: its school, when none is stored (stored
-    // once it comes, if the class is still the configured one), and today's timetable.
-    void loadStoredClass(Settings &settings);
+    // once it comes, if the class is still the configured one), and today's timetable. Nothing of
+    // it is counted: no load object is needed for it.
+    static void loadStoredClass(PlatMgr &platform, Settings &settings);
 
     // The answers of the requests above. A roster answer of the class asked last is put in use; one
     // that failed, or cannot be read, says so; one that changed the kept roster is told before its

@@ -433,8 +433,7 @@ void TestLoginConfig::storedClassAtStartUp()
     if (!classId.isEmpty())
         settings->setClassInfo(QStringLiteral("三年级一班"), classId);
     settings->setSchoolId(schoolId);
-    ClassDataLoad load(PlatMgr::instance(), *StudentData::instance());
-    load.loadStoredClass(*settings);
+    ClassDataLoad::loadStoredClass(*PlatMgr::instance(), *settings);
 
     QTRY_COMPARE(mTest->sentPaths().size(), expected.size());
     QCOMPARE(mTest->sentPaths(), expected);
