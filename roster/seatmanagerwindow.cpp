@@ -2,17 +2,15 @@
 // in seatmanagerwindow_submit.cpp.
 #include "roster/seatmanagerwindow.h"
 
-#include "cloud/classdataapi.h"
-#include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "foundation/modalquestion.h"
-#include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
 #include "roster/opsteptipwidget.h"
+#include "roster/seatmanagerflow.h"
 #include "roster/seatteamsync.h"
 #include "roster/teacherseat.h"
 #include "roster/teamcountselectpage.h"
@@ -93,22 +91,16 @@ SeatManagerWindow::SeatManagerWindow(const FeatureServices &services, QWidget *p
     setAttribute(Qt::WA_DeleteOnClose);
     buildUi();
 
-    PlatMgr *mgr = &mServices.platform;
-    connect(mServices.platform.classes(), &ClassDataApi::upload_team_seat_result, this,
-            &SeatManagerWindow::onUploadTeamSeatResult);
-    connect(mServices.platform.classes(), &ClassDataApi::save_team_result, this,
-            &SeatManagerWindow::onSaveTeamResult);
-    connect(mServices.platform.classes(), &ClassDataApi::delete_team_result, this,
-            &SeatManagerWindow::onDeleteTeamResult);
-    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
-            &SeatManagerWindow::onGetTeamResult);
-    connect(mgr, &PlatMgr::logout_platform, this, &SeatManagerWindow::onLogout);
+    mFlow = new SeatManagerFlow(mServices, this);
+    connect(mFlow, &SeatManagerFlow::failed, this, &SeatManagerWindow::onSubmitFailed);
+    connect(mFlow, &SeatManagerFlow::uploaded, this, &SeatManagerWindow::onUploaded);
+    connect(mFlow, &SeatManagerFlow::session_lost, this, &SeatManagerWindow::onSessionLost);
+    connect(mFlow, &SeatManagerFlow::logged_out, this, &SeatManagerWindow::onLogout);
 }
 
 SeatManagerWindow::~SeatManagerWindow()
 {
     closeProgress();
-    freeGroups(mSubmitList);
     freeWorkingTeams();
 }
 
@@ -237,18 +229,16 @@ void SeatManagerWindow::buildUi()
 void SeatManagerWindow::init(int operation, const QString &classGroupId, int teamType)
 {
     mOperation = operation;
-    mClassGroupId = classGroupId;
-    mTeamType = teamType;
+    mFlow->setClass(classGroupId, teamType);
     qDebug().noquote().nospace() << "SeatManagerWindow::init " << operation << " " << classGroupId << " "
                                  << teamType;
     setStep(0);
 
-    ClassDataApi *classDataApi = mServices.platform.classes();
     if (operation == Import)
-        mTeamCountPage->setCurrentTeamCount(classDataApi->team_data(classGroupId, teamType).size());
+        mTeamCountPage->setCurrentTeamCount(mFlow->storedTeams().size());
     if (operation == Modify) {
         freeWorkingTeams();
-        for (const SeatGroup *group : classDataApi->team_seat_data(classGroupId, teamType))
+        for (const SeatGroup *group : mFlow->storedChart())
             mWorkingTeams.append(copySeatGroup(group));
         mTeamCount = mWorkingTeams.size();
         mTeamEditPage->setSeatGroups(mWorkingTeams, true);
@@ -355,7 +345,7 @@ void SeatManagerWindow::nextFromTeamCount()
     mMemberCountPage->setMinimumMemberCount(studentsPerTeam(mServices.studentData, mTeamCount));
     if (mOperation == Import) {
         int largest = 1;
-        for (const Team &team : mServices.platform.classes()->team_data(mClassGroupId, mTeamType))
+        for (const Team &team : mFlow->storedTeams())
             largest = std::max(largest, int(team.members.size()));
         mMemberCountPage->setMemberCount(largest);
     }
@@ -376,9 +366,7 @@ void SeatManagerWindow::buildWorkingTeams()
     } else {
         freeWorkingTeams();
     }
-    const QList<Team> stored = mOperation == Import
-                                   ? mServices.platform.classes()->team_data(mClassGroupId, mTeamType)
-                                   : QList<Team>();
+    const QList<Team> stored = mOperation == Import ? mFlow->storedTeams() : QList<Team>();
 
     QList<int> seated;
     for (int i = 0; i < mTeamCount; ++i) {

@@ -9,6 +9,7 @@
 
 class OpStepTipWidget;
 class ProgressDialog;
+class SeatManagerFlow;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -22,9 +23,10 @@ struct SeatGroup;
 
 // The five-step wizard in which the teacher builds a class's teams of one team type and their
 // seat chart: team count, desk layout of one team, the desks' arrangement, the members team by
-// team, and the whole chart. Submitting stores the teams on the platform one by one, reads the
-// team list back, keeps the chart in the local seat file and uploads it. The window owns every
-// block in its two lists and deletes itself when closed.
+// team, and the whole chart. Submitting hands the chart to a SeatManagerFlow, which stores the
+// teams on the platform one by one, reads the team list back, keeps the chart in the local seat
+// file and uploads it; the window shows its progress and outcome. The window owns every block of
+// its working teams and deletes itself when closed.
 class SeatManagerWindow : public ShadowWindow
 {
     Q_OBJECT
@@ -54,10 +56,6 @@ public Q_SLOTS:
     void onBtnPreviousClicked();
     void onBtnNextClicked();
     void onBtnViewHelpClicked();
-    void onUploadTeamSeatResult(int code, QString msg);
-    void onSaveTeamResult(int code, QString msg);
-    void onDeleteTeamResult(int code, QString msg);
-    void onGetTeamResult(int code, QString msg);
     void onLogout();
     void onPreviousTeamClicked();
     void onNextTeamClicked();
@@ -66,28 +64,25 @@ public Q_SLOTS:
 
 private:
     FeatureServices mServices;
-    // What the wizard waits for from the shared cloud client; replies it did not ask for (other
-    // windows use the same signals) are left alone.
-    enum class Pending { None, Delete, Save, TeamList, Refresh, RefreshThenSubmit, Upload };
+    // Stores and uploads the chart; the window shows its progress and outcome.
+    SeatManagerFlow *mFlow = nullptr;
 
     void buildUi();
     void setStep(int step);
     bool checkTeams();
-    void saveTeam(int index);
 
     void nextFromTeamCount();
     void buildWorkingTeams();
     void submit();
-    void sendSubmission();
+    void onSubmitFailed(const QString &text, bool over);
+    void onUploaded();
+    void onSessionLost();
     void refillPage(int target);
     void refillMemberPage();
     void showTeamAt(int index);
     void updateTeamLabel();
     void showProgress();
     void closeProgress();
-    void failChain(int code, const QString &title, const QString &text);
-    void openLoginWindow();
-    void writeSeatFile(const QByteArray &document) const;
     // Frees the working teams after the member page has let go of them.
     void freeWorkingTeams();
     static void freeGroups(QList<SeatGroup *> &groups);
@@ -106,18 +101,10 @@ private:
     TeamMemberSelectPage *mMemberSelectPage = nullptr;
     TeamEditPage *mTeamEditPage = nullptr;
     int mOperation = New;
-    QString mClassGroupId;
-    int mTeamType = 0;
     QPointer<ProgressDialog> mProgress;
-    int mSaveIndex = 0;
-    QList<SeatGroup *> mSubmitList;
     int mCurrentTeamIndex = 0;
     QList<SeatGroup *> mWorkingTeams;
     int mTeamCount = 0;
-    Pending mPending = Pending::None;
     // A submission replaced the working teams the member page was showing.
     bool mSubmitted = false;
-    // A failed chain may have stored or removed teams: the team list is read again before the
-    // next submission works out what to delete.
-    bool mTeamsStale = false;
 };
