@@ -2,14 +2,10 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/badgehistoryapi.h"
-#include "cloud/classdataapi.h"
-#include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
-#include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
-#include "foundation/settings.h"
+#include "roster/rosterrefreshflow.h"
 
-#include <QDate>
 #include <QDebug>
 
 #include <algorithm>
@@ -276,13 +272,7 @@ void BadgeDetailFlow::leave()
 {
     if (!mModified)
         return;
-    const QString classId = mServices.classContext.classId;
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    PlatMgr &platform = mServices.platform;
-    platform.badges()->get_badge_count(classId);
-    platform.classes()->get_team_compete(classId, ClassDataApi::teamTypeOf(mServices.classContext),
-                                         QString::number(platform.timetable()->current_lesson()), today);
-    platform.badges()->get_badge_limit(QString::number(mServices.settings.schoolId()));
+    RosterRefreshFlow::request(mServices);
 }
 
 // ---- Modify ------------------------------------------------------------------------------------

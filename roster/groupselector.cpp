@@ -64,9 +64,6 @@ GroupSelector::GroupSelector(const FeatureServices &services, QWidget *parent)
         }
         mContent->setFixedSize(x + scaledInt(30), scaledInt(60) + tallest);
     }
-
-    connect(classDataApi, &ClassDataApi::get_team_compete_result, this,
-            &GroupSelector::onGetTeamCompeteResult);
 }
 
 void GroupSelector::resizeEvent(QResizeEvent *)
@@ -187,15 +184,9 @@ QList<TeamInfo *> GroupSelector::buildTeamInfos(const QList<Team> &teams,
     return infos;
 }
 
-void GroupSelector::onGetTeamCompeteResult(int code, const QString &msg)
+void GroupSelector::showTeamPoints(const QList<TeamCompeteResult> &results)
 {
-    Q_UNUSED(msg)
-    // A failed refresh keeps the points shown so far.
-    if (code != 0)
-        return;
-    ClassDataApi *classDataApi = mServices.platform.classes();
-    const QList<Team> teams = classDataApi->current_team_data();
-    const QList<TeamCompeteResult> results = classDataApi->team_compete_results();
+    const QList<Team> teams = mServices.platform.classes()->current_team_data();
     for (int c = 0; c < teams.size() && c < mItems.size(); ++c) {
         if (auto *score = mItems.at(c)->findChild<QLabel *>(QStringLiteral("teamScore")))
             score->setText(GroupItem::scoreText(teamBonusPoint(results, teams.at(c).id)));

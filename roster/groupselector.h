@@ -46,10 +46,12 @@ public:
 
     // A team's points: the first entry with its id in the first result, else 0.
     static int teamBonusPoint(const QList<TeamCompeteResult> &results, int teamId);
-    // The score panel's records for these teams and results (see onGetTeamCompeteResult); the
+    // The score panel's records for these teams and results (see showTeamPoints); the
     // caller owns them.
     static QList<TeamInfo *> buildTeamInfos(const QList<Team> &teams,
                                             const QList<TeamCompeteResult> &results);
+    // The cards' points from the lesson's results, and the score panel's records with them.
+    void showTeamPoints(const QList<TeamCompeteResult> &results);
 
 Q_SIGNALS:
     void select_count_changed(int count);
@@ -64,7 +66,6 @@ public Q_SLOTS:
     // not changed and nothing is emitted.
     void onWillBadgeToTeams(const QList<Team> &teams);
     void onTeamMapped(int index);
-    void onGetTeamCompeteResult(int code, const QString &msg);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -20,6 +20,7 @@
 #include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
 #include "roster/rosterpetpage.h"
+#include "roster/rosterrefreshflow.h"
 #include "roster/rosterrewards.h"
 #include "roster/roundbottombar.h"
 #include "roster/studentitem.h"
@@ -27,7 +28,6 @@
 #include "roster/teamselector.h"
 #include "shell/featureregistry.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -104,6 +104,15 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
         mGroupSelector = new GroupSelector(mServices, mPanel);
         mGroupSelector->setObjectName(QStringLiteral("groupSelector"));
         mGroupSelector->hide();
+    }
+    mRefresh = new RosterRefreshFlow(mServices, this);
+    connect(mRefresh, &RosterRefreshFlow::badge_counts_changed, mStudentSelector,
+            &StudentSelector::showBadgeCounts);
+    if (mMode == 0) {
+        connect(mRefresh, &RosterRefreshFlow::team_points_changed, mTeamSelector,
+                &TeamSelector::showTeamPoints);
+        connect(mRefresh, &RosterRefreshFlow::team_points_changed, mGroupSelector,
+                &GroupSelector::showTeamPoints);
     }
 
     auto *bottom = new RoundBottomBar(mServices, mMode == 1 ? 1 : 0, mPanel);
@@ -569,13 +578,7 @@ void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
 
 void StudentMainWindow::updateBadgeData()
 {
-    const PlatMgr &platform = mServices.platform;
-    const QString classId = mServices.classContext.classId;
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    platform.badges()->get_badge_count(classId);
-    platform.classes()->get_team_compete(classId, ClassDataApi::teamTypeOf(mServices.classContext),
-                                         QString::number(platform.timetable()->current_lesson()), today);
-    platform.badges()->get_badge_limit(QString::number(Settings::instance()->schoolId()));
+    mRefresh->refresh();
 }
 
 void StudentMainWindow::updateStudentImage(QString url)

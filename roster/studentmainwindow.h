@@ -24,6 +24,7 @@ class ProgressDialog;
 class QLabel;
 class CelebrationWidget;
 class RoundBottomBar;
+class RosterRefreshFlow;
 class RoundTitleBar;
 class SoundEffect;
 class RosterPetPage;
@@ -117,7 +118,8 @@ public Q_SLOTS:
     void onCloseClicked();
     void onLogout();
     void onStudentSelected();
-    // Sends the class's badge counts, team points and badge quota requests.
+    // Sends the class's badge counts, team points and badge quota requests (the refresh flow
+    // passes their answers to the views).
     void updateBadgeData();
     // Reloads the photo of the first tile showing the picture at this address.
     void updateStudentImage(QString url);
@@ -172,6 +174,8 @@ private:
     StudentSelector *mStudentSelector = nullptr;
     GroupSelector *mGroupSelector = nullptr;
     TeamSelector *mTeamSelector = nullptr;
+    // Asks for the roster's counts and points and tells the views of their answers.
+    RosterRefreshFlow *mRefresh = nullptr;
     // The page is a child of the panel; the guard tells whether it is still there.
     RosterPetPage *mPetView = nullptr;
     QPointer<QWidget> mPetWidget;

@@ -117,9 +117,6 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
 
     // The initials come in plain string order: the empty one ("#"), then digits, then letters.
     mFilter->build(mSelection.initials());
-
-    connect(mServices.platform.badges(), &BadgeApi::get_badge_count_result, this,
-            &StudentSelector::onGetBadgeCountResult);
 }
 
 StudentSelector::~StudentSelector()
@@ -345,19 +342,15 @@ void StudentSelector::resetSelection()
     applyFilter();
 }
 
-void StudentSelector::onGetBadgeCountResult(int code, const QString &msg)
+void StudentSelector::showBadgeCounts(const QList<StudentBadgeCount> &counts)
 {
-    if (code != 0) {
-        qInfo().noquote() << "badge counts not refreshed:" << code << msg;
-        return;
-    }
     const QList<Student> &roster = mServices.studentData.students;
     QHash<int, int> firstPosition;
     for (int p = 0; p < roster.size(); ++p) {
         if (!firstPosition.contains(roster.at(p).sid))
             firstPosition.insert(roster.at(p).sid, p);
     }
-    for (const StudentBadgeCount &c : mServices.platform.badges()->badgeCounts()) {
+    for (const StudentBadgeCount &c : counts) {
         const int p = firstPosition.value(c.sid, -1);
         if (p >= 0 && p < mItems.size())
             mItems.at(p)->setBonusPoints(c.badgeCount, c.bonusPoints);

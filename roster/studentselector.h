@@ -11,6 +11,7 @@
 #include <QWidget>
 
 struct Badge;
+struct StudentBadgeCount;
 class QGridLayout;
 class FilterColumn;
 class QPushButton;
@@ -63,6 +64,9 @@ public:
     // 0 or less: no limit.
     void setMaxSelectCount(int max);
     QList<StudentItem *> items() const { return mItems; }
+    // Each record's points and badge count on the card of its student; the other cards keep
+    // theirs.
+    void showBadgeCounts(const QList<StudentBadgeCount> &counts);
 
     QList<int> selectedPositions() const { return mSelection.selected(); }
     QList<int> visiblePositions() const { return mSelection.shown(); }
@@ -93,7 +97,6 @@ public Q_SLOTS:
     void resetSelection();
     void onStudentMapped(int index);
     void onPinyinMapped(const QString &head_py);
-    void onGetBadgeCountResult(int code, const QString &msg);
     void onMaleChecked(bool checked);
     void onFemaleChecked(bool checked);
 

@@ -35,8 +35,6 @@ QRect teamSelectorStripRect(const SeatGroup *g)
 TeamSelector::TeamSelector(const FeatureServices &services, QWidget *parent)
     : QWidget(parent), mServices(services)
 {
-    connect(mServices.platform.classes(), &ClassDataApi::get_team_compete_result, this,
-            &TeamSelector::onGetTeamCompeteResult);
 }
 
 TeamSelector::~TeamSelector()
@@ -112,12 +110,10 @@ void TeamSelector::setEmptyText(const QString &text)
     update();
 }
 
-void TeamSelector::onGetTeamCompeteResult(int code, QString msg)
+void TeamSelector::showTeamPoints(const QList<TeamCompeteResult> &results)
 {
-    Q_UNUSED(msg)
-    const QList<TeamCompeteResult> results = mServices.platform.classes()->team_compete_results();
-    // A failed or empty answer leaves the points shown as they were.
-    if (code != 0 || results.isEmpty())
+    // An empty answer leaves the points shown as they were.
+    if (results.isEmpty())
         return;
     for (SeatGroup *g : qAsConst(mGroups)) {
         int points = 0;

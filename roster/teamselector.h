@@ -55,6 +55,8 @@ public:
 
     // A team's points in the first lesson result; false when that result does not list it.
     static bool teamPoints(const QList<TeamCompeteResult> &results, int teamId, int *points);
+    // The teams' points from the lesson's results; an empty list changes nothing.
+    void showTeamPoints(const QList<TeamCompeteResult> &results);
 
 Q_SIGNALS:
     void select_count_changed(int count);
@@ -67,7 +69,6 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void onWillBadgeToTeams(QList<Team> teams);
-    void onGetTeamCompeteResult(int code, QString msg);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

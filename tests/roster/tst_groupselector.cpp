@@ -11,6 +11,7 @@
 #include "logcapture.h"
 #include "roster/groupitem.h"
 #include "roster/groupselector.h"
+#include "roster/rosterrefreshflow.h"
 #include "roster/studentitem.h"
 #include "roster/teammemberselector.h"
 #include "rostercloud.h"
@@ -98,10 +99,14 @@ private:
     {
         QWidget window;
         GroupSelector *selector = nullptr;
+        // Passes the platform's points on, as the roster does.
+        RosterRefreshFlow refresh{FeatureServices::ofProgram()};
         Host()
         {
             window.resize(1600, 900);
             selector = new GroupSelector(FeatureServices::ofProgram(), &window);
+            QObject::connect(&refresh, &RosterRefreshFlow::team_points_changed, selector,
+                             &GroupSelector::showTeamPoints);
             selector->setGeometry(0, 0, 1600, 900);
             window.show();
         }

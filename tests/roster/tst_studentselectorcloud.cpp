@@ -8,6 +8,7 @@
 #include "foundation/scaledimage.h"
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
+#include "roster/rosterrefreshflow.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
 #include "sampleschool.h"
@@ -52,6 +53,14 @@ class TestStudentSelectorCloud : public QObject
     Q_OBJECT
     TestEnv *mEnv = nullptr;
     FakePlatform *mPlatform = nullptr;
+    RosterRefreshFlow *mRefresh = nullptr;
+
+    // The selector hears the counts as the roster passes them on.
+    void passCountsTo(StudentSelector &selector)
+    {
+        connect(mRefresh, &RosterRefreshFlow::badge_counts_changed, &selector,
+                &StudentSelector::showBadgeCounts);
+    }
 
     int refreshCounts()
     {
@@ -72,6 +81,7 @@ private Q_SLOTS:
         PlatMgr *mgr = PlatMgr::instance();
         mgr->setReplyTimeout(10s);
         QVERIFY(logInSampleTeacher(mgr));
+        mRefresh = new RosterRefreshFlow(FeatureServices::ofProgram(), this);
     }
     void cleanupTestCase()
     {
@@ -94,6 +104,7 @@ private Q_SLOTS:
     void pointsFromTheReply()
     {
         StudentSelector selector(FeatureServices::ofProgram(), {}, true);
+        passCountsTo(selector);
         selector.items().at(1)->setBonusPoints(5, 50);
         QCOMPARE(refreshCounts(), 0);
         QCOMPARE(shownPoints(selector),
@@ -127,6 +138,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         StudentSelector selector(FeatureServices::ofProgram(), {}, true);
+        passCountsTo(selector);
         QCOMPARE(refreshCounts(), 0);
         const QList<QPair<int, int>> before = shownPoints(selector);
         QCOMPARE(before.first(), qMakePair(10, 20));

@@ -1,6 +1,7 @@
 #include "cloud/teamcompeteresult.h"
 #include "foundation/datadir.h"
 #include "mouseinput.h"
+#include "roster/rosterrefreshflow.h"
 #include "roster/teamselector.h"
 #include "rostercloud.h"
 #include "seatchartfixture.h"
@@ -595,13 +596,17 @@ private Q_SLOTS:
         QFETCH(int, platformCode);
         QFETCH(QList<int>, after);
         Chart chart(threeBlocks());
+        // The points reach the views as the roster passes them on.
+        RosterRefreshFlow refresh(FeatureServices::ofProgram());
         TeamSelector before{FeatureServices::ofProgram()};
+        connect(&refresh, &RosterRefreshFlow::team_points_changed, &before, &TeamSelector::showTeamPoints);
         before.setTeamSeatList(chart.groups);
         QCOMPARE(scores(before), (QList<int>{0, 0, 0}));
 
         QCOMPARE(TeamFixture::loadPoints(mCloud->platform(), TeamFixture::points()), 0);
         // A view loaded after the points takes them at once; 乙组 is not in the first result.
         TeamSelector s{FeatureServices::ofProgram()};
+        connect(&refresh, &RosterRefreshFlow::team_points_changed, &s, &TeamSelector::showTeamPoints);
         s.setTeamSeatList(chart.groups);
         QCOMPARE(scores(s), (QList<int>{12, 0, 7}));
         // Shown as "0'" like any other score.
