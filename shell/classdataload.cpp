@@ -9,12 +9,14 @@
 
 #include <QDebug>
 
-ClassDataLoad::ClassDataLoad(PlatMgr *platform, StudentData &roster, QObject *parent)
-    : QObject(parent), mPlatform(platform), mRoster(roster)
+ClassDataLoad::ClassDataLoad(const FeatureServices &services, QObject *parent)
+    : QObject(parent), mPlatform(&services.platform), mSettings(&services.settings),
+      mRoster(services.studentData)
 {
-    if (mPlatform)
-        listen();
+    listen();
 }
+
+ClassDataLoad::ClassDataLoad(StudentData &roster, QObject *parent) : QObject(parent), mRoster(roster) {}
 
 void ClassDataLoad::listen()
 {
@@ -251,7 +253,7 @@ void ClassDataLoad::requestClassRecords(const ClassContext &context)
 
 void ClassDataLoad::requestUsedBadges()
 {
-    const int schoolId = Settings::instance()->schoolId();
+    const int schoolId = mSettings->schoolId();
     if (schoolId < 1) {
         skip(UsedBadges);
         return;

@@ -5,6 +5,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/platmgr.h"
+#include "shell/featureservices.h"
 
 #include <QHash>
 #include <QObject>
@@ -65,10 +66,13 @@ public:
     static constexpr int kClassSwitchTasks = StudentList | BadgeList | BadgeImages | Teams | Timetable |
                                              UsedBadges | TeamCompete | BadgeCount | R4412 | TeamSeat;
 
-    // platform may be null where only the counting is used; otherwise the load hears the
-    // platform's answers of the class's records from now on. The roster's answer is the
-    // owner's to hand on (onStudentList): each window puts a roster in use by its own rule.
-    explicit ClassDataLoad(PlatMgr *platform, StudentData &roster, QObject *parent = nullptr);
+    // A load that sends through the services' platform, reads the school from their settings and
+    // puts rosters in their roster. It hears the platform's answers of the class's records from
+    // now on; the roster's answer is the owner's to hand on (onStudentList): each window puts a
+    // roster in use by its own rule.
+    explicit ClassDataLoad(const FeatureServices &services, QObject *parent = nullptr);
+    // Only the counting and the roster: no platform, no requests.
+    explicit ClassDataLoad(StudentData &roster, QObject *parent = nullptr);
 
     // Asked before an answer is counted at all; false passes it by uncounted (an answer of a
     // session a logout ended). Unset: every answer counts.
@@ -172,7 +176,8 @@ private:
     // The school's used badges; without a school there are none to ask for.
     void requestUsedBadges();
 
-    PlatMgr *mPlatform;
+    PlatMgr *mPlatform = nullptr;
+    Settings *mSettings = nullptr;
     StudentData &mRoster;
     std::function<bool()> mCounts;
     bool mLoading = true;

@@ -1,11 +1,9 @@
 // The login form: tabs, account fields, remembered accounts, the use-time panel and the login
-// request. What follows the platform's answer is in loginwindow_loading.cpp.
+// press. What the flow tells of the platform's answers is in loginwindow_loading.cpp.
 #include "shell/loginwindow.h"
 
-#include "cloud/classdataapi.h"
-#include "cloud/platmgr.h"
-#include "cloud/qrloginapi.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/progressbar.h"
 #include "foundation/roundtitlebar.h"
@@ -24,7 +22,6 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
-#include <QTimer>
 
 namespace {
 
@@ -34,8 +31,6 @@ int g_lastLoginType = 0;
 constexpr int kLoginMinUseMinutes = 30;
 constexpr int kLoginMaxUseMinutes = 500;
 
-int g_qrPollIntervalMs = 1000;
-
 // Class configuration after a login: how far the login button (into the use-time panel's
 // place) and the school and class rows move up, and where the QR tab's frame stands, clear of them.
 constexpr int kConfigLoginRise = 80;
@@ -44,19 +39,9 @@ constexpr int kConfigQrFrameTop = 50;
 
 } // namespace
 
-void LoginWindow::setQrPollInterval(int ms)
-{
-    g_qrPollIntervalMs = ms;
-}
-
-int LoginWindow::qrPollInterval()
-{
-    return g_qrPollIntervalMs;
-}
-
 LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool reuseSession, QWidget *parent)
-    : ShadowWindow(parent), mConfigMode(configMode), mReuseSession(reuseSession), mServices(services),
-      mLoad(&services.platform, services.studentData)
+    : ShadowWindow(parent), mServices(services), mFlow(services, configMode), mConfigMode(configMode),
+      mReuseSession(reuseSession)
 {
     setObjectName(QStringLiteral("LoginWindow"));
     // One login window at a time: the ones already open go first.
@@ -65,13 +50,7 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     connect(windows, &TWindowMgr::close_login, this, &QWidget::close);
 
     g_lastLoginType = mServices.settings.lastLoginType();
-    mPlatMgr = &mServices.platform;
-    // The class load hears the platform's answers itself; the window hears how it goes.
-    mLoad.setCounts([this] { return !mPlatMgr->answerOfEndedSession(); });
-    mLoad.setLoading(false);
-    connect(&mLoad, &ClassDataLoad::failed, this, &LoginWindow::failTask);
-    connect(&mLoad, &ClassDataLoad::progressed, this, &LoginWindow::checkTaskMask);
-    connect(&mLoad, &ClassDataLoad::roster_changed, this, &LoginWindow::student_download);
+    connectFlow();
 
     setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,13 +83,6 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     }
     mForm.btnReGetQRCode->hide();
 
-    connectPlatform();
-
-    mQrPollTimer = new QTimer(this);
-    mQrPollTimer->setSingleShot(true);
-    mQrPollTimer->setInterval(g_qrPollIntervalMs);
-    connect(mQrPollTimer, &QTimer::timeout, this, &LoginWindow::onTimeoutToScanQRCode);
-
     mForm.btnAccountLogin->setChecked(true);
     mForm.qrcodeFrame->hide();
     mForm.accountFrame->show();
@@ -131,11 +103,12 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
             on_btnAccountLogin_clicked();
     }
 
+    // Until the teacher chooses, the lesson runs to its end.
     if (!mConfigMode)
-        mPlatMgr->timetable()->setClassOutTime(mPlatMgr->timetable()->secs_to_lesson_end());
+        mFlow.applyUseTime(0, mUseMinutes);
 
     if (mConfigMode && mReuseSession)
-        fillSchoolList(true);
+        mFlow.offerSchools(true);
 }
 
 void LoginWindow::connectForm()
@@ -155,17 +128,25 @@ void LoginWindow::connectForm()
     connect(mForm.btnConfirm, &QPushButton::clicked, this, &LoginWindow::on_btnConfirm_clicked);
 }
 
-void LoginWindow::connectPlatform()
+void LoginWindow::connectFlow()
 {
-    PlatMgr *p = mPlatMgr;
-    connect(p, &PlatMgr::login_result, this, &LoginWindow::onLoginResult);
-    connect(p->classes(), &ClassDataApi::get_group_list_result, this, &LoginWindow::onGetGroupListResult);
-    connect(p, &PlatMgr::get_teacher_id_result, this, &LoginWindow::onGetTeacherIdResult);
-    connect(p->classes(), &ClassDataApi::get_student_list_result, this, &LoginWindow::onGetStudentListResult);
-    connect(p->qrLogin(), &QrLoginApi::create_key_result, this, &LoginWindow::onCreateKeyResult);
-    connect(p->qrLogin(), &QrLoginApi::get_qrcode_result, this, &LoginWindow::onGetQRcodeResult);
-    connect(p->qrLogin(), &QrLoginApi::scan_key_result, this, &LoginWindow::onScanKeyResult);
-    connect(p, &PlatMgr::logout_platform, this, &LoginWindow::forgetEndedSessionRequests);
+    LoginFlow *flow = &mFlow;
+    connect(flow, &LoginFlow::login_refused, this, &LoginWindow::onLoginRefused);
+    connect(flow, &LoginFlow::login_accepted, this, &LoginWindow::onLoginAccepted);
+    connect(flow, &LoginFlow::school_wanted, this, &LoginWindow::onSchoolWanted);
+    connect(flow, &LoginFlow::refused, this, &LoginWindow::onRefused);
+    connect(flow, &LoginFlow::failed, this, &LoginWindow::onFailed);
+    connect(flow, &LoginFlow::roster_changed, this, &LoginWindow::student_download);
+    connect(flow, &LoginFlow::loaded, this, &LoginWindow::onLoaded);
+    connect(flow, &LoginFlow::qr_fetching, this, &LoginWindow::onQrFetching);
+    connect(flow, &LoginFlow::qr_shown, this, &LoginWindow::onQrShown);
+    connect(flow, &LoginFlow::qr_stopped, this, &LoginWindow::onQrStopped);
+    connect(flow, &LoginFlow::qr_confirmed, this, &LoginWindow::onQrConfirmed);
+    connect(flow, &LoginFlow::schools_offered, this, &LoginWindow::onSchoolsOffered);
+    connect(flow, &LoginFlow::classes_offered, this, &LoginWindow::onClassesOffered);
+    connect(flow, &LoginFlow::class_taken, this, &LoginWindow::onClassTaken);
+    // The answers of the class's data come after the window has gone.
+    connect(flow, &LoginFlow::class_configured, this, &QWidget::close);
 }
 
 void LoginWindow::applyUseTimeSetting()
@@ -228,7 +209,7 @@ void LoginWindow::fillDefaultAccount()
         if (!mUsedAccounts.isEmpty())
             mForm.editUserName->setText(mUsedAccounts.first().name);
     } else {
-        mForm.editUserName->setText(mPlatMgr->timetable()->current_lesson_teacher());
+        mForm.editUserName->setText(mFlow.lessonTeacher());
     }
 }
 
@@ -256,7 +237,7 @@ void LoginWindow::moveUseTimePanel(QWidget *parent, int x, int y)
 
 void LoginWindow::on_btnAccountLogin_clicked()
 {
-    mAgentLogin = false;
+    mFlow.setAgentLogin(false);
     mForm.accountFrame->show();
     mForm.qrcodeFrame->hide();
     showTab(mForm.btnAccountLogin);
@@ -273,7 +254,7 @@ void LoginWindow::on_btnAccountLogin_clicked()
 
 void LoginWindow::on_btnQRCodeLogin_clicked()
 {
-    mAgentLogin = false;
+    mFlow.setAgentLogin(false);
     showTab(mForm.btnQRCodeLogin);
     if (mForm.qrcodeFrame->isVisibleTo(this))
         return;
@@ -283,18 +264,12 @@ void LoginWindow::on_btnQRCodeLogin_clicked()
         moveUseTimePanel(mForm.widget, 50, 60);
     else
         mForm.qrcodeFrame->move(0, scaledInt(kConfigQrFrameTop));
-    // A code on show stays, and so does its polling: only the refresh button replaces it.
-    if (mQrShown)
-        return;
-    // Nor is a code fetched twice while the first is still on its way.
-    if (mQrStep == QrStep::FetchingKey || mQrStep == QrStep::FetchingPicture)
-        return;
-    fetchQrCode();
+    mFlow.offerQrCode();
 }
 
 void LoginWindow::on_btnAgentLogin_clicked()
 {
-    mAgentLogin = true;
+    mFlow.setAgentLogin(true);
     mForm.accountFrame->show();
     mForm.qrcodeFrame->hide();
     showTab(mForm.btnAgentLogin);
@@ -313,23 +288,16 @@ void LoginWindow::on_toolButton_clicked()
 
 // ---- Login --------------------------------------------------------------------------------------
 
-int LoginWindow::classOutSeconds() const
+void LoginWindow::applyUseTime()
 {
-    switch (mServices.settings.loginTimeUseSelect()) {
-    case 1:
-        return mUseMinutes * 60;
-    case 2:
-        return -1;
-    default:
-        return mPlatMgr->timetable()->secs_to_lesson_end();
-    }
+    mFlow.applyUseTime(mServices.settings.loginTimeUseSelect(), mUseMinutes);
 }
 
 void LoginWindow::writeGroupType(const QString &account) const
 {
     QSettings ini(DataDir::instance()->path + QStringLiteral("/group_config.ini"), QSettings::IniFormat);
     ini.beginGroup(account);
-    ini.setValue(QStringLiteral("group_type"), mGroupType);
+    ini.setValue(QStringLiteral("group_type"), int(ClassContext::PublicGroup));
     ini.endGroup();
     StoredFile::syncSettings(ini);
 }
@@ -340,13 +308,13 @@ void LoginWindow::on_btnLogin_clicked()
     if (!mForm.btnLogin->isEnabled())
         return;
     // Even a login stopped below keeps the use-time choice for the next one.
-    mPlatMgr->timetable()->setClassOutTime(classOutSeconds());
+    applyUseTime();
 
     const QString account = mForm.editUserName->text().trimmed();
     const QString password = mForm.editPassword->text();
-    mPlatMgr->setAgentAccount(QString());
+    mFlow.beginAttempt();
 
-    if (!mAgentLogin) {
+    if (!mFlow.agentLogin()) {
         if (account.isEmpty()) {
             mForm.editUserName->setFocus();
             return;
@@ -355,12 +323,10 @@ void LoginWindow::on_btnLogin_clicked()
             mForm.editPassword->setFocus();
             return;
         }
-        if (mPlatMgr->loggedIn())
-            mPlatMgr->logout();
-        mServices.settings.setLastLoginType(0);
         if (!mConfigMode)
             writeGroupType(account);
-        sendLogin(account, password);
+        mFlow.logInTeacher(account, password);
+        setBusy(true);
         return;
     }
 
@@ -368,8 +334,7 @@ void LoginWindow::on_btnLogin_clicked()
         AutoTimeoutMessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("代理人无权配置班级"));
         return;
     }
-    const QString classId = mServices.settings.groupId();
-    if (classId.isEmpty()) {
+    if (!mFlow.classConfigured()) {
         AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
                                            QStringLiteral("当前未设置班级，请先设置班级"));
         return;
@@ -378,25 +343,8 @@ void LoginWindow::on_btnLogin_clicked()
         mForm.editUserName->setFocus();
         return;
     }
-    // The status strip shows the agent's own photo by this id.
-    mPlatMgr->setAgentAccount(account);
-    sendLogin(account + QLatin1Char('_') + classId, password);
-}
-
-void LoginWindow::sendLogin(const QString &account, const QString &password)
-{
-    // Answers still on their way from an attempt that failed count no more.
-    mLoad.setLoading(false);
-    mLoginPending = true;
-    mPlatMgr->login(account, password);
+    mFlow.logInAgent(account, password);
     setBusy(true);
-}
-
-void LoginWindow::onUserLogin(QString user, QString password)
-{
-    mLoad.setLoading(false);
-    mLoginPending = true;
-    mPlatMgr->login(user, password);
 }
 
 void LoginWindow::setBusy(bool busy)
@@ -496,10 +444,4 @@ void LoginWindow::on_buttonSubUseTime_clicked()
     mUseMinutes -= 10;
     showMinutes();
     mServices.settings.setLoginTimeUseMy(mUseMinutes);
-}
-
-void LoginWindow::on_groupType_buttonToggled(int id, bool checked)
-{
-    if (checked)
-        mGroupType = id;
 }

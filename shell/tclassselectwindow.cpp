@@ -30,7 +30,7 @@ constexpr int kRegularClassStage = 13;
 } // namespace
 
 TClassSelectWindow::TClassSelectWindow(const FeatureServices &services, int maxHeight, QWidget *parent)
-    : QWidget(parent), mServices(services), mLoad(&services.platform, services.studentData)
+    : QWidget(parent), mServices(services), mLoad(services)
 {
     setObjectName(QStringLiteral("TClassSelectWindow"));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);

@@ -62,7 +62,7 @@ private Q_SLOTS:
         const auto task = ClassDataLoad::BadgeCount;
         bool endedSession = false;
         int progress = 0;
-        ClassDataLoad load(nullptr, mRoster);
+        ClassDataLoad load(mRoster);
         load.setCounts([&] { return !endedSession; });
         connect(&load, &ClassDataLoad::progressed, this, [&] { ++progress; });
         bool last = false;
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void completeReportsOnceAndSkipReportsNot()
     {
         int progress = 0;
-        ClassDataLoad load(nullptr, mRoster);
+        ClassDataLoad load(mRoster);
         connect(&load, &ClassDataLoad::progressed, this, [&] { ++progress; });
         load.skip(ClassDataLoad::UsedBadges | ClassDataLoad::TeacherId);
         QCOMPARE(progress, 0);
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void forgettingKeepsOneTask()
     {
-        ClassDataLoad load(nullptr, mRoster);
+        ClassDataLoad load(mRoster);
         load.sent(ClassDataLoad::BadgeImages);
         load.sent(ClassDataLoad::Teams);
         load.sent(ClassDataLoad::Teams);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         StudentData roster;
         roster.loadBytes(rosterOf(999, 1));
         QStringList got;
-        ClassDataLoad load(nullptr, roster);
+        ClassDataLoad load(roster);
         connect(&load, &ClassDataLoad::failed, this, [&](const QString &title, const QString &text) {
             got << QStringLiteral("failed ") + title + QLatin1Char(' ') +
                        QString(text).remove(dir.path() + "/");
@@ -194,7 +194,7 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("101.txt")), rosterOf(101, 40));
         writeFile(dir.filePath(QStringLiteral("104.txt")), rosterOf(104, 200));
         StudentData roster;
-        ClassDataLoad load(nullptr, roster);
+        ClassDataLoad load(roster);
         int progress = 0;
         connect(&load, &ClassDataLoad::progressed, this, [&] { ++progress; });
         load.sentRoster(QStringLiteral("104"));

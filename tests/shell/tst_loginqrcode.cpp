@@ -216,7 +216,7 @@ void TestLoginQrCode::scanAnswersThatEndThePolling()
     QCOMPARE(qrStatus(window), status);
     QCOMPARE(count(kScanKey), 1);
     // Longer than a poll interval: nothing more is asked.
-    QTest::qWait(LoginWindow::qrPollInterval() + 1500);
+    QTest::qWait(LoginFlow::qrPollInterval() + 1500);
     QCOMPARE(count(kScanKey), 1);
     QCOMPARE(logins.count(), 0);
     QVERIFY(!statuses.contains(QStringLiteral("登录成功，正在获取数据")));
@@ -304,9 +304,9 @@ void TestLoginQrCode::codeNotObtained()
 // confirmation still logs the teacher in.
 void TestLoginQrCode::tabSwitchesKeepTheCode()
 {
-    LoginWindow::setQrPollInterval(300);
+    LoginFlow::setQrPollInterval(300);
     QPointer<LoginWindow> window = openQrTab();
-    LoginWindow::setQrPollInterval(1000);
+    LoginFlow::setQrPollInterval(1000);
     QTRY_VERIFY_WITH_TIMEOUT(codeOnShow(window), 20000);
     const QPixmap shown = part<QLabel>(window, "labelQRCode")->pixmap(Qt::ReturnByValue);
 

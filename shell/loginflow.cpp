@@ -1,0 +1,312 @@
+// The login request, its answer, the school of the session and the class's data loading until
+// every request has answered; the refusals of this side. The QR login is in loginflow_qrcode.cpp,
+// the class configuration in loginflow_config.cpp.
+#include "shell/loginflow.h"
+
+#include "cloud/classdataapi.h"
+#include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
+#include "cloud/qrloginapi.h"
+#include "cloud/teacherinfo.h"
+#include "foundation/classcontext.h"
+#include "foundation/settings.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+int g_loginQrPollMs = 1000;
+
+} // namespace
+
+void LoginFlow::setQrPollInterval(int ms)
+{
+    g_loginQrPollMs = ms;
+}
+
+int LoginFlow::qrPollInterval()
+{
+    return g_loginQrPollMs;
+}
+
+LoginFlow::LoginFlow(const FeatureServices &services, bool configMode, QObject *parent)
+    : QObject(parent), mServices(services), mLoad(services), mConfigMode(configMode)
+{
+    // The class load hears the platform's answers itself; the flow hears how it goes.
+    PlatMgr *platform = &mServices.platform;
+    mLoad.setCounts([platform] { return !platform->answerOfEndedSession(); });
+    mLoad.setLoading(false);
+    connect(&mLoad, &ClassDataLoad::failed, this, &LoginFlow::failTask);
+    connect(&mLoad, &ClassDataLoad::progressed, this, &LoginFlow::checkTaskMask);
+    connect(&mLoad, &ClassDataLoad::roster_changed, this, &LoginFlow::roster_changed);
+    connectPlatform();
+
+    mQrPollTimer = new QTimer(this);
+    mQrPollTimer->setSingleShot(true);
+    mQrPollTimer->setInterval(g_loginQrPollMs);
+    connect(mQrPollTimer, &QTimer::timeout, this, &LoginFlow::onQrPollTimeout);
+}
+
+void LoginFlow::connectPlatform()
+{
+    PlatMgr *p = &mServices.platform;
+    connect(p, &PlatMgr::login_result, this, &LoginFlow::onLoginResult);
+    connect(p->classes(), &ClassDataApi::get_group_list_result, this, &LoginFlow::onGroupListResult);
+    connect(p, &PlatMgr::get_teacher_id_result, this, &LoginFlow::onTeacherIdResult);
+    connect(p->classes(), &ClassDataApi::get_student_list_result, this, &LoginFlow::onStudentListResult);
+    connect(p->qrLogin(), &QrLoginApi::create_key_result, this, &LoginFlow::onCreateKeyResult);
+    connect(p->qrLogin(), &QrLoginApi::get_qrcode_result, this, &LoginFlow::onGetQrCodeResult);
+    connect(p->qrLogin(), &QrLoginApi::scan_key_result, this, &LoginFlow::onScanKeyResult);
+    connect(p, &PlatMgr::logout_platform, this, &LoginFlow::forgetEndedSessionRequests);
+}
+
+QString LoginFlow::lessonTeacher() const
+{
+    return mServices.platform.timetable()->current_lesson_teacher();
+}
+
+bool LoginFlow::classConfigured() const
+{
+    return !mServices.settings.groupId().isEmpty();
+}
+
+// ---- Login --------------------------------------------------------------------------------------
+
+int LoginFlow::classOutSeconds(int choice, int minutes) const
+{
+    switch (choice) {
+    case 1:
+        return minutes * 60;
+    case 2:
+        return -1;
+    default:
+        return mServices.platform.timetable()->secs_to_lesson_end();
+    }
+}
+
+void LoginFlow::applyUseTime(int choice, int minutes)
+{
+    mServices.platform.timetable()->setClassOutTime(classOutSeconds(choice, minutes));
+}
+
+void LoginFlow::beginAttempt()
+{
+    mServices.platform.setAgentAccount(QString());
+}
+
+void LoginFlow::logInTeacher(const QString &account, const QString &password)
+{
+    PlatMgr &platform = mServices.platform;
+    if (platform.loggedIn())
+        platform.logout();
+    mServices.settings.setLastLoginType(0);
+    sendLogin(account, password);
+}
+
+void LoginFlow::logInAgent(const QString &account, const QString &password)
+{
+    // The status strip shows the agent's own photo by this id.
+    mServices.platform.setAgentAccount(account);
+    sendLogin(account + QLatin1Char('_') + mServices.settings.groupId(), password);
+}
+
+void LoginFlow::sendLogin(const QString &account, const QString &password)
+{
+    // Answers still on their way from an attempt that failed count no more.
+    mLoad.setLoading(false);
+    mLoginPending = true;
+    mServices.platform.login(account, password);
+}
+
+void LoginFlow::onLoginResult(int code, const QString &msg)
+{
+    if (!mLoginPending) {
+        qInfo() << "login answer without a login of this window";
+        return;
+    }
+    mLoginPending = false;
+    if (code != 0) {
+        endQrLogin();
+        Q_EMIT login_refused(msg, mServices.platform.platformConfigured());
+        return;
+    }
+    Q_EMIT login_accepted();
+
+    if (mConfigMode) {
+        // The teacher picks school and class next; the window stays busy until the classes of the
+        // first school are in.
+        offerSchools(false);
+        return;
+    }
+
+    mLoad.restart();
+    QString className;
+    QString classId;
+    mServices.settings.classInfo(className, classId);
+    ClassContext &context = mServices.classContext;
+    context.classId = classId;
+    context.className = className;
+    context.setGroupType(ClassContext::PublicGroup);
+    mClassId = classId;
+    mLoad.setLoading(true);
+
+    if (mAgentLogin)
+        startAgentLoading();
+    else
+        startTeacherLoading();
+}
+
+// ---- Data loading -------------------------------------------------------------------------------
+
+// An agent acts under a teacher's badge authority for the configured class: the badges, their
+// counts, the used badges and the pet rules are what the agent's features need.
+void LoginFlow::startAgentLoading()
+{
+    const TeacherInfo teacher = mServices.platform.teacherInfo();
+    if (!teacher.userAgentBusinessIds.contains(1)) {
+        mLoad.setLoading(false);
+        PlatMgr &platform = mServices.platform;
+        Q_EMIT refused(Refusal::AgentNotAuthorised);
+        // The flow may have gone with its window meanwhile.
+        platform.logout();
+        return;
+    }
+    mLoad.loadForAgent(mClassId);
+}
+
+void LoginFlow::startTeacherLoading()
+{
+    mSchoolId = mServices.settings.schoolId();
+    if (mSchoolId >= 1) {
+        loadSchool();
+        return;
+    }
+    const TeacherInfo teacher = mServices.platform.teacherInfo();
+    if (teacher.childrenSchoolIds.isEmpty()) {
+        giveUp(Refusal::NoSchools);
+        return;
+    }
+    if (teacher.childrenSchoolIds.size() >= 2) {
+        // The window asks the teacher and answers with takeSchool(); it may have gone meanwhile,
+        // and this flow with it.
+        Q_EMIT school_wanted(teacher.childrenSchoolNames);
+        return;
+    }
+    takeSchool(0);
+}
+
+void LoginFlow::takeSchool(int index)
+{
+    const TeacherInfo teacher = mServices.platform.teacherInfo();
+    const QStringList ids = teacher.childrenSchoolIds;
+    // An id that is no school number would load no school's classes.
+    const int id = index >= 0 && index < ids.size() ? ids.at(index).toInt() : 0;
+    if (id < 1) {
+        giveUp(Refusal::InvalidSchool);
+        return;
+    }
+    mSchoolId = id;
+    mServices.settings.setSchoolId(id);
+    mServices.settings.setSchoolName(teacher.childrenSchoolNames.value(index));
+    loadSchool();
+}
+
+void LoginFlow::loadSchool()
+{
+    mLoad.loadForTeacher(mSchoolId, mServices.classContext, mServices.platform.teacherSid() > 0);
+}
+
+void LoginFlow::giveUp(Refusal why)
+{
+    mLoad.setLoading(false);
+    endQrLogin();
+    PlatMgr &platform = mServices.platform;
+    Q_EMIT refused(why);
+    // The flow may have gone with its window meanwhile.
+    platform.logout();
+}
+
+void LoginFlow::forgetEndedSessionRequests()
+{
+    // Their answers still come, marked as an ended session's, and the load passes them by. The
+    // badge pictures are no request of the session but the download queue's, which goes on across
+    // a logout and answers unmarked: those stay counted.
+    mLoad.forgetPendingExcept(ClassDataLoad::BadgeImages);
+}
+
+void LoginFlow::failTask(const QString &title, const QString &text)
+{
+    qWarning().noquote() << QStringLiteral("login data loading failed: ") + text;
+    endQrLogin();
+    // The login is refused: the session it opened is not left open on the platform. (Choosing a
+    // class keeps its session: the teacher confirms again.)
+    PlatMgr &platform = mServices.platform;
+    if (!mConfigMode && platform.loggedIn())
+        platform.logout();
+    Q_EMIT failed(title, text);
+}
+
+bool LoginFlow::groupIdsOf(int code, const QString &msg, QStringList &ids)
+{
+    if (code != 0) {
+        failTask(QStringLiteral("警告"), QStringLiteral("获取数据失败:") + msg);
+        return false;
+    }
+    mServices.platform.classes()->group_ids(ids);
+    return true;
+}
+
+void LoginFlow::onGroupListResult(int code, const QString &msg)
+{
+    if (mConfigMode) {
+        onConfigGroupListResult(code, msg);
+        return;
+    }
+    if (!mLoad.take(ClassDataLoad::GroupList))
+        return;
+    QStringList ids;
+    if (!groupIdsOf(code, msg, ids))
+        return;
+    if (!mClassId.isEmpty() && ids.contains(mClassId)) {
+        mLoad.requestStudentList(mClassId);
+    } else {
+        // A class that is not one of the teacher's keeps the roster stored for it.
+        mLoad.complete(ClassDataLoad::StudentList);
+    }
+    mLoad.complete(ClassDataLoad::GroupList);
+}
+
+void LoginFlow::onStudentListResult(int code, const QString &path, bool changed, const QString &classId)
+{
+    if (mConfigMode) {
+        // The roster of a configured class: announced whether or not it changed, and counted in
+        // no mask.
+        onConfigStudentListResult(code, path, classId);
+        return;
+    }
+    mLoad.onStudentList(code, path, changed, classId);
+}
+
+void LoginFlow::onTeacherIdResult(int code, const QString &msg)
+{
+    if (!mLoad.take(ClassDataLoad::TeacherId))
+        return;
+    if (code != 0) {
+        failTask(QStringLiteral("登录"), QStringLiteral("获取教师信息失败:") + msg);
+        return;
+    }
+    mLoad.complete(ClassDataLoad::TeacherId);
+}
+
+void LoginFlow::checkTaskMask()
+{
+    qInfo().noquote() << QStringLiteral("checkTaskMask: ") + QString::number(mLoad.mask(), 2);
+    if ((mLoad.mask() & kAllTasks) != kAllTasks || !mLoad.loading())
+        return;
+    mLoad.setLoading(false);
+    PlatMgr &platform = mServices.platform;
+    const bool agent = mAgentLogin;
+    Q_EMIT loaded();
+    platform.set_agent_login(agent);
+}
