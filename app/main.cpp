@@ -31,6 +31,7 @@
 #include "roster/rosterfeatures.h"
 #include "shell/classdataload.h"
 #include "shell/featureregistry.h"
+#include "shell/panelstartup.h"
 #include "shell/shellinstall.h"
 #include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
@@ -234,10 +235,13 @@ int main(int argc, char **argv)
     // The class stored from an earlier run: its school and today's timetable, asked before the
     // panel shows.
     ClassDataLoad::loadStoredClass(*platMgr, *settings);
+    // What the panel shows first: the menu names and the stored class's roster.
+    PanelStartUp::beforePanel(featureServices);
 
     int result = 0;
     {
         TMainWindow panel(featureServices);
+        PanelStartUp::afterPanel(panel, featureServices);
         MainWindow hub(featureServices);
 
         QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);

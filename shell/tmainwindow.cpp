@@ -1,16 +1,10 @@
 #include "shell/tmainwindow.h"
 
-#include "cloud/classdataapi.h"
 #include "cloud/coursewareapi.h"
-#include "cloud/lessonapi.h"
-#include "cloud/petapi.h"
-#include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/ambientwindow.h"
-#include "foundation/apprandom.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
-#include "foundation/datadir.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
@@ -22,30 +16,29 @@
 #include "foundation/studentdata.h"
 #include "foundation/studentdatadownloader.h"
 #include "platform/windowcontrol.h"
+#include "shell/badgetilecaption.h"
 #include "shell/featureregistry.h"
+#include "shell/keptroster.h"
 #include "shell/listbutton.h"
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
 #include "shell/programrestart.h"
+#include "shell/stationassignment.h"
 #include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tstatuswindow.h"
 #include "shell/twindowmgr.h"
-#include "shell/updateprompt.h"
-#include "shell/updater.h"
 #include "shell/updatercommandline.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QTime>
 #include <QTimer>
 
 #include <chrono>
@@ -58,8 +51,6 @@ std::chrono::milliseconds gPanelConnectDelay{1000};
 constexpr int kPanelSlideMs = 300;
 // Design pixels between the strip's bottom and the panel's top.
 constexpr int kStripGap = 5;
-const char kBadgeWord[] = "小红花";
-const char kPetCaption[] = "萌宠乐园";
 
 struct PanelTile
 {
@@ -75,7 +66,7 @@ const PanelTile kPanelTiles[] = {
     {FeatureId::kQuickQuestion, "课堂答题", ":/timages/t_list_answer.png"},
     {FeatureId::kClassTest, "课堂测验", ":/timages/t_list_examination.png"},
     {FeatureId::kGroupCompete, "分组竞赛", ":/timages/t_list_group_answer.png"},
-    {FeatureId::kBadges, kBadgeWord, ":/timages/t_list_flower_issue.png"},
+    {FeatureId::kBadges, nullptr, ":/timages/t_list_flower_issue.png"},
     {FeatureId::kTools, "工具箱", ":/timages/t_list_tool_box.png"},
     {FeatureId::kRollCall, "随机点名", ":/timages/t_list_random.png"},
 };
@@ -139,10 +130,6 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     AmbientWindow::mark(this);
     Settings *settings = &mServices.settings;
-    const QString dataDir = DataDir::instance()->path;
-
-    mAliasMap = MenuAliasMap::instance();
-    mAliasMap->load(dataDir + QStringLiteral("/alias.txt"));
 
     mBackground = new QLabel(this);
     mBackground->setObjectName(QStringLiteral("bg"));
@@ -153,7 +140,9 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     mStation = &mServices.station;
     connect(mStation, &R2208Comunicator::connect_state_changed, this, &TMainWindow::onConnectStateChanged);
     connect(mStation, &R2208Comunicator::report_error, this, &TMainWindow::onReportError);
-    connect(mStation, &R2208Comunicator::terminal_info, this, &TMainWindow::onTerminalInfo);
+    // After the panel's own: a feature waiting for the link opens before the station is asked who
+    // it is.
+    mStationAssignment = new StationAssignment(mServices, this);
     // A station chosen earlier is connected by itself shortly after start-up.
     if (!StationConfig::deviceAddress().isEmpty())
         QTimer::singleShot(gPanelConnectDelay, this, &TMainWindow::onConnectToDevice);
@@ -200,10 +189,6 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     connect(mDownloader, &StudentDataDownloader::student_image_downloaded, this,
             &TMainWindow::onStudentImageDownloaded);
 
-    // The one seeding of the draws the teacher sees (the roll call's picks).
-    AppRandom::seed(quint32(QTime::currentTime().msec()));
-
-    loadRoster();
     // The loads that choose a class put its roster in use; the panel follows whatever roster that is
     // (the start-up roster's photos are seen to below).
     connect(&mServices.studentData, &StudentData::replaced, this, &TMainWindow::onRosterReplaced);
@@ -212,30 +197,18 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     // panel is on screen. Missing photos are queued for download then too.
     QTimer::singleShot(0, this, &TMainWindow::warmUpPictures);
 
-    mUpdater = new Updater(this);
-    connect(mUpdater, &Updater::new_version, this, &TMainWindow::onFindNewVersion);
-
     PlatMgr *platform = &mServices.platform;
     connect(platform, &PlatMgr::get_app_menu_result, this, &TMainWindow::onGetAppMenu);
     connect(platform, &PlatMgr::logout_platform, this, &TMainWindow::onLogout);
     connect(platform, &PlatMgr::login_result, this, &TMainWindow::onLoginResult);
-    connect(mServices.platform.classes(), &ClassDataApi::get_terminal_groupid_result, this,
-            &TMainWindow::onGetTerminalGroupId);
-    connect(mServices.platform.classes(), &ClassDataApi::group_assign_result, this,
-            &TMainWindow::onGroupAssignResult);
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
-    connect(mServices.platform.classes(), &ClassDataApi::get_team_result, this,
-            &TMainWindow::onGetTeamResult);
-    connect(mServices.platform.pets(), &PetApi::get_pet_config_result, this,
-            &TMainWindow::onGetPetConfigResult);
+    mKeptRoster = new KeptRoster(mServices, this);
+    mBadgeCaption = new BadgeTileCaption(mServices.platform, this);
+    connect(mBadgeCaption, &BadgeTileCaption::pets_kept, this, &TMainWindow::setBadgeCaption);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
     connect(mHideTimer, &QTimer::timeout, this, &TMainWindow::onTimeOut);
-    mBoardWait = new QTimer(this);
-    mBoardWait->setSingleShot(true);
-    mBoardWait->setInterval(1000);
-    connect(mBoardWait, &QTimer::timeout, this, &TMainWindow::showBoardAfterWait);
 
     // The panel greets the teacher once at start-up, as a tap on the handle would show it.
     onShow();
@@ -245,26 +218,14 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     if (settings->onlyBadge())
         badgeFloatButton()->show();
     connect(settings, &Settings::only_badge_changed, this, &TMainWindow::onOnlyBadgeChanged);
-
-    const QString groupId = settings->groupId();
-
-    if (auto *board = featureInterface<ClassBoard>())
-        mBoardFetcher = board->createFetcher(*this);
-    else
-        qInfo() << "class board not available";
-    connect(mServices.platform.timetable(), &LessonApi::class_out, this, &TMainWindow::showOrvix);
-
-    if (!groupId.isEmpty())
-        startBoardFetcher(groupId);
 }
 
 TMainWindow::~TMainWindow()
 {
     // The windows the panel made without a parent go with it; the alias map belongs to the
     // services that start-up owns.
-    delete mRosterWindow;
+    delete mKeptRoster;
     delete mToolsWindow;
-    delete mBoardWindow;
     delete mBadgeFloatButton;
     delete mStatusWindow;
     delete mEdgeHandle;
@@ -288,8 +249,7 @@ void TMainWindow::buildTiles()
     for (const PanelTile &tile : kPanelTiles) {
         auto *entry = new MenuEntry;
         entry->id = tile.id;
-        entry->title = tile.id == FeatureId::kBadges ? mAliasMap->alias(QString::fromUtf8(kBadgeWord))
-                                                  : QString::fromUtf8(tile.title);
+        entry->title = tile.title ? QString::fromUtf8(tile.title) : BadgeTileCaption::badgeWord();
         entry->icon = QString::fromLatin1(tile.icon);
         entry->style = MenuEntry::LargeTile;
         mEntries.append(entry);
@@ -316,16 +276,6 @@ void TMainWindow::layOutTiles()
     }
     mBackground->setGeometry(0, 0, scaledInt(100), y);
     setFixedSize(scaledInt(100), y);
-}
-
-void TMainWindow::loadRoster()
-{
-    const QString folder = DataDir::instance()->path + QStringLiteral("/Info/students/");
-    StudentData *roster = &mServices.studentData;
-    roster->loadFile(folder + mServices.settings.groupId() + QStringLiteral(".txt"));
-    // The list the phone pushed last stands in for a class without a list of its own.
-    if (roster->students.isEmpty())
-        roster->loadFile(folder + QStringLiteral("studentlist.txt"));
 }
 
 void TMainWindow::warmUpPictures()
@@ -553,7 +503,7 @@ void TMainWindow::onRosterReplaced()
     if (mDownloader)
         mDownloader->downloadStudentImages(roster.students);
     // The kept roster window shows the old students.
-    dropRosterWindow();
+    mKeptRoster->drop();
 }
 
 FloatActionButton *TMainWindow::badgeFloatButton()
@@ -569,25 +519,14 @@ FloatActionButton *TMainWindow::badgeFloatButton()
     return mBadgeFloatButton;
 }
 
-void TMainWindow::openBadgeRoster()
+QWidget *TMainWindow::rosterWindow() const
 {
-    auto *roster = featureInterface<PanelRoster>();
-    if (!roster) {
-        qInfo() << "badge roster not available";
-        return;
-    }
-    mRosterWindow = roster->open(featureContext().services, badgeFloatButton());
+    return mKeptRoster->window();
 }
 
-void TMainWindow::dropRosterWindow()
+void TMainWindow::openBadgeRoster()
 {
-    if (!mRosterWindow)
-        return;
-    if (auto *roster = featureInterface<PanelRoster>())
-        roster->drop();
-    else
-        mRosterWindow->deleteLater();
-    mRosterWindow = nullptr;
+    mKeptRoster->open([this] { return badgeFloatButton(); });
 }
 
 void TMainWindow::onOnlyBadgeChanged(bool enabled)
@@ -597,25 +536,13 @@ void TMainWindow::onOnlyBadgeChanged(bool enabled)
             mBadgeFloatButton->hide();
         return;
     }
-    PanelRoster *roster = featureInterface<PanelRoster>();
-    const bool rosterUp = mRosterWindow && roster && roster->visible();
-    if (!rosterUp)
+    if (!mKeptRoster->visible())
         badgeFloatButton()->show();
 }
 
 void TMainWindow::onStudentImageDownloaded(QString url)
 {
-    PanelRoster *roster = featureInterface<PanelRoster>();
-    if (mRosterWindow && roster)
-        roster->updatePhoto(url);
-}
-
-void TMainWindow::onGetTeamResult(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    // The kept roster shows the old teams.
-    if (code == 0)
-        dropRosterWindow();
+    mKeptRoster->updatePhoto(url);
 }
 
 // ---- Station ---------------------------------------------------------------------------------
@@ -639,9 +566,6 @@ void TMainWindow::onConnectStateChanged(int state)
     }
     if (mStatusWindow)
         mStatusWindow->setBluetoothConnectStatus(state);
-    // Which station this is (and so which class it serves) is asked on every connection.
-    if (state == BaseDevice::Connected)
-        mStation->requestTerminalInfo();
 }
 
 void TMainWindow::onReportError(QString msg)
@@ -649,7 +573,7 @@ void TMainWindow::onReportError(QString msg)
     AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("提示"), msg);
 }
 
-// ---- Cloud replies ---------------------------------------------------------------------------
+// ---- Session ---------------------------------------------------------------------------------
 
 void TMainWindow::setBadgeCaption(const QString &caption)
 {
@@ -662,18 +586,8 @@ void TMainWindow::onGetAppMenu(int code, QString path)
 {
     if (code != 0)
         return;
-    mAliasMap->load(path);
-    if (mServices.platform.pets()->petConfig().enablePet != 0)
-        setBadgeCaption(QString::fromUtf8(kPetCaption));
-    else
-        setBadgeCaption(mAliasMap->alias(QString::fromUtf8(kBadgeWord)));
-}
-
-void TMainWindow::onGetPetConfigResult(int code, QString msg)
-{
-    Q_UNUSED(msg)
-    if (code == 0 && mServices.platform.pets()->petConfig().enablePet != 0)
-        setBadgeCaption(QString::fromUtf8(kPetCaption));
+    MenuAliasMap::instance()->load(path);
+    setBadgeCaption(mBadgeCaption->current());
 }
 
 void TMainWindow::onAgentLogin(bool isAgent)
@@ -691,95 +605,17 @@ void TMainWindow::onLogout()
     if (mStatusWindow)
         mStatusWindow->setLoginStatus(QString(), QString());
     // The roster closes itself on logout.
-    mRosterWindow = nullptr;
+    mKeptRoster->forget();
     // A logout through the strip touched it, which stopped the hide timer: the panel folds away
     // again as after any other use.
     if (isVisible())
         mHideTimer->start(gPanelHideDelay);
 }
 
-// ---- Updates and restart ---------------------------------------------------------------------
-
-void TMainWindow::onFindNewVersion(QString version, QString desc)
-{
-    UpdatePrompt::offer(mUpdater, version, desc, false);
-}
-
-void TMainWindow::onStartUpdate()
-{
-    UpdatePrompt::startDownload(mUpdater);
-}
+// ---- Restart ---------------------------------------------------------------------------------
 
 void TMainWindow::onDataDirChanged()
 {
     // The new data directory is read only at start-up: the program starts again on it.
     restartProgram(*mRestart);
-}
-
-// ---- Class board -----------------------------------------------------------------------------
-
-void TMainWindow::startBoardFetcher(const QString &groupId)
-{
-    ClassBoard *board = featureInterface<ClassBoard>();
-    if (mBoardFetcher && board)
-        board->startFetcher(groupId);
-}
-
-QWidget *TMainWindow::windowInUse() const
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (!window->isVisible() || window == mBoardWindow || AmbientWindow::is(window))
-            continue;
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
-            continue;
-        return window;
-    }
-    return nullptr;
-}
-
-void TMainWindow::showBoardAfterWait()
-{
-    // A break lasts about ten minutes: a board still waiting after that would come into the lesson.
-    if (mBoardWaitingSince.hasExpired(kBoardWaitLimitMs)) {
-        qInfo() << "class board not shown: the break went by while a window was open";
-        mBoardWaitingSince.invalidate();
-        return;
-    }
-    showOrvix();
-}
-
-void TMainWindow::showOrvix()
-{
-    // Not while a class test runs, and not where the school switched the board off.
-    if (!mServices.settings.displayOrvix() || mServices.classContext.running)
-        return;
-    // The board fills the screen: it never covers a window the teacher works in (the login, the
-    // settings, a feature window), it starts once that window has closed.
-    if (QWidget *open = windowInUse()) {
-        if (!mBoardWaitingSince.isValid()) {
-            qInfo().noquote() << QStringLiteral("class board waits for the open window ") +
-                                     open->metaObject()->className();
-            mBoardWaitingSince.start();
-        }
-        mBoardWait->start();
-        return;
-    }
-    mBoardWaitingSince.invalidate();
-    ClassBoard *board = featureInterface<ClassBoard>();
-    if (!board) {
-        qInfo() << "class board not available";
-        return;
-    }
-    QWidget *window = board->display(featureContext().services);
-    if (window && window != mBoardWindow) {
-        mBoardWindow = window;
-        connect(window, &QObject::destroyed, this, &TMainWindow::onOrvixWinDestroyed);
-    }
-}
-
-void TMainWindow::onOrvixWinDestroyed()
-{
-    mBoardWindow = nullptr;
 }

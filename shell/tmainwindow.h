@@ -3,7 +3,6 @@
 #include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -15,14 +14,16 @@
 #include <memory>
 #include <optional>
 
+class BadgeTileCaption;
 class FloatActionButton;
+class KeptRoster;
 class ListButton;
-class MenuAliasMap;
 class ProgressDialog;
 class QLabel;
 class QPropertyAnimation;
 class QTimer;
 class R2208Comunicator;
+class StationAssignment;
 class StudentDataDownloader;
 class TFloatWindow;
 class TStatusWindow;
@@ -34,8 +35,10 @@ struct MenuEntry;
 // stays above everything (the teacher works over a presentation on a touch screen) and slides out
 // again after a while or when a feature starts. Out of sight, the edge handle marks its place;
 // above it floats the status strip. It owns the handle, the strip, the student-photo downloader,
-// the update checker and the class-board fetcher, and follows the station, the cloud client, the
-// roster relay and the settings. Exactly one exists, from start-up to exit.
+// the kept badge roster and the station's class assignment, and follows the station's link, the
+// session (login, logout, agent, the class's menu names), the roster in use and the settings.
+// Exactly one exists, from start-up to exit; the start-up (PanelStartUp) loads what it shows
+// first and gives it the update checker.
 //
 // Features are opened through the FeatureRegistry, whose entries the feature folders add, and
 // windows of the feature folders are reached through the interfaces they provide to it; while
@@ -59,17 +62,16 @@ public:
 
     TFloatWindow *floatWindow() const { return mEdgeHandle; }
     TStatusWindow *statusWindow() const;
-    // The in-program update checker that the settings panel's "检查升级" starts.
+    // The in-program update checker that the settings panel's "检查升级" starts (none until set).
     Updater *updater() const { return mUpdater; }
+    void setUpdater(Updater *updater) { mUpdater = updater; }
     // The floating button that stands for the badge roster: the only entry in badge-only mode,
     // and where the roster minimises to.
     // Built when first asked for.
     FloatActionButton *badgeFloatButton();
     // The badge roster kept between uses; null until it is first opened and after it was dropped.
-    QWidget *rosterWindow() const { return mRosterWindow; }
+    QWidget *rosterWindow() const;
     QWidget *coursewareWindow() const { return mCoursewareWindow; }
-    QObject *boardFetcher() const { return mBoardFetcher; }
-    QWidget *boardWindow() const { return mBoardWindow; }
     const QList<ListButton *> &buttons() const { return mButtons; }
     // The remembered top edge, and where the panel really sits (kept on the usable screen).
     int floatPosY() const { return mFloatPosY; }
@@ -98,9 +100,7 @@ public:
     QObject *examProcessor() const { return mExamProcessor; }
     QWidget *toolsWindow() const { return mToolsWindow; }
     // The station as the cloud knows it: its terminal id and the class it is assigned to.
-    QString terminalId() const { return mTerminalId; }
-    int stationGroupId() const { return mStationGroupId; }
-    QString stationClassName() const { return mStationClassName; }
+    StationAssignment *stationAssignment() const { return mStationAssignment; }
 
 Q_SIGNALS:
     // The panel starts hiding: feature windows that follow it hide too.
@@ -113,6 +113,8 @@ Q_SIGNALS:
     void ipod_connected(bool connected);
     // A feature needed a class and none is chosen.
     void please_select_class();
+    // The teacher chose class `groupId`: what follows the class (the class board) follows.
+    void class_chosen(QString groupId);
 
 public Q_SLOTS:
     void activate();
@@ -127,11 +129,8 @@ public Q_SLOTS:
     void onSuccessedLogin();
     void onRosterReplaced();
     void onDataDirChanged();
-    void onFindNewVersion(QString version, QString desc);
-    void onStartUpdate();
     void onConnectToDevice();
     void onConnectStateChanged(int state);
-    void onTerminalInfo(QString info);
     void onTimeOut();
     void onStartCoursewareWindow();
     void onCoursewareWindowError();
@@ -143,30 +142,19 @@ public Q_SLOTS:
     void onPosChanged(int y);
     void onShowSetting();
     void onReportError(QString msg);
-    void onGetTerminalGroupId(int code, QString msg, int groupId);
     void onUserLogin();
-    void onGroupAssignResult(int code, QString msg);
     void onAgentLogin(bool isAgent);
     void showFloat();
     void hideFloat();
     void onBadgeFloatClicked();
     void onOnlyBadgeChanged(bool enabled);
-    void onBoxFinished(int result);
-    void showOrvix();
-    void onOrvixWinDestroyed();
-    void onGetTeamResult(int code, QString msg);
     void onStartIssueFromMenu();
     void onStudentImageDownloaded(QString url);
-    void onGetPetConfigResult(int code, QString msg);
 
 private:
-    // A visible window of the program the teacher works in, or null (ambient windows do not count).
-    QWidget *windowInUse() const;
-    void showBoardAfterWait();
     FeatureServices mServices;
     void buildTiles();
     void layOutTiles();
-    void loadRoster();
     void warmUpPictures();
     // The panel slides between x = from and x = to at its current height; `then` runs at the end.
     void slide(int fromX, int toX, std::function<void()> then = {});
@@ -182,9 +170,6 @@ private:
     void contractTeamScores();
     void setBadgeCaption(const QString &caption);
     void openBadgeRoster();
-    // Lets the kept roster go: it closes and deletes itself, and the next opening builds a new one.
-    void dropRosterWindow();
-    void startBoardFetcher(const QString &groupId);
     // The panel's own entry for feature `id`, else the registry's; null when there is none.
     const FeatureEntry *featureEntry(int id) const;
     // The panel's own features: courseware, the paper class test, badges, settings, quit, tools.
@@ -219,7 +204,7 @@ private:
     QPointer<QWidget> mCoursewareWindow;
     // Shown while the station connects for a waiting feature; made on first need and kept.
     QPointer<ProgressDialog> mConnectDialog;
-    MenuAliasMap *mAliasMap = nullptr;
+    BadgeTileCaption *mBadgeCaption = nullptr;
     ListButton *mBadgeEntryButton = nullptr;
     // The paper class test's processor, made on first use and kept until another login.
     QPointer<QObject> mExamProcessor;
@@ -229,21 +214,11 @@ private:
     // R4412 devices, whose buttons it shows only when built after that.
     QPointer<QWidget> mToolsWindow;
     bool mToolsBuiltWithR4412 = false;
-    QString mTerminalId;
-    int mStationGroupId = 0;
-    QString mStationClassName;
+    StationAssignment *mStationAssignment = nullptr;
     bool mAgentMode = false;
     FloatActionButton *mBadgeFloatButton = nullptr;
-    // Guarded: the roster deletes itself when the teacher logs out.
-    QPointer<QWidget> mRosterWindow;
+    KeptRoster *mKeptRoster = nullptr;
     bool mPhoneConnected = false;
-    QObject *mBoardFetcher = nullptr;
-    QPointer<QWidget> mBoardWindow;
-    // Runs while the class board waits for a window the teacher works in to close, since the
-    // moment it began to wait; it gives up after a break's length.
-    QTimer *mBoardWait = nullptr;
-    QElapsedTimer mBoardWaitingSince;
-    static constexpr qint64 kBoardWaitLimitMs = 10 * 60 * 1000;
 
     // The slide under way: a new one replaces it, so a hide that is overtaken by a show never
     // hides the panel at its end.

@@ -23,6 +23,7 @@
 #include "shell/panelfeatures.h"
 #include "shell/rightedgeplacement.h"
 #include "shell/shellclock.h"
+#include "shell/stationassignment.h"
 #include "shell/stationgate.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tsettingwindow.h"
@@ -30,12 +31,10 @@
 #include "shell/twindowmgr.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
-#include "station/keyvaluepairs.h"
 #include "station/r2208comunicator.h"
 #include "station/stationconfig.h"
 
 #include <QDebug>
-#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -66,34 +65,6 @@ QString agentRefusal()
 QString noStudentsText()
 {
     return QStringLiteral("当前班级下无学生，请先在平台上添加学生");
-}
-
-// A group id as the settings or a class choice give it: 0 when empty or not a number.
-int groupNumber(const QString &groupId)
-{
-    bool ok = false;
-    const int id = groupId.toInt(&ok);
-    return ok ? id : 0;
-}
-
-// The questions of class and station: they keep the teacher's attention without a parent.
-QMessageBox *consistencyQuestion(const QString &text)
-{
-    auto *box =
-        new QMessageBox(QMessageBox::Information, dispatchTip(), text, QMessageBox::Yes | QMessageBox::No,
-                        nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // Wide enough for each of the text's lines (up to most of the screen): the box's own narrower
-    // wrap left the last word or two of a line alone on a line of their own ("内，").
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
-        label->ensurePolished();
-        int widest = 0;
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-        const int room = Settings::instance()->screenWidth() * 3 / 4;
-        label->setMinimumWidth(std::min(widest + label->margin() * 2 + 2, room));
-    }
-    return box;
 }
 
 } // namespace
@@ -401,11 +372,13 @@ void TMainWindow::openSettings()
     connect(window, &TSettingWindow::show_qrencode, this, &TMainWindow::show_qrencode);
     connect(this, &TMainWindow::close_old_win, window, &TSettingWindow::close);
     connect(window, &TSettingWindow::screen_size_changed, this, &TMainWindow::onScreenSizeChanged);
-    connect(window, &TSettingWindow::check_update, mUpdater, &Updater::start);
     connect(window, &TSettingWindow::data_dir_changed, this, &TMainWindow::onDataDirChanged);
-    connect(mUpdater, &Updater::new_version, window, &TSettingWindow::onFindNewVersion);
-    connect(mUpdater, &Updater::no_new_version, window, &TSettingWindow::onNoNewVersion);
-    connect(mUpdater, &Updater::check_version_failed, window, &TSettingWindow::onCheckVersionFailed);
+    if (mUpdater) {
+        connect(window, &TSettingWindow::check_update, mUpdater, &Updater::start);
+        connect(mUpdater, &Updater::new_version, window, &TSettingWindow::onFindNewVersion);
+        connect(mUpdater, &Updater::no_new_version, window, &TSettingWindow::onNoNewVersion);
+        connect(mUpdater, &Updater::check_version_failed, window, &TSettingWindow::onCheckVersionFailed);
+    }
     connect(window, &TSettingWindow::config_class, this, &TMainWindow::onChangeClass);
     const QRect area = ScreenPlacement::usableArea();
     window->move(area.x() + (area.width() - window->width()) / 2,
@@ -483,21 +456,11 @@ void TMainWindow::onCoursewareWindowError()
 void TMainWindow::onUserLogin()
 {
     Settings *settings = &mServices.settings;
-    const int classId = groupNumber(settings->groupId());
+    const int classId = StationAssignment::groupNumber(settings->groupId());
     const QString className = settings->className();
     if (classId != 0)
         askSchoolYearClass(classId, className);
-
-    if (mStationGroupId != 0 && classId != 0 && classId != mStationGroupId) {
-        QMessageBox *box = consistencyQuestion(
-            QStringLiteral("当前班级(%1)和数据基站配置的班级(%2)不一致，这将影响学生卡答题等功能的使用，\n"
-                           "是否现在数据基站切换到(%3)？")
-                .arg(className, mStationClassName, className));
-        connect(box, &QMessageBox::finished, this, &TMainWindow::onBoxFinished);
-        // The login goes on while the question waits (a message box is modal unless told).
-        box->setModal(false);
-        box->show();
-    }
+    mStationAssignment->offerAfterLogin(classId, className);
 }
 
 void TMainWindow::askSchoolYearClass(int classId, const QString &className)
@@ -515,16 +478,17 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
     mServices.platform.classes()->group_ids(ids);
     qInfo().noquote() << QStringLiteral("groupIds: ") + ids.join(QLatin1Char(','));
     for (const QString &id : qAsConst(ids)) {
-        if (groupNumber(id) == classId)
+        if (StationAssignment::groupNumber(id) == classId)
             return;
     }
     const int asked =
         mServices.settings.increaseModifyClassTip(today.year(), classId, platform->login_user_id());
     if (asked >= 3)
         return;
-    QMessageBox *box = consistencyQuestion(
+    QMessageBox *box = StationAssignment::question(
         QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？")
-            .arg(className));
+            .arg(className),
+        mServices.settings.screenWidth());
     if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
         return;
     auto *login = new LoginWindow(mServices, true, platform->loggedIn() && !platform->agentLogin(), nullptr);
@@ -533,67 +497,14 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
     login->show();
 }
 
-void TMainWindow::onBoxFinished(int result)
-{
-    qInfo().nospace() << "onBoxFinished: " << result;
-    if (result != QMessageBox::Yes)
-        return;
-    qInfo() << "Yes";
-    // The class configured now, which the teacher may have changed while the question waited.
-    mServices.platform.classes()->group_assign(groupNumber(mServices.settings.groupId()), {mTerminalId});
-}
-
 void TMainWindow::onChangeClass(QString name, QString groupId)
 {
     qInfo().noquote() << QStringLiteral("onChangeClass: ") + name + QLatin1Char(' ') + groupId;
     // The class board and the feature aliases follow the class.
-    startBoardFetcher(groupId);
-    mServices.platform.get_app_menu(groupNumber(groupId));
+    Q_EMIT class_chosen(groupId);
+    const int newId = StationAssignment::groupNumber(groupId);
+    mServices.platform.get_app_menu(newId);
     if (mStatusWindow)
         mStatusWindow->setCurrentName(name);
-    const int newId = groupNumber(groupId);
-    if (mStationGroupId == 0 || newId == 0 || newId == mStationGroupId)
-        return;
-    const int answer =
-        ModalQuestion::ask(nullptr, QMessageBox::Information, dispatchTip(),
-                           QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%"
-                                          "1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
-                                          "是否现在将数据基站也切换到(%2)？")
-                               .arg(mStationClassName, name),
-                           QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        mServices.platform.classes()->group_assign(newId, {mTerminalId});
-}
-
-void TMainWindow::onTerminalInfo(QString info)
-{
-    qInfo().noquote() << QStringLiteral("onTerminalInfo: ") + info;
-    QMap<QString, QString> pairs;
-    parseKeyValuePairs(info, pairs);
-    mTerminalId = pairs.value(QStringLiteral("id"));
-    if (!mTerminalId.isEmpty())
-        mServices.platform.classes()->get_terminal_groupid(mTerminalId);
-    mStation->setStationBtName(pairs.value(QStringLiteral("bt_name")));
-}
-
-void TMainWindow::onGetTerminalGroupId(int code, QString msg, int groupId)
-{
-    qInfo().nospace() << "onGetTerminalGroupId: " << code << ' ' << groupId;
-    // A failed query keeps the class known before.
-    if (code != 0 || groupId == 0)
-        return;
-    mStationClassName = msg;
-    mStationGroupId = groupId;
-}
-
-void TMainWindow::onGroupAssignResult(int code, QString msg)
-{
-    qInfo().nospace() << "onGroupAssignResult: " << code;
-    if (code == 0)
-        AutoTimeoutMessageBox::information(
-            nullptr, dispatchTip(),
-            QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
-    else
-        AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"),
-                                       QStringLiteral("数据基站分组切换失败(%1)").arg(msg));
+    mStationAssignment->offerAfterClassChoice(newId, name);
 }

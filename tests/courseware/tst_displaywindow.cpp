@@ -12,8 +12,10 @@
 #include "hostilepictures.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
+#include "shell/classboardshow.h"
 #include "shell/featureregistry.h"
 #include "shell/panelfeatures.h"
+#include "shell/panelstartup.h"
 #include "shell/tmainwindow.h"
 #include "testclips.h"
 #include "testenv.h"
@@ -567,12 +569,13 @@ private Q_SLOTS:
         CoursewareFeatures::install(*FeatureRegistry::instance());
         QVERIFY(featureInterface<ClassBoard>());
         TMainWindow panel(FeatureServices::ofProgram());
-        auto *client = qobject_cast<OrvixPlatMgr *>(panel.boardFetcher());
+        ClassBoardShow *show = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
+        auto *client = qobject_cast<OrvixPlatMgr *>(show->fetcher());
         QVERIFY(client);
         // The board waits while the teacher's panel is out.
         panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
-        QPointer<DisplayWindow> board = qobject_cast<DisplayWindow *>(panel.boardWindow());
+        QPointer<DisplayWindow> board = qobject_cast<DisplayWindow *>(show->window());
         QVERIFY(board);
         QVERIFY(!board->parentWidget());
         QVERIFY(board->isVisible());
@@ -588,7 +591,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("role: 0")));
         board->close();
         QTRY_VERIFY(!board);
-        QVERIFY(!panel.boardWindow());
+        QVERIFY(!show->window());
     }
 };
 

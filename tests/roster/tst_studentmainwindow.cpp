@@ -713,7 +713,7 @@ private Q_SLOTS:
 
         // A new team list drops the kept roster; in badge-only mode the button shows again.
         Settings::instance()->setOnlyBadge(true);
-        panel.onGetTeamResult(0, QString());
+        Q_EMIT ClassDataApi::instance()->get_team_result(0, QString());
         QVERIFY(!panel.rosterWindow());
         settle();
         QVERIFY(!w);

@@ -15,6 +15,8 @@
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/panelfeatures.h"
+#include "shell/panelstartup.h"
+#include "shell/stationassignment.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
 #include "station/r2208comunicator.h"
@@ -82,9 +84,9 @@ class TestClassConsistency : public QObject, public PanelRig
     void knowStation(TMainWindow &panel, const QString &terminal, int groupId, const QString &name)
     {
         QSignalSpy reply(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result);
-        panel.onTerminalInfo(QStringLiteral("id=") + terminal);
+        panel.stationAssignment()->onTerminalInfo(QStringLiteral("id=") + terminal);
         QVERIFY(reply.wait(20000));
-        panel.onGetTerminalGroupId(0, name, groupId);
+        panel.stationAssignment()->onGetTerminalGroupId(0, name, groupId);
     }
 
 private Q_SLOTS:
@@ -125,35 +127,36 @@ private Q_SLOTS:
     void stationIdentity()
     {
         TMainWindow panel(FeatureServices::ofProgram());
+        StationAssignment *station = panel.stationAssignment();
         R2208Comunicator::instance()->connectDevice(QString::fromLatin1(kStationAddr));
-        QTRY_COMPARE_WITH_TIMEOUT(panel.stationGroupId(), 101, 20000);
-        QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
-        QCOMPARE(panel.terminalId(), QStringLiteral("R2208-0001"));
+        QTRY_COMPARE_WITH_TIMEOUT(station->groupId(), 101, 20000);
+        QCOMPARE(station->className(), QStringLiteral("三年级一班"));
+        QCOMPARE(station->terminalId(), QStringLiteral("R2208-0001"));
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("R2208"));
 
         mTest->platform.clearRequests();
         QSignalSpy reply(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result);
-        panel.onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
+        station->onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-1"));
-        QCOMPARE(panel.terminalId(), QStringLiteral("T1"));
+        QCOMPARE(station->terminalId(), QStringLiteral("T1"));
         QVERIFY(reply.wait(20000));
         const auto asked = requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().value(QStringLiteral("terminalId")), QStringLiteral("T1"));
         // T1 belongs to no class.
-        QCOMPARE(panel.stationGroupId(), 101);
+        QCOMPARE(station->groupId(), 101);
 
         mTest->platform.setCode(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm"), 1005,
                                 QStringLiteral("终端不存在"));
-        panel.onTerminalInfo(QStringLiteral("id=R2208-0001&bt_name=BS-2"));
+        station->onTerminalInfo(QStringLiteral("id=R2208-0001&bt_name=BS-2"));
         QVERIFY(reply.wait(20000));
-        QCOMPARE(panel.stationGroupId(), 101);
-        QCOMPARE(panel.stationClassName(), QStringLiteral("三年级一班"));
+        QCOMPARE(station->groupId(), 101);
+        QCOMPARE(station->className(), QStringLiteral("三年级一班"));
 
         mTest->platform.clearRequests();
-        panel.onTerminalInfo(QStringLiteral("bt_name=BS-3"));
+        station->onTerminalInfo(QStringLiteral("bt_name=BS-3"));
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-3"));
-        QVERIFY(panel.terminalId().isEmpty());
+        QVERIFY(station->terminalId().isEmpty());
         QTest::qWait(200);
         QVERIFY(requestsTo(FakePlatform::CmdClient, QStringLiteral("/getgroup.htm")).isEmpty());
     }
@@ -208,6 +211,7 @@ private Q_SLOTS:
         QVERIFY(logIn());
         settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
         TMainWindow panel(FeatureServices::ofProgram());
+        PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         boxes.answerNext(QMessageBox::Yes);
         panel.onUserLogin();
@@ -295,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.last().message,
                  QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站"));
         // The platform moves the station later; the panel learns it on the next connection.
-        QCOMPARE(panel.stationGroupId(), stationGroup);
+        QCOMPARE(panel.stationAssignment()->groupId(), stationGroup);
     }
 
     // A class choice restarts the board fetcher, asks for the class's feature names, renames the
@@ -325,6 +329,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QVERIFY(logIn());
         TMainWindow panel(FeatureServices::ofProgram());
+        PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         knowStation(panel, QStringLiteral("T8"), 101, QStringLiteral("三年级一班"));
         mFetcherStarts.clear();
         mTest->platform.clearRequests();

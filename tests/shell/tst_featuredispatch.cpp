@@ -16,6 +16,7 @@
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/panelfeatures.h"
+#include "shell/panelstartup.h"
 #include "shell/rightedgeplacement.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
@@ -798,6 +799,7 @@ private Q_SLOTS:
     void settingsPanel()
     {
         TMainWindow panel(FeatureServices::ofProgram());
+        PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         QWidget *old = FeatureRegistry::instance()->find(FeatureId::kRollCall)->open(panel.featureContext());
         old->show();
         panel.disactivate();

@@ -21,9 +21,11 @@
 #include "platform/bluetoothstack.h"
 #include "sampleschool.h"
 #include "scriptedbluetoothstack.h"
+#include "shell/classboardshow.h"
 #include "shell/featureregistry.h"
 #include "shell/listbutton.h"
 #include "shell/panelfeatures.h"
+#include "shell/panelstartup.h"
 #include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
@@ -524,7 +526,9 @@ private Q_SLOTS:
         third.imageLastUpdateTime = stamp;
         QVERIFY(writeFile(StudentData::imagePath(third), png));
 
+        PanelStartUp::beforePanel(FeatureServices::ofProgram());
         TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         QList<int> sids;
         for (const Student &student : StudentData::instance()->students)
             sids << student.sid;
@@ -536,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(sids, (QList<int>{7001, 7002, 7003}));
         // The class's board content and timetable are asked for.
         QCOMPARE(mHooks.fetcherStarts, QStringList{QStringLiteral("101")});
-        QVERIFY(panel.boardFetcher() && panel.boardFetcher()->parent() == &panel);
+        QVERIFY(board->fetcher() && board->fetcher()->parent() == &panel);
 
         Student first;
         first.sid = 7001;
@@ -692,6 +696,7 @@ private Q_SLOTS:
         TMainWindow::setHideDelay(1500ms);
         settings()->setDisplayOrvix(true);
         TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         QTRY_COMPARE(panel.x(), screenW() - s(100));
         Q_EMIT panel.statusWindow()->user_active();
         Q_EMIT PlatMgr::instance()->logout_platform();
@@ -703,7 +708,7 @@ private Q_SLOTS:
         Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardDisplays, 1);
         QVERIFY(!log.contains(QStringLiteral("class board waits for the open window")));
-        panel.boardWindow()->close();
+        board->window()->close();
     }
 
     // A break begins: the class board shows unless the school switched it off or a class test
@@ -725,6 +730,7 @@ private Q_SLOTS:
         settings()->setDisplayOrvix(display);
         ClassContext::instance()->running = running;
         TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *show = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         // The panel greets the teacher at start; the board waits until it has gone.
         panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
@@ -733,14 +739,14 @@ private Q_SLOTS:
         QCOMPARE(mHooks.boardWindowsMade, shown);
         if (!shown)
             return;
-        QPointer<QWidget> board = panel.boardWindow();
+        QPointer<QWidget> board = show->window();
         QVERIFY(board && board->isVisible());
         Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 1);
         QCOMPARE(mHooks.boardDisplays, 2);
         board->close();
         QTRY_VERIFY(!board);
-        QVERIFY(!panel.boardWindow());
+        QVERIFY(!show->window());
         Q_EMIT LessonApi::instance()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 2);
     }
@@ -751,6 +757,7 @@ private Q_SLOTS:
     {
         settings()->setDisplayOrvix(true);
         TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         panel.hide();
         QWidget ambient;
         AmbientWindow::mark(&ambient);
@@ -766,8 +773,8 @@ private Q_SLOTS:
         login->close();
         QTRY_VERIFY(!guard);
         QTRY_COMPARE_WITH_TIMEOUT(mHooks.boardDisplays, 1, 5000);
-        QVERIFY(panel.boardWindow() && panel.boardWindow()->isVisible());
-        panel.boardWindow()->close();
+        QVERIFY(board->window() && board->window()->isVisible());
+        board->window()->close();
     }
 
     // Without the feature folders' hooks the panel still starts and says what it goes without.
@@ -777,18 +784,20 @@ private Q_SLOTS:
         FeatureRegistry::instance()->provide<ClassBoard>(nullptr);
         LogCapture log;
         TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         panel.hide();
         Q_EMIT LessonApi::instance()->class_out();
         QVERIFY(log.contains(QStringLiteral("team scores not available")));
         QVERIFY(log.contains(QStringLiteral("class board not available")));
-        QVERIFY(!panel.boardFetcher());
-        QVERIFY(!panel.boardWindow());
+        QVERIFY(!board->fetcher());
+        QVERIFY(!board->window());
     }
 
     // A new version: the question, and on yes the progress window wired to the panel's updater.
     void newVersion()
     {
         TMainWindow panel(FeatureServices::ofProgram());
+        PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         Q_EMIT panel.updater()->new_version(QStringLiteral("6.2.0"), QStringLiteral("修复若干问题"));
         QWidget *tip = nullptr;
         QTRY_VERIFY((tip = [] {

@@ -1,0 +1,45 @@
+#include "shell/panelstartup.h"
+
+#include "foundation/apprandom.h"
+#include "foundation/datadir.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "shell/classboardshow.h"
+#include "shell/tmainwindow.h"
+#include "shell/updateprompt.h"
+#include "shell/updater.h"
+
+#include <QTime>
+
+void PanelStartUp::beforePanel(const FeatureServices &services)
+{
+    // The one seeding of the draws the teacher sees (the roll call's picks).
+    AppRandom::seed(quint32(QTime::currentTime().msec()));
+    const QString dataDir = DataDir::instance()->path;
+    MenuAliasMap::instance()->load(dataDir + QStringLiteral("/alias.txt"));
+
+    const QString folder = dataDir + QStringLiteral("/Info/students/");
+    StudentData &roster = services.studentData;
+    roster.loadFile(folder + services.settings.groupId() + QStringLiteral(".txt"));
+    // The list the phone pushed last stands in for a class without a list of its own.
+    if (roster.students.isEmpty())
+        roster.loadFile(folder + QStringLiteral("studentlist.txt"));
+}
+
+ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServices &services)
+{
+    // Made before the hub's own: the first updater of a run empties the release folder.
+    auto *updater = new Updater(&panel);
+    QObject::connect(updater, &Updater::new_version, &panel, [updater](QString version, QString desc) {
+        UpdatePrompt::offer(updater, version, desc, false);
+    });
+    panel.setUpdater(updater);
+
+    auto *board = new ClassBoardShow(panel, services, &panel);
+    QObject::connect(&panel, &TMainWindow::class_chosen, board, &ClassBoardShow::startFetcher);
+    const QString groupId = services.settings.groupId();
+    if (!groupId.isEmpty())
+        board->startFetcher(groupId);
+    return board;
+}
