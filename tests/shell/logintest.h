@@ -91,13 +91,16 @@ struct LoginTest
         return o;
     }
 
-    // The requests sent since the last clear, as "path" (below the base), with the key of a user
-    // data request ("/user/data.htm?key=seat_101_0"); the cloud client's own follow-ups of a login
-    // (term range, app menu) and the picture downloads are left out.
-    QStringList sentPaths() const
+    // The requests sent since the last clear, as pathsOf() gives them.
+    QStringList sentPaths() const { return pathsOf(sent->urls()); }
+
+    // Request addresses as "path" (below the base), with the key of a user data request
+    // ("/user/data.htm?key=seat_101_0"); the cloud client's own follow-ups of a login (term range,
+    // app menu) and the picture downloads are left out.
+    static QStringList pathsOf(const QList<QUrl> &urls)
     {
         QStringList out;
-        for (const QUrl &url : sent->urls()) {
+        for (const QUrl &url : urls) {
             QString path = url.path();
             for (const QString &prefix :
                  {QStringLiteral("/edu/quindo/cmd/client"), QStringLiteral("/edu/quindo/cmd"),
