@@ -50,9 +50,17 @@ const QString kPageOrangeGradient =
 } // namespace
 
 PetView::PetView(const FeatureServices &services, QWidget *parent)
-    : QWidget(parent), mServices(services), mFlow(services), mCardWidth(scaledInt(kPageCardWidth)),
-      mCardHeight(scaledInt(kPageCardHeight)), mSpacing(scaledInt(kPageCardSpacing))
+    : QWidget(parent), mServices(services), mFlow(services),
+      mChoice({[this](int i) { return mItems.at(i)->petBean().sex; },
+               [this](int i) { return mItems.at(i)->isChecked(); },
+               [this](int i, bool on) { mItems.at(i)->setChecked(on); },
+               [this](int i, bool on) { mItems.at(i)->setCheckBoxVisible(on); }}),
+      mCardWidth(scaledInt(kPageCardWidth)), mCardHeight(scaledInt(kPageCardHeight)),
+      mSpacing(scaledInt(kPageCardSpacing))
 {
+    connect(&mChoice, &CardGridChoice::shown_changed, this, &PetView::layoutShownItems);
+    connect(&mChoice, &CardGridChoice::select_count_changed, this, &PetView::select_count_changed);
+    connect(&mChoice, &CardGridChoice::all_selected, this, &PetView::all_selected);
     connect(&mFlow, &PetPageFlow::load_started, this, &PetView::onLoadStarted);
     connect(&mFlow, &PetPageFlow::load_progress, this,
             [this](int percent) { mLoadingBar->setValue(percent); });
@@ -277,9 +285,7 @@ void PetView::initUI()
     mFilter = new FilterColumn(this, {QStringLiteral("#A2CCF6"), QStringLiteral("#F6B9E1"),
                                       QStringLiteral("#F7CE9E"), QStringLiteral("#f97f28"),
                                       QStringLiteral("#f97f28")});
-    connect(mFilter, &FilterColumn::male_clicked, this, &PetView::onMaleChecked);
-    connect(mFilter, &FilterColumn::female_clicked, this, &PetView::onFemaleChecked);
-    connect(mFilter, &FilterColumn::initial_clicked, this, &PetView::onPinyinMapped);
+    mChoice.setFilterColumn(mFilter);
     placeAreas();
 
     PetMgr::loadData();
@@ -297,15 +303,15 @@ void PetView::initUI()
         connect(card, &PetItem::check_changed, this, [this, i] { onCheckChanged(i); });
         const QPoint cell = PetPageRules::cell(i, mColumns);
         mGrid->addWidget(card, cell.y(), cell.x(), Qt::AlignCenter);
-        card->setCheckBoxVisible(mMultiSelect);
+        card->setCheckBoxVisible(mChoice.multiSelectMode());
         mItems.append(card);
-        mSelection.addCard(pinyinInitials(bean.name.left(1)));
+        mChoice.selection().addCard(pinyinInitials(bean.name.left(1)));
         mItemBySid.insert(bean.sid, card);
     }
 
     // The initials are in ascending order. A name whose first character gives no initial is
     // filed under the empty one; its button shows "#".
-    mFilter->build(mSelection.initials());
+    mFilter->build(mChoice.selection().initials());
 
     mStudentArea->show();
     mShadowLine->show();
@@ -344,22 +350,7 @@ void PetView::resizeEvent(QResizeEvent *event)
 
 void PetView::layoutShownItems()
 {
-    while (QLayoutItem *entry = mGrid->takeAt(0))
-        delete entry;
-    const QList<int> shownIndexes = mSelection.shown();
-    QVector<bool> shown(mItems.size(), false);
-    for (int i : shownIndexes)
-        shown[i] = true;
-    for (int i = 0; i < mItems.size(); ++i) {
-        if (!shown.at(i))
-            mItems.at(i)->hide();
-    }
-    int n = 0;
-    for (int i : shownIndexes) {
-        const QPoint cell = PetPageRules::cell(n++, mColumns);
-        mGrid->addWidget(mItems.at(i), cell.y(), cell.x(), Qt::AlignCenter);
-        mItems.at(i)->show();
-    }
+    mChoice.layOut(mGrid, mItems, mColumns, false);
     scheduleBobbingUpdate();
 }
 
@@ -489,70 +480,18 @@ void PetView::onPetStarMapped(int sid)
 
 // ---- Selection and filters ------------------------------------------------------------------------
 
-bool PetView::isAllSelected() const
-{
-    return mSelection.allSelected([this](int i) { return mItems.at(i)->isChecked(); });
-}
-
 void PetView::onCheckChanged(int index)
 {
     qDebug() << "onCheckChanged: " << index;
     if (index < 0 || index >= mItems.size())
         return;
-    mSelection.setChecked(index, mItems.at(index)->isChecked());
-    Q_EMIT select_count_changed(mSelection.selected().size());
-    Q_EMIT all_selected(isAllSelected());
-}
-
-void PetView::onMaleChecked(bool checked)
-{
-    mFilter->maleClicked(checked);
-    applyFilters();
-}
-
-void PetView::onFemaleChecked(bool checked)
-{
-    mFilter->femaleClicked(checked);
-    applyFilters();
-}
-
-void PetView::onPinyinMapped(const QString &head_py)
-{
-    mFilter->initialClicked(head_py);
-    applyFilters();
-}
-
-void PetView::applyFilters()
-{
-    mSelection.filter(mFilter->initial(), mFilter->gender(),
-                      [this](int i) { return mItems.at(i)->petBean().sex; });
-    layoutShownItems();
-    Q_EMIT all_selected(isAllSelected());
-}
-
-void PetView::setMultiSelectMode(bool on)
-{
-    mMultiSelect = on;
-    for (PetItem *card : qAsConst(mItems))
-        card->setCheckBoxVisible(on);
-}
-
-void PetView::clearSelection()
-{
-    mSelection.clear();
-}
-
-void PetView::selectAll(bool all)
-{
-    for (int i : mSelection.setShownChecked(all))
-        mItems.at(i)->setChecked(all);
-    Q_EMIT select_count_changed(mSelection.selected().size());
+    mChoice.check(index, mItems.at(index)->isChecked());
 }
 
 void PetView::emitSelectedStudents()
 {
     QList<int> sids;
-    const QList<int> selected = mSelection.selected();
+    const QList<int> selected = mChoice.selection().selected();
     for (int i : selected)
         sids << mItems.at(i)->petBean().sid;
     Q_EMIT students_selected(sids);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/cardselection.h"
 #include "rewards/petbean.h"
 #include "rewards/petpageflow.h"
+#include "roster/cardgridchoice.h"
 #include "shell/featureservices.h"
 
 #include <QList>
@@ -49,12 +49,12 @@ public:
     void refreshPetData();
 
     // Shows or hides every card's check mark; hiding unchecks.
-    void setMultiSelectMode(bool on);
-    bool multiSelectMode() const { return mMultiSelect; }
+    void setMultiSelectMode(bool on) { mChoice.setMultiSelectMode(on); }
+    bool multiSelectMode() const { return mChoice.multiSelectMode(); }
     // Empties the selection; no signal.
-    void clearSelection();
+    void clearSelection() { mChoice.selection().clear(); }
     // Checks or unchecks every card on show, then reports the count.
-    void selectAll(bool all);
+    void selectAll(bool all) { mChoice.selectAll(all); }
     // students_selected with the selected students' ids, in the order they were checked.
     void emitSelectedStudents();
 
@@ -64,8 +64,8 @@ public:
     static void setRestDelay(std::chrono::milliseconds delay);
     static std::chrono::milliseconds restDelay();
     bool isResting() const { return mResting; }
-    QList<int> shownIndexes() const { return mSelection.shown(); }
-    QList<int> selectedIndexes() const { return mSelection.selected(); }
+    QList<int> shownIndexes() const { return mChoice.selection().shown(); }
+    QList<int> selectedIndexes() const { return mChoice.selection().selected(); }
     int columns() const { return mColumns; }
     bool isInitializing() const { return mFlow.isInitializing(); }
     bool isLoading() const { return mFlow.isLoading(); }
@@ -92,9 +92,6 @@ public Q_SLOTS:
     void onIssueBadgeMapped(int sid);
     void onPetStarMapped(int sid);
     void onCheckChanged(int index);
-    void onPinyinMapped(const QString &head_py);
-    void onMaleChecked(bool checked);
-    void onFemaleChecked(bool checked);
     void onPetSelectToAdopt(PetData *pd);
     void onAdoptNextPet(int sid);
     void onPetFinishedViewClosed();
@@ -119,7 +116,6 @@ private:
     void buildLoadPanel();
     void initUI();
     void adopt(int sid);
-    void applyFilters();
     // Puts the cards on show into the grid row by row; the others leave it hidden.
     void layoutShownItems();
     void placeAreas();
@@ -129,7 +125,6 @@ private:
     void updateBobbing();
     // Once the grid has laid its cards out anew.
     void scheduleBobbingUpdate();
-    bool isAllSelected() const;
     void openLevelUp(const QList<PetBean> &beans);
     void openFinishedView();
     void hideProgressUnlessAnimating();
@@ -138,8 +133,8 @@ private:
 
     QList<PetItem *> mItems;
     QMap<int, PetItem *> mItemBySid;
-    CardSelection mSelection;
-    bool mMultiSelect = false;
+    // The selection, the filters and the multiple-selection mode.
+    CardGridChoice mChoice;
     int mColumns = 0;
     int mCardWidth;
     int mCardHeight;

@@ -35,8 +35,12 @@ constexpr int kBuiltHeight = 680;
 
 StudentSelector::StudentSelector(const FeatureServices &services, const QList<Student> &preselected,
                                  bool showShake, QWidget *parent)
-    : QWidget(parent), mServices(services), mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)),
-      mSpacing(scaledInt(50))
+    : QWidget(parent), mServices(services),
+      mChoice({[this](int p) { return mItems.at(p)->sex(); },
+               [this](int p) { return mItems.at(p)->isChecked(); },
+               [this](int p, bool on) { mItems.at(p)->setChecked(on); },
+               [this](int p, bool on) { mItems.at(p)->setMultiSelectMode(on); }}),
+      mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)), mSpacing(scaledInt(50))
 {
     applyDisplaySize(Settings::instance()->studentDisplaySize());
     mColumns = std::max(1, scaledInt(kBuiltAreaWidth) / std::max(1, mSpacing + mTileWidth));
@@ -72,9 +76,10 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
     mFilter = new FilterColumn(this, {QStringLiteral("#2378E2"), QStringLiteral("#F3406E"),
                                       QStringLiteral("#D8ECE5"), QStringLiteral("#00BA7C"),
                                       QStringLiteral("#D8FFE5")});
-    connect(mFilter, &FilterColumn::male_clicked, this, &StudentSelector::onMaleChecked);
-    connect(mFilter, &FilterColumn::female_clicked, this, &StudentSelector::onFemaleChecked);
-    connect(mFilter, &FilterColumn::initial_clicked, this, &StudentSelector::onPinyinMapped);
+    mChoice.setFilterColumn(mFilter);
+    connect(&mChoice, &CardGridChoice::shown_changed, this, &StudentSelector::layoutVisibleItems);
+    connect(&mChoice, &CardGridChoice::select_count_changed, this, &StudentSelector::select_count_changed);
+    connect(&mChoice, &CardGridChoice::all_selected, this, &StudentSelector::all_selected);
     mFilter->area()->setGeometry(scaledInt(kBuiltAreaWidth), 0, scaledInt(kFilterColumnWidth),
                                  scaledInt(kBuiltHeight));
 
@@ -104,10 +109,10 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
         connect(card, &StudentItem::clicked, this, [this, p] { onStudentMapped(p); });
         mGrid->addWidget(card, row, column, Qt::AlignCenter);
         mItems.append(card);
-        mSelection.addCard(pinyinInitials(student.empName.left(1)));
+        mChoice.selection().addCard(pinyinInitials(student.empName.left(1)));
         if (preselectedSids.contains(student.sid)) {
             card->setChecked(true);
-            mSelection.setChecked(p, true);
+            mChoice.selection().setChecked(p, true);
         }
         if (++column >= mColumns) {
             column = 0;
@@ -116,7 +121,7 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
     }
 
     // The initials come in plain string order: the empty one ("#"), then digits, then letters.
-    mFilter->build(mSelection.initials());
+    mFilter->build(mChoice.selection().initials());
 }
 
 StudentSelector::~StudentSelector()
@@ -185,43 +190,8 @@ void StudentSelector::resizeEvent(QResizeEvent *event)
 
 void StudentSelector::layoutVisibleItems()
 {
-    while (QLayoutItem *item = mGrid->takeAt(0))
-        delete item;
-    const QList<int> visible = mSelection.shown();
-    QVector<bool> shown(mItems.size(), false);
-    for (int p : visible) {
-        if (p >= 0 && p < mItems.size())
-            shown[p] = true;
-    }
-    for (int p = 0; p < mItems.size(); ++p) {
-        if (shown.at(p))
-            continue;
-        StudentItem *card = mItems.at(p);
-        card->hide();
-        if (card->parentWidget())
-            card->setParent(nullptr);
-    }
-    int index = 0;
-    for (int p : visible) {
-        if (p < 0 || p >= mItems.size())
-            continue;
-        StudentItem *card = mItems.at(p);
-        mGrid->addWidget(card, index / mColumns, index % mColumns, Qt::AlignCenter);
-        card->show();
-        ++index;
-    }
-}
-
-void StudentSelector::applyFilter()
-{
-    mSelection.filter(mFilter->initial(), mFilter->gender(), [this](int p) { return mItems.at(p)->sex(); });
-    layoutVisibleItems();
-    Q_EMIT all_selected(isAllSelected());
-}
-
-bool StudentSelector::isAllSelected() const
-{
-    return mSelection.allSelected([this](int p) { return mItems.at(p)->isChecked(); });
+    // Hidden cards leave the grid's content: the selector still owns them.
+    mChoice.layOut(mGrid, mItems, mColumns, true);
 }
 
 void StudentSelector::onStudentMapped(int index)
@@ -229,14 +199,14 @@ void StudentSelector::onStudentMapped(int index)
     if (index < 0 || index >= mItems.size())
         return;
     const QList<Student> &roster = mServices.studentData.students;
-    if (!mMultiSelect) {
-        mSelection.setSelected({index});
+    if (!mChoice.multiSelectMode()) {
+        mChoice.selection().setSelected({index});
         if (index < roster.size())
             Q_EMIT students_selected({roster.at(index).sid});
         return;
     }
     StudentItem *card = mItems.at(index);
-    if (!card->isChecked() && mMaxSelect > 0 && mSelection.selected().size() >= mMaxSelect) {
+    if (!card->isChecked() && mMaxSelect > 0 && mChoice.selection().selected().size() >= mMaxSelect) {
         qInfo() << "已达到最大选中个数";
         auto *toast = new ToastWidget(QStringLiteral("已达到最大选择个数"), this);
         toast->showShort();
@@ -244,35 +214,14 @@ void StudentSelector::onStudentMapped(int index)
     }
     const bool checked = !card->isChecked();
     card->setChecked(checked);
-    mSelection.setChecked(index, checked);
-    Q_EMIT select_count_changed(mSelection.selected().size());
-    Q_EMIT all_selected(isAllSelected());
-}
-
-void StudentSelector::setMultiSelectMode(bool on)
-{
-    mMultiSelect = on;
-    for (StudentItem *card : qAsConst(mItems))
-        card->setMultiSelectMode(on);
-}
-
-void StudentSelector::clearSelection()
-{
-    mSelection.clear();
-}
-
-void StudentSelector::selectAll(bool on)
-{
-    for (int p : mSelection.setShownChecked(on))
-        mItems.at(p)->setChecked(on);
-    Q_EMIT select_count_changed(mSelection.selected().size());
+    mChoice.check(index, checked);
 }
 
 void StudentSelector::emitSelectedStudents()
 {
     const QList<Student> &roster = mServices.studentData.students;
     QList<int> sids;
-    const QList<int> selected = mSelection.selected();
+    const QList<int> selected = mChoice.selection().selected();
     for (int p : selected) {
         if (p >= 0 && p < roster.size())
             sids.append(roster.at(p).sid);
@@ -284,7 +233,7 @@ QList<Student> StudentSelector::selectedStudents() const
 {
     const QList<Student> &roster = mServices.studentData.students;
     QList<Student> students;
-    const QList<int> selected = mSelection.selected();
+    const QList<int> selected = mChoice.selection().selected();
     for (int p : selected) {
         if (p >= 0 && p < roster.size())
             students.append(roster.at(p));
@@ -315,31 +264,12 @@ void StudentSelector::onWillBadgeToStudents(const QList<int> &student_ids)
         if (ids.contains(roster.at(p).sid))
             positions.append(p);
     }
-    mSelection.setSelected(positions);
-}
-
-void StudentSelector::onMaleChecked(bool checked)
-{
-    mFilter->maleClicked(checked);
-    applyFilter();
-}
-
-void StudentSelector::onFemaleChecked(bool checked)
-{
-    mFilter->femaleClicked(checked);
-    applyFilter();
-}
-
-void StudentSelector::onPinyinMapped(const QString &head_py)
-{
-    mFilter->initialClicked(head_py);
-    applyFilter();
+    mChoice.selection().setSelected(positions);
 }
 
 void StudentSelector::resetSelection()
 {
-    mFilter->clear();
-    applyFilter();
+    mChoice.clearFilters();
 }
 
 void StudentSelector::showBadgeCounts(const QList<StudentBadgeCount> &counts)
@@ -373,7 +303,7 @@ int StudentSelector::badgeFlightDuration(const QPoint &offset)
 
 void StudentSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalFrom)
 {
-    const QList<StudentItem *> targets = BadgeFlight::landingCards(mItems, mSelection.selected());
+    const QList<StudentItem *> targets = BadgeFlight::landingCards(mItems, mChoice.selection().selected());
 
     // Cards put into the grid since the last pass of the event loop get their places now.
     mGrid->activate();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/cardselection.h"
 #include "foundation/student.h"
+#include "roster/cardgridchoice.h"
 #include "shell/featureservices.h"
 
 #include <QList>
@@ -48,12 +48,12 @@ public:
 
     // Shows or hides every card's check mark; switching off unchecks the cards but leaves the
     // selection list to clearSelection().
-    void setMultiSelectMode(bool on);
-    bool multiSelectMode() const { return mMultiSelect; }
+    void setMultiSelectMode(bool on) { mChoice.setMultiSelectMode(on); }
+    bool multiSelectMode() const { return mChoice.multiSelectMode(); }
     // Empties the selection; check marks stay as they are.
-    void clearSelection();
+    void clearSelection() { mChoice.selection().clear(); }
     // Checks or unchecks the cards the filters show; hidden cards keep their state.
-    void selectAll(bool on);
+    void selectAll(bool on) { mChoice.selectAll(on); }
     // students_selected with the student ids of the selection, in selection order.
     void emitSelectedStudents();
     QList<Student> selectedStudents() const;
@@ -68,8 +68,8 @@ public:
     // theirs.
     void showBadgeCounts(const QList<StudentBadgeCount> &counts);
 
-    QList<int> selectedPositions() const { return mSelection.selected(); }
-    QList<int> visiblePositions() const { return mSelection.shown(); }
+    QList<int> selectedPositions() const { return mChoice.selection().selected(); }
+    QList<int> visiblePositions() const { return mChoice.selection().shown(); }
     int columns() const { return mColumns; }
     QSize tileSize() const { return QSize(mTileWidth, mTileHeight); }
     int tileSpacing() const { return mSpacing; }
@@ -96,9 +96,6 @@ public Q_SLOTS:
     // Clears every filter; the selection stays.
     void resetSelection();
     void onStudentMapped(int index);
-    void onPinyinMapped(const QString &head_py);
-    void onMaleChecked(bool checked);
-    void onFemaleChecked(bool checked);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -108,14 +105,12 @@ private:
     void applyDisplaySize(int size);
     int columnsForWidth(int width) const;
     void resizeItems();
-    void applyFilter();
     // Puts the cards on show into the grid row by row; every other card leaves it.
     void layoutVisibleItems();
-    bool isAllSelected() const;
 
-    bool mMultiSelect = false;
     QList<StudentItem *> mItems;
-    CardSelection mSelection;
+    // The selection, the filters and the multiple-selection mode.
+    CardGridChoice mChoice;
     int mColumns = 9;
     int mTileWidth;
     int mTileHeight;
