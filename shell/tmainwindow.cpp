@@ -17,6 +17,7 @@
 #include "foundation/studentdatadownloader.h"
 #include "platform/windowcontrol.h"
 #include "shell/badgetilecaption.h"
+#include "shell/coursewaretreerequest.h"
 #include "shell/featureregistry.h"
 #include "shell/keptroster.h"
 #include "shell/listbutton.h"
@@ -205,6 +206,9 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     mKeptRoster = new KeptRoster(mServices, this);
     mBadgeCaption = new BadgeTileCaption(mServices.platform, this);
     connect(mBadgeCaption, &BadgeTileCaption::pets_kept, this, &TMainWindow::setBadgeCaption);
+    mCoursewareTree = new CoursewareTreeRequest(*mServices.platform.courseware(), this);
+    connect(mCoursewareTree, &CoursewareTreeRequest::ready, this, &TMainWindow::onStartCoursewareWindow);
+    connect(mCoursewareTree, &CoursewareTreeRequest::failed, this, &TMainWindow::onCoursewareWindowError);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);

@@ -15,6 +15,7 @@
 #include <optional>
 
 class BadgeTileCaption;
+class CoursewareTreeRequest;
 class FloatActionButton;
 class KeptRoster;
 class ListButton;
@@ -205,6 +206,8 @@ private:
     // Shown while the station connects for a waiting feature; made on first need and kept.
     QPointer<ProgressDialog> mConnectDialog;
     BadgeTileCaption *mBadgeCaption = nullptr;
+    // The panel's ask for the courseware tree, which the browser opens on.
+    CoursewareTreeRequest *mCoursewareTree = nullptr;
     ListButton *mBadgeEntryButton = nullptr;
     // The paper class test's processor, made on first use and kept until another login.
     QPointer<QObject> mExamProcessor;

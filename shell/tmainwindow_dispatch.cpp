@@ -4,7 +4,6 @@
 #include "shell/tmainwindow.h"
 
 #include "cloud/classdataapi.h"
-#include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -17,6 +16,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/authorizerselectdialog.h"
+#include "shell/coursewaretreerequest.h"
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
@@ -310,17 +310,7 @@ void TMainWindow::openCourseware()
         return;
     }
     qInfo() << "已经登陆，下载数据。";
-    // Only the panel's own receivers are replaced: other windows may wait for the same tree.
-    CourseWareApi *courseWareApi = mServices.platform.courseware();
-    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
-               &TMainWindow::onStartCoursewareWindow);
-    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
-               &TMainWindow::onCoursewareWindowError);
-    connect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
-            &TMainWindow::onStartCoursewareWindow);
-    connect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
-            &TMainWindow::onCoursewareWindowError);
-    courseWareApi->get_my_courseware();
+    mCoursewareTree->ask();
 }
 
 void TMainWindow::openPaperExam()
@@ -419,11 +409,6 @@ void TMainWindow::toggleTools()
 
 void TMainWindow::onStartCoursewareWindow()
 {
-    CourseWareApi *courseWareApi = mServices.platform.courseware();
-    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
-               &TMainWindow::onStartCoursewareWindow);
-    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
-               &TMainWindow::onCoursewareWindowError);
     close_courseware_window();
     auto *browser = featureInterface<CoursewareBrowser>();
     if (!browser) {
@@ -443,11 +428,6 @@ void TMainWindow::onStartCoursewareWindow()
 void TMainWindow::onCoursewareWindowError()
 {
     qInfo() << "get courseware from platform error!";
-    CourseWareApi *courseWareApi = mServices.platform.courseware();
-    disconnect(courseWareApi, &CourseWareApi::finished_parse_courseware, this,
-               &TMainWindow::onStartCoursewareWindow);
-    disconnect(courseWareApi, &CourseWareApi::error_parse_courseware, this,
-               &TMainWindow::onCoursewareWindowError);
     AutoTimeoutMessageBox::information(this, dispatchTip(), QStringLiteral("未上传课件"));
 }
 

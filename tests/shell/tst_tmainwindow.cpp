@@ -422,6 +422,17 @@ private Q_SLOTS:
         QCOMPARE(badge->height(), s(100));
     }
 
+    // The start-up reads the school's menu names before the panel is built: its badge tile wears
+    // the school's word from the first paint.
+    void menuNamesAtStart()
+    {
+        QVERIFY(
+            writeFile(mTest->env.dataFile(QStringLiteral("alias.txt")), aliasJson(QStringLiteral("红星"))));
+        PanelStartUp::beforePanel(FeatureServices::ofProgram());
+        TMainWindow panel(FeatureServices::ofProgram());
+        QCOMPARE(panel.buttons().at(5)->entry()->title, QStringLiteral("红星"));
+    }
+
     // Where panel and handle stand: remembered, pushed up by the screen's bottom, after a drag,
     // after a login (the teacher's own place) and on a screen shorter than the panel; the strip
     // above the panel never leaves the screen's top.
