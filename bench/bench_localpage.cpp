@@ -52,7 +52,7 @@ int main(int argc, char **argv)
 
     QVector<double> startMs, memoryMib;
     for (int i = 0; i < runs; ++i) {
-        QPointer<HtmlViewer> viewer = new HtmlViewer(nullptr);
+        QPointer<HtmlViewer> viewer = HtmlViewer::forPage(page, nullptr);
         QElapsedTimer timer;
         timer.start();
         viewer->loadUrl(page);

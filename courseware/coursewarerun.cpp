@@ -56,7 +56,7 @@ bool CourseWareRun::start(const QString &path)
     // desktop's browser would run it with the teacher's files and the network at hand.
     if (OpenableFile::isPage(path)) {
         qInfo().noquote() << QStringLiteral("open courseware page ") + path;
-        auto *viewer = new HtmlViewer(nullptr);
+        auto *viewer = HtmlViewer::forPage(path, nullptr);
         viewer->setObjectName(QStringLiteral("coursewarePage"));
         viewer->setWindowState(Qt::WindowMaximized);
         viewer->setWindowTitle(path);

@@ -17,7 +17,7 @@ HtmlViewer *HtmlFileOperator::viewer() const
 bool HtmlFileOperator::play()
 {
     if (!mViewer) {
-        mViewer = new HtmlViewer(mPlatform);
+        mViewer = HtmlViewer::forPage(mPath, mPlatform);
         mViewer->setWindowState(Qt::WindowMaximized);
         mViewer->loadUrl(mPath);
         // The whole path or address: the window has no title bar, but the task bar shows it.

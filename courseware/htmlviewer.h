@@ -1,86 +1,69 @@
 #pragma once
 
 #include "courseware/fileviewer.h"
-#include "courseware/localpageprocess.h"
 
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 
+class LocalPageProcess;
 class PlatMgr;
-class QProgressBar;
 class WebPageView;
 
-// A frameless window that shows one web page (a local file or an address) under a thin load
-// progress bar. Exam pages show one question at a time: `goToPage` calls the page's script
+// The window of one web page, a local file or an address, of the kind `forPage` picks by the
+// path: a page of an http(s) address shows in the program's web engine (WebPageWindow), a local
+// file in the page viewer program, which has no network (LocalPageWindow); a local page is never
+// shown in the program's own engine. What both kinds share is here: the load's state and the exam
+// pages' question. Exam pages show one question at a time: `goToPage` calls the page's script
 // function showQuestion with the number, at once when the page has loaded, else on the first
 // one-second tick after it has.
-//
-// A page from an http(s) address shows in this window, in the web engine of the program, which is
-// loaded with the first such page; without it the window says so and every page counts as loaded
-// (and shows nothing). A local file shows in the page viewer program (LocalPageProcess), which
-// has no network: this window then stays hidden and hands its title, place, showing and closing
-// to the viewer's window, whose closing closes it. A viewer that cannot show the page safely,
-// runs out of memory or stops answering is ended and the teacher told; a local page is never
-// shown in the program's own engine.
 class HtmlViewer : public FileViewer
 {
     Q_OBJECT
 public:
-    // Pages of the school platform get the teacher's session cookies from `platform`; without
-    // one (a courseware file) no page gets any.
-    explicit HtmlViewer(const PlatMgr *platform, QWidget *parent = nullptr);
-    ~HtmlViewer() override;
+    // The window for the page at `path`, not loaded yet. Pages of the school platform get the
+    // teacher's session cookies from `platform`; without one (a courseware file) no page gets any.
+    static HtmlViewer *forPage(const QString &path, const PlatMgr *platform, QWidget *parent = nullptr);
 
     // A web address as given; anything else is a local file path.
     static QUrl urlFor(const QString &path);
     // The script that turns an exam page to the question: "showQuestion(3)".
     static QString pageScript(int page);
-    // What the teacher reads when a local page's viewer ended unasked.
-    static QString endText(LocalPageProcess::End end);
 
-    void loadUrl(const QString &path);
+    // Loads the page; a page of the other kind is refused (counts as loaded, shows nothing).
+    virtual void loadUrl(const QString &path) = 0;
     void goToPage(int page);
     // Runs the script in the page, wherever it is shown; the callback (optional) gets its result.
-    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback);
+    virtual void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) = 0;
     // Brings the page's window to the front.
-    void raiseWindow();
+    virtual void raiseWindow() = 0;
 
     bool isLoaded() const { return mLoaded; }
     // The question waiting for the page to load; -1 when none was asked for.
     int pendingPage() const { return mPendingPage; }
     // The address the page shows (a local page's file:// address); empty before it loaded.
-    QUrl pageUrl() const;
+    virtual QUrl pageUrl() const = 0;
     // Whether the page is on the screen (this window or the viewer's).
-    bool isPageShown() const;
+    virtual bool isPageShown() const = 0;
     // The page view of the program's own engine; null for a local page, and when the web engine
     // could not be loaded.
-    WebPageView *view() const { return mView; }
+    virtual WebPageView *view() const { return nullptr; }
     // The viewer of a local page; null for an address.
-    LocalPageProcess *pageProcess() const { return mPage; }
-
-    void setVisible(bool visible) override;
-
-public Q_SLOTS:
-    void onLoadFinished(bool ok);
-    void onGoToPage();
+    virtual LocalPageProcess *pageProcess() const { return nullptr; }
 
 protected:
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    explicit HtmlViewer(QWidget *parent);
+
+    // A page that failed counts as loaded too: a question waiting for it goes to whatever the
+    // view shows, where a page without showQuestion ignores it.
+    void setLoaded(bool ok);
+    void startLoad() { mLoaded = false; }
 
 private:
-    const PlatMgr *mPlatform = nullptr;
+    void onGoToPage();
     void runPageScript(int page);
-    void makeView();
-    void makePageProcess();
-    void onPageEnded(LocalPageProcess::End end);
 
-    QWidget *mCentral;
-    WebPageView *mView = nullptr;
-    LocalPageProcess *mPage = nullptr;
-    QProgressBar *mProgress;
     bool mLoaded = false;
     int mPendingPage = -1;
-    QUrl mLocalUrl;
 };

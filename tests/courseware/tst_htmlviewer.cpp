@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 class TestHtmlViewer : public QObject
@@ -58,6 +59,41 @@ private Q_SLOTS:
     {
         QCOMPARE(HtmlViewer::pageScript(3), QStringLiteral("showQuestion(3)"));
         QCOMPARE(HtmlViewer::pageScript(12), QStringLiteral("showQuestion(12)"));
+    }
+
+    // The window is of the page's kind, and each kind refuses a page of the other: a local page
+    // never reaches the engine that has the network, an address never the viewer without it.
+    void pageKinds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("local file") << QStringLiteral("/srv/exam/paper.html") << true;
+        QTest::newRow("file named like an address") << QStringLiteral("http:paper.html") << true;
+        QTest::newRow("http") << QStringLiteral("http://127.0.0.1:9/page.html") << false;
+        QTest::newRow("https in capitals") << QStringLiteral("HTTPS://127.0.0.1:9/page.html") << false;
+    }
+    void pageKinds()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, local);
+        QTemporaryDir empty;
+        WebPageViewLoader::setPluginDirectory(empty.path());
+        std::unique_ptr<HtmlViewer> viewer(HtmlViewer::forPage(path, nullptr));
+        QCOMPARE(viewer->pageProcess() != nullptr, local);
+        QVERIFY(!viewer->view());
+
+        LogCapture log;
+        const QString other =
+            local ? QStringLiteral("https://127.0.0.1:9/other.html") : QStringLiteral("/srv/exam/other.html");
+        viewer->loadUrl(other);
+        QVERIFY(log.contains(local ? QStringLiteral("address not shown in a viewer of local pages: ")
+                                   : QStringLiteral("local page not shown in a viewer of addresses: ")));
+        // Nothing will load: a question asked for does not wait, and nothing was started.
+        QVERIFY(viewer->isLoaded());
+        QVERIFY(!viewer->view());
+        QVERIFY(!viewer->findChild<QLabel *>(QStringLiteral("engine_missing")));
+        if (local)
+            QVERIFY(!viewer->pageProcess()->isRunning());
     }
 
     // No engine plugin where the loader looks (an address is shown in the program's own

@@ -4,6 +4,7 @@
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
 #include "courseware/localpageprocess.h"
+#include "courseware/localpagewindow.h"
 #include "logcapture.h"
 #include "pagetestkit.h"
 #include "platform/webpageviewloader.h"
@@ -211,7 +212,7 @@ open.onsuccess = function (e) {
                 for (const QLabel *label : widget->findChildren<QLabel *>())
                     toasts << label->text();
         }
-        QCOMPARE(toasts, QStringList{HtmlViewer::endText(LocalPageProcess::End::RendererGone)});
+        QCOMPARE(toasts, QStringList{LocalPageWindow::endText(LocalPageProcess::End::RendererGone)});
         // Played again, the page shows again.
         HtmlFileOperator again(mPage, nullptr);
         again.play();
