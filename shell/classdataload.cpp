@@ -196,20 +196,10 @@ void ClassDataLoad::loadChosenClass(const ClassContext &context)
 
 void ClassDataLoad::loadConfiguredClass(const ClassContext &context, int schoolId)
 {
-    const QString classId = context.classId;
-    const int groupType = context.groupType();
-    const QString day = today();
-    BadgeApi *badges = mPlatform->badges();
-    ClassDataApi *classes = mPlatform->classes();
-    badges->get_badge_list(classId);
-    classes->get_team(classId, groupType);
-    classes->get_team_seat(classId, groupType);
-    mPlatform->timetable()->get_class_timetable(classId, day);
-    badges->get_badge_count(classId);
-    classes->r4412_query(classId);
-    classes->get_school_config(classId);
+    sendClassRecords(context, false);
+    mPlatform->classes()->get_school_config(context.classId);
     mPlatform->get_teacher_id();
-    badges->get_used_badge(schoolId);
+    mPlatform->badges()->get_used_badge(schoolId);
     mPlatform->pets()->get_pet_config(schoolId);
 }
 
@@ -233,21 +223,30 @@ void ClassDataLoad::loadStoredClass(PlatMgr &platform, Settings &settings)
 
 void ClassDataLoad::requestClassRecords(const ClassContext &context)
 {
+    mClassId = context.classId;
+    mTeamType = ClassDataApi::teamTypeOf(context);
+    sendClassRecords(context, true);
+}
+
+void ClassDataLoad::sendClassRecords(const ClassContext &context, bool counted)
+{
     const QString classId = context.classId;
     const int groupType = context.groupType();
-    mClassId = classId;
-    mTeamType = ClassDataApi::teamTypeOf(context);
-    sent(BadgeList);
+    const auto ask = [this, counted](Task task) {
+        if (counted)
+            sent(task);
+    };
+    ask(BadgeList);
     mPlatform->badges()->get_badge_list(classId);
-    sent(Teams);
+    ask(Teams);
     mPlatform->classes()->get_team(classId, groupType);
-    sent(TeamSeat);
+    ask(TeamSeat);
     mPlatform->classes()->get_team_seat(classId, groupType);
-    sent(Timetable);
+    ask(Timetable);
     mPlatform->timetable()->get_class_timetable(classId, today());
-    sent(BadgeCount);
+    ask(BadgeCount);
     mPlatform->badges()->get_badge_count(classId);
-    sent(R4412);
+    ask(R4412);
     mPlatform->classes()->r4412_query(classId);
 }
 

@@ -173,6 +173,8 @@ private:
     void listen();
     // The class's badges, teams, seat chart, timetable, badge counts and school flag.
     void requestClassRecords(const ClassContext &context);
+    // The requests of a class's records; counted marks each one sent in the task mask.
+    void sendClassRecords(const ClassContext &context, bool counted);
     // The school's used badges; without a school there are none to ask for.
     void requestUsedBadges();
 
