@@ -4,6 +4,7 @@
 
 #include "cloud/badgestore.h"
 #include "cloud/platformarea.h"
+#include "cloud/platmgr.h"
 #include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
@@ -61,7 +62,7 @@ void BadgeApi::update_used_badge(const QByteArray &json)
 {
     const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
     const QByteArray body =
-        encodeParams({{QStringLiteral("key"), userDataKey(Settings::instance()->schoolId())},
+        encodeParams({{QStringLiteral("key"), userDataKey(mArea->client().settings().schoolId())},
                       {QStringLiteral("data"), QString::fromUtf8(json)}});
     qDebug().noquote() << u;
     mArea->sendPost(u, body, &BadgeApi::onUpdateUsedBadgeFinished);
@@ -83,7 +84,7 @@ void BadgeApi::add_used_badge(const Badge &badge, const BadgeRes &res)
     // The upload replaces the whole stored list. Without the stored list in hand (not arrived yet,
     // failed to load, another teacher's or another school's) it would wipe the teacher's saved
     // badges, so nothing is added or sent.
-    const int school = Settings::instance()->schoolId();
+    const int school = mArea->client().settings().schoolId();
     if (mBadges->usedBadgesSchool < 0 || mBadges->usedBadgesSchool != school) {
         qWarning().noquote().nospace()
             << "used badges of school " << school << " are not loaded, the badge is not saved";

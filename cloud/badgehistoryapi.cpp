@@ -91,7 +91,7 @@ int BadgeHistoryApi::get_badge_detail_list(int agentMode, int flagId)
         query.append({QStringLiteral("flagId"), QString::number(flagId)});
     if (agentMode == 1 || agentMode == 2)
         query.append({QStringLiteral("issueByAgent"), QString::number(agentMode)});
-    const QString classId = ClassContext::instance()->classId;
+    const QString classId = mArea->client().classContext().classId;
     if (!classId.isEmpty())
         query.append({QStringLiteral("groupId"), classId});
     const QString u =
@@ -110,7 +110,7 @@ void BadgeHistoryApi::get_parent_badge_list(int mode, int flagId)
                          {QStringLiteral("badgeNode"), QStringLiteral("1")},
                          {QStringLiteral("badgeResNode"), QStringLiteral("0")},
                          {QStringLiteral("sortField"), QStringLiteral("id")}};
-    const QString classId = ClassContext::instance()->classId;
+    const QString classId = mArea->client().classContext().classId;
     if (!classId.isEmpty())
         query.append({QStringLiteral("classId"), classId});
     if (flagId > 0)

@@ -222,7 +222,7 @@ QList<Team> ClassDataApi::team_data(const QString &classId, int kind, bool *foun
 
 QList<Team> ClassDataApi::current_team_data() const
 {
-    const ClassContext *context = ClassContext::instance();
+    const ClassContext *context = &mArea->client().classContext();
     return team_data(context->classId, context->groupType());
 }
 
@@ -245,6 +245,6 @@ QList<SeatGroup *> ClassDataApi::team_seat_data(const QString &classId, int kind
 
 QList<SeatGroup *> ClassDataApi::current_team_seat_data() const
 {
-    const ClassContext *context = ClassContext::instance();
+    const ClassContext *context = &mArea->client().classContext();
     return team_seat_data(context->classId, context->groupType());
 }

@@ -106,9 +106,9 @@ QTimer *PlatformArea::newTimer(QObject *parent, const char *name, int intervalMs
     return timer;
 }
 
-int PlatformArea::configuredClassId()
+int PlatformArea::configuredClassId() const
 {
-    return Settings::instance()->groupId().trimmed().toInt();
+    return mClient.settings().groupId().trimmed().toInt();
 }
 
 bool PlatformArea::checkSessionInvalid(int code)

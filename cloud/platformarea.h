@@ -119,7 +119,7 @@ public:
     }
 
     // The class this computer is configured for (settings), 0 when there is none.
-    static int configuredClassId();
+    int configuredClassId() const;
     // The session check of a reply that runs it by hand (PlatMgr::checkSessionInvalid()).
     bool checkSessionInvalid(int code);
 

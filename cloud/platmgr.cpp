@@ -15,6 +15,7 @@
 #include "cloud/qrloginapi.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/appdir.h"
+#include "foundation/classcontext.h"
 #include "foundation/httpaccessmanager.h"
 #include "foundation/jsontext.h"
 #include "foundation/networkrequest.h"
@@ -66,16 +67,25 @@ void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
 }
 
 PlatMgr::PlatMgr(QObject *parent)
-    : QObject(parent), mArea(std::make_unique<PlatformArea>(*this, *this)),
-      mClock([] { return QDateTime::currentDateTime(); }), mTeacherInfo(std::make_unique<TeacherInfo>()),
-      mBadgeApi(std::make_unique<BadgeApi>(*this)),
+    : PlatMgr(ServerConfig::value(ServerConfig::kBaseUrl), nullptr, nullptr, parent)
+{
+}
+
+PlatMgr::PlatMgr(const QString &baseUrl, Settings &settings, ClassContext &classContext, QObject *parent)
+    : PlatMgr(baseUrl, &settings, &classContext, parent)
+{
+}
+
+PlatMgr::PlatMgr(const QString &baseUrl, Settings *settings, ClassContext *classContext, QObject *parent)
+    : QObject(parent), mArea(std::make_unique<PlatformArea>(*this, *this)), mBaseUrl(baseUrl),
+      mSettings(settings), mClassContext(classContext), mClock([] { return QDateTime::currentDateTime(); }),
+      mTeacherInfo(std::make_unique<TeacherInfo>()), mBadgeApi(std::make_unique<BadgeApi>(*this)),
       mBadgeHistoryApi(std::make_unique<BadgeHistoryApi>(*this)),
       mClassDataApi(std::make_unique<ClassDataApi>(*this)), mExamApi(std::make_unique<ExamApi>(*this)),
       mPetApi(std::make_unique<PetApi>(*this)), mCourseWareApi(std::make_unique<CourseWareApi>(*this)),
       mLessonApi(std::make_unique<LessonApi>(*this)), mDownloadApi(std::make_unique<DownloadApi>(*this)),
       mQrLoginApi(std::make_unique<QrLoginApi>(*this))
 {
-    mBaseUrl = ServerConfig::value(ServerConfig::kBaseUrl);
     mCmdClientBaseUrl =
         QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
     mReplyMaxBytes = ServerConfig::positiveNumber(ServerConfig::kReplyMaxBytes);
@@ -91,6 +101,16 @@ PlatMgr::PlatMgr(QObject *parent)
 
 // The download family, destroyed first, lets a pet archive being unpacked end.
 PlatMgr::~PlatMgr() = default;
+
+Settings &PlatMgr::settings() const
+{
+    return mSettings ? *mSettings : *Settings::instance();
+}
+
+ClassContext &PlatMgr::classContext() const
+{
+    return mClassContext ? *mClassContext : *ClassContext::instance();
+}
 
 bool PlatMgr::platformConfigured() const
 {

@@ -64,6 +64,8 @@ class QReplyTimeout;
 class QTimer;
 class QWidget;
 class QXmlStreamAttributes;
+class ClassContext;
+class Settings;
 
 // The one client of the school platform's HTTP/JSON API. Requests are asynchronous on the GUI
 // thread: each request method answers through the signal of the same name with "_result", whose
@@ -85,8 +87,17 @@ class PlatMgr : public QObject
     Q_OBJECT
 public:
     static PlatMgr *instance();
+    // The program's client: the platform server.ini names, the program's settings and class.
     explicit PlatMgr(QObject *parent = nullptr);
+    // A client of the platform at `baseUrl` that sends the class and school of the given settings
+    // and class, not the program's: for a test that brings services of its own.
+    PlatMgr(const QString &baseUrl, Settings &settings, ClassContext &classContext,
+            QObject *parent = nullptr);
     ~PlatMgr() override;
+
+    // The settings and the class in use whose values the requests send.
+    Settings &settings() const;
+    ClassContext &classContext() const;
 
     // ---- The request families, each with its requests, results and data ----------------------
 
@@ -180,6 +191,7 @@ Q_SIGNALS:
     void get_app_menu_result(int code, QString msg);
 
 private:
+    PlatMgr(const QString &baseUrl, Settings *settings, ClassContext *classContext, QObject *parent);
     // The session check of the replies that run it: on -2 logs out, emits session_invalid() and
     // opens a login window; true when the reply is consumed that way. A -2 answering a request of
     // an ended session is left to the caller (false) and the session in use stays.
@@ -243,6 +255,9 @@ private:
     // Builds, sends and takes the client's own requests (login, session, app menu).
     const std::unique_ptr<PlatformArea> mArea;
     QString mBaseUrl;
+    // Null: the program's, reached when first used.
+    Settings *mSettings = nullptr;
+    ClassContext *mClassContext = nullptr;
     QString mCmdClientBaseUrl;
     QNetworkAccessManager *mManager = nullptr;
     std::chrono::milliseconds mReplyTimeout{30000};

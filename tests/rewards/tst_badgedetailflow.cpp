@@ -3,9 +3,12 @@
 #include "badgewindowkit.h"
 
 #include "cloud/badgehistoryapi.h"
+#include "ownservices.h"
 #include "rewards/badgedetailflow.h"
+#include "sampleschool.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -124,6 +127,26 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(told.take(), QStringList());
         QCOMPARE(flow.rows().size(), 3);
+    }
+
+    // Given services of its own, the flow asks through them alone: the class of its own context
+    // goes with the request, not the class the program has in use, and its client is the one
+    // that logged in.
+    void ownServices()
+    {
+        QTemporaryDir data;
+        OwnServices own(data.path(), platform().baseUrl());
+        own.platform().setReplyTimeout(std::chrono::seconds(10));
+        QVERIFY(logInSampleTeacher(&own.platform()));
+        own.classContext().classId = QStringLiteral("102");
+
+        BadgeDetailFlow flow(own.bundle());
+        Told told(flow);
+        flow.ask(BadgeDetailFlow::AllKind, -1);
+        QCOMPARE(told.answer(), (QStringList{"asking", "settled 0", "replaced", "last"}));
+        QCOMPARE(ids(flow), (QList<int>{9003, 9002, 9001}));
+        QCOMPARE(platform().last(FakePlatform::Platform, kDetailPath).value(QStringLiteral("groupId")),
+                 QStringLiteral("102"));
     }
 
     void kinds_data()
