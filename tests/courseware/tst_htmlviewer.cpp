@@ -86,8 +86,9 @@ private Q_SLOTS:
         const QString other =
             local ? QStringLiteral("https://127.0.0.1:9/other.html") : QStringLiteral("/srv/exam/other.html");
         viewer->loadUrl(other);
-        QVERIFY(log.contains(local ? QStringLiteral("address not shown in a viewer of local pages: ")
-                                   : QStringLiteral("local page not shown in a viewer of addresses: ")));
+        QCOMPARE(log.count(local ? QStringLiteral("address not shown in a viewer of local pages: ")
+                                 : QStringLiteral("local page not shown in a viewer of addresses: ")),
+                 1);
         // Nothing will load: a question asked for does not wait, and nothing was started.
         QVERIFY(viewer->isLoaded());
         QVERIFY(!viewer->view());
