@@ -91,11 +91,12 @@ private Q_SLOTS:
         mEnv = std::make_unique<TestEnv>(0);
         mPlatform = std::make_unique<FakePlatform>();
         QVERIFY(mPlatform->listen());
-        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
-        mMgr = std::make_unique<PlatMgr>();
-        mMgr->setReplyTimeout(std::chrono::seconds(10));
+        // No server.ini: the program's own client has no platform, only the flows' does, and it
+        // sends the class and school of the flows' own settings and class.
         mSettings = std::make_unique<Settings>(mEnv->dataDir());
         mSettings->setSchoolId(9);
+        mMgr = std::make_unique<PlatMgr>(mPlatform->baseUrl(), *mSettings, mClass);
+        mMgr->setReplyTimeout(std::chrono::seconds(10));
         mUploadLine = std::make_unique<ResultUploadLine>(mMgr.get());
         QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
         mMgr->login(QString::fromLatin1(FakePlatform::kTeacher),

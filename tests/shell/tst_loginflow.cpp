@@ -95,7 +95,7 @@ private Q_SLOTS:
         mEnv = std::make_unique<TestEnv>(0);
         mPlatform = std::make_unique<FakePlatform>();
         QVERIFY(mPlatform->listen());
-        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
+        // No server.ini: the program's own client has no platform, only the flow's does.
         ShellClock::setSource([] { return LoginTest::now().date(); });
         QVERIFY(mSettingsDir.isValid());
     }
@@ -104,18 +104,19 @@ private Q_SLOTS:
     {
         mPlatform->clearFaults();
         mPlatform->setAutoScanAfter(0);
-        mMgr = std::make_unique<PlatMgr>();
-        mMgr->setReplyTimeout(std::chrono::seconds(20));
-        mMgr->setClock([] { return LoginTest::now(); });
-        mSent = std::make_unique<SentRequests>(mMgr.get());
         mSettings = std::make_unique<Settings>(mSettingsDir.path());
         mSettings->clearClassInfo();
         mSettings->setSchoolId(-1);
         mSettings->setSchoolName(QString());
         mSettings->setLastLoginType(0);
-        mUploadLine = std::make_unique<ResultUploadLine>(mMgr.get());
         mClass = std::make_unique<ClassContext>();
         mStudents = std::make_unique<StudentData>();
+        // The client of the fake platform sends the class and school of these settings and class.
+        mMgr = std::make_unique<PlatMgr>(mPlatform->baseUrl(), *mSettings, *mClass);
+        mMgr->setReplyTimeout(std::chrono::seconds(20));
+        mMgr->setClock([] { return LoginTest::now(); });
+        mSent = std::make_unique<SentRequests>(mMgr.get());
+        mUploadLine = std::make_unique<ResultUploadLine>(mMgr.get());
     }
 
     void cleanup()
