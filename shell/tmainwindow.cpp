@@ -226,8 +226,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
 
 TMainWindow::~TMainWindow()
 {
-    // The windows the panel made without a parent go with it; the alias map belongs to the
-    // services that start-up owns.
+    // The windows the panel made without a parent go with it, the kept roster's with its keeper.
     delete mKeptRoster;
     delete mToolsWindow;
     delete mBadgeFloatButton;
