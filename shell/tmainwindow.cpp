@@ -414,7 +414,7 @@ void TMainWindow::slide(int fromX, int toX, std::function<void()> then)
 
 void TMainWindow::contractTeamScores()
 {
-    TeamScoreBoard::provided().contract();
+    mServices.teamScores.contract();
 }
 
 void TMainWindow::onShow()
@@ -604,7 +604,7 @@ void TMainWindow::onLogout()
     close_courseware_window(true);
     Q_EMIT close_all();
     mServices.classContext.reset();
-    TeamScoreBoard::provided().reset();
+    mServices.teamScores.reset();
     if (mStatusWindow)
         mStatusWindow->setLoginStatus(QString(), QString());
     // The roster closes itself on logout.
