@@ -143,18 +143,13 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
                 &RoundBottomBar::updateSelectedCount);
     }
 
-    const QSize home = homePanelSize();
-    layoutPanel(home.width(), home.height(), false);
+    layOutAtHomeSize();
     // Its size follows the screen's: laid out again, at home or maximised, when the screen changes.
     ScreenPlacement::setRelayout(this, [this] {
-        if (titleBar()->isMaximum()) {
-            const QRect area = ScreenPlacement::usableArea();
-            layoutPanel(area.width(), area.height(), true);
-            move(area.topLeft() - QPoint(kShadowMargin, kShadowMargin));
-        } else {
-            const QSize size = homePanelSize();
-            layoutPanel(size.width(), size.height(), false);
-        }
+        if (titleBar()->isMaximum())
+            fillUsableArea();
+        else
+            layOutAtHomeSize();
     });
 
     if (mMode == 0) {
@@ -197,6 +192,19 @@ QSize StudentMainWindow::homePanelSize()
     const Settings *settings = Settings::instance();
     return QSize(qMin(scaledInt(kPanelWidth), settings->screenWidth() - 2 * kShadowMargin),
                  qMin(scaledInt(kPanelHeight), settings->usableScreenHeight() - 2 * kShadowMargin));
+}
+
+void StudentMainWindow::layOutAtHomeSize()
+{
+    const QSize home = homePanelSize();
+    layoutPanel(home.width(), home.height(), false);
+}
+
+void StudentMainWindow::fillUsableArea()
+{
+    const QRect area = ScreenPlacement::usableArea();
+    layoutPanel(area.width(), area.height(), true);
+    move(area.topLeft() - QPoint(kShadowMargin, kShadowMargin));
 }
 
 void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
@@ -319,16 +327,13 @@ void StudentMainWindow::onMaxiClicked()
 void StudentMainWindow::onMaximumClicked()
 {
     RoundTitleBar *bar = titleBar();
-    const QRect area = ScreenPlacement::usableArea();
     if (bar->isMaximum()) {
         bar->setMaximum(false);
-        const QSize home = homePanelSize();
-        layoutPanel(home.width(), home.height(), false);
+        layOutAtHomeSize();
         move(homePosition());
     } else {
         bar->setMaximum(true);
-        layoutPanel(area.width(), area.height(), true);
-        move(area.topLeft() - QPoint(kShadowMargin, kShadowMargin));
+        fillUsableArea();
     }
 }
 

@@ -161,6 +161,9 @@ private:
     // Puts the bars, the grid and the line at their places in a panel of w × h pixels: the
     // home size or the usable screen.
     void layoutPanel(int w, int h, bool maximised);
+    // The panel at its home size (not moved), or filling the usable screen area.
+    void layOutAtHomeSize();
+    void fillUsableArea();
     // A picture of the window in a window of its own, flown from `from` to `to`; `landed` runs
     // when it arrives (not if this window is gone by then).
     void flyPicture(const QRect &from, const QRect &to, QEasingCurve::Type curve,
