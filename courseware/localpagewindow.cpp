@@ -44,7 +44,7 @@ void LocalPageWindow::loadUrl(const QString &path)
         setLoaded(false);
         return;
     }
-    mPage->setTitle(windowTitle());
+    // Its title follows this window's already (changeEvent).
     mPage->open(path);
     // Shown before it knew what it shows: the viewer's window takes its place.
     if (QWidget::isVisible()) {
