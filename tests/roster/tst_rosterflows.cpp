@@ -5,12 +5,11 @@
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
-#include "cloud/resultuploadline.h"
 #include "cloud/seatlayout.h"
 #include "fakeplatform.h"
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
-#include "foundation/studentdata.h"
+#include "ownservices.h"
 #include "roster/rosterrefreshflow.h"
 #include "roster/seatmanagerflow.h"
 #include "seatchartfixture.h"
@@ -39,18 +38,11 @@ class TestRosterFlows : public QObject
     Q_OBJECT
     std::unique_ptr<TestEnv> mEnv;
     std::unique_ptr<FakePlatform> mPlatform;
-    std::unique_ptr<PlatMgr> mMgr;
-    std::unique_ptr<Settings> mSettings;
-    std::unique_ptr<ResultUploadLine> mUploadLine;
-    ClassContext mClass;
-    StudentData mStudents;
+    std::unique_ptr<OwnServices> mOwn;
+    // The client of the flows' own services.
+    PlatMgr *mMgr = nullptr;
 
-    FeatureServices services()
-    {
-        const FeatureServices program = FeatureServices::ofProgram();
-        return FeatureServices{*mMgr,        *mSettings,        mClass, mStudents, program.station,
-                               *mUploadLine, program.teamScores};
-    }
+    FeatureServices services() { return mOwn->bundle(); }
 
     // The paths the fake platform was asked for since the last clear, the login's own left out.
     QStringList asked() const
@@ -93,24 +85,23 @@ private Q_SLOTS:
         QVERIFY(mPlatform->listen());
         // No server.ini: the program's own client has no platform, only the flows' does, and it
         // sends the class and school of the flows' own settings and class.
-        mSettings = std::make_unique<Settings>(mEnv->dataDir());
-        mSettings->setSchoolId(9);
-        mMgr = std::make_unique<PlatMgr>(mPlatform->baseUrl(), *mSettings, mClass);
+        mOwn = std::make_unique<OwnServices>(mEnv->dataDir(), mPlatform->baseUrl());
+        mOwn->settings().setSchoolId(9);
+        mMgr = &mOwn->platform();
         mMgr->setReplyTimeout(std::chrono::seconds(10));
-        mUploadLine = std::make_unique<ResultUploadLine>(mMgr.get());
-        QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
+        QSignalSpy login(mMgr, &PlatMgr::login_result);
         mMgr->login(QString::fromLatin1(FakePlatform::kTeacher),
                     QString::fromLatin1(FakePlatform::kPassword));
         QVERIFY(login.wait(15000));
         QCOMPARE(login.first().at(0).toInt(), 0);
-        mClass.classId = QStringLiteral("101");
-        mClass.setGroupType(ClassContext::PublicGroup);
+        mOwn->classContext().classId = QStringLiteral("101");
+        mOwn->classContext().setGroupType(ClassContext::PublicGroup);
     }
 
     void cleanupTestCase()
     {
-        mUploadLine.reset();
-        mMgr.reset();
+        mMgr = nullptr;
+        mOwn.reset();
         mPlatform.reset();
         mEnv.reset();
     }
@@ -211,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(uploaded.size(), 0);
         // The session's loss is the login's business: nothing more goes out in the meantime.
         if (code == -2) {
-            QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
+            QSignalSpy login(mMgr, &PlatMgr::login_result);
             mMgr->login(QString::fromLatin1(FakePlatform::kTeacher),
                         QString::fromLatin1(FakePlatform::kPassword));
             QVERIFY(login.wait(15000));
