@@ -1,6 +1,5 @@
 #include "foundation/pngstream.h"
 
-#include "foundation/decodecost.h"
 
 #include <algorithm>
 
@@ -58,9 +57,19 @@ bool PngStream::scan()
             break;
         const qint64 length = bigEndian32(head.constData());
         const qint64 whole = 12 + length;
-        if (at + whole > end)
-            break;
         const QByteArray type = head.mid(4, 4);
+        if (at + whole > end) {
+            // Cut short. Picture data is streamed: the decoder meets the cut itself. Any other
+            // chunk it reads whole into a buffer of the length claimed, which the file does not
+            // hold (four bytes can claim 2 GB): that chunk and what follows are left out, and
+            // the decoder meets the file's end instead.
+            if (type != "IDAT") {
+                ++mDroppedChunks;
+                mDroppedBytes += end - at;
+                at = end;
+            }
+            break;
+        }
         const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
         const bool laterProfile = type == "iCCP" && profile;
         if (text || laterProfile) {
@@ -73,6 +82,9 @@ bool PngStream::scan()
                 mInflatedBytes =
                     DecodeCost::sum(mInflatedBytes, std::min(DecodeCost::product(length, kMostInflateRatio),
                                                              kMaxProfileBytes));
+            } else if (type == "eXIf" || type == "sPLT" || type == "pCAL" || type == "sCAL") {
+                // Read whole into one buffer, which the decoder keeps and grows to the largest.
+                mLargestWhole = std::max(mLargestWhole, length + 1);
             }
         }
         at += whole;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/decodecost.h"
+
 #include <QIODevice>
 #include <QVector>
 
@@ -20,15 +22,17 @@ public:
     explicit PngStream(QIODevice *source);
 
     // Follows the chunks and opens the stream; false when `source` is no PNG or holds more than
-    // kMaxChunks chunks (tooMany() then says so). A chunk cut short ends the list: the decoder
-    // meets the cut itself.
+    // kMaxChunks chunks (tooMany() then says so). A chunk cut short ends the list: picture data
+    // is given on as it is, for the decoder to meet the cut; any other cut chunk is left out with
+    // what follows it.
     bool scan();
     bool tooMany() const { return mTooMany; }
     // Chunks left out and their bytes.
     int droppedChunks() const { return mDroppedChunks; }
     qint64 droppedBytes() const { return mDroppedBytes; }
-    // The most that the compressed chunks still given to a decoder inflate to.
-    qint64 inflatedBytes() const { return mInflatedBytes; }
+    // What the decoder holds of the chunks given to it, beside the picture: the most that the
+    // colour profiles inflate to, and the largest chunk it reads whole.
+    qint64 chunkBytes() const { return DecodeCost::sum(mInflatedBytes, mLargestWhole); }
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return mSize; }
@@ -53,5 +57,6 @@ private:
     int mDroppedChunks = 0;
     qint64 mDroppedBytes = 0;
     qint64 mInflatedBytes = 0;
+    qint64 mLargestWhole = 0;
     bool mTooMany = false;
 };

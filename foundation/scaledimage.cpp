@@ -433,7 +433,7 @@ qint64 decodeBytes(const QString &path, const QSize &shown)
         return -1;
     return DecodeCost::sum(
         DecodeCost::estimate(*reader.device(), format, source, targetSize(source, shown)).bytes,
-        png.inflatedBytes());
+        png.chunkBytes());
 }
 
 Result read(const QString &path, const QSize &shown, const std::atomic<bool> *cancelled)
@@ -518,7 +518,7 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
             return result;
         }
         if (png.droppedChunks() > 0)
-            qInfo().noquote() << QStringLiteral("picture %1: %2 text chunks (%3 bytes) left unread")
+            qInfo().noquote() << QStringLiteral("picture %1: %2 chunks (%3 bytes) left unread")
                                      .arg(path)
                                      .arg(png.droppedChunks())
                                      .arg(png.droppedBytes());
@@ -560,7 +560,7 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     // In the file's own orientation, as the decoder sees it.
     const QSize target = quarter ? shownTarget.transposed() : shownTarget;
     DecodeCost::Estimate cost = DecodeCost::estimate(*source, format, raw, target);
-    cost.bytes = DecodeCost::sum(cost.bytes, png.inflatedBytes());
+    cost.bytes = DecodeCost::sum(cost.bytes, png.chunkBytes());
     if (cost.bytes > kMaxDecodeBytes) {
         logTooLarge(path, QStringLiteral("%1x%2 %3 would take %4 MB")
                               .arg(raw.width())

@@ -1,6 +1,7 @@
 // Pictures from outside read for the screen: bombs that declare huge sizes in tiny files are
 // refused from their header or decoded within the memory bound, damaged files say they cannot be
 // opened, phone photos stand as they were taken, and SVG pictures reach nothing outside them.
+#include "foundation/pngstream.h"
 #include "foundation/safesvg.h"
 #include "foundation/scaledimage.h"
 
@@ -294,6 +295,68 @@ private Q_SLOTS:
         // A 1 MB file of a 64 x 64 picture: a few MB at most, not the gigabytes of its text.
         QVERIFY2(peakMemory() - before < 200 * 1024 * 1024,
                  qPrintable(QStringLiteral("peak grew by %1 MB").arg((peakMemory() - before) >> 20)));
+    }
+
+    // A chunk cut short claims what it likes in four bytes: one claiming 1.8 GB of text after a
+    // damaged checksum had the decoder set that aside before it found the file's end. Picture
+    // data goes on to the decoder, which streams it; any other cut chunk never reaches it.
+    void cutChunks_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("afterData");
+        QTest::addColumn<bool>("given");
+        for (const char *type : {"tEXt", "zTXt", "iTXt", "eXIf", "sPLT", "pCAL", "sCAL", "iCCP", "abCd"}) {
+            QTest::newRow(QByteArray(type) + " before the data") << QByteArray(type) << false << false;
+            QTest::newRow(QByteArray(type) + " after the data") << QByteArray(type) << true << false;
+        }
+        QTest::newRow("IDAT") << QByteArray("IDAT") << true << true;
+    }
+    void cutChunks()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, afterData);
+        QFETCH(bool, given);
+        const QByteArray png = encoded(plain(QSize(64, 64)), "png");
+        QVERIFY(png.endsWith(HostilePictures::pngChunk("IEND", QByteArray())));
+        // Signature and header, or everything but the end.
+        const QByteArray whole = afterData ? png.left(png.size() - 12) : png.left(33);
+        QByteArray cut(4, '\0');
+        putBigEndian(cut, 0, 0x6e670025u, 4);
+        cut += type + QByteArray(100, 'x');
+        const QByteArray bytes = whole + cut;
+
+        QBuffer file;
+        file.setData(bytes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        PngStream stream(&file);
+        QVERIFY(stream.scan());
+        QCOMPARE(stream.readAll(), given ? bytes : whole);
+        QCOMPARE(stream.droppedChunks(), given ? 0 : 1);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.png"));
+        QVERIFY(write(path, bytes));
+        QVERIFY(ScaledImage::decodeBytes(path, QSize(1920, 1080)) < 1024 * 1024);
+        // Nothing to show without the data, nor when the data ends without the file's end.
+        const ScaledImage::Result result = ScaledImage::read(path, QSize(1920, 1080));
+        QCOMPARE(int(result.status), int(Status::Unreadable));
+    }
+
+    // A chunk the decoder reads whole is counted in what the decode takes.
+    void wholeChunksCounted()
+    {
+        const QByteArray png = encoded(plain(QSize(64, 64)), "png");
+        const QByteArray withExif =
+            png.left(33) + HostilePictures::pngChunk("eXIf", QByteArray(2'000'000, '\0')) + png.mid(33);
+        QTemporaryDir dir;
+        const QString plainPath = dir.filePath(QStringLiteral("plain.png"));
+        const QString exifPath = dir.filePath(QStringLiteral("exif.png"));
+        QVERIFY(write(plainPath, png));
+        QVERIFY(write(exifPath, withExif));
+        const qint64 base = ScaledImage::decodeBytes(plainPath, QSize(64, 64));
+        QVERIFY(base > 0);
+        QVERIFY(ScaledImage::decodeBytes(exifPath, QSize(64, 64)) >= base + 2'000'000);
+        QCOMPARE(int(ScaledImage::read(exifPath, QSize(64, 64)).status), int(Status::Ok));
     }
 
     void bombs_data()
