@@ -210,7 +210,7 @@ int compareSeatLayoutTeams(const QList<SeatGroup *> &groups, const QList<Team> &
     return 0;
 }
 
-SeatGroup *copySeatGroup(const SeatGroup *group)
+SeatGroup *copySeatGroup(const SeatGroup *group, const StudentData &roster)
 {
     if (!group)
         return nullptr;
@@ -228,7 +228,7 @@ SeatGroup *copySeatGroup(const SeatGroup *group)
         d->width = desk->width;
         d->height = desk->height;
         Student student;
-        if (desk->student && StudentData::instance()->findBySid(desk->student->sid, student)) {
+        if (desk->student && roster.findBySid(desk->student->sid, student)) {
             d->student = new SeatStudent{student.sid, student.empName, nullptr};
             d->role = desk->role;
         }

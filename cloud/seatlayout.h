@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 
+class StudentData;
+
 // A class's seat chart for one team kind is kept as one compact JSON document (a SeatLayout):
 // the writer's screen width "sw", one block size "gw"/"gh" and one desk size "dw"/"dh" for all,
 // and the blocks "gs" with team id "i", name "n", position "x"/"y" and desks "d" (position
@@ -33,9 +35,9 @@ void freeSeatGroup(SeatGroup *group);
 int compareSeatLayoutTeams(const QList<SeatGroup *> &groups, const QList<Team> &teams);
 
 // A new block with the source's team, name, position and size, and copies of its desks whose
-// students take their names from today's roster; a student no longer on the roster leaves an
-// empty desk. Flags, offsets and score are not copied. Null for null.
-SeatGroup *copySeatGroup(const SeatGroup *group);
+// students take their names from the roster given (the class's of today); a student no longer on
+// it leaves an empty desk. Flags, offsets and score are not copied. Null for null.
+SeatGroup *copySeatGroup(const SeatGroup *group, const StudentData &roster);
 
 // Switch a block between its stored (bare) form and the views' framed form: 20 units wider,
 // 70 taller (the bottom 50 a name strip), desks 10 units right and down. Null is ignored.

@@ -28,7 +28,7 @@ QRect classRoomStripRect(const SeatGroup *g)
 
 } // namespace
 
-ClassRoom::ClassRoom(QWidget *parent) : QWidget(parent) {}
+ClassRoom::ClassRoom(const StudentData &roster, QWidget *parent) : QWidget(parent), mRoster(roster) {}
 
 ClassRoom::~ClassRoom()
 {
@@ -53,7 +53,7 @@ void ClassRoom::setTeamSeatList(const QList<SeatGroup *> &groups, bool keepPosit
     int x = 0;
     int y = 0;
     for (const SeatGroup *source : groups) {
-        SeatGroup *copy = copySeatGroup(source);
+        SeatGroup *copy = copySeatGroup(source, mRoster);
         if (!copy)
             continue;
         growSeatGroup(copy);
@@ -98,7 +98,7 @@ QList<SeatGroup *> ClassRoom::seatGroups() const
 {
     QList<SeatGroup *> result;
     for (const SeatGroup *g : mGroups) {
-        SeatGroup *copy = copySeatGroup(g);
+        SeatGroup *copy = copySeatGroup(g, mRoster);
         shrinkSeatGroup(copy);
         copy->x -= mMinX;
         copy->y -= mMinY;

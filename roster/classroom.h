@@ -11,6 +11,7 @@
 struct SeatDesk;
 struct SeatGroup;
 class QLineEdit;
+class StudentData;
 
 // The editable seat map of the whole class: every team a framed block of desks with its name
 // in a strip at the bottom. Dragging a desk onto another exchanges their students, dragging a
@@ -19,12 +20,13 @@ class QLineEdit;
 // through the exact inverse, so presses land on the desks drawn under them at every scale.
 //
 // The map keeps its own framed copies of the blocks it is given and hands back new bare
-// copies; the caller owns both lists.
+// copies; the caller owns both lists. Every copy takes its students' names from the roster the
+// map is made with, which outlives the map.
 class ClassRoom : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ClassRoom(QWidget *parent = nullptr);
+    explicit ClassRoom(const StudentData &roster, QWidget *parent = nullptr);
     ~ClassRoom() override;
 
     // Replaces the chart with copies of the groups (bare form). Without keepPositions the
@@ -60,6 +62,7 @@ private:
     void openNameEditor(SeatGroup *group);
     void dropNameEditor();
 
+    const StudentData &mRoster;
     QList<SeatGroup *> mGroups;
     SeatGroup *mPressedGroup = nullptr;
     SeatDesk *mPressedDesk = nullptr;

@@ -159,7 +159,7 @@ void SeatManagerWindow::buildUi()
     mMemberCountPage = new TeamMemberCountSelectPage(pw, ph);
     mSeatEditPage = new TeamSeatEditPage(pw, ph);
     mMemberSelectPage = new TeamMemberSelectPage(mServices.studentData, pw, ph);
-    mTeamEditPage = new TeamEditPage(pw, ph);
+    mTeamEditPage = new TeamEditPage(mServices.studentData, pw, ph);
     mPages->addWidget(mTeamCountPage);
     mPages->addWidget(mMemberCountPage);
     mPages->addWidget(mSeatEditPage);
@@ -239,7 +239,7 @@ void SeatManagerWindow::init(int operation, const QString &classGroupId, int tea
     if (operation == Modify) {
         freeWorkingTeams();
         for (const SeatGroup *group : mFlow->storedChart())
-            mWorkingTeams.append(copySeatGroup(group));
+            mWorkingTeams.append(copySeatGroup(group, mServices.studentData));
         mTeamCount = mWorkingTeams.size();
         mTeamEditPage->setSeatGroups(mWorkingTeams, true);
         setStep(4);

@@ -4,7 +4,8 @@
 
 #include <QScrollArea>
 
-TeamEditPage::TeamEditPage(int width, int height, QWidget *parent) : QWidget(parent)
+TeamEditPage::TeamEditPage(const StudentData &roster, int width, int height, QWidget *parent)
+    : QWidget(parent)
 {
     resize(width, height);
     auto *area = new QScrollArea(this);
@@ -13,7 +14,7 @@ TeamEditPage::TeamEditPage(int width, int height, QWidget *parent) : QWidget(par
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mClassRoom = new ClassRoom;
+    mClassRoom = new ClassRoom(roster);
     mClassRoom->setMinimumSize(width, height);
     mClassRoom->setFixedSize(width, height);
     area->setWidget(mClassRoom);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ClassRoom;
+class StudentData;
 struct SeatGroup;
 
 // The seat-chart wizard's last step: the whole class's seat map at the page's size, where the
@@ -13,7 +14,8 @@ class TeamEditPage : public QWidget
 {
     Q_OBJECT
 public:
-    TeamEditPage(int width, int height, QWidget *parent = nullptr);
+    // The map names the students after the roster, which outlives the page.
+    TeamEditPage(const StudentData &roster, int width, int height, QWidget *parent = nullptr);
 
     // The map copies the groups; the caller keeps its list.
     void setSeatGroups(const QList<SeatGroup *> &groups, bool keepPositions);

@@ -73,7 +73,7 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
     mContentWidth = 0;
     mContentHeight = 1;
     for (const SeatGroup *source : groups) {
-        SeatGroup *copy = copySeatGroup(source);
+        SeatGroup *copy = copySeatGroup(source, mServices.studentData);
         if (!copy)
             continue;
         growSeatGroup(copy);

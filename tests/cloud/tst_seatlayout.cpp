@@ -319,7 +319,11 @@ private Q_SLOTS:
 
     void copiesTakeTodaysRosterNames()
     {
-        StudentData::instance()->setStudents({student(5, "张三丰"), student(7, "李四")});
+        // The copy reads the roster it is given; the program's one differs (it still holds the
+        // student who left and not the renamed one) and must play no part.
+        StudentData roster;
+        roster.setStudents({student(5, "张三丰"), student(7, "李四")});
+        StudentData::instance()->setStudents({student(6, "已转学"), student(7, "李四四")});
         QPixmap photo(4, 4);
         SeatGroup *source = group(31, "一组", 40, 60, 300, 200,
                                   {desk(0, 0, 100, 50, 5, "张三", 0), desk(100, 0, 100, 50, 6, "已转学", 1),
@@ -334,7 +338,8 @@ private Q_SLOTS:
         source->dragOffsetX = 8;
         const Chart original({source});
 
-        const std::unique_ptr<SeatGroup, void (*)(SeatGroup *)> copy(copySeatGroup(source), freeSeatGroup);
+        const std::unique_ptr<SeatGroup, void (*)(SeatGroup *)> copy(copySeatGroup(source, roster),
+                                                                     freeSeatGroup);
         QVERIFY(copy);
         QCOMPARE(copy->teamId, 31);
         QCOMPARE(copy->name, QStringLiteral("一组"));
@@ -344,6 +349,7 @@ private Q_SLOTS:
         QCOMPARE(copy->dragOffsetX, 0);
         QCOMPARE(copy->desks.size(), 4);
         const SeatDesk *renamed = copy->desks[0];
+        QVERIFY(renamed->student);
         QCOMPARE(renamed->student->name, QStringLiteral("张三丰"));
         QVERIFY(!renamed->student->photo);
         QVERIFY(!renamed->selected && !renamed->space);
@@ -353,11 +359,13 @@ private Q_SLOTS:
         QCOMPARE(copy->desks[1]->role, 0);
         QVERIFY(!copy->desks[2]->student);
         QCOMPARE(copy->desks[3]->role, 1);
+        QVERIFY(copy->desks[3]->student);
+        QCOMPARE(copy->desks[3]->student->name, QStringLiteral("李四"));
         QCOMPARE(QRect(copy->desks[3]->x, copy->desks[3]->y, copy->desks[3]->width, copy->desks[3]->height),
                  QRect(100, 50, 100, 50));
         // The copy shares nothing with its source.
         QVERIFY(copy->desks[3]->student != source->desks[3]->student);
-        QVERIFY(!copySeatGroup(nullptr));
+        QVERIFY(!copySeatGroup(nullptr, roster));
         // Freeing the source leaves the photo to its owner (the pixmap is still usable after).
     }
 

@@ -48,8 +48,8 @@ inline SeatGroup *block(int teamId, const QString &name, int x, int y, const QLi
     return g;
 }
 
-// The roster the copies of the map look names up in: every sid the fixture charts use.
-inline void loadRoster()
+// Fills the roster the copies of the map look names up in with every sid the fixture charts use.
+inline void loadRoster(StudentData &roster)
 {
     const QStringList names = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄勇",
                                "周杰", "吴霞", "徐涛", "孙丽", "马超", "朱琳", "胡斌", "郭婷"};
@@ -62,7 +62,7 @@ inline void loadRoster()
             students.append(s);
         }
     }
-    StudentData::instance()->setStudents(students);
+    roster.setStudents(students);
 }
 
 // n teams in bare form at the origin (for an automatic layout), each with its sids team*1000+1

@@ -70,6 +70,8 @@ class TestClassRoom : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> mEnv;
+    // The maps' roster, not the program's.
+    StudentData mRoster;
 
 private Q_SLOTS:
     void initTestCase()
@@ -77,14 +79,14 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        loadRoster();
+        loadRoster(mRoster);
     }
 
     void automaticLayoutFillsRowsOf1360Units()
     {
         LogCapture log;
         const Chart given(teams(7));
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.setTeamSeatList(given.groups, false);
         QVERIFY(log.contains(QStringLiteral("setTeamSeatList : 7")));
         QVERIFY(log.contains(QStringLiteral("setTeamSeatList end")));
@@ -107,7 +109,7 @@ private Q_SLOTS:
         const Chart given({block(7, QStringLiteral("甲"), 50, 70, {7001, 7002}, 7001),
                            block(8, QStringLiteral("乙"), 400, 300, {8001}),
                            block(9, QStringLiteral("丙"), 120, 40, {})});
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.setTeamSeatList(given.groups, true);
         QCOMPARE(QPoint(map.groups().at(1)->x, map.groups().at(1)->y), QPoint(400, 300));
 
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(places, (QList<QPoint>{{0, 30}, {350, 260}, {70, 0}}));
         QCOMPARE(seats(back[0]), QStringLiteral("7001*,7002,-,-,-,-"));
         // Names come from today's roster.
-        QCOMPARE(back[0]->desks.first()->student->name, StudentData::instance()->nameBySid(7001));
+        QCOMPARE(back[0]->desks.first()->student->name, mRoster.nameBySid(7001));
         QCOMPARE(back[1]->teamId, 8);
         QCOMPARE(back[2]->name, QStringLiteral("丙"));
     }
@@ -169,7 +171,7 @@ private Q_SLOTS:
         QFETCH(int, logged);
 
         const Chart given(teams(2));
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(1400, 700);
         map.show();
         map.setTeamSeatList(given.groups, false);
@@ -202,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QPoint, move);
         QFETCH(bool, dragging);
         const Chart given(teams(1));
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(800, 600);
         map.setTeamSeatList(given.groups, false);
         const QPoint from = deskCentre(0, 0, 2);
@@ -219,7 +221,7 @@ private Q_SLOTS:
     void blockDraggedLeftOfAllBecomesTheOrigin()
     {
         const Chart given(teams(3));
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(1400, 700);
         map.show();
         map.setTeamSeatList(given.groups, false);
@@ -256,7 +258,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         const Chart given(teams(3));
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(size);
         map.show();
         map.setTeamSeatList(given.groups, false);
@@ -315,7 +317,7 @@ private Q_SLOTS:
     void reloadWithAnOpenEditorDropsIt()
     {
         const Chart given(teams(2));
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(1400, 700);
         map.setTeamSeatList(given.groups, false);
         gesture(map, {QPoint(145, 211)});
@@ -347,7 +349,7 @@ private Q_SLOTS:
         for (int t = 1; t <= 7; ++t)
             list.append(block(t, QString(), 0, 0, {}));
         const Chart given(list);
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(size);
         map.setTeamSeatList(given.groups, false);
         const QImage shot = map.grab().toImage();
@@ -379,7 +381,7 @@ private Q_SLOTS:
 
     void emptyChartPaintsAndGivesNothing()
     {
-        ClassRoom map;
+        ClassRoom map(mRoster);
         map.resize(600, 400);
         const Chart some(teams(2));
         map.setTeamSeatList(some.groups, false);

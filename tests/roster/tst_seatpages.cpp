@@ -61,6 +61,8 @@ class TestSeatPages : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> mEnv;
+    // The maps' roster, not the program's.
+    StudentData mRoster;
 
 private Q_SLOTS:
     void initTestCase()
@@ -68,7 +70,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
-        loadRoster();
+        loadRoster(mRoster);
     }
 
     void teamCountStaysWithinTwoAndTwelve_data()
@@ -229,7 +231,7 @@ private Q_SLOTS:
         QFETCH(int, screenWidth);
         setScaleRates(96, screenWidth);
         const QSize size(scaledInt(1360), scaledInt(660));
-        TeamEditPage page(size.width(), size.height(), nullptr);
+        TeamEditPage page(mRoster, size.width(), size.height(), nullptr);
         page.show();
         // Twelve teams cover three rows of blocks, more than the page is tall.
         const Chart given(teams(12));

@@ -23,6 +23,8 @@ class TestSeatPagesX11 : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> mEnv;
+    // The maps' roster, not the program's.
+    StudentData mRoster;
 
     // A wizard-sized window: the page on top, the podium under it where the plan faces the room.
     struct Frame
@@ -56,13 +58,13 @@ private Q_SLOTS:
         mEnv = std::make_unique<TestEnv>(0);
         // Sizes follow the screen the test runs on, as in the program.
         initScaleRates();
-        loadRoster();
+        loadRoster(mRoster);
     }
 
     void seatMapOfSixTeams()
     {
         Frame frame(true);
-        auto *page = new TeamEditPage(scaledInt(1360), scaledInt(660), nullptr);
+        auto *page = new TeamEditPage(mRoster, scaledInt(1360), scaledInt(660), nullptr);
         frame.place(page);
         const Chart given(teams(6));
         page->setSeatGroups(given.groups, false);

@@ -34,7 +34,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         mEnv = std::make_unique<TestEnv>(0);
         initScaleRates();
-        loadRoster();
+        loadRoster(*StudentData::instance());
     }
 
     void memberPageWithAHalfFilledTeam()

@@ -71,7 +71,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         mCloud = std::make_unique<RosterCloud>();
-        SeatChartFixture::loadRoster();
+        SeatChartFixture::loadRoster(*StudentData::instance());
         RosterFeatures::install(*FeatureRegistry::instance());
     }
 

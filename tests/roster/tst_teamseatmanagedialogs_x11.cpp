@@ -42,7 +42,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         mCloud = std::make_unique<RosterCloud>();
-        SeatChartFixture::loadRoster();
+        SeatChartFixture::loadRoster(*StudentData::instance());
         QVERIFY(mCloud->login(false));
     }
 

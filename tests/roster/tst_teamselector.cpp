@@ -181,7 +181,7 @@ private Q_SLOTS:
         Q_INIT_RESOURCE(answer);
         mCloud = std::make_unique<RosterCloud>();
         QVERIFY(mCloud->login(false));
-        loadRoster();
+        loadRoster(*StudentData::instance());
     }
 
     void init()

@@ -84,7 +84,7 @@ private Q_SLOTS:
         // Sizes follow the screen the test runs on, as in the program.
         initScaleRates();
         QVERIFY(mCloud->login(false));
-        loadRoster();
+        loadRoster(*StudentData::instance());
         // Every other student has a photo; the others show the default picture.
         for (int t = 1; t <= 6; ++t) {
             for (int seat = 1; seat <= 6; seat += 2)
