@@ -6,11 +6,13 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/classboardshow.h"
+#include "shell/studentphotos.h"
 #include "shell/tmainwindow.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
 
 #include <QTime>
+#include <QTimer>
 
 void PanelStartUp::beforePanel(const FeatureServices &services)
 {
@@ -35,6 +37,13 @@ ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServic
         UpdatePrompt::offer(updater, version, desc, false);
     });
     panel.setUpdater(updater);
+
+    // The photos of the roster in use, which the kept badge roster shows as they arrive; the
+    // cache fills on the event loop's first turn, after the panel is on screen.
+    auto *photos = new StudentPhotos(services.studentData, &panel);
+    QObject::connect(photos, &StudentPhotos::photo_downloaded, &panel,
+                     &TMainWindow::onStudentImageDownloaded);
+    QTimer::singleShot(0, photos, &StudentPhotos::warmUp);
 
     auto *board = new ClassBoardShow(panel, services, &panel);
     QObject::connect(&panel, &TMainWindow::class_chosen, board, &ClassBoardShow::startFetcher);

@@ -14,7 +14,6 @@
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "foundation/studentdatadownloader.h"
 #include "platform/windowcontrol.h"
 #include "shell/badgetilecaption.h"
 #include "shell/coursewaretreerequest.h"
@@ -36,8 +35,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -186,16 +183,9 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     ScreenPlacement::instance()->follow(mEdgeHandle);
     connect(ScreenPlacement::instance(), &ScreenPlacement::changed, this, &TMainWindow::placeOnScreen);
 
-    mDownloader = new StudentDataDownloader(this);
-    connect(mDownloader, &StudentDataDownloader::student_image_downloaded, this,
-            &TMainWindow::onStudentImageDownloaded);
-
-    // The loads that choose a class put its roster in use; the panel follows whatever roster that is
-    // (the start-up roster's photos are seen to below).
+    // The loads that choose a class put its roster in use; the panel follows whatever roster that is.
     connect(&mServices.studentData, &StudentData::replaced, this, &TMainWindow::onRosterReplaced);
-    // Decoding every photo takes longer than building the whole panel, and nothing shows a photo
-    // before a roster window opens: the cache fills on the event loop's first turn, after the
-    // panel is on screen. Missing photos are queued for download then too.
+    // The panel's own pictures are decoded on the event loop's first turn, after it is on screen.
     QTimer::singleShot(0, this, &TMainWindow::warmUpPictures);
 
     PlatMgr *platform = &mServices.platform;
@@ -284,31 +274,6 @@ void TMainWindow::layOutTiles()
 void TMainWindow::warmUpPictures()
 {
     PixmapCache *cache = PixmapCache::instance();
-    bool folderMade = false;
-    // Photos on disk are decoded off the GUI thread; a missing one is downloaded, and so is one
-    // that turns out unreadable (the cache has deleted it by then).
-    QHash<QString, QString> urls;
-    for (const Student &student : qAsConst(mServices.studentData.students)) {
-        const QString path = StudentData::imagePath(student);
-        if (cache->load(path, false) || student.imgUrl.isEmpty())
-            continue;
-        if (QFileInfo::exists(path)) {
-            urls.insert(path, student.imgUrl);
-            continue;
-        }
-        if (!folderMade)
-            folderMade = QDir().mkpath(QFileInfo(path).path());
-        mDownloader->download_file(student.imgUrl, path, QStringLiteral("student_image"));
-    }
-    if (!urls.isEmpty()) {
-        disconnect(mUnreadablePhotos);
-        mUnreadablePhotos =
-            connect(cache, &PixmapCache::pictureUnreadable, this, [this, urls](const QString &path) {
-                const QString url = urls.value(path);
-                if (!url.isEmpty() && !QFileInfo::exists(path))
-                    mDownloader->download_file(url, path, QStringLiteral("student_image"));
-            });
-    }
     for (const char *picture : kPanelPictures)
         cache->load(QString::fromLatin1(picture), true);
 }
@@ -497,14 +462,12 @@ bool TMainWindow::close_courseware_window(bool cleanUp)
     return wasOpen;
 }
 
-// ---- Roster and photos -----------------------------------------------------------------------
+// ---- Roster -----------------------------------------------------------------------
 
 void TMainWindow::onRosterReplaced()
 {
     const StudentData &roster = mServices.studentData;
     qInfo().noquote() << QStringLiteral("roster in use: %1 students").arg(roster.students.size());
-    if (mDownloader)
-        mDownloader->downloadStudentImages(roster.students);
     // The kept roster window shows the old students.
     mKeptRoster->drop();
 }

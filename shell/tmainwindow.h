@@ -25,7 +25,6 @@ class QPropertyAnimation;
 class QTimer;
 class R2208Comunicator;
 class StationAssignment;
-class StudentDataDownloader;
 class TFloatWindow;
 class TStatusWindow;
 class Updater;
@@ -35,11 +34,11 @@ struct MenuEntry;
 // The teacher's side panel: a column of feature tiles that slides in from the right screen edge,
 // stays above everything (the teacher works over a presentation on a touch screen) and slides out
 // again after a while or when a feature starts. Out of sight, the edge handle marks its place;
-// above it floats the status strip. It owns the handle, the strip, the student-photo downloader,
-// the kept badge roster and the station's class assignment, and follows the station's link, the
-// session (login, logout, agent, the class's menu names), the roster in use and the settings.
-// Exactly one exists, from start-up to exit; the start-up (PanelStartUp) loads what it shows
-// first and gives it the update checker.
+// above it floats the status strip. It owns the handle, the strip, the kept badge roster and the
+// station's class assignment, and follows the station's link, the session (login, logout, agent,
+// the class's menu names), the roster in use and the settings. Exactly one exists, from start-up
+// to exit; the start-up (PanelStartUp) loads what it shows first, gives it the update checker and
+// sees to the students' photos.
 //
 // Features are opened through the FeatureRegistry, whose entries the feature folders add, and
 // windows of the feature folders are reached through the interfaces they provide to it; while
@@ -196,9 +195,6 @@ private:
     int mFloatPosY = 0;
     // The feature to open once the station is connected or the login has succeeded.
     int mPendingFeatureId = 0;
-    StudentDataDownloader *mDownloader = nullptr;
-    // Downloads again a photo on disk that the picture cache found unreadable.
-    QMetaObject::Connection mUnreadablePhotos;
     Updater *mUpdater = nullptr;
     QTimer *mHideTimer = nullptr;
     // The courseware browser while it is open (a child of the panel).
