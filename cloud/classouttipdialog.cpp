@@ -22,7 +22,7 @@ void ClassOutTipDialog::setCurrentTeacherCardsCheck(std::function<bool()> check)
     teacherCardsCheck() = std::move(check);
 }
 
-ClassOutTipDialog::ClassOutTipDialog(QWidget *parent) : QDialog(parent)
+ClassOutTipDialog::ClassOutTipDialog(const Settings &settings, QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -35,7 +35,7 @@ ClassOutTipDialog::ClassOutTipDialog(QWidget *parent) : QDialog(parent)
 
     QString text = QStringLiteral("下课了，即将结束使用Tavoro");
     const auto &boardHasCards = teacherCardsCheck();
-    if (Settings::instance()->displayOrvix() && boardHasCards && boardHasCards())
+    if (settings.displayOrvix() && boardHasCards && boardHasCards())
         text += QStringLiteral("，播放班级动态");
     auto *message = new QLabel(text, this);
     message->setObjectName(QStringLiteral("labelMessage"));

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QTimer;
+class Settings;
 
 // The class-over tip: tells the teacher that the use time is over and counts 60 seconds down;
 // the teacher may go on using the program or stop now, and when the count has run out the tip
@@ -14,7 +15,8 @@ class ClassOutTipDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ClassOutTipDialog(QWidget *parent = nullptr);
+    // `settings`: whether the class board is shown at class out, read once here.
+    explicit ClassOutTipDialog(const Settings &settings, QWidget *parent = nullptr);
 
     // Whether the class board has a teacher card to show at this moment; set at start-up by the
     // class board. Without it the tip does not mention the board.

@@ -63,7 +63,7 @@ void LessonApi::onTimeoutForLogin()
         qInfo() << "class out tip already shown";
         return;
     }
-    auto *tip = new ClassOutTipDialog;
+    auto *tip = new ClassOutTipDialog(mArea->client().settings());
     connect(tip, &ClassOutTipDialog::resume, this, &LessonApi::onResume);
     connect(tip, &ClassOutTipDialog::stop, this, &LessonApi::onStop);
     mClassOutTip = tip;

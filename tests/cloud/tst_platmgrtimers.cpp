@@ -192,7 +192,7 @@ void TestPlatMgrTimers::stopLogsOutThenClassOut()
 
 void TestPlatMgrTimers::tipCountsDownThenStops()
 {
-    QPointer<ClassOutTipDialog> tip = new ClassOutTipDialog;
+    QPointer<ClassOutTipDialog> tip = new ClassOutTipDialog(*Settings::instance());
     tip->show();
     QCOMPARE(tip->size(), QSize(800, 400));
     QVERIFY(tip->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -214,7 +214,7 @@ void TestPlatMgrTimers::tipCountsDownThenStops()
 void TestPlatMgrTimers::tipButtons()
 {
     for (const char *button : {"btnResume", "btnStop"}) {
-        QPointer<ClassOutTipDialog> tip = new ClassOutTipDialog;
+        QPointer<ClassOutTipDialog> tip = new ClassOutTipDialog(*Settings::instance());
         tip->show();
         QSignalSpy resumed(tip.data(), &ClassOutTipDialog::resume);
         QSignalSpy stopped(tip.data(), &ClassOutTipDialog::stop);
@@ -248,10 +248,14 @@ void TestPlatMgrTimers::tipText()
     QFETCH(bool, displayOrvix);
     QFETCH(int, cards);
     QFETCH(QString, text);
-    Settings::instance()->setDisplayOrvix(displayOrvix);
+    // The tip reads the settings it is given, not the program's, which say the opposite.
+    QTemporaryDir dir;
+    Settings settings(dir.path());
+    settings.setDisplayOrvix(displayOrvix);
+    Settings::instance()->setDisplayOrvix(!displayOrvix);
     if (cards >= 0)
         ClassOutTipDialog::setCurrentTeacherCardsCheck([cards] { return cards > 0; });
-    ClassOutTipDialog tip;
+    ClassOutTipDialog tip(settings);
     QCOMPARE(tip.findChild<QLabel *>(QStringLiteral("labelMessage"))->text(), text);
 }
 

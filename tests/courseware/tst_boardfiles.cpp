@@ -377,7 +377,7 @@ void TestBoardFiles::classOverTip()
     CoursewareFeatures::install(*FeatureRegistry::instance());
     Settings::instance()->setDisplayOrvix(true);
     const auto tipText = [] {
-        auto *tip = new ClassOutTipDialog;
+        auto *tip = new ClassOutTipDialog(*Settings::instance());
         const QString text = tip->findChild<QLabel *>(QStringLiteral("labelMessage"))->text();
         delete tip;
         return text;
