@@ -3,9 +3,9 @@
 // teacher's login and its class load, the refusals and the logout that follows them, a request
 // failing in the middle of the load, the QR login polled to its confirmation, and an agent's login.
 #include "logintest.h"
+#include "ownservices.h"
 
 #include "cloud/platmgr.h"
-#include "cloud/resultuploadline.h"
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -65,19 +65,12 @@ class TestLoginFlow : public QObject
     std::unique_ptr<FakePlatform> mPlatform;
     QTemporaryDir mSettingsDir;
     // Made anew for each test: a fresh session, and settings, class and roster of its own.
-    std::unique_ptr<PlatMgr> mMgr;
+    std::unique_ptr<OwnServices> mOwn;
     std::unique_ptr<SentRequests> mSent;
-    std::unique_ptr<Settings> mSettings;
-    std::unique_ptr<ResultUploadLine> mUploadLine;
-    std::unique_ptr<ClassContext> mClass;
-    std::unique_ptr<StudentData> mStudents;
 
-    FeatureServices services()
-    {
-        const FeatureServices program = FeatureServices::ofProgram();
-        return FeatureServices{*mMgr,           *mSettings,   *mClass,           *mStudents,
-                               program.station, *mUploadLine, program.teamScores};
-    }
+    FeatureServices services() const { return mOwn->bundle(); }
+    PlatMgr &mgr() const { return mOwn->platform(); }
+    Settings &settings() const { return mOwn->settings(); }
 
     QStringList sent() const { return LoginTest::pathsOf(mSent->urls()); }
 
@@ -104,29 +97,23 @@ private Q_SLOTS:
     {
         mPlatform->clearFaults();
         mPlatform->setAutoScanAfter(0);
-        mSettings = std::make_unique<Settings>(mSettingsDir.path());
-        mSettings->clearClassInfo();
-        mSettings->setSchoolId(-1);
-        mSettings->setSchoolName(QString());
-        mSettings->setLastLoginType(0);
-        mClass = std::make_unique<ClassContext>();
-        mStudents = std::make_unique<StudentData>();
         // The client of the fake platform sends the class and school of these settings and class.
-        mMgr = std::make_unique<PlatMgr>(mPlatform->baseUrl(), *mSettings, *mClass);
-        mMgr->setReplyTimeout(std::chrono::seconds(20));
-        mMgr->setClock([] { return LoginTest::now(); });
-        mSent = std::make_unique<SentRequests>(mMgr.get());
-        mUploadLine = std::make_unique<ResultUploadLine>(mMgr.get());
+        mOwn = std::make_unique<OwnServices>(mSettingsDir.path(), mPlatform->baseUrl());
+        settings().clearClassInfo();
+        settings().setSchoolId(-1);
+        settings().setSchoolName(QString());
+        settings().setLastLoginType(0);
+        mgr().setReplyTimeout(std::chrono::seconds(20));
+        mgr().setClock([] { return LoginTest::now(); });
+        mSent = std::make_unique<SentRequests>(&mgr());
     }
 
     void cleanup()
     {
-        if (mMgr->loggedIn())
-            mMgr->logout();
-        mUploadLine.reset();
+        if (mgr().loggedIn())
+            mgr().logout();
         mSent.reset();
-        mMgr.reset();
-        mSettings.reset();
+        mOwn.reset();
         mPlatform->clearRequests();
     }
 
@@ -154,12 +141,12 @@ private Q_SLOTS:
         QFETCH(int, school);
         QFETCH(bool, teachersClass);
 
-        mSettings->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
-        mSettings->setSchoolId(storedSchool);
+        settings().setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        settings().setSchoolId(storedSchool);
         mPlatform->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                               LoginTest::teacherObject(3001, schools, 2001));
         LoginFlow flow(services(), false);
-        Told told(flow, *mMgr);
+        Told told(flow, mgr());
         QStringList offered;
         connect(&flow, &LoginFlow::school_wanted, &flow, [&](const QStringList &names) {
             offered = names;
@@ -176,12 +163,12 @@ private Q_SLOTS:
                                            QStringLiteral("agent login 0")}));
         QCOMPARE(flow.taskMask(), LoginFlow::kAllTasks);
         QCOMPARE(offered.size(), pick < 0 ? 0 : 2);
-        QCOMPARE(mSettings->schoolId(), school);
-        QCOMPARE(mClass->classId, QStringLiteral("101"));
-        QCOMPARE(mClass->className, QStringLiteral("三年级一班"));
-        QCOMPARE(mStudents->students.isEmpty(), !teachersClass);
-        QCOMPARE(mSettings->lastLoginType(), 0);
-        QVERIFY(mMgr->loggedIn());
+        QCOMPARE(settings().schoolId(), school);
+        QCOMPARE(mOwn->classContext().classId, QStringLiteral("101"));
+        QCOMPARE(mOwn->classContext().className, QStringLiteral("三年级一班"));
+        QCOMPARE(mOwn->roster().students.isEmpty(), !teachersClass);
+        QCOMPARE(settings().lastLoginType(), 0);
+        QVERIFY(mgr().loggedIn());
 
         const QStringList burst{QStringLiteral("/authen.htm"),
                                 QStringLiteral("/group/list.htm"),
@@ -247,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         QFETCH(QStringList, paths);
 
-        mSettings->setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
+        settings().setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
         mPlatform->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                               LoginTest::teacherObject(3001, 1, 2001));
         mPlatform->addAccount(QStringLiteral("zhaomin"), QString::fromLatin1(kPassword),
@@ -255,7 +242,7 @@ private Q_SLOTS:
         mPlatform->addAccount(QStringLiteral("A_57"), QString::fromLatin1(kPassword),
                               LoginTest::agentObject(3002, false));
         LoginFlow flow(services(), false);
-        Told told(flow, *mMgr);
+        Told told(flow, mgr());
         QSignalSpy loaded(&flow, &LoginFlow::loaded);
 
         flow.setAgentLogin(agent);
@@ -267,7 +254,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(told.events.size(), events.size(), 20000);
         QCOMPARE(told.events, events);
         QTRY_COMPARE_WITH_TIMEOUT(sent(), paths, 20000);
-        QVERIFY(!mMgr->loggedIn());
+        QVERIFY(!mgr().loggedIn());
         QCOMPARE(loaded.size(), 0);
         programUntouched();
     }
@@ -292,14 +279,14 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(int, bit);
 
-        mSettings->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
-        mSettings->setSchoolId(9);
+        settings().setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        settings().setSchoolId(9);
         // Staff id unknown: the teacher is asked for as well.
         mPlatform->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                               LoginTest::teacherObject(3001, 1, 0));
         mPlatform->setCode(FakePlatform::Platform, path, 1010, QStringLiteral("出错了"));
         LoginFlow flow(services(), false);
-        Told told(flow, *mMgr);
+        Told told(flow, mgr());
         QSignalSpy failed(&flow, &LoginFlow::failed);
         QSignalSpy loaded(&flow, &LoginFlow::loaded);
 
@@ -308,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(failed.wait(20000));
         QCOMPARE(told.events,
                  QStringList({QStringLiteral("login accepted"), QStringLiteral("logout"), failure}));
-        QVERIFY(!mMgr->loggedIn());
+        QVERIFY(!mgr().loggedIn());
         QTRY_COMPARE_WITH_TIMEOUT(mPlatform->count(FakePlatform::Platform, QStringLiteral("/logout.htm")), 1,
                                   20000);
         QCOMPARE(flow.taskMask() & bit, 0);
@@ -320,13 +307,13 @@ private Q_SLOTS:
     // answer and the class load as of a password login.
     void qrLoginPolledToSuccess()
     {
-        mSettings->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
-        mSettings->setSchoolId(9);
+        settings().setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        settings().setSchoolId(9);
         mPlatform->setAutoScanAfter(3);
         LoginFlow::setQrPollInterval(100);
         LoginFlow flow(services(), false);
         LoginFlow::setQrPollInterval(1000);
-        Told told(flow, *mMgr);
+        Told told(flow, mgr());
         QSignalSpy loaded(&flow, &LoginFlow::loaded);
 
         flow.offerQrCode();
@@ -343,8 +330,8 @@ private Q_SLOTS:
                               QStringLiteral("/scankey.htm")}));
         QCOMPARE(paths.at(5), QStringLiteral("/group/list.htm"));
         QCOMPARE(flow.taskMask(), LoginFlow::kAllTasks);
-        QCOMPARE(mSettings->lastLoginType(), 1);
-        QVERIFY(mMgr->loggedIn());
+        QCOMPARE(settings().lastLoginType(), 1);
+        QVERIFY(mgr().loggedIn());
         programUntouched();
     }
 
@@ -352,12 +339,12 @@ private Q_SLOTS:
     // badge counts, under the agent's own account.
     void agentLogin()
     {
-        mSettings->setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
-        mSettings->setSchoolId(9);
+        settings().setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
+        settings().setSchoolId(9);
         mPlatform->addAccount(QStringLiteral("A_57"), QString::fromLatin1(kPassword),
                               LoginTest::agentObject(3002, true));
         LoginFlow flow(services(), false);
-        Told told(flow, *mMgr);
+        Told told(flow, mgr());
         QSignalSpy loaded(&flow, &LoginFlow::loaded);
 
         flow.setAgentLogin(true);
@@ -375,9 +362,9 @@ private Q_SLOTS:
         QCOMPARE(mPlatform->last(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"))
                      .value(QStringLiteral("groupId")),
                  QStringLiteral("57"));
-        QCOMPARE(mMgr->agentAccount(), QStringLiteral("A"));
+        QCOMPARE(mgr().agentAccount(), QStringLiteral("A"));
         QCOMPARE(flow.taskMask(), LoginFlow::kAllTasks);
-        QCOMPARE(mClass->classId, QStringLiteral("57"));
+        QCOMPARE(mOwn->classContext().classId, QStringLiteral("57"));
         programUntouched();
     }
 };
