@@ -129,7 +129,7 @@ void RoundBottomBar::buildToolBar()
     auto *slider = new MySlider(mToolBar);
     slider->setObjectName(QStringLiteral("studentSizeSlider"));
     slider->setFixedSize(scaledInt(150), scaledInt(40));
-    slider->setValue(Settings::instance()->studentDisplaySize());
+    slider->setValue(mServices.settings.studentDisplaySize());
     connect(slider, &MySlider::valueChanged, this, &RoundBottomBar::student_size_changed);
     layout->addWidget(slider);
     auto *spacer = new QWidget(mToolBar);

@@ -110,9 +110,9 @@ void SeatManagerWindow::buildUi()
     // pages as wide as the panel. On a screen lower than the wizard (1366 x 768, 150 %) the panel
     // is as much lower: the pages scroll in what is left and the buttons under them move up with
     // the panel's bottom.
-    const int w = qMin(scaledInt(kWizardWidth), Settings::instance()->screenWidth() - 2 * kWizardMargin);
+    const int w = qMin(scaledInt(kWizardWidth), mServices.settings.screenWidth() - 2 * kWizardMargin);
     const int lower =
-        qMax(0, scaledInt(kWizardHeight) + 2 * kWizardMargin - Settings::instance()->usableScreenHeight());
+        qMax(0, scaledInt(kWizardHeight) + 2 * kWizardMargin - mServices.settings.usableScreenHeight());
     const int h = scaledInt(kWizardHeight) - lower;
     const auto bottomRow = [lower](const QRect &design) { return scaledRect(design).translated(0, -lower); };
     mPanel->setGeometry(kWizardMargin, kWizardMargin, w, h);

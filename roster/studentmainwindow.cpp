@@ -187,11 +187,11 @@ RoundBottomBar *StudentMainWindow::bottomBar() const
     return mPanel->findChild<RoundBottomBar *>(QStringLiteral("bottom_bar"), Qt::FindDirectChildrenOnly);
 }
 
-QSize StudentMainWindow::homePanelSize()
+QSize StudentMainWindow::homePanelSize() const
 {
-    const Settings *settings = Settings::instance();
-    return QSize(qMin(scaledInt(kPanelWidth), settings->screenWidth() - 2 * kShadowMargin),
-                 qMin(scaledInt(kPanelHeight), settings->usableScreenHeight() - 2 * kShadowMargin));
+    const Settings &settings = mServices.settings;
+    return QSize(qMin(scaledInt(kPanelWidth), settings.screenWidth() - 2 * kShadowMargin),
+                 qMin(scaledInt(kPanelHeight), settings.usableScreenHeight() - 2 * kShadowMargin));
 }
 
 void StudentMainWindow::layOutAtHomeSize()
@@ -344,7 +344,7 @@ void StudentMainWindow::onCloseClicked()
         close();
         return;
     }
-    if (Settings::instance()->onlyBadge()) {
+    if (mServices.settings.onlyBadge()) {
         onMiniClicked();
         return;
     }
@@ -360,7 +360,7 @@ void StudentMainWindow::onLogout()
     close();
     deleteLater();
     // In badge-only mode the button is the teacher's only way back in.
-    if (Settings::instance()->onlyBadge() && mFloatButton)
+    if (mServices.settings.onlyBadge() && mFloatButton)
         mFloatButton->show();
 }
 

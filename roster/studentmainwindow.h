@@ -157,7 +157,7 @@ private:
     void disconnectAwardResults();
     // The panel's size when not maximised: the design's 1360 × 800, no larger than the usable
     // screen leaves (at 1366 x 768 and at 150 % the window is shorter and its views scroll).
-    static QSize homePanelSize();
+    QSize homePanelSize() const;
     // Puts the bars, the grid and the line at their places in a panel of w × h pixels: the
     // home size or the usable screen.
     void layoutPanel(int w, int h, bool maximised);

@@ -42,7 +42,7 @@ StudentSelector::StudentSelector(const FeatureServices &services, const QList<St
                [this](int p, bool on) { mItems.at(p)->setMultiSelectMode(on); }}),
       mTileWidth(scaledInt(90)), mTileHeight(scaledInt(150)), mSpacing(scaledInt(50))
 {
-    applyDisplaySize(Settings::instance()->studentDisplaySize());
+    applyDisplaySize(mServices.settings.studentDisplaySize());
     mColumns = std::max(1, scaledInt(kBuiltAreaWidth) / std::max(1, mSpacing + mTileWidth));
 
     mStudentArea = new TouchScrollArea(this);

@@ -8,6 +8,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/toastwidget.h"
 #include "logcapture.h"
+#include "ownservices.h"
 #include "roster/studentitem.h"
 #include "roster/studentselector.h"
 #include "testenv.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -450,11 +452,15 @@ private Q_SLOTS:
         QTRY_COMPARE(selector.items().at(3)->size(), tile);
     }
 
-    // The stored size is the one a new selector starts with.
+    // The size stored in the selector's settings is the one it starts with; the program's settings
+    // (another size) play no part. Nothing is sent: the platform's address has no server.
     void storedSizeAtConstruction()
     {
-        Settings::instance()->setStudentDisplaySize(5);
-        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
+        const QTemporaryDir dir;
+        const OwnServices own(dir.path(), QStringLiteral("http://127.0.0.1:9"));
+        own.roster().setStudents(fixtureClass());
+        own.settings().setStudentDisplaySize(5);
+        StudentSelector selector(own.bundle(), {}, true);
         QCOMPARE(selector.tileSize(), QSize(131, 233));
         // Built for a grid area 1270 wide.
         QCOMPARE(selector.columns(), 1270 / (131 + 50));
