@@ -4,6 +4,7 @@
 #include "cloud/classouttipdialog.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
+#include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "testwaits.h"
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void tipButtons();
     void tipText_data();
     void tipText();
+    void tipOfAClientFollowsItsSettings();
     void classOutCheck_data();
     void classOutCheck();
     void classOutRepeats();
@@ -257,6 +259,25 @@ void TestPlatMgrTimers::tipText()
         ClassOutTipDialog::setCurrentTeacherCardsCheck([cards] { return cards > 0; });
     ClassOutTipDialog tip(settings);
     QCOMPARE(tip.findChild<QLabel *>(QStringLiteral("labelMessage"))->text(), text);
+}
+
+// The client shows its tip with its own settings, not the program's (which say the opposite).
+void TestPlatMgrTimers::tipOfAClientFollowsItsSettings()
+{
+    QTemporaryDir dir;
+    Settings settings(dir.path());
+    settings.setDisplayOrvix(true);
+    Settings::instance()->setDisplayOrvix(false);
+    ClassContext classContext;
+    PlatMgr client(mCloud->platform.baseUrl(), settings, classContext);
+    ClassOutTipDialog::setCurrentTeacherCardsCheck([] { return true; });
+    client.timetable()->onTimeoutForLogin();
+    QCOMPARE(tips().size(), 1);
+    QVERIFY(tips()
+                .first()
+                ->findChild<QLabel *>(QStringLiteral("labelMessage"))
+                ->text()
+                .endsWith(QStringLiteral("，播放班级动态")));
 }
 
 void TestPlatMgrTimers::classOutCheck_data()
