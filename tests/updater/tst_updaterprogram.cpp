@@ -126,7 +126,8 @@ private Q_SLOTS:
         const QMap<QString, QString> old = manifest(inst());
         // A large entry in the middle of the archive keeps the installer busy unpacking it long
         // enough to be caught at it (or, at the latest, just after it, still well before the
-        // end); the program and libraries before it are already replaced.
+        // end). An archive that large is unpacked by several threads at once, so the program
+        // before it in the archive may still be on its way: the kill waits for both.
         QList<Item> update = sampleUpdate();
         update[0] = file("Answer", fakeAnswer("new"), 0755);
         update.insert(3, file("media/big.bin", QByteArray(128 << 20, '\0'), 0644));
@@ -135,11 +136,19 @@ private Q_SLOTS:
 
         QProcess process;
         startInstaller(process, {archive, inst()});
-        const QString partial = inst() + QStringLiteral("/media/.answer-update.partial");
-        const QString big = inst() + QStringLiteral("/media/big.bin");
+        // The big entry is the only one in media/: any partial file there is its.
+        const QDir media(inst() + QStringLiteral("/media"));
+        const QString big = media.filePath(QStringLiteral("big.bin"));
+        const auto caught = [&] {
+            const bool atBig =
+                QFileInfo::exists(big) ||
+                !media.entryList({QStringLiteral(".answer-update.partial*")}, QDir::Files | QDir::Hidden)
+                     .isEmpty();
+            return atBig && readFile(inst() + QStringLiteral("/Answer")) == fakeAnswer("new");
+        };
         QElapsedTimer timer;
         timer.start();
-        while (!QFileInfo::exists(partial) && !QFileInfo::exists(big)) {
+        while (!caught()) {
             QVERIFY2(process.state() == QProcess::Running, qPrintable(logText()));
             QVERIFY2(timer.elapsed() < kRunMs, qPrintable(logText()));
             QThread::usleep(200);
