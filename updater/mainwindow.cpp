@@ -75,6 +75,8 @@ void MainWindow::onActionChanged(const QString &action)
 void MainWindow::onUpdateFinished(bool ret)
 {
     mUpdating = false;
+    // From here a termination signal ends the installer in order.
+    qDebug() << "outcome shown:" << (ret ? "success" : "failure");
     ui->label->setText(ret ? QStringLiteral("升级成功") : QStringLiteral("升级失败"));
     ui->btnStartAnswer->setVisible(ret);
 }

@@ -187,10 +187,9 @@ private Q_SLOTS:
         QProcess process;
         startInstaller(process, {archive, inst()});
         // Done: the marker goes last but for the backup, then the window takes the outcome.
-        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("update success")) &&
-                                     !QFile::exists(inst() + QStringLiteral("/updater/update.marker")),
-                                 kRunMs);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("outcome shown: success")), kRunMs);
+        QVERIFY(logText().contains(QLatin1String("update success")));
+        QVERIFY(!QFile::exists(inst() + QStringLiteral("/updater/update.marker")));
         ::kill(pid_t(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
