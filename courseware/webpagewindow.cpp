@@ -1,6 +1,7 @@
 #include "courseware/webpagewindow.h"
 
 #include "cloud/platmgr.h"
+#include "platform/pageloadbar.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
 #include "platform/windowcontrol.h"
@@ -12,16 +13,11 @@
 #include <QVBoxLayout>
 
 WebPageWindow::WebPageWindow(const PlatMgr *platform, QWidget *parent)
-    : HtmlViewer(parent), mPlatform(platform), mCentral(new QWidget(this)), mProgress(new QProgressBar)
+    : HtmlViewer(parent), mPlatform(platform), mCentral(new QWidget(this)), mProgress(newPageLoadBar())
 {
     auto *layout = new QVBoxLayout(mCentral);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    mProgress->setObjectName(QStringLiteral("load_progress"));
-    mProgress->setFixedHeight(10);
-    mProgress->setTextVisible(false);
-    mProgress->setStyleSheet(QStringLiteral("QProgressBar { background-color: #EDEDED; }"
-                                            "QProgressBar::chunk { background-color: #00BA7C; }"));
     layout->addWidget(mProgress);
     setCentralWidget(mCentral);
 }

@@ -1,5 +1,6 @@
 #include "pageviewer/pagewindow.h"
 
+#include "platform/pageloadbar.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
 
@@ -8,18 +9,13 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-PageWindow::PageWindow(QWidget *parent) : QMainWindow(parent), mProgress(new QProgressBar)
+PageWindow::PageWindow(QWidget *parent) : QMainWindow(parent), mProgress(newPageLoadBar())
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    mProgress->setObjectName(QStringLiteral("load_progress"));
-    mProgress->setFixedHeight(10);
-    mProgress->setTextVisible(false);
-    mProgress->setStyleSheet(QStringLiteral("QProgressBar { background-color: #EDEDED; }"
-                                            "QProgressBar::chunk { background-color: #00BA7C; }"));
     layout->addWidget(mProgress);
     // Nothing a page stores (local storage, IndexedDB, caches) reaches the disk.
     mView = WebPageViewLoader::createPrivate(central);
