@@ -110,6 +110,12 @@ void MpvPlayer::confineToLocalFiles()
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},
         {"cover-art-auto", "no"},
+        // A subtitle track is drawn by a renderer whose memory and time grow with what the track
+        // asks for (thousands of blurred lines at once take gigabytes and hold the player's end
+        // until a frame is drawn), and fonts attached to the file feed the same renderer: the
+        // file's subtitles are not shown and its fonts are not loaded.
+        {"sid", "no"},
+        {"embeddedfonts", "no"},
     };
     for (const auto &option : kOptions)
         setOption(QString::fromLatin1(option[0]), QString::fromLatin1(option[1]));

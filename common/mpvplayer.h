@@ -53,7 +53,8 @@ public:
     // lists are never used (the lavf demuxer, with the file protocol alone), and nothing of the
     // user's mpv set-up (configuration, scripts) takes part. The file is read through
     // LocalFileStream, whose end is the file's end even when the file grew after it was opened.
-    // Every player of a file from outside sets it.
+    // The file's subtitle tracks are not shown and its attached fonts are not loaded: their cost
+    // is whatever the file asks for. Every player of a file from outside sets it.
     void confineToLocalFiles();
     // Until the first play(): after a file is opened and before it decodes, the player waits
     // (preloaded() tells) until continueLoading() lets it go on; a window can be shown first.

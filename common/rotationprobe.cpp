@@ -1,5 +1,7 @@
 #include "common/rotationprobe.h"
 
+#include "common/boundedprocess.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -47,6 +49,13 @@ QStringList RotationProbe::arguments(const QString &file)
 {
     return {QStringLiteral("-v"),
             QStringLiteral("error"),
+            // The file is read as itself: no protocol but the local file, and only containers
+            // that hold their streams (a playlist, a concatenation list or an image sequence
+            // named as a video would have ffprobe open other files or addresses).
+            QStringLiteral("-protocol_whitelist"),
+            QStringLiteral("file"),
+            QStringLiteral("-format_whitelist"),
+            QString::fromLatin1(kContainers),
             QStringLiteral("-select_streams"),
             QStringLiteral("v:0"),
             QStringLiteral("-show_entries"),
@@ -116,7 +125,7 @@ void RotationProbe::start(const QString &file)
         return;
     }
 
-    mProcess = new QProcess(this);
+    mProcess = new BoundedProcess(kMemoryBytes, this);
     mProcess->setProgram(exe);
     mProcess->setArguments(args);
     mProcess->setStandardErrorFile(QProcess::nullDevice());

@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-class QProcess;
+class BoundedProcess;
 class QTimer;
 
 // Asks ffprobe how a video wants to be turned for display: the display matrix in the side data of
 // its first video stream, read from ffprobe's JSON, and nothing else the file says of itself (its
 // tags may hold any text, a "displaymatrix" or "rotate" among them). The probe runs beside the
 // event loop and is killed at its time limit, so playback never waits longer than that for it.
+// ffprobe reads the file as the players do: the local file alone, through the demuxers of real
+// containers only (none that follows a playlist or a list of other files), within a memory bound
+// set by the kernel.
 // Used by the main program's video widget and by the class board's video player.
 class RotationProbe : public QObject
 {
@@ -29,6 +32,12 @@ public:
     static constexpr int kDefaultTimeoutMs = 30000;
     // ffprobe's answer is a few hundred bytes; more is not read.
     static constexpr int kMaxOutputBytes = 1 << 20;
+    // ffprobe reads headers and a few packets; a file that makes it want more is not probed.
+    static constexpr qint64 kMemoryBytes = 512LL << 20;
+    // The demuxers ffprobe may use (its -format_whitelist): real audio and video containers.
+    static constexpr const char *kContainers =
+        "matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,avi,mpegts,flv,ogg,asf,mpeg,mpegvideo,mp3,aac,wav,flac,"
+        "h264,hevc,m4v";
 
     explicit RotationProbe(QObject *parent = nullptr);
     ~RotationProbe() override;
@@ -62,7 +71,7 @@ private:
     void stopProcess();
     void finish(bool ok, int orientation);
 
-    QProcess *mProcess = nullptr;
+    BoundedProcess *mProcess = nullptr;
     QTimer *mTimer = nullptr;
     QString mProgram;
     int mTimeoutMs = kDefaultTimeoutMs;

@@ -13,6 +13,13 @@ namespace {
 int g_signalPipe[2] = {-1, -1};
 std::function<bool()> g_endAbruptly;
 
+volatile sig_atomic_t g_endCode = 0;
+
+void onAlarm(int)
+{
+    ::_exit(g_endCode);
+}
+
 void onSignal(int signo)
 {
     const char byte = char(signo);
@@ -49,6 +56,16 @@ void quitOnSignals()
     action.sa_flags = SA_RESTART;
     for (int signo : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signo, &action, nullptr);
+}
+
+void endWithin(int seconds, int code)
+{
+    g_endCode = code;
+    struct sigaction action = {};
+    action.sa_handler = onAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    ::alarm(unsigned(seconds));
 }
 
 void setEndAbruptlyWhile(std::function<bool()> busy)

@@ -13,4 +13,9 @@ void quitOnSignals();
 // cut short by an orderly shutdown, and that the next start repairs as after a crash). Empty:
 // always in order.
 void setEndAbruptlyWhile(std::function<bool()> busy);
+
+// Once the program's end is decided (its event loop has returned): whatever its teardown still
+// waits for (a decoder or renderer of an outside file finishing its frame) holds it at most
+// `seconds`, after which the process ends with `code` at once.
+void endWithin(int seconds, int code);
 } // namespace Termination

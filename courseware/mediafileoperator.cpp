@@ -1,5 +1,6 @@
 #include "courseware/mediafileoperator.h"
 
+#include "common/boundedprocess.h"
 #include "common/webaddress.h"
 #include "courseware/openedcopies.h"
 #include "foundation/appdir.h"
@@ -126,7 +127,9 @@ void MediaFileOperator::refuse(const QString &why)
 
 void MediaFileOperator::startPlayer(const QString &file)
 {
-    mProcess = new QProcess(this);
+    // The player decodes a file from outside: the kernel bounds its memory, and a player that does
+    // not leave after "close" is ended (see close()).
+    mProcess = new BoundedProcess(BoundedProcess::kPlayerMemoryBytes, this);
     // Its diagnostics go where ours go rather than into a buffer that nobody reads.
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
@@ -167,6 +170,9 @@ bool MediaFileOperator::close()
     if (written >= 0) {
         qInfo().noquote() << QStringLiteral("write size: %1").arg(written);
         qInfo().noquote() << QStringLiteral("close");
+        // A player stuck in its file's work does not leave by itself: it is ended, and its exit
+        // reports the close as ever.
+        mProcess->leave();
     }
     return true;
 }
@@ -232,8 +238,9 @@ void MediaFileOperator::processFinished(int exitCode, QProcess::ExitStatus exitS
         qInfo().noquote() << QString::fromUtf8(rest);
     qInfo().noquote() << QStringLiteral("media processFinished: %1 file: %2").arg(exitCode).arg(mPath);
     // The player leaves with a code other than 0 (or crashes) when it could not play the file:
-    // the teacher, who sent it from the phone, is told on the screen, as for the other kinds.
-    if (exitStatus == QProcess::CrashExit || exitCode != 0) {
+    // the teacher, who sent it from the phone, is told on the screen, as for the other kinds. One
+    // killed after a close was closed.
+    if ((exitStatus == QProcess::CrashExit || exitCode != 0) && !mProcess->wasKilled()) {
         qWarning().noquote() << QStringLiteral("media cannot be played: %1").arg(mPath);
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             auto *toast = new ToastWidget(cannotOpenText());

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BoundedProcess;
 // Audio and video: the player program "Moxiren" beside the main program plays the file (its one
 // argument) and takes the phone's words as lines on its standard input ("pause", "resume",
 // "volume_up", "volume_down", "ff", "fb", "close"). The player's exit, for whatever reason, is
@@ -17,6 +18,9 @@
 // a while to copy, and the screen must not stall meanwhile): the player starts once the copy is
 // made and checked. Words that come meanwhile are dropped; "close" ends the wait and reports; a
 // copy finished after its operator went is removed.
+//
+// The player runs within the kernel's memory bound for players, and a player still there a few
+// seconds after "close" is killed: the next file never plays beside a stuck one.
 class MediaFileOperator : public FileOperator
 {
     Q_OBJECT
@@ -60,7 +64,7 @@ private:
     bool mRefused = false;
     void reportClosed();
 
-    QProcess *mProcess = nullptr;
+    BoundedProcess *mProcess = nullptr;
     bool mReported = false;
     // The copy the player was given, removed once the player has ended.
     QString mCopy;

@@ -52,5 +52,8 @@ int main(int argc, char *argv[])
         }
         wall.playFile(file);
     }
-    return app.exec();
+    const int code = app.exec();
+    // The player's teardown (mpv's end) is given a moment, not a say in whether the program ends.
+    Termination::endWithin(3, code);
+    return code;
 }

@@ -232,6 +232,37 @@ private Q_SLOTS:
         QCOMPARE(done.at(0).at(0).toBool(), false);
     }
 
+    // The probe runs within its memory bound (the shell's "ulimit -d" is in KiB).
+    void probeIsBounded()
+    {
+        const QString seen = mDir.filePath(QStringLiteral("bound.txt"));
+        RotationProbe probe;
+        probe.setProgram(writeProbe(QStringLiteral("ffprobe"), "ulimit -d > '" + seen.toUtf8() + "'\n"));
+        QSignalSpy done(&probe, &RotationProbe::finished);
+        probe.start(QStringLiteral("clip.mp4"));
+        QVERIFY(done.wait(20000));
+        QFile file(seen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().trimmed().toLongLong(), RotationProbe::kMemoryBytes / 1024);
+    }
+
+    // A list of other files named as a video (a concatenation list naming a turned clip beside
+    // it) is not followed: the probe reads the file as itself, and finds no video in it.
+    void listOfFilesIsNotFollowed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!TestClips::make(dir.path(), QStringLiteral("turned.mp4"), 0.2, 90).isEmpty());
+        QFile list(dir.filePath(QStringLiteral("lesson.mkv")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("ffconcat version 1.0\nfile turned.mp4\n");
+        list.close();
+        RotationProbe probe;
+        QSignalSpy done(&probe, &RotationProbe::finished);
+        probe.start(list.fileName());
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.at(0).at(1).toInt(), 0);
+    }
+
     // Debian's own ffprobe on clips that ffmpeg wrote.
     void realProbe_data()
     {

@@ -1,3 +1,4 @@
+#include "common/boundedprocess.h"
 #include "copyof.h"
 #include "courseware/mediafileoperator.h"
 #include "documentfilesrig.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
     {
         QFile::remove(player());
         QVERIFY(QFile::copy(QStringLiteral(FAKE_PLAYER), player()));
-        for (const char *suffix : {".args", ".input", ".pid"})
+        for (const char *suffix : {".args", ".input", ".pid", ".limit"})
             QFile::remove(player() + QLatin1String(suffix));
     }
 
@@ -144,6 +145,31 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(closed.first().first().toString(), path);
         QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
+    }
+
+    // The player decodes a file from outside: it runs within the kernel's memory bound for
+    // players, and one stuck in its work (it ignores "close", the end of its input and termination
+    // signals) is killed a few seconds after the close, which then reports as ever, without
+    // telling the teacher the file could not be opened.
+    void playerIsBoundedAndEndedAfterClose()
+    {
+        qputenv("FAKE_PLAYER_STUCK", "1");
+        LogCapture log;
+        const QString path = mEnv->dataFile(QStringLiteral("clip.mp4"));
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        const bool started = startPlayer(op, log);
+        qunsetenv("FAKE_PLAYER_STUCK");
+        QVERIFY(started);
+        QTRY_COMPARE(recorded(".limit"), QByteArray::number(BoundedProcess::kPlayerMemoryBytes));
+        QTRY_COMPARE(pids().size(), 1);
+        const qint64 pid = pids().first();
+
+        QVERIFY(op.close());
+        QVERIFY(closed.wait(BoundedProcess::kLeaveMs + 5000));
+        QVERIFY(!isAlive(pid));
+        QVERIFY(log.contains(player() + QStringLiteral(" did not leave when told to, killed")));
+        QCOMPARE(log.count(QStringLiteral("media cannot be played")), 0);
     }
 
     void wordsAreLines_data()

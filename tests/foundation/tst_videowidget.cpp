@@ -217,6 +217,36 @@ private Q_SLOTS:
         QVERIFY(!widget.isPlaying());
     }
 
+    // A subtitle track (flagged as the one to show) and fonts attached to the file cost what the
+    // file asks for: the track is not shown and the fonts are not loaded.
+    void subtitlesAreNotShown()
+    {
+        const QString subtitles = mClips.filePath(QStringLiteral("lines.ass"));
+        QFile ass(subtitles);
+        QVERIFY(ass.open(QIODevice::WriteOnly));
+        ass.write("[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\n"
+                  "Style: Default,Sans,40\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                  "Dialogue: 0,0:00:00.00,0:00:09.00,Default,{\\blur40}line\n");
+        ass.close();
+        const QString path = mClips.filePath(QStringLiteral("subtitled.mkv"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-i", mLong, "-i", subtitles, "-map", "0", "-map", "1", "-c", "copy",
+                      "-disposition:s:0", "default", "-attach", subtitles, "-metadata:s:t",
+                      "mimetype=application/x-truetype-font", path});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        VideoWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        widget.play(path);
+        QSignalSpy shown(widget.player(), &MpvPlayer::firstFrameShown);
+        QVERIFY(shown.wait(kWaitMs));
+        QCOMPARE(widget.player()->property(QStringLiteral("track-list/2/type")), QStringLiteral("sub"));
+        QCOMPARE(widget.player()->property(QStringLiteral("current-tracks/sub/id")), QString());
+        QCOMPARE(widget.player()->property(QStringLiteral("embeddedfonts")), QStringLiteral("no"));
+        widget.stop();
+    }
+
     void missingFile()
     {
         VideoWidget widget;
