@@ -110,9 +110,18 @@ bool isPlaylistType(const QString &type)
            type == QLatin1String("audio/x-mpegurl");
 }
 
+// Containers whose type by contents says nothing of sound or picture (Matroska, ASF, Ogg): what
+// they hold is audio or video when the name says so.
+bool isMediaContainer(const QString &type)
+{
+    return type == QLatin1String("application/x-matroska") || type == QLatin1String("application/vnd.ms-asf") ||
+           type == QLatin1String("application/ogg");
+}
+
 bool isAudioOrVideo(const QString &type)
 {
-    return (type.startsWith(QLatin1String("audio/")) || type.startsWith(QLatin1String("video/"))) &&
+    return (type.startsWith(QLatin1String("audio/")) || type.startsWith(QLatin1String("video/")) ||
+            isMediaContainer(type)) &&
            !isPlaylistType(type);
 }
 

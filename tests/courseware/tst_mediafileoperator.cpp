@@ -303,6 +303,63 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + clip));
     }
 
+    // The containers a teacher's phone or a school's courseware holds, made by ffmpeg: each one
+    // pushed is handed to the real player and plays to its end, sound or picture as it holds.
+    void everyRealContainerPlays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codecs");
+        QTest::addColumn<bool>("video");
+        const QStringList none;
+        QTest::newRow("Matroska") << "clip.mkv" << none << true;
+        QTest::newRow("Matroska audio") << "song.mka" << none << false;
+        QTest::newRow("WebM") << "clip.webm" << QStringList{"-c:v", "libvpx", "-c:a", "libopus"} << true;
+        QTest::newRow("MP4") << "clip.mp4" << none << true;
+        QTest::newRow("QuickTime") << "clip.mov" << none << true;
+        QTest::newRow("3GP") << "clip.3gp"
+                             << QStringList{"-s", "176x144", "-c:v", "h263", "-c:a", "aac", "-ar", "8000", "-ac", "1"}
+                             << true;
+        QTest::newRow("AVI") << "clip.avi" << none << true;
+        QTest::newRow("MPEG-TS") << "clip.ts" << none << true;
+        QTest::newRow("MPEG-PS") << "clip.mpg" << none << true;
+        QTest::newRow("Ogg video") << "clip.ogv" << QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << true;
+        QTest::newRow("FLV") << "clip.flv" << none << true;
+        QTest::newRow("Windows Media video") << "clip.wmv" << none << true;
+        QTest::newRow("Windows Media audio") << "song.wma" << none << false;
+        QTest::newRow("MP3") << "song.mp3" << none << false;
+        QTest::newRow("AAC in MP4") << "song.m4a" << none << false;
+        QTest::newRow("WAV") << "song.wav" << none << false;
+        QTest::newRow("FLAC") << "song.flac" << none << false;
+        QTest::newRow("Ogg Vorbis") << "song.ogg" << QStringList{"-c:a", "libvorbis"} << false;
+        QTest::newRow("Opus") << "song.opus" << none << false;
+    }
+    void everyRealContainerPlays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, codecs);
+        QFETCH(bool, video);
+        QFile::remove(player());
+        QVERIFY(QFile::copy(QStringLiteral(MOXIREN_PROGRAM), player()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QStringList args{"-v", "error", "-y"};
+        if (video)
+            args << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.3"};
+        args << QStringList{"-f", "lavfi", "-i", "sine=sample_rate=22050:duration=0.3"} << codecs << path;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), args);
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+
+        LogCapture log;
+        MediaFileOperator op(path);
+        QSignalSpy closed(&op, &MediaFileOperator::closed_by_user);
+        QVERIFY(op.play());
+        QVERIFY(log.waitFor(video ? QStringLiteral("video: yes") : QStringLiteral("video: no"), 20000));
+        QVERIFY(closed.wait(20000));
+        QVERIFY(log.contains(QStringLiteral("end of file")));
+        QVERIFY(log.contains(QStringLiteral("media processFinished: 0 file: ") + path));
+    }
+
     // A file that cannot be played (text named .mp4, refused before the player): the teacher reads
     // on the screen that it cannot be opened; a player that ends normally shows nothing.
     void unplayableFileSaysSo_data()
