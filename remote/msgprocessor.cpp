@@ -89,8 +89,43 @@ void MsgProcessor::play(QString filename, QString type)
         call->fast_backward();
 }
 
+namespace {
+
+bool isOwnViewer(int kind)
+{
+    using Kind = FileOperatorFactory::Kind;
+    return kind == int(Kind::Image) || kind == int(Kind::Media) || kind == int(Kind::Pdf);
+}
+
+} // namespace
+
+void MsgProcessor::closeKind(int kind)
+{
+    QPointer<MsgProcessor> self(this);
+    for (const QString &path : mFiles.keys()) {
+        FileOperator *op = mFiles.value(path);
+        if (!op || mViewerKinds.value(op, -1) != kind)
+            continue;
+        qDebug().noquote() << QStringLiteral("replaced: ") + HttpRouter::logText(path);
+        mFiles.remove(path);
+        {
+            Call call(this, op);
+            call->close();
+        }
+        if (!self)
+            return;
+        dispose(op);
+    }
+}
+
 FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClose, bool &turn, int &page)
 {
+    QPointer<MsgProcessor> self(this);
+    if (isOwnViewer(kind)) {
+        closeKind(kind);
+        if (!self)
+            return nullptr;
+    }
     FileOperator *op = FileOperatorFactory::create(FileOperatorFactory::Kind(kind), path, mPlatform);
     if (!op) {
         qWarning().noquote() << QStringLiteral("no file operator for ") + HttpRouter::logText(path);
@@ -102,9 +137,10 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
         connect(op, &FileOperator::closed_by_user, this,
                 [this, op](const QString &closedPath) { operatorClosed(op, closedPath); });
     }
+    if (isOwnViewer(kind))
+        mViewerKinds.insert(op, kind);
     mOpening.insert(path, Opening{op, false, turn, page});
 
-    QPointer<MsgProcessor> self(this);
     {
         Call call(this, op);
         call->play();
@@ -271,6 +307,7 @@ void MsgProcessor::operatorClosed(FileOperator *op, const QString &path)
 
 void MsgProcessor::dispose(FileOperator *op)
 {
+    mViewerKinds.remove(op);
     if (mBusy.value(op) > 0)
         mDisposing.insert(op, true);
     else

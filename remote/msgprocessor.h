@@ -20,6 +20,10 @@ class FileOperator;
 // ever deleted once control has returned to the event loop and none of the executor's calls into
 // it is still running, and a path never gets a second operator while its first one is opening.
 // Destroying the executor deletes neither the operators nor their windows.
+//
+// The program's own viewers (pictures, audio and video, PDF) show one file of a kind at a time,
+// as the teacher sees one: a new file of such a kind closes the one shown before, as a new page
+// replaces a page, so that a phone pushing file after file never piles up viewers.
 class MsgProcessor : public QObject
 {
     Q_OBJECT
@@ -91,6 +95,8 @@ private:
     void operatorClosed(FileOperator *op, const QString &path);
     void dispose(FileOperator *op);
     void callEnded(FileOperator *op);
+    // Closes and disposes of the open operators of the kind (one of the own viewers' kinds).
+    void closeKind(int kind);
 
     QMap<QString, FileOperator *> mFiles;
     QHash<QString, Opening> mOpening;
@@ -98,4 +104,6 @@ private:
     QHash<FileOperator *, int> mBusy;
     // Operators to delete as soon as no call into them is running.
     QHash<FileOperator *, bool> mDisposing;
+    // The kind of each operator of the program's own viewers.
+    QHash<FileOperator *, int> mViewerKinds;
 };

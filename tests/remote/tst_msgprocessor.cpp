@@ -443,6 +443,54 @@ private Q_SLOTS:
         QTRY_VERIFY(op.isNull());
     }
 
+    // The program's own viewers show one file of a kind: a new picture (or video, or PDF)
+    // closes and disposes of the one before; other kinds, and other viewers' files, stay.
+    void ownViewerShowsOneFileOfAKind_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("picture after picture") << "/d/1.jpg" << "/d/2.png" << true;
+        QTest::newRow("video after song") << "/d/a.mp3" << "/d/b.mp4" << true;
+        QTest::newRow("PDF after PDF") << "/d/a.pdf" << "/d/b.pdf" << true;
+        QTest::newRow("picture after video") << "/d/a.mp4" << "/d/1.jpg" << false;
+        QTest::newRow("document after document") << "/d/a.doc" << "/d/b.doc" << false;
+    }
+    void ownViewerShowsOneFileOfAKind()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, replaced);
+        MsgProcessor executor;
+        executor.play(first, QStringLiteral("play"));
+        QPointer<FakeOperator> before = made(first);
+        QVERIFY(before);
+        g_journal.clear();
+        executor.play(second, QStringLiteral("play"));
+        if (replaced) {
+            QCOMPARE(executor.openPaths(), QStringList{second});
+            QCOMPARE(g_journal.mid(0, 1), QStringList{first + QStringLiteral(" close")});
+            QTRY_VERIFY(before.isNull());
+        } else {
+            QCOMPARE(executor.openPaths().size(), 2);
+            QVERIFY(before);
+        }
+    }
+
+    // A hundred pictures pushed one after another leave one viewer.
+    void picturesPushedOneAfterAnother()
+    {
+        MsgProcessor executor;
+        for (int i = 0; i < 100; ++i)
+            executor.play(QStringLiteral("/d/photo%1.jpg").arg(i), QStringLiteral("play"));
+        QCOMPARE(executor.openPaths(), QStringList{QStringLiteral("/d/photo99.jpg")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int alive = 0;
+        for (const QPointer<FakeOperator> &op : qAsConst(mMade))
+            alive += op ? 1 : 0;
+        QCOMPARE(alive, 1);
+    }
+
     void closeAllClosesInPathOrder()
     {
         MsgProcessor executor;
