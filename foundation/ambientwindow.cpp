@@ -2,13 +2,43 @@
 
 #include "platform/windowcontrol.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 constexpr int kKeepOnTopMs = 1000;
+
+// The native ids of the program's windows that are up, ambient or the program's own (a question,
+// a feature window, a box): ambient windows stand below the own ones. Menus and tips count as own.
+void windowsUp(QVector<quint32> *ambient, QVector<quint32> *own)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // internalWinId: a window never shown has none, and asking winId() would make one.
+        if (!window->isVisible() || window->internalWinId() == 0)
+            continue;
+        (AmbientWindow::is(window) ? ambient : own)->append(quint32(window->internalWinId()));
+    }
+}
+
+class AmbientKeeper;
+QList<QPointer<AmbientKeeper>> g_keepers;
+
+// One window of the program's own coming up puts the ambient windows under it at once, rather than
+// at their next second.
+class OwnWindowWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 // Follows one ambient window: raises it as it shows and every second while it is up, and turns
 // away close requests from outside the program.
@@ -20,6 +50,23 @@ public:
         mTimer.setInterval(kKeepOnTopMs);
         connect(&mTimer, &QTimer::timeout, this, &AmbientKeeper::raise);
         window->installEventFilter(this);
+        g_keepers.append(this);
+        static OwnWindowWatch *watch = nullptr;
+        if (!watch && qApp) {
+            watch = new OwnWindowWatch(qApp);
+            qApp->installEventFilter(watch);
+        }
+    }
+
+    void raise()
+    {
+        // Only a window that is up has a place in the stack; winId() would create one otherwise.
+        if (!mWindow->isVisible())
+            return;
+        QVector<quint32> ambient;
+        QVector<quint32> own;
+        windowsUp(&ambient, &own);
+        WindowControl::keepAmbient(quint32(mWindow->winId()), own, ambient);
     }
 
 protected:
@@ -50,20 +97,36 @@ protected:
     }
 
 private:
-    void raise()
-    {
-        // Only a window that is up has a place in the stack; winId() would create one otherwise.
-        if (mWindow->isVisible())
-            WindowControl::keepOnTop(quint32(mWindow->winId()));
-    }
-
     QWidget *mWindow;
     QTimer mTimer;
 };
 
+bool OwnWindowWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Expose || !watched->isWindowType())
+        return false;
+    auto *window = static_cast<QWindow *>(watched);
+    if (!window->isVisible())
+        return false;
+    // The keepers' windows themselves are placed by their keepers.
+    for (const QPointer<AmbientKeeper> &keeper : qAsConst(g_keepers)) {
+        if (keeper && keeper->parent() && static_cast<QWidget *>(keeper->parent())->windowHandle() == window)
+            return false;
+    }
+    QTimer::singleShot(0, this, &AmbientWindow::placeAll);
+    return false;
+}
+
 } // namespace
 
 namespace AmbientWindow {
+
+void placeAll()
+{
+    g_keepers.removeAll(nullptr);
+    for (const QPointer<AmbientKeeper> &keeper : qAsConst(g_keepers))
+        keeper->raise();
+}
 
 void mark(QWidget *window)
 {

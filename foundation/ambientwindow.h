@@ -9,12 +9,13 @@
 // these.
 //
 // Such a window never takes the keyboard from the program the teacher types in: it is shown
-// without activation and refuses the focus, also when tapped. It stays above every other window,
-// full-screen slide shows included, under any window manager: it is placed outside the window
-// manager's stacking layers (which put a full-screen window that has the focus above their "stay
-// on top" layer) and raised again every second while it is shown, since other windows come to
-// the front meanwhile. Nothing the window manager offers (Alt+F4, a window list's close) closes
-// it: only the program does.
+// without activation and refuses the focus, also when tapped. It stays above other programs'
+// windows, full-screen slide shows included, under any window manager: it is placed outside the
+// window manager's stacking layers (which put a full-screen window that has the focus above their
+// "stay on top" layer) and placed again every second while it is shown, since other windows come
+// to the front meanwhile. The program's own windows over it (a question, a feature window, a box)
+// stay over it: it goes just under them, and at once when one of them comes up. Nothing the
+// window manager offers (Alt+F4, a window list's close) closes it: only the program does.
 namespace AmbientWindow {
 
 inline const char *property()
@@ -24,6 +25,9 @@ inline const char *property()
 
 // Makes `window` (a top-level window not yet shown) an ambient window.
 void mark(QWidget *window);
+
+// Places every ambient window that is up now, as their keepers do every second.
+void placeAll();
 
 inline bool is(const QWidget *window)
 {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QRect>
 #include <QVector>
 #include <QX11Info>
 
@@ -74,6 +75,36 @@ xcb_window_t topLevelOf(xcb_connection_t *conn, xcb_window_t window)
     return XCB_NONE;
 }
 
+struct Placed
+{
+    QRect geometry;
+    bool viewable = false;
+};
+
+// Where each window stands (relative to the root for its children) and whether it is mapped and
+// drawn: the requests go out together, then the replies are read.
+QVector<Placed> placeOf(xcb_connection_t *conn, const QVector<xcb_window_t> &windows)
+{
+    QVector<xcb_get_geometry_cookie_t> geometries;
+    QVector<xcb_get_window_attributes_cookie_t> attributes;
+    for (xcb_window_t window : windows) {
+        geometries << xcb_get_geometry(conn, window);
+        attributes << xcb_get_window_attributes(conn, window);
+    }
+    QVector<Placed> placed(windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        if (xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(conn, geometries[i], nullptr)) {
+            placed[i].geometry = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+            free(g);
+        }
+        if (xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(conn, attributes[i], nullptr)) {
+            placed[i].viewable = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+            free(a);
+        }
+    }
+    return placed;
+}
+
 } // namespace
 
 bool isLive()
@@ -125,6 +156,83 @@ void keepOnTop(quint32 windowId)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     raise(conn, windowId);
+    xcb_flush(conn);
+}
+
+void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows)
+{
+    if (windowId == 0)
+        return;
+    if (!isLive()) {
+        keepOnTop(windowId);
+        return;
+    }
+    xcb_connection_t *conn = QX11Info::connection();
+    const QRect area = placeOf(conn, {windowId}).value(0).geometry;
+    // The program's own windows over this one, by the window that stands in the root's stack (the
+    // window manager's frame).
+    QVector<xcb_window_t> ownFrames;
+    for (quint32 own : ownWindows) {
+        const xcb_window_t frame = topLevelOf(conn, own);
+        if (frame != XCB_NONE && !ownFrames.contains(frame))
+            ownFrames << frame;
+    }
+    const QVector<Placed> ownPlaced = placeOf(conn, ownFrames);
+    QVector<xcb_window_t> overlapping;
+    for (int i = 0; i < ownFrames.size(); ++i) {
+        if (ownPlaced[i].viewable && ownPlaced[i].geometry.intersects(area))
+            overlapping << ownFrames[i];
+    }
+    if (overlapping.isEmpty()) {
+        keepOnTop(windowId);
+        return;
+    }
+
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(conn, xcb_query_tree(conn, QX11Info::appRootWindow()), nullptr);
+    if (!tree) {
+        keepOnTop(windowId);
+        return;
+    }
+    // Bottom to top.
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const QVector<xcb_window_t> stack(children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+    int lowestOwn = stack.size();
+    for (xcb_window_t frame : overlapping) {
+        const int index = stack.indexOf(frame);
+        if (index >= 0)
+            lowestOwn = qMin(lowestOwn, index);
+    }
+    // Other programs' windows above the lowest of ours: the highest one over this window bounds
+    // which of ours may stand above it.
+    QVector<xcb_window_t> others;
+    QVector<int> otherIndex;
+    for (int i = lowestOwn + 1; i < stack.size(); ++i) {
+        const xcb_window_t w = stack[i];
+        if (w == windowId || ownFrames.contains(w) || ambientWindows.contains(w))
+            continue;
+        others << w;
+        otherIndex << i;
+    }
+    const QVector<Placed> otherPlaced = placeOf(conn, others);
+    int highestOther = -1;
+    for (int i = 0; i < others.size(); ++i) {
+        if (otherPlaced[i].viewable && otherPlaced[i].geometry.intersects(area))
+            highestOther = qMax(highestOther, otherIndex[i]);
+    }
+    int below = -1;
+    for (xcb_window_t frame : overlapping) {
+        const int index = stack.indexOf(frame);
+        if (index > highestOther && (below < 0 || index < below))
+            below = index;
+    }
+    if (below < 0) {
+        keepOnTop(windowId);
+        return;
+    }
+    const uint32_t values[] = {stack[below], XCB_STACK_MODE_BELOW};
+    xcb_configure_window(conn, windowId, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(conn);
 }
 

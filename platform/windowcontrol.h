@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QtGlobal>
 
 // Window calls on other top-level windows, by native id. On X11 they go to the X server
@@ -11,6 +12,12 @@ void showWithoutActivating(quint32 windowId);
 // raises it to the top of the stack, without the input focus and without moving or resizing it.
 // Floating buttons call it every second, since full-screen windows may cover them meanwhile.
 void keepOnTop(quint32 windowId);
+// Keeps an ambient window (one placed outside the window manager's layers, as keepOnTop raises
+// it) above other programs' windows but below the program's own windows over it: where some of
+// `ownWindows` overlap it above every other program's window overlapping it, it goes just below
+// the lowest of those; else to the top of the stack, as keepOnTop. `ambientWindows` (the
+// program's other ambient windows) count as neither.
+void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows);
 // True when calls reach a real X server.
 bool isLive();
 

@@ -6,6 +6,7 @@
 #include "panelrig.h"
 
 #include "foreignwindow.h"
+#include "foundation/ambientwindow.h"
 #include "foundation/basewindow.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/screenplacement.h"
@@ -16,6 +17,8 @@
 #include "shell/tstatuswindow.h"
 #include "testwaits.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -191,6 +194,60 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isMaximum());
         QTRY_COMPARE(window.geometry(), BaseWindow::maximizedGeometry(QSize(400, 300), area));
         QVERIFY2(area.contains(window.frameGeometry()), "within the work area");
+    }
+
+    // The program's own question opens over the strip (the logout question at the teacher's
+    // name): the strip goes under it and stays there when it is placed again, so a tap on 是
+    // answers the question; another program's window brought over both has the strip above it again.
+    void ownWindowsStayAboveAmbientOnes()
+    {
+        TMainWindow panel(FeatureServices::ofProgram());
+        const QPointer<TStatusWindow> strip = panel.statusWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        // Once the panel has slid in.
+        QTRY_VERIFY(QGuiApplication::primaryScreen()->geometry().contains(strip->geometry()));
+        QMessageBox question(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("确定退出登录？"),
+                             QMessageBox::Yes | QMessageBox::No, strip);
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&question, kWindowWaitMs));
+        // The question's 是 where the strip is, as the question opens at the teacher's name.
+        QPushButton *yes = static_cast<QPushButton *>(question.button(QMessageBox::Yes));
+        const QPoint target = strip->geometry().center();
+        question.move(question.pos() + target - yes->mapToGlobal(yes->rect().center()));
+        QCOMPARE(yes->mapToGlobal(yes->rect().center()), target);
+        const QPoint yesOnScreen = target;
+        ForeignWindow probe(ForeignWindow::Editor, QRect(0, 0, 10, 10));
+        // Where the X server has it, the window manager having moved it.
+        QTRY_COMPARE(probe.rootGeometry(question.winId()).topLeft(), question.geometry().topLeft());
+        const auto questionOverStrip = [&] {
+            return probe.stackPosition(question.winId()) > probe.stackPosition(strip->winId());
+        };
+        AmbientWindow::placeAll();
+        QTRY_VERIFY2(questionOverStrip(), "the question over the strip");
+        AmbientWindow::placeAll();
+        QVERIFY2(questionOverStrip(), "the question over the strip once the strip is placed again");
+        probe.click(yesOnScreen);
+        QTRY_VERIFY2(!question.isVisible(), "a tap on 是 reaches the question");
+        QCOMPARE(question.result(), int(QMessageBox::Yes));
+        qInfo().noquote() << QStringLiteral("the logout question's 是 under %1: reachable")
+                                 .arg(mWindowManager.isEmpty() ? QStringLiteral("no window manager")
+                                                               : mWindowManager);
+
+        // Another program comes over a window of the program's and the strip: the strip goes over it.
+        QWidget feature;
+        feature.setGeometry(strip->geometry().adjusted(0, 0, 0, 100));
+        feature.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&feature, kWindowWaitMs));
+        AmbientWindow::placeAll();
+        QTRY_VERIFY(probe.stackPosition(feature.winId()) > probe.stackPosition(strip->winId()));
+        ForeignWindow editor(ForeignWindow::Editor, strip->geometry().adjusted(-20, -20, 20, 200));
+        QTRY_VERIFY(editor.isViewable());
+        editor.activate();
+        QTRY_VERIFY(editor.stackPosition(editor.id()) > editor.stackPosition(feature.winId()));
+        AmbientWindow::placeAll();
+        QTRY_VERIFY2(editor.stackPosition(strip->winId()) > editor.stackPosition(editor.id()),
+                     "the strip over another program's window");
     }
 
     // A close request through the window manager (Alt+F4, a window list's close) leaves each
