@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace LineWords {
@@ -50,6 +51,17 @@ QByteArray oneLine(const QString &text)
 } // namespace LineWords
 
 LineReader::LineReader(int maxLine, QObject *parent) : QObject(parent), mMaxLine(maxLine) {}
+
+int LineReader::takeStandardInput()
+{
+    const int input = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || null < 0)
+        return -1;
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+    return input;
+}
 
 void LineReader::watch(int fd)
 {

@@ -34,6 +34,13 @@ class LineReader : public QObject
 public:
     explicit LineReader(int maxLine, QObject *parent = nullptr);
 
+    // A program steered by words on its standard input reads them from a copy of it, and
+    // descriptor 0 itself is pointed at /dev/null: libmpv's probing of video outputs may close
+    // descriptor 0 (Debian 12's mpv closes it when its GPU output finds no DRM device, as under a
+    // virtual X server), after which the next X connection would take the number and the words
+    // would be read from it. The copy; -1 on failure.
+    static int takeStandardInput();
+
     // Reads the descriptor from the event loop as data arrives; its end finishes the input.
     void watch(int fd);
     void feed(const QByteArray &bytes);

@@ -1,5 +1,7 @@
 #include "courseware/orvixplayer.h"
 
+#include "common/boundedprocess.h"
+#include "common/linereader.h"
 #include "courseware/imagewidget.h"
 #include "foundation/appdir.h"
 
@@ -22,12 +24,17 @@ OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageW
     connect(&mDisplayTimer, &QTimer::timeout, this, &OrvixPlayer::onDisplayTimeout);
 }
 
-// A video player still running is ended with its process, which then reports its end: not to
-// this player, which is half gone by then, nor to the board.
+// The video player is told to leave with the board and is killed when it has not in a moment;
+// its end is reported neither to this player, which is half gone by then, nor to the board.
 OrvixPlayer::~OrvixPlayer()
 {
     for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
         disconnect(process, nullptr, this, nullptr);
+    if (mProcess && mProcess->state() != QProcess::NotRunning) {
+        mProcess->write(LineWords::line("close"));
+        mProcess->closeWriteChannel();
+        mProcess->waitForFinished(1000);
+    }
 }
 
 bool OrvixPlayer::isPicture(const QString &path)
@@ -111,34 +118,59 @@ bool OrvixPlayer::isKnownUnshowable(const QString &path) const
     return known != mUnshowable.cend() && known->first == fileVersion(path);
 }
 
-void OrvixPlayer::startVideo(const QString &path)
+void OrvixPlayer::startVideoPlayer()
 {
-    auto *process = new QProcess(this);
+    auto *process = new BoundedProcess(BoundedProcess::kPlayerMemoryBytes, this);
     mProcess = process;
-    // Only the player's exit matters; its output is not kept piling up here for the whole break.
-    process->setStandardOutputFile(QProcess::nullDevice());
+    mOutput.clear();
+    // Its diagnostics are not kept piling up here for the whole break.
     process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+        if (process == mProcess)
+            onVideoPlayerOutput();
+    });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
             &QObject::deleteLater);
-    // A process that is no longer the current one (its end was already reported) says nothing.
+    // A player that ended with a video under way ended that video; a player no longer the
+    // current one says nothing.
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, process](int exitCode, QProcess::ExitStatus exitStatus) {
-                if (process == mProcess)
+                if (process != mProcess)
+                    return;
+                mProcess = nullptr;
+                if (mVideoPending)
                     processFinished(exitCode, exitStatus);
             });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process == mProcess)
             processError(error);
     });
-    process->start(videoPlayerProgram(), {path}, QIODevice::ReadWrite);
+    process->start(videoPlayerProgram(), {QStringLiteral("--words")}, QIODevice::ReadWrite);
 }
 
-bool OrvixPlayer::takeVideoEnd(QProcess *process)
+void OrvixPlayer::startVideo(const QString &path)
 {
-    if (!process || process != mProcess)
-        return false;
-    mProcess = nullptr;
-    return true;
+    if (!mProcess)
+        startVideoPlayer();
+    mVideoPending = true;
+    mProcess->write(LineWords::line("play", {LineWords::encode(path)}));
+}
+
+void OrvixPlayer::onVideoPlayerOutput()
+{
+    mOutput += mProcess->readAllStandardOutput();
+    int end;
+    while ((end = mOutput.indexOf('\n')) >= 0) {
+        const QList<QByteArray> words = LineWords::split(mOutput.left(end));
+        mOutput.remove(0, end + 1);
+        if (words.size() != 2 || words.first() != "ended" || !mVideoPending)
+            continue;
+        qInfo().noquote() << QStringLiteral("media ended: %1").arg(QString::fromLatin1(words.last()));
+        videoEnded(words.last().toInt(), QProcess::NormalExit);
+    }
+    // The player says a few words an item; a stream without line ends is not kept.
+    if (mOutput.size() > 4096)
+        mOutput.clear();
 }
 
 void OrvixPlayer::onDisplayTimeout()
@@ -149,8 +181,14 @@ void OrvixPlayer::onDisplayTimeout()
 void OrvixPlayer::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qInfo().noquote() << QStringLiteral("media processFinished: %1").arg(exitCode);
-    if (!takeVideoEnd(mProcess))
+    videoEnded(exitCode, exitStatus);
+}
+
+void OrvixPlayer::videoEnded(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (!mVideoPending)
         return;
+    mVideoPending = false;
     // A crashed player made no choice: its code is whatever the crash left, and the item simply
     // counts as over.
     if (exitStatus == QProcess::CrashExit) {
@@ -165,13 +203,19 @@ void OrvixPlayer::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void OrvixPlayer::processError(QProcess::ProcessError error)
 {
-    qWarning().noquote() << "processError" << error;
-    QProcess *process = mProcess;
-    if (!takeVideoEnd(process))
+    // A word that could not reach a player that is gone is told by the player's own end.
+    if (error == QProcess::WriteError)
         return;
-    // One that never ran gives no finished(); one that crashed is cleaned up by its finished().
-    if (error == QProcess::FailedToStart)
-        process->deleteLater();
+    qWarning().noquote() << "processError" << error;
+    // One that crashed reports through its finished().
+    if (error != QProcess::FailedToStart || !mProcess)
+        return;
+    // One that never ran gives no finished().
+    mProcess->deleteLater();
+    mProcess = nullptr;
+    if (!mVideoPending)
+        return;
+    mVideoPending = false;
     mLastItemFailed = true;
     // Through the event loop: a player that cannot start fails at once, and the board must not
     // go round its cards inside this call.

@@ -2,17 +2,25 @@
 
 #include "courseware/teachercard.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QPair>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
+class BoundedProcess;
 class ImageWidget;
 
 // Plays the media of one board card: a picture is shown here for the card's duration, any other
-// file goes to the full-screen video player program, whose exit tells how the item ended. It
-// knows nothing of the card list; the board decides what comes next.
+// file goes to the full-screen video player program. It knows nothing of the card list; the board
+// decides what comes next.
+//
+// The board goes round its cards all break: one video player program is started with the first
+// video and kept, each video card is a word to it ("play <path>"), and it answers how the item
+// ended ("ended <code>") and waits hidden for the next. It runs within the kernel's memory bound
+// for players; when it dies, the item it played is over (failed) and the next video starts
+// another. It is told to leave with the board, and killed when it does not.
 class OrvixPlayer : public QWidget
 {
     Q_OBJECT
@@ -60,8 +68,10 @@ public Q_SLOTS:
 
 private:
     void startVideo(const QString &path);
-    // Reports the end of the current video once, however many signals its process gives.
-    bool takeVideoEnd(QProcess *process);
+    void startVideoPlayer();
+    void onVideoPlayerOutput();
+    // The video under way ended with this code; reported once.
+    void videoEnded(int exitCode, QProcess::ExitStatus exitStatus);
 
     // Size and modification time: a file replaced under the same name is tried again.
     static QString fileVersion(const QString &path);
@@ -70,7 +80,10 @@ private:
     // Pictures that could not be shown: path -> (file version, the message shown).
     QHash<QString, QPair<QString, QString>> mUnshowable;
     QTimer mDisplayTimer;
-    QProcess *mProcess = nullptr;
+    BoundedProcess *mProcess = nullptr;
+    QByteArray mOutput;
+    // A video was handed to the player and has not ended yet.
+    bool mVideoPending = false;
     int mSecondMs = 1000;
     bool mPaused = false;
     // The picture's time left when paused; -1 when no picture was running.

@@ -1,3 +1,4 @@
+#include "common/linereader.h"
 #include "common/termination.h"
 #include "moxiren/commandreader.h"
 #include "moxiren/moxirenplayer.h"
@@ -7,27 +8,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace {
-
-// The words come from a copy of the standard input, and descriptor 0 itself is pointed at
-// /dev/null: libmpv's probing of video outputs may close descriptor 0 (Debian 12's mpv closes
-// it when its GPU output finds no DRM device, as under a virtual X server), after which the next
-// X connection would take the number and the words would be read from it. -1 on failure.
-int takeStandardInput()
-{
-    const int input = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0 || null < 0)
-        return -1;
-    ::dup2(null, STDIN_FILENO);
-    ::close(null);
-    return input;
-}
-
-} // namespace
 
 // The media player that the main program starts for a pushed audio or video file: it plays its
 // one argument and takes words on its standard input, one per line ("pause", "resume",
@@ -50,7 +31,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString file = arguments.at(1);
-    const int input = takeStandardInput();
+    const int input = LineReader::takeStandardInput();
     if (input < 0) {
         std::perror("Moxiren: standard input");
         return 2;

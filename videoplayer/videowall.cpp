@@ -148,6 +148,26 @@ void VideoWall::playFile(const QString &path)
     mProbe->start(path);
 }
 
+void VideoWall::playNext(const QString &path)
+{
+    mExitCode = -1;
+    delete mCloseDialog;
+    mClosePanel->hide();
+    mWindow->show();
+    mWindow->raise();
+    playFile(path);
+}
+
+void VideoWall::rest()
+{
+    delete mCloseDialog;
+    disconnect(mProbe, &RotationProbe::finished, this, nullptr);
+    if (mPlayer)
+        mPlayer->stop();
+    mClosePanel->hide();
+    mWindow->hide();
+}
+
 void VideoWall::onProbed(const QString &path, bool ok, int orientation)
 {
     disconnect(mProbe, &RotationProbe::finished, this, nullptr);

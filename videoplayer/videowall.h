@@ -36,6 +36,11 @@ public:
     void initPlayer();
     // Probes the file's rotation, then plays it; only once a player exists.
     void playFile(const QString &path);
+    // For a wall kept between videos: the window comes back over the screen, the end is open
+    // again, and the file plays.
+    void playNext(const QString &path);
+    // For a wall kept between videos: playback stops and the window goes until the next file.
+    void rest();
 
     // -1 until the program's end is decided.
     int exitCode() const { return mExitCode; }

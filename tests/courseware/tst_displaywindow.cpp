@@ -555,7 +555,7 @@ private Q_SLOTS:
         QSignalSpy next(board, &DisplayWindow::next_display);
         QCOMPARE(board->startDisplay(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(board->currentIndex(), 1, 60000);
-        QVERIFY(log.contains(QStringLiteral("media processFinished: 0")));
+        QVERIFY(log.contains(QStringLiteral("media ended: 0")));
         QCOMPARE(labelText(board, "nameLabel"), QStringLiteral("图片"));
         QCOMPARE(next.size(), 0);
     }

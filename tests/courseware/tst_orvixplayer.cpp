@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -43,11 +44,12 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(how);
     }
-    QByteArray recordedArgs() const
+    QByteArray recorded(const char *suffix) const
     {
-        QFile file(program() + QStringLiteral(".args"));
+        QFile file(program() + QLatin1String(suffix));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    QByteArray recordedArgs() const { return recorded(".args"); }
     QString picture(const QString &name) const
     {
         const QString path = mEnv->dataFile(name);
@@ -77,6 +79,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(FAKE_BOARD_PLAYER), program()));
         QFile::remove(program() + QStringLiteral(".args"));
         QFile::remove(program() + QStringLiteral(".exit"));
+        QFile::remove(program() + QStringLiteral(".pid"));
     }
 
     // Pictures by the letters their path ends in, whatever the case; everything else is a video.
@@ -240,7 +243,39 @@ private Q_SLOTS:
         QCOMPARE(codes, closes);
         QCOMPARE(player.lastItemFailed(), failed);
         if (!failed)
-            QVERIFY(log.contains(QStringLiteral("media processFinished: %1").arg(QString::fromLatin1(how))));
+            QVERIFY(log.contains(QStringLiteral("media ended: %1").arg(QString::fromLatin1(how))));
+    }
+
+    // The board goes round its cards all break: every round of a video card is a word to the one
+    // player started with the first, not a new player; a player that died is replaced by the next
+    // video; the player leaves with the board.
+    void onePlayerForEveryRound()
+    {
+        const QString clip = mEnv->dataFile(QStringLiteral("clip.mp4"));
+        auto player = std::make_unique<OrvixPlayer>();
+        QSignalSpy finished(player.get(), &OrvixPlayer::play_finished);
+        for (int round = 1; round <= 3; ++round) {
+            player->play(mediaCard(clip));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round, kWaitMs);
+        }
+        QCOMPARE(recordedArgs(), QByteArray(clip.toUtf8() + "\n\n").repeated(3));
+        QList<QByteArray> pids = recorded(".pid").split('\n');
+        pids.removeAll(QByteArray());
+        QCOMPARE(pids.size(), 1);
+
+        setExit("crash");
+        player->play(mediaCard(clip));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 4, kWaitMs);
+        QVERIFY(player->lastItemFailed());
+        setExit("silent");
+        player->play(mediaCard(clip));
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(".pid").count('\n'), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(recordedArgs().count('\n'), 10, kWaitMs);
+        const auto last = pid_t(recorded(".pid").split('\n').at(1).toLongLong());
+        QVERIFY(::kill(last, 0) == 0);
+        player.reset();
+        QVERIFY(::kill(last, 0) != 0);
+        QCOMPARE(finished.size(), 4);
     }
 
     // Without a player program the item ends, but only through the event loop: whoever plays the
