@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@ struct TimetableLesson;
 class ClassOutTipDialog;
 class QTimer;
 class TimetableStore;
+class WallTimer;
 
 // The lessons of the day and the timers that follow them: the class's timetable, the class-over
 // tip after the teacher's use time, and the class board between lessons while nobody is logged in.
@@ -38,12 +40,16 @@ public:
     QString current_course() const;
     QString current_lesson_teacher() const;
     const QList<TimetableLesson> &lessons() const;
+    // Today by the client's clock.
+    QDate today() const;
     bool inLesson() const;
 
     // Seconds of use before the class-over tip; 0 or less: no limit. Takes effect at the next login.
     void setClassOutTime(int seconds);
     // How long after the teacher stops using the program the class board is asked for (5 s).
     void setClassOutDelay(int ms) { mClassOutDelayMs = ms; }
+    // How often the day is looked at (30 s): today's lessons are asked again once it changes.
+    void setDayCheckInterval(int ms);
 
 public Q_SLOTS:
     void onTimeoutForLogin();
@@ -51,6 +57,9 @@ public Q_SLOTS:
     void onStop();
     void onTimeoutForClassOut();
     void resetTimerForClassOut(int role);
+    // Asks the timetable again when the lessons held are not today's by the clock (midnight, a
+    // step of the clock across days); an ask that failed is tried again every ten checks.
+    void followDay();
 
 Q_SIGNALS:
     void class_out();
@@ -69,8 +78,15 @@ private:
     // Timetable requests sent: only the last one's answer is taken.
     int mTimetableRequests = 0;
 
-    QTimer *mUseTimeTimer = nullptr;
-    QTimer *mClassOutTimer = nullptr;
+    // Both end by the wall clock: after a step back the tip never comes before the bell.
+    WallTimer *mUseTimeTimer = nullptr;
+    WallTimer *mClassOutTimer = nullptr;
+    // The day the lessons held were asked on, for which class, and whether that ask failed.
+    QTimer *mDayTimer = nullptr;
+    QString mTimetableClass;
+    QDate mTimetableDay;
+    bool mDayAskFailed = false;
+    int mChecksSinceFailure = 0;
     int mUseTime = 3000;
     int mClassOutDelayMs = 5000;
     QPointer<ClassOutTipDialog> mClassOutTip;

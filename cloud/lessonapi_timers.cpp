@@ -7,6 +7,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/timetable.h"
 #include "cloud/timetablestore.h"
+#include "foundation/walltimer.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -19,10 +20,19 @@ LessonApi *LessonApi::instance()
 LessonApi::LessonApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mTimetable(std::make_unique<TimetableStore>())
 {
-    mUseTimeTimer = mArea->newTimer(this, "useTimeTimer", 5000);
-    connect(mUseTimeTimer, &QTimer::timeout, this, &LessonApi::onTimeoutForLogin);
-    mClassOutTimer = mArea->newTimer(this, "classOutTimer", 60000);
-    connect(mClassOutTimer, &QTimer::timeout, this, &LessonApi::onTimeoutForClassOut);
+    const auto wallTimer = [this](const char *name, int intervalMs) {
+        auto *timer = new WallTimer([this] { return mArea->clock(); }, this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setInterval(intervalMs);
+        return timer;
+    };
+    mUseTimeTimer = wallTimer("useTimeTimer", 5000);
+    connect(mUseTimeTimer, &WallTimer::timeout, this, &LessonApi::onTimeoutForLogin);
+    mClassOutTimer = wallTimer("classOutTimer", 60000);
+    connect(mClassOutTimer, &WallTimer::timeout, this, &LessonApi::onTimeoutForClassOut);
+    mDayTimer = mArea->newTimer(this, "dayTimer", 30000);
+    connect(mDayTimer, &QTimer::timeout, this, &LessonApi::followDay);
+    mDayTimer->start();
 }
 
 LessonApi::~LessonApi() = default;
@@ -48,6 +58,29 @@ void LessonApi::stopUseTime()
 void LessonApi::clear()
 {
     mTimetable->clear();
+}
+
+void LessonApi::setDayCheckInterval(int ms)
+{
+    mDayTimer->start(ms);
+}
+
+void LessonApi::followDay()
+{
+    if (mTimetableClass.isEmpty())
+        return;
+    const QDate today = mArea->clock().date();
+    if (today == mTimetableDay) {
+        // Today's lessons were asked but did not come (the platform was down): again every ten
+        // checks, five minutes, not on every one.
+        if (!mDayAskFailed || ++mChecksSinceFailure < 10)
+            return;
+    } else {
+        qInfo().noquote() << QStringLiteral("the day is %1, the lessons held are of %2: asking class %3's again")
+                                 .arg(today.toString(Qt::ISODate), mTimetableDay.toString(Qt::ISODate),
+                                      mTimetableClass);
+    }
+    get_class_timetable(mTimetableClass, today.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void LessonApi::setClassOutTime(int seconds)

@@ -6,6 +6,7 @@
 #include "cloud/timetable.h"
 #include "cloud/timetablestore.h"
 #include "foundation/qreplytimeout.h"
+#include "foundation/walltimer.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -15,6 +16,10 @@ void LessonApi::get_class_timetable(const QString &classId, const QString &date)
     mClassOutTimer->stop();
     mTimetable->lessons.clear();
     mTimetable->clear();
+    mTimetableClass = classId;
+    mTimetableDay = mArea->clock().date();
+    mDayAskFailed = false;
+    mChecksSinceFailure = 0;
 
     const QByteArray body = Timetable::signedBody(classId, date, Timetable::signKey());
     const QString u = mArea->url(PlatformArea::Base::CmdClient, QStringLiteral("/timetable/class.htm"));
@@ -48,8 +53,10 @@ void LessonApi::onGetClassTimetableFinished(QReplyTimeout *guard, int request, c
 
     PlatformArea::Reply reply;
     if (!mArea->takeReply(guard, {QStringLiteral("class timetable")}, &LessonApi::get_class_timetable_result,
-                          &reply))
+                          &reply)) {
+        mDayAskFailed = true;
         return;
+    }
 
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     qDebug().noquote().nospace() << "week: " << weekday;
@@ -71,6 +78,11 @@ void LessonApi::onGetClassTimetableFinished(QReplyTimeout *guard, int request, c
 const QList<TimetableLesson> &LessonApi::lessons() const
 {
     return mTimetable->lessons;
+}
+
+QDate LessonApi::today() const
+{
+    return mArea->clock().date();
 }
 
 bool LessonApi::inLesson() const

@@ -4,6 +4,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/timetable.h"
+#include "foundation/walltimer.h"
 #include "testwaits.h"
 
 #include <QCryptographicHash>
@@ -29,12 +30,14 @@ private Q_SLOTS:
     void noLessonsToday();
     void failureLeavesNoLessons_data();
     void failureLeavesNoLessons();
+    void lessonsFollowTheDay_data();
+    void lessonsFollowTheDay();
 
 private:
     QList<QVariant> fetch(const QString &classId = QStringLiteral("101"));
-    QTimer *classOutTimer() const
+    WallTimer *classOutTimer() const
     {
-        return mMgr->timetable()->findChild<QTimer *>(QStringLiteral("classOutTimer"));
+        return mMgr->timetable()->findChild<WallTimer *>(QStringLiteral("classOutTimer"));
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -198,4 +201,64 @@ void TestPlatMgrTimetable::failureLeavesNoLessons()
 }
 
 QTEST_GUILESS_MAIN(TestPlatMgrTimetable)
+// The lessons held are today's: a program left running overnight, or started on a dead battery's
+// date and put right by NTP, asks them again once the day changes; a step within the day asks
+// nothing; an ask that fails (the platform down at midnight) is tried again.
+void TestPlatMgrTimetable::lessonsFollowTheDay_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<bool>("outage");
+    QTest::addColumn<QString>("teacher");
+    const QDateTime tuesdayMorning(QDate(2024, 3, 5), QTime(7, 30));
+    QTest::newRow("overnight") << QDateTime(QDate(2024, 3, 4), QTime(18, 0)) << tuesdayMorning << false
+                               << "zhaomin";
+    QTest::newRow("dead battery put right")
+        << QDateTime(QDate(2000, 1, 1), QTime(8, 0)) << tuesdayMorning << false << "zhaomin";
+    QTest::newRow("platform down at midnight")
+        << QDateTime(QDate(2024, 3, 4), QTime(23, 59)) << tuesdayMorning << true << "zhaomin";
+    QTest::newRow("step within the day")
+        << QDateTime(QDate(2024, 3, 4), QTime(7, 30)) << QDateTime(QDate(2024, 3, 4), QTime(9, 30)) << false
+        << "wangli";
+}
+
+void TestPlatMgrTimetable::lessonsFollowTheDay()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(bool, outage);
+    QFETCH(QString, teacher);
+    const QString path = QStringLiteral("/timetable/class.htm");
+    const QByteArray week = R"({"code":0,"datas":{"timetables":[
+        {"week":1,"courses":[{"id":1,"lesson":1,"course":"语文","userName":"wangli","classTime":"08:00-08:40"}]},
+        {"week":2,"courses":[{"id":2,"lesson":1,"course":"数学","userName":"zhaomin","classTime":"08:00-08:40"}]},
+        {"week":6,"courses":[{"id":3,"lesson":1,"course":"美术","userName":"sunjie","classTime":"08:00-08:40"}]}]}})";
+    mCloud->platform.setBody(FakePlatform::CmdClient, path, week);
+    mNow = from;
+    QCOMPARE(fetch(), QList<QVariant>({0, QString()}));
+    LessonApi *lessons = mMgr->timetable();
+    QSignalSpy answered(lessons, &LessonApi::get_class_timetable_result);
+    if (outage)
+        mCloud->platform.setBody(FakePlatform::CmdClient, path, "<html>502</html>");
+    lessons->setDayCheckInterval(20);
+    mNow = to;
+    if (from.date() == to.date()) {
+        // Several checks go by.
+        QTest::qWait(200);
+        QCOMPARE(mCloud->platform.count(FakePlatform::CmdClient, path), 1);
+    } else {
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(mCloud->platform.requests(FakePlatform::CmdClient, path).last().value(QStringLiteral("date")),
+                 to.date().toString(QStringLiteral("yyyy-MM-dd")));
+        if (outage) {
+            QCOMPARE(answered.first().at(0).toInt(), 1);
+            QVERIFY(lessons->lessons().isEmpty());
+            mCloud->platform.setBody(FakePlatform::CmdClient, path, week);
+            QTRY_COMPARE(answered.count(), 2);
+            QCOMPARE(mCloud->platform.count(FakePlatform::CmdClient, path), 3);
+        }
+    }
+    QCOMPARE(lessons->current_lesson_teacher(), teacher);
+}
+
 #include "tst_lessonapi.moc"

@@ -9,6 +9,7 @@
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
 #include "foundation/settings.h"
+#include "foundation/walltimer.h"
 #include "testwaits.h"
 
 #include <QFile>
@@ -56,6 +57,11 @@ private:
         if (auto *t = mMgr->findChild<QTimer *>(QLatin1String(name)))
             return t;
         return mMgr->timetable()->findChild<QTimer *>(QLatin1String(name));
+    }
+    // The lesson timers end by the wall clock.
+    WallTimer *wall(const char *name) const
+    {
+        return mMgr->timetable()->findChild<WallTimer *>(QLatin1String(name));
     }
 
     std::unique_ptr<CloudTest> mCloud;
@@ -169,8 +175,8 @@ void TestPlatMgrLogin::loginFollowUps()
     QCOMPARE(mMgr->teacherInfo().realName, QStringLiteral("王丽"));
     QVERIFY(timer("keepSessionTimer")->isActive());
     QCOMPARE(timer("keepSessionTimer")->interval(), 300000);
-    QVERIFY(timer("useTimeTimer")->isActive());
-    QCOMPARE(timer("useTimeTimer")->interval(), 3000 * 1000);
+    QVERIFY(wall("useTimeTimer")->isActive());
+    QCOMPARE(wall("useTimeTimer")->interval(), 3000 * 1000);
 
     // The term range and, once per process, the app menu of the first class follow.
     QTRY_COMPARE(mMgr->termBegin(), QStringLiteral("2024-09-01"));
@@ -260,7 +266,7 @@ void TestPlatMgrLogin::failedLogin()
     QCOMPARE(mMgr->login_user_id(), -1);
     // The previous session's heartbeat and use-time tip stop with it.
     QVERIFY(!timer("keepSessionTimer")->isActive());
-    QVERIFY(!timer("useTimeTimer")->isActive());
+    QVERIFY(!wall("useTimeTimer")->isActive());
     QCOMPARE(invalid.count(), 0);
 }
 
@@ -355,7 +361,7 @@ void TestPlatMgrLogin::logout()
     QVERIFY(!mMgr->loggedIn());
     QCOMPARE(mMgr->login_user_id(), -1);
     QVERIFY(!timer("keepSessionTimer")->isActive());
-    QVERIFY(!timer("useTimeTimer")->isActive());
+    QVERIFY(!wall("useTimeTimer")->isActive());
     QCOMPARE(mMgr->timetable()->current_lesson(), -1);
     // The teacher's ids are kept until the next login.
     QCOMPARE(mMgr->teacherSid(), 2001);

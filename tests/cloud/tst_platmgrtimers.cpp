@@ -6,6 +6,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
+#include "foundation/walltimer.h"
 #include "testwaits.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void classOutCheck_data();
     void classOutCheck();
     void classOutRepeats();
+    void timersFollowWallClock_data();
+    void timersFollowWallClock();
     void resetTimerForClassOut_data();
     void resetTimerForClassOut();
 
@@ -50,6 +53,11 @@ private:
         if (auto *t = mMgr->findChild<QTimer *>(QLatin1String(name)))
             return t;
         return mMgr->timetable()->findChild<QTimer *>(QLatin1String(name));
+    }
+    // The lesson timers end by the wall clock.
+    WallTimer *wall(const char *name) const
+    {
+        return mMgr->timetable()->findChild<WallTimer *>(QLatin1String(name));
     }
     static QList<ClassOutTipDialog *> tips();
     void loadTimetable();
@@ -115,21 +123,24 @@ void TestPlatMgrTimers::useTimeLimit()
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("setClassOutTime: %1").arg(seconds)));
     mMgr->timetable()->setClassOutTime(seconds);
     QVERIFY(CloudTest::login(*mMgr));
-    QCOMPARE(timer("useTimeTimer")->isActive(), interval > 0);
+    QCOMPARE(wall("useTimeTimer")->isActive(), interval > 0);
     if (interval > 0)
-        QCOMPARE(timer("useTimeTimer")->interval(), interval);
+        QCOMPARE(wall("useTimeTimer")->interval(), interval);
 }
 
 void TestPlatMgrTimers::oneTipAtATime()
 {
     mMgr->timetable()->setClassOutTime(1);
     QVERIFY(CloudTest::login(*mMgr));
+    QSignalSpy fired(wall("useTimeTimer"), &WallTimer::timeout);
+    mNow = mNow.addSecs(2);
     QTRY_COMPARE_WITH_TIMEOUT(tips().size(), 1, 3000);
     QVERIFY(tips().first()->isVisible());
     // The timer goes on firing while the tip is up; it does not stack tips.
-    QTest::qWait(2200);
+    mNow = mNow.addSecs(2);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 2, 3000);
     QCOMPARE(tips().size(), 1);
-    QVERIFY(timer("useTimeTimer")->isActive());
+    QVERIFY(wall("useTimeTimer")->isActive());
 }
 
 void TestPlatMgrTimers::resume_data()
@@ -161,8 +172,8 @@ void TestPlatMgrTimers::resume()
     tip->findChild<QPushButton *>(QStringLiteral("btnResume"))->click();
     QTRY_VERIFY(tip.isNull());
 
-    QVERIFY(timer("useTimeTimer")->isActive());
-    QCOMPARE(timer("useTimeTimer")->interval(), interval);
+    QVERIFY(wall("useTimeTimer")->isActive());
+    QCOMPARE(wall("useTimeTimer")->interval(), interval);
     QCOMPARE(mMgr->timetable()->inLesson(), inLesson);
     QVERIFY(mMgr->loggedIn());
     QTRY_COMPARE(mCloud->platform.count(FakePlatform::Platform, QStringLiteral("/session.htm")), beats + 1);
@@ -183,7 +194,7 @@ void TestPlatMgrTimers::stopLogsOutThenClassOut()
     QCOMPARE(loggedOut.count(), 1);
     QCOMPARE(classOut.count(), 0);
     QVERIFY(!mMgr->loggedIn());
-    QVERIFY(!timer("useTimeTimer")->isActive());
+    QVERIFY(!wall("useTimeTimer")->isActive());
     QVERIFY(!timer("keepSessionTimer")->isActive());
     QTRY_COMPARE(classOut.count(), 1);
     // Timed when it came, the class-out delay after the stop (coarse timers may be 5 % early).
@@ -320,8 +331,62 @@ void TestPlatMgrTimers::classOutRepeats()
     mMgr->timetable()->setClassOutTime(1);
     QSignalSpy spy(mMgr->timetable(), &LessonApi::class_out);
     mMgr->timetable()->resetTimerForClassOut(1);
-    QCOMPARE(timer("classOutTimer")->interval(), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3500);
+    QCOMPARE(wall("classOutTimer")->interval(), 1000);
+    mNow = mNow.addSecs(1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
+    mNow = mNow.addSecs(1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 3000);
+}
+
+// The tip at the bell and the board's next look end by the wall clock: a step back never brings
+// them early (a plain timer would fire after its second, ten minutes before the bell), a step
+// forward brings them at the next look at the clock, not a whole period later.
+void TestPlatMgrTimers::timersFollowWallClock_data()
+{
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<QTime>("armedAt");
+    QTest::addColumn<int>("step");
+    QTest::newRow("tip, clock back 10 min") << "useTimeTimer" << QTime(8, 39, 59) << -600;
+    QTest::newRow("tip, clock forward 2 h") << "useTimeTimer" << QTime(8, 20) << 7200;
+    QTest::newRow("board, clock back 10 min") << "classOutTimer" << QTime(8, 39, 59) << -600;
+    QTest::newRow("board, clock forward 2 h") << "classOutTimer" << QTime(8, 20) << 7200;
+}
+
+void TestPlatMgrTimers::timersFollowWallClock()
+{
+    QFETCH(QString, timer);
+    QFETCH(QTime, armedAt);
+    QFETCH(int, step);
+    const QDateTime bell(mNow.date(), QTime(8, 40)); // the sample school's first lesson ends then
+    mNow.setTime(QTime(7, 0));
+    loadTimetable();
+    mNow.setTime(armedAt);
+    LessonApi *lessons = mMgr->timetable();
+    if (timer == QLatin1String("useTimeTimer")) {
+        // The login's "until the end of the lesson".
+        lessons->setClassOutTime(lessons->secs_to_lesson_end());
+        QVERIFY(CloudTest::login(*mMgr));
+    } else {
+        lessons->resetTimerForClassOut(1);
+    }
+    WallTimer *t = wall(qPrintable(timer));
+    QVERIFY(t->isActive());
+    QCOMPARE(t->due(), bell);
+    t->setCheckInterval(20);
+    QSignalSpy fired(t, &WallTimer::timeout);
+    mNow = mNow.addSecs(step);
+    if (step > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 1, 2000);
+        return;
+    }
+    // Longer than the second a plain timer would have waited.
+    QTest::qWait(1500);
+    QCOMPARE(fired.count(), 0);
+    QCOMPARE(tips().size(), 0);
+    mNow = bell;
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 1, 2000);
+    if (timer == QLatin1String("useTimeTimer"))
+        QTRY_COMPARE(tips().size(), 1);
 }
 
 void TestPlatMgrTimers::resetTimerForClassOut_data()
@@ -352,8 +417,8 @@ void TestPlatMgrTimers::resetTimerForClassOut()
     mMgr->timetable()->setClassOutTime(useTime);
     mNow.setTime(time);
     mMgr->timetable()->resetTimerForClassOut(role);
-    QVERIFY(timer("classOutTimer")->isActive());
-    QCOMPARE(timer("classOutTimer")->interval(), interval);
+    QVERIFY(wall("classOutTimer")->isActive());
+    QCOMPARE(wall("classOutTimer")->interval(), interval);
 }
 
 QTEST_MAIN(TestPlatMgrTimers)
