@@ -47,6 +47,7 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -201,6 +202,10 @@ int main(int argc, char **argv)
     const QString dataDir = DataDir::instance()->path;
     QDir().mkpath(dataDir + QStringLiteral("/seat"));
     removeOldLogs();
+    // A PC left running for days ages its logs too.
+    QTimer logAgeing;
+    QObject::connect(&logAgeing, &QTimer::timeout, [] { removeOldLogs(); });
+    logAgeing.start(3600 * 1000);
 
     R2208Comunicator *station = services.own<R2208Comunicator>();
 

@@ -121,16 +121,31 @@ int failedLines()
     return g_failedLines;
 }
 
-void removeOldLogsIn(const QString &logDir, const QDate &today)
+void removeOldLogsIn(const QString &logDir, const QDateTime &now)
 {
-    const QDate cutoff = today.addDays(-14);
+    // No log can have been written before this release existed: a clock that says so (a dead
+    // battery) cannot judge any age.
+    const QDateTime earliest(QDate(2024, 1, 1), QTime(0, 0));
+    if (now < earliest)
+        return;
+    const QDate cutoff = now.date().addDays(-14);
     const QFileInfoList entries =
         QDir(logDir).entryInfoList({QStringLiteral("log_*")}, QDir::Files | QDir::Hidden, QDir::Time);
     for (const QFileInfo &info : entries) {
-        const QDate date = QDate::fromString(info.baseName().mid(4), QStringLiteral("yyyyMMdd"));
-        if (!date.isValid() || date < cutoff) {
-            qInfo().noquote() << QStringLiteral("remove log: ") + info.absoluteFilePath();
-            QFile::remove(info.absoluteFilePath());
+        const QString path = info.absoluteFilePath();
+        const QDate named = QDate::fromString(info.baseName().mid(4), QStringLiteral("yyyyMMdd"));
+        const QDateTime written = info.lastModified();
+        if (named.isValid() && (written < earliest || written > now.addDays(1))) {
+            // Written under a wrong clock (before NTP put it right): when is unknown, so it ages
+            // from now, and is not lost at the next start.
+            QFile file(path);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(now, QFileDevice::FileModificationTime);
+            continue;
+        }
+        if (!named.isValid() || written.date() < cutoff) {
+            qInfo().noquote() << QStringLiteral("remove log: ") + path;
+            QFile::remove(path);
         }
     }
 }
@@ -194,5 +209,5 @@ void lateMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
 
 void removeOldLogs()
 {
-    Logging::removeOldLogsIn(DataDir::instance()->path + QStringLiteral("/log"), QDate::currentDate());
+    Logging::removeOldLogsIn(DataDir::instance()->path + QStringLiteral("/log"), QDateTime::currentDateTime());
 }

@@ -34,7 +34,10 @@ void installLogHandler();
 // line on standard error only.
 void lateMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
-// Deletes log files older than 14 days, and any "log_*" file whose name carries no valid date.
+// Deletes log files last written more than 14 days ago, judged by the file's time, not its name (a
+// morning logged under a dead battery's date is not yesterday's to lose), and any "log_*" file whose
+// name carries no valid date. A file whose time no working clock gave (before this release, or in the
+// future) is stamped now and ages from then. At start and every hour while the program runs.
 void removeOldLogs();
 
 namespace Logging {
@@ -66,6 +69,6 @@ void writeMessage(QtMsgType type, const QString &message, const QDateTime &now);
 // Lines that did not reach the file since the program started; each is also on standard error,
 // and the next line that reaches the file is preceded by a note of how many were lost.
 int failedLines();
-// removeOldLogs over any folder and day.
-void removeOldLogsIn(const QString &logDir, const QDate &today);
+// removeOldLogs over any folder at any moment.
+void removeOldLogsIn(const QString &logDir, const QDateTime &now);
 } // namespace Logging

@@ -221,35 +221,54 @@ private Q_SLOTS:
         QVERIFY(atClose.endsWith("still decoding\r\n"));
     }
 
+    // A log ages by when it was last written, not by the date in its name: the morning logged under
+    // a dead battery's date is kept, a file whose time no working clock gave ages from now.
     void removeOldLogs_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QDateTime>("written");
         QTest::addColumn<bool>("kept");
-        const QDate today(2026, 12, 14);
+        QTest::addColumn<bool>("restamped");
+        const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
         auto dated = [&](int age) {
-            return QStringLiteral("log_%1.txt").arg(today.addDays(-age).toString("yyyyMMdd"));
+            return QStringLiteral("log_%1.txt").arg(now.date().addDays(-age).toString("yyyyMMdd"));
         };
-        QTest::newRow("today") << dated(0) << true;
-        QTest::newRow("13 days") << dated(13) << true;
-        QTest::newRow("14 days stays") << dated(14) << true;
-        QTest::newRow("15 days goes") << dated(15) << false;
-        QTest::newRow("a year") << dated(365) << false;
-        QTest::newRow("seven digits") << "log_2026121.txt" << false;
-        QTest::newRow("letters") << "log_abcdefgh.txt" << false;
-        QTest::newRow("other name") << "other_20200101.txt" << true;
+        QTest::newRow("today") << dated(0) << now << true << false;
+        QTest::newRow("13 days") << dated(13) << now.addDays(-13) << true << false;
+        QTest::newRow("14 days stays") << dated(14) << now.addDays(-14) << true << false;
+        QTest::newRow("15 days goes") << dated(15) << now.addDays(-15) << false << false;
+        QTest::newRow("a year") << dated(365) << now.addDays(-365) << false << false;
+        QTest::newRow("named long ago, written yesterday") << "log_20000101.txt" << now.addDays(-1) << true << false;
+        QTest::newRow("named today, written 20 days ago") << dated(0) << now.addDays(-20) << false << false;
+        QTest::newRow("dead battery's date") << "log_20000101.txt" << QDateTime(QDate(2000, 1, 1), QTime(8, 0))
+                                             << true << true;
+        QTest::newRow("clock ahead") << "log_20301231.txt" << QDateTime(QDate(2030, 12, 31), QTime(8, 0)) << true
+                                     << true;
+        QTest::newRow("seven digits") << "log_2026121.txt" << now << false << false;
+        QTest::newRow("letters") << "log_abcdefgh.txt" << now << false << false;
+        QTest::newRow("other name") << "other_20200101.txt" << now.addDays(-400) << true << false;
     }
     void removeOldLogs()
     {
         QFETCH(QString, name);
+        QFETCH(QDateTime, written);
         QFETCH(bool, kept);
+        QFETCH(bool, restamped);
+        const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
         QTemporaryDir dir;
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
         f.close();
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("log_19990101")));
-        Logging::removeOldLogsIn(dir.path(), QDate(2026, 12, 14));
+        Logging::removeOldLogsIn(dir.path(), now);
         QCOMPARE(QFileInfo::exists(dir.filePath(name)), kept);
+        if (kept)
+            QCOMPARE(QFileInfo(dir.filePath(name)).lastModified(), restamped ? now : written);
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("log_19990101"))).isDir());
+        // Nothing is judged while the clock itself cannot be right.
+        Logging::removeOldLogsIn(dir.path(), QDateTime(QDate(2000, 1, 1), QTime(8, 0)));
+        QCOMPARE(QFileInfo::exists(dir.filePath(name)), kept);
     }
 };
 
