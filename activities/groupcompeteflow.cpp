@@ -18,15 +18,6 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-
-QString competeToday()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-} // namespace
-
 GroupCompeteFlow::GroupCompeteFlow(const FeatureServices &services, QObject *parent)
     : QObject(parent), mServices(services), mRound(services.station, services.studentData),
       mClock(new QTimer(this))
@@ -64,7 +55,7 @@ void GroupCompeteFlow::setClockInterval(int ms)
 
 QString GroupCompeteFlow::lesson() const
 {
-    return QString::number(mServices.platform.timetable()->current_lesson());
+    return QString::number(mLesson);
 }
 
 // ---- Teams and points ---------------------------------------------------------------------------
@@ -76,6 +67,12 @@ void GroupCompeteFlow::load()
     mGroupId = context.classId;
     // The points go up under the teacher whose competition won them, as class results do.
     mTeacher = mServices.uploadLine.teacher();
+    // And in the lesson and on the day it began: points won before the bell or midnight are not
+    // the next lesson's.
+    const LessonApi *timetable = mServices.platform.timetable();
+    mLesson = timetable->current_lesson();
+    mCourse = timetable->current_course();
+    mDay = timetable->today().toString(QStringLiteral("yyyy-MM-dd"));
     TeamPointsKeeper::setAside(mTeacher, mGroupId);
     TeamPointsResender::hold(TeamPointsKeeper::pathOf(mTeacher, mGroupId), true);
     qInfo().noquote() << "TGroupCompete:mGroupId:" << mGroupId;
@@ -101,7 +98,7 @@ void GroupCompeteFlow::onTeamResult(int code, const QString &msg)
     }
     Q_EMIT teams_loaded();
     mPointsRequest = mServices.platform.classes()->get_team_compete(
-        mGroupId, ClassDataApi::teamTypeOf(mServices.classContext), lesson(), competeToday());
+        mGroupId, ClassDataApi::teamTypeOf(mServices.classContext), lesson(), mDay);
 }
 
 void GroupCompeteFlow::onTeamCompeteResult(int code, const QString &msg, int request)
@@ -139,8 +136,8 @@ void GroupCompeteFlow::keepPoints()
     points.teacher = mTeacher;
     points.classId = mGroupId;
     points.lesson = lesson();
-    points.course = mServices.platform.timetable()->current_course();
-    points.day = competeToday();
+    points.course = mCourse;
+    points.day = mDay;
     points.totalTime = QString::number(mTotalSeconds);
     for (const TeamInfo *record : mScoring.records()) {
         const int left = record->competeScore - onTheirWay.value(record->teamId);
@@ -291,10 +288,8 @@ void GroupCompeteFlow::uploadScores(int reason)
     mUploads.append(upload);
     // Off the disk before they leave: points whose send may reach the platform are never sent again.
     keepPoints();
-    LessonApi *timetable = mServices.platform.timetable();
-    mServices.platform.classes()->upload_team_compete_scores(mGroupId, lesson(), timetable->current_course(),
-                                                             competeToday(), QString::number(mTotalSeconds),
-                                                             mScoring.records());
+    mServices.platform.classes()->upload_team_compete_scores(mGroupId, lesson(), mCourse, mDay,
+                                                             QString::number(mTotalSeconds), mScoring.records());
 }
 
 void GroupCompeteFlow::onUploadResult(int code, const QString &msg)

@@ -113,5 +113,9 @@ private:
     bool mClosing = false;
     // The teacher of the session the competition opened in, whose points these are.
     int mTeacher = 0;
+    // The lesson, course and day (yyyy-MM-dd) the competition began in.
+    int mLesson = -1;
+    QString mCourse;
+    QString mDay;
     bool mToldNotKept = false;
 };

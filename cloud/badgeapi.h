@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -52,8 +53,10 @@ public:
     // for their teams; teamIds "" for students alone.
     void badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
                      int calTeamBonusPoint, int lesson, int count, const QString &teamIds);
-    // Takes back the latest award of the badge to each of the students.
-    void undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint, int lesson);
+    // Takes back the latest award of the badge to each of the students, made in `lesson` on `day`
+    // (today by the client's clock when null).
+    void undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint, int lesson,
+                                 const QDate &day = QDate());
     // Takes back the awards with these issue ids, or every award of a batch.
     void badge_undo(const QList<int> &issueIds);
     void badge_undo_batch(const QString &batchNumber);

@@ -68,9 +68,10 @@ void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
 }
 
 void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint,
-                                       int lesson)
+                                       int lesson, const QDate &awarded)
 {
-    const QString day = mArea->clock().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate date = awarded.isValid() ? awarded : mArea->clock().date();
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     PlatformParams form;
     // One group of values per student, the groups one after another.
     for (const QString &sid : studentIds.split(QLatin1Char(','))) {

@@ -64,6 +64,10 @@ QuickQuestionFlow::Start QuickQuestionFlow::start(int type, const QDateTime &sta
     mTeacher = mCloud.loggedIn() ? mCloud.teacherUserId() : 0;
     mTeacherSid = mCloud.loggedIn() ? mCloud.teacherSid() : 0;
     mGroupId = mClassContext.groupId();
+    // And in the lesson it was asked in: pressed after the bell, after a step of the clock or past
+    // midnight, the answers still belong to this lesson.
+    mLesson = mCloud.timetable()->current_lesson();
+    mCourse = mCloud.timetable()->current_course();
     mType = type;
     mAnswers.clear();
     mPointsGiven = false;
@@ -220,12 +224,12 @@ QuickQuestionFlow::Upload QuickQuestionFlow::upload(const QString &rightAnswer, 
     } else {
         entry.route = ResultUploadLine::QuickQuestion;
         entry.questionId = mQuestionId;
-        entry.course = mCloud.timetable()->current_course();
+        entry.course = mCourse;
         entry.uploadTime = mStartTime.toString(kStartTimeFormat);
         entry.groupId = mGroupId;
         entry.teacher = mTeacher;
         entry.teacherSid = mTeacherSid;
-        entry.lesson = mCloud.timetable()->current_lesson();
+        entry.lesson = mLesson;
     }
     const bool changed = entry.rightAnswer != rightAnswer;
     entry.answerInfo = QString::fromUtf8(json);
@@ -295,5 +299,8 @@ AwardFlow::Award QuickQuestionFlow::rewardFor(const QList<int> &students) const
     award.reason = mRewardReason;
     // The answers already counted for the teams.
     award.forTeams = false;
+    // The badge rewards the question, and goes with its lesson and day.
+    award.lesson = mLesson;
+    award.day = mStartTime.date();
     return award;
 }

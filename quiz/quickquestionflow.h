@@ -96,6 +96,9 @@ public:
     // The id that the start frame of the current or last question carried; 0 before any start.
     int questionId() const { return mQuestionId; }
     QDateTime startTime() const { return mStartTime; }
+    // The timetable's lesson and course when the question started (-1 and "" outside lessons).
+    int lesson() const { return mLesson; }
+    QString course() const { return mCourse; }
     const QList<AnswerEntry> &answers() const { return mAnswers; }
 
 Q_SIGNALS:
@@ -133,6 +136,8 @@ private:
     int mType = 0;
     int mQuestionId = 0;
     QDateTime mStartTime;
+    int mLesson = -1;
+    QString mCourse;
     QList<AnswerEntry> mAnswers;
     // The points of the current question's answers were given: a retried upload sends the answers
     // alone.

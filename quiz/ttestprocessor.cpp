@@ -84,7 +84,7 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
 
     const QString classId = mServices.classContext.classId;
     const int lesson = mServices.platform.timetable()->current_lesson();
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = mServices.platform.timetable()->today().toString(QStringLiteral("yyyy-MM-dd"));
     qInfo().noquote() << QStringLiteral("lesson: ") + QString::number(lesson) + QLatin1Char(' ') + today +
                              QStringLiteral(" groupid:") + classId;
     mTeamPointsRequest = mServices.platform.classes()->get_team_compete(

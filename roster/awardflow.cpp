@@ -14,8 +14,9 @@
 
 void AwardFlow::issue(BadgeApi &badges, const LessonApi &lessons, const Award &award)
 {
-    badges.badge_issue(award.studentIds, award.badge, award.reason, award.forTeams ? 1 : 0,
-                       lessons.current_lesson(), award.count, award.teamIds);
+    const int lesson = award.lesson == kLessonAtSend ? lessons.current_lesson() : award.lesson;
+    badges.badge_issue(award.studentIds, award.badge, award.reason, award.forTeams ? 1 : 0, lesson,
+                       award.count, award.teamIds);
 }
 
 AwardFlow::Recipients AwardFlow::recipients(const StudentData &roster, int kind, const QList<int> &sids,
@@ -142,8 +143,14 @@ void AwardFlow::send(const Award &award)
 {
     mPending = true;
     mAward = award;
+    // Stamped now, so that taking it back later (after the bell, after midnight) names the lesson
+    // and day it was made in.
+    if (mAward.lesson == kLessonAtSend)
+        mAward.lesson = mLessons.current_lesson();
+    if (!mAward.day.isValid())
+        mAward.day = mLessons.today();
     mSent.start();
-    issue(mBadges, mLessons, award);
+    issue(mBadges, mLessons, mAward);
 }
 
 void AwardFlow::drop()
@@ -241,8 +248,8 @@ bool AwardFlow::undo()
 void AwardFlow::sendUndo()
 {
     ++mUndoRequests;
-    mBadges.undo_latest_badge_issue(mUndo.studentIds, mUndo.badge.id, mUndo.forTeams ? 1 : 0,
-                                    mLessons.current_lesson());
+    mBadges.undo_latest_badge_issue(mUndo.studentIds, mUndo.badge.id, mUndo.forTeams ? 1 : 0, mUndo.lesson,
+                                    mUndo.day);
 }
 
 void AwardFlow::onUndoResult(int code, const QString &msg)

@@ -4,6 +4,7 @@
 #include "cloud/badgeres.h"
 #include "cloud/team.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
@@ -11,6 +12,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <limits>
 
 class BadgeApi;
 class BadgeHistoryApi;
@@ -52,9 +55,15 @@ public:
         bool forTeams = false;
         QString teamIds;
         QString sentence;
+        // The lesson and day the award belongs to: by default those under way when it is sent;
+        // an award for a question keeps the question's, and taking it back names them again.
+        int lesson = kLessonAtSend;
+        QDate day;
     };
+    static constexpr int kLessonAtSend = std::numeric_limits<int>::min();
 
-    // The award request alone, in the current lesson, without waiting for its result.
+    // The award request alone, in its lesson (the current one unless it names one), without
+    // waiting for its result.
     static void issue(BadgeApi &badges, const LessonApi &lessons, const Award &award);
 
     // What a roster award is sent with: the student ids and team ids joined by ",", and the

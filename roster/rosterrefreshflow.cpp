@@ -28,7 +28,8 @@ void RosterRefreshFlow::request(const FeatureServices &services)
 {
     PlatMgr &platform = services.platform;
     const QString classId = services.classContext.classId;
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // The day and the lesson by one clock, the client's.
+    const QString today = platform.timetable()->today().toString(QStringLiteral("yyyy-MM-dd"));
     platform.badges()->get_badge_count(classId);
     platform.classes()->get_team_compete(classId, ClassDataApi::teamTypeOf(services.classContext),
                                          QString::number(platform.timetable()->current_lesson()), today);

@@ -288,6 +288,28 @@ private Q_SLOTS:
         mRig->platform.clearFaults();
     }
 
+    // Points go up with the lesson, course and day the competition began in, even when sent after
+    // the bell or past midnight.
+    void pointsKeepTheLessonOfTheStart()
+    {
+        QDateTime clock(QuickQuestionRig::now().date(), QTime(8, 55)); // lesson 2, 数学
+        PlatMgr *platform = PlatMgr::instance();
+        platform->setClock([&clock] { return clock; });
+        const auto restore = qScopeGuard([platform] { platform->setClock([] { return QuickQuestionRig::now(); }); });
+        auto flow = loaded(3);
+        flow->praise(1);
+        clock = QDateTime(clock.date().addDays(1), QTime(0, 1));
+        const int saves = mRig->platform.count(FakePlatform::Platform, kSave);
+        QSignalSpy done(flow.get(), &GroupCompeteFlow::done);
+        QVERIFY(flow->close());
+        QTRY_COMPARE_WITH_TIMEOUT(mRig->platform.count(FakePlatform::Platform, kSave), saves + 1, 15000);
+        const FakePlatform::Request save = mRig->platform.requests(FakePlatform::Platform, kSave).last();
+        QCOMPARE(save.form.value(QStringLiteral("lesson")), QStringLiteral("2"));
+        QCOMPARE(save.form.value(QStringLiteral("course")), QStringLiteral("数学"));
+        QCOMPARE(save.form.value(QStringLiteral("day")), QStringLiteral("2024-03-05"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 15000);
+    }
+
     // The program ends (killed, a power cut) with points won and not sent: they were on disk, and
     // go up once after the teacher's next login. A file whose send had begun is not sent again
     // (the platform may have added it): the teacher is told to check.

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(points.value(QStringLiteral("groupId")), QStringLiteral("101"));
         QCOMPARE(points.value(QStringLiteral("lesson")), QStringLiteral("3"));
         QCOMPARE(points.value(QStringLiteral("day")),
-                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+                 LessonApi::instance()->today().toString(QStringLiteral("yyyy-MM-dd")));
 
         QStringList names;
         for (QPushButton *b : w->teamButtons())
@@ -431,7 +431,7 @@ private Q_SLOTS:
 
         start(w, false);
         const FakePlatform::Request save = mRig->platform.last(FakePlatform::Platform, kSave);
-        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString day = LessonApi::instance()->today().toString(QStringLiteral("yyyy-MM-dd"));
         const QString seconds = QString::number(w->totalSeconds());
         QVERIFY(w->totalSeconds() >= 0);
         const QString body = QString::fromUtf8(QByteArray::fromPercentEncoding(save.body));

@@ -228,6 +228,55 @@ private Q_SLOTS:
         QVERIFY(saves().size() == 1);
     }
 
+    // A question goes up with the lesson, course and day it was asked in, whenever 提交结果 is
+    // pressed: after the bell, after the clock is stepped back or forward, past midnight. Its
+    // badge goes with the same lesson.
+    void lessonOfTheStart_data()
+    {
+        QTest::addColumn<QDateTime>("submitted");
+        const QDate tuesday = QuickQuestionRig::now().date();
+        QTest::newRow("after the bell, in lesson 3") << QDateTime(tuesday, QTime(9, 55));
+        QTest::newRow("clock stepped back 10 min") << QDateTime(tuesday, QTime(8, 45));
+        QTest::newRow("clock stepped forward 2 h") << QDateTime(tuesday, QTime(11, 0));
+        QTest::newRow("past midnight") << QDateTime(tuesday.addDays(1), QTime(0, 1));
+    }
+    void lessonOfTheStart()
+    {
+        QFETCH(QDateTime, submitted);
+        // Lesson 2 (数学, 08:50-09:30) is under way when the question starts.
+        QDateTime clock(QuickQuestionRig::now().date(), QTime(8, 55));
+        PlatMgr *platform = PlatMgr::instance();
+        platform->setClock([&clock] { return clock; });
+        const auto restore = qScopeGuard([platform] { platform->setClock([] { return QuickQuestionRig::now(); }); });
+        QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(), *platform,
+                               TeamScoreBoard::provided(), *ResultUploadLine::instance());
+        flow.chooseReward(BadgeApi::instance()->badgeList());
+        QCOMPARE(flow.start(1, clock), Start::Started);
+        QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
+        QVERIFY(flow.stop());
+
+        clock = submitted;
+        mRig->platform.clearRequests();
+        QList<int> rewardable;
+        QCOMPARE(flow.upload(QStringLiteral("A"), &rewardable), Upload::Sent);
+        const auto saves = [&] { return mRig->platform.requests(FakePlatform::CmdClient, kSave); };
+        QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, kSignalWaitMs);
+        const FakePlatform::Request save = saves().first();
+        QCOMPARE(save.form.value(QStringLiteral("lesson")), QStringLiteral("2"));
+        QCOMPARE(save.form.value(QStringLiteral("course")), QStringLiteral("数学"));
+        QVERIFY(save.form.value(QStringLiteral("uploadTime")).startsWith(QStringLiteral("2024-03-05 08:55")));
+        QTRY_VERIFY_WITH_TIMEOUT(ResultUploadLine::instance()->pending().isEmpty(), kSignalWaitMs);
+
+        const AwardFlow::Award award = flow.rewardFor(rewardable);
+        QCOMPARE(award.lesson, 2);
+        QCOMPARE(award.day, QDate(2024, 3, 5));
+        QSignalSpy awarded(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        AwardFlow::issue(*BadgeApi::instance(), *LessonApi::instance(), award);
+        QVERIFY(awarded.wait(kSignalWaitMs));
+        QCOMPARE(mRig->platform.requests(FakePlatform::Platform, kIssue).last().form.value(QStringLiteral("lesson")),
+                 QStringLiteral("2"));
+    }
+
     // The panel switches class while the question runs: the cards are still taken to the
     // students of the class the question started with, and its result goes up under that class.
     void classSwitchedMidQuestion()

@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(mProcessor->rewardReason().id, 21);
         QTRY_VERIFY_WITH_TIMEOUT(mRig->board.calls.contains(QStringLiteral("expand")), 10000);
         const FakePlatform::Request points = mRig->platform.last(FakePlatform::Platform, kTeamPoints);
-        QCOMPARE(points.value("day"), QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(points.value("day"), LessonApi::instance()->today().toString("yyyy-MM-dd"));
         QCOMPARE(points.value("groupId"), QStringLiteral("101"));
         QCOMPARE(points.value("lesson"), QStringLiteral("3"));
         QCOMPARE(mRig->board.calls,

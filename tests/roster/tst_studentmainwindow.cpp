@@ -210,7 +210,7 @@ class TestStudentMainWindow : public QObject
     {
         return {QStringLiteral("counts?groupId=101&type=6"),
                 QStringLiteral("teams?groupId=101&day=%1&lesson=%2")
-                    .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+                    .arg(LessonApi::instance()->today().toString(QStringLiteral("yyyy-MM-dd")))
                     .arg(LessonApi::instance()->current_lesson()),
                 QStringLiteral("quota?groupId=9")};
     }
