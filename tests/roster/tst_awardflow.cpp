@@ -454,6 +454,50 @@ private Q_SLOTS:
         platform().routeFixture(FakePlatform::Platform, kUndo, QStringLiteral("ok.json"), true);
     }
 
+    // Taking an award back names the lesson and day it was made in, not those of the moment of the
+    // undo: an award for a question keeps the question's, any other those of its sending.
+    void undoNamesTheAwardsLesson_data()
+    {
+        QTest::addColumn<int>("lesson");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("sentLesson");
+        QTest::addColumn<QString>("sentDay");
+        QTest::newRow("the question's lesson") << 2 << QDate(2024, 3, 5) << "2" << "2024-03-05";
+        QTest::newRow("made before midnight")
+            << int(AwardFlow::kLessonAtSend) << QDate() << QString() << "2024-03-05";
+    }
+    void undoNamesTheAwardsLesson()
+    {
+        QFETCH(int, lesson);
+        QFETCH(QDate, day);
+        QFETCH(QString, sentLesson);
+        QFETCH(QString, sentDay);
+        QDateTime clock(QDate(2024, 3, 5), QTime(23, 59));
+        PlatMgr::instance()->setClock([&clock] { return clock; });
+        const auto restore =
+            qScopeGuard([] { PlatMgr::instance()->setClock([] { return QDateTime::currentDateTime(); }); });
+        AwardFlow flow(badges(), history(), lessons());
+        flow.listen();
+        Outcomes outcomes(flow);
+        AwardFlow::Award a = award(QStringLiteral("101001"), 11, 1);
+        // Empty: the lesson under way when it was sent.
+        if (sentLesson.isEmpty())
+            sentLesson = QString::number(lessons().current_lesson());
+        a.lesson = lesson;
+        a.day = day;
+        flow.send(a);
+        QVERIFY(outcomes.waitFor(1));
+        clock = QDateTime(QDate(2024, 3, 6), QTime(0, 1));
+        platform().clearRequests();
+        QSignalSpy answers(&flow, &AwardFlow::undo_result);
+        QVERIFY(flow.undo());
+        QVERIFY(answers.wait(15000));
+        const QList<FakePlatform::Request> sent = mCloud->sent(kUndo);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().values("lesson"), QStringList{sentLesson});
+        QCOMPARE(sent.first().values("day"), QStringList{sentDay});
+    }
+
     // The short sentence of the windows that award a few chosen students.
     void briefSpeech_data()
     {
