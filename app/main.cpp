@@ -170,6 +170,8 @@ int main(int argc, char **argv)
         return 0;
     }
     Termination::quitOnSignals();
+    // A logout or shutdown is followed, never refused.
+    Termination::followSession();
     QThread *networkWarmUp = startNetworkWarmUp();
 
     ChineseTranslations translations;
@@ -243,32 +245,35 @@ int main(int argc, char **argv)
     // What the panel shows first: the menu names and the stored class's roster.
     PanelStartUp::beforePanel(featureServices);
 
-    int result = 0;
-    {
-        TMainWindow panel(featureServices);
-        PanelStartUp::afterPanel(panel, featureServices);
-        MainWindow hub(featureServices);
-
-        QObject::connect(&hub, &MainWindow::connected, &panel, &TMainWindow::disactivate);
-        QObject::connect(&hub, &MainWindow::disconnected, &panel, &TMainWindow::activate);
-        QObject::connect(&hub, &MainWindow::screen_size_changed, &panel, &TMainWindow::onScreenSizeChanged);
-        QObject::connect(&hub, &MainWindow::start_issue_from_menu, &panel,
-                         &TMainWindow::onStartIssueFromMenu);
-        QObject::connect(&panel, &TMainWindow::show_qrencode, &hub, &MainWindow::showQRencodeWindow);
-
-        // A second start brings the panel's handle back (the panel itself where it is out).
-        instanceLock.listenForSecondStarts([&panel] {
-            if (panel.isVisible())
-                panel.raise();
-            else
-                panel.showFloat();
-        });
-        instanceLock.writeWindowId(quint32(panel.floatWindow()->winId()));
-        result = app.exec();
-
+    // The panel and the hub, and then the services, go in order when the event loop ends, and
+    // the same way when the X server goes (Qt ends the process at once then).
+    auto panel = std::make_unique<TMainWindow>(featureServices);
+    PanelStartUp::afterPanel(*panel, featureServices);
+    auto hub = std::make_unique<MainWindow>(featureServices);
+    const auto endInOrder = [&] {
         instanceLock.release();
-        // The hub is destroyed before the panel: locals go in reverse order.
-    }
-    services.destroyAll();
+        // The hub is destroyed before the panel.
+        hub.reset();
+        panel.reset();
+        services.destroyAll();
+    };
+    Termination::whenDisplayGoes(endInOrder);
+
+    QObject::connect(hub.get(), &MainWindow::connected, panel.get(), &TMainWindow::disactivate);
+    QObject::connect(hub.get(), &MainWindow::disconnected, panel.get(), &TMainWindow::activate);
+    QObject::connect(hub.get(), &MainWindow::screen_size_changed, panel.get(), &TMainWindow::onScreenSizeChanged);
+    QObject::connect(hub.get(), &MainWindow::start_issue_from_menu, panel.get(), &TMainWindow::onStartIssueFromMenu);
+    QObject::connect(panel.get(), &TMainWindow::show_qrencode, hub.get(), &MainWindow::showQRencodeWindow);
+
+    // A second start brings the panel's handle back (the panel itself where it is out).
+    instanceLock.listenForSecondStarts([&panel] {
+        if (panel->isVisible())
+            panel->raise();
+        else
+            panel->showFloat();
+    });
+    instanceLock.writeWindowId(quint32(panel->floatWindow()->winId()));
+    const int result = app.exec();
+    endInOrder();
     return result;
 }

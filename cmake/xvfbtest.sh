@@ -4,7 +4,12 @@
 # any number of tests, and any other X work on the machine, can start at the same moment without
 # two of them taking one display number (xvfb-run -a guesses a number and can lose that race).
 # With ANSWER_WM set (xfwm4 or openbox) that window manager runs on the server first, as on a
-# school's desktop, and the program starts once the window manager has taken the screen.
+# school's desktop, and the program starts once the window manager has taken the screen. With
+# ANSWER_WM=xfce4-session a whole Xfce session runs (its session manager starting the window
+# manager, the desktop panel at the top and the rest): the program gets the session's bus
+# (DBUS_SESSION_BUS_ADDRESS), the session manager's address as ANSWER_SESSION_MANAGER (not as
+# SESSION_MANAGER, which would make the test program one of the session's clients), its keys
+# (ICEAUTHORITY) and its process id as ANSWER_SESSION_PID. With ANSWER_WM=kwin KWin runs, its compositing off (Xvfb has no GL).
 # A size of "projector-left" starts two monitors instead (Xorg's dummy driver, xorg-projectorleft.conf
 # beside this script): a 1280 x 720 projector at 0,0 left of the laptop's 1920 x 1080 at 1280,0.
 set -u
@@ -24,6 +29,7 @@ fi
 xvfb=$!
 wm=
 wmhome=
+sessiondir=
 cleanup() {
   # The window manager runs in a process group of its own with what it started (its settings
   # daemon and message bus): all of them end with it.
@@ -33,6 +39,7 @@ cleanup() {
   rm -f "$numberfile"
   [ -n "$xorgdir" ] && rm -rf "$xorgdir"
   [ -n "$wmhome" ] && rm -rf "$wmhome"
+  [ -n "$sessiondir" ] && rm -rf "$sessiondir"
 }
 trap cleanup EXIT
 # Up to a minute on a loaded machine; Xvfb usually answers within a tenth of a second.
@@ -62,6 +69,15 @@ if [ -n "${ANSWER_WM:-}" ]; then
     openbox)
       "${wmenv[@]}" setsid openbox --sm-disable >/dev/null 2>&1 &
       ;;
+    xfce4-session)
+      sessiondir=$(mktemp -d)
+      "${wmenv[@]}" setsid dbus-run-session -- sh -c \
+        'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1/bus"; echo $$ >"$1/pid"; exec xfce4-session' sh "$sessiondir" \
+        >/dev/null 2>&1 &
+      ;;
+    kwin)
+      "${wmenv[@]}" KWIN_COMPOSE=N setsid dbus-run-session -- kwin_x11 >/dev/null 2>&1 &
+      ;;
     *)
       echo "xvfbtest: unknown window manager $ANSWER_WM" >&2
       exit 1
@@ -76,5 +92,17 @@ if [ -n "${ANSWER_WM:-}" ]; then
   done
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
     { echo "xvfbtest: $ANSWER_WM did not take the screen" >&2; exit 1; }
+  if [ -n "$sessiondir" ]; then
+    sessionpid=$(cat "$sessiondir/pid")
+    # The session is whole once its desktop panel holds the top of the screen.
+    for _ in $(seq 600); do
+      xprop -root _NET_WORKAREA 2>/dev/null | grep -Eq "= 0, [1-9]" && break
+      sleep 0.1
+    done
+    # The session manager's clients prove themselves with the keys it wrote into its home.
+    export DBUS_SESSION_BUS_ADDRESS=$(cat "$sessiondir/bus") ANSWER_SESSION_PID=$sessionpid \
+      ICEAUTHORITY="$wmhome/.ICEauthority"
+    export ANSWER_SESSION_MANAGER="local/$(hostname):@/tmp/.ICE-unix/$sessionpid,unix/$(hostname):/tmp/.ICE-unix/$sessionpid"
+  fi
 fi
 "$@"

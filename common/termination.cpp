@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +21,58 @@ volatile sig_atomic_t g_endCode = 0;
 void onAlarm(int)
 {
     ::_exit(g_endCode);
+}
+
+// The event loop ends, in order unless work that must not be cut short runs; then the program ends
+// at once by `signo`, as that signal ends a program by default.
+void quitFor(int signo, const QString &reason)
+{
+    if (g_endAbruptly && g_endAbruptly()) {
+        qInfo().noquote() << reason + QStringLiteral(" while busy, ending at once");
+        ::signal(signo, SIG_DFL);
+        ::raise(signo);
+        return;
+    }
+    qInfo().noquote() << reason + QStringLiteral(", quitting");
+    QCoreApplication::quit();
+}
+
+// The session manager's end of the session reaches the application as a Quit event; left to Qt,
+// every window would be asked to close first and one that stays would keep the program running.
+class SessionEndFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        quitFor(SIGTERM, QStringLiteral("the session ends"));
+        return true;
+    }
+};
+
+QtMessageHandler g_nextHandler = nullptr;
+std::function<void()> g_endForLostDisplay;
+
+// Passes every message on; the one Qt says just before it ends the process for a lost X server
+// ends the program in order first.
+void watchForLostDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    static bool ending = false;
+    if (ending || type != QtWarningMsg || !message.startsWith(QLatin1String("The X11 connection broke")))
+        return;
+    ending = true;
+    qInfo() << "the X server has gone, quitting";
+    if (g_endForLostDisplay)
+        g_endForLostDisplay();
+    ::_exit(1);
 }
 
 void onSignal(int signo)
@@ -41,14 +96,7 @@ void quitOnSignals()
         if (::read(g_signalPipe[0], &byte, 1) != 1)
             return;
         const int signo = byte;
-        if (g_endAbruptly && g_endAbruptly()) {
-            qInfo() << "signal" << signo << "received while busy, ending at once";
-            ::signal(signo, SIG_DFL);
-            ::raise(signo);
-            return;
-        }
-        qInfo() << "signal" << signo << "received, quitting";
-        QCoreApplication::quit();
+        quitFor(signo, QStringLiteral("signal %1 received").arg(signo));
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -66,6 +114,25 @@ void endWithin(int seconds, int code)
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
     ::alarm(unsigned(seconds));
+}
+
+void followSession()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // Qt's fallback asks every window to close while the session saves and cancels the logout when
+    // one stays; the program's own windows are its own business, the session's end is not refused.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app,
+                     [](QSessionManager &) { qInfo() << "the session asks to save"; });
+    app->installEventFilter(new SessionEndFilter(app));
+}
+
+void whenDisplayGoes(std::function<void()> endInOrder)
+{
+    g_endForLostDisplay = std::move(endInOrder);
+    g_nextHandler = qInstallMessageHandler(watchForLostDisplay);
 }
 
 void setEndAbruptlyWhile(std::function<bool()> busy)

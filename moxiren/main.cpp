@@ -24,6 +24,8 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     // A termination signal ends the program as "close" does.
     Termination::quitOnSignals();
+    // A logout or shutdown is followed, never refused.
+    Termination::followSession();
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2 || arguments.at(1).isEmpty()) {

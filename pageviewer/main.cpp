@@ -132,6 +132,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("LocalPageViewer"));
     app.setQuitOnLastWindowClosed(false);
     Termination::quitOnSignals();
+    // A logout or shutdown is followed, never refused.
+    Termination::followSession();
 
     PageWindow window;
     QObject::connect(&window, &PageWindow::loaded, [](bool ok, const QUrl &url) {

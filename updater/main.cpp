@@ -24,6 +24,8 @@ int main(int argc, char *argv[])
     // changed: then it ends as a crash would, and the next start rolls the half done update back
     // (an orderly end would have to wait for the whole update or leave a mix).
     Termination::quitOnSignals();
+    // A logout or shutdown is followed, never refused.
+    Termination::followSession();
     Termination::setEndAbruptlyWhile(
         [&program] { return program.window() && program.window()->isUpdating(); });
     if (!program.start(app.arguments()))

@@ -29,6 +29,8 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     // A termination signal ends playback like its end: the wall stops the player on the way out.
     Termination::quitOnSignals();
+    // A logout or shutdown is followed, never refused.
+    Termination::followSession();
 
     initScreenScaleRate(QGuiApplication::primaryScreen()->geometry().width());
 
