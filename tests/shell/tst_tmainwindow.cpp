@@ -788,6 +788,73 @@ private Q_SLOTS:
         board->window()->close();
     }
 
+    // The board never covers a window of the program, whenever it opens: a window that comes up
+    // while the board shows (the login from the strip, a box that opens by itself) closes it, and
+    // the board comes back once that window has closed. Its own close choice is the board.
+    void classBoardGivesWayToAWindowThatOpens()
+    {
+        settings()->setDisplayOrvix(true);
+        TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
+        panel.hide();
+        Q_EMIT LessonApi::instance()->class_out();
+        QCOMPARE(mHooks.boardDisplays, 1);
+        QPointer<QWidget> shown = board->window();
+        QVERIFY(shown && shown->isVisible());
+
+        LogCapture log;
+        auto *choice = new QWidget(shown, Qt::Dialog);
+        choice->show();
+        Q_EMIT LessonApi::instance()->class_out();
+        QVERIFY2(shown && shown->isVisible(), "the board's own choice is the board");
+        QCOMPARE(log.count(QStringLiteral("class board waits for the open window")), 0);
+        choice->hide();
+        const int displays = mHooks.boardDisplays;
+
+        auto *login = new QWidget;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> guard(login);
+        login->show();
+        QTRY_VERIFY2(!shown, "the board goes for the window");
+        QCOMPARE(log.count(QStringLiteral("class board closed for the window")), 1);
+        QTRY_COMPARE(log.count(QStringLiteral("class board waits for the open window")), 1);
+        login->close();
+        QTRY_VERIFY(!guard);
+        QTRY_COMPARE_WITH_TIMEOUT(mHooks.boardDisplays, displays + 1, 5000);
+        QVERIFY(board->window() && board->window()->isVisible());
+        board->window()->close();
+    }
+
+    // A login ends the board for the break: the board shown goes, and one waiting for the login
+    // window does not come when that window closes.
+    void classBoardEndsWithALogin()
+    {
+        settings()->setDisplayOrvix(true);
+        TMainWindow panel(FeatureServices::ofProgram());
+        ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
+        panel.hide();
+        Q_EMIT LessonApi::instance()->class_out();
+        QPointer<QWidget> shown = board->window();
+        QVERIFY(shown && shown->isVisible());
+        Q_EMIT PlatMgr::instance()->login_result(0, QString());
+        QTRY_VERIFY2(!shown, "the board goes with the login");
+
+        auto *login = new QWidget;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> guard(login);
+        login->show();
+        LogCapture log;
+        Q_EMIT LessonApi::instance()->class_out();
+        QCOMPARE(log.count(QStringLiteral("class board waits for the open window")), 1);
+        QVERIFY(board->isWaiting());
+        Q_EMIT PlatMgr::instance()->login_result(0, QString());
+        QVERIFY2(!board->isWaiting(), "the login ends the wait");
+        login->close();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(mHooks.boardDisplays, 1);
+        QVERIFY(!board->window());
+    }
+
     // Without the feature folders' hooks the panel still starts and says what it goes without.
     void withoutHooks()
     {
