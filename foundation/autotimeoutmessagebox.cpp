@@ -38,6 +38,17 @@ AutoTimeoutMessageBox *AutoTimeoutMessageBox::warnUntilClosed(const QString &tit
     return box;
 }
 
+void AutoTimeoutMessageBox::setMessage(const QString &text, int seconds)
+{
+    mText = text;
+    mShownText.clear();
+    mSeconds = seconds;
+    keepLinesWhole();
+    showCountdown();
+    if (mSeconds > 0)
+        mTimer->start();
+}
+
 QString AutoTimeoutMessageBox::defaultTail()
 {
     return QStringLiteral("自动关闭本提示框");

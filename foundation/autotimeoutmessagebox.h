@@ -44,6 +44,8 @@ public:
 
     // The caller's text, without the countdown line.
     QString message() const { return mText; }
+    // A newer text for a box that is up; its countdown starts again from `seconds`.
+    void setMessage(const QString &text, int seconds);
     int remainingSeconds() const { return mSeconds; }
 
 private Q_SLOTS:

@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<UploadLedger::Entry> entries = ledger.current();
     for (const UploadLedger::Entry &entry : entries)
         FUZZ_CHECK(QFileInfo::exists(entry.path));
-    ledger.add(stored);
+    ledger.add(stored, QStringLiteral("127.0.0.2"));
     const QList<UploadLedger::Entry> after = ledger.current();
-    FUZZ_CHECK(!after.isEmpty() && after.last().path == stored);
+    FUZZ_CHECK(!after.isEmpty() && after.last().path == stored && after.last().owner == QStringLiteral("127.0.0.2"));
     ledger.remove(stored);
     for (const UploadLedger::Entry &entry : ledger.current())
         FUZZ_CHECK(entry.path != stored);

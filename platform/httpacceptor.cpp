@@ -91,6 +91,18 @@ void HttpAcceptor::setBodyBound(BodyBound bound)
     mBodyBound = std::move(bound);
 }
 
+void HttpAcceptor::setPeerInUse(const QString &peer)
+{
+    QMutexLocker lock(&mLock);
+    mPeerInUse = peer;
+}
+
+QString HttpAcceptor::peerInUse() const
+{
+    QMutexLocker lock(&mLock);
+    return mPeerInUse;
+}
+
 qint64 HttpAcceptor::bodyBoundFor(const HttpSession::Request &head) const
 {
     BodyBound bound;
@@ -234,20 +246,24 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
 
 bool HttpAcceptor::makeRoomFor(const QString &peer, int fromPeer, const HttpServerLimits &limits)
 {
+    const QString inUse = peerInUse();
+    // The phone in use is served whatever the others hold; its own connections never go for
+    // another peer.
+    const bool forPeerInUse = !inUse.isEmpty() && peer == inUse;
     // Each peer's fair share of the total, the newcomer counted among them.
     const int addresses = mPerPeer.size() + (mPerPeer.contains(peer) ? 0 : 1);
     const int share = qMax(1, limits.maxConnections / qMax(1, addresses));
-    if (fromPeer > 0 && fromPeer >= share)
+    if (!forPeerInUse && fromPeer > 0 && fromPeer >= share)
         return false;
     int most = 0;
     for (auto it = mPerPeer.constBegin(); it != mPerPeer.constEnd(); ++it) {
-        if (it.key() != peer)
+        if (it.key() != peer && it.key() != inUse)
             most = qMax(most, it.value());
     }
     // A peer already served gains nothing from taking a connection of one that holds barely
     // more; a new one is served whatever the others hold: many peers of one connection each
     // must not shut the teacher's phone out.
-    if (most == 0 || (fromPeer > 0 && most <= fromPeer + 1))
+    if (most == 0 || (!forPeerInUse && fromPeer > 0 && most <= fromPeer + 1))
         return false;
     // Whatever the connection is doing: one that is between requests goes first, then one
     // that is still sending its request (a head or a body), then one whose request is being
@@ -259,7 +275,7 @@ bool HttpAcceptor::makeRoomFor(const QString &peer, int fromPeer, const HttpServ
     for (auto it = mConnections.constBegin(); it != mConnections.constEnd(); ++it) {
         HttpConnection *connection = it.value();
         const QString owner = mPeerOf.value(it.key());
-        if (owner == peer || mPerPeer.value(owner) != most)
+        if (owner == peer || owner == inUse || mPerPeer.value(owner) != most)
             continue;
         if (!oldest || rank(connection) < rank(oldest) ||
             (rank(connection) == rank(oldest) && connection->lastTrafficMs() < oldest->lastTrafficMs()))

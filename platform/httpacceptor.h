@@ -48,6 +48,10 @@ public:
     HttpServerLimits limits() const;
     void setBodyBound(BodyBound bound);
     qint64 bodyBoundFor(const HttpSession::Request &head) const;
+    // The peer (peerKey) whose commands drive the screen now: at the total bound it is served
+    // whatever the others hold, and its connections never give way to another's.
+    void setPeerInUse(const QString &peer);
+    QString peerInUse() const;
 
     // On the acceptor's thread.
     bool listen(const QHostAddress &address, quint16 port);
@@ -74,7 +78,8 @@ private:
     void checkDeadlines();
     // Logs refused connections at most once a minute, with how many went since the last line.
     void noteRefusal(const QString &peer, const QString &why);
-    // At the total bound: a peer with no connection yet is always served, and one holding fewer
+    // At the total bound: the peer in use is always served, by closing a connection of the peer
+    // that holds the most; else a peer with no connection yet is always served, and one holding fewer
     // than its fair share (the bound over the peers connected, the newcomer among them) is
     // served while another holds more than one connection beyond it, by closing a connection of
     // the peer that holds the most, of any kind (idle ones first, then those quiet longest).
@@ -86,6 +91,7 @@ private:
     RequestHandler mHandler;
     QuickTest mQuick;
     BodyBound mBodyBound;
+    QString mPeerInUse;
     HttpServerLimits mLimits;
     // The room of the bodies in temporary files, shared by all connections (made anew with new
     // limits; bodies keep the one they started with).

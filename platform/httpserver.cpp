@@ -40,6 +40,11 @@ void HttpServer::setLimits(const HttpServerLimits &limits)
     mAcceptor->setLimits(limits);
 }
 
+void HttpServer::setPeerInUse(const QString &peer)
+{
+    mAcceptor->setPeerInUse(peer);
+}
+
 HttpServerLimits HttpServer::limits() const
 {
     return mAcceptor->limits();

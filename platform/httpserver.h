@@ -37,6 +37,9 @@ public:
     void setListenAddress(const QHostAddress &address) { mListenAddress = address; }
     void setLimits(const HttpServerLimits &limits);
     HttpServerLimits limits() const;
+    // The peer whose commands drive the screen (HttpSession::peerKey): served at the total bound
+    // whatever the others hold. Thread-safe.
+    void setPeerInUse(const QString &peer);
 
     // True when the port was bound. Only on the thread that created the server: a call from any
     // other thread is refused.

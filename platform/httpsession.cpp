@@ -4,6 +4,7 @@
 #include "platform/httprequestbody.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QIODevice>
 #include <QMetaObject>
 #include <QThread>
@@ -14,6 +15,13 @@ HttpSession::HttpSession(Request request, HttpAcceptor *acceptor, quint64 connec
 }
 
 HttpSession::~HttpSession() = default;
+
+QString HttpSession::peerKey() const
+{
+    // "address:port", the port last whatever the address.
+    const int colon = mRequest.peer.lastIndexOf(QLatin1Char(':'));
+    return HttpAcceptor::peerKey(QHostAddress(colon > 0 ? mRequest.peer.left(colon) : mRequest.peer));
+}
 
 QByteArray HttpSession::requestBody() const
 {

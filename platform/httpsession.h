@@ -49,6 +49,8 @@ public:
     std::unique_ptr<QIODevice> openRequestBody() const;
     // The client's address, for log lines.
     QString peer() const { return mRequest.peer; }
+    // The peer as the server counts it (HttpAcceptor::peerKey): the host behind the address.
+    QString peerKey() const;
 
     // The UTF-8 text as "text;charset=UTF-8".
     void replyText(const QString &text, int status = 200);

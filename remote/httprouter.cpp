@@ -106,7 +106,7 @@ HttpRouter::~HttpRouter()
 
 qint64 HttpRouter::uploadsKept()
 {
-    qint64 total = 0;
+    qint64 total = reservedBytes();
     for (const UploadLedger::Entry &file : mLedger.current())
         total += file.size;
     return total;
@@ -255,6 +255,9 @@ void HttpRouter::handleGet(HttpSession &session, const QString &path)
         serveExamFile(session, path);
         return;
     }
+    // The phone that sends commands is the phone in use; asking and polling is not commanding.
+    if (!mQuickGetRoutes.contains(path) && path != QLatin1String("/fileSize") && path != QLatin1String("/stop"))
+        mServer->setPeerInUse(session.peerKey());
     QMap<QString, QString> params = session.requestUrlQuery();
     QString reply;
     tReplyStatus = 0;
@@ -327,6 +330,7 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
         session.replyText(QStringLiteral("form body over %1 bytes refused").arg(kMaxFormBodyBytes), 413);
         return;
     }
+    mServer->setPeerInUse(session.peerKey());
     const QByteArray body = session.requestBody();
     if (!holdsPassword(body))
         qInfo().noquote() << QStringLiteral("body: ") + logText(body);
@@ -365,16 +369,45 @@ HttpRouter::StoreResult HttpRouter::storeUpload(HttpSession &session, const QStr
     const QString target = pathInsideFolder(folder, upload.baseName(), &why);
     if (target.isEmpty())
         return failed(400, QStringLiteral("file name \"%1\" refused (%2)").arg(name, why));
-    QMutexLocker lock(&uploadLock());
-    if (!QDir().mkpath(folder))
-        return failed(500, QStringLiteral("its folder cannot be made"));
-    if (!makeRoom(target, upload.dataEnd() - upload.dataBegin(), &why))
-        return failed(507, why);
+    const qint64 bytes = upload.dataEnd() - upload.dataBegin();
+    const QString owner = session.peerKey();
+    quint64 reservation = 0;
+    {
+        // Only the room is taken under the lock; the bytes go to the disk outside it, so that a
+        // small file does not wait for a large one being written.
+        QMutexLocker lock(&uploadLock());
+        if (!QDir().mkpath(folder))
+            return failed(500, QStringLiteral("its folder cannot be made"));
+        if (!makeRoom(target, bytes, owner, &why))
+            return failed(507, why);
+        QMutexLocker reserved(&mReservedLock);
+        reservation = mNextReservation++;
+        mReserved.insert(reservation, bytes);
+    }
+    const auto release = [this, reservation] {
+        QMutexLocker reserved(&mReservedLock);
+        mReserved.remove(reservation);
+    };
     qInfo().noquote() << QStringLiteral("write content to: ") + logText(target);
-    if (!upload.writeTo(target, &why))
+    if (!upload.writeTo(target, &why)) {
+        release();
         return failed(500, QStringLiteral("%1 cannot be written: %2").arg(logText(upload.baseName()), why));
-    mLedger.add(QFileInfo(target).absoluteFilePath());
+    }
+    {
+        QMutexLocker lock(&uploadLock());
+        mLedger.add(QFileInfo(target).absoluteFilePath(), owner);
+        release();
+    }
     return StoreResult();
+}
+
+qint64 HttpRouter::reservedBytes() const
+{
+    QMutexLocker reserved(&mReservedLock);
+    qint64 total = 0;
+    for (const qint64 bytes : mReserved)
+        total += bytes;
+    return total;
 }
 
 void HttpRouter::setReplyStatus(int status)
@@ -392,11 +425,13 @@ qint64 HttpRouter::freeSpaceFloorBytes(qint64 diskBytes)
     return PeerDiskBudget::floorBytes(diskBytes);
 }
 
-bool HttpRouter::makeRoom(const QString &target, qint64 bytes, QString *why)
+bool HttpRouter::makeRoom(const QString &target, qint64 bytes, const QString &owner, QString *why)
 {
-    // The file it replaces is written beside it first: both are on the disk for a moment.
+    // The file it replaces is written beside it first: both are on the disk for a moment, and so
+    // are the uploads still being written.
+    const qint64 inFlight = reservedBytes();
     QString reason;
-    if (!PeerDiskBudget::admitsFloor(QFileInfo(target).absolutePath(), bytes, &reason)) {
+    if (!PeerDiskBudget::admitsFloor(QFileInfo(target).absolutePath(), bytes + inFlight, &reason)) {
         *why = QStringLiteral("no room on the disk: %1").arg(reason);
         qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2").arg(logText(target), reason);
         return false;
@@ -414,19 +449,33 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes, QString *why)
     // Only what this server stored counts, with the private copies kept of what the phone
     // pushed: the folders also hold the program's own files (the roster's student lists,
     // documents), which are never counted nor removed. Copies are in use and never go here.
-    QList<UploadLedger::Entry> stored;
-    qint64 total = PeerDiskBudget::copyBytes();
+    // Of the files that stand in the way, only the uploader's own may go: a peer never makes
+    // room with another's files.
+    QList<UploadLedger::Entry> own;
+    qint64 total = PeerDiskBudget::copyBytes() + inFlight;
     const QString replaced = QFileInfo(target).absoluteFilePath();
     for (const UploadLedger::Entry &file : mLedger.current()) {
         if (file.path == replaced)
             continue;
-        stored << file;
+        if (!owner.isEmpty() && file.owner == owner)
+            own << file;
         total += file.size;
     }
     if (total + bytes <= quota)
         return true;
+    // Nothing goes for an upload that would still not fit.
+    qint64 ownBytes = 0;
+    for (const UploadLedger::Entry &file : qAsConst(own))
+        ownBytes += file.size;
+    if (total - ownBytes + bytes > quota) {
+        *why = QStringLiteral("no room under the upload quota of %1").arg(quota);
+        qWarning().noquote() << QStringLiteral("upload to %1 refused (507): no room under the upload quota of %2")
+                                    .arg(logText(target))
+                                    .arg(quota);
+        return false;
+    }
     QStringList removed;
-    for (const UploadLedger::Entry &file : qAsConst(stored)) {
+    for (const UploadLedger::Entry &file : qAsConst(own)) {
         if (total + bytes <= quota)
             break;
         if (!QFile::remove(file.path)) {

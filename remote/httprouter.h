@@ -5,7 +5,9 @@
 #include "remote/uploadledger.h"
 
 #include <QHostAddress>
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -130,7 +132,10 @@ private:
     // space or the budget cannot give it, else true once the oldest uploads (never `target`)
     // that stood in the way are removed. Only files this server stored count and go (the
     // ledger); the private copies kept count too, but are in use and never go.
-    bool makeRoom(const QString &target, qint64 bytes, QString *why);
+    // A peer's uploads never remove another peer's files: only `owner`'s oldest go. Uploads that
+    // are being written count with their whole size.
+    bool makeRoom(const QString &target, qint64 bytes, const QString &owner, QString *why);
+    qint64 reservedBytes() const;
     qint64 uploadsKept();
     // The echo text "url:...\nbody:..." with at most the first KiB of the body text.
     static QString echo(const HttpSession &session, const QString &body);
@@ -143,6 +148,11 @@ private:
     QSet<QString> mQuickGetRoutes;
     QMap<QString, RouteHandler> mPostRoutes;
     UploadLedger mLedger;
+    // The sizes of the uploads being written, by a number of their own: the room is taken under
+    // the upload lock, the bytes are written outside it.
+    mutable QMutex mReservedLock;
+    QHash<quint64, qint64> mReserved;
+    quint64 mNextReservation = 1;
     std::function<void(const QStringList &)> mOnUploadsRemoved;
     // Last, so it goes first: its handlers still use the tables.
     std::unique_ptr<HttpServer> mServer;

@@ -3,7 +3,6 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
-#include "foundation/modalquestion.h"
 #include "foundation/pathguard.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
@@ -38,7 +37,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -388,8 +386,8 @@ void MainWindow::onInstall(QString name, QString groupId)
     DeviceFindServer *server = mFindServer;
     QMetaObject::invokeMethod(
         server, [server, name, groupId] { server->setInstallInfo(name, groupId); }, Qt::QueuedConnection);
-    ModalQuestion::ask(nullptr, QMessageBox::Information, tr("安装成功"), tr("已成功设置为： ") + name,
-                       QMessageBox::Ok);
+    // One box, whatever the number of requests; the newest name is the one shown.
+    mInstallNotice.show(tr("已成功设置为： ") + name);
 }
 
 QString MainWindow::uploadsRemovedText(const QStringList &names)
@@ -548,15 +546,27 @@ void MainWindow::onShowResultView(QString view)
     qInfo().noquote() << QStringLiteral("show result: ") + HttpRouter::logText(view);
     if (mAnswerStatistics.answers.isEmpty()) {
         qInfo() << "answer is empty, please wait a second";
-        // The answers may still be on their way: other phone commands run meanwhile, and the
-        // slots and statistics are read again afterwards as those commands left them.
-        QPointer<MainWindow> self(this);
-        QEventLoop wait;
-        QTimer::singleShot(500, &wait, &QEventLoop::quit);
-        wait.exec();
-        if (!self)
-            return;
+        // The answers may still be on their way: the view is shown a moment later, as the phone's
+        // commands meanwhile left the answers. The GUI thread never waits for it, and requests
+        // that come meanwhile change only which view that will be.
+        mPendingResultView = view;
+        if (!mResultViewDelay) {
+            mResultViewDelay = new QTimer(this);
+            mResultViewDelay->setSingleShot(true);
+            mResultViewDelay->setInterval(500);
+            connect(mResultViewDelay, &QTimer::timeout, this, [this] { showResultView(mPendingResultView); });
+        }
+        if (!mResultViewDelay->isActive())
+            mResultViewDelay->start();
+        return;
     }
+    showResultView(view);
+}
+
+void MainWindow::showResultView(const QString &view)
+{
+    if (mResultViewDelay)
+        mResultViewDelay->stop();
     closeHubSlot(mTestStartWindow);
     closeHubSlot(mResultWindow);
 

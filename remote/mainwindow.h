@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quiz/answerstatistics.h"
+#include "remote/peernotice.h"
 #include "remote/phonewindowplacement.h"
 #include "shell/featureservices.h"
 
@@ -127,6 +128,7 @@ public Q_SLOTS:
     void onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
                      QString question_type, QString show_type, QString show_list);
     void onShowResultView(QString view);
+    void showResultView(const QString &view);
     void onShowResultList(QString result);
     void onCloseResultList();
     void onIQA_exit();
@@ -184,6 +186,10 @@ private:
     QPointer<TestStartWindow> mGroupStartWindow;
     QPointer<GroupResultWindow2> mGroupResultWindow;
     QPointer<BadgeWindow> mBadgeWindow;
+    // What the phone's install request tells: one box, shown without waiting.
+    PeerNotice mInstallNotice{QMessageBox::Information, QStringLiteral("安装成功"), 0, true};
+    QTimer *mResultViewDelay = nullptr;
+    QString mPendingResultView;
     QString mQuestionType;
     AnswerStatistics mAnswerStatistics;
     bool mShowTeam = true;

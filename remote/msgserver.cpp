@@ -238,6 +238,14 @@ void MsgServer::addFileRoutes()
         if (path.isEmpty())
             return;
         const QString type = textValue(params, QStringLiteral("type"));
+        // A file that is not there (removed, or never uploaded) is not shown: the phone hears
+        // the failure instead of a success for nothing.
+        if (type == QLatin1String("play") && !isWebAddress(path) && !QFileInfo(path).isFile()) {
+            qWarning().noquote() << QStringLiteral("/play %1: no such file").arg(HttpRouter::logText(path));
+            HttpRouter::setReplyStatus(404);
+            reply = QStringLiteral("no such file");
+            return;
+        }
         // A file shown from a private copy that the disk or the budget has no room for is not
         // shown: the phone hears it at once (the teacher from the executor, which tries).
         QString why;

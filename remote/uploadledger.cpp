@@ -32,17 +32,19 @@ void UploadLedger::load()
     if (!file.open(QIODevice::ReadOnly))
         return;
     // One line a file: inode, change time in ns, size, path (percent-encoded: a name may hold a
-    // tab or a line break).
+    // tab or a line break), and the peer that stored it (lines of earlier runs may lack it).
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).chopped(1);
         const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() != 4)
+        if (parts.size() != 4 && parts.size() != 5)
             continue;
         Record record;
         record.inode = parts.at(0).toULongLong();
         record.changeNs = parts.at(1).toLongLong();
         record.size = parts.at(2).toLongLong();
         record.path = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(3).toLatin1()));
+        if (parts.size() == 5)
+            record.owner = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(4).toLatin1()));
         mRecords << record;
     }
 }
@@ -57,7 +59,8 @@ bool UploadLedger::save()
     QByteArray text;
     for (const Record &record : qAsConst(mRecords)) {
         text += QByteArray::number(record.inode) + '\t' + QByteArray::number(record.changeNs) + '\t' +
-                QByteArray::number(record.size) + '\t' + record.path.toUtf8().toPercentEncoding() + '\n';
+                QByteArray::number(record.size) + '\t' + record.path.toUtf8().toPercentEncoding() + '\t' +
+                record.owner.toUtf8().toPercentEncoding() + '\n';
     }
     if (file.write(text) != text.size() || !file.flush() || !file.commit()) {
         qWarning().noquote() << QStringLiteral("upload ledger not written: %1").arg(file.errorString());
@@ -66,7 +69,7 @@ bool UploadLedger::save()
     return true;
 }
 
-void UploadLedger::add(const QString &path)
+void UploadLedger::add(const QString &path, const QString &owner)
 {
     QMutexLocker lock(&mLock);
     load();
@@ -75,8 +78,10 @@ void UploadLedger::add(const QString &path)
             mRecords.removeAt(i);
     }
     Record record;
-    if (identify(path, &record))
+    if (identify(path, &record)) {
+        record.owner = owner;
         mRecords << record;
+    }
     save();
 }
 
@@ -107,7 +112,7 @@ QList<UploadLedger::Entry> UploadLedger::current()
             now.size != record.size)
             continue;
         kept << record;
-        entries << Entry{record.path, record.size};
+        entries << Entry{record.path, record.size, record.owner};
     }
     if (kept.size() != mRecords.size()) {
         mRecords = kept;

@@ -23,10 +23,14 @@ public:
     {
         QString path; // absolute
         qint64 size = 0;
+        // The peer that stored it (HttpSession::peerKey); empty for a file stored before
+        // uploads were told apart by peer, which no peer may remove.
+        QString owner;
     };
 
-    // Records the file just stored at `path` as the newest (an entry of the same path goes).
-    void add(const QString &path);
+    // Records the file just stored at `path` by `owner` as the newest (an entry of the same path
+    // goes).
+    void add(const QString &path, const QString &owner);
     // Forgets `path`.
     void remove(const QString &path);
     // The entries whose files are still the ones stored, oldest stored first; entries of files
@@ -40,6 +44,7 @@ private:
         quint64 inode = 0;
         qint64 changeNs = 0;
         qint64 size = 0;
+        QString owner;
     };
     static bool identify(const QString &path, Record *record);
     void load();

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+#include <QHash>
 
 namespace {
 
@@ -58,13 +59,41 @@ void BadgeWindow::addItems(QString studentIds, int count)
         }
         startNotice(makeNotice(sid, count), row, kStepDelayMs * position);
     }
-    if (stoppedAt >= 0) {
-        for (int position = stoppedAt; position < ids.size(); ++position) {
-            if (!ids.at(position).isEmpty())
-                mQueue.enqueue(qMakePair(ids.at(position), count));
-        }
-    }
+    if (stoppedAt >= 0)
+        enqueue(ids.mid(stoppedAt), count);
     show();
+}
+
+void BadgeWindow::enqueue(const QStringList &ids, int count)
+{
+    // What waits is bounded by the class, not by the list a peer sends: an id of nobody in the
+    // roster has no one to show, and a student waits once however often lists name them (with
+    // the newest count).
+    QHash<QString, int> waiting;
+    for (int i = 0; i < mQueue.size(); ++i)
+        waiting.insert(mQueue.at(i).first, i);
+    int unknown = 0;
+    Student student;
+    for (const QString &sid : ids) {
+        if (sid.isEmpty())
+            continue;
+        bool isNumber = false;
+        const int id = sid.toInt(&isNumber);
+        if (!isNumber || !mRoster.findBySid(id, student)) {
+            ++unknown;
+            continue;
+        }
+        const auto found = waiting.constFind(sid);
+        if (found != waiting.constEnd()) {
+            mQueue[found.value()].second = count;
+            continue;
+        }
+        waiting.insert(sid, mQueue.size());
+        mQueue.enqueue(qMakePair(sid, count));
+    }
+    if (unknown > 0)
+        qInfo().noquote() << QStringLiteral("%1 waiting ids of the badge list belong to nobody in the class")
+                                 .arg(unknown);
 }
 
 QWidget *BadgeWindow::makeNotice(const QString &sid, int count)

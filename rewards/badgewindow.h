@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class StudentData;
@@ -44,6 +45,8 @@ public Q_SLOTS:
 
 private:
     QWidget *makeNotice(const QString &sid, int count);
+    // Ids that found no free row wait for one.
+    void enqueue(const QStringList &ids, int count);
     void startNotice(QWidget *notice, int row, int delayMs);
     int rowHeight() const;
 

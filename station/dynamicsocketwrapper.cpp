@@ -4,6 +4,8 @@
 #include "station/peertext.h"
 #include "station/stationconfig.h"
 
+#include "platform/neighbourtable.h"
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -118,6 +120,7 @@ bool DynamicSocketWrapper::connectDevice(const QString &address)
     }
     dropOpenLink();
     mTargetMac = address;
+    mImpostorTold = false;
     searchFor();
     mReconnectTimer->stop();
     mKeepConnected = true;
@@ -161,20 +164,51 @@ void DynamicSocketWrapper::readPendingDatagrams()
         QMap<QString, QString> reply;
         parseKeyValuePairs(QString::fromUtf8(datagram.data()), reply);
         if (mMode == Searching)
-            takeSearchReply(reply, senderIp);
+            takeSearchReply(reply, datagram.senderAddress());
         else
             takeScanReply(reply, senderIp);
     }
 }
 
-void DynamicSocketWrapper::takeSearchReply(const QMap<QString, QString> &reply, const QString &senderIp)
+bool DynamicSocketWrapper::isTheStation(const QHostAddress &sender) const
 {
+    // A reply from this PC itself (a station program on loopback) has no link layer; nothing on
+    // the network can send from a loopback address.
+    if (sender.isLoopback() && NeighbourTable::isKernelTable())
+        return true;
+    return NeighbourTable::linkAddressOf(sender).compare(mTargetMac, Qt::CaseInsensitive) == 0;
+}
+
+void DynamicSocketWrapper::takeSearchReply(const QMap<QString, QString> &reply, const QHostAddress &sender)
+{
+    const QString senderIp = ipv4Text(sender);
     const QString name = reply.value(QStringLiteral("name"));
     if (mStationIp.isEmpty() && reply.value(QStringLiteral("mac")) == mTargetMac) {
-        mRetryTimer->stop();
-        mStationIp = senderIp;
-        qInfo().noquote() << QStringLiteral("connect ") + endpoint(mStationIp);
-        connectSocket(mStationIp);
+        // The reply's text is the sender's word; the link-layer address the kernel learned from
+        // its frames is not. Only the configured station is linked to.
+        if (isTheStation(sender)) {
+            mRetryTimer->stop();
+            mStationIp = senderIp;
+            qInfo().noquote() << QStringLiteral("connect ") + endpoint(mStationIp);
+            connectSocket(mStationIp);
+            return;
+        }
+        const QString linkMac = NeighbourTable::linkAddressOf(sender);
+        if (linkMac.isEmpty()) {
+            // Not known yet: the next search's reply is looked at again.
+            qWarning().noquote() << QStringLiteral("no link-layer address known for ") + senderIp +
+                                        QStringLiteral(", its reply for the station is not taken");
+            return;
+        }
+        qWarning().noquote() << QStringLiteral("device ") + senderIp + QStringLiteral(" of link-layer address ") +
+                                    linkMac + QStringLiteral(" answers for the station ") + mTargetMac +
+                                    QStringLiteral(": not linked");
+        // Told once a connection: the search repeats every few seconds.
+        if (!mImpostorTold) {
+            mImpostorTold = true;
+            Q_EMIT report_error(
+                QStringLiteral("网络中另一台设备（%1）冒充数据基站应答，已忽略，请检查教室网络").arg(senderIp));
+        }
         return;
     }
     qWarning().noquote() << QStringLiteral("find another device named: ") + peerText(name) +

@@ -4,10 +4,12 @@
 
 #include <QMap>
 
+class QHostAddress;
 class QUdpSocket;
 
 // The station on the local network: found by a UDP broadcast search (all stations for a scan,
-// the one with the stored MAC address for a connection), then reached over TCP. A lost link
+// the one with the stored MAC address for a connection), then reached over TCP. A reply for the
+// station is taken only from the host whose link-layer address is the station's. A lost link
 // leads to a new search by MAC, so a station that changed its address is found again.
 class DynamicSocketWrapper : public TcpDevice
 {
@@ -41,7 +43,9 @@ protected Q_SLOTS:
 private:
     void broadcast();
     void searchFor();
-    void takeSearchReply(const QMap<QString, QString> &reply, const QString &senderIp);
+    void takeSearchReply(const QMap<QString, QString> &reply, const QHostAddress &sender);
+    // Whether the sender is the configured station by the link-layer address its frames carry.
+    bool isTheStation(const QHostAddress &sender) const;
     void takeScanReply(const QMap<QString, QString> &reply, const QString &senderIp);
 
     QUdpSocket *mUdpSocket = nullptr;
@@ -50,6 +54,8 @@ private:
     int mMode = Idle;
     QString mTargetMac;
     QString mStationIp;
+    // Whether the teacher was told of a device answering for the station, since connectDevice().
+    bool mImpostorTold = false;
     QMap<QString, QString> mFound;
     quint16 mSearchPort = kSearchPort;
 };

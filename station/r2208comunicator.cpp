@@ -13,6 +13,9 @@
 
 namespace {
 
+// The station's state code "答题过程中": a question start while it still runs one.
+constexpr int kBusyAnswering = 771;
+
 } // namespace
 
 R2208Comunicator *R2208Comunicator::instance()
@@ -33,7 +36,7 @@ R2208Comunicator::R2208Comunicator(DeviceFactory factory, QObject *parent)
     connect(mProcessor, &Processor::preempted_one, this, &R2208Comunicator::preempt_one);
     connect(mProcessor, &Processor::decisioned_one, this, &R2208Comunicator::decision_one);
     connect(mProcessor, &Processor::terminal_id, this, &R2208Comunicator::terminal_Id);
-    connect(mProcessor, &Processor::qa_finish, this, &R2208Comunicator::qa_finish);
+    connect(mProcessor, &Processor::qa_finish, this, &R2208Comunicator::onQuestionFinished);
     connect(mProcessor, &Processor::attence_report, this, &R2208Comunicator::attence_report);
     connect(mProcessor, &Processor::attence_finish, this, &R2208Comunicator::attence_finish);
     connect(mProcessor, &Processor::shake_report, this, &R2208Comunicator::shake_report);
@@ -70,8 +73,17 @@ void R2208Comunicator::createDevice()
 
 void R2208Comunicator::onLinkState(int state)
 {
+    if (state == BaseDevice::Connected && mLinkLostWhileRunning && mRunningType >= 0) {
+        mLinkLostWhileRunning = false;
+        qInfo().noquote() << QStringLiteral("the link is back while question %1 runs: started again").arg(mRunningQid);
+        // The answers already taken stay; a card that answers again counts once, as ever.
+        mResumed = sendFrame(StationCommandBuilder::questionStart(mRunningQid, mRunningType));
+        return;
+    }
     if (state != BaseDevice::Disconnected && state != BaseDevice::Failed)
         return;
+    if (mRunningType >= 0)
+        mLinkLostWhileRunning = true;
     // The station starts afresh on a new link; the head of a frame that the old link cut off
     // would swallow the first report of the new one.
     const int dropped = mFramer.clear();
@@ -170,7 +182,25 @@ bool R2208Comunicator::startQuestion(int type)
     mQid = qid >= kMaxQid ? 1 : qid + 1;
     saveQid();
     mProcessor->arm(type, qid);
+    mRunningType = type;
+    mRunningQid = qid;
+    mLinkLostWhileRunning = false;
+    mResumed = false;
     return true;
+}
+
+void R2208Comunicator::onQuestionFinished(int code, const QString &error)
+{
+    // The signal carries 1 and the code's message for any error code.
+    if (mResumed && code != 0 && error == mProcessor->stateMessage(QString::number(kBusyAnswering))) {
+        // The station kept the question over the lost link: it goes on.
+        qInfo().noquote() << QStringLiteral("the station still runs question %1").arg(mRunningQid);
+        mResumed = false;
+        return;
+    }
+    mRunningType = -1;
+    mResumed = false;
+    Q_EMIT qa_finish(code, error);
 }
 
 void R2208Comunicator::saveQid()
@@ -182,6 +212,9 @@ void R2208Comunicator::saveQid()
 bool R2208Comunicator::endQuestion()
 {
     const bool sent = sendFrame(mBuilder.qaEnd());
+    mRunningType = -1;
+    mLinkLostWhileRunning = false;
+    mResumed = false;
     // The question is over on this side whatever the station heard: late reports must not
     // count for it.
     mProcessor->reset();
@@ -190,6 +223,8 @@ bool R2208Comunicator::endQuestion()
 
 bool R2208Comunicator::startAttence()
 {
+    // Another round takes the station: no question is started again over it.
+    mRunningType = -1;
     return sendFrame(mBuilder.attenceStart());
 }
 
@@ -205,6 +240,8 @@ bool R2208Comunicator::unlockCard()
 
 bool R2208Comunicator::startShake()
 {
+    // Another round takes the station: no question is started again over it.
+    mRunningType = -1;
     return sendFrame(mBuilder.shakeStart());
 }
 

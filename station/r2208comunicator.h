@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void onLinkState(int state);
+    void onQuestionFinished(int code, const QString &error);
     void createDevice();
     bool startQuestion(int type);
     bool sendFrame(const QByteArray &frame);
@@ -91,6 +92,15 @@ private:
     StationCommandBuilder mBuilder;
     Processor *mProcessor = nullptr;
     int mQid = 1;
+    // The question last started on the station and not ended since (type -1: none). A station
+    // that was switched off and on while the link was down has forgotten it, and the cards that
+    // had not answered yet would never be heard: it is started again, with the same id, when the
+    // link comes back.
+    int mRunningType = -1;
+    int mRunningQid = 0;
+    bool mLinkLostWhileRunning = false;
+    // Started again on a new link: a station that still ran it answers "busy answering".
+    bool mResumed = false;
     ReportFramer mFramer;
     QString mDeviceType;
     QString mStationBtName;

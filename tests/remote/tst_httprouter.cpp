@@ -897,6 +897,65 @@ private Q_SLOTS:
             socket->disconnect(this);
     }
 
+    // The phone in use (the peer whose commands drive the screen) is served while a laptop of a
+    // hundred addresses holds every other connection: none of the phone's connections gives way,
+    // and each of its heartbeats on a new connection is answered.
+    void thePhoneInUseIsServedWhileAPeerHoldsEveryOtherConnection()
+    {
+        auto router = makeRouter(root());
+        QVERIFY(router->listen(0));
+        const quint16 port = router->serverPort();
+        const QHostAddress phoneAddress(QStringLiteral("127.0.0.1"));
+        // The phone keeps two connections, and commands on one.
+        std::vector<std::unique_ptr<QTcpSocket>> phone;
+        for (int i = 0; i < 2; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(phoneAddress));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            socket->write(get(i == 0 ? "/install?name=a" : "/heartbeat?type=active"));
+            QByteArray reply;
+            QTRY_VERIFY((reply += socket->readAll()).endsWith("body:"));
+            phone.push_back(std::move(socket));
+        }
+        constexpr int kAddresses = 100;
+        constexpr int kEach = 3;
+        int done = 0;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < kAddresses * kEach; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *s = socket.get();
+            connect(s, &QTcpSocket::disconnected, this, [&done]() { ++done; });
+            connect(s, &QTcpSocket::readyRead, this, [&done, s]() {
+                if (s->readAll().contains("HTTP/1.1 200"))
+                    ++done;
+            });
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.2.%1").arg(1 + i % kAddresses))));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            socket->write(get("/heartbeat?type=1"));
+            sockets.push_back(std::move(socket));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(done, kAddresses * kEach, 30000);
+        int served = 0;
+        for (int i = 0; i < 11; ++i) {
+            QTcpSocket beat;
+            QVERIFY(beat.bind(phoneAddress));
+            beat.connectToHost(QHostAddress::LocalHost, port);
+            beat.write(get("/heartbeat?type=active"));
+            QByteArray answer;
+            QTRY_VERIFY_WITH_TIMEOUT((answer += beat.readAll()).endsWith("body:") ||
+                                         beat.state() == QAbstractSocket::UnconnectedState,
+                                     10000);
+            served += answer.startsWith("HTTP/1.1 200 OK\r\n");
+        }
+        qInfo() << "a peer of" << kAddresses << "addresses at the bound: the phone's heartbeats served" << served
+                << "of 11";
+        QCOMPARE(served, 11);
+        for (const auto &socket : phone)
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        for (const auto &socket : sockets)
+            socket->disconnect(this);
+    }
+
     // The addresses of one IPv6 /64 are one peer: a laptop that makes 256 addresses of its
     // network holds the per-peer bound of connections, not the total, and a phone of another
     // network is served. It needs the two networks on the loopback interface (a network
@@ -1031,6 +1090,37 @@ private Q_SLOTS:
         QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
         for (const QString &name : uploadedFiles())
             QFile::remove(video + QLatin1Char('/') + name);
+    }
+
+    // Another peer's uploads past the quota make room with their own files only: the teacher's
+    // stay, and when the peer's own do not make room its upload is refused.
+    void aPeersUploadsNeverRemoveAnothersFiles()
+    {
+        const QString folder = root() + QStringLiteral("/files/ppt");
+        QVERIFY(QDir(root() + QStringLiteral("/files")).removeRecursively());
+        QFile::remove(root() + QLatin1Char('/') + QLatin1String(UploadLedger::kFileName));
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
+        const QHostAddress teacher(QStringLiteral("127.0.0.1"));
+        const QHostAddress other(QStringLiteral("127.0.0.2"));
+        const auto upload = [this](const QHostAddress &from, const char *name, int size) {
+            return RawHttpClient::exchange(
+                       mRouter->serverPort(),
+                       post("/files/ppt", partOf(name, fileBytes(size, 2)) + closing(), kMultipart), from)
+                .left(12);
+        };
+        QCOMPARE(upload(teacher, "lesson.mp4", 1000), QByteArray("HTTP/1.1 200"));
+        for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
+            QCOMPARE(upload(other, name, 1000), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("c.mp4"), QStringLiteral("lesson.mp4")}));
+        // Larger than what the uploader's own files free: refused, and nothing goes for it.
+        QCOMPARE(upload(other, "d.mp4", 2000), QByteArray("HTTP/1.1 507"));
+        QCOMPARE(upload(teacher, "e.mp4", 1600), QByteArray("HTTP/1.1 507"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("c.mp4"), QStringLiteral("lesson.mp4")}));
+        QCOMPARE(readFile(folder + QStringLiteral("/lesson.mp4")), fileBytes(1000, 2));
+        QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+        QVERIFY(QDir(root() + QStringLiteral("/files")).removeRecursively());
     }
 
     // A body past the memory bound goes to a spool file, which goes as soon as its connection

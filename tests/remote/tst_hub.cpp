@@ -301,6 +301,25 @@ private Q_SLOTS:
         QTRY_VERIFY(buttonShowsName());
     }
 
+    // A peer's install requests, however many, leave one box up (the newest name in it), and the
+    // GUI thread goes on serving meanwhile: nothing waits for the box to be answered.
+    void installRequestsLeaveOneBox()
+    {
+        mBoxes->setAnswering(false);
+        const auto restore = qScopeGuard([this] { mBoxes->setAnswering(true); });
+        QSignalSpy installed(mHub.get(), &MainWindow::installed);
+        constexpr int kRequests = 50;
+        for (int i = 0; i < kRequests; ++i)
+            QVERIFY(!exchange(get("/install?name=class" + QByteArray::number(i) + "&groupId=77")).isEmpty());
+        QTRY_COMPARE(installed.size(), kRequests);
+        QVERIFY(settle());
+        const QList<QMessageBox *> boxes = visibleTopLevels<QMessageBox>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(), QStringLiteral("已成功设置为： class%1").arg(kRequests - 1));
+        QVERIFY(boxes.first()->isModal());
+        closeTopLevels();
+    }
+
     void studentListPush_data()
     {
         QTest::addColumn<QString>("value");

@@ -286,8 +286,12 @@ private Q_SLOTS:
         QCOMPARE(commands.size(), states.size());
         for (int i = 0; i < commands.size(); ++i) {
             QVERIFY2(run(commands.at(i)), qPrintable(commands.at(i)));
-            QVERIFY2(state() == states.at(i), qPrintable(QStringLiteral("after %1\n   got: %2\nwanted: %3")
-                                                             .arg(commands.at(i), state(), states.at(i))));
+            // A result view that waits for the answers comes a moment later, without holding the
+            // commands after it.
+            QTRY_VERIFY2_WITH_TIMEOUT(state() == states.at(i),
+                                      qPrintable(QStringLiteral("after %1\n   got: %2\nwanted: %3")
+                                                     .arg(commands.at(i), state(), states.at(i))),
+                                      5000);
         }
         // A window taken from its slot fades out and goes; the ones still held stay.
         const QList<QWidget *> held{mHub->testStartWindow(),   mHub->resultWindow(),
@@ -320,8 +324,8 @@ private Q_SLOTS:
         QVERIFY(mHub->resultWindow());
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
         QVERIFY(send(*mHub, QStringLiteral("/show_result_view?result=result_distribution")));
+        QTRY_VERIFY(qobject_cast<ChoiceResultWindow *>(mHub->resultWindow()));
         auto *view = qobject_cast<ChoiceResultWindow *>(mHub->resultWindow());
-        QVERIFY(view);
         QVERIFY(!view->answerBars().isEmpty());
         for (const HistogramBar &bar : view->answerBars())
             QVERIFY2(bar.value == 0 && bar.rightValue == 0 && bar.wrongValue == 0, qPrintable(bar.label));

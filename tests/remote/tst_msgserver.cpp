@@ -320,6 +320,25 @@ private Q_SLOTS:
         QCOMPARE(input.sends(), 0);
     }
 
+    // A file to show that is not there (removed, or never uploaded) is answered as a failure and
+    // nothing is shown; one that is there is shown.
+    void playOfAFileThatIsGoneFails()
+    {
+        const QString folder = data() + QStringLiteral("/files/video");
+        QVERIFY(QDir().mkpath(folder));
+        QFile here(folder + QStringLiteral("/here.mp4"));
+        QVERIFY(here.open(QIODevice::WriteOnly) && here.write("mp4") == 3);
+        here.close();
+        emitted();
+        QByteArray reply = exchange(get("/play?type=play&filename=/files/video/gone.mp4"));
+        QVERIFY2(reply.startsWith("HTTP/1.1 404"), reply.constData());
+        QVERIFY(emitted().isEmpty());
+        reply = exchange(get("/play?type=play&filename=/files/video/here.mp4"));
+        QVERIFY2(reply.startsWith("HTTP/1.1 200"), reply.constData());
+        QCOMPARE(emitted().size(), 1);
+        QVERIFY(here.remove());
+    }
+
     // Every heartbeat is answered, but a burst of one type is emitted once: a change of type goes
     // through at once, and so does the same type once the burst is over.
     void heartbeatBurstsAreEmittedOnce()

@@ -104,8 +104,16 @@ private Q_SLOTS:
         QTest::newRow("an empty part still counts as a position") << "7,,9"
                                                                   << "7@0+0 9@1+400" << QStringList() << 0;
         QTest::newRow("empty parts are never queued")
-            << "1,2,3,4,,5,"
-            << "1@0+0 2@1+200 3@2+400 4@3+600" << QStringList{"5"} << 1;
+            << "1,2,3,4,,101005,"
+            << "1@0+0 2@1+200 3@2+400 4@3+600" << QStringList{"101005"} << 1;
+        // What waits is the class at most, whatever a peer's list holds: ids of nobody in the
+        // roster are not kept, and a student waits once.
+        QStringList flood{"1", "2", "3", "4"};
+        for (int i = 0; i < 50000; ++i)
+            flood << QString::number(200000 + i) << QStringLiteral("101006") << QStringLiteral("101005");
+        QTest::newRow("a long list waits as the class") << flood.join(QLatin1Char(','))
+                                                        << "1@0+0 2@1+200 3@2+400 4@3+600"
+                                                        << QStringList{"101006", "101005"} << 1;
         QTest::newRow("nothing to show") << ""
                                          << "" << QStringList() << 0;
     }

@@ -1,12 +1,14 @@
 #include "fakestation.h"
 #include "logcapture.h"
 #include "statelog.h"
+#include "platform/neighbourtable.h"
 #include "station/dynamicsocketwrapper.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -335,6 +337,65 @@ private Q_SLOTS:
         QCOMPARE(log.states, (QList<int>{0, 3, 0}));
         QVERIFY(station.searchRequests().isEmpty());
         QCOMPARE(station.connectionCount(), 1);
+    }
+    // Student devices on the network can answer the search with the station's MAC in their text;
+    // only the host whose frames carry it (the kernel's neighbour table) is linked to, and the
+    // teacher is told once of the other. Loopback addresses stand for the classroom's hosts here,
+    // with a neighbour table of the test's own.
+    void linksOnlyToTheStationByItsLinkLayerAddress_data()
+    {
+        QTest::addColumn<QString>("impostorEntry");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("another link-layer address") << "127.0.0.2 0x1 0x2 aa:00:00:00:00:09 * eth0" << true;
+        QTest::newRow("entry not resolved") << "127.0.0.2 0x1 0x0 00:00:00:00:00:00 * eth0" << false;
+        QTest::newRow("no entry") << QString() << false;
+    }
+    void linksOnlyToTheStationByItsLinkLayerAddress()
+    {
+        QFETCH(QString, impostorEntry);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("arp"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("IP address       HW type     Flags       HW address            Mask     Device\n");
+        file.write((impostorEntry + QLatin1Char('\n')).toLatin1());
+        file.write("127.0.0.3        0x1         0x2         0c:0c:0c:00:00:01     *        eth0\n");
+        file.close();
+        NeighbourTable::setTablePath(table);
+        const auto restore = qScopeGuard([] { NeighbourTable::setTablePath(QString()); });
+
+        // The impostor answers alone at first, with the station's MAC and an entry naming itself.
+        FakeStation impostor, station;
+        QVERIFY(startStation(impostor, "127.0.0.2", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac)));
+        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(impostor));
+        QSignalSpy errors(wrapper.data(), &BaseDevice::report_error);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^(device 127.0.0.2 of|no link-layer address known)"));
+        QVERIFY(wrapper->connectDevice(QString::fromLatin1(kTargetMac)));
+        QTRY_VERIFY(impostor.searchRequests().size() >= 4);
+        QCOMPARE(impostor.connectionCount(), 0);
+        QCOMPARE(wrapper->state(), 1);
+        QCOMPARE(errors.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY(errors.at(0).at(0).toString().contains(QStringLiteral("127.0.0.2")));
+
+        // The station itself comes up: it is linked to, and the impostor never is.
+        QVERIFY(startStation(station, "127.0.0.3", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac),
+                             impostor.searchPort()));
+        wrapper->setStationPort(station.port());
+        QTRY_COMPARE(wrapper->state(), 2);
+        QTRY_VERIFY(station.isConnected());
+        QCOMPARE(impostor.connectionCount(), 0);
+        QCOMPARE(errors.size(), told ? 1 : 0);
+
+        // A lost link is searched again: the impostor, now at the station's port, is not taken
+        // then either.
+        QVERIFY(impostor.listen(QHostAddress(QStringLiteral("127.0.0.2")), station.port()));
+        station.stopSearch();
+        station.dropConnection();
+        QTRY_VERIFY(impostor.searchRequests().size() >= 8);
+        QCOMPARE(impostor.connectionCount(), 0);
+        QVERIFY(wrapper->state() != 2);
     }
 };
 

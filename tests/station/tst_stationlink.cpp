@@ -178,6 +178,58 @@ private Q_SLOTS:
         QCOMPARE(answered.size(), sofar);
     }
 
+    // The link drops in a running question, the station restarted meanwhile and forgot it: the
+    // question is started again, with its id, on the new link, and the cards that had not
+    // answered are heard. A station that kept the question says it is busy with it, which ends
+    // nothing; the station's real finish still does.
+    void runningQuestionGoesOnOverANewLink_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("wired") << "NET";
+        QTest::newRow("searched") << "DYNAMIC_NET";
+    }
+    void runningQuestionGoesOnOverANewLink()
+    {
+        QFETCH(QString, type);
+        QScopedPointer<R2208Comunicator> c;
+        connectVia(type, c);
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy answered(c.data(), &R2208Comunicator::answer_one);
+        QSignalSpy finished(c.data(), &R2208Comunicator::qa_finish);
+        QVERIFY(c->startSingleChoice());
+        const QByteArray start("action:qa_start;data:qid=1&type=0");
+        QTRY_COMPARE(mStation->commands(), QList<QByteArray>{start});
+        for (int i = 0; i < 13; ++i)
+            QVERIFY(mStation->send(FakeStation::answerReport(1, 0, FakeStation::cardId(i), QStringLiteral("A"))));
+        QTRY_COMPARE(answered.size(), 13);
+
+        mStation->setVirtualCards(40, 100);
+        mStation->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(mStation->connectionCount(), 2, 10000);
+        QTRY_COMPARE(mStation->commands(), (QList<QByteArray>{start, start}));
+        QSet<QString> cards;
+        QTRY_VERIFY(answered.size() >= 53);
+        for (const QList<QVariant> &args : answered)
+            cards << args.at(0).toString();
+        QCOMPARE(cards.size(), 40);
+        QCOMPARE(c->currentQid(), 2);
+
+        QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;data:error=771"))));
+        QVERIFY(mStation->send(FakeStation::report(QStringLiteral("action:qa_finish;"))));
+        QTRY_VERIFY(!finished.isEmpty());
+        QCOMPARE(finished.first().at(0).toInt(), 0);
+        QCOMPARE(finished.size(), 1);
+
+        // Once it is over, a new link starts nothing.
+        mStation->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(mStation->connectionCount(), 3, 10000);
+        QTRY_COMPARE(c->connectState(), 2);
+        QVERIFY(c->requestTerminalInfo());
+        QTRY_COMPARE(mStation->commands().size(), 3);
+        QCOMPARE(mStation->commands().last(), QByteArray("action:terminal_info_req"));
+    }
+
     void badInputFromTheStation()
     {
         QScopedPointer<R2208Comunicator> c;

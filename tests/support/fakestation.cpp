@@ -167,6 +167,12 @@ void FakeStation::dropConnection()
         mHost->disconnectFromHost();
 }
 
+void FakeStation::restart()
+{
+    ++mQuestion;
+    dropConnection();
+}
+
 QByteArray FakeStation::answerReport(int qid, int type, const QString &card, const QString &answer)
 {
     QString text = QStringLiteral("action:qa_report;data:qid=%1&type=%2&sid=%3").arg(qid).arg(type).arg(card);

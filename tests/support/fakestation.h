@@ -63,6 +63,8 @@ public:
     bool send(const QByteArray &bytes);
     // Closes the host link, as a station that is switched off or loses its cable.
     void dropConnection();
+    // Closes the host link and forgets the question it ran, as a station switched off and on.
+    void restart();
 
     // "action:qa_report;data:qid=..&type=..&sid=..&answ=..#"; a vote for type 2, no answer for 1.
     static QByteArray answerReport(int qid, int type, const QString &card, const QString &answer);

@@ -4,8 +4,10 @@
 #include <QHostAddress>
 #include <QUrl>
 
-bool RawHttpClient::connectTo(quint16 port)
+bool RawHttpClient::connectTo(quint16 port, const QHostAddress &from)
 {
+    if (!from.isNull() && !mSocket.bind(from))
+        return false;
     mSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     mSocket.connectToHost(QHostAddress::LocalHost, port);
     return mSocket.waitForConnected(15000);
@@ -63,10 +65,10 @@ bool RawHttpClient::waitForClosed(int timeoutMs)
     return true;
 }
 
-QByteArray RawHttpClient::exchange(quint16 port, const QByteArray &request)
+QByteArray RawHttpClient::exchange(quint16 port, const QByteArray &request, const QHostAddress &from)
 {
     RawHttpClient client;
-    if (!client.connectTo(port))
+    if (!client.connectTo(port, from))
         return QByteArray();
     client.send(request);
     return client.readReply();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QTcpSocket>
 
@@ -10,7 +11,8 @@
 class RawHttpClient
 {
 public:
-    bool connectTo(quint16 port);
+    // From `from` (a loopback address standing for another host), any when null.
+    bool connectTo(quint16 port, const QHostAddress &from = QHostAddress());
     void send(const QByteArray &bytes);
     // One write per byte, each on the wire before the next, so the server meets the request cut
     // at every position.
@@ -25,7 +27,7 @@ public:
     bool isOpen() const { return mSocket.state() == QAbstractSocket::ConnectedState; }
 
     // Connects, sends and reads one reply.
-    static QByteArray exchange(quint16 port, const QByteArray &request);
+    static QByteArray exchange(quint16 port, const QByteArray &request, const QHostAddress &from = QHostAddress());
 
 private:
     QTcpSocket mSocket;
