@@ -67,6 +67,12 @@ ClassOutTipDialog::ClassOutTipDialog(const Settings &settings, QWidget *parent) 
                                              "QPushButton:pressed { background-color: #00FA7C; }"));
     connect(stopButton, &QPushButton::clicked, this, &ClassOutTipDialog::onBtnStopClicked);
 
+    // The tip comes by itself, maybe while the teacher types in another program: it leaves the
+    // keyboard there, and Return (a clicker's Enter) presses neither button.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    for (QPushButton *button : {resumeButton, stopButton})
+        button->setAutoDefault(false);
+
     mTimer = new QTimer(this);
     mTimer->setInterval(1000);
     connect(mTimer, &QTimer::timeout, this, &ClassOutTipDialog::onTimeout);

@@ -2,6 +2,7 @@
 
 #include "foundation/scale.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,10 +43,34 @@ UpdateTipWindow::UpdateTipWindow(QString version, QString desc, QWidget *parent)
     labelDesc->setWordWrap(true);
     descArea->setWidget(labelDesc);
 
+    // The offer comes by itself, while the teacher types in another program or a clicker steps
+    // through slides: it leaves the keyboard where it is, and once the teacher is in it a stray
+    // Space or Return accepts nothing: the notes have the focus first, the buttons take a key
+    // only when the teacher has moved to them.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    for (QPushButton *button : {btnConfirm, btnCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    descArea->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(descArea, btnConfirm);
+    setTabOrder(btnConfirm, btnCancel);
+    descArea->setFocus();
+
     connect(btnConfirm, &QPushButton::clicked, this, [this] {
         Q_EMIT confirm();
         close();
     });
     // Shown: where no window manager draws a title bar, its close button is not there to decline with.
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void UpdateTipWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape declines, as the window's close button does.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 // comes and goes), stay reachable over the slide show, and cannot be closed away.
 #include "panelrig.h"
 
+#include "cloud/classouttipdialog.h"
 #include "foreignwindow.h"
 #include "foundation/ambientwindow.h"
 #include "foundation/basewindow.h"
@@ -15,6 +16,7 @@
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
+#include "shell/updatetipwindow.h"
 #include "testwaits.h"
 
 #include <QMessageBox>
@@ -126,6 +128,45 @@ private Q_SLOTS:
                  "the editor keeps the keys while the badge button shows");
         QVERIFY(editor.hasFocus());
         badge->hide();
+    }
+
+    // Windows that come by themselves (the update offer at start-up, the class-over tip) come
+    // while the teacher types in another program: every key stays there, none accepts anything.
+    void windowsThatComeByThemselvesTakeNoKey_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("update offer") << QStringLiteral("update offer");
+        QTest::newRow("class-over tip") << QStringLiteral("class-over tip");
+    }
+    void windowsThatComeByThemselvesTakeNoKey()
+    {
+        QFETCH(QString, window);
+        ForeignWindow editor(ForeignWindow::Editor);
+        QTRY_VERIFY(editor.isViewable());
+        editor.activate();
+        QTRY_VERIFY(editor.hasFocus());
+        QPointer<QWidget> shown;
+        int accepted = 0;
+        QVERIFY2(typeWhile(editor,
+                           [&] {
+                               if (window == QLatin1String("update offer")) {
+                                   auto *offer = new UpdateTipWindow(QStringLiteral("6.2.0"), QStringLiteral("修复若干问题"));
+                                   connect(offer, &UpdateTipWindow::confirm, this, [&] { ++accepted; });
+                                   shown = offer;
+                               } else {
+                                   auto *tip = new ClassOutTipDialog(*settings());
+                                   connect(tip, &ClassOutTipDialog::resume, this, [&] { ++accepted; });
+                                   connect(tip, &ClassOutTipDialog::stop, this, [&] { ++accepted; });
+                                   shown = tip;
+                               }
+                               shown->show();
+                               QVERIFY(QTest::qWaitForWindowExposed(shown, kWindowWaitMs));
+                           }),
+                 qPrintable(QStringLiteral("the editor keeps the keys while the %1 appears").arg(window)));
+        QVERIFY(editor.hasFocus());
+        QCOMPARE(accepted, 0);
+        QVERIFY(shown);
+        delete shown;
     }
 
     // A slide show fills the screen and has the keyboard: the folded panel's handle stays above

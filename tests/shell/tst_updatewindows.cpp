@@ -103,6 +103,39 @@ private Q_SLOTS:
         QCOMPARE(confirmed.size(), 0);
     }
 
+    // Once the teacher is in the offer, stray keys (a clicker's Enter, a space meant for a slide
+    // show) accept nothing; Tab reaches "现在升级", where Space accepts, and Escape declines.
+    void keysAcceptOnlyOnPurpose()
+    {
+        QPointer<UpdateTipWindow> tip = new UpdateTipWindow(QStringLiteral("6.0"), QStringLiteral("修复若干问题"));
+        QSignalSpy confirmed(tip.data(), &UpdateTipWindow::confirm);
+        tip->show();
+        tip->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tip, kWindowWaitMs));
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_PageDown})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(tip);
+        QCOMPARE(confirmed.size(), 0);
+
+        QPushButton *confirm = part<QPushButton>(tip, "btnConfirm");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), confirm);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), part<QPushButton>(tip, "btnCancel"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(tip.isNull());
+        QCOMPARE(confirmed.size(), 0);
+
+        tip = new UpdateTipWindow(QStringLiteral("6.0"), QString());
+        QSignalSpy confirmedOnPurpose(tip.data(), &UpdateTipWindow::confirm);
+        tip->show();
+        tip->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tip, kWindowWaitMs));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(confirmedOnPurpose.size(), 1);
+    }
+
     void progressTexts()
     {
         QPointer<UpdaterWindow> window = new UpdaterWindow;
