@@ -108,7 +108,11 @@ QRect ScreenPlacement::usableArea()
     const QScreen *screen = currentScreen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(0, 0);
     const Settings *settings = Settings::instance();
-    return QRect(origin, QSize(settings->screenWidth(), settings->usableScreenHeight()));
+    const QRect area(origin, QSize(settings->screenWidth(), settings->usableScreenHeight()));
+    // A desktop panel on any edge (the strut it asks the window manager for) keeps its part: the
+    // panel, the strip and the handle stay off its tray, clock and menus.
+    const QRect work = screen ? screen->availableGeometry() : area;
+    return work.intersects(area) ? work & area : area;
 }
 
 void ScreenPlacement::watch(QScreen *screen)

@@ -34,8 +34,9 @@ public:
     // Its available area in logical pixels; 1920 x 1080 at the origin without a screen.
     static QRect currentArea();
     // The screen's size as the settings have it (the screen's own unless the teacher set one),
-    // less the reserve for a task bar at the bottom, at the screen's position. The panel, its
-    // handle and strip stand at its right edge.
+    // less the reserve for a task bar at the bottom, at the screen's position, within the work
+    // area the window manager leaves beside desktop panels. The panel, its handle and strip stand
+    // at its right edge.
     static QRect usableArea();
 
     // Moves (and where needed shrinks) one window into the current area.

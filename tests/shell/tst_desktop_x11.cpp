@@ -291,6 +291,36 @@ private Q_SLOTS:
                      "the strip over another program's window");
     }
 
+    // A desktop panel holds the top of the screen (its tray, clock and log-out menu): the strip,
+    // the panel and the handle stay within the work area the window manager leaves, the handle
+    // dropped at the very top included.
+    void ambientWindowsWithinTheWorkArea()
+    {
+        ForeignWindow desktopPanel(ForeignWindow::TopPanel, QRect(0, 0, QGuiApplication::primaryScreen()->geometry().width(), 40));
+        QTRY_VERIFY(desktopPanel.isViewable());
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (mWindowManager.isEmpty())
+            QSKIP("no window manager: no work area");
+        QTRY_VERIFY(screen->availableGeometry().top() >= 40);
+        ScreenPlacement::instance()->refresh();
+        const QRect area = screen->availableGeometry();
+        settings()->setFloatPosY(0);
+        TMainWindow panel(FeatureServices::ofProgram());
+        const QPointer<TStatusWindow> strip = panel.statusWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        QTRY_VERIFY(area.contains(panel.geometry()));
+        QTRY_VERIFY2(area.contains(desktopPanel.rootGeometry(strip->winId())), "the strip within the work area");
+        qInfo().noquote() << QStringLiteral("the strip under a %1 px top panel under %2: at y=%3")
+                                 .arg(area.top())
+                                 .arg(mWindowManager)
+                                 .arg(desktopPanel.rootGeometry(strip->winId()).top());
+        panel.onHide();
+        QTRY_VERIFY(panel.floatWindow()->isVisible());
+        QTRY_VERIFY2(area.contains(desktopPanel.rootGeometry(panel.floatWindow()->winId())),
+                     "the handle within the work area");
+        settings()->setFloatPosY(-1);
+    }
+
     // A close request through the window manager (Alt+F4, a window list's close) leaves each
     // ambient window where it was.
     void ambientWindowsCannotBeClosedAway()
