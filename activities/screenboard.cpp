@@ -49,7 +49,7 @@ QPushButton *makeBoardToolButton(const QString &image, const QRect &design, QWid
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: transparent; border-image: url(%1); }").arg(image));
+        QStringLiteral("QPushButton { background-color: transparent; border-image: url(%1); }").arg(image)); // own picture: the buttons' own ":/" pictures
     return button;
 }
 

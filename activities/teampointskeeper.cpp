@@ -1,6 +1,7 @@
 #include "activities/teampointskeeper.h"
 
 #include "foundation/datadir.h"
+#include "foundation/jsontext.h"
 #include "foundation/storedfile.h"
 
 #include <QDateTime>
@@ -58,7 +59,8 @@ bool TeamPointsKeeper::read(const QString &path, Points *points)
     if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
         return false;
     QJsonParseError error;
-    const QJsonObject o = QJsonDocument::fromJson(file.readAll(), &error).object();
+    // A stored file may be cut or damaged: only well-formed text reaches the parser.
+    const QJsonObject o = JsonText::parse(file.readAll(), &error).object();
     if (error.error != QJsonParseError::NoError)
         return false;
     Points p;

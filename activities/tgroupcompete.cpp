@@ -41,9 +41,9 @@ const char *const kTeamAnsweredStyle =
 void setContestButtonLook(QPushButton *button, const QString &picture, const char *textColour)
 {
     const QString style =
-        QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;"
+        QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;" // own picture
                        "font-size:%3px;}"
-                       "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}");
+                       "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}"); // own picture
     button->setStyleSheet(
         style.arg(picture, QLatin1String(textColour)).arg(scaledFontPixelSize(16)).arg(kPictureStop));
     // The four characters stay inside the circle of the picture (its inner 70 %).

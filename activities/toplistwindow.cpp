@@ -281,7 +281,7 @@ void TopListWindow::switchBoard()
         const TopListTab &spec = kTopListTabs[i];
         const bool chosen = i == mBoard;
         findChild<QLabel *>(QLatin1String(spec.picture))
-            ->setPixmap(QPixmap(QString::fromLatin1(spec.icon) +
+            ->setPixmap(QPixmap(QString::fromLatin1(spec.icon) + // own picture
                                 (chosen ? QStringLiteral("_selected.png") : QStringLiteral(".png"))));
         findChild<QLabel *>(QLatin1String(spec.caption))
             ->setStyleSheet(

@@ -2,10 +2,11 @@
 
 #include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
+#include "foundation/datadir.h"
 #include "foundation/qreplytimeout.h"
 
 #include <QDebug>
-#include <QPixmap>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace {
@@ -73,13 +74,21 @@ void QrLoginApi::onGetQrcodeFinished(QReplyTimeout *guard)
         Q_EMIT get_qrcode_result(ReplyCode::Failed, QStringLiteral("下载二维码失败"));
         return;
     }
-    mQrcodeImage = image;
+    // The picture goes to the one reader of pictures from outside as a file, as it came.
+    auto file = std::make_unique<QTemporaryFile>(DataDir::instance()->path + QStringLiteral("/qrcode-XXXXXX"));
+    if (image.isEmpty() || !file->open() || file->write(image) != image.size() || !file->flush()) {
+        qWarning() << "get qrcode: the picture cannot be kept";
+        Q_EMIT get_qrcode_result(ReplyCode::Failed, QStringLiteral("下载二维码失败"));
+        return;
+    }
+    file->close();
+    mQrcodeFile = std::move(file);
     Q_EMIT get_qrcode_result(ReplyCode::Success, QString());
 }
 
-bool QrLoginApi::load_qrcode_image(QPixmap &pixmap) const
+QString QrLoginApi::qrcodeImagePath() const
 {
-    return !mQrcodeImage.isEmpty() && pixmap.loadFromData(mQrcodeImage);
+    return mQrcodeFile ? mQrcodeFile->fileName() : QString();
 }
 
 void QrLoginApi::scan_key(const QString &key)

@@ -4,13 +4,14 @@
 #include <QObject>
 
 #include <QString>
+
 #include <memory>
 
 class PlatMgr;
 class PlatformArea;
 class QReplyTimeout;
+class QTemporaryFile;
 
-class QPixmap;
 
 // The QR-key login: a key from the platform, its picture for the teacher's phone to scan, and the
 // question whether it has been scanned. A scan that logged this computer in (code 1) opens the
@@ -30,8 +31,10 @@ public:
 
     void create_key();
     void get_qrcode(const QString &key);
-    // The picture the last get_qrcode() fetched; false while there is none or it is unreadable.
-    bool load_qrcode_image(QPixmap &pixmap) const;
+    // The file holding the picture the last get_qrcode() fetched, as it came (a private file of
+    // the data directory, removed with the next picture or this object); empty while there is
+    // none. It is decoded by the one reader of pictures from outside, never here.
+    QString qrcodeImagePath() const;
     void scan_key(const QString &key);
 
 Q_SIGNALS:
@@ -46,5 +49,5 @@ private:
     void onGetQrcodeFinished(QReplyTimeout *guard);
     void onScanKeyFinished(QReplyTimeout *guard);
 
-    QByteArray mQrcodeImage;
+    std::unique_ptr<QTemporaryFile> mQrcodeFile;
 };

@@ -2,6 +2,7 @@
 
 #include "common/linereader.h"
 #include "foundation/appdir.h"
+#include "foundation/jsontext.h"
 #include "platform/windowcontrol.h"
 #include "station/peertext.h"
 
@@ -381,8 +382,8 @@ void LocalPageProcess::onLine(const QList<QByteArray> &words)
     } else if (verb == "result" && count == 2) {
         const auto callback = mCallbacks.take(words.at(1).toULongLong());
         if (callback) {
-            const QJsonArray wrapped =
-                QJsonDocument::fromJson(LineWords::decode(words.at(2)).toUtf8()).array();
+            // What a page's script gave back: only well-formed text reaches the parser.
+            const QJsonArray wrapped = JsonText::parse(LineWords::decode(words.at(2)).toUtf8()).array();
             callback(wrapped.isEmpty() ? QVariant() : wrapped.first().toVariant());
         }
     } else if (verb == "closed") {

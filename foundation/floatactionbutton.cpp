@@ -32,7 +32,7 @@ FloatActionButton *FloatActionButton::createFromImage(const QString &imagePath, 
                                                       const QString &key)
 {
     auto *button = new FloatActionButton(savePosition, key);
-    const QPixmap picture(imagePath);
+    const QPixmap picture(imagePath); // own picture: the program's own ":/" buttons
     const QSize size(scaledInt(picture.width()), scaledInt(picture.height()));
     auto *label = new QLabel(button);
     label->setPixmap(picture);

@@ -111,7 +111,7 @@ void AnimatedImageWidget::setBackgroundColor(const QColor &color)
 
 void AnimatedImageWidget::setBackgroundImage(const QString &path)
 {
-    mBackgroundLayer->setStyleSheet(QStringLiteral("border-image: url(%1);").arg(path));
+    mBackgroundLayer->setStyleSheet(QStringLiteral("border-image: url(%1);").arg(path)); // own picture: the card's own ":/" backgrounds
 }
 
 void AnimatedImageWidget::setContentWidget(QWidget *content)

@@ -1,6 +1,7 @@
 #include "rewards/petadoptitem.h"
 
 #include "foundation/scale.h"
+#include "rewards/petpicture.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -62,11 +63,7 @@ void PetAdoptItem::setData(const QString &imagePath, const QString &name, const 
             .arg(backgroundColor)
             .arg(scaledInt(25)));
     const int side = scaledInt(mFinishedStyle ? 160 : 196);
-    const QPixmap picture(imagePath);
-    if (picture.isNull())
-        mImageLabel->clear();
-    else
-        mImageLabel->setPixmap(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation));
+    mPictureRead = showPetPicture(mImageLabel, imagePath, side, mPictureRead);
     mNameLabel->setTextFormat(Qt::PlainText);
     mNameLabel->setText(name);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/iwidget.h"
+#include "foundation/scaledimage.h"
 
 class QLabel;
 
@@ -24,6 +25,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The pet picture being read for the card.
+    ScaledImage::CancelFlag mPictureRead;
     // Lies over the panel and draws the card's frame; transparent to clicks, which reach the card.
     QWidget *mFrameWidget = nullptr;
     QWidget *mPanel = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/scale.h"
 #include "rewards/namesentence.h"
 #include "rewards/petmgr.h"
+#include "rewards/petpicture.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -151,13 +152,8 @@ void PetFinishedView::showFinishedPet()
 
     // A pet missing from the catalogue or a picture not downloaded leaves the area empty.
     auto *image = findChild<QLabel *>(QLatin1String(kFinishedPetImage));
-    const QPixmap picture =
-        entry->pet ? QPixmap(PetMgr::petImagePath(entry->pet, kFinishedLevel)) : QPixmap();
-    if (picture.isNull())
-        image->clear();
-    else
-        image->setPixmap(
-            picture.scaled(scaledInt(240), scaledInt(240), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    mPictureRead = showPetPicture(image, entry->pet ? PetMgr::petImagePath(entry->pet, kFinishedLevel) : QString(),
+                                  scaledInt(240), mPictureRead);
     findChild<QLabel *>(QLatin1String(kFinishedPetName))->setText(entry->pet ? entry->pet->name : QString());
 }
 

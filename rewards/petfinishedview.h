@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/maskwidget.h"
+#include "foundation/scaledimage.h"
 #include "rewards/petbean.h"
 
 #include <QList>
@@ -38,6 +39,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The pet picture being read for the entry shown.
+    ScaledImage::CancelFlag mPictureRead;
     void initUI();
     void showFinishedPet();
 

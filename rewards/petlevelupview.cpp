@@ -9,6 +9,7 @@
 #include "rewards/autorotateimageview.h"
 #include "rewards/namesentence.h"
 #include "rewards/petmgr.h"
+#include "rewards/petpicture.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -35,7 +36,7 @@ QLabel *levelUpPictureLabel(const QString &path)
 {
     auto *label = new QLabel;
     label->setStyleSheet(QStringLiteral("background: transparent;"));
-    label->setPixmap(QPixmap(path)); // own picture
+    label->setPixmap(QPixmap(path)); // own picture: the view's own ":/" pictures
     return label;
 }
 
@@ -184,13 +185,9 @@ void PetLevelUpView::showLevelUp()
     // A pet missing from the catalogue, or a picture not downloaded yet, leaves the block's
     // background alone.
     auto *pet = findChild<QLabel *>(QLatin1String(kLevelUpPet));
-    const QPixmap picture =
-        entry->pet ? QPixmap(PetMgr::petImagePath(entry->pet, QString::number(entry->level))) : QPixmap();
-    if (picture.isNull())
-        pet->clear();
-    else
-        pet->setPixmap(
-            picture.scaled(scaledInt(240), scaledInt(240), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    mPictureRead = showPetPicture(
+        pet, entry->pet ? PetMgr::petImagePath(entry->pet, QString::number(entry->level)) : QString(),
+        scaledInt(240), mPictureRead);
 
     findChild<QLabel *>(QLatin1String(kLevelUpLevel))->setText(QString::number(entry->level));
     findChild<QWidget *>(QLatin1String(kLevelUpStars))->setVisible(entry->level >= kLevelUpBadgeLevel);

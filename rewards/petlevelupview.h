@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/scaledimage.h"
 #include "rewards/petbean.h"
 
 #include <QList>
@@ -37,6 +38,8 @@ public Q_SLOTS:
     void showNext();
 
 private:
+    // The pet picture being read for the entry shown.
+    ScaledImage::CancelFlag mPictureRead;
     void initUI();
     void showLevelUp();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/scaledimage.h"
 #include "shell/classdataload.h"
 #include "shell/featureservices.h"
 
@@ -201,6 +202,10 @@ private:
     QTimer *mQrPollTimer = nullptr;
     bool mQrShown = false;
     QrStep mQrStep = QrStep::Idle;
+    // The read of the code's picture under way.
+    ScaledImage::CancelFlag mQrRead;
+    // The largest side a code's picture is decoded at.
+    static constexpr int kQrSide = 512;
     // A scan request of this flow is on its way.
     bool mScanPending = false;
 

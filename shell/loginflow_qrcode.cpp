@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 
 #include <QDebug>
+#include <QPixmap>
 #include <QTimer>
 
 void LoginFlow::offerQrCode()
@@ -71,15 +72,23 @@ void LoginFlow::onGetQrCodeResult(int code, const QString &text)
         return;
     }
     mQrShown = true;
-    QPixmap picture;
-    if (!mServices.platform.qrLogin()->load_qrcode_image(picture)) {
-        qWarning() << "qrcode picture unreadable";
-        stopQrCode(QrEnd::FetchFailed, text);
-        return;
-    }
-    mQrStep = QrStep::Polling;
-    Q_EMIT qr_shown(picture);
-    sendScanKey();
+    // The picture comes from the platform: decoded off the GUI thread within the bounds of a
+    // picture from outside, at no more than the size a code is shown at.
+    if (mQrRead)
+        mQrRead->store(true);
+    mQrRead = ScaledImage::readLater(mServices.platform.qrLogin()->qrcodeImagePath(), QSize(kQrSide, kQrSide), this,
+                                     [this, text](const ScaledImage::Result &read) {
+                                         if (mQrStep != QrStep::FetchingPicture)
+                                             return;
+                                         if (read.status != ScaledImage::Status::Ok) {
+                                             qWarning() << "qrcode picture unreadable";
+                                             stopQrCode(QrEnd::FetchFailed, text);
+                                             return;
+                                         }
+                                         mQrStep = QrStep::Polling;
+                                         Q_EMIT qr_shown(QPixmap::fromImage(read.image));
+                                         sendScanKey();
+                                     });
 }
 
 void LoginFlow::sendScanKey()

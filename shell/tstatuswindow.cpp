@@ -9,6 +9,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/modalquestion.h"
 #include "foundation/pixmapcache.h"
+#include "foundation/scaledimage.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 
@@ -252,9 +254,15 @@ void TStatusWindow::onFileDownloadFinished(QString path, int code)
     if (path != mAvatarPath || code != 0 || mAvatarPath.isEmpty())
         return;
     qInfo().noquote() << QStringLiteral("file downloaded: ") + path;
-    const QPixmap picture(path);
-    if (!picture.isNull())
-        mAvatarLabel->setPixmap(roundedPixmap(picture));
+    // From the platform: decoded off the GUI thread within the bounds of a picture from outside,
+    // at the avatar's size in the screen's pixels; a newer download's picture replaces it.
+    QPointer<TStatusWindow> self(this);
+    ScaledImage::readLater(path, mAvatarLabel->size() * mAvatarLabel->devicePixelRatioF(), mAvatarLabel,
+                           [self, path](const ScaledImage::Result &read) {
+                               if (!self || path != self->mAvatarPath || read.status != ScaledImage::Status::Ok)
+                                   return;
+                               self->mAvatarLabel->setPixmap(self->roundedPixmap(QPixmap::fromImage(read.image)));
+                           });
 }
 
 void TStatusWindow::onAgentLogin(bool isAgent)
@@ -324,7 +332,7 @@ void TStatusWindow::onCurrentClicked()
 
 void TStatusWindow::setBluetoothConnectStatus(int state)
 {
-    mStationLabel->setPixmap(QPixmap(
+    mStationLabel->setPixmap(QPixmap( // own picture
         QString::fromLatin1(state == BaseDevice::Connected ? kStationConnected : kStationDisconnected)));
     if (state == BaseDevice::Connecting) {
         if (!mBlinkTimer->isActive())

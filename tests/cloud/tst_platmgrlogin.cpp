@@ -13,6 +13,7 @@
 #include "testwaits.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -379,14 +380,14 @@ void TestPlatMgrLogin::qrKeyLogin()
     const QString key = created.first().at(1).toString();
     QVERIFY(!key.isEmpty());
 
-    QPixmap picture;
-    QVERIFY(!mMgr->qrLogin()->load_qrcode_image(picture));
+    QVERIFY(mMgr->qrLogin()->qrcodeImagePath().isEmpty());
     QSignalSpy qrcode(mMgr->qrLogin(), &QrLoginApi::get_qrcode_result);
     mMgr->qrLogin()->get_qrcode(key);
     QVERIFY(qrcode.wait(kSignalWaitMs));
     QCOMPARE(qrcode.first(), QList<QVariant>({0, QString()}));
-    QVERIFY(mMgr->qrLogin()->load_qrcode_image(picture));
-    QCOMPARE(picture.size(), QSize(116, 116));
+    const QString picture = mMgr->qrLogin()->qrcodeImagePath();
+    QCOMPARE(QImageReader(picture).size(), QSize(116, 116));
+    QCOMPARE(QFile::permissions(picture) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     QSignalSpy scan(mMgr->qrLogin(), &QrLoginApi::scan_key_result);
     QSignalSpy login(mMgr.get(), &PlatMgr::login_result);
@@ -417,7 +418,7 @@ void TestPlatMgrLogin::qrKeyLogin()
     mMgr->qrLogin()->get_qrcode(QStringLiteral("unknown"));
     QVERIFY(qrcode.wait(kSignalWaitMs));
     QCOMPARE(qrcode.last(), QList<QVariant>({1, QStringLiteral("下载二维码失败")}));
-    QVERIFY(mMgr->qrLogin()->load_qrcode_image(picture));
+    QCOMPARE(mMgr->qrLogin()->qrcodeImagePath(), picture);
 }
 
 void TestPlatMgrLogin::qrKeyFailures_data()

@@ -178,9 +178,10 @@ private Q_SLOTS:
         QCOMPARE(cardNames(page).last(), QStringLiteral("宠1_11"));
         const QList<PetAdoptItem *> cards = page->findChildren<PetAdoptItem *>();
         QVERIFY(!cards.first()->isFinishedStyle());
-        const QPixmap first =
-            cards.first()->findChild<QLabel *>(QStringLiteral("adoptItemImage"))->pixmap(Qt::ReturnByValue);
-        QCOMPARE(first.size(), QSize(196, 196));
+        // Read off the GUI thread: the picture comes a moment later.
+        auto *firstImage = cards.first()->findChild<QLabel *>(QStringLiteral("adoptItemImage"));
+        QTRY_COMPARE(firstImage->pixmap(Qt::ReturnByValue).size(), QSize(196, 196));
+        const QPixmap first = firstImage->pixmap(Qt::ReturnByValue);
         QCOMPARE(first.toImage().pixelColor(98, 130), kLevelOneColour);
         // The second pet's picture has not been downloaded: its card shows the name only.
         QVERIFY(cards.at(1)
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(image->styleSheet(),
                  QStringLiteral("background-color: #FFFAEE; border-top-left-radius: 25px; "
                                 "border-top-right-radius: 25px;"));
-        QCOMPARE(image->pixmap(Qt::ReturnByValue).width(), side);
+        QTRY_COMPARE(image->pixmap(Qt::ReturnByValue).width(), side);
         QCOMPARE(card.findChild<QLabel *>(QStringLiteral("adoptItemName"))->text(), QStringLiteral("小火龙"));
         // The frame lies over the panel, and both follow the card's size.
         QVERIFY(card.children().indexOf(card.findChild<QWidget *>(QStringLiteral("adoptItemFrame"))) >

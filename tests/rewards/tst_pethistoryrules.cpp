@@ -141,8 +141,11 @@ private Q_SLOTS:
             grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
             at << QStringLiteral("%1,%2").arg(row).arg(column);
             // The final picture, where there is one.
-            const QPixmap picture =
-                card->findChild<QLabel *>(QStringLiteral("adoptItemImage"))->pixmap(Qt::ReturnByValue);
+            auto *image = card->findChild<QLabel *>(QStringLiteral("adoptItemImage"));
+            // Read off the GUI thread: the picture comes a moment later.
+            if (names.last().startsWith(QStringLiteral("宠1_")))
+                QTRY_VERIFY(!image->pixmap(Qt::ReturnByValue).isNull());
+            const QPixmap picture = image->pixmap(Qt::ReturnByValue);
             if (names.last().startsWith(QStringLiteral("宠1_")))
                 QCOMPARE(picture.toImage().pixelColor(picture.width() / 2, picture.height() * 3 / 4),
                          kFinalColour);

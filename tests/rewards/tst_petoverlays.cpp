@@ -269,7 +269,8 @@ private Q_SLOTS:
         QVERIFY(inkInCircle(part<QLabel>(view, "labelLevel1"), circle, 2));
         QVERIFY(inkInCircle(part<QLabel>(view, "labelLevel2"), circle, 2));
         QCOMPARE(part<QWidget>(view, "starContainer")->isVisibleTo(view), badgeRow);
-        QCOMPARE(pictureColour(part<QLabel>(view, "labelPet")), levelColour(level).name());
+        // Read off the GUI thread: the picture comes a moment later.
+        QTRY_COMPARE(pictureColour(part<QLabel>(view, "labelPet")), levelColour(level).name());
         const QPixmap picture = part<QLabel>(view, "labelPet")->pixmap(Qt::ReturnByValue);
         QCOMPARE(qMax(picture.width(), picture.height()), 240);
         // The name in gold between the white words.
@@ -442,7 +443,7 @@ private Q_SLOTS:
         QFETCH(QString, colour);
         QPointer<PetFinishedView> view =
             openFinished({bean(101001, QStringLiteral("王子涵"), 4, dragon ? mDragon : mCat)});
-        QCOMPARE(pictureColour(part<QLabel>(view, "labelPetImg")), colour);
+        QTRY_COMPARE(pictureColour(part<QLabel>(view, "labelPetImg")), colour);
         QCOMPARE(part<QLabel>(view, "labelPetName")->text(),
                  dragon ? QStringLiteral("小火龙") : QStringLiteral("花花"));
         QCOMPARE(plainText(part<QLabel>(view, "labelTitle2")), QStringLiteral("恭喜 王子涵 养成成功！"));

@@ -11,6 +11,7 @@
 #include "foundation/studentdata.h"
 #include "shell/loginflow.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -332,6 +333,32 @@ private Q_SLOTS:
         QCOMPARE(flow.taskMask(), LoginFlow::kAllTasks);
         QCOMPARE(settings().lastLoginType(), 1);
         QVERIFY(mgr().loggedIn());
+        programUntouched();
+    }
+
+    // The code's picture comes from the platform: it is decoded by the one reader of pictures
+    // from outside, at no more than the size a code is shown at, whatever size it claims.
+    void qrPictureIsReadWithinBounds()
+    {
+        QImage large(3000, 3000, QImage::Format_RGB32);
+        large.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && large.save(&buffer, "PNG"));
+        mPlatform->route(FakePlatform::Cmd, QStringLiteral("/getqrcode.htm"), [png](const FakePlatform::Request &) {
+            FakePlatform::Reply reply;
+            reply.contentType = "image/png";
+            reply.body = png;
+            return reply;
+        });
+        LoginFlow flow(services(), false);
+        QSize shown;
+        connect(&flow, &LoginFlow::qr_shown, this, [&shown](const QPixmap &picture) { shown = picture.size(); });
+        flow.offerQrCode();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.isValid(), 20000);
+        QVERIFY2(shown.width() <= 512 && shown.height() <= 512, qPrintable(QStringLiteral("%1x%2")
+                                                                               .arg(shown.width())
+                                                                               .arg(shown.height())));
         programUntouched();
     }
 

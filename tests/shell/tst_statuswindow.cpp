@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/studentdata.h"
 #include "mouseinput.h"
 #include "platform/bluetoothstack.h"
@@ -242,6 +243,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 15000);
         QCOMPARE(finished.at(0).at(0).toString(),
                  TStatusWindow::avatarPathFor(url(QStringLiteral("old.png"))));
+        QTRY_COMPARE(centreOf(part("avatar")), QColor(Qt::green));
+        QVERIFY(ScaledImage::waitForIdle(10000));
+        QCoreApplication::processEvents();
         QCOMPARE(centreOf(part("avatar")), QColor(Qt::green));
         QCOMPARE(part("name")->text(), QStringLiteral("赵强"));
 
@@ -254,6 +258,8 @@ private Q_SLOTS:
         mStrip->setLoginStatus(QStringLiteral("王丽"), url(QStringLiteral("late.png")));
         mStrip->setLoginStatus(QString(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 15000);
+        QVERIFY(ScaledImage::waitForIdle(10000));
+        QCoreApplication::processEvents();
         QCOMPARE(centreOf(part("avatar")), defaultCentre);
     }
 
