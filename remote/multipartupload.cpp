@@ -58,6 +58,11 @@ bool MultipartUpload::parse(QString *why)
             const QMap<QString, QString> fields =
                 HttpRouter::parseHeaderFields(line, QStringLiteral(";"), QStringLiteral("="));
             mFileName = fields.value(QStringLiteral("filename"));
+            // A quoted name whose quote does not close on its line went on past a line break:
+            // what is left of it here would be a cut name.
+            if (mFileName.startsWith(QLatin1Char('"')) && mFileName.count(QLatin1Char('"')) < 2 &&
+                mNameProblem.isEmpty())
+                mNameProblem = QStringLiteral("the name holds a line break");
             mFileName.remove(QLatin1Char('"'));
         }
     }

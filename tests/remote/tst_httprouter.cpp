@@ -442,6 +442,13 @@ private Q_SLOTS:
             << partOf(QByteArray("a.pptx\0.sh", 11), pptx) + closing() << "" << QByteArray() << 400;
         QTest::newRow("name with a control character")
             << partOf("a\x01b.pptx", pptx) + closing() << "" << QByteArray() << 400;
+        // A line break ends the header line inside the name: neither the part before it is
+        // stored, nor does the rest reach the log as a line of its own.
+        QTest::newRow("name with a line break")
+            << partOf("line\n2026-01-01 00:00:00 forged.pptx", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("name with CR LF")
+            << partOf("line\r\nforged.pptx", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("name with a CR") << partOf("line\rforged.pptx", pptx) + closing() << "" << QByteArray() << 400;
     }
     void uploads()
     {
@@ -471,6 +478,9 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("contentType: ") + QString::fromLatin1(kMultipart)));
         QVERIFY(log.contains(QStringLiteral("boundary: --") + QString::fromLatin1(kBoundary)));
         QVERIFY(!QFile::exists(root() + QStringLiteral("/files/x.pptx")));
+        // Whatever the name holds, each message is one line of the log.
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), qPrintable(line));
     }
 
     // A store that fails on the disk is answered as a failure, with the reason.
