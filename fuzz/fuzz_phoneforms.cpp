@@ -47,14 +47,21 @@ void multipart(const QByteArray &body, std::uint8_t slice)
     QByteArray bytes = body;
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
-    MultipartUpload upload(&device);
-    QString why;
-    if (upload.parse(&why)) {
-        FUZZ_CHECK(upload.dataBegin() >= 0);
-        FUZZ_CHECK(upload.dataBegin() <= upload.dataEnd());
-        FUZZ_CHECK(upload.dataEnd() <= bytes.size());
-        const QString base = upload.baseName();
-        FUZZ_CHECK(!base.contains(QLatin1Char('/')) && !base.contains(QLatin1Char('\\')));
+    // Without a boundary from the head (the phone's way), and with one: the head's Content-Type
+    // made of the body's first bytes, so that it often names a line of the body.
+    const QByteArray boundary =
+        MultipartUpload::boundaryOf(QStringLiteral("multipart/form-data; boundary=") +
+                                    QString::fromLatin1(bytes.mid(2, slice % 24)));
+    for (const QByteArray &named : {QByteArray(), boundary}) {
+        MultipartUpload upload(&device, named);
+        QString why;
+        if (upload.parse(&why)) {
+            FUZZ_CHECK(upload.dataBegin() >= 0);
+            FUZZ_CHECK(upload.dataBegin() <= upload.dataEnd());
+            FUZZ_CHECK(upload.dataEnd() <= bytes.size());
+            const QString base = upload.baseName();
+            FUZZ_CHECK(!base.contains(QLatin1Char('/')) && !base.contains(QLatin1Char('\\')));
+        }
     }
     // The sliced search finds what a search of the whole body finds, wherever the slices fall.
     if (bytes.size() >= 4) {

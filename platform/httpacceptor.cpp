@@ -148,6 +148,11 @@ bool HttpAcceptor::listen(const QHostAddress &address, quint16 port)
         delete server;
         return false;
     }
+    // Qt listens with a queue of 50 connections not yet accepted: a classroom's churn of
+    // connections overflows it, and a phone's connection then waits a second for the SYN to be
+    // sent again. The kernel takes a new length from a second listen() on the same socket.
+    if (::listen(int(server->socketDescriptor()), SOMAXCONN) != 0)
+        qWarning().noquote() << QStringLiteral("HTTP listen queue stays short: %1").arg(socketError());
     mServers << server;
     return true;
 }

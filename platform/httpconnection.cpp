@@ -24,6 +24,19 @@ HttpConnection *connectionOf(http_parser *parser)
     return static_cast<HttpConnection *>(parser->data);
 }
 
+// How long, and how much, a refused client's bytes are read and dropped after its refusal.
+constexpr qint64 kDrainMs = 2000;
+constexpr qint64 kDrainBytes = 8 * 1024 * 1024;
+
+// A refusal's reply: its status, a line of text, and the end of the connection.
+QByteArray refusalReply(int status, const QByteArray &text, const QByteArray &extraHeaders = QByteArray())
+{
+    const QByteArray body = text + '\n';
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpSession::reasonPhrase(status) +
+           "\r\nContent-Type: text/plain;charset=UTF-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
+}
+
 QByteArray noRoomReply()
 {
     return QByteArrayLiteral(
@@ -51,6 +64,7 @@ HttpConnection::HttpConnection(int descriptor, const QString &peer, quint64 id, 
       mSpool(std::move(spool)), mPeer(peer)
 {
     http_parser_init(&mParser, HTTP_REQUEST);
+    mRefusalStatus = 400;
     mParser.data = this;
     noteTraffic();
     epoll_event event{};
@@ -100,6 +114,10 @@ void HttpConnection::handleEvents(quint32 events)
 {
     if (mClosing)
         return;
+    if (mDraining) {
+        drain();
+        return;
+    }
     if (events & EPOLLERR) {
         closeNow();
         return;
@@ -255,6 +273,7 @@ bool HttpConnection::countHeaderBytes(size_t length)
     if (mHeaderBytes <= mLimits.maxHeaderBytes)
         return true;
     mRefusal = QStringLiteral("request line and headers over %1 bytes").arg(mLimits.maxHeaderBytes);
+    mRefusalStatus = 431;
     return false;
 }
 
@@ -270,7 +289,7 @@ int HttpConnection::onUrl(http_parser *parser, const char *at, size_t length)
 void HttpConnection::storeHeader()
 {
     if (!mField.isEmpty())
-        mRequest.headers.insert(QString::fromUtf8(mField), QString::fromUtf8(mValue));
+        mRequest.headers.insert(HttpSession::headerName(mField), QString::fromUtf8(mValue));
     mField.clear();
     mValue.clear();
     mInValue = false;
@@ -306,6 +325,7 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
     const char *method = http_method_str(http_method(parser->method));
     if (!isServedMethod(parser->method)) {
         self->mRefusal = QStringLiteral("method %1 dropped").arg(QString::fromLatin1(method));
+        self->mRefusalStatus = 405;
         return -1;
     }
     self->mRequest.method = QString::fromLatin1(method);
@@ -315,12 +335,9 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
     // whole), within the server's.
     self->mBodyBound = self->mLimits.maxBodyBytes;
     const qint64 handlerBound = self->mAcceptor->bodyBoundFor(self->mRequest);
-    if (handlerBound >= 0 && handlerBound < self->mBodyBound) {
+    if (handlerBound >= 0 && handlerBound < self->mBodyBound)
         self->mBodyBound = handlerBound;
-        self->mBoundReply = tooLargeReply();
-    } else {
-        self->mBoundReply.clear();
-    }
+    self->mBoundReply = tooLargeReply();
     // Without a Content-Length the parser reports the largest value; the body callback then
     // counts what really comes (a chunked body).
     if (parser->content_length != ULLONG_MAX && parser->content_length > quint64(self->mBodyBound)) {
@@ -338,6 +355,14 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
         self->mRefusal = self->mBody->error();
         self->mRefusalReply = noRoomReply();
         return -1;
+    }
+    // A client that waits to be asked for its body (curl, the JDK, Node with Expect) is asked at
+    // once: the body is within its bounds.
+    if (self->mRequest.headers.value(QStringLiteral("Expect")).compare(QLatin1String("100-continue"),
+                                                                       Qt::CaseInsensitive) == 0 &&
+        self->mOut.size() == self->mOutSent && self->mDescriptor >= 0) {
+        static const QByteArray goOn = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
+        (void)::send(self->mDescriptor, goOn.constData(), size_t(goOn.size()), MSG_NOSIGNAL);
     }
     return 0;
 }
@@ -401,16 +426,55 @@ void HttpConnection::sendReply(const QByteArray &message)
 void HttpConnection::refuse(const QString &why)
 {
     // The replies to the requests before the refused one still go, as far as the socket takes
-    // them now.
-    // A body refused for want of room is told so (507) rather than only cut.
-    if (!mRefusalReply.isEmpty() && mOut.size() == mOutSent && !mAwaitingReply) {
+    // them now. The refused one is told why by its status: 413 or 507 for a body, 431 for a head
+    // too large, 405 for a method not served, 400 for what is no HTTP request.
+    if (mRefusalReply.isEmpty())
+        mRefusalReply = refusalReply(mRefusalStatus, mRefusalStatus == 405 ? "method not allowed"
+                                                     : mRefusalStatus == 431 ? "request head too large"
+                                                                             : "bad request",
+                                     mRefusalStatus == 405 ? "Allow: GET, POST, OPTIONS\r\n" : QByteArray());
+    // Logged first: the line is there once the client has the reply.
+    qWarning().noquote() << QStringLiteral("HTTP request from %1 refused: %2").arg(mPeer, why);
+    if (mOut.size() == mOutSent && !mAwaitingReply) {
         mOut = mRefusalReply;
         mOutSent = 0;
     }
     if (!mOut.isEmpty() && mDescriptor >= 0)
         (void)::send(mDescriptor, mOut.constData() + mOutSent, size_t(mOut.size() - mOutSent), MSG_NOSIGNAL);
-    qWarning().noquote() << QStringLiteral("HTTP request from %1 refused: %2").arg(mPeer, why);
-    closeNow();
+    if (mDescriptor < 0) {
+        closeNow();
+        return;
+    }
+    // Closing with the client's bytes unread would reset the connection, and the reply with it.
+    ::shutdown(mDescriptor, SHUT_WR);
+    mBody.reset();
+    mPending.clear();
+    mOut.clear();
+    mOutSent = 0;
+    mDraining = true;
+    mDrainUntilMs = clockMs() + kDrainMs;
+    mDrainLeft = kDrainBytes;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.u64 = mId;
+    if (::epoll_ctl(mEpoll, EPOLL_CTL_MOD, mDescriptor, &event) != 0)
+        closeNow();
+    else
+        mWatched = event.events;
+}
+
+void HttpConnection::drain()
+{
+    QByteArray &buffer = mAcceptor->readBuffer();
+    ssize_t got;
+    do {
+        got = ::read(mDescriptor, buffer.data(), size_t(buffer.size()));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    mDrainLeft -= qMax<qint64>(0, got);
+    if (got <= 0 || mDrainLeft <= 0)
+        closeNow();
 }
 
 qint64 HttpConnection::clockMs()
@@ -429,6 +493,11 @@ void HttpConnection::checkDeadlines(qint64 nowMs)
 {
     if (mClosing)
         return;
+    if (mDraining) {
+        if (nowMs >= mDrainUntilMs)
+            closeNow();
+        return;
+    }
     if (mHeadStartMs >= 0 && nowMs - mHeadStartMs >= mLimits.headDeadlineMs) {
         onHeadDeadline();
         return;

@@ -78,6 +78,7 @@ private:
     void onIdleTimeout();
     void onHeadDeadline();
     void onSlowBody(qint64 bytes, qint64 ms);
+    void drain();
 
     int mDescriptor;
     const quint64 mId;
@@ -107,10 +108,18 @@ private:
     // The reply of a request that ends the connection is out or going: nothing more is parsed.
     bool mCloseWhenWritten = false;
     bool mClosing = false;
+    // A refusal has gone out and the sending side is shut: what the client still sends is read
+    // and dropped until it stops, the deadline passes or the bound is read, so that the refusal
+    // is not lost to a reset.
+    bool mDraining = false;
+    qint64 mDrainUntilMs = 0;
+    qint64 mDrainLeft = 0;
     bool mClosedSignalled = false;
     QString mRefusal;
     // What a refused request is answered before its connection closes; empty for none.
     QByteArray mRefusalReply;
+    // The status of a refusal that has no reply of its own (400 unless set).
+    int mRefusalStatus = 400;
     // The bound of the body being read, and what its refusal is answered with (empty: only the
     // server's own bound applies, and its refusal only closes).
     qint64 mBodyBound = 0;

@@ -47,7 +47,7 @@ std::unique_ptr<QIODevice> HttpSession::openRequestBody() const
 
 void HttpSession::replyText(const QString &text, int status)
 {
-    replyBytes(text.toUtf8(), QStringLiteral("text;charset=UTF-8"), status);
+    replyBytes(text.toUtf8(), QStringLiteral("text/plain;charset=UTF-8"), status);
 }
 
 void HttpSession::replyBytes(const QByteArray &bytes, const QString &contentType, int status)
@@ -104,9 +104,40 @@ QMap<QString, QString> HttpSession::urlQuery(const QString &url)
 
 QByteArray HttpSession::replyHead(int status, const QByteArray &contentType, qint64 contentLength)
 {
-    return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) +
-           QByteArrayLiteral(" OK\r\nContent-Type: ") + contentType +
+    return QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+           QByteArrayLiteral("\r\nContent-Type: ") + contentType +
            QByteArrayLiteral("\r\nContent-Length: ") + QByteArray::number(contentLength) +
            QByteArrayLiteral("\r\nAccess-Control-Allow-Origin: *\r\n"
                              "Access-Control-Allow-Headers: Content-Type,X-Requested-With\r\n\r\n");
+}
+
+QByteArray HttpSession::reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return QByteArrayLiteral("Continue");
+    case 200: return QByteArrayLiteral("OK");
+    case 204: return QByteArrayLiteral("No Content");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 405: return QByteArrayLiteral("Method Not Allowed");
+    case 409: return QByteArrayLiteral("Conflict");
+    case 413: return QByteArrayLiteral("Payload Too Large");
+    case 417: return QByteArrayLiteral("Expectation Failed");
+    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500: return QByteArrayLiteral("Internal Server Error");
+    case 503: return QByteArrayLiteral("Service Unavailable");
+    case 507: return QByteArrayLiteral("Insufficient Storage");
+    default: return status < 400 ? QByteArrayLiteral("OK") : QByteArrayLiteral("Error");
+    }
+}
+
+QString HttpSession::headerName(const QByteArray &name)
+{
+    QByteArray spelled = name.toLower();
+    for (int i = 0; i < spelled.size(); ++i) {
+        if ((i == 0 || spelled.at(i - 1) == '-') && spelled.at(i) >= 'a' && spelled.at(i) <= 'z')
+            spelled[i] = char(spelled.at(i) - 'a' + 'A');
+    }
+    return QString::fromLatin1(spelled);
 }

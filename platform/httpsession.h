@@ -26,7 +26,8 @@ public:
         QString method;
         // The request target as received, query included.
         QString url;
-        // Header names spelled as the client sent them; a later header replaces an earlier one.
+        // Header names in one spelling whatever the client's letter case (headerName()), as HTTP
+        // reads them; a later header replaces an earlier one.
         QMap<QString, QString> headers;
         QSharedPointer<HttpRequestBody> body;
         QString peer;
@@ -52,7 +53,7 @@ public:
     // The peer as the server counts it (HttpAcceptor::peerKey): the host behind the address.
     QString peerKey() const;
 
-    // The UTF-8 text as "text;charset=UTF-8".
+    // The UTF-8 text as "text/plain;charset=UTF-8".
     void replyText(const QString &text, int status = 200);
     void replyBytes(const QByteArray &bytes, const QString &contentType, int status = 200);
     bool hasReplied() const { return mReplied.load(); }
@@ -63,8 +64,12 @@ public:
     // The pieces after the "?" split at "&", each percent-decoded as UTF-8 and then split at its
     // first "=" unless that "=" leads; pieces without such "=" are dropped, later keys win.
     static QMap<QString, QString> urlQuery(const QString &url);
-    // Every reply carries this head, whatever its status; the reason phrase is always "OK".
+    // Every reply carries this head, with the status's own reason phrase.
     static QByteArray replyHead(int status, const QByteArray &contentType, qint64 contentLength);
+    static QByteArray reasonPhrase(int status);
+    // A header name as requests carry it here: each word capitalised, the rest in lower case
+    // ("content-type" and "CONTENT-TYPE" are "Content-Type").
+    static QString headerName(const QByteArray &name);
 
 private:
     Request mRequest;

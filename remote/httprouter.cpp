@@ -209,11 +209,16 @@ void HttpRouter::handleRequest(HttpSession &session)
 {
     const QString method = session.requestMethod();
     const QString path = session.requestUrlPath();
-    // OPTIONS and PUT get no reply: the kit closes them after its time-out.
     if (method == QLatin1String("GET"))
         handleGet(session, path);
     else if (method == QLatin1String("POST"))
         handlePost(session, path);
+    else if (method == QLatin1String("OPTIONS"))
+        // A browser's question before its request: every reply allows any origin and the
+        // headers a form sends.
+        session.replyBytes(QByteArray(), QStringLiteral("text/plain;charset=UTF-8"), 204);
+    else
+        session.replyText(QStringLiteral("method not allowed"), 405);
 }
 
 QString HttpRouter::echo(const HttpSession &session, const QString &body)
@@ -354,7 +359,8 @@ HttpRouter::StoreResult HttpRouter::storeUpload(HttpSession &session, const QStr
     const std::unique_ptr<QIODevice> body = session.openRequestBody();
     if (!body)
         return failed(500, QStringLiteral("its body cannot be read"));
-    MultipartUpload upload(body.get());
+    MultipartUpload upload(body.get(),
+                           MultipartUpload::boundaryOf(session.requestHeader().value(QStringLiteral("Content-Type"))));
     QString why;
     if (!upload.parse(&why))
         return failed(400, why);
@@ -518,17 +524,30 @@ QMap<QString, QString> HttpRouter::parseHeaderFields(const QString &line, const 
 
 QMap<QString, QString> HttpRouter::decodeFormBody(const QByteArray &body, QString *decoded)
 {
-    QByteArray plus = body;
-    plus.replace('+', ' ');
-    const QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(plus));
+    const auto decode = [](QByteArray bytes) {
+        bytes.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    };
     if (decoded)
-        *decoded = text;
+        *decoded = decode(body);
     QMap<QString, QString> fields;
-    const QStringList pieces = text.split(QLatin1Char('&'));
-    for (const QString &piece : pieces) {
-        const QStringList parts = piece.split(QLatin1Char('='));
-        if (parts.size() >= 2)
-            fields.insert(parts.at(0), parts.at(1));
+    // A body whose separators are themselves encoded (no "=" of its own) is read as the phone
+    // has always had it read: decoded whole, then split.
+    if (!body.contains('=')) {
+        const QStringList pieces = decode(body).split(QLatin1Char('&'));
+        for (const QString &piece : pieces) {
+            const QStringList parts = piece.split(QLatin1Char('='));
+            if (parts.size() >= 2)
+                fields.insert(parts.at(0), parts.at(1));
+        }
+        return fields;
+    }
+    // Split first, then decode: an encoded "&" or "=" belongs to its value.
+    for (const QByteArray &piece : body.split('&')) {
+        const int equals = piece.indexOf('=');
+        if (equals < 0)
+            continue;
+        fields.insert(decode(piece.left(equals)), decode(piece.mid(equals + 1)));
     }
     return fields;
 }

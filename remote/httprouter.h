@@ -87,9 +87,11 @@ public:
     // with a key and a value adds both, trimmed; a later key replaces an earlier one.
     static QMap<QString, QString> parseHeaderFields(const QString &line, const QString &itemSeparator,
                                                     const QString &keySeparator);
-    // The phone's form body: the whole body decoded at once ("+" as a blank, then percent escapes,
-    // then UTF-8) into *decoded, then split at "&" and each piece at "=" (key, value; text after a
-    // second "=" is lost; pieces without "=" are skipped; later keys win).
+    // A form body: split at "&" and each piece at its first "=", then each key and value decoded
+    // ("+" as a blank, then percent escapes, then UTF-8), so that an encoded "&" or "=" stays in
+    // its value; pieces without "=" are skipped; later keys win. A body without an "=" of its own
+    // (its separators encoded too) is decoded whole first, then split. *decoded: the whole body
+    // decoded.
     static QMap<QString, QString> decodeFormBody(const QByteArray &body, QString *decoded = nullptr);
     // Whether a body carries the teacher's password; such a body is never logged or echoed as is.
     static bool holdsPassword(const QByteArray &body);

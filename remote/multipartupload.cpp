@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QIODevice>
+#include <QMap>
 
 namespace {
 
@@ -19,9 +20,64 @@ QByteArray multipartLine(QByteArray line)
     return line;
 }
 
+// The parameters of a Content-Disposition value ("form-data; name=\"f\"; filename=\"a;b.txt\""):
+// keys in lower case, quoted values unquoted, so that a ";" or "=" inside quotes belongs to the
+// value.
+QMap<QString, QString> dispositionParameters(const QString &value)
+{
+    QMap<QString, QString> parameters;
+    int at = value.indexOf(QLatin1Char(';'));
+    while (at >= 0 && at < value.size()) {
+        ++at; // past the ";"
+        const int equals = value.indexOf(QLatin1Char('='), at);
+        const int nextSemicolon = value.indexOf(QLatin1Char(';'), at);
+        if (equals < 0 || (nextSemicolon >= 0 && nextSemicolon < equals)) {
+            at = nextSemicolon;
+            continue;
+        }
+        const QString key = value.mid(at, equals - at).trimmed().toLower();
+        int i = equals + 1;
+        while (i < value.size() && value.at(i) == QLatin1Char(' '))
+            ++i;
+        QString text;
+        if (i < value.size() && value.at(i) == QLatin1Char('"')) {
+            // A backslash stays as it is: names from Windows carry their folders with it.
+            for (++i; i < value.size() && value.at(i) != QLatin1Char('"'); ++i)
+                text += value.at(i);
+            // A quote that does not close on its line: the value went on past a line break, and
+            // keeps its opening quote to say so.
+            if (i >= value.size())
+                text.prepend(QLatin1Char('"'));
+            at = value.indexOf(QLatin1Char(';'), i);
+        } else {
+            const int stop = value.indexOf(QLatin1Char(';'), i);
+            text = value.mid(i, stop < 0 ? -1 : stop - i).trimmed();
+            at = stop;
+        }
+        parameters.insert(key, text);
+    }
+    return parameters;
+}
+
+// An extended value ("UTF-8''%E4%BD%A0.txt"): its text, empty when it is not UTF-8.
+QString extendedValue(const QString &value)
+{
+    const int quote = value.indexOf(QLatin1String("''"));
+    if (quote < 0 || value.left(quote).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(quote + 2).toLatin1()));
+}
+
 } // namespace
 
-MultipartUpload::MultipartUpload(QIODevice *body) : mBody(body) {}
+MultipartUpload::MultipartUpload(QIODevice *body, const QByteArray &boundary) : mBody(body), mBoundary(boundary) {}
+
+QByteArray MultipartUpload::boundaryOf(const QString &contentType)
+{
+    // The boundary parameter of "multipart/form-data; boundary=..." (quoted or not).
+    const QMap<QString, QString> parameters = dispositionParameters(contentType);
+    return parameters.value(QStringLiteral("boundary")).toUtf8();
+}
 
 bool MultipartUpload::parse(QString *why)
 {
@@ -29,7 +85,26 @@ bool MultipartUpload::parse(QString *why)
         *why = QStringLiteral("the body cannot be read");
         return false;
     }
-    const QByteArray boundary = multipartLine(mBody->readLine(kMaxHeadBytes));
+    // The delimiter line: "--" and the boundary the head names, else (the phone's way) the body's
+    // first line whatever it holds. Lines before it (a preamble, blank lines) are skipped.
+    QByteArray boundary;
+    if (!mBoundary.isEmpty()) {
+        const QByteArray named = "--" + mBoundary;
+        while (!mBody->atEnd() && mBody->pos() <= kMaxHeadBytes) {
+            const QByteArray line = multipartLine(mBody->readLine(kMaxHeadBytes));
+            if (line == named) {
+                boundary = named;
+                break;
+            }
+        }
+        if (boundary.isEmpty() && !mBody->seek(0)) {
+            *why = QStringLiteral("the body cannot be read");
+            return false;
+        }
+    }
+    while (boundary.isEmpty() && !mBody->atEnd() && mBody->pos() <= kMaxHeadBytes)
+        boundary = multipartLine(mBody->readLine(kMaxHeadBytes));
+    mPartStart = mBody->pos();
     mBoundaryLine = QString::fromUtf8(boundary);
     qInfo().noquote() << QStringLiteral("boundary: ") + HttpRouter::logText(boundary);
     if (boundary.isEmpty()) {
@@ -37,47 +112,63 @@ bool MultipartUpload::parse(QString *why)
         return false;
     }
 
-    while (mDataBegin < 0) {
-        if (mBody->atEnd() || mBody->pos() > kMaxHeadBytes) {
-            *why = QStringLiteral("the part's headers do not end");
+    // The first part that carries a file: form fields before it (a client's other fields) are
+    // passed over.
+    for (;;) {
+        bool isFile = false;
+        qint64 partBegin = -1;
+        while (partBegin < 0) {
+            if (mBody->atEnd() || mBody->pos() - mPartStart > kMaxHeadBytes) {
+                *why = QStringLiteral("the part's headers do not end");
+                return false;
+            }
+            const QByteArray raw = multipartLine(mBody->readLine(kMaxHeadBytes));
+            const QString line = QString::fromUtf8(raw);
+            if (line.isEmpty()) {
+                partBegin = mBody->pos();
+            } else if (line.startsWith(QLatin1String("Content-Disposition:"), Qt::CaseInsensitive)) {
+                // A NUL ends the text read; bytes that are no UTF-8 would come back as other
+                // characters.
+                if (raw.contains('\0'))
+                    mNameProblem = QStringLiteral("the name holds a control character");
+                else if (line.toUtf8() != raw)
+                    mNameProblem = QStringLiteral("the name is not UTF-8");
+                else
+                    mNameProblem.clear();
+                const QMap<QString, QString> fields = dispositionParameters(line);
+                // The extended form names the file in UTF-8 and comes first where both are given.
+                const QString extended = extendedValue(fields.value(QStringLiteral("filename*")));
+                isFile = fields.contains(QStringLiteral("filename")) || !extended.isEmpty();
+                mFileName = extended.isEmpty() ? fields.value(QStringLiteral("filename")) : extended;
+                // What is left of a name cut by a line break would be stored under a cut name.
+                if (mFileName.startsWith(QLatin1Char('"')) && mNameProblem.isEmpty())
+                    mNameProblem = QStringLiteral("the name holds a line break");
+            }
+        }
+        // The part ends at its own delimiter: a line end, then the boundary line. Searching for
+        // the LF form also finds the CR LF form, whose CR is then left out of the data.
+        const qint64 lineFeed = indexOf(mBody, '\n' + boundary, partBegin);
+        if (lineFeed < 0) {
+            *why = QStringLiteral("the part's closing boundary is missing");
             return false;
         }
-        const QByteArray raw = multipartLine(mBody->readLine(kMaxHeadBytes));
-        const QString line = QString::fromUtf8(raw);
-        if (line.isEmpty()) {
-            mDataBegin = mBody->pos();
-        } else if (line.startsWith(QLatin1String("Content-Disposition"))) {
-            // A NUL ends the text read; bytes that are no UTF-8 would come back as other
-            // characters.
-            if (raw.contains('\0'))
-                mNameProblem = QStringLiteral("the name holds a control character");
-            else if (line.toUtf8() != raw)
-                mNameProblem = QStringLiteral("the name is not UTF-8");
-            else
-                mNameProblem.clear();
-            const QMap<QString, QString> fields =
-                HttpRouter::parseHeaderFields(line, QStringLiteral(";"), QStringLiteral("="));
-            mFileName = fields.value(QStringLiteral("filename"));
-            // A quoted name whose quote does not close on its line went on past a line break:
-            // what is left of it here would be a cut name.
-            if (mFileName.startsWith(QLatin1Char('"')) && mFileName.count(QLatin1Char('"')) < 2 &&
-                mNameProblem.isEmpty())
-                mNameProblem = QStringLiteral("the name holds a line break");
-            mFileName.remove(QLatin1Char('"'));
+        if (isFile) {
+            mDataBegin = partBegin;
+            mDataEnd = lineFeed;
+            if (mDataEnd > mDataBegin && mBody->seek(mDataEnd - 1) && mBody->read(1) == "\r")
+                --mDataEnd;
+            return true;
         }
+        // A field: on to the next part, unless this delimiter closes the body.
+        if (!mBody->seek(lineFeed + 1 + boundary.size()) || mBody->peek(2) == "--" || mBody->atEnd()) {
+            *why = QStringLiteral("no part carries a file");
+            return false;
+        }
+        mBody->readLine(kMaxHeadBytes); // the rest of the delimiter line
+        mPartStart = mBody->pos();
+        mFileName.clear();
+        mNameProblem.clear();
     }
-
-    // The part ends at its own delimiter: a line end, then the boundary line. Searching for the
-    // LF form also finds the CR LF form, whose CR is then left out of the data.
-    const qint64 lineFeed = indexOf(mBody, '\n' + boundary, mDataBegin);
-    if (lineFeed < 0) {
-        *why = QStringLiteral("the part's closing boundary is missing");
-        return false;
-    }
-    mDataEnd = lineFeed;
-    if (mDataEnd > mDataBegin && mBody->seek(mDataEnd - 1) && mBody->read(1) == "\r")
-        --mDataEnd;
-    return true;
 }
 
 QString MultipartUpload::baseName() const

@@ -5,23 +5,26 @@
 
 class QIODevice;
 
-// The first part of a multipart body, as the phone uploads a file: the first line is taken as
-// the boundary line whatever it holds, the part's header lines run to the first empty line, and
-// the part's bytes end where its own delimiter (line end, boundary line) begins. Only the first
-// part is ever stored; the body is read from a device, so an upload spilled to a file is never
-// held in memory whole.
+// The file of a multipart body: the delimiter line is "--" and the boundary that the request's
+// head names (without one, as the phone sends it, the body's first line whatever it holds; lines
+// before it are passed over), each part's header lines run to the first empty line, and a part's
+// bytes end where its own delimiter (line end, boundary line) begins. The first part that names a
+// file (filename, or filename* in UTF-8) is the one stored; form fields before it are passed over.
+// The body is read from a device, so an upload spilled to a file is never held in memory whole.
 class MultipartUpload
 {
 public:
     // The body's device, open for reading at its first byte; it must outlive the object.
-    explicit MultipartUpload(QIODevice *body);
+    explicit MultipartUpload(QIODevice *body, const QByteArray &boundary = QByteArray());
+    // The boundary parameter of a Content-Type value, empty when it names none.
+    static QByteArray boundaryOf(const QString &contentType);
 
     // Reads the boundary line and the first part's headers and finds where its bytes end.
     // False, with the reason in *why, for a body that holds no complete first part.
     bool parse(QString *why);
 
-    // The "filename" of the part's Content-Disposition with every double quote removed; empty
-    // when it names none.
+    // The file name of the part's Content-Disposition (a quoted one unquoted); empty when it
+    // names none.
     QString fileName() const { return mFileName; }
     // The file name's last path component (after the last "/" or "\").
     QString baseName() const;
@@ -46,6 +49,8 @@ public:
 
 private:
     QIODevice *const mBody;
+    const QByteArray mBoundary;
+    qint64 mPartStart = 0;
     QString mBoundaryLine;
     QString mFileName;
     // What is wrong with the Content-Disposition line's bytes, if anything.

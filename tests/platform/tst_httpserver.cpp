@@ -266,32 +266,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("status");
         QTest::newRow("header section over the bound")
             << QByteArray("GET /a HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n")
-            << "over 1024 bytes";
+            << "over 1024 bytes" << 431;
         QTest::newRow("long target over the bound")
-            << QByteArray("GET /" + QByteArray(2000, 'a') + " HTTP/1.1\r\n\r\n") << "over 1024 bytes";
+            << QByteArray("GET /" + QByteArray(2000, 'a') + " HTTP/1.1\r\n\r\n") << "over 1024 bytes" << 431;
         QTest::newRow("declared body over the bound")
-            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 5000\r\n\r\nabc") << "over the bound of 4096";
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 5000\r\n\r\nabc") << "over the bound of 4096" << 413;
         QTest::newRow("chunked body over the bound")
             << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
                           QByteArray(4096, 'x') + "\r\n10\r\n" + QByteArray(16, 'y') + "\r\n0\r\n\r\n")
-            << "over the bound of 4096";
-        QTest::newRow("garbled request line") << QByteArray("\x01\x02 junk\r\n\r\n", 11) << "refused";
+            << "over the bound of 4096" << 413;
+        QTest::newRow("garbled request line") << QByteArray("\x01\x02 junk\r\n\r\n", 11) << "refused" << 400;
         QTest::newRow("header line without colon")
-            << QByteArray("GET /a HTTP/1.1\r\nNo colon\r\n\r\n") << "refused";
+            << QByteArray("GET /a HTTP/1.1\r\nNo colon\r\n\r\n") << "refused" << 400;
         QTest::newRow("bad content length")
-            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << "refused";
-        QTest::newRow("HEAD dropped") << QByteArray("HEAD /a HTTP/1.1\r\n\r\n") << "method HEAD dropped";
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << "refused" << 400;
+        QTest::newRow("HEAD dropped") << QByteArray("HEAD /a HTTP/1.1\r\n\r\n") << "method HEAD dropped" << 405;
         QTest::newRow("DELETE dropped")
-            << QByteArray("DELETE /a HTTP/1.1\r\n\r\n") << "method DELETE dropped";
+            << QByteArray("DELETE /a HTTP/1.1\r\n\r\n") << "method DELETE dropped" << 405;
         QTest::newRow("PATCH dropped")
-            << QByteArray("PATCH /a HTTP/1.1\r\nContent-Length: 1\r\n\r\nx") << "method PATCH dropped";
+            << QByteArray("PATCH /a HTTP/1.1\r\nContent-Length: 1\r\n\r\nx") << "method PATCH dropped" << 405;
     }
     void badRequestsAreRefusedAndOthersServed()
     {
         QFETCH(QByteArray, request);
         QFETCH(QString, logged);
+        QFETCH(int, status);
         HttpServerLimits limits;
         limits.maxHeaderBytes = 1024;
         limits.maxBodyBytes = 4096;
@@ -303,8 +305,10 @@ private Q_SLOTS:
         RawHttpClient client;
         QVERIFY(client.connectTo(mPort));
         client.send(request);
+        // Refused with its status, never by a bare close.
         QVERIFY(client.waitForClosed());
-        QCOMPARE(client.unread(), QByteArray());
+        QVERIFY2(client.unread().startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '),
+                 client.unread().constData());
         QVERIFY(log.waitFor(QStringLiteral("HTTP request from 127.0.0.1:")));
         const QStringList refusals = log.lines().filter(QStringLiteral("HTTP request from"));
         QCOMPARE(refusals.size(), 1);

@@ -337,14 +337,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QVariantMap>("fields");
         const QByteArray form = "application/x-www-form-urlencoded";
-        QTest::newRow("escaped equals cuts the value") << QByteArray("/form") << QByteArray("a=1&b=x%3Dy")
-                                                       << form << QVariantMap{{"a", "1"}, {"b", "x"}};
+        QTest::newRow("escaped equals stays in the value") << QByteArray("/form") << QByteArray("a=1&b=x%3Dy")
+                                                           << form << QVariantMap{{"a", "1"}, {"b", "x=y"}};
         QTest::newRow("plus is a blank")
             << QByteArray("/form") << QByteArray("name=A+B") << form << QVariantMap{{"name", "A B"}};
         QTest::newRow("escaped plus stays")
             << QByteArray("/form") << QByteArray("v=%2B1") << form << QVariantMap{{"v", "+1"}};
-        QTest::newRow("escaped ampersand splits")
-            << QByteArray("/form") << QByteArray("v=x%26y=z") << form << QVariantMap{{"v", "x"}, {"y", "z"}};
+        QTest::newRow("escaped ampersand stays in the value")
+            << QByteArray("/form") << QByteArray("v=x%26y=z") << form << QVariantMap{{"v", "x&y=z"}};
         QTest::newRow("repeated key: last wins")
             << QByteArray("/form") << QByteArray("k=1&k=2") << form << QVariantMap{{"k", "2"}};
         QTest::newRow("pieces without equals skipped") << QByteArray("/form") << QByteArray("a=1&junk&&b=")
@@ -359,7 +359,7 @@ private Q_SLOTS:
             << QByteArray("/form?k=v") << QByteArray() << form << QVariantMap();
         QTest::newRow("no content type is a form")
             << QByteArray("/form") << QByteArray("a=1") << QByteArray() << QVariantMap{{"a", "1"}};
-        QTest::newRow("a header in other letter case counts as absent")
+        QTest::newRow("a header name in any letter case")
             << QByteArray("/form") << QByteArray("a=1") << QByteArray("<lower>") << QVariantMap{{"a", "1"}};
     }
     void formFields()
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, fields);
         QByteArray request;
         if (contentType == "<lower>") {
-            request = "POST " + target + " HTTP/1.1\r\ncontent-type: multipart/form-data; boundary=x\r\n" +
+            request = "POST " + target + " HTTP/1.1\r\ncontent-type: application/x-www-form-urlencoded\r\n" +
                       "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         } else {
             request = post(target, body, contentType);
@@ -556,11 +556,79 @@ private Q_SLOTS:
         QCOMPARE(MultipartUpload::indexOf(&device, needle, at + 1, slice), qint64(-1));
     }
 
+    // Uploads as the common HTTP clients send them by default (curl -F, Python's requests and
+    // urllib, wget, Node's fetch, the JDK, a browser's FormData): each is stored whole under its
+    // name and answered 200.
+    void realClientsUploads_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray pptx = fileBytes(3000, 4);
+        const auto request = [](const QByteArray &headers, const QByteArray &body) {
+            return "POST /files/ppt HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        };
+        const QByteArray typed = "Content-Type: " + kMultipart + "\r\n";
+        const QByteArray field = "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n";
+        const QByteArray large = fileBytes(2 * 1024 * 1024 + 3, 5);
+        QTest::newRow("header name in lower case, 2 MiB (Node's fetch)")
+            << request("content-type: " + kMultipart + "\r\n", partOf("n.pptx", large) + closing()) << "n.pptx"
+            << large;
+        QTest::newRow("a form field before the file (curl -F a=1 -F file=@, requests, FormData)")
+            << request(typed, field + partOf("c.pptx", pptx) + closing()) << "c.pptx" << pptx;
+        QTest::newRow("a blank line before the first boundary")
+            << request(typed, "\r\n" + partOf("b.pptx", pptx) + closing()) << "b.pptx" << pptx;
+        QTest::newRow("a name holding ; and =")
+            << request(typed, partOf("a;b=c.pptx", pptx) + closing()) << "a;b=c.pptx" << pptx;
+        QTest::newRow("the name in filename* only")
+            << request(typed, "--" + kBoundary +
+                                  "\r\nContent-Disposition: form-data; name=\"file\"; "
+                                  "filename*=UTF-8''%E7%AC%AC%E4%B8%80.pptx\r\n\r\n" +
+                                  pptx + "\r\n" + closing())
+            << QStringLiteral("第一.pptx") << pptx;
+        QTest::newRow("content-disposition in lower case")
+            << request(typed, "--" + kBoundary +
+                                  "\r\ncontent-disposition: form-data; name=\"file\"; filename=\"l.pptx\"\r\n\r\n" +
+                                  pptx + "\r\n" + closing())
+            << "l.pptx" << pptx;
+    }
+    void realClientsUploads()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, content);
+        QVERIFY(QDir(uploadDir()).removeRecursively());
+        const QByteArray reply = exchange(request);
+        QVERIFY2(reply.startsWith("HTTP/1.1 200 OK\r\n"), reply.left(300).constData());
+        QCOMPARE(uploadedFiles(), QStringList{stored});
+        QVERIFY(readFile(uploadDir() + QLatin1Char('/') + stored) == content);
+        QVERIFY(calls().isEmpty());
+        QVERIFY(QDir(uploadDir()).removeRecursively());
+    }
+
+    // A client that waits to be asked for its body (Expect: 100-continue) is asked at once.
+    void aClientWaitingForContinueIsAsked()
+    {
+        const QByteArray body = partOf("e.pptx", fileBytes(500, 6)) + closing();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send("POST /files/ppt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kMultipart +
+                    "\r\nExpect: 100-continue\r\nContent-Length: " + QByteArray::number(body.size()) +
+                    "\r\n\r\n");
+        QCOMPARE(client.readReply(5000), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+        client.send(body);
+        QCOMPARE(client.readReply(), expectedTextReply(200, "url:/files/ppt\nbody:"));
+        QVERIFY(QFile::exists(uploadDir() + QStringLiteral("/e.pptx")));
+        QVERIFY(QDir(uploadDir()).removeRecursively());
+    }
+
     void passwordsStayOutOfLogAndEcho_data()
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("routed");
+        // The password as sent, an encoded "&" and "=" in it included.
         QTest::newRow("login form") << post("/user_login", "userName=wangli&userPasswd=Secret%26x%3Dy",
                                             "application/x-www-form-urlencoded")
                                     << expectedTextReply(
@@ -588,7 +656,9 @@ private Q_SLOTS:
             const QList<Call> got = calls();
             QCOMPARE(got.size(), 1);
             QCOMPARE(got.first().params.value("userName").toString(), QStringLiteral("wangli"));
-            QCOMPARE(got.first().params.value("userPasswd").toString(), QStringLiteral("Secret"));
+            QVERIFY(got.first().params.value("userPasswd").toString().startsWith(QStringLiteral("Secret")));
+            if (request.contains("Secret%26x%3Dy"))
+                QCOMPARE(got.first().params.value("userPasswd").toString(), QStringLiteral("Secret&x=y"));
         }
         QCOMPARE(log.count(QStringLiteral("body: ")), 0);
         for (const QString &line : log.lines())
@@ -1188,25 +1258,30 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("contentType: application/x-www-form-urlencoded")));
     }
 
-    void optionsWaitsForTheTimeoutAndHeadIsDropped()
+    // Methods the phone does not use are answered at once: a browser's OPTIONS before its request
+    // is allowed (204, with the head every reply carries), PUT and HEAD are not (405).
+    void otherMethodsAreAnsweredAtOnce_data()
     {
-        auto router = makeRouter(root());
-        router->setIdleTimeout(2000);
-        QVERIFY(router->listen(0));
-        RawHttpClient options;
-        QVERIFY(options.connectTo(router->serverPort()));
-        QElapsedTimer clock;
-        clock.start();
-        options.send("OPTIONS /heartbeat HTTP/1.1\r\nOrigin: x\r\n\r\n");
-        RawHttpClient head;
-        QVERIFY(head.connectTo(router->serverPort()));
-        head.send("HEAD /paper/1.html HTTP/1.1\r\n\r\n");
-        QVERIFY(head.waitForClosed());
-        QCOMPARE(head.unread(), QByteArray());
-        QVERIFY(options.isOpen());
-        QVERIFY(options.waitForClosed());
-        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(options.unread(), QByteArray());
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("OPTIONS") << QByteArray("OPTIONS /heartbeat HTTP/1.1\r\nOrigin: x\r\n\r\n")
+                                 << QByteArray("HTTP/1.1 204 No Content\r\n");
+        QTest::newRow("PUT") << QByteArray("PUT /form HTTP/1.1\r\nContent-Length: 1\r\n\r\nx")
+                             << QByteArray("HTTP/1.1 405 Method Not Allowed\r\n");
+        QTest::newRow("HEAD") << QByteArray("HEAD /paper/1.html HTTP/1.1\r\n\r\n")
+                              << QByteArray("HTTP/1.1 405 Method Not Allowed\r\n");
+    }
+    void otherMethodsAreAnsweredAtOnce()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send(request);
+        const QByteArray reply = client.readReply(5000);
+        QVERIFY2(reply.startsWith(status), reply.constData());
+        if (status.contains("204"))
+            QVERIFY(reply.contains("\r\nAccess-Control-Allow-Origin: *\r\n"));
         QVERIFY(calls().isEmpty());
     }
 
@@ -1281,7 +1356,7 @@ private Q_SLOTS:
         QVERIFY(big.connectTo(router->serverPort()));
         big.send(post("/form", QByteArray(65, 'a'), ""));
         QVERIFY(big.waitForClosed());
-        QCOMPARE(big.unread(), QByteArray());
+        QVERIFY2(big.unread().startsWith("HTTP/1.1 413 "), big.unread().constData());
         QVERIFY(log.waitFor(QStringLiteral("HTTP request from 127.0.0.1:")));
         QCOMPARE(RawHttpClient::exchange(router->serverPort(), post("/form", QByteArray(64, 'a'), "")),
                  expectedTextReply(200, "url:/form\nbody:" + QByteArray(64, 'a')));

@@ -1,5 +1,7 @@
 #include "rawhttpclient.h"
 
+#include "platform/httpsession.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QUrl>
@@ -76,7 +78,8 @@ QByteArray RawHttpClient::exchange(quint16 port, const QByteArray &request, cons
 
 QByteArray expectedHead(int status, const QByteArray &contentType, int contentLength)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: " + contentType +
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpSession::reasonPhrase(status) +
+           "\r\nContent-Type: " + contentType +
            "\r\nContent-Length: " + QByteArray::number(contentLength) +
            "\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: "
            "Content-Type,X-Requested-With\r\n\r\n";
@@ -84,7 +87,7 @@ QByteArray expectedHead(int status, const QByteArray &contentType, int contentLe
 
 QByteArray expectedTextReply(int status, const QByteArray &text)
 {
-    return expectedHead(status, "text;charset=UTF-8", text.size()) + text;
+    return expectedHead(status, "text/plain;charset=UTF-8", text.size()) + text;
 }
 
 namespace PhoneRequest {
