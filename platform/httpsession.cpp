@@ -123,6 +123,7 @@ QByteArray HttpSession::reasonPhrase(int status)
     case 405: return QByteArrayLiteral("Method Not Allowed");
     case 409: return QByteArrayLiteral("Conflict");
     case 413: return QByteArrayLiteral("Payload Too Large");
+    case 415: return QByteArrayLiteral("Unsupported Media Type");
     case 417: return QByteArrayLiteral("Expectation Failed");
     case 431: return QByteArrayLiteral("Request Header Fields Too Large");
     case 500: return QByteArrayLiteral("Internal Server Error");

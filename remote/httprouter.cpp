@@ -137,6 +137,12 @@ void HttpRouter::setUploadsRemovedHandler(std::function<void(const QStringList &
     mOnUploadsRemoved = std::move(handler);
 }
 
+bool HttpRouter::isUploadFolder(const QString &path)
+{
+    return path == QLatin1String("/files") || path.startsWith(QLatin1String("/files/")) ||
+           path == QLatin1String("/Info/students");
+}
+
 void HttpRouter::addPostRoute(const QString &path, RouteHandler handler)
 {
     mPostRoutes.insert(path, std::move(handler));
@@ -316,6 +322,13 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
     const QString contentType = session.requestHeader().value(QStringLiteral("Content-Type"));
     qInfo().noquote() << QStringLiteral("contentType: ") + logText(contentType);
     if (contentType.contains(QLatin1String("multipart/form-data"))) {
+        // Files go to the upload folders only: an upload to another route would make a folder of
+        // that route's name in the data directory.
+        if (!isUploadFolder(path)) {
+            qWarning().noquote() << QStringLiteral("upload to %1 refused (415): not an upload folder").arg(logText(path));
+            session.replyText(QStringLiteral("upload not stored: %1 takes no files").arg(path), 415);
+            return;
+        }
         const StoreResult stored = storeUpload(session, path);
         // Only a stored file is answered as one: the phone must not take a failure for success.
         if (stored.status == 200)

@@ -51,6 +51,9 @@ public:
     // without the hop to a handler thread and back. Its reply is the same as from addGetRoute.
     void addQuickGetRoute(const QString &path, RouteHandler handler);
     void addPostRoute(const QString &path, RouteHandler handler);
+    // The POST routes that store a multipart body's file: the phone's upload folders (/files and
+    // the folders under it, /Info/students). A multipart body to any other route is refused.
+    static bool isUploadFolder(const QString &path);
     // Told the file names of uploads that the quota removed to make room (on a handler thread).
     void setUploadsRemovedHandler(std::function<void(const QStringList &names)> handler);
 

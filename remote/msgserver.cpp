@@ -148,6 +148,14 @@ void MsgServer::start()
         mRouter->listenOnFirstFreePort(mFirstPort, mLastPort, [this](int port) { Q_EMIT server_port(port); });
 }
 
+bool MsgServer::isUploadPath(const QString &path) const
+{
+    const QString root = mRouter->root();
+    const QString relative = path.startsWith(root + QLatin1Char('/')) ? path.mid(root.size()) : QString();
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 && HttpRouter::isUploadFolder(relative.left(slash));
+}
+
 bool MsgServer::roomForCopyOf(const QString &path, QString *why)
 {
     using Kind = FileOperatorFactory::Kind;
@@ -224,7 +232,12 @@ void MsgServer::addFileRoutes()
                        [this](const QString &, QString &reply, PhoneParams &params) {
                            const QString path = filePath(QStringLiteral("/fileSize"), params);
                            qint64 size = 0;
-                           if (!path.isEmpty()) {
+                           // Only what the phone can upload is measured: the size of any other
+                           // file of the data directory is none of a peer's business.
+                           if (!path.isEmpty() && !isUploadPath(path)) {
+                               qWarning().noquote() << QStringLiteral("/fileSize: %1 is no upload")
+                                                           .arg(HttpRouter::logText(path));
+                           } else if (!path.isEmpty()) {
                                const QFileInfo info(path);
                                if (info.exists() && info.isFile())
                                    size = info.size();

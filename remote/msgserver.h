@@ -119,6 +119,8 @@ private:
     QString filePath(const QString &route, const QMap<QString, QString> &params) const;
     // Whether the file's kind is shown from no private copy, or there is room for one now.
     static bool roomForCopyOf(const QString &path, QString *why);
+    // Whether the path (a data path) lies in one of the phone's upload folders.
+    bool isUploadPath(const QString &path) const;
     void mouseRoute(const QMap<QString, QString> &params);
 
     std::unique_ptr<HttpRouter> mRouter;

@@ -607,6 +607,16 @@ private Q_SLOTS:
         QVERIFY(QDir(uploadDir()).removeRecursively());
     }
 
+    // A file goes to the upload folders only: an upload to another route makes no folder of its
+    // name in the data directory and is refused.
+    void uploadsToOtherRoutesAreRefused()
+    {
+        const QByteArray reply = exchange(post("/user_login", partOf("u.pptx", "x") + closing(), kMultipart));
+        QVERIFY2(reply.startsWith("HTTP/1.1 415 "), reply.constData());
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/user_login")));
+        QVERIFY(calls().isEmpty());
+    }
+
     // A client that waits to be asked for its body (Expect: 100-continue) is asked at once.
     void aClientWaitingForContinueIsAsked()
     {

@@ -110,6 +110,8 @@ private Q_SLOTS:
         QCOMPARE(DataDir::instance()->path, data());
         QVERIFY(writeFile(data() + QStringLiteral("/files/ppt/lesson.pptx"), "PK\x03\x04slides"));
         QVERIFY(writeFile(data() + QStringLiteral("/files/pic/empty.png"), QByteArray()));
+        QVERIFY(writeFile(data() + QStringLiteral("/settings.ini"), "[screen]\nwidth=1920\n"));
+        QVERIFY(writeFile(data() + QStringLiteral("/exam/paper.html"), "<p>1</p>"));
         QVERIFY(writeFile(mOutside.path() + QStringLiteral("/secret.pptx"), "outside the data directory"));
         QVERIFY(QFile::link(mOutside.path(), data() + QStringLiteral("/files/out")));
         QVERIFY(QFile::link(mOutside.path() + QStringLiteral("/secret.pptx"),
@@ -388,6 +390,9 @@ private Q_SLOTS:
         QTest::newRow("parent segment") << QByteArray("/files/../files/ppt/lesson.pptx") << QByteArray("0");
         QTest::newRow("a link to a file outside") << QByteArray("/files/link.pptx") << QByteArray("0");
         QTest::newRow("through a linked folder") << QByteArray("/files/out/secret.pptx") << QByteArray("0");
+        // Only the upload folders' files: the program's own files are not measured for a peer.
+        QTest::newRow("a file of the program") << QByteArray("/settings.ini") << QByteArray("0");
+        QTest::newRow("a file of the exam folder") << QByteArray("/exam/paper.html") << QByteArray("0");
     }
     void fileSize()
     {
