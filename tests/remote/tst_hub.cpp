@@ -34,6 +34,8 @@
 
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 using PhoneRequest::form;
@@ -318,6 +320,70 @@ private Q_SLOTS:
         QCOMPARE(boxes.first()->text(), QStringLiteral("已成功设置为： class%1").arg(kRequests - 1));
         QVERIFY(boxes.first()->isModal());
         closeTopLevels();
+    }
+
+    // What a peer's requests leave behind: twenty requests as large as each route takes (a form
+    // body of nearly 1 MiB, a query of nearly 60 KiB) leave the program's resident memory where it
+    // was, give or take the allocator's slack; the badge list once kept every id it named.
+    void largeRequestsLeaveNoMemoryBehind_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        const auto listOf = [](const QByteArray &item, int bytes) {
+            QByteArray list;
+            for (int i = 0; list.size() < bytes; ++i)
+                list += (i ? "," : "") + item + QByteArray::number(i % 100000);
+            return list;
+        };
+        const int formBytes = 1000 * 1000;
+        const int query = 60 * 1000;
+        QTest::newRow("/badge/issue.htm")
+            << form("/badge/issue.htm", "badgeId=1&count=1&studentIds=" + listOf("", formBytes - 100));
+        QTest::newRow("/iqa_result")
+            << form("/iqa_result", "uploadTime=1&rightAnswer=A&question_type=single_choice&show_type=&studentAnswerInfo=" +
+                                       pct(QString::fromLatin1("[" + listOf("{\"sid\":1,\"answer\":\"A\",\"x\":", formBytes / 2) + "]")));
+        QTest::newRow("/group_info")
+            << form("/group_info", "type=group_answer&teamInfos=" +
+                                       pct(QString::fromLatin1("[" + listOf("{\"teamId\":", formBytes / 2) + "]")));
+        QTest::newRow("/group_result")
+            << form("/group_result", "teamId=1&rank=1&totalScore=1&currentScore=1&hasCompleted=1&type=" +
+                                         QByteArray(formBytes - 100, 'x'));
+        QTest::newRow("/playtext") << get("/playtext?content=" + QByteArray(query, 'a'));
+        QTest::newRow("/install") << get("/install?groupId=1&name=" + QByteArray(query, 'n'));
+        QTest::newRow("/show_result_view") << get("/show_result_view?result=" + QByteArray(query, 'r'));
+        QTest::newRow("/examination") << get("/examination?question_id=1&filename=" + QByteArray(query, 'e'));
+    }
+    void largeRequestsLeaveNoMemoryBehind()
+    {
+        QFETCH(QByteArray, request);
+        mBoxes->setAnswering(false);
+        const auto restore = qScopeGuard([this] {
+            mBoxes->setAnswering(true);
+            closeTopLevels();
+        });
+        setRoster({QStringLiteral("张三"), QStringLiteral("李四")});
+        const auto residentKib = [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ::malloc_trim(0);
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(-1);
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+            return qint64(-1);
+        };
+        // The first request warms what every later one reuses.
+        QVERIFY(!exchange(request).isEmpty());
+        QVERIFY(settle());
+        const qint64 before = residentKib();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(!exchange(request).isEmpty());
+        QVERIFY(settle());
+        const qint64 after = residentKib();
+        qInfo() << QTest::currentDataTag() << ": resident" << before / 1024 << "MB before 20 requests,"
+                << after / 1024 << "MB after";
+        QVERIFY2(after - before < 48 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(after - before)));
     }
 
     void studentListPush_data()
