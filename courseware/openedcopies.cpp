@@ -185,7 +185,14 @@ QString acquire(const QString &source, const QString &into, const PrivateCopy::C
     entry.holders = 1;
     // Replaced while it was copied: the copy holds the new contents, but no later show shares it.
     Identity after;
-    entry.stale = !known || !identify(source, &after) || !(after == before);
+    const bool found = known && identify(source, &after);
+    // A copy that is a link to the file itself changed only the file's change time.
+    const bool linked = found && copied.device == before.device && copied.inode == before.inode;
+    if (linked) {
+        before.changedNs = after.changedNs;
+        entry.identity = after;
+    }
+    entry.stale = !found || !(after == before);
     all.copies.insert(copy, entry);
     return copy;
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,20 @@ bool copyAll(int from, int to, QString *why)
             done += put;
         }
     }
+}
+
+// Whether the file opened may be shared with its copy by a hard link: a regular file of its
+// own, of the user running the program, that only its owner may write and nobody may run (the
+// copy has the file's mode), on the copy's disk.
+bool linkable(int from, const struct stat &status, const QString &home)
+{
+    struct stat folder
+    {
+    };
+    return status.st_nlink == 1 && status.st_uid == ::geteuid() &&
+           (status.st_mode & (S_IWGRP | S_IWOTH | S_IXUSR | S_IXGRP | S_IXOTH)) == 0 &&
+           ::stat(QFile::encodeName(home).constData(), &folder) == 0 && folder.st_dev == status.st_dev &&
+           from >= 0;
 }
 
 } // namespace
@@ -106,13 +122,23 @@ QString make(const QString &source, const QString &folder, QString *why, const R
     if (name.isEmpty())
         name = QStringLiteral("file");
     const QString copy = home + QLatin1Char('/') + name;
+    // The file opened, linked under the copy's name: no byte is written twice. Only a file that
+    // nobody writes into any more may be shared so: every route and download of the program
+    // replaces a file whole, by a rename, and never writes into one.
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(from);
+    if (linkable(from, status, home) && ::linkat(AT_FDCWD, opened.constData(), AT_FDCWD,
+                                                 QFile::encodeName(copy).constData(), AT_SYMLINK_FOLLOW) == 0) {
+        ::close(from);
+        return copy;
+    }
     const int to = ::open(QFile::encodeName(copy).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool copied = false;
     if (to < 0)
         fail(why, QStringLiteral("its copy cannot be made: %1").arg(errorText()));
     else
-        copied = copyAll(from, to, why);
+        // A file system that shares blocks between files makes the copy without writing them.
+        copied = ::ioctl(to, FICLONE, from) == 0 || copyAll(from, to, why);
     ::close(from);
     if (to >= 0 && ::close(to) != 0 && copied)
         copied = fail(why, QStringLiteral("its copy cannot be written: %1").arg(errorText()));

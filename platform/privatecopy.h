@@ -19,7 +19,12 @@ using Room = std::function<bool(qint64 bytes, QString *why)>;
 // to the user), under the same file name, without any execute permission; the copy's path, or
 // empty with *why when the source is no regular file or cannot be copied. The source is read
 // through one descriptor, so what is copied is one file's contents, whatever happens to its
-// name meanwhile. Copies older than a day are removed as new ones are made. With `room`, a copy
+// name meanwhile. Where the file can be shared rather than copied, no byte is written twice: a
+// file of the user's own that only its owner may write and nobody may run, on the same disk,
+// becomes a hard link (the program replaces its files whole, by a rename, and never writes into
+// one),
+// and a file system that shares blocks between files makes the copy by a reflink. Copies older
+// than a day are removed as new ones are made. With `room`, a copy
 // that it does not admit (by the size of the file opened) is not made.
 QString make(const QString &source, const QString &folder, QString *why = nullptr, const Room &room = Room());
 

@@ -374,6 +374,42 @@ private Q_SLOTS:
         QVERIFY(!OpenableFile::isOpenable(mDir.filePath(QStringLiteral("missing.txt"))));
     }
 
+    // A file of the program's own on the copy's disk costs no second write: the copy is the
+    // same file under another name, and a replace of the file (whole, by a rename, as every
+    // route does) leaves the copy as it was; one that others may write is copied.
+    void privateCopyOfAnOwnFileIsALink()
+    {
+        const QString folder = mDir.filePath(QStringLiteral("linked"));
+        const QString source = mDir.filePath(QStringLiteral("lesson.mp4"));
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(source, "first"));
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QString why;
+        const QString copy = PrivateCopy::make(source, folder, &why);
+        QVERIFY2(!copy.isEmpty(), qPrintable(why));
+        struct stat a
+        {
+        }, b{};
+        QVERIFY(::stat(QFile::encodeName(source).constData(), &a) == 0);
+        QVERIFY(::stat(QFile::encodeName(copy).constData(), &b) == 0);
+        QCOMPARE(b.st_ino, a.st_ino);
+        QVERIFY(write(source + QStringLiteral(".new"), "second"));
+        QVERIFY(::rename(QFile::encodeName(source + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(source).constData()) == 0);
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("first"));
+
+        QVERIFY(QFile::setPermissions(source, QFile::permissions(source) | QFile::WriteOther));
+        const QString separate = PrivateCopy::make(source, folder, &why);
+        QVERIFY(::stat(QFile::encodeName(source).constData(), &a) == 0);
+        QVERIFY(::stat(QFile::encodeName(separate).constData(), &b) == 0);
+        QVERIFY(b.st_ino != a.st_ino);
+    }
+
     // The copy that is handed on: same name and contents, in a folder of its own below the
     // copies' folder, no execute permission whatever the source had; a pipe or a folder in the
     // file's place is refused at once, without waiting for a writer.
