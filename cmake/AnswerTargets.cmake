@@ -210,6 +210,25 @@ function(answer_window_managers name)
     endforeach()
 endfunction()
 
+# Some functions of a window test run again inside the desktop sessions schools have: a whole Xfce
+# session (<name>_xfce: session manager, xfwm4, the desktop panel at the top) and KWin
+# (<name>_kwin), both without a compositor.
+function(answer_desktop_sessions name)
+    cmake_parse_arguments(D "" "" "FUNCTIONS" ${ARGN})
+    get_test_property(${name} ENVIRONMENT env)
+    get_test_property(${name} TIMEOUT timeout)
+    get_test_property(${name} LABELS labels)
+    foreach(session xfce kwin)
+        set(wm ${session})
+        if(session STREQUAL "xfce")
+            set(wm xfce4-session)
+        endif()
+        add_test(NAME ${name}_${session} COMMAND ${ANSWER_XVFB_TEST} 1920x1080 $<TARGET_FILE:${name}> ${D_FUNCTIONS})
+        set_tests_properties(${name}_${session} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+            ENVIRONMENT "${env};ANSWER_WM=${wm}")
+    endforeach()
+endfunction()
+
 # A window test's functions run again on two monitors (<name>_projectorleft): a projector at 0,0 left
 # of the laptop's primary screen at 1280,0 (xvfbtest.sh projector-left, Xorg's dummy driver).
 function(answer_projector_left name)

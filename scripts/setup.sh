@@ -21,7 +21,7 @@ PACKAGES=(
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
   unzip file procps curl xdotool x11-utils
-  xfwm4 openbox dbus xfce4-session xfce4-panel
+  xfwm4 openbox dbus xfce4-session xfce4-panel kwin-x11
   xserver-xorg-core xserver-xorg-video-dummy
   fonts-noto-color-emoji
   libpng-dev

@@ -242,6 +242,10 @@ private Q_SLOTS:
     // answers the question; another program's window brought over both has the strip above it again.
     void ownWindowsStayAboveAmbientOnes()
     {
+        // Reads the stacking order; under everything the program opens.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ForeignWindow probe(ForeignWindow::Editor, QRect(screen.bottomLeft() - QPoint(0, 10), QSize(10, 10)));
+        QTRY_VERIFY(probe.isViewable());
         TMainWindow panel(FeatureServices::ofProgram());
         const QPointer<TStatusWindow> strip = panel.statusWindow();
         QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
@@ -252,15 +256,14 @@ private Q_SLOTS:
         question.setWindowModality(Qt::ApplicationModal);
         question.show();
         QVERIFY(QTest::qWaitForWindowExposed(&question, kWindowWaitMs));
-        // The question's 是 where the strip is, as the question opens at the teacher's name.
-        QPushButton *yes = static_cast<QPushButton *>(question.button(QMessageBox::Yes));
-        const QPoint target = strip->geometry().center();
-        question.move(question.pos() + target - yes->mapToGlobal(yes->rect().center()));
-        QCOMPARE(yes->mapToGlobal(yes->rect().center()), target);
-        const QPoint yesOnScreen = target;
-        ForeignWindow probe(ForeignWindow::Editor, QRect(0, 0, 10, 10));
-        // Where the X server has it, the window manager having moved it.
+        // Where the window manager put it.
         QTRY_COMPARE(probe.rootGeometry(question.winId()).topLeft(), question.geometry().topLeft());
+        // The strip under the question's 是, as the question opens at the teacher's name on it.
+        QPushButton *yes = static_cast<QPushButton *>(question.button(QMessageBox::Yes));
+        const auto yesOnScreen = [&] { return yes->mapToGlobal(yes->rect().center()); };
+        strip->move(yesOnScreen() - QPoint(strip->width() / 2, strip->height() / 2));
+        QTRY_VERIFY(probe.rootGeometry(strip->winId()).contains(yesOnScreen()));
+
         const auto questionOverStrip = [&] {
             return probe.stackPosition(question.winId()) > probe.stackPosition(strip->winId());
         };
@@ -268,7 +271,8 @@ private Q_SLOTS:
         QTRY_VERIFY2(questionOverStrip(), "the question over the strip");
         AmbientWindow::placeAll();
         QVERIFY2(questionOverStrip(), "the question over the strip once the strip is placed again");
-        probe.click(yesOnScreen);
+        QVERIFY2(probe.rootGeometry(strip->winId()).contains(yesOnScreen()), "是 where the strip is");
+        probe.click(yesOnScreen());
         QTRY_VERIFY2(!question.isVisible(), "a tap on 是 reaches the question");
         QCOMPARE(question.result(), int(QMessageBox::Yes));
         qInfo().noquote() << QStringLiteral("the logout question's 是 under %1: reachable")
