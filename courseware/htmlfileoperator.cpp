@@ -1,6 +1,12 @@
 #include "courseware/htmlfileoperator.h"
 
+#include "common/webaddress.h"
 #include "courseware/htmlviewer.h"
+#include "foundation/toastwidget.h"
+#include "platform/openablefile.h"
+
+#include <QApplication>
+#include <QDebug>
 
 HtmlFileOperator::HtmlFileOperator(const QString &path, const PlatMgr *platform, QObject *parent)
     : FileOperator(path, parent), mPlatform(platform)
@@ -16,6 +22,22 @@ HtmlViewer *HtmlFileOperator::viewer() const
 
 bool HtmlFileOperator::play()
 {
+    // A local file that is no text (a Word file named .html) is said to be unopenable rather than
+    // shown as garbled characters.
+    QString why;
+    if (!mViewer && !isWebAddress(mPath) && !OpenableFile::isPageText(mPath, &why)) {
+        qWarning().noquote() << QStringLiteral("page refused (%1): %2").arg(why, mPath);
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            auto *toast = new ToastWidget(QStringLiteral("文件无法打开"));
+            toast->setObjectName(QStringLiteral("pageOpenFailedToast"));
+            toast->showShort();
+        }
+        // Reported once the executor has registered this operator, as for the other kinds.
+        const QString path = mPath;
+        QMetaObject::invokeMethod(
+            this, [this, path] { emit closed_by_user(path); }, Qt::QueuedConnection);
+        return false;
+    }
     if (!mViewer) {
         mViewer = HtmlViewer::forPage(mPath, mPlatform);
         mViewer->setWindowState(Qt::WindowMaximized);

@@ -301,6 +301,20 @@ bool isPage(const QString &path)
     return page(content) || page(desktop);
 }
 
+bool isPageText(const QString &path, QString *why)
+{
+    if (why)
+        why->clear();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refuse(why, QStringLiteral("it is no regular file"));
+    const QMimeType content = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    if (content.inherits(QStringLiteral("text/plain")) || content.name() == QLatin1String("application/xhtml+xml") ||
+        content.name() == QLatin1String("application/x-zerosize"))
+        return true;
+    return refuse(why, QStringLiteral("its contents are %1, no text").arg(content.name()));
+}
+
 bool isPlayableMedia(const QString &path, QString *why)
 {
     if (why)

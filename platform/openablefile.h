@@ -31,6 +31,10 @@ QString nameForContents(const QString &path);
 // Whether the file is a web page by its contents or by its name: shown only in the program's
 // own confined page viewer.
 bool isPage(const QString &path);
+// Whether a page's contents are text (HTML, or any text the viewer shows as it is): a document or
+// archive under a page's name would be shown as a screenful of garbled characters. *why says why
+// not.
+bool isPageText(const QString &path, QString *why = nullptr);
 
 // Whether the file is audio or video by its contents and by its name (a playlist, an edit list or
 // any other text that names further files or addresses is not).

@@ -374,6 +374,35 @@ private Q_SLOTS:
         QVERIFY(!OpenableFile::isOpenable(mDir.filePath(QStringLiteral("missing.txt"))));
     }
 
+    // A page is shown only when its contents are text: a Word file or an archive named .html
+    // would be a screenful of garbled characters.
+    void pageText_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("page") << QByteArray("<!DOCTYPE html><html><body>课</body></html>") << true;
+        QTest::newRow("page without a doctype") << QByteArray("<p>第一课</p>\n") << true;
+        QTest::newRow("plain text") << QByteArray("第一课\n") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("Word 97 file") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") + QByteArray(504, '\0')
+                                      << false;
+        QTest::newRow("zip") << QByteArray("PK\x03\x04") + QByteArray(60, '\0') << false;
+        QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(40, '\0') << false;
+    }
+    void pageText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, text);
+        const QString path = mDir.filePath(QStringLiteral("lesson.html"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        QString why;
+        QCOMPARE(OpenableFile::isPageText(path, &why), text);
+        QCOMPARE(why.isEmpty(), text);
+    }
+
     // A file of the program's own on the copy's disk costs no second write: the copy is the
     // same file under another name, and a replace of the file (whole, by a rename, as every
     // route does) leaves the copy as it was; one that others may write is copied.
