@@ -89,11 +89,11 @@ void archive(const QByteArray &bytes)
     const QMap<QString, QByteArray> after = snapshot(rig.inst());
     FUZZ_CHECK(snapshot(rig.outside()) == outside);
     FUZZ_CHECK(QFile::exists(zip));
-    // The installer's own files stay as they were, whatever the archive held for them.
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("/updater/")) &&
-            !it.key().startsWith(QLatin1String("/updater/update.")))
-            FUZZ_CHECK(after.value(it.key()) == it.value());
+    // The installer's records are never an archive's to write, whatever it held for them (its
+    // program is updated like every other file).
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("/updater/update.")))
+            FUZZ_CHECK(before.value(it.key()) == it.value());
     }
     if (!ok)
         FUZZ_CHECK(after == before);

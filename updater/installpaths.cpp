@@ -33,10 +33,9 @@ QString InstallPaths::relativePath(const QString &name)
     return clean;
 }
 
-bool InstallPaths::isInstallerPath(const QString &relativePath, bool isFolderEntry)
+bool InstallPaths::isInstallerPath(const QString &relativePath, bool)
 {
-    return relativePath.startsWith(QLatin1String("updater/")) ||
-           (isFolderEntry && relativePath == QLatin1String("updater"));
+    return relativePath.startsWith(QLatin1String("updater/update."));
 }
 
 QString InstallPaths::linkProblem(const QString &root, const QString &relativePath, bool replacesLast)

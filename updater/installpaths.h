@@ -17,8 +17,11 @@ public:
     // separators dropped ("./a//b/" gives "a/b"); empty for the installation folder itself.
     static QString relativePath(const QString &name);
 
-    // Whether the entry belongs to the installer's own folder, which is never written: the
-    // installer runs from there and keeps its marker and lock there.
+    // Whether the entry is one of the installer's own records in its folder (its marker and lock,
+    // "updater/update.*"), which an update never writes and a rollback never restores. The
+    // installer's program and the rest of its folder are updated like every other file: a running
+    // program's file is replaced by a rename on this system, so the installer's fixes reach the
+    // installations that update themselves.
     static bool isInstallerPath(const QString &relativePath, bool isFolderEntry);
 
     // Why writing relativePath under root (canonical) would reach outside root through a link on

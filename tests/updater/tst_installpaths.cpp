@@ -54,9 +54,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("relative");
         QTest::addColumn<bool>("folderEntry");
         QTest::addColumn<bool>("installer");
-        QTest::newRow("its folder entry") << "updater" << true << true;
-        QTest::newRow("a file in it") << "updater/Updater" << false << true;
-        QTest::newRow("deeper") << "updater/lib/a.so" << false << true;
+        // The installer's program and folder are updated like the rest; its records never are.
+        QTest::newRow("its folder entry") << "updater" << true << false;
+        QTest::newRow("its program") << "updater/Updater" << false << false;
+        QTest::newRow("deeper") << "updater/lib/a.so" << false << false;
+        QTest::newRow("its marker") << "updater/update.marker" << false << true;
+        QTest::newRow("its lock") << "updater/update.lock" << false << true;
+        QTest::newRow("a folder named like a record") << "updater/update.lock" << true << true;
         QTest::newRow("capital U is another folder") << "Updater/x" << false << false;
         QTest::newRow("a file named like it") << "updater" << false << false;
         QTest::newRow("longer name") << "updater2/x" << false << false;

@@ -131,6 +131,12 @@ private Q_SLOTS:
         QList<Item> update = sampleUpdate();
         update[0] = file("Answer", fakeAnswer("new"), 0755);
         update.insert(3, file("media/big.bin", QByteArray(128 << 20, '\0'), 0644));
+        // The release ships its installer, which replaces the running one: whichever of the two
+        // the kill leaves in place starts and puts the installation back.
+        for (Item &item : update) {
+            if (item.path == QLatin1String("updater/Updater"))
+                item = file("updater/Updater", readFile(QStringLiteral(UPDATER_PROGRAM)), 0755);
+        }
         const QString archive = root() + QStringLiteral("/update.zip");
         QVERIFY(writeArchive(archive, update));
 

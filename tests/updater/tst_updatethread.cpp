@@ -161,9 +161,9 @@ private Q_SLOTS:
         QVERIFY(writeArchive(archive(), sampleUpdate()));
         const Run run = runUpdate(archive());
         QVERIFY(run.ok);
-        // Entries under "updater/" count for the progress without being written.
         QCOMPARE(run.progress().last(), 100);
-        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
+        // The installer updates itself as well.
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("new installer"));
         QCOMPARE(readFile(inst() + "/Updater/x"), QByteArray("capital"));
         QCOMPARE(readFile(inst() + "/Answer"), QByteArray("new program"));
         QCOMPARE(readFile(inst() + "/lib/libcore.so"), QByteArray("core 2"));
@@ -187,17 +187,19 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 0777), 0700);
     }
 
-    // However the name reaches it, nothing lands in the installer's folder; the entries still
-    // count for the progress.
-    void installerFolderIsNeverWritten()
+    // The installer's program is replaced like every other file, however its name reaches the
+    // archive; the installer's records (its lock, its marker) are never written by an archive.
+    // The entries all count for the progress.
+    void installerUpdatesItselfButNotItsRecords()
     {
         QVERIFY(writeArchive(archive(), {folder("updater/"), file("updater/Updater", "new"),
-                                         file("./updater/Updater", "new"), file("updater/update.lock", "x"),
+                                         file("./updater/Updater", "newer"), file("updater/update.lock", "x"),
                                          file("Updater/x", "capital")}));
         const Run run = runUpdate(archive());
         QVERIFY(run.ok);
         QCOMPARE(run.progress(), (QList<int>{5, 10, 28, 46, 64, 82, 100}));
-        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("newer"));
+        QVERIFY(!QFile::exists(inst() + "/updater/update.lock"));
         QCOMPARE(readFile(inst() + "/Updater/x"), QByteArray("capital"));
         verifyNothingLeft();
     }
@@ -225,8 +227,8 @@ private Q_SLOTS:
             QCOMPARE(readFile(inst() + QStringLiteral("/assets/set%1/item%2.dat").arg(i % 9).arg(i)),
                      manyFileContent(i));
         QCOMPARE(readFile(inst() + "/Answer"), QByteArray("new program"));
-        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("installer"));
-        QCOMPARE(run.steps.count("entry-written"), 300 + 7);
+        QCOMPARE(readFile(inst() + "/updater/Updater"), QByteArray("new installer"));
+        QCOMPARE(run.steps.count("entry-written"), 300 + 9);
         for (const QString &path : manifest(inst()).keys())
             QVERIFY2(!path.contains(".answer-update.partial"), qPrintable(path));
         verifyNothingLeft();
