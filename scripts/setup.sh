@@ -25,6 +25,7 @@ PACKAGES=(
   xserver-xorg-core xserver-xorg-video-dummy
   fonts-noto-color-emoji
   libpng-dev
+  zip
   mold
   clang libclang-rt-14-dev llvm
 )
