@@ -54,6 +54,7 @@ const Key<int> kFloatPosY{File::Settings, "setting/float_pos_y", 0};
 const Key<int> kUserFloatPosY{File::Settings, "setting_user_%1/float_pos_y", 0};
 // 0 account and password, 1 QR code.
 const Key<int> kLastLoginType{File::Settings, "last_login/type", 0};
+const Key<int> kUnwritableUpdateTold{File::Settings, "update/unwritable_told", 0};
 const Key<int> kLoginTimeUseSelect{File::Settings, "login_time_use/select", 0};
 // Minutes.
 const Key<int> kLoginTimeUseMy{File::Settings, "login_time_use/my", 50};
@@ -310,6 +311,18 @@ int Settings::floatPosY(int defaultY) const
 int Settings::lastLoginType() const
 {
     return SettingsFile(settingsFile()).get(kLastLoginType);
+}
+
+int Settings::unwritableUpdateTold() const
+{
+    return SettingsFile(settingsFile()).get(kUnwritableUpdateTold);
+}
+
+void Settings::setUnwritableUpdateTold(int versionCode)
+{
+    SettingsFile settings(settingsFile());
+    settings.set(kUnwritableUpdateTold, versionCode);
+    settings.sync();
 }
 
 int Settings::loginTimeUseSelect() const

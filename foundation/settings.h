@@ -60,6 +60,10 @@ public:
     // outside 0..screen height gives defaultY.
     int floatPosY(int defaultY) const;
     int lastLoginType() const;
+    // The version code of the last update announced while this account could not write the
+    // installation: the teacher was told once, and is not asked again for it.
+    int unwritableUpdateTold() const;
+    void setUnwritableUpdateTold(int versionCode);
     int loginTimeUseSelect() const;
     int loginTimeUseMy() const;
     // kind: "Word", "PPT", "Media", "PDF" or "Picture".

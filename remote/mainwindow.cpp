@@ -367,7 +367,7 @@ void MainWindow::onDeviceFindServerStartResult(bool bound)
 
 void MainWindow::onFindNewVersion(QString version, QString desc)
 {
-    UpdatePrompt::offer(mUpdater, version, desc, true);
+    UpdatePrompt::offer(mUpdater, version, desc, true, mServices.settings);
 }
 
 void MainWindow::onStartUpdate()

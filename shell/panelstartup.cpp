@@ -33,8 +33,9 @@ ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServic
 {
     // Made before the hub's own: the first updater of a run empties the release folder.
     auto *updater = new Updater(&panel);
-    QObject::connect(updater, &Updater::new_version, &panel, [updater](QString version, QString desc) {
-        UpdatePrompt::offer(updater, version, desc, false);
+    Settings *settings = &services.settings;
+    QObject::connect(updater, &Updater::new_version, &panel, [updater, settings](QString version, QString desc) {
+        UpdatePrompt::offer(updater, version, desc, false, *settings);
     });
     panel.setUpdater(updater);
 

@@ -15,6 +15,7 @@
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "platform/installationchange.h"
 #include "shell/authorizerselectdialog.h"
 #include "shell/coursewaretreerequest.h"
 #include "shell/featureregistry.h"
@@ -256,6 +257,12 @@ void TMainWindow::openFeature(int id)
     }
     if (!entry) {
         qInfo().noquote() << QStringLiteral("feature %1 not available yet").arg(id);
+        return;
+    }
+    // Updated under us: the feature would load plugins and programs of the new release.
+    if (InstallationChange::happened()) {
+        qWarning() << "the installation was replaced while the program ran; feature" << id << "not opened";
+        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), InstallationChange::restartText());
         return;
     }
     if (!checkFeature(id, entry->checks))

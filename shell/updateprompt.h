@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Settings;
 class Updater;
 class UpdateTipWindow;
 class UpdaterWindow;
@@ -12,9 +13,13 @@ class UpdatePrompt
 {
 public:
     // Shows the question for the announced version; its confirm() goes on with startDownload().
-    // centred: in the middle of the primary screen's available area (the hub's way).
+    // centred: in the middle of the primary screen's available area (the hub's way). When this
+    // account cannot write the installation, nothing is offered: the teacher is told why, once
+    // for that version (kept in `settings`), and nothing is downloaded. Null then.
     static UpdateTipWindow *offer(Updater *updater, const QString &version, const QString &desc,
-                                  bool centred);
+                                  bool centred, Settings &settings);
+    // What the teacher is told when the installation cannot be written.
+    static QString unwritableText(const QString &version, const QString &folder);
     // Shows a progress window that follows the updater's download (closing it stops the
     // download), then starts the download.
     static UpdaterWindow *startDownload(Updater *updater);

@@ -9,11 +9,13 @@
 #include "foundation/redirectrule.h"
 #include "foundation/storedfile.h"
 #include "shell/updatecheckapi.h"
+#include "station/activeruns.h"
 #include "shell/updatercommandline.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
@@ -21,9 +23,12 @@
 #include <QSet>
 #include <QSettings>
 
+#include <quazip/quazip.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,11 +136,40 @@ bool Updater::prepareReleaseFolder(QString *why)
         return false;
     }
     if (!sClearedFolders.contains(folder)) {
+        removeEarlierReleases(QDir::tempPath());
         clearFolder(folder);
         sClearedFolders.insert(folder);
         sHandedOverFolders.remove(folder);
     }
     return true;
+}
+
+void Updater::removeEarlierReleases(const QString &tempDir)
+{
+    // Earlier releases downloaded into the shared temporary folder, readable by every account:
+    // their info file, and their release, a zip of an installation of this program (whatever the
+    // platform named it), or the name they gave one without a name. Only this account's own
+    // files, never through a link.
+    const QFileInfoList entries = QDir(tempDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || entry.ownerId() != ::geteuid())
+            continue;
+        const QString name = entry.fileName();
+        bool ours = name == QLatin1String("answer_update_info.ini") || name == QLatin1String("answer_update.exe");
+        if (!ours && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+            QuaZip zip(entry.absoluteFilePath());
+            if (zip.open(QuaZip::mdUnzip)) {
+                const QStringList names = zip.getFileNameList();
+                ours = names.contains(QLatin1String("Answer")) && names.contains(QLatin1String("updater/Updater"));
+                zip.close();
+            }
+        }
+        if (!ours)
+            continue;
+        qInfo().noquote() << QStringLiteral("removing what an earlier release left: ") + entry.absoluteFilePath();
+        if (!QFile::remove(entry.absoluteFilePath()))
+            qWarning().noquote() << QStringLiteral("remove file failed, ") + entry.absoluteFilePath();
+    }
 }
 
 void Updater::setCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine)
@@ -399,8 +433,35 @@ void Updater::discard()
         clearFolder(folder);
 }
 
+QString Updater::installationProblem(const QString &appDir)
+{
+    QStringList folders{appDir};
+    QDirIterator it(appDir, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    for (const QString &folder : qAsConst(folders)) {
+        // As this process may (its effective ids), not as its real ids.
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            return folder;
+    }
+    return QString();
+}
+
 void Updater::install()
 {
+    // Quitting now would lose the answers of the question or test under way: the hand-over waits.
+    if (ActiveRuns::instance()->count() > 0) {
+        if (!mWaitingForRuns) {
+            qInfo() << "update ready, waiting for the open card runs to end";
+            mWaitingForRuns = connect(ActiveRuns::instance(), &ActiveRuns::all_ended, this, [this] {
+                disconnect(mWaitingForRuns);
+                mWaitingForRuns = QMetaObject::Connection();
+                install();
+            });
+        }
+        Q_EMIT install_waits_for_run();
+        return;
+    }
     // The installer unpacks zip archives; anything else is never run, whatever its name says.
     if (!isZipArchive(mDownloadPath)) {
         qWarning().noquote() << QStringLiteral("update file is not a zip archive, not installed: ") +
@@ -431,6 +492,11 @@ void Updater::install()
 
 void Updater::stop()
 {
+    if (mWaitingForRuns) {
+        qInfo() << "update cancelled while it waited for the card runs to end";
+        disconnect(mWaitingForRuns);
+        mWaitingForRuns = QMetaObject::Connection();
+    }
     if (!mDownload)
         return;
     qInfo().noquote() << QStringLiteral("download cancelled, kept for later: ") + mDownloadPath;

@@ -39,6 +39,7 @@ public:
 
     // The announced version's name, for the progress window.
     QString versionName() const { return mVersionName; }
+    int versionCode() const { return mVersionCode; }
     int state() const { return mState; }
     // Where the release file lies (empty before the first download); a partial one lies beside
     // it under the same name + ".part".
@@ -54,6 +55,14 @@ public:
     // The download is given up when no byte arrives for this long (60 s).
     void setStallTimeout(std::chrono::milliseconds stall) { mStallTimeout = stall; }
     void setCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine);
+
+    // Removes from the shared temporary folder what earlier releases of the program left there
+    // (their release and its info file), this account's files only. The first updater of a run
+    // calls it.
+    static void removeEarlierReleases(const QString &tempDir);
+    // Why the installation in appDir cannot be updated by this account ("" when it can): the
+    // installer replaces files by renames in every folder of it, so each folder must be writable.
+    static QString installationProblem(const QString &appDir);
 
 public Q_SLOTS:
     // The version check; ignored unless idle and no updater downloads.
@@ -74,8 +83,12 @@ Q_SIGNALS:
     void new_version(QString version, QString desc);
     void download_progress(int progress);
     void download_failed();
+    // The release is ready, but a card run is open: it is handed over once the last one goes,
+    // never under a running question or test.
+    void install_waits_for_run();
 
 private:
+    QMetaObject::Connection mWaitingForRuns;
     // Makes the release folder (owner-only) and checks that it is this account's own; the
     // first call of a run for the folder empties it.
     static bool prepareReleaseFolder(QString *why);

@@ -34,6 +34,11 @@ void UpdaterWindow::setProgress(int progress)
     progressBar->setValue(progress);
 }
 
+void UpdaterWindow::setWaitingForRun()
+{
+    label->setText(QStringLiteral("升级文件已下载，正在进行的答题或测验结束后将自动升级"));
+}
+
 void UpdaterWindow::setDownloadFailed()
 {
     label->setText(QStringLiteral("下载升级文件失败"));

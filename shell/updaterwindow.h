@@ -18,6 +18,7 @@ public Q_SLOTS:
     void setDownloadVersion(QString version);
     void setProgress(int progress);
     void setDownloadFailed();
+    void setWaitingForRun();
 
 private:
     QLabel *label;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/cardintake.h"
+#include "station/activeruns.h"
 #include "station/r2208comunicator.h"
 
 #include <QHash>
@@ -71,6 +72,8 @@ public:
     int studentOf(const QString &card) const { return take(card).sid; }
 
 private:
+    // Open from the owner's start to its end: an update waits for it.
+    ActiveRuns::Hold mOpen;
     R2208Comunicator &mStation;
     void copyRoster();
 

@@ -6,13 +6,21 @@
 #include "httptestserver.h"
 #include "updatefixture.h"
 
+#include "foundation/settings.h"
 #include "shell/updateprompt.h"
 #include "shell/updaterwindow.h"
 #include "shell/updatetipwindow.h"
+#include "station/activeruns.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,7 +263,7 @@ private Q_SLOTS:
 
         if (declined) {
             QPointer<UpdateTipWindow> tip =
-                UpdatePrompt::offer(updater.get(), QStringLiteral("6.0"), QString(), false);
+                UpdatePrompt::offer(updater.get(), QStringLiteral("6.0"), QString(), false, *Settings::instance());
             tip->close();
             QTRY_VERIFY(tip.isNull());
         } else {
@@ -263,6 +271,106 @@ private Q_SLOTS:
         }
         QCOMPARE(f.releaseDirEntries(), QStringList());
         QCOMPARE(f.handOver->starts, 0);
+    }
+
+    // Accepted while a question or class test is open, the update is downloaded, then waits: the
+    // program does not end under the run (its answers live in it); the installer gets the release
+    // once the last run has gone.
+    void handOverWaitsForOpenRuns()
+    {
+        UpdateFixture f;
+        f.installStubInstaller();
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        QVERIFY(UpdateFixture::check(*updater));
+        auto run = std::make_unique<ActiveRuns::Hold>();
+        QSignalSpy waiting(updater.get(), &Updater::install_waits_for_run);
+        QPointer<UpdaterWindow> window = UpdatePrompt::startDownload(updater.get());
+        QVERIFY(waiting.wait(10000));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label"))->text(),
+                 QStringLiteral("升级文件已下载，正在进行的答题或测验结束后将自动升级"));
+        QCOMPARE(f.handOver->starts, 0);
+        QCOMPARE(f.handOver->quits, 0);
+        run.reset();
+        QCOMPARE(f.handOver->starts, 1);
+        QCOMPARE(f.handOver->quits, 1);
+        QCOMPARE(f.installerArguments(), (QStringList{f.releasePath(), f.env.appDir()}));
+        delete window;
+    }
+
+    // An installation this account cannot write (an administrator's): the teacher is told why
+    // before anything is downloaded or quit, once for that version; nothing is offered.
+    void unwritableInstallationIsToldOnce()
+    {
+        UpdateFixture f;
+        f.installStubInstaller();
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        QVERIFY(UpdateFixture::check(*updater));
+        // The account's own settings, which it writes.
+        QTemporaryDir settingsDir;
+        for (const QString &folder : {f.tmpDir(), settingsDir.path()})
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        Settings settings(settingsDir.path());
+        const QString appDir = f.env.appDir();
+        // Root writes everywhere: the check is made as an ordinary account would.
+        QVERIFY(QFile::setPermissions(appDir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        const int fsuid = ::setfsuid(65534);
+        const auto back = qScopeGuard([&] {
+            ::setfsuid(uid_t(fsuid));
+            QFile::setPermissions(appDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const int requests = f.releaseRequests().size();
+        for (int offer = 0; offer < 2; ++offer) {
+            QCOMPARE(UpdatePrompt::offer(updater.get(), QStringLiteral("6.0"), QString(), false, settings),
+                     static_cast<UpdateTipWindow *>(nullptr));
+            QList<QMessageBox *> told;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    told.append(box);
+            }
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first()->text(), UpdatePrompt::unwritableText(QStringLiteral("6.0"), appDir));
+        }
+        QCOMPARE(settings.unwritableUpdateTold(), UpdateFixture::kAnnouncedCode);
+        QCOMPARE(f.releaseRequests().size(), requests);
+        QCOMPARE(f.handOver->quits, 0);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(w))
+                delete w;
+        }
+    }
+
+    // What earlier releases left in the shared temporary folder (their release, readable by every
+    // account, and its info file) goes at the first start of this one; nothing else there does.
+    void earlierReleasesLeaveTheSharedFolder()
+    {
+        UpdateFixture f;
+        const QDir temp(f.tmpDir());
+        const auto zipOf = [&](const QString &name, const QStringList &files) {
+            QTemporaryDir tree;
+            for (const QString &file : files) {
+                QDir().mkpath(QFileInfo(tree.filePath(file)).path());
+                UpdateFixture::write(tree.filePath(file), "x");
+            }
+            QProcess zip;
+            zip.setWorkingDirectory(tree.path());
+            zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-r"), temp.filePath(name)} + files);
+            return zip.waitForFinished(30000) && zip.exitCode() == 0;
+        };
+        UpdateFixture::write(temp.filePath(QStringLiteral("answer_update_info.ini")), "[info]\nversion_code=5\n");
+        QVERIFY(zipOf(QStringLiteral("AnswerSetup_5.0.zip"), {QStringLiteral("Answer"), QStringLiteral("updater/Updater")}));
+        QVERIFY(zipOf(QStringLiteral("photos.zip"), {QStringLiteral("a.jpg")}));
+        UpdateFixture::write(temp.filePath(QStringLiteral("notes.txt")), "mine");
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("AnswerSetup_5.0.zip")), temp.filePath(QStringLiteral("link.zip"))));
+
+        std::unique_ptr<Updater> updater = f.makeUpdater();
+        QStringList left = temp.entryList(QDir::Files | QDir::System | QDir::Hidden);
+        left.removeAll(QStringLiteral("link.zip")); // dangling now, still there as a link
+        QVERIFY(QFileInfo(temp.filePath(QStringLiteral("link.zip"))).isSymLink());
+        QVERIFY(left.contains(QStringLiteral("photos.zip")));
+        QVERIFY(left.contains(QStringLiteral("notes.txt")));
+        QVERIFY(!left.contains(QStringLiteral("answer_update_info.ini")));
+        QVERIFY(!left.contains(QStringLiteral("AnswerSetup_5.0.zip")));
     }
 
     void rangeIgnoredFailsOnceThenStartsFromZero()

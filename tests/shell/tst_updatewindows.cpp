@@ -2,6 +2,7 @@
 // its texts and bar, and both driven by a real check and download the way their owners drive them.
 #include "updatefixture.h"
 
+#include "foundation/settings.h"
 #include "shell/updateprompt.h"
 #include "shell/updaterwindow.h"
 #include "shell/updatetipwindow.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QPointer<UpdateTipWindow> tip;
         QObject::connect(updater.get(), &Updater::new_version, updater.get(),
                          [&](const QString &version, const QString &desc) {
-                             tip = UpdatePrompt::offer(updater.get(), version, desc, true);
+                             tip = UpdatePrompt::offer(updater.get(), version, desc, true, *Settings::instance());
                          });
         updater->start();
         QTRY_VERIFY_WITH_TIMEOUT(!tip.isNull(), 10000);
