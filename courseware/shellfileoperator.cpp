@@ -6,6 +6,7 @@
 #include "foundation/toastwidget.h"
 #include "platform/openablefile.h"
 #include "platform/windowcontrol.h"
+#include "station/peertext.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -120,8 +121,19 @@ bool ShellFileOperator::close()
     const quint32 target = mUseRememberedWindow ? mRememberedWindow : WindowControl::activeWindow();
     qInfo().noquote()
         << QStringLiteral("ShellFileOperator::close %1 window %2").arg(mPath).arg(target, 0, 16);
-    if (target != 0)
-        WindowControl::closeWindow(target);
+    if (target == 0)
+        return true;
+    // Only a window that shows this file: the one in front may be the teacher's other work by
+    // now. Programs name the file they show in their title (often without its suffix).
+    const QString title = WindowControl::windowTitle(target);
+    const QString name = QFileInfo(mPath).completeBaseName();
+    if (name.isEmpty() || !title.contains(name, Qt::CaseInsensitive)) {
+        qWarning().noquote() << QStringLiteral("ShellFileOperator::close: window %1 (%2) does not show %3; left open")
+                                    .arg(target, 0, 16)
+                                    .arg(peerText(title.left(200)), QFileInfo(mPath).fileName());
+        return false;
+    }
+    WindowControl::closeWindow(target);
     return true;
 }
 

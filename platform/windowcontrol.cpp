@@ -295,6 +295,35 @@ quint32 activeWindow()
     return topLevelOf(conn, focused);
 }
 
+QString windowTitle(quint32 windowId)
+{
+    if (windowId == 0)
+        return QString();
+    if (Backend *backend = g_backend.load())
+        return backend->windowTitle(windowId);
+    if (!isLive())
+        return QString();
+    xcb_connection_t *conn = QX11Info::connection();
+    static const xcb_atom_t netWmName = atom(conn, QByteArrayLiteral("_NET_WM_NAME"));
+    static const xcb_atom_t utf8String = atom(conn, QByteArrayLiteral("UTF8_STRING"));
+    const auto text = [conn, windowId](xcb_atom_t property, xcb_atom_t type) {
+        QByteArray bytes;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, windowId, property, type, 0, 1024), nullptr);
+        if (!reply)
+            return bytes;
+        if (reply->format == 8)
+            bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        free(reply);
+        return bytes;
+    };
+    const QByteArray name = text(netWmName, utf8String);
+    if (!name.isEmpty())
+        return QString::fromUtf8(name);
+    return QString::fromLocal8Bit(text(XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
+}
+
 void closeWindow(quint32 windowId)
 {
     if (windowId == 0)

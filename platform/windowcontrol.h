@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVector>
 #include <QtGlobal>
 
@@ -30,6 +31,8 @@ void switchToWindow(quint32 windowId);
 // active window, or without a window manager that keeps one, the top-level window that holds
 // the input focus. 0 when there is none.
 quint32 activeWindow();
+// The window's title (_NET_WM_NAME, else WM_NAME); empty when it has none or cannot be read.
+QString windowTitle(quint32 windowId);
 // Asks the window to close, as its own close button would; the program that owns it decides.
 // Through the window manager where it offers that, else by WM_DELETE_WINDOW to the window.
 // Returns at once: the window may still be there for a moment.
@@ -43,6 +46,7 @@ public:
     virtual ~Backend() = default;
     virtual quint32 activeWindow() = 0;
     virtual void closeWindow(quint32 windowId) = 0;
+    virtual QString windowTitle(quint32) { return QString(); }
 };
 void setBackend(Backend *backend);
 } // namespace WindowControl

@@ -190,7 +190,8 @@ private Q_SLOTS:
         file.write("notes\n");
         file.close();
 
-        KeyWindow shown; // stands for the program that showed the file
+        KeyWindow shown; // stands for the program that showed the file, and names it
+        shown.setWindowTitle(QStringLiteral("notes.txt - Editor"));
         shown.setGeometry(50, 50, 200, 150);
         shown.show();
         KeyWindow other;

@@ -467,6 +467,9 @@ private Q_SLOTS:
         const QString path = presentationFile();
         PPTFileOperator op(path);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
+        // The show's windows name the file, as the desktop's presentation program does.
+        for (const quint32 window : {0x200u, 0x300u, 0x400u})
+            desktop.setTitle(window, QFileInfo(path).completeBaseName() + QStringLiteral(" - Impress"));
         desktop.setActiveWindow(0x100);
 
         QVERIFY(op.play());

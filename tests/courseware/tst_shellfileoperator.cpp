@@ -71,14 +71,17 @@ private Q_SLOTS:
         mOpener.urls.clear();
     }
 
-    // Without the settings file the window in front when close() comes is the one closed,
-    // whichever it is by then.
-    void closeWithoutSettingsClosesTheWindowInFront()
+    // Without the settings file the window in front when close() comes is the one closed, when
+    // it shows the file (its title names it, with or without its suffix); another program's
+    // window in front by then is left open.
+    void closeClosesTheFilesWindowInFront()
     {
         FakeDesktop desktop;
         LogCapture log;
         const QString path = document();
         ShellFileOperator op(path);
+        desktop.setTitle(0x200, QStringLiteral("lesson - Text Editor"));
+        desktop.setTitle(0x300, QStringLiteral("notes.txt - Text Editor"));
         desktop.setActiveWindow(0x100);
         QElapsedTimer timer;
         timer.start();
@@ -87,11 +90,19 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("ShellFileOperator::play ") + path));
         QCOMPARE(mOpener.urls.size(), 1);
 
+        // The teacher's other work in front: left open.
+        desktop.setActiveWindow(0x300);
+        QVERIFY(!op.close());
+        QVERIFY(desktop.closed().isEmpty());
+        QVERIFY(!log.lines().filter(QStringLiteral("does not show lesson.txt; left open")).isEmpty());
+
+        QVERIFY(op.play());
         desktop.setActiveWindow(0x200);
         QVERIFY(op.close());
         QCOMPARE(desktop.closed(), QList<quint32>{0x200});
 
         // Nothing in front: nothing to close, and still a success.
+        QVERIFY(op.play());
         QVERIFY(op.close());
         QCOMPARE(desktop.closed(), QList<quint32>{0x200});
     }
@@ -103,6 +114,7 @@ private Q_SLOTS:
         writeIni(true, 3000);
         FakeDesktop desktop;
         ShellFileOperator op(document());
+        desktop.setTitle(0x300, QStringLiteral("lesson.txt"));
         desktop.setActiveWindow(0x100);
         // The opened program comes to the front during the wait.
         QTimer::singleShot(1000, [&desktop] { desktop.setActiveWindow(0x300); });
@@ -133,6 +145,7 @@ private Q_SLOTS:
         writeIni(true, elapsed);
         FakeDesktop desktop;
         ShellFileOperator op(document());
+        desktop.setTitle(0x100, QStringLiteral("lesson.txt"));
         desktop.setActiveWindow(0x100);
         QTimer::singleShot(0, [&desktop] { desktop.setActiveWindow(0x200); });
         QElapsedTimer timer;

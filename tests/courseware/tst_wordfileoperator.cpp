@@ -353,6 +353,7 @@ private Q_SLOTS:
         const QString path = documentFile();
         WordFileOperator op(path);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
+        desktop.setTitle(0x200, QFileInfo(path).fileName() + QStringLiteral(" - Writer"));
         desktop.setActiveWindow(0x100);
         QVERIFY(op.play());
         QCOMPARE(mOpener.urls.size(), 1);
