@@ -95,6 +95,9 @@ private Q_SLOTS:
         RecordingInput input;
         MsgProcessor executor;
         const QString path = file(name);
+        // The windows of the desktop's office program name the file.
+        for (const quint32 window : {0x100u, 0x200u})
+            desktop.setTitle(window, QFileInfo(path).fileName() + QStringLiteral(" - Office"));
 
         executor.play(path, QStringLiteral("play"));
         QCOMPARE(mOpener.urls.size(), 1);
