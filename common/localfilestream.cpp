@@ -65,9 +65,19 @@ int LocalFileStream::open(void *, char *uri, mpv_stream_cb_info *info)
         return MPV_ERROR_LOADING_FAILED;
     const char *path = uri + schemeLength + 3;
     // Without waiting: a pipe opens at once here and is refused below.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return MPV_ERROR_LOADING_FAILED;
+    // Never one of the standard descriptors' numbers: libmpv's probing of video outputs may close
+    // descriptor 0 (see LineReader::takeStandardInput) once it is free again, under a file read
+    // in a player that plays one file after another.
+    if (fd <= STDERR_FILENO) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(fd);
+        if (moved < 0)
+            return MPV_ERROR_LOADING_FAILED;
+        fd = moved;
+    }
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);

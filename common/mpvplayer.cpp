@@ -1,6 +1,7 @@
 #include "common/mpvplayer.h"
 
 #include "common/localfilestream.h"
+#include "common/mediacost.h"
 #include "common/mpvlibrary.h"
 
 #include <QByteArray>
@@ -201,6 +202,18 @@ bool MpvPlayer::play(const QString &file)
     if (!ensureInitialized()) {
         Q_EMIT errorOccurred(MPV_ERROR_UNINITIALIZED,
                              mError.isEmpty() ? QStringLiteral("no player") : mError);
+        return false;
+    }
+    // A file carrying more attachments than a player should hold is not handed over: mpv reads
+    // every one into memory, several times over, whatever is shown.
+    const qint64 attachments = mLocalFilesOnly ? MediaCost::attachmentBytes(file) : -1;
+    if (attachments > MediaCost::kMaxAttachmentBytes) {
+        const QString why =
+            QStringLiteral("the file carries %1 MiB of attachments, more than %2 MiB")
+                .arg(attachments >> 20)
+                .arg(MediaCost::kMaxAttachmentBytes >> 20);
+        qWarning().noquote() << "mpv: not played:" << file << ":" << why;
+        Q_EMIT errorOccurred(MPV_ERROR_LOADING_FAILED, why);
         return false;
     }
     mRequestedRotation = -1;

@@ -1,3 +1,4 @@
+#include "common/mediacost.h"
 #include "common/mpvplayer.h"
 #include "foundation/videowidget.h"
 #include "testclips.h"
@@ -245,6 +246,29 @@ private Q_SLOTS:
         QCOMPARE(widget.player()->property(QStringLiteral("current-tracks/sub/id")), QString());
         QCOMPARE(widget.player()->property(QStringLiteral("embeddedfonts")), QStringLiteral("no"));
         widget.stop();
+    }
+
+    // A file carrying more attachments than a player holds is not played: mpv would read them
+    // all into memory, several times over.
+    void fileOfLargeAttachmentsIsRefused()
+    {
+        const QString font = mClips.filePath(QStringLiteral("big.ttf"));
+        QFile attachment(font);
+        QVERIFY(attachment.open(QIODevice::WriteOnly));
+        QVERIFY(attachment.resize(MediaCost::kMaxAttachmentBytes + 1));
+        attachment.close();
+        const QString path = mClips.filePath(QStringLiteral("fonts.mkv"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", mShort, "-c", "copy", "-attach", font,
+                                                "-metadata:s:t", "mimetype=application/x-truetype-font", path});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        QVERIFY(MediaCost::attachmentBytes(path) > MediaCost::kMaxAttachmentBytes);
+        QCOMPARE(MediaCost::attachmentBytes(mShort), qint64(-1));
+        VideoWidget widget;
+        widget.play(path);
+        // Refused as it is handed over: nothing loads.
+        QVERIFY(!widget.isPlaying());
+        QVERIFY(widget.player()->property(QStringLiteral("path")).isEmpty());
     }
 
     void missingFile()

@@ -23,6 +23,8 @@ public:
     // Before start(): a variable of the program's environment.
     void setEnvironmentValue(const QString &name, const QString &value);
     void start(const QStringList &arguments);
+    // Writes to the program's standard input.
+    void send(const QByteArray &bytes) { mProcess.write(bytes); }
     // Sends the signal to the running program.
     void signal(int signo);
     // True when the program ended by itself within the time.

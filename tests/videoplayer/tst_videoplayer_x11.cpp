@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <X11/Xatom.h>
@@ -132,6 +133,28 @@ private Q_SLOTS:
     {
         if (mDisplay)
             XCloseDisplay(mDisplay);
+    }
+
+    // Kept for the class board's break: one file after another plays in the one program, each
+    // answered when it ended, the window gone between them, and "close" ends it.
+    void oneProgramPlaysFileAfterFile()
+    {
+        QTemporaryDir dir;
+        const QString clip = TestClips::make(dir.path(), QStringLiteral("card.mp4"), 0.5);
+        QVERIFY(!clip.isEmpty());
+        PlayerProcess player;
+        player.start({QStringLiteral("--words")});
+        for (int round = 1; round <= 3; ++round) {
+            player.send("play " + QUrl::toPercentEncoding(clip) + "\n");
+            QVERIFY2(QTest::qWaitFor([&] { return player.log().count(QStringLiteral("ended 0")) == round; }, kWaitMs),
+                     qPrintable(player.log()));
+            QTRY_COMPARE_WITH_TIMEOUT(viewableScreenWindow(mDisplay), Window(0), kWaitMs);
+        }
+        QVERIFY(!player.log().contains(QStringLiteral("playback failed")));
+        player.send("close\n");
+        QVERIFY(player.waitForExit(kWaitMs));
+        QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.exitCode(), 0);
     }
 
     // Started with a file or without one, the program ends only when the viewer answers.
