@@ -30,7 +30,7 @@ class AmbientKeeper;
 QList<QPointer<AmbientKeeper>> g_keepers;
 
 // One window of the program's own coming up puts the ambient windows under it at once, rather than
-// at their next second.
+// at their next second; and is a normal window for the window manager.
 class OwnWindowWatch : public QObject
 {
 public:
@@ -103,6 +103,15 @@ private:
 
 bool OwnWindowWatch::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        // Before the window is mapped: a window of the program's own that is a frameless "tool"
+        // window is a normal window for the window manager (in the task bar and Alt+Tab, on the
+        // teacher's workspace, and not hidden by KWin while the program is not the active one).
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->windowType() == Qt::Tool && !AmbientWindow::is(widget))
+            WindowControl::makeNormalWindow(widget->windowHandle());
+        return false;
+    }
     if (event->type() != QEvent::Expose || !watched->isWindowType())
         return false;
     auto *window = static_cast<QWindow *>(watched);

@@ -108,11 +108,19 @@ QRect ScreenPlacement::usableArea()
     const QScreen *screen = currentScreen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(0, 0);
     const Settings *settings = Settings::instance();
-    const QRect area(origin, QSize(settings->screenWidth(), settings->usableScreenHeight()));
+    QRect area(origin, QSize(settings->screenWidth(), settings->usableScreenHeight()));
+    if (!screen)
+        return area;
     // A desktop panel on any edge (the strut it asks the window manager for) keeps its part: the
-    // panel, the strip and the handle stay off its tray, clock and menus.
-    const QRect work = screen ? screen->availableGeometry() : area;
-    return work.intersects(area) ? work & area : area;
+    // panel, the strip and the handle stay off its tray, clock and menus. The screen's size may be
+    // the teacher's own, so the panels' room is taken from its edges rather than its place.
+    const QRect whole = screen->geometry();
+    const QRect work = screen->availableGeometry();
+    area.adjust(work.left() - whole.left(), work.top() - whole.top(), -(whole.right() - work.right()), 0);
+    // The room kept for a task bar at the bottom counts for a bottom panel too.
+    if (work.bottom() < whole.bottom())
+        area.setBottom(qMin(area.bottom(), work.bottom()));
+    return area;
 }
 
 void ScreenPlacement::watch(QScreen *screen)

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QVector>
+#include <QWindow>
 #include <QX11Info>
+#include <QtPlatformHeaders/QXcbWindowFunctions>
 
 #include <xcb/xcb.h>
 
@@ -234,6 +236,37 @@ void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVe
     const uint32_t values[] = {stack[below], XCB_STACK_MODE_BELOW};
     xcb_configure_window(conn, windowId, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(conn);
+}
+
+void moveToCurrentDesktop(quint32 windowId)
+{
+    if (windowId == 0 || !isLive())
+        return;
+    xcb_connection_t *conn = QX11Info::connection();
+    static const xcb_atom_t currentDesktop = atom(conn, QByteArrayLiteral("_NET_CURRENT_DESKTOP"));
+    static const xcb_atom_t wmDesktop = atom(conn, QByteArrayLiteral("_NET_WM_DESKTOP"));
+    const QVector<quint32> current = cardinals(conn, QX11Info::appRootWindow(), currentDesktop, XCB_ATOM_CARDINAL);
+    if (current.isEmpty() || cardinals(conn, windowId, wmDesktop, XCB_ATOM_CARDINAL).value(0, current.first()) ==
+                                 current.first())
+        return;
+    // EWMH: the window manager moves a managed window to another desktop on this request.
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = windowId;
+    message.type = wmDesktop;
+    message.data.data32[0] = current.first();
+    message.data.data32[1] = 2; // source: a pager
+    xcb_send_event(conn, 0, QX11Info::appRootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(conn);
+}
+
+void makeNormalWindow(QWindow *window)
+{
+    if (window && isLive())
+        QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
 }
 
 void switchToWindow(quint32 windowId)

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+class QWindow;
+
 // Window calls on other top-level windows, by native id. On X11 they go to the X server
 // directly; under any other Qt platform (the offscreen one of the tests) they only log.
 namespace WindowControl {
@@ -19,6 +21,13 @@ void keepOnTop(quint32 windowId);
 // the lowest of those; else to the top of the stack, as keepOnTop. `ambientWindows` (the
 // program's other ambient windows) count as neither.
 void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows);
+// Puts the window on the workspace the teacher is on (a window open when the teacher switched
+// workspace stays behind on the old one otherwise).
+void moveToCurrentDesktop(quint32 windowId);
+// Makes `window` (not yet mapped) a normal window for the window manager, whatever its flags say:
+// a frameless "tool" window is a utility window otherwise, which window managers leave out of the
+// task bar, the pager and Alt+Tab and which KWin hides while the program is not the active one.
+void makeNormalWindow(QWindow *window);
 // True when calls reach a real X server.
 bool isLive();
 

@@ -6,6 +6,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
+#include "foundation/askedwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
@@ -135,7 +136,7 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
                 onUserLogin();
             });
             mPendingFeatureId = id;
-            login->show();
+            AskedWindow::show(login);
             return false;
         }
         if (checks.teacherOnly && context.services.platform.teacherInfo().isTeacher == 0) {
@@ -302,7 +303,7 @@ void TMainWindow::openFeature(int id)
 void TMainWindow::showFeatureWindow(QWidget *window, int x, int y)
 {
     window->move(x, y);
-    window->show();
+    AskedWindow::show(window);
     onHide();
 }
 
@@ -380,7 +381,7 @@ void TMainWindow::openSettings()
     const QRect area = ScreenPlacement::usableArea();
     window->move(area.x() + (area.width() - window->width()) / 2,
                  area.y() + area.height() - window->height() - scaledInt(50));
-    window->show();
+    AskedWindow::show(window);
 }
 
 void TMainWindow::toggleTools()
@@ -409,7 +410,7 @@ void TMainWindow::toggleTools()
     const QRect area = ScreenPlacement::usableArea();
     mToolsWindow->move(area.x() + area.width() - mToolsWindow->width() - width(),
                        panelTop() + 7 * scaledInt(80) + scaledInt(40) - mToolsWindow->height());
-    mToolsWindow->show();
+    AskedWindow::show(mToolsWindow);
 }
 
 // ---- Courseware request ----------------------------------------------------------------------
@@ -429,7 +430,7 @@ void TMainWindow::onStartCoursewareWindow()
     const QRect area = ScreenPlacement::usableArea();
     mCoursewareWindow->move(area.x() + area.width() - width() - mCoursewareWindow->width(),
                             panelTop() + scaledInt(80));
-    mCoursewareWindow->show();
+    AskedWindow::show(mCoursewareWindow);
 }
 
 void TMainWindow::onCoursewareWindowError()

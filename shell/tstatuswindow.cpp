@@ -4,6 +4,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/ambientwindow.h"
+#include "foundation/askedwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
@@ -297,7 +298,7 @@ void TStatusWindow::onLoginClicked()
     auto *login = new LoginWindow(mServices, false, false, nullptr);
     login->fillDefaultAccount();
     connect(login, &LoginWindow::logged_in, this, &TStatusWindow::logged_in);
-    login->show();
+    AskedWindow::show(login);
 }
 
 // ---- Class -----------------------------------------------------------------------------------
@@ -325,7 +326,7 @@ void TStatusWindow::onCurrentClicked()
     if (at.y() + choice->height() > screenBottom)
         at.setY(screenBottom - maxHeight);
     choice->move(at);
-    choice->show();
+    AskedWindow::show(choice);
 }
 
 // ---- Station ---------------------------------------------------------------------------------

@@ -8,17 +8,21 @@
 #include "cloud/classouttipdialog.h"
 #include "foreignwindow.h"
 #include "foundation/ambientwindow.h"
+#include "foundation/askedwindow.h"
 #include "foundation/basewindow.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/screenplacement.h"
 #include "platform/windowcontrol.h"
 #include "screenshots.h"
+#include "shell/loginwindow.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
 #include "shell/updatetipwindow.h"
 #include "testwaits.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -79,8 +83,17 @@ private Q_SLOTS:
         ForeignWindow probe(ForeignWindow::Editor);
         QVERIFY2(probe.isValid(), "a second connection to the X server");
         mWindowManager = probe.windowManager();
-        if (!qEnvironmentVariableIsEmpty("ANSWER_WM"))
+        if (!qEnvironmentVariableIsEmpty("ANSWER_WM")) {
             QVERIFY2(!mWindowManager.isEmpty(), "the window manager runs");
+            // A window manager names itself before it manages windows (KWin takes a moment more):
+            // the tests begin once it maps a window and gives it the keyboard.
+            QElapsedTimer ready;
+            ready.start();
+            QTRY_VERIFY2(probe.isViewable(), "the window manager maps windows");
+            probe.activate();
+            QTRY_VERIFY2(probe.hasFocus(), "the window manager focuses windows");
+            qInfo().noquote() << QStringLiteral("window manager ready after %1 ms").arg(ready.elapsed());
+        }
         qInfo().noquote() << "window manager:"
                           << (mWindowManager.isEmpty() ? QStringLiteral("none") : mWindowManager);
     }
@@ -167,6 +180,68 @@ private Q_SLOTS:
         QCOMPARE(accepted, 0);
         QVERIFY(shown);
         delete shown;
+    }
+
+    // The teacher taps the strip's "未登录" while typing in another program: the login window that
+    // opens has the keyboard (the account goes into it, not into the other program), also under
+    // KWin, which keeps new windows of a program that is not in front from the keyboard.
+    void askedWindowGetsTheKeyboard()
+    {
+        ForeignWindow editor(ForeignWindow::Editor);
+        QTRY_VERIFY(editor.isViewable());
+        editor.activate();
+        QTRY_VERIFY(editor.hasFocus());
+        TMainWindow panel(FeatureServices::ofProgram());
+        const QPointer<TStatusWindow> strip = panel.statusWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        QTRY_VERIFY(QGuiApplication::primaryScreen()->geometry().contains(strip->geometry()));
+        QWidget *name = strip->findChild<QWidget *>(QStringLiteral("name"));
+        QVERIFY(name);
+        // The teacher taps "未登录" and types the account.
+        editor.click(name->mapToGlobal(name->rect().center()));
+        LoginWindow *login = nullptr;
+        QTRY_VERIFY((login = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<LoginWindow *>(w); window && window->isVisible())
+                    return window;
+            return static_cast<LoginWindow *>(nullptr);
+        }()));
+        QVERIFY(QTest::qWaitForWindowExposed(login, kWindowWaitMs));
+        QTRY_VERIFY2(login->isActiveWindow(), "the window the teacher opened is active");
+        auto *account = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY2(account, "a text field has the focus");
+        const QString before = account->text();
+        const int editorBefore = editor.keysTyped();
+        for (int i = 0; i < 13; ++i)
+            editor.typeKey();
+        QTRY_COMPARE(account->text().size() - before.size(), 13);
+        qInfo().noquote() << QStringLiteral("keys reaching the login window under %1: %2 of 13, the other program %3")
+                                 .arg(mWindowManager.isEmpty() ? QStringLiteral("no window manager") : mWindowManager)
+                                 .arg(account->text().size() - before.size())
+                                 .arg(editor.keysTyped() - editorBefore);
+        QCOMPARE(editor.keysTyped(), editorBefore);
+        login->close();
+    }
+
+    // A feature window (a frameless tool window, as the quick question's start window) is a normal
+    // window for the window manager: KWin keeps it visible while another program is active.
+    void featureWindowStaysVisibleWhileAnotherProgramIsActive()
+    {
+        QWidget feature(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        feature.setGeometry(200, 200, 300, 200);
+        TMainWindow panel(FeatureServices::ofProgram());
+        AskedWindow::show(&feature);
+        QVERIFY(QTest::qWaitForWindowExposed(&feature, kWindowWaitMs));
+        ForeignWindow editor(ForeignWindow::Editor, QRect(600, 600, 300, 200));
+        QTRY_VERIFY(editor.isViewable());
+        editor.activate();
+        QTRY_VERIFY(editor.hasFocus());
+        // Long enough for a window manager to hide it (KWin does at once when the program loses
+        // the focus): the editor is typed into meanwhile.
+        QVERIFY(typeWhile(editor, [] {}));
+        QVERIFY2(editor.stackPosition(feature.winId()) >= 0, "the feature window still on the screen");
+        qInfo().noquote() << QStringLiteral("a feature window while another program is active under %1: visible")
+                                 .arg(mWindowManager.isEmpty() ? QStringLiteral("no window manager") : mWindowManager);
     }
 
     // A slide show fills the screen and has the keyboard: the folded panel's handle stays above
