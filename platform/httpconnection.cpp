@@ -24,8 +24,10 @@ HttpConnection *connectionOf(http_parser *parser)
     return static_cast<HttpConnection *>(parser->data);
 }
 
-// How long, and how much, a refused client's bytes are read and dropped after its refusal.
+// How long, and how much, a refused client's bytes are read and dropped after its refusal; a
+// client quiet for kDrainQuietMs has stopped sending, and is closed then.
 constexpr qint64 kDrainMs = 2000;
+constexpr qint64 kDrainQuietMs = 200;
 constexpr qint64 kDrainBytes = 8 * 1024 * 1024;
 
 // A refusal's reply: its status, a line of text, and the end of the connection.
@@ -452,6 +454,7 @@ void HttpConnection::refuse(const QString &why)
     mOut.clear();
     mOutSent = 0;
     mDraining = true;
+    noteTraffic();
     mDrainUntilMs = clockMs() + kDrainMs;
     mDrainLeft = kDrainBytes;
     epoll_event event{};
@@ -473,6 +476,7 @@ void HttpConnection::drain()
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return;
     mDrainLeft -= qMax<qint64>(0, got);
+    noteTraffic();
     if (got <= 0 || mDrainLeft <= 0)
         closeNow();
 }
@@ -494,7 +498,7 @@ void HttpConnection::checkDeadlines(qint64 nowMs)
     if (mClosing)
         return;
     if (mDraining) {
-        if (nowMs >= mDrainUntilMs)
+        if (nowMs >= mDrainUntilMs || nowMs - mLastTrafficMs >= kDrainQuietMs)
             closeNow();
         return;
     }
