@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QAbstractButton>
 #include <QShortcut>
 
 namespace {
@@ -88,6 +89,10 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     mForm.accountFrame->show();
 
     layoutForMode();
+    // Escape leaves the window as its close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     if (!mReuseSession) {
         mServices.settings.loadUsedAccounts(mUsedAccounts);
@@ -95,7 +100,14 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
         for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
             auto *shortcut = new QShortcut(key, this);
             shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, &LoginWindow::on_btnLogin_clicked);
+            // Return presses the focused button (a tab reached with Tab), else logs in.
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+                if (button && button != mForm.btnLogin)
+                    button->click();
+                else
+                    on_btnLogin_clicked();
+            });
         }
         if (g_lastLoginType != 0)
             on_btnQRCodeLogin_clicked();

@@ -36,6 +36,7 @@ QString loginFormTabStyle()
     return QStringLiteral("QPushButton { border:none; background:transparent; color:#999999;"
                           " font-family:Microsoft YaHei; font-size:%1px; }"
                           "QPushButton:checked { color:#2EB4A2; }"
+                          "QPushButton:focus { text-decoration:underline; }"
                           "QPushButton:disabled { color:#CCCCCC; }")
         .arg(scaledFontPixelSize(18));
 }
@@ -54,6 +55,7 @@ QString loginFormGreenButtonStyle()
                "QPushButton { border:none; border-radius:%1px; background-color:#00BA7C; color:white;"
                " font-family:Microsoft YaHei; font-size:%2px; }"
                "QPushButton:pressed { background-color:#00A06A; }"
+               "QPushButton:focus { border:3px solid #00664A; }"
                "QPushButton:disabled { background-color:#8FD9BF; }")
         .arg(scaledInt(22))
         .arg(scaledFontPixelSize(18));
@@ -65,7 +67,8 @@ QPushButton *loginFormIconButton(QWidget *parent, const char *name, const QRect 
     b->setIcon(QIcon(QLatin1String(icon))); // own picture
     b->setIconSize(b->size() * 3 / 4);
     b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { border:none; background:transparent; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { border:none; background:transparent; }"
+                                    "QPushButton:focus { border:1px dashed #2EB4A2; }"));
     return b;
 }
 
@@ -92,7 +95,8 @@ void LoginWindowForm::setupUi(QWidget *parent)
     for (QPushButton *tab : {btnAccountLogin, btnQRCodeLogin, btnAgentLogin}) {
         tab->setCheckable(true);
         tab->setStyleSheet(tabStyle);
-        tab->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab (Space opens the tab); a click leaves the focus in the form.
+        tab->setFocusPolicy(Qt::TabFocus);
     }
     checkedAccountLogin = loginFormWidget<QLabel>(widget, "checkedAccountLogin", QRect(70, 45, 40, 4));
     checkedQRCodeLogin = loginFormWidget<QLabel>(widget, "checkedQRCodeLogin", QRect(200, 45, 40, 4));

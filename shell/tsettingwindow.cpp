@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QShortcut>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -76,6 +77,10 @@ TSettingWindow::TSettingWindow(const FeatureServices &services, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui.setupUi(this);
+    // Escape leaves the settings as their close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     // Connected as the form is built, so that setting the start states below runs the
     // `toggled` reaction of the photo box just as a designed form's would.
     connectForm();

@@ -41,6 +41,7 @@ QString settingFormStyle()
                           "QPushButton { border:none; border-radius:%2px; background-color:#00BA7C;"
                           " color:white; padding:0px %2px; }"
                           "QPushButton:pressed { background-color:#00A06A; }"
+                          "QPushButton:focus { border:3px solid #00664A; }"
                           "QPushButton:disabled { background-color:#B8E6D5; }"
                           "QLineEdit { border:1px solid #CCCCCC; border-radius:3px; padding:0px 4px; }"
                           "QLineEdit:disabled { background:#F0F0F0; color:#999999; }"

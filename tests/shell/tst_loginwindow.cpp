@@ -68,6 +68,7 @@ private Q_SLOTS:
     void useTimeSteps_data();
     void useTimeSteps();
     void returnWhileBusy();
+    void keyboardAlone();
     void rememberedAccounts_data();
     void rememberedAccounts();
     void pickRememberedAccount();
@@ -359,6 +360,35 @@ void TestLoginWindow::returnWhileBusy()
     QVERIFY(mBoxes->waitForBoxes(1));
     QVERIFY(part(&window, "btnLogin")->isEnabled());
     QVERIFY(!part(&window, "progressBar")->isVisible());
+}
+
+// The window by keyboard alone: Tab reaches the QR and agent tabs, Return on a focused tab opens
+// it (and does not log in), every button shows a focus mark, Escape leaves the window.
+void TestLoginWindow::keyboardAlone()
+{
+    QPointer<LoginWindow> window = new LoginWindow(FeatureServices::ofProgram());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window, kWindowWaitMs));
+    QStringList reached;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    for (const char *tab : {"btnAccountLogin", "btnQRCodeLogin", "btnAgentLogin", "btnLogin"})
+        QVERIFY2(reached.contains(QLatin1String(tab)), qPrintable(reached.join(QLatin1Char(' '))));
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        QVERIFY2(button->styleSheet().contains(QLatin1String(":focus")) || button->styleSheet().isEmpty(),
+                 qPrintable(button->objectName()));
+
+    while (QApplication::focusWidget()->objectName() != QLatin1String("btnAgentLogin"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(part(window, "btnAgentLogin")->property("checked").toBool());
+    QCOMPARE(mTest->platform.count(FakePlatform::Platform, kAuthen), 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY2(!window, "Escape closes the login window");
 }
 
 // ---- Remembered accounts ------------------------------------------------------------------------

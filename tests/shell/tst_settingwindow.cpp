@@ -75,6 +75,7 @@ private Q_SLOTS:
     void stationShownAtStart_data();
     void stationShownAtStart();
     void wiredStationAsksForItsName();
+    void escapeCloses();
     void wizardChoiceKeepsTheType();
     void stationAddress_data();
     void stationAddress();
@@ -313,6 +314,16 @@ void TestSettingWindow::stationShownAtStart()
     QTest::qWait(100);
     QCOMPARE(mStation->connectionCount(), connections);
     QCOMPARE(iniValue(conf(), QStringLiteral("device/type")).toString(), type);
+}
+
+// Escape leaves the settings, as their close button does.
+void TestSettingWindow::escapeCloses()
+{
+    QPointer<TSettingWindow> panel = openPanel();
+    panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel, kWindowWaitMs));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel.data(), Qt::Key_Escape);
+    QTRY_VERIFY2(!panel, "Escape closes the settings");
 }
 
 void TestSettingWindow::wiredStationAsksForItsName()
