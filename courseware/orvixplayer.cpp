@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageWidget(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -145,13 +147,28 @@ void OrvixPlayer::startVideoPlayer()
         if (process == mProcess)
             processError(error);
     });
+    // Few malloc arenas: the decoders' threads of one file after another would otherwise leave
+    // memory behind in arenas of their own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
+    process->setProcessEnvironment(environment);
     process->start(videoPlayerProgram(), {QStringLiteral("--words")}, QIODevice::ReadWrite);
 }
 
 void OrvixPlayer::startVideo(const QString &path)
 {
-    if (!mProcess)
+    // A player's memory grows a little with every file it plays (its decoders' leftovers): after
+    // so many it leaves, and the next video starts a fresh one.
+    if (mProcess && mPlays >= kPlaysPerPlayer) {
+        BoundedProcess *old = std::exchange(mProcess, nullptr);
+        disconnect(old, nullptr, this, nullptr);
+        old->leave(QByteArrayLiteral("close"));
+    }
+    if (!mProcess) {
         startVideoPlayer();
+        mPlays = 0;
+    }
+    ++mPlays;
     mVideoPending = true;
     mProcess->write(LineWords::line("play", {LineWords::encode(path)}));
 }

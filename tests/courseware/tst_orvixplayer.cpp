@@ -278,6 +278,22 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 4);
     }
 
+    // After so many videos a fresh player takes over, and the one before leaves.
+    void freshPlayerAfterSoManyVideos()
+    {
+        const QString clip = mEnv->dataFile(QStringLiteral("clip.mp4"));
+        OrvixPlayer player;
+        QSignalSpy finished(&player, &OrvixPlayer::play_finished);
+        for (int round = 1; round <= OrvixPlayer::kPlaysPerPlayer + 1; ++round) {
+            player.play(mediaCard(clip));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round, kWaitMs);
+        }
+        QList<QByteArray> pids = recorded(".pid").split('\n');
+        pids.removeAll(QByteArray());
+        QCOMPARE(pids.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pids.first().toLongLong()), 0) != 0, kWaitMs);
+    }
+
     // Without a player program the item ends, but only through the event loop: whoever plays the
     // next item from play_finished() is not called back inside play().
     void missingPlayer()
