@@ -8,6 +8,7 @@
 #include "foundation/progressbar.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "foundation/screenplacement.h"
 #include "foundation/storedfile.h"
 #include "shell/twindowmgr.h"
 
@@ -89,6 +90,10 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     mForm.accountFrame->show();
 
     layoutForMode();
+    // In the middle of the screen's usable area: without a place of its own some window managers
+    // (xfwm4) put a new window at the top-left corner.
+    const QRect area = ScreenPlacement::usableArea();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     // Escape leaves the window as its close button does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);

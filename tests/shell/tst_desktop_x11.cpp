@@ -208,6 +208,11 @@ private Q_SLOTS:
         }()));
         QVERIFY(QTest::qWaitForWindowExposed(login, kWindowWaitMs));
         QTRY_VERIFY2(login->isActiveWindow(), "the window the teacher opened is active");
+        // In the middle of the usable area, not where the window manager puts a window without a place.
+        const QRect area = ScreenPlacement::usableArea();
+        const QPoint middle = editor.rootGeometry(login->winId()).center();
+        QVERIFY2(qAbs(middle.x() - area.center().x()) <= 2 && qAbs(middle.y() - area.center().y()) <= 2,
+                 qPrintable(QStringLiteral("the login window's middle at %1,%2").arg(middle.x()).arg(middle.y())));
         auto *account = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY2(account, "a text field has the focus");
         const QString before = account->text();
