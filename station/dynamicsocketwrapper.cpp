@@ -166,7 +166,7 @@ void DynamicSocketWrapper::readPendingDatagrams()
         if (mMode == Searching)
             takeSearchReply(reply, datagram.senderAddress());
         else
-            takeScanReply(reply, senderIp);
+            takeScanReply(reply, datagram.senderAddress());
     }
 }
 
@@ -215,8 +215,9 @@ void DynamicSocketWrapper::takeSearchReply(const QMap<QString, QString> &reply, 
                                 QStringLiteral(" ip: ") + senderIp + QStringLiteral(" while connect device");
 }
 
-void DynamicSocketWrapper::takeScanReply(const QMap<QString, QString> &reply, const QString &senderIp)
+void DynamicSocketWrapper::takeScanReply(const QMap<QString, QString> &reply, const QHostAddress &sender)
 {
+    const QString senderIp = ipv4Text(sender);
     if (mFound.contains(senderIp))
         return;
     // "ip" lists the station's interfaces as name;address;mac triples. The station's MAC is that
@@ -224,6 +225,7 @@ void DynamicSocketWrapper::takeScanReply(const QMap<QString, QString> &reply, co
     // without a MAC cannot be connected to by MAC later, so it is no candidate.
     const QStringList list = reply.value(QStringLiteral("ip")).split(QLatin1Char(';'));
     QString mac;
+    bool senders = false;
     for (int i = 0; i + 2 < list.size(); i += 3) {
         const QString &interface = list.at(i);
         if (interface != QLatin1String("eth0") && interface != QLatin1String("wlan0"))
@@ -231,12 +233,24 @@ void DynamicSocketWrapper::takeScanReply(const QMap<QString, QString> &reply, co
         if (list.at(i + 2).isEmpty() || list.at(i + 2) == kNoMac)
             continue;
         mac = list.at(i + 2);
-        if (list.at(i + 1) == senderIp)
+        senders = list.at(i + 1) == senderIp;
+        if (senders)
             break;
     }
     if (mac.isEmpty()) {
         qWarning().noquote() << QStringLiteral("can't find mac from: ") + senderIp;
         return;
+    }
+    // The MAC said for the interface the reply came from must be the one its frames carry: a
+    // device that lists another's is not offered as a station.
+    if (senders && !(sender.isLoopback() && NeighbourTable::isKernelTable())) {
+        const QString linkMac = NeighbourTable::linkAddressOf(sender);
+        if (!linkMac.isEmpty() && linkMac.compare(mac, Qt::CaseInsensitive) != 0) {
+            qWarning().noquote() << QStringLiteral("device ") + senderIp + QStringLiteral(" of link-layer address ") +
+                                        linkMac + QStringLiteral(" lists ") + peerText(mac) +
+                                        QStringLiteral(": not offered as a station");
+            return;
+        }
     }
     const QString name = reply.value(QStringLiteral("name"));
     const QString device = joinKeyValuePairs({{QStringLiteral("type"), QStringLiteral("DYNAMIC_NET")},

@@ -46,7 +46,7 @@ private:
     void takeSearchReply(const QMap<QString, QString> &reply, const QHostAddress &sender);
     // Whether the sender is the configured station by the link-layer address its frames carry.
     bool isTheStation(const QHostAddress &sender) const;
-    void takeScanReply(const QMap<QString, QString> &reply, const QString &senderIp);
+    void takeScanReply(const QMap<QString, QString> &reply, const QHostAddress &sender);
 
     QUdpSocket *mUdpSocket = nullptr;
     QTimer *mScanTimer = nullptr;

@@ -338,6 +338,37 @@ private Q_SLOTS:
         QVERIFY(station.searchRequests().isEmpty());
         QCOMPARE(station.connectionCount(), 1);
     }
+    // A scan offers a device as a station only with the MAC its frames carry: one that lists
+    // another's MAC for the interface it answers from is left out; the station is offered.
+    void scanLeavesOutADeviceListingAnothersMac()
+    {
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("arp"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("IP address       HW type     Flags       HW address            Mask     Device\n"
+                   "127.0.0.2        0x1         0x2         aa:00:00:00:00:09     *        eth0\n"
+                   "127.0.0.3        0x1         0x2         0c:0c:0c:00:00:01     *        eth0\n");
+        file.close();
+        NeighbourTable::setTablePath(table);
+        const auto restore = qScopeGuard([] { NeighbourTable::setTablePath(QString()); });
+        FakeStation impostor, station;
+        QVERIFY(startStation(impostor, "127.0.0.2", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac)));
+        QVERIFY(startStation(station, "127.0.0.3", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac),
+                             impostor.searchPort()));
+        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(station));
+        wrapper->setRetryInterval(60000); // one request, one reply each
+        QSignalSpy scanned(wrapper.data(), &BaseDevice::device_scaned);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^device 127.0.0.2 of link-layer address "
+                                                              "AA:00:00:00:00:09 lists 0C:0C:0C:00:00:01"));
+        wrapper->startScan();
+        QTRY_COMPARE(scanned.size(), 1);
+        QVERIFY(mLog->waitFor(QStringLiteral("device 127.0.0.2 of link-layer address")));
+        QCOMPARE(scanned.at(0).at(0).toString(),
+                 QStringLiteral("type=DYNAMIC_NET&name=R2208&ip=127.0.0.3&mac=") + QLatin1String(kTargetMac));
+        wrapper->stopScan();
+    }
+
     // Student devices on the network can answer the search with the station's MAC in their text;
     // only the host whose frames carry it (the kernel's neighbour table) is linked to, and the
     // teacher is told once of the other. Loopback addresses stand for the classroom's hosts here,
