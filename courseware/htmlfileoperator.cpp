@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
 
 HtmlFileOperator::HtmlFileOperator(const QString &path, const PlatMgr *platform, QObject *parent)
     : FileOperator(path, parent), mPlatform(platform)
@@ -23,9 +24,9 @@ HtmlViewer *HtmlFileOperator::viewer() const
 bool HtmlFileOperator::play()
 {
     // A local file that is no text (a Word file named .html) is said to be unopenable rather than
-    // shown as garbled characters.
+    // shown as garbled characters; a missing one shows the viewer's own failure, as a paper does.
     QString why;
-    if (!mViewer && !isWebAddress(mPath) && !OpenableFile::isPageText(mPath, &why)) {
+    if (!mViewer && !isWebAddress(mPath) && QFileInfo(mPath).isFile() && !OpenableFile::isPageText(mPath, &why)) {
         qWarning().noquote() << QStringLiteral("page refused (%1): %2").arg(why, mPath);
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             auto *toast = new ToastWidget(QStringLiteral("文件无法打开"));

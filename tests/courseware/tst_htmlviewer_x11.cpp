@@ -233,6 +233,24 @@ private Q_SLOTS:
         op.close();
     }
 
+    // A Word file named .html is said to be unopenable, not shown as garbled characters.
+    void documentNamedAsAPageIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lesson.html"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") + QByteArray(504, '\0'));
+        file.close();
+        LogCapture log;
+        HtmlFileOperator op(path, nullptr);
+        QSignalSpy closed(&op, &FileOperator::closed_by_user);
+        QVERIFY(!op.play());
+        QVERIFY(!op.viewer());
+        QVERIFY(closed.wait(5000));
+        QVERIFY(log.count(QStringLiteral("page refused (")) == 1);
+    }
+
     // A page served from loopback loads as given; a second play changes nothing; closing
     // reports the address.
     void loopbackPage()
