@@ -1,10 +1,11 @@
 // The opener's checks of a file from the phone or the platform: its type by content and by
 // name, the zip container's central directory and OpenDocument "mimetype" entry, and whether it
-// is a page or playable media.
+// is a page (and text) or playable media, and what a player would hold of its attachments.
 // Input: byte 0 chooses the name's suffix, the rest is the file's content.
 
 #include "fuzzkit.h"
 
+#include "common/mediacost.h"
 #include "platform/openablefile.h"
 
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static const char *const kSuffixes[] = {"docx", "xlsx", "pptx", "odt", "ods", "odp",
                                             "pdf",  "txt",  "png",  "jpg", "mp4", "mp3",
-                                            "zip",  "jar",  "html", "svg", "doc", "rtf"};
+                                            "zip",  "jar",  "html", "svg", "doc", "rtf", "mkv"};
     static QTemporaryDir *root = new QTemporaryDir;
     const QString path = root->path() + QStringLiteral("/file.") +
                          QString::fromLatin1(kSuffixes[data[0] % (sizeof kSuffixes / sizeof *kSuffixes)]);
@@ -29,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(!(page && openable));
     QString mediaWhy;
     OpenableFile::isPlayableMedia(path, &mediaWhy);
+    QString textWhy;
+    OpenableFile::isPageText(path, &textWhy);
+    // Never more attachments than the file holds bytes.
+    FUZZ_CHECK(MediaCost::attachmentBytes(path) <= qint64(size));
     return 0;
 }
