@@ -3,6 +3,8 @@
 #include "platform/windowcontrol.h"
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
@@ -24,6 +26,21 @@ void windowsUp(QVector<quint32> *ambient, QVector<quint32> *own)
             continue;
         (AmbientWindow::is(window) ? ambient : own)->append(quint32(window->internalWinId()));
     }
+}
+
+// Without a compositing manager the see-through parts of a window with a translucent background
+// show black (the panel's and the strip's rounded corners, the handle's tab): an ambient window is
+// cut to what it paints, as far as it paints it at least half opaque. Their backgrounds fill them
+// whole, so the shape taken when they show or change size holds while their content changes.
+void shapeWithoutCompositor(QWidget *window)
+{
+    if (!window->isWindow() || !AmbientWindow::is(window) || !window->testAttribute(Qt::WA_TranslucentBackground) ||
+        window->size().isEmpty() || WindowControl::compositorRunning())
+        return;
+    QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    window->setMask(QBitmap::fromImage(painted.createAlphaMask(Qt::ThresholdAlphaDither)));
 }
 
 class AmbientKeeper;
@@ -110,6 +127,11 @@ bool OwnWindowWatch::eventFilter(QObject *watched, QEvent *event)
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->isWindow() && widget->windowType() == Qt::Tool && !AmbientWindow::is(widget))
             WindowControl::makeNormalWindow(widget->windowHandle());
+        shapeWithoutCompositor(widget);
+        return false;
+    }
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+        shapeWithoutCompositor(static_cast<QWidget *>(watched));
         return false;
     }
     if (event->type() != QEvent::Expose || !watched->isWindowType())

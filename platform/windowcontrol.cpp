@@ -263,6 +263,11 @@ void moveToCurrentDesktop(quint32 windowId)
     xcb_flush(conn);
 }
 
+bool compositorRunning()
+{
+    return !isLive() || QX11Info::isCompositingManagerRunning();
+}
+
 void makeNormalWindow(QWindow *window)
 {
     if (window && isLive())

@@ -28,6 +28,9 @@ void moveToCurrentDesktop(quint32 windowId);
 // a frameless "tool" window is a utility window otherwise, which window managers leave out of the
 // task bar, the pager and Alt+Tab and which KWin hides while the program is not the active one.
 void makeNormalWindow(QWindow *window);
+// Whether a compositing manager draws the screen, so that see-through parts of a window show
+// what lies under them; without one they show black. True where no X server is reached.
+bool compositorRunning();
 // True when calls reach a real X server.
 bool isLive();
 

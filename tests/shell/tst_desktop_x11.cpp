@@ -405,6 +405,29 @@ private Q_SLOTS:
         settings()->setFloatPosY(-1);
     }
 
+    // Without a compositing manager the see-through corners of the panel, the strip and the handle
+    // are cut away rather than shown black.
+    void ambientWindowsShapedWithoutCompositor()
+    {
+        if (WindowControl::compositorRunning())
+            QSKIP("a compositing manager draws the see-through parts");
+        TMainWindow panel(FeatureServices::ofProgram());
+        const QPointer<TStatusWindow> strip = panel.statusWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
+        for (QWidget *window : {static_cast<QWidget *>(&panel), static_cast<QWidget *>(strip.data())}) {
+            QTRY_VERIFY2(!window->mask().isEmpty(), window->metaObject()->className());
+            QVERIFY2(!window->mask().contains(QPoint(0, 0)), "a rounded corner is cut away");
+            QVERIFY(window->mask().contains(window->rect().center()));
+        }
+        panel.onHide();
+        TFloatWindow *handle = panel.floatWindow();
+        QTRY_VERIFY(handle->isVisible());
+        QTRY_VERIFY2(!handle->mask().isEmpty() && handle->mask() != QRegion(handle->rect()),
+                     "the handle is cut to its tab");
+        QVERIFY(!Screenshots::shootScreen(QStringLiteral("ambient-without-compositor"), 400).isNull());
+    }
+
     // A close request through the window manager (Alt+F4, a window list's close) leaves each
     // ambient window where it was.
     void ambientWindowsCannotBeClosedAway()
