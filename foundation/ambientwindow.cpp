@@ -22,7 +22,9 @@ void windowsUp(QVector<quint32> *ambient, QVector<quint32> *own)
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         // internalWinId: a window never shown has none, and asking winId() would make one.
-        if (!window->isVisible() || window->internalWinId() == 0)
+        // A window that asks to stay at the bottom (a backdrop) is under everything anyway.
+        if (!window->isVisible() || window->internalWinId() == 0 ||
+            window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint))
             continue;
         (AmbientWindow::is(window) ? ambient : own)->append(quint32(window->internalWinId()));
     }

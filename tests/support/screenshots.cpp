@@ -149,7 +149,8 @@ void useRunScreen(const QString &settingsFile)
 
 QWidget *newDesktop()
 {
-    auto *w = new QWidget;
+    // At the bottom, as a desktop is: the program's windows, ambient ones included, stand over it.
+    auto *w = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnBottomHint);
     w->setStyleSheet(QStringLiteral("background-color: rgb(70, 110, 160);"));
     w->setGeometry(QGuiApplication::primaryScreen()->geometry());
     w->show();
