@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -247,6 +248,36 @@ private Q_SLOTS:
         QVERIFY2(editor.stackPosition(feature.winId()) >= 0, "the feature window still on the screen");
         qInfo().noquote() << QStringLiteral("a feature window while another program is active under %1: visible")
                                  .arg(mWindowManager.isEmpty() ? QStringLiteral("no window manager") : mWindowManager);
+    }
+
+    // The teacher switches workspace while a feature window is open, then uses its tile again: the
+    // window comes to the teacher's workspace.
+    void featureWindowFollowsToTheWorkspace()
+    {
+        const auto xdotool = [](const QStringList &args) {
+            QProcess run;
+            run.start(QStringLiteral("xdotool"), args);
+            run.waitForFinished(10000);
+            return QString::fromLatin1(run.readAllStandardOutput()).trimmed();
+        };
+        if (mWindowManager.isEmpty() || xdotool({QStringLiteral("get_num_desktops")}).toInt() < 2)
+            QSKIP("no workspaces");
+        xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")});
+        QTRY_COMPARE(xdotool({QStringLiteral("get_desktop")}), QStringLiteral("0"));
+        QWidget feature(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        feature.setGeometry(200, 200, 300, 200);
+        TMainWindow panel(FeatureServices::ofProgram());
+        AskedWindow::show(&feature);
+        QVERIFY(QTest::qWaitForWindowExposed(&feature, kWindowWaitMs));
+        const QString id = QString::number(feature.winId());
+        QTRY_COMPARE(xdotool({QStringLiteral("get_desktop_for_window"), id}), QStringLiteral("0"));
+
+        xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")});
+        QTRY_COMPARE(xdotool({QStringLiteral("get_desktop")}), QStringLiteral("1"));
+        AskedWindow::show(&feature);
+        QTRY_COMPARE(xdotool({QStringLiteral("get_desktop_for_window"), id}), QStringLiteral("1"));
+        QTRY_COMPARE(xdotool({QStringLiteral("get_desktop")}), QStringLiteral("1"));
+        xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")});
     }
 
     // A slide show fills the screen and has the keyboard: the folded panel's handle stays above
