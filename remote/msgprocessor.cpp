@@ -99,22 +99,30 @@ bool isOwnViewer(int kind)
 
 } // namespace
 
+bool MsgProcessor::closeAndDispose(FileOperator *op)
+{
+    // A close may run a nested loop in which this processor goes (the hub ends).
+    QPointer<MsgProcessor> self(this);
+    {
+        Call call(this, op);
+        call->close();
+    }
+    if (!self)
+        return false;
+    dispose(op);
+    return true;
+}
+
 void MsgProcessor::closeKind(int kind)
 {
-    QPointer<MsgProcessor> self(this);
     for (const QString &path : mFiles.keys()) {
         FileOperator *op = mFiles.value(path);
         if (!op || mViewerKinds.value(op, -1) != kind)
             continue;
         qDebug().noquote() << QStringLiteral("replaced: ") + HttpRouter::logText(path);
         mFiles.remove(path);
-        {
-            Call call(this, op);
-            call->close();
-        }
-        if (!self)
+        if (!closeAndDispose(op))
             return;
-        dispose(op);
     }
 }
 
@@ -168,18 +176,12 @@ void MsgProcessor::close(QString filename)
 
 void MsgProcessor::close_all()
 {
-    QPointer<MsgProcessor> self(this);
     while (!mFiles.isEmpty()) {
         const auto first = mFiles.begin();
         FileOperator *op = first.value();
         mFiles.erase(first);
-        {
-            Call call(this, op);
-            call->close();
-        }
-        if (!self)
+        if (!closeAndDispose(op))
             return;
-        dispose(op);
     }
 }
 

@@ -94,6 +94,8 @@ private:
     FileOperator *open(const QString &path, int kind, bool reportsClose, bool &turn, int &page);
     void operatorClosed(FileOperator *op, const QString &path);
     void dispose(FileOperator *op);
+    // Closes the operator and disposes of it; false when this processor went during the close.
+    bool closeAndDispose(FileOperator *op);
     void callEnded(FileOperator *op);
     // Closes and disposes of the open operators of the kind (one of the own viewers' kinds).
     void closeKind(int kind);
