@@ -16,6 +16,8 @@
 #include "shell/featureservices.h"
 #include "testenv.h"
 
+#include "sendall.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,18 +58,6 @@ int connectTo(quint16 port, const char *from = nullptr)
         return -1;
     }
     return fd;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Reads until the reply's head is in; its status line.

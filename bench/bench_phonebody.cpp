@@ -14,6 +14,7 @@
 #include "testenv.h"
 
 #include "procstatus.h"
+#include "sendall.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -47,18 +48,6 @@ QByteArray slice(qint64 offset, int size)
     for (int i = 0; i < size; ++i)
         bytes[i] = "\r\n-ab\0PK"[((offset + i) % 251) % 8];
     return bytes;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Sends head, then `bodyBytes` of the pattern, then tail, on a blocking socket of its own
