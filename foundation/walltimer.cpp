@@ -48,11 +48,7 @@ void WallTimer::wake()
         arm();
         return;
     }
-    if (mSingleShot) {
-        mDue = QDateTime();
-    } else {
-        mDue = now.addMSecs(mInterval);
-        arm();
-    }
+    mDue = now.addMSecs(mInterval);
+    arm();
     Q_EMIT timeout();
 }

@@ -11,6 +11,7 @@
 // it would fire before its moment, and after a step forward long after it. This one sleeps for
 // what is left of its period, never longer than the check interval at a time, and on each waking
 // looks at the clock again: it never fires early, and follows a step forward within one check.
+// It repeats: once a period has ended the next one starts from that moment.
 class WallTimer : public QObject
 {
     Q_OBJECT
@@ -21,8 +22,6 @@ public:
 
     void setInterval(int ms) { mInterval = ms; }
     int interval() const { return mInterval; }
-    // A single-shot timer stops once it has fired; a repeating one starts its next period then.
-    void setSingleShot(bool singleShot) { mSingleShot = singleShot; }
     // Longest sleep between two looks at the clock (30 s).
     void setCheckInterval(int ms);
 
@@ -46,5 +45,4 @@ private:
     QDateTime mDue;
     int mInterval = 0;
     int mCheckMs = 30000;
-    bool mSingleShot = false;
 };
