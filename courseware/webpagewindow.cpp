@@ -1,7 +1,6 @@
 #include "courseware/webpagewindow.h"
 
 #include "cloud/platmgr.h"
-#include "platform/installationchange.h"
 #include "platform/pageloadbar.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
@@ -46,9 +45,7 @@ void WebPageWindow::makeView()
         return;
     }
     mEngineMissing = true;
-    auto *missing = new QLabel(InstallationChange::happened() ? InstallationChange::restartText()
-                                                              : QStringLiteral("无法显示网页：网页组件未能加载"),
-                                 mCentral);
+    auto *missing = new QLabel(WebPageViewLoader::missingText(), mCentral);
     missing->setObjectName(QStringLiteral("engine_missing"));
     missing->setAlignment(Qt::AlignCenter);
     mCentral->layout()->addWidget(missing);

@@ -28,7 +28,7 @@ PageWindow::PageWindow(QWidget *parent) : QMainWindow(parent), mProgress(newPage
         });
         mView->setRenderProcessEndedHandler([this](const QString &how) { emit rendererEnded(how); });
     } else {
-        auto *missing = new QLabel(QStringLiteral("无法显示网页：网页组件未能加载"), central);
+        auto *missing = new QLabel(WebPageViewLoader::missingText(), central);
         missing->setObjectName(QStringLiteral("engine_missing"));
         missing->setAlignment(Qt::AlignCenter);
         layout->addWidget(missing, 1);

@@ -1,5 +1,6 @@
 #include "platform/webpageviewloader.h"
 
+#include "platform/installationchange.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewfactory.h"
 
@@ -86,4 +87,10 @@ void WebPageViewLoader::setPluginDirectory(const QString &dir)
 bool WebPageViewLoader::isLoaded()
 {
     return loadedWebViewFactory() != nullptr;
+}
+
+QString WebPageViewLoader::missingText()
+{
+    return InstallationChange::happened() ? InstallationChange::restartText()
+                                          : QStringLiteral("无法显示网页：网页组件未能加载");
 }

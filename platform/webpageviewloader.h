@@ -22,4 +22,8 @@ public:
 
     // Whether the plugin has been loaded in this process.
     static bool isLoaded();
+
+    // What a window shows in place of a page when create() gave no view: the plugin could not be
+    // loaded, or (the usual cause then) the installation was replaced while the program ran.
+    static QString missingText();
 };

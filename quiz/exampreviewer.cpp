@@ -1,7 +1,6 @@
 #include "quiz/exampreviewer.h"
 
 #include "cloud/platmgr.h"
-#include "platform/installationchange.h"
 #include "platform/webpageview.h"
 #include "platform/webpageviewloader.h"
 #include "quiz/exampreviewbridge.h"
@@ -41,9 +40,7 @@ ExamPreviewer::ExamPreviewer(const FeatureServices &services, const QString &tit
         mView->setLoadFinishedHandler([this](bool ok) { onLoadFinished(ok); });
         mView->setLoadProgressHandler([this](int progress) { mProgressBar->setValue(progress); });
     } else {
-        auto *missing = new QLabel(InstallationChange::happened() ? InstallationChange::restartText()
-                                                              : QStringLiteral("无法显示网页：网页组件未能加载"),
-                                 central);
+        auto *missing = new QLabel(WebPageViewLoader::missingText(), central);
         missing->setAlignment(Qt::AlignCenter);
         layout->addWidget(missing, 1);
     }
