@@ -36,7 +36,7 @@ void UpdaterWindow::setProgress(int progress)
 
 void UpdaterWindow::setWaitingForRun()
 {
-    label->setText(QStringLiteral("升级文件已下载，正在进行的答题或测验结束后将自动升级"));
+    label->setText(QStringLiteral("升级文件已下载，答题或测验结束后自动升级"));
 }
 
 void UpdaterWindow::setDownloadFailed()

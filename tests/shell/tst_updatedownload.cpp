@@ -287,7 +287,7 @@ private Q_SLOTS:
         QPointer<UpdaterWindow> window = UpdatePrompt::startDownload(updater.get());
         QVERIFY(waiting.wait(10000));
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("label"))->text(),
-                 QStringLiteral("升级文件已下载，正在进行的答题或测验结束后将自动升级"));
+                 QStringLiteral("升级文件已下载，答题或测验结束后自动升级"));
         QCOMPARE(f.handOver->starts, 0);
         QCOMPARE(f.handOver->quits, 0);
         run.reset();
