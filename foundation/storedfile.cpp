@@ -5,76 +5,163 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-StoredFile::StoredFile(const QString &path) : mFile(path) {}
+StoredFile::StoredFile(const QString &path) : mPath(path) {}
 
 StoredFile::~StoredFile()
 {
-    if (mFile.isOpen())
-        mFile.cancelWriting();
+    dropTemporary();
+}
+
+void StoredFile::dropTemporary()
+{
+    if (mFd < 0)
+        return;
+    ::close(mFd);
+    mFd = -1;
+    ::unlink(mTemporary.constData());
+    mTemporary.clear();
 }
 
 bool StoredFile::fail(const QString &why)
 {
     mFailed = true;
     mError = why;
-    if (mFile.isOpen())
-        mFile.cancelWriting();
+    dropTemporary();
     return false;
 }
 
+bool StoredFile::failErrno()
+{
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+namespace {
+
+// The process's umask, read without changing it (umask() can only be read by setting it, which
+// would race with other threads creating files).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 022;
+}
+
+} // namespace
+
 bool StoredFile::open()
 {
+    dropTemporary();
     mFailed = false;
     mError.clear();
-    // Unbuffered: a write that the disk refuses fails here, where its error is seen.
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(mFile.errorString());
+    // A link is followed to the file it names, so the link stays and its file is replaced.
+    QFileInfo target(mPath);
+    for (int depth = 0; depth < 40 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    if (target.isDir())
+        return fail(QStringLiteral("%1 is a folder").arg(mPath));
+    mTarget = QFile::encodeName(target.filePath());
+
+    struct stat earlier
+    {
+    };
+    mode_t mode = 0;
+    if (::stat(mTarget.constData(), &earlier) == 0) {
+        if (::access(mTarget.constData(), W_OK) != 0)
+            return fail(QStringLiteral("the file %1 may not be written").arg(mPath));
+        mode = earlier.st_mode & 07777;
+    } else {
+        mode = 0666 & ~currentUmask();
+    }
+    // Beside the stored file, so the rename stays on one file system; named after it, cut so the
+    // temporary name fits where the stored name just fits.
+    const int slash = mTarget.lastIndexOf('/');
+    const int nameBytes = mTarget.size() - slash - 1;
+    const int room = NAME_MAX - 7;
+    QByteArray name = mTarget.left(slash + 1 + qMin(nameBytes, room)) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failErrno();
+    mFd = fd;
+    mTemporary = name;
+    if (::fchmod(mFd, mode) != 0)
+        return failErrno();
     return true;
 }
 
 bool StoredFile::write(const QByteArray &bytes)
 {
-    if (mFailed || !mFile.isOpen())
+    if (mFailed || mFd < 0)
         return false;
-    if (mFile.write(bytes) != bytes.size())
-        return fail(mFile.error() != QFileDevice::NoError
-                        ? mFile.errorString()
-                        : QStringLiteral("only part of the data was written"));
+    // Straight to the file: a write the disk refuses fails here, where its error is seen.
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(mFd, data, size_t(left));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return failErrno();
+        }
+        if (done == 0)
+            return fail(QStringLiteral("only part of the data was written"));
+        data += done;
+        left -= done;
+    }
     return true;
 }
 
 bool StoredFile::commit()
 {
-    if (mFailed || !mFile.isOpen())
+    if (mFailed || mFd < 0)
         return false;
-    if (!mFile.flush() || mFile.error() != QFileDevice::NoError)
-        return fail(mFile.errorString());
-    // The blocks of a delayed allocation may still be refused at the sync.
-    const int fd = mFile.handle();
-    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!mFile.commit()) {
-        mFailed = true;
-        mError = mFile.errorString();
-        return false;
+    // The one sync: the blocks of a delayed allocation may still be refused here.
+    if (::fsync(mFd) != 0 && errno != EINVAL)
+        return failErrno();
+    const int fd = mFd;
+    mFd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int why = errno;
+        ::unlink(mTemporary.constData());
+        mTemporary.clear();
+        errno = why;
+        return failErrno();
     }
+    if (::rename(mTemporary.constData(), mTarget.constData()) != 0) {
+        const int why = errno;
+        ::unlink(mTemporary.constData());
+        mTemporary.clear();
+        errno = why;
+        return failErrno();
+    }
+    mTemporary.clear();
     return true;
 }
 
 void StoredFile::cancel()
 {
-    if (mFile.isOpen())
-        mFile.cancelWriting();
+    dropTemporary();
 }
 
 bool StoredFile::linkOrCopy(const QString &from, const QString &to)

@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 class QSettings;
 
 // A file the program stores, replaced whole and only once its new bytes are on disk.
 //
-// Why not a plain QSaveFile: its buffered writes report success while the bytes still sit in
-// memory, and its commit() renames the temporary file over the old one even when the flush at
-// the close failed (a full disk turns a stored file into an empty or cut one). Here every
-// write goes straight to the file (unbuffered), the file is synced and its sync checked, and
-// only then renamed into place; on any failure the temporary file is dropped and the earlier
-// file stays as it was.
+// Why not QSaveFile: its buffered writes report success while the bytes still sit in memory,
+// its commit() renames the temporary file over the old one even when the flush at the close
+// failed (a full disk turns a stored file into an empty or cut one), and it syncs without
+// looking at the sync's result (so a checked sync of our own would sync every file twice).
+// Here the new bytes go to a temporary file beside the stored one, every write goes straight
+// to it (unbuffered), the file is synced once and the sync checked, and only then renamed into
+// place; on any failure the temporary file is removed and the earlier file stays as it was.
+// The new file keeps the earlier file's permissions (the umask's default for a new one); a
+// stored file that is a symbolic link is replaced where the link points.
 //
 //     StoredFile file(path);
 //     if (!file.open() || !file.write(bytes) || !file.commit())
@@ -37,7 +39,8 @@ public:
     // Drops what was written; the earlier file stays.
     void cancel();
 
-    QString fileName() const { return mFile.fileName(); }
+    // The stored file's path (as given).
+    QString fileName() const { return mPath; }
     // Why the last step failed.
     QString errorString() const { return mError; }
 
@@ -67,8 +70,13 @@ public:
 
 private:
     bool fail(const QString &why);
+    bool failErrno();
+    void dropTemporary();
 
-    QSaveFile mFile;
+    QString mPath;
+    QByteArray mTarget;    // where the new file goes: the path, or where its link points
+    QByteArray mTemporary; // the temporary file's name while open
+    int mFd = -1;
     QString mError;
     bool mFailed = false;
 };

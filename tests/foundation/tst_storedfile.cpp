@@ -12,7 +12,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// Every sync the process makes is counted: these take the place of the C library's for the whole
+// process (Qt's own syncs included; the executable exports them) and pass each call on.
+namespace {
+std::atomic<int> syncs{0};
+template<typename Call>
+Call next(const char *name)
+{
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace
+extern "C" int fsync(int fd)
+{
+    ++syncs;
+    static const auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+extern "C" int fdatasync(int fd)
+{
+    ++syncs;
+    static const auto real = next<int (*)(int)>("fdatasync");
+    return real(fd);
+}
 
 class TestStoredFile : public QObject
 {
@@ -26,6 +52,11 @@ private Q_SLOTS:
     void damagedSettingsReplacedNotRestored_data();
     void damagedSettingsReplacedNotRestored();
     void linkOrCopyNeverReplaces();
+    void oneSyncPerFile();
+    void nothingLeftBesideIt_data();
+    void nothingLeftBesideIt();
+    void permissionsKept_data();
+    void permissionsKept();
 
 private:
     static QByteArray read(const QString &path)
@@ -226,6 +257,110 @@ void TestStoredFile::linkOrCopyNeverReplaces()
     const QString copied = other.filePath(QStringLiteral("copied.xml"));
     QVERIFY(StoredFile::linkOrCopy(first, copied));
     QCOMPARE(read(copied), QByteArray("new"));
+}
+
+// A stored file is synced once (a phone's photo is written once and synced once), the new file
+// as the replaced one.
+void TestStoredFile::oneSyncPerFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    for (const QByteArray &bytes : {QByteArray(300000, 'a'), QByteArray(5000, 'b')}) {
+        syncs = 0;
+        StoredFile file(path);
+        QVERIFY(file.open());
+        QVERIFY(file.write(bytes.left(1000)));
+        QVERIFY(file.write(bytes.mid(1000)));
+        QVERIFY(file.commit());
+        QCOMPARE(syncs.load(), 1);
+        QCOMPARE(read(path), bytes);
+        QCOMPARE(file.fileName(), path);
+    }
+}
+
+// Whatever ends the writing (a cancel, a refused write, the object's end without a commit), the
+// temporary file is gone and the stored file is untouched; hidden names counted too.
+void TestStoredFile::nothingLeftBesideIt_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("refused write") << "refused write";
+    QTest::newRow("no commit") << "no commit";
+    QTest::newRow("commit after a refused write") << "commit after a refused write";
+}
+
+void TestStoredFile::nothingLeftBesideIt()
+{
+    QFETCH(QString, end);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(StoredFile::replace(path, "earlier"));
+    {
+        StoredFile file(path);
+        QVERIFY(file.open());
+        QVERIFY(file.write(QByteArray(2000, 'x')));
+        if (end == QLatin1String("cancel")) {
+            file.cancel();
+            QVERIFY(!file.commit());
+        } else if (end.contains(QLatin1String("refused write"))) {
+            FileSizeLimit fault(3000);
+            QVERIFY(fault.ok());
+            QVERIFY(!file.write(QByteArray(2000, 'y')));
+            QVERIFY(!file.errorString().isEmpty());
+            if (end.startsWith(QLatin1String("commit")))
+                QVERIFY(!file.commit());
+        }
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("photo.jpg")});
+    QCOMPARE(read(path), QByteArray("earlier"));
+}
+
+// The new file has the permissions of the one it replaces, the umask's default when there was
+// none; a link is kept and the file it names replaced.
+void TestStoredFile::permissionsKept_data()
+{
+    QTest::addColumn<int>("earlier"); // -1: no earlier file
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("earlier 0640") << 0640 << 022 << 0640;
+    QTest::newRow("earlier 0604, umask 077") << 0604 << 077 << 0604;
+    QTest::newRow("new, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new, umask 027") << -1 << 027 << 0640;
+    QTest::newRow("new, umask 0") << -1 << 0 << 0666;
+}
+
+void TestStoredFile::permissionsKept()
+{
+    QFETCH(int, earlier);
+    QFETCH(int, mask);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("1001_101.json"));
+    const QByteArray name = QFile::encodeName(path);
+    if (earlier >= 0) {
+        QVERIFY(StoredFile::replace(path, "earlier"));
+        QCOMPARE(::chmod(name.constData(), mode_t(earlier)), 0);
+    }
+    const mode_t before = ::umask(mode_t(mask));
+    const bool ok = StoredFile::replace(path, "new");
+    ::umask(before);
+    QVERIFY(ok);
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), expected);
+
+    const QString link = dir.filePath(QStringLiteral("link.json"));
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(StoredFile::replace(link, "through the link"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(read(path), QByteArray("through the link"));
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), expected);
 }
 
 QTEST_GUILESS_MAIN(TestStoredFile)
