@@ -5,12 +5,12 @@
 #include "foundation/datadir.h"
 #include "foundation/toastwidget.h"
 #include "platform/openablefile.h"
+#include "platform/shellopen.h"
 #include "platform/windowcontrol.h"
 #include "station/peertext.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <utility>
@@ -55,6 +56,15 @@ void ShellFileOperator::waitWithEvents(int ms)
     }
 }
 
+void ShellFileOperator::tellCannotOpen()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    auto *toast = new ToastWidget(cannotOpenText());
+    toast->setObjectName(QStringLiteral("shellOpenFailedToast"));
+    toast->showShort();
+}
+
 QUrl ShellFileOperator::fileUrl(const QString &path)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -83,16 +93,27 @@ bool ShellFileOperator::play()
     OpenedCopies::release(std::exchange(mCopy, copy));
     if (copy.isEmpty()) {
         qWarning().noquote() << QStringLiteral("ShellFileOperator: refused to open %1: %2").arg(mPath, why);
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            auto *toast = new ToastWidget(cannotOpenText());
-            toast->setObjectName(QStringLiteral("shellOpenFailedToast"));
-            toast->showShort();
-        }
+        tellCannotOpen();
         return false;
     }
-    const bool opened = QDesktopServices::openUrl(fileUrl(copy));
-    if (!opened)
-        qWarning().noquote() << QStringLiteral("ShellFileOperator: the desktop could not open ") + mPath;
+    // The opener starts here; its answer (no program for the type, say) is waited for away from
+    // the GUI thread, and the teacher told when the desktop could not open the file.
+    ShellOpen::Answer answer = ShellOpen::startOpener(copy);
+    const int play = ++mPlays;
+    QThreadPool::globalInstance()->start([answer = std::move(answer), alive, play, path = mPath] {
+        if (answer())
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, play, path] {
+                qWarning().noquote() << QStringLiteral("ShellFileOperator: the desktop could not open ") + path;
+                if (alive && alive->mPlays == play)
+                    alive->mOpened = false;
+                tellCannotOpen();
+            },
+            Qt::QueuedConnection);
+    });
+    const bool opened = true;
     mOpened = opened;
     if (!mUseRememberedWindow || !opened)
         return opened;

@@ -16,7 +16,8 @@ class KbdSender;
 // Programs are never started: only documents and media go to the desktop (OpenableFile), as a
 // private copy (OpenedCopies), one for the file while it is unchanged, let go when the file is
 // closed. A file that cannot be copied (no room, unreadable, refused) is not opened, and the
-// teacher is told.
+// teacher is told; so is a file the desktop's opener could not open (no program for its type),
+// an answer waited for away from the GUI thread.
 class ShellFileOperator : public FileOperator
 {
     Q_OBJECT
@@ -45,6 +46,8 @@ protected:
     // Returns after `ms` milliseconds, having run the events that came meanwhile: the caller may
     // have been disposed of by then (check with a QPointer).
     static void waitWithEvents(int ms);
+    // The toast saying the file cannot be opened (in a program with windows).
+    static void tellCannotOpen();
 
     KbdSender *mKeys = nullptr;
     bool mUseRememberedWindow = false;
@@ -53,5 +56,7 @@ protected:
     // Whether the last play() handed the file to the desktop: until then no window of the file
     // can be in front, and close() leaves the windows alone.
     bool mOpened = false;
+    // Counts the plays, so an opener's late answer speaks only for the latest one.
+    int mPlays = 0;
     QString mCopy;
 };

@@ -58,10 +58,15 @@ bool openFile(const QString &path)
 
 bool openFileAndWait(const QString &path, int graceMs)
 {
+    return startOpener(path, graceMs)();
+}
+
+Answer startOpener(const QString &path, int graceMs)
+{
     QString why;
     if (!OpenableFile::isOpenable(path, &why)) {
         qWarning().noquote() << QStringLiteral("not handed to the desktop (%1): %2").arg(why, path);
-        return false;
+        return [] { return false; };
     }
     bool replaced = false;
     {
@@ -69,8 +74,10 @@ bool openFileAndWait(const QString &path, int graceMs)
         replaced = bool(starterSlot());
     }
     // A starter put in place (tests) answers for the opener.
-    if (replaced)
-        return openFile(path);
+    if (replaced) {
+        const bool started = openFile(path);
+        return [started] { return started; };
+    }
     // The path is the opener's one argument; no command interpreter sees it.
     const QByteArray file = QFile::encodeName(path);
     char program[] = "xdg-open";
@@ -84,29 +91,31 @@ bool openFileAndWait(const QString &path, int graceMs)
     ::posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         qWarning().noquote() << QStringLiteral("cannot start the desktop's opener for ") + path;
-        return false;
+        return [] { return false; };
     }
-    QElapsedTimer timer;
-    timer.start();
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR)
-            return true;
-        if (timer.elapsed() >= graceMs) {
-            // Running the program itself: it is reaped whenever it ends.
-            std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-            return true;
+    return [pid, path, graceMs] {
+        QElapsedTimer timer;
+        timer.start();
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                break;
+            if (done < 0 && errno != EINTR)
+                return true;
+            if (timer.elapsed() >= graceMs) {
+                // Running the program itself: it is reaped whenever it ends.
+                std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+                return true;
+            }
+            QThread::msleep(20);
         }
-        QThread::msleep(20);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    qWarning().noquote()
-        << QStringLiteral("the desktop could not open %1 (opener status %2)").arg(path).arg(status);
-    return false;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return true;
+        qWarning().noquote()
+            << QStringLiteral("the desktop could not open %1 (opener status %2)").arg(path).arg(status);
+        return false;
+    };
 }
 
 void setStarter(Starter starter)

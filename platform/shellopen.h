@@ -26,6 +26,13 @@ bool openFile(const QString &path);
 // counts as a success and is left to run. Blocks the calling thread: for pool threads.
 bool openFileAndWait(const QString &path, int graceMs = 10000);
 
+// The same in two halves: starts the desktop's opener for `path` on the calling thread (quick)
+// and returns what waits for its answer, at most graceMs, as openFileAndWait does; that is to be
+// called once, on any thread (a pool thread: it blocks). A file that is refused or an opener
+// that cannot start gives a waiter that answers false at once.
+using Answer = std::function<bool()>;
+Answer startOpener(const QString &path, int graceMs = 10000);
+
 // Puts `starter` in the place of QProcess::startDetached (tests record what would be started);
 // an empty function restores it.
 void setStarter(Starter starter);

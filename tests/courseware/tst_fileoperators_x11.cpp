@@ -5,7 +5,7 @@
 #include "testenv.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include "urlopenrecorder.h"
 #include <QFile>
 #include <QKeyEvent>
 #include <QSettings>
@@ -36,15 +36,6 @@ protected:
         ++closeRequests;
         QWidget::closeEvent(event);
     }
-};
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
 };
 
 bool activate(QWidget &window)
@@ -182,8 +173,8 @@ private Q_SLOTS:
         ini.setValue(QStringLiteral("op/use_hwnd"), true);
         ini.setValue(QStringLiteral("op/elapsed_time"), 300);
         ini.sync();
-        UrlRecorder opener;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+        UrlOpenRecorder opener;
+        opener.recordFileOpens();
         const QString path = mEnv->dataFile(QStringLiteral("notes.txt"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -208,7 +199,7 @@ private Q_SLOTS:
         op.close();
         QTRY_COMPARE(shown.closeRequests, 1);
         QCOMPARE(other.closeRequests, 0);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        UrlOpenRecorder::releaseFileOpens();
     }
 };
 

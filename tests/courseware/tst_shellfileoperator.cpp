@@ -7,7 +7,9 @@
 #include "recordinginput.h"
 #include "testenv.h"
 
-#include <QDesktopServices>
+#include <QApplication>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -376,6 +378,79 @@ private Q_SLOTS:
         QCOMPARE(mOpener.urls.size(), 1);
         QCOMPARE(copies(), before + QStringList{mOpener.urls.first().toLocalFile()});
         delete op;
+    }
+
+    // The desktop's real opener, stood in for by a script first on the PATH that answers once the
+    // test lets it: play() returns while the opener still runs (the GUI thread never waits for
+    // it), and when it ends with a failure (xdg-open's 3: no program for the type) the teacher
+    // is told; when it opened the file nothing is said.
+    void openersAnswerIsWaitedForAwayFromTheScreen_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("no program for the type") << 3 << true;
+        QTest::newRow("the action failed") << 4 << true;
+        QTest::newRow("opened") << 0 << false;
+    }
+    void openersAnswerIsWaitedForAwayFromTheScreen()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, told);
+        const auto toasts = [] {
+            QList<QWidget *> found;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("shellOpenFailedToast"))
+                    found << widget;
+            }
+            return found;
+        };
+        qDeleteAll(toasts());
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString go = bin.filePath(QStringLiteral("go"));
+        const QString pidFile = bin.filePath(QStringLiteral("pid"));
+        {
+            QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\nwhile [ ! -e '%2' ]; do sleep 0.02; done\nexit %3\n")
+                             .arg(pidFile, go)
+                             .arg(status)
+                             .toUtf8());
+            opener.close();
+            QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        UrlOpenRecorder::releaseFileOpens();
+        const auto restore = qScopeGuard([this, path] {
+            qputenv("PATH", path);
+            mOpener.recordFileOpens();
+        });
+
+        LogCapture log;
+        ShellFileOperator op(document());
+        QVERIFY(op.play());
+        // Back from play() while the opener waits for the word to answer.
+        const auto openerPid = [&pidFile] {
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+        };
+        QTRY_VERIFY(!openerPid().isEmpty());
+        const QString pid = openerPid();
+        QVERIFY(toasts().isEmpty());
+        QVERIFY(writeFile(go, ""));
+        // Ended and its status taken.
+        QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/") + pid));
+        const QString failed = QStringLiteral("ShellFileOperator: the desktop could not open ");
+        if (told) {
+            QVERIFY(log.waitFor(failed, 15000));
+            QCOMPARE(toasts().size(), 1);
+            QCOMPARE(toasts().first()->findChild<QLabel *>()->text(), ShellFileOperator::cannotOpenText());
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(toasts().isEmpty());
+            QCOMPARE(log.count(failed), 0);
+        }
     }
 };
 

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -139,9 +138,8 @@ private Q_SLOTS:
     void aPushedFileKeepsOneCopyWithinTheBudget()
     {
         UrlOpenRecorder desktop;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
-        const auto unsetHandler =
-            qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        desktop.recordFileOpens();
+        const auto unsetHandler = qScopeGuard([] { UrlOpenRecorder::releaseFileOpens(); });
         MsgProcessor executor;
         connect(mServer.get(), &MsgServer::play, &executor, &MsgProcessor::play);
         connect(mServer.get(), &MsgServer::close, &executor, &MsgProcessor::close);

@@ -11,7 +11,6 @@
 #include "testzip.h"
 #include "urlopenrecorder.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -32,10 +31,10 @@ protected:
         mEnv.reset(new TestEnv);
         mFiles.reset(new QTemporaryDir);
         QVERIFY(mFiles->isValid());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &mOpener, "open");
+        mOpener.recordFileOpens();
     }
 
-    static void releaseFileUrls() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    static void releaseFileUrls() { UrlOpenRecorder::releaseFileOpens(); }
 
     // Whether the desktop was given the program's own copy of `path`: a file of the same name
     // and contents in the folder of copies, not the file itself.

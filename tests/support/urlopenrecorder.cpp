@@ -1,5 +1,7 @@
 #include "urlopenrecorder.h"
 
+#include "platform/shellopen.h"
+
 #include <QElapsedTimer>
 
 void UrlOpenRecorder::clear()
@@ -16,4 +18,17 @@ void UrlOpenRecorder::open(const QUrl &url)
     times << now.msecsSinceReference();
     if (onOpen)
         onOpen(url);
+}
+
+void UrlOpenRecorder::recordFileOpens()
+{
+    ShellOpen::setStarter([this](const QString &, const QStringList &arguments) {
+        open(QUrl::fromLocalFile(arguments.value(0)));
+        return true;
+    });
+}
+
+void UrlOpenRecorder::releaseFileOpens()
+{
+    ShellOpen::setStarter(nullptr);
 }

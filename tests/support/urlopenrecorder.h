@@ -6,8 +6,9 @@
 
 #include <functional>
 
-// Set as the desktop's handler of a URL scheme: keeps the URLs the code asked the desktop to open,
-// and when each came (ms on a monotonic clock), so that nothing real opens.
+// Set as the desktop's handler of a URL scheme, or in the place of the desktop's opener of files
+// (recordFileOpens): keeps the URLs the code asked the desktop to open, and when each came (ms on
+// a monotonic clock), so that nothing real opens.
 class UrlOpenRecorder : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,10 @@ public:
     std::function<void(const QUrl &)> onOpen;
 
     void clear();
+    // Stands for the desktop's opener of local files (ShellOpen) until releaseFileOpens(): each
+    // file comes as its file URL, on the thread that opens it, and opens.
+    void recordFileOpens();
+    static void releaseFileOpens();
 
 public Q_SLOTS:
     void open(const QUrl &url);
