@@ -105,4 +105,10 @@ if [ -n "${ANSWER_WM:-}" ]; then
     export ANSWER_SESSION_MANAGER="local/$(hostname):@/tmp/.ICE-unix/$sessionpid,unix/$(hostname):/tmp/.ICE-unix/$sessionpid"
   fi
 fi
+# Without a session's bus the test gets none: where dbus-launch is installed, libdbus would launch
+# one for the test's first D-Bus use (Qt's accessibility bridge) that outlives the test and writes
+# under the home. Tests of what the programs do without a bus take this out again.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
+fi
 "$@"

@@ -1,4 +1,4 @@
-#include "platform/sessionbus.h"
+#include "common/sessionbus.h"
 
 #include <QFile>
 

@@ -1,4 +1,5 @@
 #include "common/linereader.h"
+#include "common/sessionbus.h"
 #include "common/termination.h"
 #include "moxiren/commandreader.h"
 #include "moxiren/moxirenplayer.h"
@@ -18,6 +19,8 @@
 // after a word goes to the standard output, a line each.
 int main(int argc, char *argv[])
 {
+    // No session bus launched for it where there is none (it would outlive the program).
+    SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Moxiren"));
     // Only the words, the file's end or the viewer end the program.

@@ -1,4 +1,5 @@
 #include "common/linereader.h"
+#include "common/sessionbus.h"
 #include "common/termination.h"
 #include "pageviewer/networkconfinement.h"
 #include "pageviewer/pagewindow.h"
@@ -124,6 +125,8 @@ int main(int argc, char *argv[])
     dieWithParent();
     say("confined");
 
+    // No session bus launched for it where there is none (it would outlive the program).
+    SessionBus::preventAutolaunch();
     // The engine shares its GL contexts; it must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Nothing of a page's showing is kept on disk, compiled shaders included.

@@ -1,3 +1,4 @@
+#include "common/sessionbus.h"
 #include "common/termination.h"
 #include "updater/mainwindow.h"
 #include "updater/updaterlog.h"
@@ -11,6 +12,8 @@
 // main program again. Started in any way, it first rolls back an update that died half way.
 int main(int argc, char *argv[])
 {
+    // No session bus launched for it where there is none (it would outlive the program).
+    SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
     // The per-user folder of the log and the backups is named after the installer, whatever the
     // file is called.

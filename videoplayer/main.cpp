@@ -1,4 +1,5 @@
 #include "common/linereader.h"
+#include "common/sessionbus.h"
 #include "common/termination.h"
 #include "videoplayer/screenscale.h"
 #include "videoplayer/videoplayercommandline.h"
@@ -24,6 +25,8 @@
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(videoplayer);
+    // No session bus launched for it where there is none (it would outlive the program).
+    SessionBus::preventAutolaunch();
     QApplication app(argc, argv);
     // Only the end of playback or the viewer's choice ends the program.
     app.setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include "logcapture.h"
 #include "pagetestkit.h"
 #include "platform/webpageviewloader.h"
+#include "sessionbusleftovers.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -53,9 +54,11 @@ private Q_SLOTS:
 
     // A page stores what it likes (IndexedDB blobs, local storage, its cache): the viewer keeps
     // it in memory only, and nothing of it is found under the home or the data folders once the
-    // page is closed.
+    // page is closed. Started without a session bus (where dbus-launch is installed, libdbus
+    // would launch one), the viewer leaves no process behind either.
     void aPageKeepsNothingOnDisk()
     {
+        NoSessionBus noBus;
         QTemporaryDir home;
         const QStringList homeVariables{QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
                                         QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_CONFIG_HOME")};
@@ -122,6 +125,13 @@ open.onsuccess = function (e) {
             // The engine's own folders went with the viewer.
             QTRY_VERIFY(!QFileInfo::exists(scratch));
         }
+        // Whatever still runs with the home as its own is left behind (a launched bus never ends).
+        const auto processesLeft = [&home] { return NoSessionBus::processesWithHome(home.path()); };
+        const auto endLeft = qScopeGuard([&] {
+            for (const QString &process : processesLeft())
+                ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toInt()), SIGKILL);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(processesLeft(), QStringList(), kPageMs);
         const auto left = bytesUnder(home.path());
         qInfo() << "a page that stored 64 MiB left" << left.first << "files of" << left.second
                 << "bytes under the home";

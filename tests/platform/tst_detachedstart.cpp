@@ -2,7 +2,7 @@
 // desktop's opener) holds nothing open of ours, runs in a session of its own and is nobody's
 // child of ours; and a session without a bus gets no bus launched by us.
 #include "platform/detachedstart.h"
-#include "platform/sessionbus.h"
+#include "common/sessionbus.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "playerprocess.h"
+#include "sessionbusleftovers.h"
 #include "testclips.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <csignal>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -136,13 +139,19 @@ private Q_SLOTS:
     }
 
     // Kept for the class board's break: one file after another plays in the one program, each
-    // answered when it ended, the window gone between them, and "close" ends it.
+    // answered when it ended, the window gone between them, and "close" ends it. Started without
+    // a session bus, it launches none (where dbus-launch is installed, libdbus would): nothing
+    // runs on with its home, nothing is written there.
     void oneProgramPlaysFileAfterFile()
     {
         QTemporaryDir dir;
         const QString clip = TestClips::make(dir.path(), QStringLiteral("card.mp4"), 0.5);
         QVERIFY(!clip.isEmpty());
+        NoSessionBus noBus;
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
         PlayerProcess player;
+        player.setEnvironmentValue(QStringLiteral("HOME"), home.path());
         player.start({QStringLiteral("--words")});
         for (int round = 1; round <= 3; ++round) {
             player.send("play " + QUrl::toPercentEncoding(clip) + "\n");
@@ -155,6 +164,11 @@ private Q_SLOTS:
         QVERIFY(player.waitForExit(kWaitMs));
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.exitCode(), 0);
+        const QStringList left = NoSessionBus::processesWithHome(home.path());
+        for (const QString &process : left)
+            ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toInt()), SIGKILL);
+        QCOMPARE(left, QStringList());
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".dbus"))));
     }
 
     // Started with a file or without one, the program ends only when the viewer answers.
