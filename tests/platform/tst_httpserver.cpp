@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIODevice>
 #include <QScopeGuard>
 #include <QStorageInfo>
@@ -90,17 +91,39 @@ class TestHttpServer : public QObject
         ++mHandled;
     }
 
-    // More than the loopback socket buffers of both ends hold, so that it leaves in many writes.
+    // More than the loopback socket buffers of both ends can hold, so that it leaves in many
+    // writes: more than this machine lets a sender's and a receiver's buffer grow to together
+    // (a receiver's grows to 32 MiB on some machines).
     static QByteArray largeReply()
     {
         static const QByteArray bytes = [] {
-            QByteArray made(24 * 1024 * 1024 + 5, Qt::Uninitialized);
+            const auto largest = [](const QString &file) {
+                QFile values(file);
+                if (!values.open(QIODevice::ReadOnly))
+                    return qint64(8) << 20;
+                return QByteArray(values.readAll().simplified()).split(' ').last().toLongLong();
+            };
+            const qint64 buffers = largest(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem")) +
+                                   largest(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem"));
+            QByteArray made(int(qMax(qint64(24) << 20, buffers + (qint64(1) << 20)) + 5), Qt::Uninitialized);
             char *at = made.data();
             for (int i = 0; i < made.size(); ++i)
                 at[i] = char((i * 7) ^ (i >> 11));
             return made;
         }();
         return bytes;
+    }
+
+    // Waits for `done` without running this thread's events: a client socket of this thread
+    // takes in nothing meanwhile.
+    template<typename Done>
+    static bool waitWithoutReading(Done done, int timeoutMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < timeoutMs)
+            QThread::msleep(5);
+        return done();
     }
 
     static QByteArray described(const QByteArray &method, const QByteArray &url, const QByteArray &body)
@@ -493,15 +516,17 @@ private Q_SLOTS:
                     " HTTP/1.1\r\n\r\nGET /quick?n=1 HTTP/1.1\r\n\r\n"
                     "GET /after HTTP/1.1\r\n\r\nGET " +
                     target + " HTTP/1.1\r\nConnection: close\r\n\r\n");
-        // The client reads nothing for a while: the server's writes stop short.
-        QThread::msleep(300);
+        // The client reads nothing (no event of this thread runs, so its socket takes in nothing):
+        // the large reply is made, and the server's writes stop short of its end.
+        QVERIFY(waitWithoutReading([this] { return mHandled.load() >= 1; }));
         QCOMPARE(RawHttpClient::exchange(mPort, "GET /quick?other HTTP/1.1\r\n\r\n"),
                  described("GET", "/quick?other", ""));
         QCOMPARE(RawHttpClient::exchange(mPort, "GET /other HTTP/1.1\r\n\r\n"),
                  described("GET", "/other", ""));
-        // Of the client's requests only the first was handled; the others wait behind its reply.
-        QTRY_COMPARE_WITH_TIMEOUT(mHandled.load(), 3, 30000);
-        QThread::msleep(100);
+        // Of the client's requests only the first was handled; the others wait behind its reply
+        // (watched a moment longer: nothing more comes while the client reads nothing).
+        QVERIFY(waitWithoutReading([this] { return mHandled.load() >= 3; }));
+        QVERIFY(!waitWithoutReading([this] { return mHandled.load() > 3; }, 200));
         QCOMPARE(mHandled.load(), 3);
         QVERIFY(client.readReply() == large);
         QCOMPARE(client.readReply(), described("GET", "/quick?n=1", ""));
