@@ -132,6 +132,9 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     // A session without a bus gets none from us: a bus launched here would outlive the program.
     const bool noSessionBus = SessionBus::preventAutolaunch();
+    // Named before the application exists: a start that cannot make it (no display to open)
+    // writes why into the log of the data directory, which is found by the name.
+    QCoreApplication::setApplicationName(QStringLiteral("Answer"));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Answer"));
     const auto pictureDecoders = startPictureDecoderWarmUp();

@@ -180,6 +180,20 @@ void earlyMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
 {
     QMutexLocker lock(&logMutex());
     earlyLines().append({type, message, QDateTime::currentDateTime()});
+    if (type != QtFatalMsg)
+        return;
+    // A fatal message ends the process before the log exists (the display cannot be opened, say):
+    // what waited and the reason go to standard error and to the day's file now, or the start
+    // would die without a word.
+    const QString logDir = DataDir::configuredPath(AppDir::path()) + QStringLiteral("/log");
+    QDir().mkpath(logDir);
+    for (const EarlyLine &line : qAsConst(earlyLines())) {
+        const QString text = Logging::formatLine(line.type, line.message, line.time.time());
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        LogLine::append(QStringLiteral("%1/log_%2.txt").arg(logDir, line.time.date().toString(QStringLiteral("yyyyMMdd"))),
+                        fileCodec()->fromUnicode(text) + QByteArrayLiteral("\r\n"));
+    }
+    std::fflush(stderr);
 }
 
 void installLogHandler()

@@ -1,9 +1,13 @@
+#include "answerprocess.h"
 #include "foundation/datadir.h"
 #include "foundation/logging.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
 #include <QtTest>
@@ -269,6 +273,37 @@ private Q_SLOTS:
         // Nothing is judged while the clock itself cannot be right.
         Logging::removeOldLogsIn(dir.path(), QDateTime(QDate(2000, 1, 1), QTime(8, 0)));
         QCOMPARE(QFileInfo::exists(dir.filePath(name)), kept);
+    }
+
+    // A start that dies before its log exists (Qt cannot open the display and ends the process)
+    // says why, on standard error and in the day's file of its data directory; it used to abort
+    // without a word, the lines waiting in memory.
+    void aStartThatCannotOpenTheDisplaySaysWhy()
+    {
+        QTemporaryDir appDir;
+        QTemporaryDir ipc;
+        QTemporaryDir data;
+        QVERIFY(appDir.isValid() && ipc.isValid() && data.isValid());
+        {
+            QSettings local(appDir.filePath(QStringLiteral("local_setting.ini")), QSettings::IniFormat);
+            local.setValue(QStringLiteral("data/dir"), data.path());
+        }
+        QProcessEnvironment env = AnswerProcess::environment(appDir.path(), ipc.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // No X server has this display (its socket would be in the test's own folder).
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":59999"));
+        QProcess answer;
+        answer.setProcessEnvironment(env);
+        answer.start(TestEnv::answerProgram(), QStringList());
+        QVERIFY(answer.waitForFinished(30000));
+        QVERIFY(answer.exitStatus() == QProcess::CrashExit || answer.exitCode() != 0);
+        const QString said = QString::fromUtf8(answer.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("could not connect to display")), qPrintable(said));
+        const QStringList logs = QDir(data.filePath(QStringLiteral("log"))).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log(data.filePath(QStringLiteral("log/")) + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("could not connect to display"));
     }
 };
 
