@@ -32,6 +32,7 @@
 #include "shell/classdataload.h"
 #include "shell/featureregistry.h"
 #include "shell/panelstartup.h"
+#include "shell/pcclass.h"
 #include "shell/shellinstall.h"
 #include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
@@ -239,8 +240,10 @@ int main(int argc, char **argv)
     RemoteFeatures::install(*features);
     // What the panel, the hub and every feature work with; the team board is the quiz's, just
     // provided.
+    PcClass *pcClass = services.own<PcClass>();
     const FeatureServices featureServices{
-        *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided()};
+        *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided(),
+        *pcClass};
     installShell(featureServices);
     // The class stored from an earlier run: its school and today's timetable, asked before the
     // panel shows.
@@ -264,8 +267,11 @@ int main(int argc, char **argv)
 
     QObject::connect(hub.get(), &MainWindow::connected, panel.get(), &TMainWindow::disactivate);
     QObject::connect(hub.get(), &MainWindow::disconnected, panel.get(), &TMainWindow::activate);
-    QObject::connect(hub.get(), &MainWindow::screen_size_changed, panel.get(), &TMainWindow::onScreenSizeChanged);
-    QObject::connect(hub.get(), &MainWindow::start_issue_from_menu, panel.get(), &TMainWindow::onStartIssueFromMenu);
+    QObject::connect(hub.get(), &MainWindow::settings_asked, panel.get(), &TMainWindow::onShowSetting);
+    QObject::connect(panel.get(), &TMainWindow::screen_size_changed, hub.get(),
+                     &MainWindow::onScreenSizeChanged);
+    QObject::connect(hub.get(), &MainWindow::start_issue_from_menu, panel.get(),
+                     &TMainWindow::onStartIssueFromMenu);
     QObject::connect(panel.get(), &TMainWindow::show_qrencode, hub.get(), &MainWindow::showQRencodeWindow);
 
     // A second start brings the panel's handle back (the panel itself where it is out).

@@ -62,6 +62,12 @@ void OrvixPlatMgr::start(const QString &groupId)
         qInfo().noquote() << QStringLiteral("class changed, orvix folder removed");
     }
     mGroupId = groupId;
+    // A PC without a class has no board to show.
+    if (groupId.isEmpty()) {
+        dropRefresh();
+        mHeartbeat.stop();
+        return;
+    }
     requestBoard();
     mHeartbeat.start();
 }

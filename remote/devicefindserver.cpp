@@ -1,7 +1,7 @@
 #include "remote/devicefindserver.h"
 
+#include "common/peertext.h"
 #include "foundation/settings.h"
-#include "station/peertext.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -79,7 +79,6 @@ void DeviceFindServer::setInstallInfo(const QString &name, const QString &groupI
 {
     mClassName = name;
     mGroupId = groupId;
-    mSettings.setClassInfo(name, groupId);
     Q_EMIT class_name_changed(name);
 }
 

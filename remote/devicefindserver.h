@@ -11,7 +11,7 @@ class QUdpSocket;
 
 // Lets the teacher's phone find this PC on the LAN: a datagram holding exactly "vesmal" sent to
 // UDP port 7755 is answered, to its sender, with the configured class and the port of the phone
-// command server. It also keeps the class configuration that the phone or the teacher sets.
+// command server. The class is the PC's (PcClass), read at the start and told at every change.
 //
 // Lives on a thread of its own: the creator moves it there and emits signal_start(), so the socket
 // is made and bound on that thread. Every slot runs there too; callers on other threads reach
@@ -39,6 +39,7 @@ Q_SIGNALS:
     void class_name_changed(const QString &name);
 
 public Q_SLOTS:
+    // The PC's class as it now is (its owner has stored it).
     void setInstallInfo(const QString &name, const QString &groupId);
     void onSignalStart();
     void readPendingDatagrams();

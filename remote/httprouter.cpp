@@ -1,6 +1,6 @@
 #include "remote/httprouter.h"
 
-#include "station/peertext.h"
+#include "common/peertext.h"
 
 #include "foundation/pathguard.h"
 #include "foundation/peerdiskbudget.h"
@@ -172,13 +172,6 @@ HttpServerLimits HttpRouter::limits() const
     return mServer->limits();
 }
 
-void HttpRouter::setMaxBodyBytes(qint64 bytes)
-{
-    HttpServerLimits limits = mServer->limits();
-    limits.maxBodyBytes = bytes;
-    mServer->setLimits(limits);
-}
-
 qint64 HttpRouter::maxBodyBytes() const
 {
     return mServer->limits().maxBodyBytes;
@@ -267,7 +260,8 @@ void HttpRouter::handleGet(HttpSession &session, const QString &path)
         return;
     }
     // The phone that sends commands is the phone in use; asking and polling is not commanding.
-    if (!mQuickGetRoutes.contains(path) && path != QLatin1String("/fileSize") && path != QLatin1String("/stop"))
+    if (!mQuickGetRoutes.contains(path) && path != QLatin1String("/fileSize") &&
+        path != QLatin1String("/stop"))
         mServer->setPeerInUse(session.peerKey());
     QMap<QString, QString> params = session.requestUrlQuery();
     QString reply;
@@ -325,7 +319,8 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
         // Files go to the upload folders only: an upload to another route would make a folder of
         // that route's name in the data directory.
         if (!isUploadFolder(path)) {
-            qWarning().noquote() << QStringLiteral("upload to %1 refused (415): not an upload folder").arg(logText(path));
+            qWarning().noquote()
+                << QStringLiteral("upload to %1 refused (415): not an upload folder").arg(logText(path));
             session.replyText(QStringLiteral("upload not stored: %1 takes no files").arg(path), 415);
             return;
         }
@@ -372,8 +367,8 @@ HttpRouter::StoreResult HttpRouter::storeUpload(HttpSession &session, const QStr
     const std::unique_ptr<QIODevice> body = session.openRequestBody();
     if (!body)
         return failed(500, QStringLiteral("its body cannot be read"));
-    MultipartUpload upload(body.get(),
-                           MultipartUpload::boundaryOf(session.requestHeader().value(QStringLiteral("Content-Type"))));
+    MultipartUpload upload(body.get(), MultipartUpload::boundaryOf(
+                                           session.requestHeader().value(QStringLiteral("Content-Type"))));
     QString why;
     if (!upload.parse(&why))
         return failed(400, why);
@@ -439,11 +434,6 @@ void HttpRouter::setFreeSpaceFloorBytes(qint64 bytes)
     PeerDiskBudget::setFloorBytes(bytes);
 }
 
-qint64 HttpRouter::freeSpaceFloorBytes(qint64 diskBytes)
-{
-    return PeerDiskBudget::floorBytes(diskBytes);
-}
-
 bool HttpRouter::makeRoom(const QString &target, qint64 bytes, const QString &owner, QString *why)
 {
     // The file it replaces is written beside it first: both are on the disk for a moment, and so
@@ -488,7 +478,8 @@ bool HttpRouter::makeRoom(const QString &target, qint64 bytes, const QString &ow
         ownBytes += file.size;
     if (total - ownBytes + bytes > quota) {
         *why = QStringLiteral("no room under the upload quota of %1").arg(quota);
-        qWarning().noquote() << QStringLiteral("upload to %1 refused (507): no room under the upload quota of %2")
+        qWarning().noquote() << QStringLiteral(
+                                    "upload to %1 refused (507): no room under the upload quota of %2")
                                     .arg(logText(target))
                                     .arg(quota);
         return false;

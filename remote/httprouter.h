@@ -4,8 +4,8 @@
 #include "platform/httpsession.h"
 #include "remote/uploadledger.h"
 
-#include <QHostAddress>
 #include <QHash>
+#include <QHostAddress>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -63,7 +63,6 @@ public:
     void setIdleTimeout(int ms);
     // The 10-second deadline of a request head, for tests.
     void setHeadDeadline(int ms);
-    void setMaxBodyBytes(qint64 bytes);
     qint64 maxBodyBytes() const;
     // The kit's bounds in force (body, connections, time-outs).
     HttpServerLimits limits() const;
@@ -118,7 +117,6 @@ public:
     // phone pushes). Tests may move the fixed part.
     static constexpr qint64 kDefaultFreeSpaceFloorBytes = qint64(1) << 30;
     static void setFreeSpaceFloorBytes(qint64 bytes);
-    static qint64 freeSpaceFloorBytes(qint64 diskBytes);
 
 private:
     void handleGet(HttpSession &session, const QString &path);

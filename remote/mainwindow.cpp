@@ -28,11 +28,9 @@
 #include "remote/traymenu.h"
 #include "rewards/badgewindow.h"
 #include "shell/loginwindow.h"
-#include "shell/programrestart.h"
-#include "shell/tsettingwindow.h"
+#include "shell/pcclass.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
-#include "shell/updatercommandline.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -66,7 +64,7 @@ MainWindow::MainWindow(const FeatureServices &services, QWidget *parent)
 }
 
 MainWindow::MainWindow(const FeatureServices &services, const Endpoints &endpoints, QWidget *parent)
-    : QMainWindow(parent), mRestartSeam(std::make_unique<UpdaterCommandLine>()), mServices(services)
+    : QMainWindow(parent), mServices(services)
 {
     // The hub itself never shows; its bars lay themselves out against the default font, which
     // nothing else on screen at start-up needs. Built on the event loop's first turn, they keep
@@ -176,6 +174,11 @@ void MainWindow::startDiscovery(const Endpoints &endpoints)
     mFindServer->setBindPort(endpoints.discoveryPort);
     connect(mFindServer, &DeviceFindServer::start_result, this, &MainWindow::onDeviceFindServerStartResult);
     connect(mFindServer, &DeviceFindServer::class_name_changed, mFloatWindow, &FloatWindow::setClassName);
+    // Phones are told the PC's class as it is now, whoever changed it (queued onto the discovery
+    // thread).
+    DeviceFindServer *server = mFindServer;
+    connect(&mServices.pcClass, &PcClass::changed, server,
+            [server](const QString &name, const QString &groupId) { server->setInstallInfo(name, groupId); });
     connect(mFindThread, &QThread::finished, mFindServer, &QObject::deleteLater);
     mFindServer->moveToThread(mFindThread);
     Q_EMIT mFindServer->signal_start();
@@ -276,11 +279,6 @@ void MainWindow::connectPhoneWindowCommands()
     connect(server, &MsgServer::set_fullscreen_mode, this, &MainWindow::onSetFullscreenMode);
 }
 
-void MainWindow::setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam)
-{
-    mRestartSeam = std::move(seam);
-}
-
 void MainWindow::showQRencodeWindow()
 {
     Q_EMIT close_last_qrcode_window();
@@ -294,18 +292,8 @@ void MainWindow::showQRencodeWindow()
 
 void MainWindow::showSettingWindow()
 {
-    auto *window = new TSettingWindow(mServices);
-    connect(window, &TSettingWindow::screen_size_changed, this, &MainWindow::screen_size_changed);
-    // The phone windows' anchor follows the new size as the panel does.
-    connect(window, &TSettingWindow::screen_size_changed, this, &MainWindow::onScreenSizeChanged);
-    connect(window, &TSettingWindow::check_update, mUpdater, &Updater::start);
-    connect(window, &TSettingWindow::data_dir_changed, this, &MainWindow::onDataDirChanged);
-    connect(mUpdater, &Updater::new_version, window, &TSettingWindow::onFindNewVersion);
-    connect(mUpdater, &Updater::no_new_version, window, &TSettingWindow::onNoNewVersion);
-    connect(mUpdater, &Updater::check_version_failed, window, &TSettingWindow::onCheckVersionFailed);
-    // Queued onto the discovery thread.
-    connect(window, &TSettingWindow::config_class, mFindServer, &DeviceFindServer::setInstallInfo);
-    window->show();
+    // The settings window is the panel's: one window, wired once, whichever menu opened it.
+    Q_EMIT settings_asked();
 }
 
 void MainWindow::onAppExit()
@@ -370,22 +358,11 @@ void MainWindow::onFindNewVersion(QString version, QString desc)
     UpdatePrompt::offer(mUpdater, version, desc, true, mServices.settings);
 }
 
-void MainWindow::onStartUpdate()
-{
-    UpdatePrompt::startDownload(mUpdater);
-}
-
-void MainWindow::onDataDirChanged()
-{
-    restartProgram(*mRestartSeam);
-}
-
 void MainWindow::onInstall(QString name, QString groupId)
 {
     Q_EMIT installed();
-    DeviceFindServer *server = mFindServer;
-    QMetaObject::invokeMethod(
-        server, [server, name, groupId] { server->setInstallInfo(name, groupId); }, Qt::QueuedConnection);
+    // The PC's class from now on, stored and told to all that show it (discovery included).
+    mServices.pcClass.set(name, groupId, PcClass::FromPhone);
     // One box, whatever the number of requests; the newest name is the one shown.
     mInstallNotice.show(tr("已成功设置为： ") + name);
 }

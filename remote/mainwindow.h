@@ -26,7 +26,6 @@ class ResultWindow;
 class TestStartWindow;
 class TrayMenu;
 class Updater;
-class UpdaterCommandLine;
 
 // The hidden hub of the phone remote control, made once by main and never shown: the tray icon
 // and its menu, the floating connection button (placed, never shown: the anchor of the windows
@@ -71,9 +70,6 @@ public:
     // first few of them.
     static QString uploadsRemovedText(const QStringList &names);
 
-    // The restart's way of starting the new process and ending this one; tests record it.
-    void setRestartSeam(std::unique_ptr<UpdaterCommandLine> seam);
-
     TrayMenu *trayMenu() const { return mTrayMenu; }
     TrayMenu *floatMenu() const { return mFloatMenu; }
     FloatWindow *floatWindow() const { return mFloatWindow; }
@@ -100,7 +96,8 @@ Q_SIGNALS:
     void connected();
     void disconnected();
     void user_login(QString userName, QString userPasswd);
-    void screen_size_changed();
+    // The tray's "设置": the panel opens its settings window.
+    void settings_asked();
     void close_last_qrcode_window();
     void start_issue_from_menu();
 
@@ -115,8 +112,6 @@ public Q_SLOTS:
     void onSysTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void onDeviceFindServerStartResult(bool bound);
     void onFindNewVersion(QString version, QString desc);
-    void onStartUpdate();
-    void onDataDirChanged();
     void onInstall(QString name, QString groupId);
     void onStudentInfo(QString path);
     void onScreenResized(int screen);
@@ -176,7 +171,6 @@ private:
     int mConnectState = 0;
     int mHttpPort = 8792;
     QTimer *mAutoHideTimer = nullptr;
-    std::unique_ptr<UpdaterCommandLine> mRestartSeam;
     FeatureServices mServices;
 
     // Guarded: a window the window system closes deletes itself and its slot empties.

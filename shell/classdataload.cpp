@@ -263,6 +263,8 @@ void ClassDataLoad::requestUsedBadges()
 
 void ClassDataLoad::onStudentList(int code, const QString &path, bool changed, const QString &classId)
 {
+    // Changed or not, the file answered is the roster of the class.
+    Q_UNUSED(changed)
     if (!takeRosterAnswer(classId) || !mLoading || !(mAsked & StudentList) || (mMask & StudentList))
         return;
     QString why = path;
@@ -272,8 +274,6 @@ void ClassDataLoad::onStudentList(int code, const QString &path, bool changed, c
         fail(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + why);
         return;
     }
-    if (changed)
-        Q_EMIT roster_changed(path);
     complete(StudentList);
 }
 

@@ -165,9 +165,6 @@ Q_SIGNALS:
     void failed(const QString &title, const QString &text);
     // A bit was set: the owner checks whether the mask is complete.
     void progressed();
-    // The roster answered with a file that differs from the one kept; told before the roster's
-    // bit is set.
-    void roster_changed(const QString &path);
 
 private:
     void listen();

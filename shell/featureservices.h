@@ -1,6 +1,7 @@
 #pragma once
 
 class ClassContext;
+class PcClass;
 class PlatMgr;
 class R2208Comunicator;
 class ResultUploadLine;
@@ -20,6 +21,8 @@ struct FeatureServices
     R2208Comunicator &station;
     ResultUploadLine &uploadLine;
     TeamScoreBoard &teamScores;
+    // The class this PC is set up for; every change of it goes through here.
+    PcClass &pcClass;
 
     // The services as their accessors make them, for tests and benchmarks that build a window
     // on the process's own services. The program builds its set in main() from what it owns;

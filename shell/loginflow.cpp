@@ -39,7 +39,6 @@ LoginFlow::LoginFlow(const FeatureServices &services, bool configMode, QObject *
     mLoad.setLoading(false);
     connect(&mLoad, &ClassDataLoad::failed, this, &LoginFlow::failTask);
     connect(&mLoad, &ClassDataLoad::progressed, this, &LoginFlow::checkTaskMask);
-    connect(&mLoad, &ClassDataLoad::roster_changed, this, &LoginFlow::roster_changed);
     connectPlatform();
 
     mQrPollTimer = new QTimer(this);
@@ -101,6 +100,7 @@ void LoginFlow::logInTeacher(const QString &account, const QString &password)
     if (platform.loggedIn())
         platform.logout();
     mServices.settings.setLastLoginType(0);
+    mLoginKind = LoginKind::Password;
     sendLogin(account, password);
 }
 
@@ -108,6 +108,7 @@ void LoginFlow::logInAgent(const QString &account, const QString &password)
 {
     // The status strip shows the agent's own photo by this id.
     mServices.platform.setAgentAccount(account);
+    mLoginKind = LoginKind::Agent;
     sendLogin(account + QLatin1Char('_') + mServices.settings.groupId(), password);
 }
 
@@ -151,7 +152,7 @@ void LoginFlow::onLoginResult(int code, const QString &msg)
     mClassId = classId;
     mLoad.setLoading(true);
 
-    if (mAgentLogin)
+    if (mLoginKind == LoginKind::Agent)
         startAgentLoading();
     else
         startTeacherLoading();
@@ -306,7 +307,7 @@ void LoginFlow::checkTaskMask()
         return;
     mLoad.setLoading(false);
     PlatMgr &platform = mServices.platform;
-    const bool agent = mAgentLogin;
+    const bool agent = mLoginKind == LoginKind::Agent;
     Q_EMIT loaded();
     platform.set_agent_login(agent);
 }

@@ -65,9 +65,14 @@ public:
 
     // The answered requests of the data loading, one bit each.
     int taskMask() const { return mLoad.mask(); }
-    // Whether the next login answer is an agent's (the agent tab is the one shown).
+    // Whether the agent tab is the one shown: the form's login is then an agent's.
     bool agentLogin() const { return mAgentLogin; }
     void setAgentLogin(bool agent) { mAgentLogin = agent; }
+    // What the login sent last was, whichever tab shows when it is answered: a code confirmed
+    // on a phone is the teacher's own login even while the agent tab shows, and only a password
+    // login has an account to remember.
+    enum class LoginKind { Password, Agent, QrCode };
+    LoginKind loginKind() const { return mLoginKind; }
     // The teacher of the lesson under way (or the next or last one today).
     QString lessonTeacher() const;
     // Whether a class is configured on this PC: an agent acts only for it.
@@ -122,8 +127,6 @@ Q_SIGNALS:
     void refused(LoginFlow::Refusal why);
     // The loading or the class configuration failed; the text says why.
     void failed(const QString &title, const QString &text);
-    // The roster answered with a file that differs from the one kept.
-    void roster_changed(const QString &path);
     // The login and its class load are done: once per login.
     void loaded();
 
@@ -193,6 +196,7 @@ private:
     ClassDataLoad mLoad;
     bool mConfigMode = false;
     bool mAgentLogin = false;
+    LoginKind mLoginKind = LoginKind::Password;
     // A login of this flow is on its way to the platform; other login answers are not its own.
     bool mLoginPending = false;
     QString mClassId;

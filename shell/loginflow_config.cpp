@@ -11,6 +11,7 @@
 #include "cloud/teacherinfo.h"
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
+#include "shell/pcclass.h"
 
 #include <QDebug>
 
@@ -112,6 +113,8 @@ void LoginFlow::takeConfiguredClass(const QString &rosterPath)
     context.setGroupType(ClassContext::PublicGroup);
     context.className = mConfigChoice.className;
 
+    // The PC's class from now on: stored, and told to all that show or follow it.
+    mServices.pcClass.set(mConfigChoice.className, mConfigChoice.classId, PcClass::AtThePc);
     Q_EMIT class_taken(mConfigChoice.className, mConfigChoice.classId, rosterPath);
     mLoad.loadConfiguredClass(context, schoolId);
     // The answers come after the window has gone: the cloud client keeps what they carry.

@@ -76,8 +76,8 @@ void LoginFlow::onGetQrCodeResult(int code, const QString &text)
     // picture from outside, at no more than the size a code is shown at.
     if (mQrRead)
         mQrRead->store(true);
-    mQrRead = ScaledImage::readLater(mServices.platform.qrLogin()->qrcodeImagePath(), QSize(kQrSide, kQrSide), this,
-                                     [this, text](const ScaledImage::Result &read) {
+    mQrRead = ScaledImage::readLater(mServices.platform.qrLogin()->qrcodeImagePath(), QSize(kQrSide, kQrSide),
+                                     this, [this, text](const ScaledImage::Result &read) {
                                          if (mQrStep != QrStep::FetchingPicture)
                                              return;
                                          if (read.status != ScaledImage::Status::Ok) {
@@ -115,6 +115,9 @@ void LoginFlow::onScanKeyResult(int code, const QString &msg)
         mQrShown = false;
         mQrStep = QrStep::Confirmed;
         mServices.settings.setLastLoginType(1);
+        // The teacher's own login, whichever tab shows now.
+        mLoginKind = LoginKind::QrCode;
+        mServices.platform.setAgentAccount(QString());
         // The platform's login answer comes next and is this flow's, whichever tab shows.
         mLoad.setLoading(false);
         mLoginPending = true;

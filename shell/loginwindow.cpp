@@ -12,6 +12,7 @@
 #include "foundation/storedfile.h"
 #include "shell/twindowmgr.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDebug>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QAbstractButton>
 #include <QShortcut>
 
 namespace {
@@ -153,7 +153,6 @@ void LoginWindow::connectFlow()
     connect(flow, &LoginFlow::school_wanted, this, &LoginWindow::onSchoolWanted);
     connect(flow, &LoginFlow::refused, this, &LoginWindow::onRefused);
     connect(flow, &LoginFlow::failed, this, &LoginWindow::onFailed);
-    connect(flow, &LoginFlow::roster_changed, this, &LoginWindow::student_download);
     connect(flow, &LoginFlow::loaded, this, &LoginWindow::onLoaded);
     connect(flow, &LoginFlow::qr_fetching, this, &LoginWindow::onQrFetching);
     connect(flow, &LoginFlow::qr_shown, this, &LoginWindow::onQrShown);

@@ -47,7 +47,6 @@ public:
 
 Q_SIGNALS:
     void config_class(QString name, QString groupId);
-    void student_download(QString path);
     // The login and its class load are done: emitted once per login.
     void logged_in();
     // Connected by the hub; the window never emits it.

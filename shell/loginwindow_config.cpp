@@ -56,6 +56,6 @@ void LoginWindow::on_btnConfirm_clicked()
 
 void LoginWindow::onClassTaken(const QString &name, const QString &classId, const QString &rosterPath)
 {
+    Q_UNUSED(rosterPath)
     Q_EMIT config_class(name, classId);
-    Q_EMIT student_download(rosterPath);
 }

@@ -30,7 +30,7 @@ void LoginWindow::onLoginRefused(const QString &msg, bool platformConfigured)
 
 void LoginWindow::onLoginAccepted()
 {
-    if (mForm.accountFrame->isVisibleTo(this) && !mFlow.agentLogin())
+    if (mFlow.loginKind() == LoginFlow::LoginKind::Password)
         rememberAccount(mForm.editUserName->text().trimmed(), mForm.editPassword->text().trimmed());
 }
 

@@ -3,7 +3,6 @@
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/modalquestion.h"
 #include "foundation/settings.h"
 #include "station/basedevice.h"
 #include "station/keyvaluepairs.h"
@@ -92,8 +91,18 @@ void StationAssignment::offerAfterLogin(int classId, const QString &className)
                        "是否现在数据基站切换到(%3)？")
             .arg(className, mClassName, className),
         mServices.settings.screenWidth());
+    ask(box);
+}
+
+void StationAssignment::ask(QMessageBox *box)
+{
+    // One question at a time: a newer class makes the earlier question moot.
+    if (mBox)
+        mBox->close();
+    mBox = box;
     connect(box, &QMessageBox::finished, this, &StationAssignment::onBoxFinished);
-    // The login goes on while the question waits (a message box is modal unless told).
+    // The login or the class choice goes on while the question waits (a message box is modal
+    // unless told).
     box->setModal(false);
     box->show();
 }
@@ -112,15 +121,13 @@ void StationAssignment::offerAfterClassChoice(int classId, const QString &name)
 {
     if (mGroupId == 0 || classId == 0 || classId == mGroupId)
         return;
-    const int answer =
-        ModalQuestion::ask(nullptr, QMessageBox::Information, QStringLiteral("提示"),
-                           QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%"
-                                          "1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
-                                          "是否现在将数据基站也切换到(%2)？")
-                               .arg(mClassName, name),
-                           QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        mServices.platform.classes()->group_assign(classId, {mTerminalId});
+    // The class is stored before this is asked: a program ended while the question is up keeps
+    // the teacher's choice, and Yes moves the station to the class configured when answered.
+    ask(question(QStringLiteral("班级已切换成功！\n数据基站配置的班级为：%"
+                                "1，与您设置的班级不一致，这将影响学生卡答题等功能的使用，\n"
+                                "是否现在将数据基站也切换到(%2)？")
+                     .arg(mClassName, name),
+                 mServices.settings.screenWidth()));
 }
 
 void StationAssignment::onGroupAssignResult(int code, QString msg)

@@ -3,6 +3,7 @@
 #include "shell/featureservices.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QMessageBox;
@@ -26,8 +27,8 @@ public:
     // another class, the question whether to move it, which the login does not wait for. Yes
     // moves it to the class configured when answered.
     void offerAfterLogin(int classId, const QString &className);
-    // After the teacher chose class `classId` (`name`): where the station serves another class,
-    // whether to move it too, answered before the choice goes on.
+    // After the teacher chose class `classId` (`name`), which is stored by then: where the station
+    // serves another class, whether to move it too, which nothing waits for.
     void offerAfterClassChoice(int classId, const QString &name);
 
     // A group id as the settings or a class choice give it: 0 when empty or not a number.
@@ -48,4 +49,7 @@ private:
     QString mTerminalId;
     int mGroupId = 0;
     QString mClassName;
+    QPointer<QMessageBox> mBox;
+
+    void ask(QMessageBox *box);
 };

@@ -22,6 +22,7 @@
 #include "shell/listbutton.h"
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
+#include "shell/pcclass.h"
 #include "shell/programrestart.h"
 #include "shell/stationassignment.h"
 #include "shell/teamscoreboard.h"
@@ -109,16 +110,6 @@ void TMainWindow::setConnectDelay(std::chrono::milliseconds delay)
     gPanelConnectDelay = delay;
 }
 
-std::chrono::milliseconds TMainWindow::hideDelay()
-{
-    return gPanelHideDelay;
-}
-
-std::chrono::milliseconds TMainWindow::connectDelay()
-{
-    return gPanelConnectDelay;
-}
-
 TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mServices(services),
       mRestart(std::make_unique<UpdaterCommandLine>())
@@ -141,6 +132,8 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     // After the panel's own: a feature waiting for the link opens before the station is asked who
     // it is.
     mStationAssignment = new StationAssignment(mServices, this);
+    // Whoever changes the PC's class, the strip, the board and the station question follow it.
+    connect(&mServices.pcClass, &PcClass::changed, this, &TMainWindow::onChangeClass);
     // A station chosen earlier is connected by itself shortly after start-up.
     if (!StationConfig::deviceAddress().isEmpty())
         QTimer::singleShot(gPanelConnectDelay, this, &TMainWindow::onConnectToDevice);

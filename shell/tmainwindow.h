@@ -2,6 +2,7 @@
 
 #include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
+#include "shell/pcclass.h"
 
 #include <QList>
 #include <QPointer>
@@ -54,8 +55,6 @@ public:
     // is connected (1 s). Read by the constructor: set them before it.
     static void setHideDelay(std::chrono::milliseconds delay);
     static void setConnectDelay(std::chrono::milliseconds delay);
-    static std::chrono::milliseconds hideDelay();
-    static std::chrono::milliseconds connectDelay();
 
     // What starts the program again after the data directory changed, and quits this one.
     void setRestartCommandLine(std::unique_ptr<UpdaterCommandLine> commandLine);
@@ -111,6 +110,8 @@ Q_SIGNALS:
     // A new exclusive feature is about to open: the previous one closes.
     void close_old_win();
     void ipod_connected(bool connected);
+    // The settings changed the screen size the layout is designed for (the panel has followed).
+    void screen_size_changed();
     // A feature needed a class and none is chosen.
     void please_select_class();
     // The teacher chose class `groupId`: what follows the class (the class board) follows.
@@ -134,7 +135,8 @@ public Q_SLOTS:
     void onTimeOut();
     void onStartCoursewareWindow();
     void onCoursewareWindowError();
-    void onChangeClass(QString name, QString groupId);
+    // The PC's class changed (PcClass): stored already; what shows it and what follows it.
+    void onChangeClass(QString name, QString groupId, PcClass::Source source);
     void onGetAppMenu(int code, QString path);
     void onLogout();
     void onLoginResult(int code, QString msg);

@@ -6,6 +6,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
+#include "common/peertext.h"
 #include "foundation/askedwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
@@ -370,6 +371,7 @@ void TMainWindow::openSettings()
     connect(window, &TSettingWindow::show_qrencode, this, &TMainWindow::show_qrencode);
     connect(this, &TMainWindow::close_old_win, window, &TSettingWindow::close);
     connect(window, &TSettingWindow::screen_size_changed, this, &TMainWindow::onScreenSizeChanged);
+    connect(window, &TSettingWindow::screen_size_changed, this, &TMainWindow::screen_size_changed);
     connect(window, &TSettingWindow::data_dir_changed, this, &TMainWindow::onDataDirChanged);
     if (mUpdater) {
         connect(window, &TSettingWindow::check_update, mUpdater, &Updater::start);
@@ -377,7 +379,6 @@ void TMainWindow::openSettings()
         connect(mUpdater, &Updater::no_new_version, window, &TSettingWindow::onNoNewVersion);
         connect(mUpdater, &Updater::check_version_failed, window, &TSettingWindow::onCheckVersionFailed);
     }
-    connect(window, &TSettingWindow::config_class, this, &TMainWindow::onChangeClass);
     const QRect area = ScreenPlacement::usableArea();
     window->move(area.x() + (area.width() - window->width()) / 2,
                  area.y() + area.height() - window->height() - scaledInt(50));
@@ -481,18 +482,23 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
         return;
     auto *login = new LoginWindow(mServices, true, platform->loggedIn() && !platform->agentLogin(), nullptr);
     login->setWindowModality(Qt::WindowModal);
-    connect(login, &LoginWindow::config_class, this, &TMainWindow::onChangeClass);
+    // The class chosen there is the PC's class from then on (the login's class choice sets it).
     login->show();
 }
 
-void TMainWindow::onChangeClass(QString name, QString groupId)
+void TMainWindow::onChangeClass(QString name, QString groupId, PcClass::Source source)
 {
-    qInfo().noquote() << QStringLiteral("onChangeClass: ") + name + QLatin1Char(' ') + groupId;
-    // The class board and the feature aliases follow the class.
+    qInfo().noquote() << QStringLiteral("onChangeClass: ") + peerText(name) + QLatin1Char(' ') +
+                             peerText(groupId);
+    // The class board and the feature aliases follow the class (stored by now).
     Q_EMIT class_chosen(groupId);
-    const int newId = StationAssignment::groupNumber(groupId);
-    mServices.platform.get_app_menu(newId);
     if (mStatusWindow)
         mStatusWindow->setCurrentName(name);
-    mStationAssignment->offerAfterClassChoice(newId, name);
+    const int newId = StationAssignment::groupNumber(groupId);
+    if (newId == 0)
+        return;
+    mServices.platform.get_app_menu(newId);
+    // Whether the station should follow is asked of a teacher at the PC, not on a phone's behalf.
+    if (source == PcClass::AtThePc)
+        mStationAssignment->offerAfterClassChoice(newId, name);
 }

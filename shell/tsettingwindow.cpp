@@ -1,7 +1,6 @@
 #include "shell/tsettingwindow.h"
 
 #include "cloud/platmgr.h"
-#include "foundation/appdir.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
@@ -12,7 +11,9 @@
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/panelfeatures.h"
+#include "shell/pcclass.h"
 #include "shell/reportdialog.h"
+#include "shell/updater.h"
 #include "station/basedevice.h"
 #include "station/keyvaluepairs.h"
 #include "station/r2208comunicator.h"
@@ -29,12 +30,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QShortcut>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
+#include <QShortcut>
 
 namespace {
 
@@ -62,12 +62,6 @@ QSize settingPrimaryScreenSize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();
-}
-
-QString settingVersionName()
-{
-    const QSettings version(AppDir::filePath(QStringLiteral("version.ini")), QSettings::IniFormat);
-    return version.value(QStringLiteral("answer/version_name"), QStringLiteral("1.0")).toString();
 }
 
 } // namespace
@@ -105,10 +99,12 @@ TSettingWindow::TSettingWindow(const FeatureServices &services, QWidget *parent)
 
     setupStation();
 
-    ui.labelVersion->setText(QStringLiteral("当前版本号：") + settingVersionName());
+    ui.labelVersion->setText(QStringLiteral("当前版本号：") + Updater::installed().name);
     ui.labelDataDir->setText(DataDir::instance()->path);
     ui.labelClassName->setTextFormat(Qt::PlainText);
     ui.labelClassName->setText(classLabelText(settings->schoolName(), settings->className()));
+    // Shows the PC's class whichever window or phone changes it.
+    connect(&mServices.pcClass, &PcClass::changed, this, &TSettingWindow::onChangeClass);
 
     setWindowTitle(QStringLiteral("设置"));
     R2208Comunicator *station = &mServices.station;
@@ -313,24 +309,22 @@ void TSettingWindow::on_btnModifyClass_clicked()
     const bool reuseSession = platform->loggedIn() && !platform->agentLogin();
     auto *login = new LoginWindow(mServices, true, reuseSession, nullptr);
     login->setWindowModality(Qt::WindowModal);
-    // The owner hears of the new class before the panel stores it.
-    connect(login, &LoginWindow::config_class, this, &TSettingWindow::config_class);
-    connect(login, &LoginWindow::student_download, this, &TSettingWindow::student_download);
-    connect(login, &LoginWindow::config_class, this, &TSettingWindow::onChangeClass);
+    // The class chosen there becomes the PC's class (PcClass), which this window shows.
     login->show();
 }
 
 void TSettingWindow::onChangeClass(QString name, QString groupId)
 {
-    Settings *settings = &mServices.settings;
-    settings->setClassInfo(name, groupId);
-    ui.labelClassName->setText(changedClassLabelText(settings->schoolName(), name));
+    Q_UNUSED(groupId)
+    if (name.isEmpty())
+        ui.labelClassName->clear();
+    else
+        ui.labelClassName->setText(changedClassLabelText(mServices.settings.schoolName(), name));
 }
 
 void TSettingWindow::on_btnClearClass_clicked()
 {
-    ui.labelClassName->clear();
-    mServices.settings.clearClassInfo();
+    mServices.pcClass.clear();
 }
 
 // ---- Teams and seats ----------------------------------------------------------------------------

@@ -39,8 +39,6 @@ Q_SIGNALS:
     void screen_size_changed();
     void check_update();
     void data_dir_changed();
-    void config_class(QString name, QString groupId);
-    void student_download(QString path);
     void show_qrencode();
 
 public Q_SLOTS:
@@ -52,6 +50,7 @@ public Q_SLOTS:
     void on_btnCheckUpdate_clicked();
     void on_pushButton_clicked();
     void on_btnModifyClass_clicked();
+    // The PC's class changed (an empty name: it was cleared).
     void onChangeClass(QString name, QString groupId);
     void on_btnSelect2208_clicked();
     void onDeviceSetted(QString name, QString addr);

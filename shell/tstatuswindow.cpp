@@ -10,8 +10,8 @@
 #include "foundation/ilabel.h"
 #include "foundation/modalquestion.h"
 #include "foundation/pixmapcache.h"
-#include "foundation/scaledimage.h"
 #include "foundation/scale.h"
+#include "foundation/scaledimage.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/student.h"
@@ -258,12 +258,13 @@ void TStatusWindow::onFileDownloadFinished(QString path, int code)
     // From the platform: decoded off the GUI thread within the bounds of a picture from outside,
     // at the avatar's size in the screen's pixels; a newer download's picture replaces it.
     QPointer<TStatusWindow> self(this);
-    ScaledImage::readLater(path, mAvatarLabel->size() * mAvatarLabel->devicePixelRatioF(), mAvatarLabel,
-                           [self, path](const ScaledImage::Result &read) {
-                               if (!self || path != self->mAvatarPath || read.status != ScaledImage::Status::Ok)
-                                   return;
-                               self->mAvatarLabel->setPixmap(self->roundedPixmap(QPixmap::fromImage(read.image)));
-                           });
+    ScaledImage::readLater(
+        path, mAvatarLabel->size() * mAvatarLabel->devicePixelRatioF(), mAvatarLabel,
+        [self, path](const ScaledImage::Result &read) {
+            if (!self || path != self->mAvatarPath || read.status != ScaledImage::Status::Ok)
+                return;
+            self->mAvatarLabel->setPixmap(self->roundedPixmap(QPixmap::fromImage(read.image)));
+        });
 }
 
 void TStatusWindow::onAgentLogin(bool isAgent)
@@ -305,7 +306,9 @@ void TStatusWindow::onLoginClicked()
 
 void TStatusWindow::setCurrentName(QString className)
 {
-    mClassLabel->setText(className);
+    // The label shows while a teacher is logged in: no class is a class to choose.
+    mClassLabel->setText(className.isEmpty() && mServices.platform.loggedIn() ? QStringLiteral("请选择班级")
+                                                                              : className);
 }
 
 void TStatusWindow::onPleaseSelectClass()

@@ -33,7 +33,6 @@ public:
     static constexpr int kBlinkIntervalMs = 800;
 
 Q_SIGNALS:
-    void student_download(QString path);
     // The teacher touched the strip.
     void user_active();
     void show_qrencode();

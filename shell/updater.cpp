@@ -9,8 +9,8 @@
 #include "foundation/redirectrule.h"
 #include "foundation/storedfile.h"
 #include "shell/updatecheckapi.h"
-#include "station/activeruns.h"
 #include "shell/updatercommandline.h"
+#include "station/activeruns.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -74,18 +74,24 @@ Updater::Updater(QObject *parent)
 {
     // Redirects are followed unless they lead from HTTPS down to HTTP.
     mNetworkManager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    const QString path = AppDir::filePath(QStringLiteral("version.ini"));
-    qInfo().noquote() << path;
-    QSettings version(path, QSettings::IniFormat);
-    mCurrentVersionCode = version.value(QStringLiteral("answer/version_code"), 0).toInt();
-    mCurrentVersionName =
-        version.value(QStringLiteral("answer/version_name"), QStringLiteral("1.0")).toString();
+    const Installed release = installed();
+    mCurrentVersionCode = release.code;
+    mCurrentVersionName = release.name;
     qInfo().noquote() << QStringLiteral("mCurrentVersionCode : ") + QString::number(mCurrentVersionCode);
     // The first updater of a run empties the folder: what an earlier run left (a release handed
     // to the installer, a partial download) is never taken.
     QString why;
     if (!prepareReleaseFolder(&why))
         qWarning().noquote() << QStringLiteral("update folder refused: ") + why;
+}
+
+Updater::Installed Updater::installed()
+{
+    const QString path = AppDir::filePath(QStringLiteral("version.ini"));
+    qInfo().noquote() << path;
+    const QSettings version(path, QSettings::IniFormat);
+    return {version.value(QStringLiteral("answer/version_code"), 0).toInt(),
+            version.value(QStringLiteral("answer/version_name"), QStringLiteral("1.0")).toString()};
 }
 
 Updater::~Updater()
@@ -155,18 +161,21 @@ void Updater::removeEarlierReleases(const QString &tempDir)
         if (entry.isSymLink() || entry.ownerId() != ::geteuid())
             continue;
         const QString name = entry.fileName();
-        bool ours = name == QLatin1String("answer_update_info.ini") || name == QLatin1String("answer_update.exe");
+        bool ours =
+            name == QLatin1String("answer_update_info.ini") || name == QLatin1String("answer_update.exe");
         if (!ours && name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
             QuaZip zip(entry.absoluteFilePath());
             if (zip.open(QuaZip::mdUnzip)) {
                 const QStringList names = zip.getFileNameList();
-                ours = names.contains(QLatin1String("Answer")) && names.contains(QLatin1String("updater/Updater"));
+                ours = names.contains(QLatin1String("Answer")) &&
+                       names.contains(QLatin1String("updater/Updater"));
                 zip.close();
             }
         }
         if (!ours)
             continue;
-        qInfo().noquote() << QStringLiteral("removing what an earlier release left: ") + entry.absoluteFilePath();
+        qInfo().noquote() << QStringLiteral("removing what an earlier release left: ") +
+                                 entry.absoluteFilePath();
         if (!QFile::remove(entry.absoluteFilePath()))
             qWarning().noquote() << QStringLiteral("remove file failed, ") + entry.absoluteFilePath();
     }

@@ -44,6 +44,13 @@ public:
     // Where the release file lies (empty before the first download); a partial one lies beside
     // it under the same name + ".part".
     QString downloadPath() const { return mDownloadPath; }
+    // The release installed here, as its version.ini says: code 0 and name "1.0" without one.
+    struct Installed
+    {
+        int code = 0;
+        QString name;
+    };
+    static Installed installed();
     // "<data>/update": where the release, its partial file and the info file lie.
     static QString releaseFolder();
     // "answer_update_info.ini" in the release folder: which version the release file there

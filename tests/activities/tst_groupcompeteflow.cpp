@@ -62,7 +62,7 @@ class TestGroupCompeteFlow : public QObject
     {
         const FeatureServices p = FeatureServices::ofProgram();
         return FeatureServices{p.platform, p.settings,   p.classContext, p.studentData,
-                               p.station,  p.uploadLine, mBoard};
+                               p.station,  p.uploadLine, mBoard,         p.pcClass};
     }
 
     // A flow over the sample class's first `teams` teams, their points of the day loaded.
@@ -295,7 +295,8 @@ private Q_SLOTS:
         QDateTime clock(QuickQuestionRig::now().date(), QTime(8, 55)); // lesson 2, 数学
         PlatMgr *platform = PlatMgr::instance();
         platform->setClock([&clock] { return clock; });
-        const auto restore = qScopeGuard([platform] { platform->setClock([] { return QuickQuestionRig::now(); }); });
+        const auto restore =
+            qScopeGuard([platform] { platform->setClock([] { return QuickQuestionRig::now(); }); });
         auto flow = loaded(3);
         flow->praise(1);
         clock = QDateTime(clock.date().addDays(1), QTime(0, 1));

@@ -221,12 +221,13 @@ private Q_SLOTS:
         QVERIFY(lines.at(4).startsWith(QStringLiteral("answer:")));
     }
 
-    // The phone's install command: the next answer, the settings and install_info.conf all carry
-    // the new class.
+    // A new class of the PC (stored by its owner, then told here): the next answer carries it, and
+    // a server started later reads it from the settings.
     void installInfo()
     {
         RunningServer running(freeUdpPort());
         QVERIFY(startedOk(running));
+        Settings::instance()->setClassInfo(QStringLiteral("四年级二班"), QStringLiteral("2048"));
         running.runThere([&running] {
             running.server->setInstallInfo(QStringLiteral("四年级二班"), QStringLiteral("2048"));
         });
@@ -237,12 +238,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(phone.received().size(), 1, 10000);
         QCOMPARE(phone.received().first().data(),
                  answer(QStringLiteral("四年级二班"), QStringLiteral("2048"), 8792));
-
-        QSettings conf(mEnv->dataFile(QStringLiteral("install_info.conf")), QSettings::IniFormat);
-        QCOMPARE(conf.value(QStringLiteral("install/name")).toString(), QStringLiteral("四年级二班"));
-        QCOMPARE(conf.value(QStringLiteral("install/groupId")).toString(), QStringLiteral("2048"));
-        QCOMPARE(Settings::instance()->className(), QStringLiteral("四年级二班"));
-        QCOMPARE(Settings::instance()->groupId(), QStringLiteral("2048"));
 
         // A restart reads it back.
         RunningServer restarted(freeUdpPort());
@@ -304,9 +299,9 @@ private Q_SLOTS:
         QCOMPARE(phone.received().size(), 0);
     }
 
-    // The class changes on the discovery thread (queued from the GUI thread, as the hub and the
-    // settings panel do) while a phone keeps searching and the GUI thread keeps reading the class
-    // from the settings. No answer and no read may pair one class's name with another's group id.
+    // The class changes on the discovery thread (queued from the GUI thread, as the hub does for
+    // every change of the PC's class) while a phone keeps searching. No answer may pair one
+    // class's name with another's group id.
     void classChangesWhileSearching()
     {
         RunningServer running(freeUdpPort());
@@ -335,8 +330,6 @@ private Q_SLOTS:
 
         std::atomic<int> applied{0};
         int posted = 0;
-        QStringList torn;
-        QSet<QString> readNames;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 3000) {
@@ -350,18 +343,12 @@ private Q_SLOTS:
                 });
                 ++posted;
             }
-            QString name;
-            QString groupId;
-            Settings::instance()->classInfo(name, groupId);
-            readNames.insert(name);
-            if (pairs.value(name) != groupId)
-                torn << name + QLatin1Char('/') + groupId;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         stop = true;
         phone->wait();
         running.sync();
 
-        QVERIFY2(torn.isEmpty(), qPrintable(torn.mid(0, 5).join(QStringLiteral(", "))));
         const QRegularExpression format(QStringLiteral("^VESMAL:name=(.*)&groupId=(.*)&port=8792$"));
         QSet<QString> answeredNames;
         for (const QByteArray &bytes : answers) {
@@ -372,7 +359,6 @@ private Q_SLOTS:
         }
         // The three went on together: the answers and the reads saw several classes.
         QVERIFY2(answeredNames.size() > 1, qPrintable(QString::number(answers.size())));
-        QVERIFY(readNames.size() > 1);
         qInfo() << answers.size() << "answers," << applied.load() << "class changes";
         Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("1024"));
     }

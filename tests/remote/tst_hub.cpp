@@ -15,8 +15,8 @@
 #include "remote/qrcodewindow.h"
 #include "remote/traymenu.h"
 #include "shell/loginwindow.h"
+#include "shell/pcclass.h"
 #include "shell/tsettingwindow.h"
-#include "shell/updatercommandline.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -98,32 +98,6 @@ void closeTopLevels()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-struct RestartRecord
-{
-    QString program;
-    QStringList arguments;
-    int starts = 0;
-    int quits = 0;
-    bool startWorks = true;
-};
-
-class RecordingRestart : public UpdaterCommandLine
-{
-public:
-    explicit RecordingRestart(std::shared_ptr<RestartRecord> record) : mRecord(std::move(record)) {}
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        mRecord->program = program;
-        mRecord->arguments = arguments;
-        ++mRecord->starts;
-        return mRecord->startWorks;
-    }
-    void quit() override { ++mRecord->quits; }
-
-private:
-    std::shared_ptr<RestartRecord> mRecord;
-};
-
 } // namespace
 
 class TestHub : public QObject
@@ -134,6 +108,7 @@ class TestHub : public QObject
     QTemporaryDir mOutside;
     MessageBoxWatcher *mBoxes = nullptr;
     std::unique_ptr<MainWindow> mHub;
+    quint16 mDiscoveryPort = 0;
     quint16 mFirstPort = 0;
 
     QString data() const { return mEnv->dataDir(); }
@@ -149,6 +124,7 @@ class TestHub : public QObject
         endpoints.discoveryAddress = QHostAddress::LocalHost;
         endpoints.discoveryPort = discoveryPort ? discoveryPort : freeUdpPort();
         endpoints.commandAddress = QHostAddress::LocalHost;
+        mDiscoveryPort = endpoints.discoveryPort;
         mFirstPort = freeTcpPort();
         endpoints.firstCommandPort = mFirstPort;
         endpoints.lastCommandPort = quint16(qMin(65535, mFirstPort + 40));
@@ -338,12 +314,14 @@ private Q_SLOTS:
         const int query = 60 * 1000;
         QTest::newRow("/badge/issue.htm")
             << form("/badge/issue.htm", "badgeId=1&count=1&studentIds=" + listOf("", formBytes - 100));
-        QTest::newRow("/iqa_result")
-            << form("/iqa_result", "uploadTime=1&rightAnswer=A&question_type=single_choice&show_type=&studentAnswerInfo=" +
-                                       pct(QString::fromLatin1("[" + listOf("{\"sid\":1,\"answer\":\"A\",\"x\":", formBytes / 2) + "]")));
-        QTest::newRow("/group_info")
-            << form("/group_info", "type=group_answer&teamInfos=" +
-                                       pct(QString::fromLatin1("[" + listOf("{\"teamId\":", formBytes / 2) + "]")));
+        QTest::newRow("/iqa_result") << form(
+            "/iqa_result",
+            "uploadTime=1&rightAnswer=A&question_type=single_choice&show_type=&studentAnswerInfo=" +
+                pct(QString::fromLatin1("[" + listOf("{\"sid\":1,\"answer\":\"A\",\"x\":", formBytes / 2) +
+                                        "]")));
+        QTest::newRow("/group_info") << form(
+            "/group_info", "type=group_answer&teamInfos=" +
+                               pct(QString::fromLatin1("[" + listOf("{\"teamId\":", formBytes / 2) + "]")));
         QTest::newRow("/group_result")
             << form("/group_result", "teamId=1&rank=1&totalScore=1&currentScore=1&hasCompleted=1&type=" +
                                          QByteArray(formBytes - 100, 'x'));
@@ -537,55 +515,20 @@ private Q_SLOTS:
         mHub->trayMenu()->hide();
     }
 
-    // A changed data directory restarts the program, through the settings window the menu opens;
-    // a start that fails keeps this one running.
-    void dataDirChangeRestarts_data()
-    {
-        QTest::addColumn<bool>("startWorks");
-        QTest::newRow("new process started") << true;
-        QTest::newRow("start failed") << false;
-    }
-    void dataDirChangeRestarts()
-    {
-        QFETCH(bool, startWorks);
-        auto record = std::make_shared<RestartRecord>();
-        record->startWorks = startWorks;
-        mHub->setRestartSeam(std::make_unique<RecordingRestart>(record));
-        LogCapture log;
-
-        mHub->trayMenu()->actions().at(3)->trigger();
-        QList<TSettingWindow *> settings = visibleTopLevels<TSettingWindow>();
-        QCOMPARE(settings.size(), 1);
-        Q_EMIT settings.first()->data_dir_changed();
-
-        QCOMPARE(record->starts, 1);
-        QCOMPARE(record->program, QCoreApplication::applicationFilePath());
-        QCOMPARE(record->arguments, QStringList{QStringLiteral("-r")});
-        QCOMPARE(record->quits, startWorks ? 1 : 0);
-        QVERIFY(log.contains(QStringLiteral("restart Server")));
-        if (!startWorks) {
-            QVERIFY(log.count(QStringLiteral("restart failed")) == 1);
-            // Still serving the phone.
-            QSignalSpy connected(mHub.get(), &MainWindow::connected);
-            QVERIFY(!exchange(get("/heartbeat?type=active")).isEmpty());
-            QVERIFY(connected.wait(15000) || !connected.isEmpty());
-        }
-    }
-
-    // The settings window's size change: relayed to the panel, and the anchor follows.
+    // The tray's settings are the panel's window (asked for, not made here); a size changed there
+    // moves the anchor.
     void screenSizeChangeMovesTheAnchor()
     {
-        QSignalSpy relayed(mHub.get(), &MainWindow::screen_size_changed);
+        QSignalSpy asked(mHub.get(), &MainWindow::settings_asked);
         mHub->showSettingWindow();
-        QList<TSettingWindow *> settings = visibleTopLevels<TSettingWindow>();
-        QCOMPARE(settings.size(), 1);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(visibleTopLevels<TSettingWindow>().isEmpty());
         {
             QSettings file(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
             file.setValue(QStringLiteral("screen/width"), 1280);
             file.setValue(QStringLiteral("screen/height"), 720);
         }
-        Q_EMIT settings.first()->screen_size_changed();
-        QCOMPARE(relayed.size(), 1);
+        mHub->onScreenSizeChanged();
         FloatWindow *button = mHub->floatWindow();
         QCOMPARE(Settings::instance()->screenWidth(), 1280);
         QCOMPARE(button->pos(), QPoint(1280 - button->width(), (720 - scaledInt(40) - button->height()) / 2));
@@ -594,6 +537,33 @@ private Q_SLOTS:
         QSettings(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat)
             .remove(QStringLiteral("screen"));
         mHub->onScreenSizeChanged();
+    }
+
+    // What a phone's search is answered: the PC's class as it now is, whoever changed it (a
+    // settings window, 清除班级, a phone's /install).
+    QByteArray discoveryAnswer()
+    {
+        QUdpSocket phone;
+        if (!phone.bind(QHostAddress(QHostAddress::LocalHost), 0))
+            return {};
+        phone.writeDatagram(QByteArray("vesmal"), QHostAddress::LocalHost, mDiscoveryPort);
+        if (!phone.waitForReadyRead(10000))
+            return {};
+        return phone.receiveDatagram().data();
+    }
+    void discoveryTellsThePcsClass()
+    {
+        const QByteArray port = QByteArray::number(mHub->httpPort());
+        PcClass::instance()->set(QStringLiteral("四年级一班"), QStringLiteral("104"), PcClass::AtThePc);
+        QTRY_COMPARE(discoveryAnswer(),
+                     "VESMAL:name=" + QStringLiteral("四年级一班").toUtf8() + "&groupId=104&port=" + port);
+        PcClass::instance()->clear();
+        QTRY_COMPARE(discoveryAnswer(), "VESMAL:name=&groupId=&port=" + port);
+        QVERIFY(
+            !exchange(get("/install?name=" + pct(QStringLiteral("三年级二班")) + "&groupId=77")).isEmpty());
+        QTRY_COMPARE(discoveryAnswer(),
+                     "VESMAL:name=" + QStringLiteral("三年级二班").toUtf8() + "&groupId=77&port=" + port);
+        QCOMPARE(Settings::instance()->groupId(), QStringLiteral("77"));
     }
 
     void discoveryPortInUseIsReported()

@@ -16,14 +16,17 @@
 #include "shell/loginwindow.h"
 #include "shell/panelfeatures.h"
 #include "shell/panelstartup.h"
+#include "shell/pcclass.h"
 #include "shell/stationassignment.h"
 #include "shell/tmainwindow.h"
 #include "shell/tstatuswindow.h"
 #include "station/r2208comunicator.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QtTest>
 
@@ -203,9 +206,10 @@ private Q_SLOTS:
         QCOMPARE(box.answer, QMessageBox::No);
     }
 
-    // The question comes at most three times per teacher, year and class; Yes opens the class
-    // choice of the login window over the session in use.
-    void schoolYearThreeTimes()
+    // Yes opens the class choice of the login window over the session in use; the class chosen
+    // there is the PC's class: stored (install_info.conf too), shown, followed by the board, and
+    // the next login asks nothing.
+    void schoolYearChoiceIsKept()
     {
         ShellClock::setSource([] { return QDate(2024, 9, 2); });
         QVERIFY(logIn());
@@ -222,12 +226,38 @@ private Q_SLOTS:
         }
         QVERIFY(choice);
         QCOMPARE(choice->windowModality(), Qt::WindowModal);
-        Q_EMIT choice->config_class(QStringLiteral("三年级一班"), QStringLiteral("101"));
-        QCOMPARE(mFetcherStarts.last(), QStringLiteral("101"));
-        choice->close();
+        auto *classes = choice->findChild<QComboBox *>(QStringLiteral("classBox"));
+        QTRY_VERIFY_WITH_TIMEOUT(classes->count() > 1, 20000);
+        classes->setCurrentIndex(1);
+        const QString chosen = classes->currentText();
+        QTest::mouseClick(choice->findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!choice, 20000);
+
+        const QString groupId = settings()->groupId();
+        QVERIFY(!groupId.isEmpty() && groupId != QStringLiteral("103"));
+        QCOMPARE(settings()->className(), chosen);
+        const QSettings install(settings()->installInfoFile(), QSettings::IniFormat);
+        QCOMPARE(install.value(QStringLiteral("install/groupId")).toString(), groupId);
+        QCOMPARE(install.value(QStringLiteral("install/name")).toString(), chosen);
+        QCOMPARE(mFetcherStarts.last(), groupId);
+        QCOMPARE(panel.statusWindow()->findChild<ILabel *>(QStringLiteral("className"))->text(), chosen);
+        // The next login: the class is the teacher's, nothing is asked.
+        panel.onUserLogin();
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    // The question comes at most three times per teacher, year and class.
+    void schoolYearThreeTimes()
+    {
+        ShellClock::setSource([] { return QDate(2024, 9, 2); });
+        QVERIFY(logIn());
+        settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
+        TMainWindow panel(FeatureServices::ofProgram());
+        PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
+        MessageBoxWatcher boxes;
+        panel.onUserLogin();
 
         // The class stays outside the teacher's list: twice more, then no more.
-        settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
         panel.onUserLogin();
         panel.onUserLogin();
         panel.onUserLogin();
@@ -302,29 +332,35 @@ private Q_SLOTS:
         QCOMPARE(panel.stationAssignment()->groupId(), stationGroup);
     }
 
-    // A class choice restarts the board fetcher, asks for the class's feature names, renames the
-    // strip and, where the station serves another class, offers to move it; a refused move
-    // shows the platform's reason.
+    // A change of the PC's class restarts the board fetcher, asks for the class's feature names,
+    // renames the strip and, where the station serves another class and the teacher changed it
+    // at the PC, offers to move the station; a refused move shows the platform's reason. The
+    // class is stored before the question, which nothing waits for.
     void changeClass_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("groupId");
+        QTest::addColumn<bool>("fromPhone");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("result"); // message of the result box, empty: no move
-        QTest::newRow("the station's class") << QStringLiteral("三年级一班") << QStringLiteral("101")
+        QTest::newRow("the station's class") << QStringLiteral("三年级一班") << QStringLiteral("101") << false
                                              << int(QMessageBox::NoButton) << QString();
         QTest::newRow("other class, Yes")
-            << QStringLiteral("三年级二班") << QStringLiteral("102") << int(QMessageBox::Yes)
+            << QStringLiteral("三年级二班") << QStringLiteral("102") << false << int(QMessageBox::Yes)
             << QStringLiteral("数据基站分组切换成功，需要几分钟生效，请稍后使用数据基站");
-        QTest::newRow("other class, No")
-            << QStringLiteral("三年级二班") << QStringLiteral("102") << int(QMessageBox::No) << QString();
-        QTest::newRow("refused") << QStringLiteral("兴趣班") << QStringLiteral("999") << int(QMessageBox::Yes)
+        QTest::newRow("other class, No") << QStringLiteral("三年级二班") << QStringLiteral("102") << false
+                                         << int(QMessageBox::No) << QString();
+        QTest::newRow("refused") << QStringLiteral("兴趣班") << QStringLiteral("999") << false
+                                 << int(QMessageBox::Yes)
                                  << QStringLiteral("数据基站分组切换失败(班级不存在)");
+        QTest::newRow("other class from the phone") << QStringLiteral("三年级二班") << QStringLiteral("102")
+                                                    << true << int(QMessageBox::NoButton) << QString();
     }
     void changeClass()
     {
         QFETCH(QString, name);
         QFETCH(QString, groupId);
+        QFETCH(bool, fromPhone);
         QFETCH(int, answer);
         QFETCH(QString, result);
         QVERIFY(logIn());
@@ -334,9 +370,18 @@ private Q_SLOTS:
         mFetcherStarts.clear();
         mTest->platform.clearRequests();
         MessageBoxWatcher boxes;
-        if (answer != QMessageBox::NoButton)
-            boxes.answerNext(QMessageBox::StandardButton(answer));
-        panel.onChangeClass(name, groupId);
+        boxes.setAnswering(false);
+        PcClass::instance()->set(name, groupId, fromPhone ? PcClass::FromPhone : PcClass::AtThePc);
+        // Stored before anything shows it or asks about it: a program ended now keeps it.
+        QCOMPARE(QSettings(settings()->installInfoFile(), QSettings::IniFormat)
+                     .value(QStringLiteral("install/groupId"))
+                     .toString(),
+                 groupId);
+        QMessageBox *question = openQuestion();
+        QCOMPARE(bool(question), answer != QMessageBox::NoButton);
+        if (question)
+            question->button(QMessageBox::StandardButton(answer))->click();
+        boxes.setAnswering(true);
 
         QCOMPARE(mFetcherStarts, QStringList{groupId});
         QCOMPARE(panel.statusWindow()->findChild<ILabel *>(QStringLiteral("className"))->text(), name);
@@ -346,7 +391,6 @@ private Q_SLOTS:
                      .value(QStringLiteral("groupId")),
                  groupId);
         if (answer == QMessageBox::NoButton) {
-            QTest::qWait(200);
             QCOMPARE(boxes.count(), 0);
             return;
         }
@@ -356,7 +400,6 @@ private Q_SLOTS:
                                 "是否现在将数据基站也切换到(%1)？")
                      .arg(name));
         if (result.isEmpty()) {
-            QTest::qWait(200);
             QCOMPARE(boxes.count(), 1);
             QVERIFY(requestsTo(FakePlatform::Platform, QStringLiteral("/group/assign.htm")).isEmpty());
             return;

@@ -121,9 +121,8 @@ private Q_SLOTS:
         QCOMPARE(load.pending(ClassDataLoad::Teams), 0);
     }
 
-    // A roster answer: a failure is told and sets no bit; a changed roster file is told before the
-    // bit is set (the login window announces the file before the load can end); an unchanged one
-    // is not told at all; one that cannot be read fails like a failed request. A roster taken is
+    // A roster answer: a failure is told and sets no bit; a changed roster file and an unchanged
+    // one are taken alike; one that cannot be read fails like a failed request. A roster taken is
     // the roster in use.
     void studentList_data()
     {
@@ -135,8 +134,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("students");
         const QByteArray list = rosterOf(101, 3);
         const QString failure = QStringLiteral("failed 错误 学生列表更新失败: ");
-        QTest::newRow("changed") << 0 << true << list
-                                 << QStringList{QStringLiteral("roster 101.txt"), QStringLiteral("progress")}
+        QTest::newRow("changed") << 0 << true << list << QStringList{QStringLiteral("progress")}
                                  << int(ClassDataLoad::StudentList) << 3;
         QTest::newRow("unchanged") << 0 << false << list << QStringList{QStringLiteral("progress")}
                                    << int(ClassDataLoad::StudentList) << 3;
@@ -166,9 +164,6 @@ private Q_SLOTS:
                        QString(text).remove(dir.path() + "/");
         });
         connect(&load, &ClassDataLoad::progressed, this, [&] { got << QStringLiteral("progress"); });
-        connect(&load, &ClassDataLoad::roster_changed, this, [&](const QString &p) {
-            got << QStringLiteral("roster ") + QString(p).remove(dir.path() + "/");
-        });
         // Not asked for: passed by.
         load.onStudentList(code, path, changed, QStringLiteral("101"));
         QVERIFY(got.isEmpty());

@@ -816,8 +816,14 @@ private Q_SLOTS:
         Q_EMIT window->check_update();
         QVERIFY(log.count(QStringLiteral("upgrade url: ")) > 0);
 
-        Q_EMIT window->config_class(QStringLiteral("三年级二班"), QStringLiteral("102"));
-        QVERIFY(log.count(QStringLiteral("onChangeClass: 三年级二班 102")) > 0);
+        // 清除班级 there reaches the panel through the PC's class.
+        QTest::mouseClick(window->form().btnClearClass, Qt::LeftButton);
+        QVERIFY(log.count(QStringLiteral("onChangeClass:  ")) > 0);
+
+        // A new screen size reaches the hub through the panel.
+        QSignalSpy sizes(&panel, &TMainWindow::screen_size_changed);
+        Q_EMIT window->screen_size_changed();
+        QCOMPARE(sizes.size(), 1);
 
         QSignalSpy qr(&panel, &TMainWindow::show_qrencode);
         Q_EMIT window->show_qrencode();

@@ -135,9 +135,9 @@ void TestLoginConfig::sessionReusedConfirm()
     QList<QStringList> reported;
     QObject watch;
     connect(window.data(), &LoginWindow::config_class, &watch, [&](const QString &name, const QString &id) {
-        // The school is in the settings before the caller stores the class.
+        // School and class are stored before anyone is told of the class.
         reported.append({name, id, QString::number(Settings::instance()->schoolId()),
-                         Settings::instance()->schoolName()});
+                         Settings::instance()->schoolName(), Settings::instance()->groupId()});
     });
 
     click(window, "btnConfirm");
@@ -154,15 +154,21 @@ void TestLoginConfig::sessionReusedConfirm()
     // Nothing is stored before the class's roster is in.
     QVERIFY(reported.isEmpty());
     QCOMPARE(Settings::instance()->schoolId(), -1);
-    QTRY_COMPARE_WITH_TIMEOUT(reported,
-                              QList<QStringList>({{QStringLiteral("三年二班"), QStringLiteral("57"),
-                                                   QStringLiteral("11"), QStringLiteral("一中")}}),
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        reported,
+        QList<QStringList>({{QStringLiteral("三年二班"), QStringLiteral("57"), QStringLiteral("11"),
+                             QStringLiteral("一中"), QStringLiteral("57")}}),
+        20000);
     QTRY_VERIFY(!window);
     QCOMPARE(Settings::instance()->schoolId(), 11);
     QCOMPARE(Settings::instance()->schoolName(), QStringLiteral("一中"));
-    // The class itself is the caller's to store.
-    QCOMPARE(Settings::instance()->groupId(), QString());
+    // The class is the PC's from now on, in install_info.conf too.
+    QCOMPARE(Settings::instance()->groupId(), QStringLiteral("57"));
+    QCOMPARE(Settings::instance()->className(), QStringLiteral("三年二班"));
+    QCOMPARE(QSettings(Settings::instance()->installInfoFile(), QSettings::IniFormat)
+                 .value(QStringLiteral("install/groupId"))
+                 .toString(),
+             QStringLiteral("57"));
     QCOMPARE(ClassContext::instance()->classId, QStringLiteral("57"));
     QCOMPARE(ClassContext::instance()->className, QStringLiteral("三年二班"));
     QCOMPARE(ClassContext::instance()->groupType(), 0);

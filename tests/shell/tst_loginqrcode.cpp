@@ -63,6 +63,8 @@ private Q_SLOTS:
     void codeNotObtained_data();
     void codeNotObtained();
     void tabSwitchesKeepTheCode();
+    void confirmedWhileAnotherTabShows_data();
+    void confirmedWhileAnotherTabShows();
     void failedLoadingOffersANewCode();
 
 private:
@@ -167,6 +169,36 @@ void TestLoginQrCode::confirmedAfterTwoWaits()
     QVERIFY(part(&next, "qrcodeFrame")->isVisible());
     QVERIFY(part(&next, "checkedQRCodeLogin")->isVisible());
     QVERIFY(!part(&next, "accountFrame")->isVisible());
+}
+
+void TestLoginQrCode::confirmedWhileAnotherTabShows_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("agent tab") << QStringLiteral("btnAgentLogin");
+    QTest::newRow("password tab") << QStringLiteral("btnAccountLogin");
+}
+
+// The teacher scans the code, then touches another tab (and types there) before the phone
+// confirms: the confirmation is still the teacher's own login, loaded as such, and no account is
+// remembered from the form.
+void TestLoginQrCode::confirmedWhileAnotherTabShows()
+{
+    QFETCH(QString, tab);
+    mTest->platform.setAutoScanAfter(2);
+    QPointer<LoginWindow> window = openQrTab();
+    QTRY_VERIFY_WITH_TIMEOUT(codeOnShow(window), 20000);
+    QSignalSpy successed(window.data(), &LoginWindow::logged_in);
+    click(window, tab.toLatin1().constData());
+    part<QLineEdit>(window, "editUserName")->setText(QStringLiteral("someone_else"));
+    part<QLineEdit>(window, "editPassword")->setText(QStringLiteral("typed"));
+    QVERIFY(successed.wait(30000));
+
+    QVERIFY(!PlatMgr::instance()->agentLogin());
+    QVERIFY(PlatMgr::instance()->loggedIn());
+    QCOMPARE(Settings::instance()->lastLoginType(), 1);
+    QList<UsedAccount> remembered;
+    Settings::instance()->loadUsedAccounts(remembered);
+    QVERIFY(remembered.isEmpty());
 }
 
 void TestLoginQrCode::scanAnswersThatEndThePolling_data()

@@ -14,6 +14,7 @@
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/panelfeatures.h"
+#include "shell/pcclass.h"
 #include "shell/reportdialog.h"
 #include "shell/tsettingwindow.h"
 #include "station/r2208comunicator.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void classLabel();
     void classButtonReusesOnlyATeachersSession_data();
     void classButtonReusesOnlyATeachersSession();
-    void newClassReachesTheOwnerFirst();
+    void classSetElsewhereIsShown();
     void clearClass();
 
     void screenSize_data();
@@ -566,7 +567,7 @@ void TestSettingWindow::classLabel()
     TSettingWindow *panel = openPanel();
     QCOMPARE(panel->form().labelClassName->text(), label);
 
-    panel->onChangeClass(QStringLiteral("四年级1班"), QStringLiteral("104"));
+    PcClass::instance()->set(QStringLiteral("四年级1班"), QStringLiteral("104"), PcClass::AtThePc);
     QCOMPARE(panel->form().labelClassName->text(), labelAfterChange);
     QCOMPARE(settings->className(), QStringLiteral("四年级1班"));
     QCOMPARE(iniValue(settings->installInfoFile(), QStringLiteral("install/groupId")).toString(),
@@ -611,31 +612,25 @@ void TestSettingWindow::classButtonReusesOnlyATeachersSession()
     login->close();
 }
 
-void TestSettingWindow::newClassReachesTheOwnerFirst()
+// Two settings windows (or one and a phone): a class set anywhere is what each window shows, and
+// 清除班级 in one clears the other's label too.
+void TestSettingWindow::classSetElsewhereIsShown()
 {
     Settings *settings = Settings::instance();
     settings->setSchoolName(QStringLiteral("一中"));
     settings->setClassInfo(QStringLiteral("三年级2班"), QStringLiteral("102"));
-    TSettingWindow *panel = openPanel();
-    QStringList heard;
-    connect(panel, &TSettingWindow::config_class, this, [&](const QString &name, const QString &id) {
-        heard << name + QLatin1Char('/') + id + QStringLiteral(" while stored ") + settings->className();
-    });
-    QSignalSpy students(panel, &TSettingWindow::student_download);
+    TSettingWindow *first = openPanel();
+    auto *second = new TSettingWindow(FeatureServices::ofProgram());
+    second->show();
 
-    QTest::mouseClick(panel->form().btnModifyClass, Qt::LeftButton);
-    auto *login = top<LoginWindow>();
-    QVERIFY(login);
-    Q_EMIT login->config_class(QStringLiteral("四年级1班"), QStringLiteral("104"));
-    Q_EMIT login->student_download(QStringLiteral("/tmp/students_104.json"));
-    login->close();
+    PcClass::instance()->set(QStringLiteral("四年级1班"), QStringLiteral("104"), PcClass::FromPhone);
+    QCOMPARE(first->form().labelClassName->text(), QStringLiteral("一中-四年级1班"));
+    QCOMPARE(second->form().labelClassName->text(), QStringLiteral("一中-四年级1班"));
 
-    QCOMPARE(heard, QStringList{QStringLiteral("四年级1班/104 while stored 三年级2班")});
-    QCOMPARE(settings->className(), QStringLiteral("四年级1班"));
-    QCOMPARE(settings->groupId(), QStringLiteral("104"));
-    QCOMPARE(panel->form().labelClassName->text(), QStringLiteral("一中-四年级1班"));
-    QCOMPARE(students.count(), 1);
-    QCOMPARE(students.first().first().toString(), QStringLiteral("/tmp/students_104.json"));
+    QTest::mouseClick(second->form().btnClearClass, Qt::LeftButton);
+    QCOMPARE(first->form().labelClassName->text(), QString());
+    QCOMPARE(settings->groupId(), QString());
+    second->close();
 }
 
 void TestSettingWindow::clearClass()
@@ -652,12 +647,15 @@ void TestSettingWindow::clearClass()
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::screen_size_changed),
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::check_update),
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::data_dir_changed),
-        std::make_shared<QSignalSpy>(panel, &TSettingWindow::config_class),
-        std::make_shared<QSignalSpy>(panel, &TSettingWindow::student_download),
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::show_qrencode)};
+    QSignalSpy told(PcClass::instance(), &PcClass::changed);
     QTest::mouseClick(panel->form().btnClearClass, Qt::LeftButton);
 
     QCOMPARE(panel->form().labelClassName->text(), QString());
+    // Told as no class, to all that show or tell it.
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().at(0).toString(), QString());
+    QCOMPARE(told.first().at(1).toString(), QString());
     const QString install = settings->installInfoFile();
     QCOMPARE(iniValue(install, QStringLiteral("install/name")).toString(), QString());
     QCOMPARE(iniValue(install, QStringLiteral("install/groupId")).toString(), QString());

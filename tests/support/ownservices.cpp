@@ -5,6 +5,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "shell/pcclass.h"
 #include "shell/teamscoreboard.h"
 #include "station/r2208comunicator.h"
 
@@ -13,7 +14,8 @@ OwnServices::OwnServices(const QString &dataDir, const QString &platformUrl)
       mRoster(std::make_unique<StudentData>()),
       mPlatform(std::make_unique<PlatMgr>(platformUrl, *mSettings, *mClassContext)),
       mStation(std::make_unique<R2208Comunicator>([](const QString &, QObject *) { return nullptr; })),
-      mUploadLine(std::make_unique<ResultUploadLine>(mPlatform.get()))
+      mUploadLine(std::make_unique<ResultUploadLine>(mPlatform.get())),
+      mPcClass(std::make_unique<PcClass>(*mSettings))
 {
 }
 
@@ -22,11 +24,7 @@ OwnServices::~OwnServices() = default;
 
 FeatureServices OwnServices::bundle() const
 {
-    return FeatureServices{*mPlatform,
-                           *mSettings,
-                           *mClassContext,
-                           *mRoster,
-                           *mStation,
-                           *mUploadLine,
-                           TeamScoreBoard::provided()};
+    return FeatureServices{
+        *mPlatform, *mSettings, *mClassContext, *mRoster, *mStation, *mUploadLine, TeamScoreBoard::provided(),
+        *mPcClass};
 }

@@ -24,6 +24,7 @@ public:
     ClassContext &classContext() const { return *mClassContext; }
     StudentData &roster() const { return *mRoster; }
     PlatMgr &platform() const { return *mPlatform; }
+    PcClass &pcClass() const { return *mPcClass; }
 
 private:
     std::unique_ptr<Settings> mSettings;
@@ -32,4 +33,5 @@ private:
     std::unique_ptr<PlatMgr> mPlatform;
     std::unique_ptr<R2208Comunicator> mStation;
     std::unique_ptr<ResultUploadLine> mUploadLine;
+    std::unique_ptr<PcClass> mPcClass;
 };

@@ -5,6 +5,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "shell/pcclass.h"
 #include "shell/teamscoreboard.h"
 #include "station/r2208comunicator.h"
 
@@ -13,5 +14,5 @@ FeatureServices FeatureServices::ofProgram()
     return FeatureServices{*PlatMgr::instance(),          *Settings::instance(),
                            *ClassContext::instance(),     *StudentData::instance(),
                            *R2208Comunicator::instance(), *ResultUploadLine::instance(),
-                           TeamScoreBoard::provided()};
+                           TeamScoreBoard::provided(),    *PcClass::instance()};
 }
