@@ -1,8 +1,8 @@
 #include "activities/attendanceflow.h"
 
+#include "common/peertext.h"
 #include "foundation/studentdata.h"
 #include "station/basedevice.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "activities/electflow.h"
 
+#include "common/peertext.h"
 #include "foundation/logging.h"
 #include "foundation/studentdata.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>

@@ -8,10 +8,10 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teaminfo.h"
+#include "common/peertext.h"
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "shell/teamscoreboard.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QDate>
@@ -288,8 +288,8 @@ void GroupCompeteFlow::uploadScores(int reason)
     mUploads.append(upload);
     // Off the disk before they leave: points whose send may reach the platform are never sent again.
     keepPoints();
-    mServices.platform.classes()->upload_team_compete_scores(mGroupId, lesson(), mCourse, mDay,
-                                                             QString::number(mTotalSeconds), mScoring.records());
+    mServices.platform.classes()->upload_team_compete_scores(
+        mGroupId, lesson(), mCourse, mDay, QString::number(mTotalSeconds), mScoring.records());
 }
 
 void GroupCompeteFlow::onUploadResult(int code, const QString &msg)

@@ -1,6 +1,7 @@
 #include "activities/shakeselector.h"
 
 #include "activities/pickedstudentgrid.h"
+#include "common/peertext.h"
 #include "foundation/cardintake.h"
 #include "foundation/logging.h"
 #include "foundation/menualiasmap.h"
@@ -10,7 +11,6 @@
 #include "foundation/touchscrollarea.h"
 #include "roster/studentitem.h"
 #include "shell/stationrefusal.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QCheckBox>

@@ -40,10 +40,10 @@ const char *const kTeamAnsweredStyle =
 // A contest button: its picture and text colour, and the stop picture under the finger or pointer.
 void setContestButtonLook(QPushButton *button, const QString &picture, const char *textColour)
 {
-    const QString style =
-        QStringLiteral("QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;" // own picture
-                       "font-size:%3px;}"
-                       "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}"); // own picture
+    const QString style = QStringLiteral(
+        "QPushButton{border-image:url(%1);color:%2;font-family: Microsoft YaHei;" // own picture
+        "font-size:%3px;}"
+        "QPushButton:pressed,QPushButton:hover{border-image:url(%4);}"); // own picture
     button->setStyleSheet(
         style.arg(picture, QLatin1String(textColour)).arg(scaledFontPixelSize(16)).arg(kPictureStop));
     // The four characters stay inside the circle of the picture (its inner 70 %).
@@ -90,11 +90,6 @@ TGroupCompete::TGroupCompete(const FeatureServices &services, QWidget *parent)
 TGroupOperate *TGroupCompete::operatePopup() const
 {
     return mOperate;
-}
-
-TGroupStudentWindow *TGroupCompete::studentWindow() const
-{
-    return mStudentWindow;
 }
 
 void TGroupCompete::buildLayout()

@@ -43,7 +43,6 @@ public:
     int currentTeamIndex() const { return mCurrentTeamIndex; }
     // The judgement card last opened and the member window last opened (null once gone).
     TGroupOperate *operatePopup() const;
-    TGroupStudentWindow *studentWindow() const;
     // Closed by the teacher and waiting for the platform to take the last points.
     bool closing() const { return mFlow.closing(); }
 

@@ -1,5 +1,7 @@
 #include "common/linereader.h"
 
+#include "common/peertext.h"
+
 #include <QDebug>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -33,19 +35,19 @@ QList<QByteArray> split(const QByteArray &line)
     return line.split(' ');
 }
 
+bool takeLine(QByteArray &pending, QByteArray *line)
+{
+    const int end = pending.indexOf('\n');
+    if (end < 0)
+        return false;
+    *line = pending.left(end > 0 && pending.at(end - 1) == '\r' ? end - 1 : end);
+    pending.remove(0, end + 1);
+    return true;
+}
+
 QByteArray oneLine(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size());
-    for (const char byte : utf8) {
-        const uchar code = uchar(byte);
-        if (code < 0x20 || code == 0x7f)
-            out += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0');
-        else
-            out += byte;
-    }
-    return out;
+    return peerText(text).toUtf8();
 }
 
 } // namespace LineWords
@@ -97,7 +99,10 @@ void LineReader::feed(const QByteArray &bytes)
             if (!mDiscarding)
                 mPending += bytes.mid(start);
             if (mPending.size() > mMaxLine) {
-                qWarning("input: a line past %d bytes dropped", mMaxLine);
+                if (mCutsLongLines)
+                    Q_EMIT lineReceived(mPending.left(mMaxLine));
+                else
+                    qWarning("input: a line past %d bytes dropped", mMaxLine);
                 mPending.clear();
                 mDiscarding = true;
             }
@@ -128,7 +133,10 @@ void LineReader::take(QByteArray line)
     if (line.endsWith('\r'))
         line.chop(1);
     if (line.size() > mMaxLine) {
-        qWarning("input: a line past %d bytes dropped", mMaxLine);
+        if (mCutsLongLines)
+            Q_EMIT lineReceived(line.left(mMaxLine));
+        else
+            qWarning("input: a line past %d bytes dropped", mMaxLine);
         return;
     }
     if (!line.isEmpty())

@@ -1,4 +1,4 @@
-#include "station/peertext.h"
+#include "common/peertext.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "courseware/localpageprocess.h"
 
 #include "common/linereader.h"
+#include "common/peertext.h"
 #include "foundation/appdir.h"
 #include "foundation/jsontext.h"
 #include "platform/windowcontrol.h"
-#include "station/peertext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -207,6 +207,9 @@ void LocalPageProcess::start()
     connect(mReports, &LineReader::lineReceived, this,
             [this](const QByteArray &line) { onLine(LineWords::split(line)); });
     connect(mProcess, &QProcess::readyReadStandardOutput, this, &LocalPageProcess::onReadable);
+    mLog = new LineReader(kMaxLogLine, mProcess);
+    mLog->setCutsLongLines(true);
+    connect(mLog, &LineReader::lineReceived, this, &LocalPageProcess::logPageLine);
     connect(mProcess, &QProcess::readyReadStandardError, this, &LocalPageProcess::onLogOutput);
     connect(mProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &LocalPageProcess::onFinished);
@@ -323,23 +326,8 @@ void LocalPageProcess::onReadable()
 
 void LocalPageProcess::onLogOutput()
 {
-    mLogPending += mProcess->readAllStandardError();
-    int end;
-    while ((end = mLogPending.indexOf('\n')) >= 0) {
-        const QByteArray line = mLogPending.left(std::min(end, kMaxLogLine));
-        mLogPending.remove(0, end + 1);
-        // The end of a line whose start was logged already: never a line of its own.
-        if (std::exchange(mLogDiscarding, false))
-            continue;
-        logPageLine(line);
-    }
-    if (mLogPending.size() > kMaxLogLine) {
-        // Its first KiB is all of it that is logged; the rest goes up to its end.
-        if (!mLogDiscarding)
-            logPageLine(mLogPending.left(kMaxLogLine));
-        mLogPending.clear();
-        mLogDiscarding = true;
-    }
+    // A line's first KiB is all of it that is logged; the rest goes up to its end.
+    mLog->feed(mProcess->readAllStandardError());
 }
 
 void LocalPageProcess::logPageLine(const QByteArray &line)

@@ -131,9 +131,8 @@ private:
     QElapsedTimer mHeard;
     int mSincePing = 0;
     LineReader *mReports = nullptr;
-    QByteArray mLogPending;
-    // The rest of a log line past its bound is dropped up to its end.
-    bool mLogDiscarding = false;
+    // What the viewer logs, a line at a time; a long line is cut at the bound.
+    LineReader *mLog = nullptr;
     QElapsedTimer mLogWindow;
     int mLogLines = 0;
     int mLogDropped = 0;

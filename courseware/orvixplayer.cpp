@@ -124,13 +124,16 @@ void OrvixPlayer::startVideoPlayer()
 {
     auto *process = new BoundedProcess(BoundedProcess::kPlayerMemoryBytes, this);
     mProcess = process;
-    mOutput.clear();
     // Its diagnostics are not kept piling up here for the whole break.
     process->setStandardErrorFile(QProcess::nullDevice());
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+    // The player says a few words an item; a stream without line ends is not kept.
+    auto *words = new LineReader(4096, process);
+    connect(words, &LineReader::lineReceived, this, [this, process](const QByteArray &line) {
         if (process == mProcess)
-            onVideoPlayerOutput();
+            onVideoPlayerLine(LineWords::split(line));
     });
+    connect(process, &QProcess::readyReadStandardOutput, words,
+            [process, words] { words->feed(process->readAllStandardOutput()); });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
             &QObject::deleteLater);
     // A player that ended with a video under way ended that video; a player no longer the
@@ -173,21 +176,12 @@ void OrvixPlayer::startVideo(const QString &path)
     mProcess->write(LineWords::line("play", {LineWords::encode(path)}));
 }
 
-void OrvixPlayer::onVideoPlayerOutput()
+void OrvixPlayer::onVideoPlayerLine(const QList<QByteArray> &words)
 {
-    mOutput += mProcess->readAllStandardOutput();
-    int end;
-    while ((end = mOutput.indexOf('\n')) >= 0) {
-        const QList<QByteArray> words = LineWords::split(mOutput.left(end));
-        mOutput.remove(0, end + 1);
-        if (words.size() != 2 || words.first() != "ended" || !mVideoPending)
-            continue;
-        qInfo().noquote() << QStringLiteral("media ended: %1").arg(QString::fromLatin1(words.last()));
-        videoEnded(words.last().toInt(), QProcess::NormalExit);
-    }
-    // The player says a few words an item; a stream without line ends is not kept.
-    if (mOutput.size() > 4096)
-        mOutput.clear();
+    if (words.size() != 2 || words.first() != "ended" || !mVideoPending)
+        return;
+    qInfo().noquote() << QStringLiteral("media ended: %1").arg(QString::fromLatin1(words.last()));
+    videoEnded(words.last().toInt(), QProcess::NormalExit);
 }
 
 void OrvixPlayer::onDisplayTimeout()

@@ -72,7 +72,7 @@ public Q_SLOTS:
 private:
     void startVideo(const QString &path);
     void startVideoPlayer();
-    void onVideoPlayerOutput();
+    void onVideoPlayerLine(const QList<QByteArray> &words);
     // The video under way ended with this code; reported once.
     void videoEnded(int exitCode, QProcess::ExitStatus exitStatus);
 
@@ -84,7 +84,6 @@ private:
     QHash<QString, QPair<QString, QString>> mUnshowable;
     QTimer mDisplayTimer;
     BoundedProcess *mProcess = nullptr;
-    QByteArray mOutput;
     // A video was handed to the player and has not ended yet.
     bool mVideoPending = false;
     // Videos handed to the player running now.

@@ -1,5 +1,6 @@
 #include "courseware/shellfileoperator.h"
 
+#include "common/peertext.h"
 #include "courseware/kbdsender.h"
 #include "courseware/openedcopies.h"
 #include "foundation/datadir.h"
@@ -7,7 +8,6 @@
 #include "platform/openablefile.h"
 #include "platform/shellopen.h"
 #include "platform/windowcontrol.h"
-#include "station/peertext.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -149,7 +149,8 @@ bool ShellFileOperator::close()
     const QString title = WindowControl::windowTitle(target);
     const QString name = QFileInfo(mPath).completeBaseName();
     if (name.isEmpty() || !title.contains(name, Qt::CaseInsensitive)) {
-        qWarning().noquote() << QStringLiteral("ShellFileOperator::close: window %1 (%2) does not show %3; left open")
+        qWarning().noquote() << QStringLiteral(
+                                    "ShellFileOperator::close: window %1 (%2) does not show %3; left open")
                                     .arg(target, 0, 16)
                                     .arg(peerText(title.left(200)), QFileInfo(mPath).fileName());
         return false;

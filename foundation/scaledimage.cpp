@@ -436,6 +436,134 @@ qint64 decodeBytes(const QString &path, const QSize &shown)
         png.chunkBytes());
 }
 
+namespace {
+
+// What the decoders read of a file: an icon's pictures without the text they carry, a PNG
+// without its text chunks, any other picture as it is.
+struct Source
+{
+    explicit Source(QIODevice *file) : png(file), device(file) {}
+    PngStream png;
+    QBuffer icon;
+    QIODevice *device;
+};
+
+// Puts the reader on what it may read of the file. False when the file cannot be read so: said
+// in the log and in result's status, unless the read was stopped.
+bool prepare(Source &source, QFile &file, QImageReader &reader, const QByteArray &format, const QString &path,
+             const Stop &stop, Result &result)
+{
+    if (format == "ico" || format == "cur") {
+        bool tooMany = false;
+        source.icon.setData(iconWithoutText(file, &tooMany));
+        if (source.icon.data().isEmpty()) {
+            if (stop.any())
+                return false;
+            if (tooMany) {
+                logTooLarge(
+                    path,
+                    QStringLiteral("(an icon's picture of more than %1 chunks)").arg(PngStream::kMaxChunks));
+                result.status = Status::TooLarge;
+            } else {
+                qWarning().noquote() << "picture unreadable:" << path << "(icon directory cut short)";
+            }
+            return false;
+        }
+        source.icon.open(QIODevice::ReadOnly);
+        source.device = &source.icon;
+    } else if (format == "png") {
+        if (!source.png.scan()) {
+            if (stop.any())
+                return false;
+            if (source.png.tooMany()) {
+                logTooLarge(path, QStringLiteral("(more than %1 chunks)").arg(PngStream::kMaxChunks));
+                result.status = Status::TooLarge;
+            } else {
+                qWarning().noquote() << "picture unreadable:" << path << file.errorString();
+            }
+            return false;
+        }
+        if (source.png.droppedChunks() > 0)
+            qInfo().noquote() << QStringLiteral("picture %1: %2 chunks (%3 bytes) left unread")
+                                     .arg(path)
+                                     .arg(source.png.droppedChunks())
+                                     .arg(source.png.droppedBytes());
+        source.device = &source.png;
+    } else {
+        return true;
+    }
+    reader.setDevice(source.device);
+    reader.setFormat(format);
+    return true;
+}
+
+// How the picture is turned to be shown as the camera was held. Qt turns JPEG and TIFF pictures
+// itself; a PNG's or WebP's orientation is read here (own: applied to what the decoder gives).
+QImageIOHandler::Transformations turnOf(const QImageReader &reader, QIODevice &source,
+                                        const QByteArray &format, bool *own)
+{
+    QImageIOHandler::Transformations turn = reader.transformation();
+    *own = false;
+    if (turn == QImageIOHandler::TransformationNone && (format == "png" || format == "webp")) {
+        static const QImageIOHandler::Transformations fromExif[] = {
+            QImageIOHandler::TransformationNone,     QImageIOHandler::TransformationNone,
+            QImageIOHandler::TransformationMirror,   QImageIOHandler::TransformationRotate180,
+            QImageIOHandler::TransformationFlip,     QImageIOHandler::TransformationFlipAndRotate90,
+            QImageIOHandler::TransformationRotate90, QImageIOHandler::TransformationMirrorAndRotate90,
+            QImageIOHandler::TransformationRotate270};
+        turn = fromExif[DecodeCost::exifOrientation(source, format)];
+        *own = turn != QImageIOHandler::TransformationNone;
+    }
+    return turn;
+}
+
+// Why decoding the picture would cost too much (memory, or a progressive JPEG's passes); empty
+// when it may be decoded.
+QString costRefusal(const QSize &raw, const QByteArray &format, const DecodeCost::Estimate &cost)
+{
+    if (cost.bytes > kMaxDecodeBytes)
+        return QStringLiteral("%1x%2 %3 would take %4 MB")
+            .arg(raw.width())
+            .arg(raw.height())
+            .arg(QString::fromLatin1(format))
+            .arg(cost.bytes >> 20);
+    // A progressive JPEG makes a pass over all its coefficients for every scan.
+    const qint64 passes = DecodeCost::product(cost.scans, qint64(raw.width()) * raw.height());
+    if (cost.scans > kMaxJpegScans || passes > kMaxScanPixels)
+        return QStringLiteral("%1x%2 jpeg of %3 scans").arg(raw.width()).arg(raw.height()).arg(cost.scans);
+    return QString();
+}
+
+// The picture decoded at `target` (the file's own orientation) and shown at `shown`: a plain PNG
+// is shrunk row by row, any other picture by its decoder. Null when it could not be read.
+QImage decodeAt(QIODevice &source, const QByteArray &format, bool interlaced, const QSize &raw,
+                const QSize &target, const QSize &shown, QImageIOHandler::Transformations turn, bool ownTurn,
+                const Stop &stop, const QString &path)
+{
+    if (format == "png" && !interlaced && target != raw)
+        return oriented(readPngShrunk(source, target, [&stop] { return stop.any(); }), turn);
+    // The estimate read the header again: the reader starts over on a fresh device.
+    if (!source.seek(0)) {
+        if (!stop.any())
+            qWarning().noquote() << "picture unreadable:" << path << source.errorString();
+        return QImage();
+    }
+    QImageReader decoder(&source, format);
+    decoder.setAutoTransform(true);
+    if (target != raw)
+        decoder.setScaledSize(target);
+    QImage image = decoder.read();
+    if (ownTurn)
+        image = oriented(image, turn);
+    if (image.isNull() && !stop.any())
+        qWarning().noquote() << "picture unreadable:" << path << decoder.errorString();
+    else if (!image.isNull() && image.size() != shown)
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
 Result read(const QString &path, const QSize &shown, const std::atomic<bool> *cancelled)
 {
     QElapsedTimer timer;
@@ -462,14 +590,15 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         }
         return result;
     };
+    // Where a step gave up: a stop is told as such, anything else as the step left the result.
+    const auto givenUp = [&]() { return stop.any() ? finish() : result; };
     if (stop.any())
         return finish();
     StoppableFile file(path, stop);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (stop.any())
-            return finish();
-        qWarning().noquote() << "picture unreadable:" << path << file.errorString();
-        return result;
+        if (!stop.any())
+            qWarning().noquote() << "picture unreadable:" << path << file.errorString();
+        return givenUp();
     }
     // By content, not by suffix: a picture saved under another format's suffix still shows. The
     // format is told from the first bytes alone; nothing else is read before it is known.
@@ -480,75 +609,18 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
         result = readSvg(file, format, shown, path, stop);
         return finish();
     }
-    // A PNG reaches every decoder without the text it carries: what its chunks cost is read here.
-    PngStream png(&file);
-    QIODevice *source = &file;
-    QBuffer icon;
-    if (format == "ico" || format == "cur") {
-        bool tooMany = false;
-        icon.setData(iconWithoutText(file, &tooMany));
-        if (icon.data().isEmpty()) {
-            if (stop.any())
-                return finish();
-            if (tooMany) {
-                logTooLarge(
-                    path,
-                    QStringLiteral("(an icon's picture of more than %1 chunks)").arg(PngStream::kMaxChunks));
-                result.status = Status::TooLarge;
-            } else {
-                qWarning().noquote() << "picture unreadable:" << path << "(icon directory cut short)";
-            }
-            return result;
-        }
-        icon.open(QIODevice::ReadOnly);
-        source = &icon;
-        reader.setDevice(source);
-        reader.setFormat(format);
-    }
-    if (format == "png") {
-        if (!png.scan()) {
-            if (stop.any())
-                return finish();
-            if (png.tooMany()) {
-                logTooLarge(path, QStringLiteral("(more than %1 chunks)").arg(PngStream::kMaxChunks));
-                result.status = Status::TooLarge;
-            } else {
-                qWarning().noquote() << "picture unreadable:" << path << file.errorString();
-            }
-            return result;
-        }
-        if (png.droppedChunks() > 0)
-            qInfo().noquote() << QStringLiteral("picture %1: %2 chunks (%3 bytes) left unread")
-                                     .arg(path)
-                                     .arg(png.droppedChunks())
-                                     .arg(png.droppedBytes());
-        source = &png;
-        reader.setDevice(source);
-        reader.setFormat(format);
-    }
-    // Exif orientation: the picture is shown as the camera was held.
+    Source source(&file);
+    if (!prepare(source, file, reader, format, path, stop, result))
+        return givenUp();
     reader.setAutoTransform(true);
     const QSize raw = reader.size();
     if (format.isEmpty() || !raw.isValid()) {
-        if (stop.any())
-            return finish();
-        qWarning().noquote() << "picture unreadable:" << path << reader.errorString();
-        return result;
+        if (!stop.any())
+            qWarning().noquote() << "picture unreadable:" << path << reader.errorString();
+        return givenUp();
     }
-    QImageIOHandler::Transformations turn = reader.transformation();
-    // Qt turns JPEG and TIFF pictures itself; a PNG's or WebP's orientation is read here and
-    // applied to what the decoder gives.
     bool ownTurn = false;
-    if (turn == QImageIOHandler::TransformationNone && (format == "png" || format == "webp")) {
-        static const QImageIOHandler::Transformations fromExif[] = {
-            QImageIOHandler::TransformationNone,     QImageIOHandler::TransformationNone,
-            QImageIOHandler::TransformationMirror,   QImageIOHandler::TransformationRotate180,
-            QImageIOHandler::TransformationFlip,     QImageIOHandler::TransformationFlipAndRotate90,
-            QImageIOHandler::TransformationRotate90, QImageIOHandler::TransformationMirrorAndRotate90,
-            QImageIOHandler::TransformationRotate270};
-        turn = fromExif[DecodeCost::exifOrientation(*source, format)];
-        ownTurn = turn != QImageIOHandler::TransformationNone;
-    }
+    const QImageIOHandler::Transformations turn = turnOf(reader, *source.device, format, &ownTurn);
     const bool quarter = turn & QImageIOHandler::TransformationRotate90;
     result.sourceSize = quarter ? raw.transposed() : raw;
     if (qint64(raw.width()) * raw.height() > kMaxSourcePixels) {
@@ -559,51 +631,19 @@ Result read(const QString &path, const QSize &shown, const std::atomic<bool> *ca
     const QSize shownTarget = targetSize(result.sourceSize, shown);
     // In the file's own orientation, as the decoder sees it.
     const QSize target = quarter ? shownTarget.transposed() : shownTarget;
-    DecodeCost::Estimate cost = DecodeCost::estimate(*source, format, raw, target);
-    cost.bytes = DecodeCost::sum(cost.bytes, png.chunkBytes());
-    if (cost.bytes > kMaxDecodeBytes) {
-        logTooLarge(path, QStringLiteral("%1x%2 %3 would take %4 MB")
-                              .arg(raw.width())
-                              .arg(raw.height())
-                              .arg(QString::fromLatin1(format))
-                              .arg(cost.bytes >> 20));
-        result.status = Status::TooLarge;
-        return result;
-    }
-    // A progressive JPEG makes a pass over all its coefficients for every scan.
-    const qint64 passes = DecodeCost::product(cost.scans, qint64(raw.width()) * raw.height());
-    if (cost.scans > kMaxJpegScans || passes > kMaxScanPixels) {
-        logTooLarge(
-            path,
-            QStringLiteral("%1x%2 jpeg of %3 scans").arg(raw.width()).arg(raw.height()).arg(cost.scans));
+    DecodeCost::Estimate cost = DecodeCost::estimate(*source.device, format, raw, target);
+    cost.bytes = DecodeCost::sum(cost.bytes, source.png.chunkBytes());
+    const QString refused = costRefusal(raw, format, cost);
+    if (!refused.isEmpty()) {
+        logTooLarge(path, refused);
         result.status = Status::TooLarge;
         return result;
     }
     BudgetShare share;
     if (!share.take(cost.bytes, stop))
         return finish();
-    if (format == "png" && !cost.interlaced && target != raw) {
-        result.image = oriented(readPngShrunk(*source, target, [&stop] { return stop.any(); }), turn);
-    } else {
-        // The estimate read the header again: the reader starts over on a fresh device.
-        if (!source->seek(0)) {
-            if (stop.any())
-                return finish();
-            qWarning().noquote() << "picture unreadable:" << path << file.errorString();
-            return result;
-        }
-        QImageReader decoder(source, format);
-        decoder.setAutoTransform(true);
-        if (target != raw)
-            decoder.setScaledSize(target);
-        result.image = decoder.read();
-        if (ownTurn)
-            result.image = oriented(result.image, turn);
-        if (result.image.isNull() && !stop.any())
-            qWarning().noquote() << "picture unreadable:" << path << decoder.errorString();
-        else if (!result.image.isNull() && result.image.size() != shownTarget)
-            result.image = result.image.scaled(shownTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    result.image = decodeAt(*source.device, format, cost.interlaced, raw, target, shownTarget, turn, ownTurn,
+                            stop, path);
     if (stop.any())
         return finish();
     if (result.image.isNull()) {

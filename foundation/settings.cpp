@@ -285,11 +285,6 @@ void Settings::classInfo(QString &name, QString &groupId) const
     groupId = mGroupId;
 }
 
-QString Settings::perUserKey(const char *pattern) const
-{
-    return QString(QLatin1String(pattern)).arg(loginUserId());
-}
-
 QPoint Settings::floatActionPos(const QString &key, const QPoint &defaultPos) const
 {
     const SettingsFile settings(settingsFile());

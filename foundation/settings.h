@@ -119,7 +119,6 @@ private:
     static int loginUserId();
     void readScreenSize();
     void writeSwitch(const char *key, bool enabled, bool *member);
-    QString perUserKey(const char *pattern) const;
 
     const QString mDir;
     int mScreenWidth = 800;

@@ -43,13 +43,6 @@ void QRWidget::setString(const QString &text)
     update();
 }
 
-bool QRWidget::isDark(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= mModuleCount || y >= mModuleCount)
-        return false;
-    return mModules.at(y * mModuleCount + x);
-}
-
 void QRWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

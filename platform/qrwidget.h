@@ -21,8 +21,6 @@ public:
 
     // Modules per side of the current symbol, without the quiet zone; 0 when none is shown.
     int moduleCount() const { return mModuleCount; }
-    // Whether the module at (x, y) of the current symbol is dark.
-    bool isDark(int x, int y) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

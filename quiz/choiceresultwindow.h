@@ -26,7 +26,6 @@ public:
     RightAnswerWidget *rightAnswerPicker() const { return mRightAnswerPicker; }
     QList<HistogramBar> answerBars() const { return mAnswerBars; }
     QList<HistogramBar> timeBars() const { return mTimeBars; }
-    qint64 averageTimeMs() const { return mAverageTimeMs; }
 
 protected:
     // For the multiple-choice window: the same layout with its own right-answer buttons.

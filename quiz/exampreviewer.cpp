@@ -79,8 +79,6 @@ void ExamPreviewer::Done()
 
 void ExamPreviewer::registerDone() {}
 
-void ExamPreviewer::openUrlSlot(const QUrl &) {}
-
 void ExamPreviewer::onLoadFinished(bool) {}
 
 void ExamPreviewer::delayLoad()

@@ -35,7 +35,6 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void registerDone();
-    void openUrlSlot(const QUrl &url);
     void onLoadFinished(bool ok);
     void delayLoad();
 

@@ -30,7 +30,6 @@ public:
     ILabel *wrongCountLabel() const { return mWrongCountLabel; }
     ILabel *noneCountLabel() const { return mNoneCountLabel; }
     QList<HistogramBar> timeBars() const { return mTimeBars; }
-    qint64 averageTimeMs() const { return mAverageTimeMs; }
 
 protected:
     void scaleChildren(float sx, float sy) override;

@@ -5,6 +5,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/resultuploadline.h"
 #include "cloud/team.h"
+#include "common/peertext.h"
 #include "foundation/classcontext.h"
 #include "foundation/logging.h"
 #include "quiz/answerstatistics.h"
@@ -12,7 +13,6 @@
 #include "roster/awardflow.h"
 #include "shell/teamscoreboard.h"
 #include "station/basedevice.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>

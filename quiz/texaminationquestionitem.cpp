@@ -1,6 +1,5 @@
 #include "quiz/texaminationquestionitem.h"
 
-#include "cloud/exampaperquestion.h"
 #include "foundation/scale.h"
 #include "quiz/examprogressbar.h"
 
@@ -39,11 +38,6 @@ TExaminationQuestionItem::TExaminationQuestionItem(QWidget *parent) : IWidget(pa
 void TExaminationQuestionItem::setNumber(int number)
 {
     mNumberLabel->setText(QStringLiteral("%1.").arg(number));
-}
-
-void TExaminationQuestionItem::setQuestion(const ExamPaperQuestion &question)
-{
-    setTypeAndScore(question.typeName, question.score);
 }
 
 void TExaminationQuestionItem::setTypeAndScore(const QString &typeName, int score)

@@ -4,7 +4,6 @@
 
 class ExamProgressBar;
 class QLabel;
-struct ExamPaperQuestion;
 
 // One question row of a class test's question list: number, type, points and the bar of right,
 // wrong and unanswered students. A tap emits clicked().
@@ -15,7 +14,6 @@ public:
     explicit TExaminationQuestionItem(QWidget *parent = nullptr);
 
     void setNumber(int number);
-    void setQuestion(const ExamPaperQuestion &question);
     // The type label and the "%1分" points label, for any kind of question.
     void setTypeAndScore(const QString &typeName, int score);
     void setCounts(int right, int wrong, int unanswered);

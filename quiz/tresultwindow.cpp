@@ -1,5 +1,6 @@
 #include "quiz/tresultwindow.h"
 
+#include "common/peertext.h"
 #include "foundation/colorprogressbar.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
@@ -11,7 +12,6 @@
 #include "quiz/resultlistwindow.h"
 #include "quiz/resultviewparts.h"
 #include "quiz/rightanswerwidget.h"
-#include "station/peertext.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -90,11 +90,6 @@ QList<PetType *> PetMgr::petTypes()
     return PetCatalogue::currentTypes().values();
 }
 
-QString PetMgr::imageFolder()
-{
-    return PetImages::folder();
-}
-
 QString PetMgr::eggImagePath()
 {
     return PetImages::eggPath();

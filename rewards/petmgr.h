@@ -57,8 +57,6 @@ public:
     // "<data>/pet/pet_image/<typeName>/<name>/<name><level>.png", with "_illness" in place of the
     // level text "-1". The file need not exist.
     static QString petImagePath(const PetData *pet, const QString &level);
-    // The folder every pet picture lies in, "<data>/pet/pet_image".
-    static QString imageFolder();
 
 private:
     const PetApi &mPets;

@@ -1,11 +1,11 @@
 #include "station/bluetoothwrapper.h"
 
+#include "common/peertext.h"
 #include "foundation/logging.h"
 #include "platform/bluetoothstack.h"
 #include "station/bluetoothscanner.h"
 #include "station/connectthread.h"
 #include "station/keyvaluepairs.h"
-#include "station/peertext.h"
 #include "station/recvthread.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "station/dynamicsocketwrapper.h"
 
+#include "common/peertext.h"
 #include "station/keyvaluepairs.h"
-#include "station/peertext.h"
 #include "station/stationconfig.h"
 
 #include "platform/neighbourtable.h"
@@ -200,14 +200,16 @@ void DynamicSocketWrapper::takeSearchReply(const QMap<QString, QString> &reply, 
                                         QStringLiteral(", its reply for the station is not taken");
             return;
         }
-        qWarning().noquote() << QStringLiteral("device ") + senderIp + QStringLiteral(" of link-layer address ") +
-                                    linkMac + QStringLiteral(" answers for the station ") + mTargetMac +
+        qWarning().noquote() << QStringLiteral("device ") + senderIp +
+                                    QStringLiteral(" of link-layer address ") + linkMac +
+                                    QStringLiteral(" answers for the station ") + mTargetMac +
                                     QStringLiteral(": not linked");
         // Told once a connection: the search repeats every few seconds.
         if (!mImpostorTold) {
             mImpostorTold = true;
             Q_EMIT report_error(
-                QStringLiteral("网络中另一台设备（%1）冒充数据基站应答，已忽略，请检查教室网络").arg(senderIp));
+                QStringLiteral("网络中另一台设备（%1）冒充数据基站应答，已忽略，请检查教室网络")
+                    .arg(senderIp));
         }
         return;
     }
@@ -246,8 +248,9 @@ void DynamicSocketWrapper::takeScanReply(const QMap<QString, QString> &reply, co
     if (senders && !(sender.isLoopback() && NeighbourTable::isKernelTable())) {
         const QString linkMac = NeighbourTable::linkAddressOf(sender);
         if (!linkMac.isEmpty() && linkMac.compare(mac, Qt::CaseInsensitive) != 0) {
-            qWarning().noquote() << QStringLiteral("device ") + senderIp + QStringLiteral(" of link-layer address ") +
-                                        linkMac + QStringLiteral(" lists ") + peerText(mac) +
+            qWarning().noquote() << QStringLiteral("device ") + senderIp +
+                                        QStringLiteral(" of link-layer address ") + linkMac +
+                                        QStringLiteral(" lists ") + peerText(mac) +
                                         QStringLiteral(": not offered as a station");
             return;
         }

@@ -1,8 +1,8 @@
 #include "station/processor.h"
 
+#include "common/peertext.h"
 #include "foundation/logging.h"
 #include "station/keyvaluepairs.h"
-#include "station/peertext.h"
 
 #include <QDebug>
 

@@ -1,10 +1,10 @@
 #include "station/r2208comunicator.h"
 
+#include "common/peertext.h"
 #include "foundation/logging.h"
 #include "foundation/services.h"
 #include "platform/bluetoothstack.h"
 #include "station/basedevice.h"
-#include "station/peertext.h"
 #include "station/processor.h"
 #include "station/stationconfig.h"
 #include "station/transportfactory.h"
@@ -75,7 +75,8 @@ void R2208Comunicator::onLinkState(int state)
 {
     if (state == BaseDevice::Connected && mLinkLostWhileRunning && mRunningType >= 0) {
         mLinkLostWhileRunning = false;
-        qInfo().noquote() << QStringLiteral("the link is back while question %1 runs: started again").arg(mRunningQid);
+        qInfo().noquote()
+            << QStringLiteral("the link is back while question %1 runs: started again").arg(mRunningQid);
         // The answers already taken stay; a card that answers again counts once, as ever.
         mResumed = sendFrame(StationCommandBuilder::questionStart(mRunningQid, mRunningType));
         return;

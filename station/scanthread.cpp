@@ -1,7 +1,7 @@
 #include "station/scanthread.h"
 
+#include "common/peertext.h"
 #include "platform/bluetoothstack.h"
-#include "station/peertext.h"
 
 #include <QDebug>
 #include <QtMath>

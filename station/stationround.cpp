@@ -1,7 +1,7 @@
 #include "station/stationround.h"
 
+#include "common/peertext.h"
 #include "station/basedevice.h"
-#include "station/peertext.h"
 #include "station/r2208comunicator.h"
 
 #include "foundation/studentdata.h"

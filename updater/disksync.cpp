@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class SyncKind { File, Folder, FileSystem };
+enum class SyncKind { Folder, FileSystem };
 
 bool syncPath(const QString &path, SyncKind kind)
 {
@@ -24,11 +24,6 @@ bool syncPath(const QString &path, SyncKind kind)
 }
 
 } // namespace
-
-bool DiskSync::syncFile(const QString &path)
-{
-    return syncPath(path, SyncKind::File);
-}
 
 bool DiskSync::syncFolder(const QString &path)
 {

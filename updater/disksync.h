@@ -7,8 +7,6 @@
 class DiskSync
 {
 public:
-    // The file's data and size on the disk.
-    static bool syncFile(const QString &path);
     // The folder's entries (files made, renamed or removed in it) on the disk.
     static bool syncFolder(const QString &path);
     // Everything written to the file system that holds path.

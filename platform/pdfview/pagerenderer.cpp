@@ -1,5 +1,7 @@
 #include "platform/pdfview/pagerenderer.h"
 
+#include "common/linereader.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QProcess>
@@ -87,13 +89,13 @@ void PageRenderer::sendNext()
         return;
     if (!mSizesWanted.isEmpty()) {
         mBusy = {Request::Size, mSizesWanted.takeFirst(), QSize(), 0};
-        mProcess->write("size " + QByteArray::number(mBusy.index) + '\n');
+        mProcess->write(LineWords::line("size", {QByteArray::number(mBusy.index)}));
     } else {
         mBusy = mRenderWanted;
         mRenderWanted = Request();
-        mProcess->write("render " + QByteArray::number(mBusy.serial) + ' ' + QByteArray::number(mBusy.index) +
-                        ' ' + QByteArray::number(mBusy.size.width()) + ' ' +
-                        QByteArray::number(mBusy.size.height()) + '\n');
+        mProcess->write(LineWords::line(
+            "render", {QByteArray::number(mBusy.serial), QByteArray::number(mBusy.index),
+                       QByteArray::number(mBusy.size.width()), QByteArray::number(mBusy.size.height())}));
     }
     mDeadline.start(kRenderMs);
 }
@@ -105,7 +107,7 @@ void PageRenderer::onOutput()
         if (mAwaitBytes > 0) {
             if (mInput.size() < mAwaitBytes)
                 return;
-            const QList<QByteArray> parts = mImageHeader.split(' ');
+            const QList<QByteArray> parts = LineWords::split(mImageHeader);
             const int width = parts.value(3).toInt();
             const int height = parts.value(4).toInt();
             QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -123,11 +125,9 @@ void PageRenderer::onOutput()
             sendNext();
             continue;
         }
-        const int end = mInput.indexOf('\n');
-        if (end < 0)
+        QByteArray line;
+        if (!LineWords::takeLine(mInput, &line))
             return;
-        const QByteArray line = mInput.left(end);
-        mInput.remove(0, end + 1);
         handleLine(line);
         if (!mProcess)
             return;
@@ -136,7 +136,7 @@ void PageRenderer::onOutput()
 
 void PageRenderer::handleLine(const QByteArray &line)
 {
-    const QList<QByteArray> parts = line.split(' ');
+    const QList<QByteArray> parts = LineWords::split(line);
     const QByteArray word = parts.value(0);
     if (word == "open" || word == "fail") {
         mOpenAnswered = true;

@@ -48,11 +48,6 @@ bool SslPage::certificateError(const QWebEngineCertificateError &error)
     return false;
 }
 
-bool SslPage::isConfined() const
-{
-    return mGuard->isConfining();
-}
-
 void SslPage::prepareFor(const QUrl &url)
 {
     mLoadAsked = true;

@@ -25,7 +25,6 @@ public:
     // Call before each load: confines the page to the URL's folder when it is a local file, and
     // lifts the confinement otherwise.
     void prepareFor(const QUrl &url);
-    bool isConfined() const;
 
 protected:
     // Logs "[cert error]" with the error's description and refuses the certificate.

@@ -17,24 +17,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<bool>("cuts");
 
         using L = QList<QByteArray>;
-        QTest::newRow("one line") << L{"open a\n"} << L{"open a"};
-        QTest::newRow("cut anywhere") << L{"op", "en a\nti", "tle b\r", "\n"} << L{"open a", "title b"};
-        QTest::newRow("CR LF and empty lines") << L{"a\r\n\r\n\nb\n"} << L{"a", "b"};
-        QTest::newRow("last line without its end") << L{"a\nclose"} << L{"a", "close"};
+        QTest::newRow("one line") << L{"open a\n"} << L{"open a"} << false;
+        QTest::newRow("cut anywhere")
+            << L{"op", "en a\nti", "tle b\r", "\n"} << L{"open a", "title b"} << false;
+        QTest::newRow("CR LF and empty lines") << L{"a\r\n\r\n\nb\n"} << L{"a", "b"} << false;
+        QTest::newRow("last line without its end") << L{"a\nclose"} << L{"a", "close"} << false;
         QTest::newRow("too long in pieces, then a line")
-            << L{QByteArray(10, 'x'), QByteArray(10, 'x'), "y\nok\n"} << L{"ok"};
-        QTest::newRow("too long in one piece") << L{QByteArray(17, 'x') + "\nok\n"} << L{"ok"};
-        QTest::newRow("too long at the end") << L{"ok\n", QByteArray(40, 'x')} << L{"ok"};
-        QTest::newRow("just the bound") << L{QByteArray(16, 'x') + "\r\n"} << L{QByteArray(16, 'x')};
+            << L{QByteArray(10, 'x'), QByteArray(10, 'x'), "y\nok\n"} << L{"ok"} << false;
+        QTest::newRow("too long in one piece") << L{QByteArray(17, 'x') + "\nok\n"} << L{"ok"} << false;
+        QTest::newRow("too long at the end") << L{"ok\n", QByteArray(40, 'x')} << L{"ok"} << false;
+        QTest::newRow("just the bound") << L{QByteArray(16, 'x') + "\r\n"} << L{QByteArray(16, 'x')} << false;
+        // A log keeps what starts a long line, and no more of it.
+        QTest::newRow("cut, in pieces") << L{QByteArray(10, 'x'), QByteArray(10, 'y'), "z\nok\n"}
+                                        << L{QByteArray(10, 'x') + QByteArray(6, 'y'), "ok"} << true;
+        QTest::newRow("cut, in one piece")
+            << L{QByteArray(17, 'x') + "\nok\n"} << L{QByteArray(16, 'x'), "ok"} << true;
     }
 
     void lines()
     {
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QList<QByteArray>, lines);
+        QFETCH(bool, cuts);
         LineReader reader(16);
+        reader.setCutsLongLines(cuts);
         QList<QByteArray> got;
         connect(&reader, &LineReader::lineReceived, this, [&got](const QByteArray &line) { got << line; });
         QSignalSpy closed(&reader, &LineReader::inputClosed);
@@ -47,6 +56,24 @@ private Q_SLOTS:
         reader.finish();
         QCOMPARE(got, lines);
         QCOMPARE(closed.size(), 1);
+    }
+
+    // A stream that mixes lines with other bytes: lines are cut off its front as they come whole.
+    void takeLine()
+    {
+        QByteArray pending = "image 1 2\r\nRAWsize 3";
+        QByteArray line;
+        QVERIFY(LineWords::takeLine(pending, &line));
+        QCOMPARE(line, QByteArray("image 1 2"));
+        QCOMPARE(pending, QByteArray("RAWsize 3"));
+        pending.remove(0, 3);
+        QVERIFY(!LineWords::takeLine(pending, &line));
+        pending += "\n\n";
+        QVERIFY(LineWords::takeLine(pending, &line));
+        QCOMPARE(LineWords::split(line), (QList<QByteArray>{"size", "3"}));
+        QVERIFY(LineWords::takeLine(pending, &line));
+        QVERIFY(line.isEmpty());
+        QVERIFY(pending.isEmpty());
     }
 
     // From a pipe: the writer's close ends the input, the last line without its end included.

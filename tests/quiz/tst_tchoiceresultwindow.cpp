@@ -136,42 +136,19 @@ private Q_SLOTS:
         QCOMPARE(none.rightValue, 0);
     }
 
-    void uploadOfferedOnce()
+    // A pick after the upload recolours the bars (the upload itself: tst_tresultwindow).
+    void pickAfterUploadRecolours()
     {
         LogCapture log;
         makeWindow();
-        QSignalSpy uploads(mWindow.data(), &TResultWindow::upload_answer);
         mWindow->setAnswers(answersOf({"B", "C", "B"}));
         mWindow->showResultView();
-        QVERIFY(mWindow->uploadButton()->isHidden());
-
         pick(QStringLiteral("B"));
         QVERIFY(log.contains(QStringLiteral("onRightAnswerChanged: B")));
-        QVERIFY(mWindow->uploadButton()->isVisible());
-        QCOMPARE(mWindow->uploadButton()->text(), QStringLiteral("提交结果"));
         QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
-        QCOMPARE(uploads.count(), 1);
-        QCOMPARE(uploads.first().first().toString(), QStringLiteral("B"));
-        QVERIFY(mWindow->isUploaded());
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        // A second press that slips through is not a second upload.
-        mWindow->onBtnUploadResultClicked();
-        QCOMPARE(uploads.count(), 1);
-
-        // Another pick recolours, but the answers went up already.
         pick(QStringLiteral("C"));
         QCOMPARE(mWindow->answerBars().at(2).color, QColor(Qt::green));
         QCOMPARE(mWindow->answerBars().at(1).color, QColor(Qt::red));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-
-        // The owner's upload failed: the teacher may send again, with the answer now chosen.
-        mWindow->reofferUpload();
-        QVERIFY(!mWindow->isUploaded());
-        QVERIFY(mWindow->uploadButton()->isVisible());
-        QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
-        QCOMPARE(uploads.count(), 2);
-        QCOMPARE(uploads.last().first().toString(), QStringLiteral("C"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
     }
 
     void reofferWithoutRightAnswerOffersNothing()

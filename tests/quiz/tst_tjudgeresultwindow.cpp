@@ -238,22 +238,20 @@ private Q_SLOTS:
         QTRY_COMPARE(ResultWindowKit::visibleLists().size(), 1);
     }
 
-    void uploadOfferedOnce()
+    // The pick shows on its button; the upload button stands in the title row, clear of the ring,
+    // the counts and the time chart; a pick after the upload recounts (the upload itself:
+    // tst_tresultwindow).
+    void pickAndUploadButton()
     {
         LogCapture log;
         makeWindow();
-        QSignalSpy uploads(mWindow.data(), &TResultWindow::upload_answer);
         mWindow->setAnswers(judgeAnswersOf({"Y*3", "N*2"}));
         mWindow->showResultView();
-        QVERIFY(mWindow->uploadButton()->isHidden());
 
         pick(QStringLiteral("N"));
         QVERIFY(log.contains(QStringLiteral("onRightAnswerChanged: N")));
         QVERIFY(mWindow->picker()->buttons().value("N")->isChecked());
         QVERIFY(!mWindow->picker()->buttons().value("Y")->isChecked());
-        QVERIFY(mWindow->uploadButton()->isVisible());
-        QCOMPARE(mWindow->uploadButton()->text(), QStringLiteral("提交结果"));
-        // In the title row: clear of the ring, the counts and the time chart.
         const QRect button(mWindow->uploadButton()->mapTo(mWindow, QPoint()),
                            mWindow->uploadButton()->size());
         QVERIFY(button.bottom() < scaledInt(40));
@@ -261,24 +259,8 @@ private Q_SLOTS:
             QRect(mWindow->picker()->mapTo(mWindow, QPoint()), mWindow->picker()->size())));
 
         QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
-        QCOMPARE(uploads.count(), 1);
-        QCOMPARE(uploads.first().first().toString(), QStringLiteral("N"));
-        QVERIFY(mWindow->isUploaded());
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        mWindow->onBtnUploadResultClicked();
-        QCOMPARE(uploads.count(), 1);
-
-        // A pick after the upload recounts but offers nothing more.
         pick(QStringLiteral("Y"));
         QCOMPARE(ResultWindowKit::filledBars(mWindow->timeBars()), QStringLiteral("1=3/2"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-
-        // The owner's upload failed: the teacher may send again.
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isVisible());
-        QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
-        QCOMPARE(uploads.count(), 2);
-        QCOMPARE(uploads.last().first().toString(), QStringLiteral("Y"));
     }
 
     void recordedQuestion()

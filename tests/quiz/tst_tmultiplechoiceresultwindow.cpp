@@ -189,11 +189,13 @@ private Q_SLOTS:
         QCOMPARE(uploads.count(), 0);
     }
 
-    void uploadOfferedOnce()
+    // Letters checked and unchecked make the right answer; a choice after the upload recolours;
+    // with every letter unchecked there is nothing to offer, even after a failed upload (the
+    // upload itself: tst_tresultwindow).
+    void lettersMakeTheRightAnswer()
     {
         LogCapture log;
         makeWindow();
-        QSignalSpy uploads(mWindow.data(), &TResultWindow::upload_answer);
         mWindow->setAnswers(multipleAnswersOf({"AC*2", "A"}));
         mWindow->showResultView();
 
@@ -202,26 +204,11 @@ private Q_SLOTS:
         click(QStringLiteral("A"));
         QVERIFY(log.contains(QStringLiteral("onRightAnswerChanged: AC")));
         QCOMPARE(checkedLetters(mWindow->picker()), QStringList({"A", "C"}));
-        QVERIFY(mWindow->uploadButton()->isVisible());
         QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
-        QCOMPARE(uploads.count(), 1);
-        QCOMPARE(uploads.first().first().toString(), QStringLiteral("AC"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
-        mWindow->onBtnUploadResultClicked();
-        QCOMPARE(uploads.count(), 1);
 
-        // Another choice recolours, but the answers went up already.
         click(QStringLiteral("C"));
         QCOMPARE(ResultWindowKit::describeBars(mWindow->answerBars()).first(), QStringLiteral("A:2:1:green"));
-        QVERIFY(mWindow->uploadButton()->isHidden());
 
-        // The owner's upload failed: offered again with the answer now chosen.
-        mWindow->reofferUpload();
-        QVERIFY(mWindow->uploadButton()->isVisible());
-        QTest::mouseClick(mWindow->uploadButton(), Qt::LeftButton);
-        QCOMPARE(uploads.last().first().toString(), QStringLiteral("A"));
-
-        // With every letter unchecked there is nothing to offer, even after a failed upload.
         click(QStringLiteral("A"));
         QVERIFY(mWindow->rightAnswer().isEmpty());
         mWindow->reofferUpload();

@@ -8,18 +8,46 @@
 #include "quiz/histogramgeometry.h"
 #include "quiz/histogramwidget.h"
 #include "quiz/resultlistwindow.h"
+#include "quiz/rightanswerwidget.h"
 #include "quiz/tchoiceresultwindow.h"
+#include "quiz/tjudgeresultwindow.h"
+#include "quiz/tmultiplechoiceresultwindow.h"
 #include "resultwindowkit.h"
 #include "testenv.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
+
+// A result window of each kind, shown, its answers from the first students of the class.
+TResultWindow *resultWindow(const QString &kind, const QStringList &answers)
+{
+    TResultWindow *window = nullptr;
+    if (kind == QLatin1String("choice"))
+        window = new TChoiceResultWindow(*StudentData::instance());
+    else if (kind == QLatin1String("multiple"))
+        window = new TMultipleChoiceResultWindow(*StudentData::instance());
+    else
+        window = new TJudgeResultWindow(*StudentData::instance());
+    window->setStudentCount(40);
+    window->show();
+    window->setAnswers(ResultWindowKit::answersOf(answers, 500));
+    window->showResultView();
+    return window;
+}
+
+// Clicks the right-answer buttons named, one after the other.
+void clickAnswers(TResultWindow *window, const QString &values)
+{
+    for (const QString &value : values.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        QTest::mouseClick(window->picker()->buttons().value(value), Qt::LeftButton);
+}
 
 // A release in the middle of bar `index` of the answer chart.
 void clickBar(HistogramWidget *chart, int index)
@@ -42,6 +70,70 @@ private Q_SLOTS:
         mEnv = std::make_unique<TestEnv>(0);
         setScaleRates(96, 1920);
         StudentData::instance()->setStudents(ResultWindowKit::numberedClass(40, 500));
+    }
+
+    // Every kind of result window offers the upload once the teacher has picked a right answer,
+    // sends it once however often it is pressed, offers nothing for a later pick, and offers it
+    // again (with the answer picked by then) after the owner's upload failed.
+    void uploadOfferedOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("firstClicks");
+        QTest::addColumn<QString>("firstSent");
+        QTest::addColumn<QString>("laterClicks");
+        QTest::addColumn<QString>("laterSent");
+        QTest::newRow("single choice") << "choice" << QStringList{"B", "C", "B"} << "B"
+                                       << "B"
+                                       << "C"
+                                       << "C";
+        QTest::newRow("multiple choice") << "multiple" << QStringList{"AC*2", "A"} << "C A"
+                                         << "AC"
+                                         << "C"
+                                         << "A";
+        QTest::newRow("true or false") << "judge" << QStringList{"Y*3", "N*2"} << "N"
+                                       << "N"
+                                       << "Y"
+                                       << "Y";
+    }
+    void uploadOfferedOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, firstClicks);
+        QFETCH(QString, firstSent);
+        QFETCH(QString, laterClicks);
+        QFETCH(QString, laterSent);
+        QPointer<TResultWindow> window = resultWindow(kind, answers);
+        QSignalSpy uploads(window.data(), &TResultWindow::upload_answer);
+        QVERIFY(window->uploadButton()->isHidden());
+
+        clickAnswers(window, firstClicks);
+        QVERIFY(window->uploadButton()->isVisible());
+        QCOMPARE(window->uploadButton()->text(), QStringLiteral("提交结果"));
+        QTest::mouseClick(window->uploadButton(), Qt::LeftButton);
+        QCOMPARE(uploads.count(), 1);
+        QCOMPARE(uploads.first().first().toString(), firstSent);
+        QVERIFY(window->isUploaded());
+        QVERIFY(window->uploadButton()->isHidden());
+        // A second press that slips through is not a second upload.
+        window->onBtnUploadResultClicked();
+        QCOMPARE(uploads.count(), 1);
+
+        // A later pick: the answers went up already.
+        clickAnswers(window, laterClicks);
+        QVERIFY(window->uploadButton()->isHidden());
+
+        // The owner's upload failed: the teacher may send again, with the answer now picked.
+        window->reofferUpload();
+        QVERIFY(!window->isUploaded());
+        QVERIFY(window->uploadButton()->isVisible());
+        QTest::mouseClick(window->uploadButton(), Qt::LeftButton);
+        QCOMPARE(uploads.count(), 2);
+        QCOMPARE(uploads.last().first().toString(), laterSent);
+        QVERIFY(window->uploadButton()->isHidden());
+        window->closeAll();
+        QTRY_VERIFY(!window);
     }
 
     void collectingViewFirst()

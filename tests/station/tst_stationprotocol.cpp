@@ -1,5 +1,5 @@
+#include "common/peertext.h"
 #include "station/keyvaluepairs.h"
-#include "station/peertext.h"
 #include "station/processor.h"
 #include "station/reportframer.h"
 #include "station/stationcommandbuilder.h"
