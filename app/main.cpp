@@ -265,14 +265,7 @@ int main(int argc, char **argv)
     };
     Termination::whenDisplayGoes(endInOrder);
 
-    QObject::connect(hub.get(), &MainWindow::connected, panel.get(), &TMainWindow::disactivate);
-    QObject::connect(hub.get(), &MainWindow::disconnected, panel.get(), &TMainWindow::activate);
-    QObject::connect(hub.get(), &MainWindow::settings_asked, panel.get(), &TMainWindow::onShowSetting);
-    QObject::connect(panel.get(), &TMainWindow::screen_size_changed, hub.get(),
-                     &MainWindow::onScreenSizeChanged);
-    QObject::connect(hub.get(), &MainWindow::start_issue_from_menu, panel.get(),
-                     &TMainWindow::onStartIssueFromMenu);
-    QObject::connect(panel.get(), &TMainWindow::show_qrencode, hub.get(), &MainWindow::showQRencodeWindow);
+    hub->joinPanel(*panel);
 
     // A second start brings the panel's handle back (the panel itself where it is out).
     instanceLock.listenForSecondStarts([&panel] {

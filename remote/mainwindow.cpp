@@ -29,6 +29,7 @@
 #include "rewards/badgewindow.h"
 #include "shell/loginwindow.h"
 #include "shell/pcclass.h"
+#include "shell/tmainwindow.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
 
@@ -277,6 +278,16 @@ void MainWindow::connectPhoneWindowCommands()
     connect(server, &MsgServer::badge_issue, this, &MainWindow::onBadgeIssue);
     connect(server, &MsgServer::exit_interactive, this, &MainWindow::onExitInteractive);
     connect(server, &MsgServer::set_fullscreen_mode, this, &MainWindow::onSetFullscreenMode);
+}
+
+void MainWindow::joinPanel(TMainWindow &panel)
+{
+    connect(this, &MainWindow::connected, &panel, &TMainWindow::disactivate);
+    connect(this, &MainWindow::disconnected, &panel, &TMainWindow::activate);
+    connect(this, &MainWindow::settings_asked, &panel, &TMainWindow::onShowSetting);
+    connect(&panel, &TMainWindow::screen_size_changed, this, &MainWindow::onScreenSizeChanged);
+    connect(this, &MainWindow::start_issue_from_menu, &panel, &TMainWindow::onStartIssueFromMenu);
+    connect(&panel, &TMainWindow::show_qrencode, this, &MainWindow::showQRencodeWindow);
 }
 
 void MainWindow::showQRencodeWindow()

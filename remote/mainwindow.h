@@ -23,6 +23,7 @@ class QThread;
 class QTimer;
 class ResultListWindow;
 class ResultWindow;
+class TMainWindow;
 class TestStartWindow;
 class TrayMenu;
 class Updater;
@@ -69,6 +70,10 @@ public:
     // What the teacher is told when the upload quota removed earlier uploads: their names, the
     // first few of them.
     static QString uploadsRemovedText(const QStringList &names);
+
+    // Works with the teacher's panel: the phone's connection folds it, the tray's "设置" and
+    // badge entry open the panel's, the panel's QR entry and screen size reach the hub.
+    void joinPanel(TMainWindow &panel);
 
     TrayMenu *trayMenu() const { return mTrayMenu; }
     TrayMenu *floatMenu() const { return mFloatMenu; }

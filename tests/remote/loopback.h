@@ -5,7 +5,9 @@
 
 #include "remote/msgserver.h"
 
+#include <QByteArray>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QUdpSocket>
 
@@ -19,6 +21,19 @@ inline quint16 freeUdpPort()
 {
     QUdpSocket probe;
     return probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::DontShareAddress) ? probe.localPort() : 0;
+}
+
+// What the discovery server on `port` answers a phone's search ("vesmal"); empty when nothing
+// answered within ten seconds.
+inline QByteArray discoveryAnswer(quint16 port)
+{
+    QUdpSocket phone;
+    if (!phone.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return {};
+    phone.writeDatagram(QByteArray("vesmal"), QHostAddress::LocalHost, port);
+    if (!phone.waitForReadyRead(10000))
+        return {};
+    return phone.receiveDatagram().data();
 }
 
 // Starts the server on 127.0.0.1 with twenty ports to try from a free one on; the port it bound,

@@ -541,16 +541,7 @@ private Q_SLOTS:
 
     // What a phone's search is answered: the PC's class as it now is, whoever changed it (a
     // settings window, 清除班级, a phone's /install).
-    QByteArray discoveryAnswer()
-    {
-        QUdpSocket phone;
-        if (!phone.bind(QHostAddress(QHostAddress::LocalHost), 0))
-            return {};
-        phone.writeDatagram(QByteArray("vesmal"), QHostAddress::LocalHost, mDiscoveryPort);
-        if (!phone.waitForReadyRead(10000))
-            return {};
-        return phone.receiveDatagram().data();
-    }
+    QByteArray discoveryAnswer() { return ::discoveryAnswer(mDiscoveryPort); }
     void discoveryTellsThePcsClass()
     {
         const QByteArray port = QByteArray::number(mHub->httpPort());
