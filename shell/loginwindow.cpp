@@ -2,6 +2,7 @@
 // press. What the flow tells of the platform's answers is in loginwindow_loading.cpp.
 #include "shell/loginwindow.h"
 
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
@@ -163,6 +164,15 @@ void LoginWindow::connectFlow()
     connect(flow, &LoginFlow::class_taken, this, &LoginWindow::onClassTaken);
     // The answers of the class's data come after the window has gone.
     connect(flow, &LoginFlow::class_configured, this, &QWidget::close);
+}
+
+LoginWindow *LoginWindow::openClassChoice(const FeatureServices &services)
+{
+    const PlatMgr &platform = services.platform;
+    auto *login = new LoginWindow(services, true, platform.loggedIn() && !platform.agentLogin(), nullptr);
+    login->setWindowModality(Qt::WindowModal);
+    login->show();
+    return login;
 }
 
 void LoginWindow::applyUseTimeSetting()

@@ -35,6 +35,13 @@ public:
     explicit LoginWindow(const FeatureServices &services, bool configMode = false, bool reuseSession = false,
                          QWidget *parent = nullptr);
 
+    // The class choice that binds this PC to a class (the settings' "设置班级", the new-school-year
+    // question): made here alone. A teacher's own session is good for choosing campus and class;
+    // an agent may not bind the PC to a class, and without a session there is nobody to ask for
+    // classes: the window asks for a login first. Window-modal, shown; the class chosen becomes
+    // the PC's class (PcClass).
+    static LoginWindow *openClassChoice(const FeatureServices &services);
+
     // Prefills the account: the first remembered account while no class is configured, else the
     // teacher of the lesson under way (or the next or last one today).
     void fillDefaultAccount();

@@ -1,5 +1,6 @@
 #include "shell/pcclass.h"
 
+#include "common/peertext.h"
 #include "foundation/services.h"
 #include "foundation/settings.h"
 
@@ -28,7 +29,8 @@ QString PcClass::groupId() const
 
 void PcClass::set(const QString &name, const QString &groupId, Source source)
 {
-    qInfo().noquote() << QStringLiteral("class of this PC: ") + groupId +
+    // A phone's words: escaped, so they stay on their line.
+    qInfo().noquote() << QStringLiteral("class of this PC: ") + peerText(groupId) +
                              (source == FromPhone ? QStringLiteral(" (phone)") : QString());
     mSettings.setClassInfo(name, groupId);
     Q_EMIT changed(name, groupId, source);

@@ -480,10 +480,8 @@ void TMainWindow::askSchoolYearClass(int classId, const QString &className)
         mServices.settings.screenWidth());
     if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
         return;
-    auto *login = new LoginWindow(mServices, true, platform->loggedIn() && !platform->agentLogin(), nullptr);
-    login->setWindowModality(Qt::WindowModal);
-    // The class chosen there is the PC's class from then on (the login's class choice sets it).
-    login->show();
+    // The class chosen there is the PC's class from then on.
+    LoginWindow::openClassChoice(mServices);
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId, PcClass::Source source)

@@ -1,6 +1,5 @@
 #include "shell/tsettingwindow.h"
 
-#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
@@ -303,14 +302,8 @@ void TSettingWindow::on_pushButton_clicked()
 
 void TSettingWindow::on_btnModifyClass_clicked()
 {
-    // A teacher's own session is good for choosing campus and class; an agent may not bind the
-    // PC to a class, and without a session there is nobody to ask for classes: log in first.
-    PlatMgr *platform = &mServices.platform;
-    const bool reuseSession = platform->loggedIn() && !platform->agentLogin();
-    auto *login = new LoginWindow(mServices, true, reuseSession, nullptr);
-    login->setWindowModality(Qt::WindowModal);
     // The class chosen there becomes the PC's class (PcClass), which this window shows.
-    login->show();
+    LoginWindow::openClassChoice(mServices);
 }
 
 void TSettingWindow::onChangeClass(QString name, QString groupId)
