@@ -99,7 +99,7 @@ void NoiseCheckerWidget::buildUi()
     mDeviceCombo->setObjectName(QStringLiteral("deviceCombo"));
     mDeviceCombo->setGeometry(scaledInt(400) / 2, scaledInt(305), scaledInt(250), scaledInt(50));
     mDeviceCombo->setStyleSheet(noiseComboStyle());
-    mDeviceCombo->setFocusPolicy(Qt::NoFocus);
+    mDeviceCombo->setFocusPolicy(Qt::TabFocus);
 }
 
 void NoiseCheckerWidget::fillDevices()

@@ -17,7 +17,7 @@ QPushButton *makeDigitStepButton(const QString &name, const QString &icon, const
     button->setGeometry(scaledRect(design));
     button->setIcon(QIcon(icon)); // own picture
     button->setIconSize(scaledSize(QSize(42, 42)));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("border:none; background-color: transparent;"));
     return button;

@@ -46,7 +46,7 @@ QPushButton *makeBoardToolButton(const QString &image, const QRect &design, QWid
 {
     auto *button = new QPushButton(parent);
     button->setGeometry(scaledRect(design));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background-color: transparent; border-image: url(%1); }").arg(image)); // own picture: the buttons' own ":/" pictures

@@ -67,7 +67,7 @@ QPushButton *makeTimerButton(const QString &name, const QString &text, const QRe
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setGeometry(scaledRect(design));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

@@ -74,7 +74,7 @@ ToolsWindow::ToolsWindow(const FeatureServices &services, QWidget *parent)
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setGeometry(scaledInt(30), scaledInt(20 + 80 * i), scaledInt(140), scaledInt(50));
         button->setStyleSheet(style);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, entry.slot);
     }

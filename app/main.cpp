@@ -10,6 +10,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/interruptedupdate.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/logging.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/pixmapcache.h"
@@ -58,6 +59,9 @@ QString styleSheet()
 {
     QString sheet = QStringLiteral("QLabel { font-size: %1px; font-family: Microsoft Yahei; }"
                                    "QPushButton { font-size: %1px; font-family: Microsoft Yahei;}"
+                                   // The focus shows in the program's own mark (KeyboardUse), not
+                                   // also in the style's dotted rectangle.
+                                   "QAbstractButton { outline: none; }"
                                    "QLineEdit { font-size: %1px; font-family: Microsoft Yahei;}"
                                    "QCheckBox { font-size: %1px; font-family: Microsoft Yahei;}"
                                    "QRadioButton { font-size: %1px; font-family: Microsoft Yahei;}");
@@ -186,6 +190,8 @@ int main(int argc, char **argv)
     ScreenPlacement::instance()->install();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
+    // Escape, Return and Tab and the focus mark the same in every window.
+    KeyboardUse::install();
     // Texts follow the layout rate when the screen changes it (windows opened from then on are
     // laid out at the new rate).
     QObject::connect(ScreenPlacement::instance(), &ScreenPlacement::changed, &app, [&app] {

@@ -34,6 +34,9 @@ AutoTimeoutMessageBox *AutoTimeoutMessageBox::warnUntilClosed(const QString &tit
                                           nullptr, defaultFlags());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    // It comes by itself: the keys typed into another program stay there, and no stray key
+    // closes it unread.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->show();
     return box;
 }

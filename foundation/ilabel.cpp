@@ -1,5 +1,6 @@
 #include "foundation/ilabel.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -65,4 +66,10 @@ void ILabel::mouseReleaseEvent(QMouseEvent *event)
     // However long the press: a finger on a touch board rests longer than a mouse click.
     if (near(mPressPoint, event->globalPos()))
         Q_EMIT clicked();
+}
+
+void ILabel::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&ILabel::clicked))
+        setFocusPolicy(Qt::TabFocus);
 }

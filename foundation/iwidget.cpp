@@ -2,6 +2,7 @@
 
 #include "foundation/scale.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -52,4 +53,10 @@ void IWidget::paintEvent(QPaintEvent *)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void IWidget::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&IWidget::clicked))
+        setFocusPolicy(Qt::TabFocus);
 }

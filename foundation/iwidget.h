@@ -24,6 +24,9 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    // Something listens to the tap: the item is a control, reached with Tab (a tap leaves the
+    // focus where it was).
+    void connectNotify(const QMetaMethod &signal) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

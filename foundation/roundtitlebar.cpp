@@ -1,5 +1,6 @@
 #include "foundation/roundtitlebar.h"
 
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,8 @@ void RoundTitleBar::buildUi()
     mMiniButton = addButton(QStringLiteral("btnMini"), QStringLiteral(":/timages/ic_min.png"));
     mMaxiButton = addButton(QStringLiteral("btnMaxi"), QStringLiteral(":/timages/ic_maximum.png"));
     mCloseButton = addButton(QString(), QStringLiteral(":/timages/ic_close1.png"));
+    // Escape in the window presses it.
+    KeyboardUse::markCancel(mCloseButton);
     buttonLayout->addWidget(mHelpButton, 0, Qt::AlignRight);
     buttonLayout->addSpacing(scaledInt(10));
     buttonLayout->addWidget(mMiniButton, 0, Qt::AlignRight);

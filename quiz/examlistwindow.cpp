@@ -226,7 +226,7 @@ QPushButton *ExamListWindow::addGreenButton(QWidget *row, const QString &text, i
 void ExamListWindow::buildTable(QWidget *parent)
 {
     mTable = new QTableView(parent);
-    mTable->setFocusPolicy(Qt::NoFocus);
+    mTable->setFocusPolicy(Qt::TabFocus);
     mTable->setFrameShape(QFrame::NoFrame);
     mModel = new ExamItemModel(mTable);
     mModel->setObjectName(QStringLiteral("model"));

@@ -23,7 +23,7 @@ BadgeCancelConfirmWidget::BadgeCancelConfirmWidget(int count, QWidget *parent) :
     auto *cancel = new QPushButton(QStringLiteral("取消"), mContent);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setGeometry(scaledRect(QRect(75, 160, 220, 50)));
-    cancel->setFocusPolicy(Qt::NoFocus);
+    cancel->setFocusPolicy(Qt::TabFocus);
     cancel->setStyleSheet(QStringLiteral("QPushButton { background-color: white; border: 2px solid #00BA7C; "
                                          "color: #00BA7C; border-radius: %1px; font-size: %2px; }"
                                          "QPushButton:pressed { background-color: #00FA7C; }")
@@ -33,7 +33,7 @@ BadgeCancelConfirmWidget::BadgeCancelConfirmWidget(int count, QWidget *parent) :
     auto *confirm = new QPushButton(QStringLiteral("确定"), mContent);
     confirm->setObjectName(QStringLiteral("btnConfirm"));
     confirm->setGeometry(scaledRect(QRect(375, 160, 220, 50)));
-    confirm->setFocusPolicy(Qt::NoFocus);
+    confirm->setFocusPolicy(Qt::TabFocus);
     confirm->setStyleSheet(
         QStringLiteral("QPushButton { background-color: #00BA7C; border: none; color: white; "
                        "border-radius: %1px; font-size: %2px; }"

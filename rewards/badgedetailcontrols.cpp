@@ -48,7 +48,7 @@ QPushButton *BadgeDetailControls::button(QWidget *parent, const QString &name, c
     button->setObjectName(name);
     button->setGeometry(scaledRect(design));
     button->setStyleSheet(style);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -157,14 +157,14 @@ void BadgeDetailWindow::buildBottomBar(int width, int height)
     back->setGeometry(scaledRect(QRect(160, 25, 162, 40)));
     back->setIcon(QIcon(QStringLiteral(":/timages/ic_badge_back.png")));
     back->setIconSize(scaledSize(QSize(20, 20)));
-    back->setFocusPolicy(Qt::NoFocus);
+    back->setFocusPolicy(Qt::TabFocus);
     back->setStyleSheet(historyButtonStyle("#00BA7C", "#00FF7C"));
     connect(back, &QPushButton::clicked, this, &BadgeDetailWindow::onBackClicked);
 
     auto *cancel = new QPushButton(QStringLiteral("撤销"), bottom);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setGeometry(width - scaledInt(130), scaledInt(25), scaledInt(100), scaledInt(40));
-    cancel->setFocusPolicy(Qt::NoFocus);
+    cancel->setFocusPolicy(Qt::TabFocus);
     cancel->setStyleSheet(historyButtonStyle("#E54141", "#F54141"));
     cancel->hide();
     connect(cancel, &QPushButton::clicked, this, &BadgeDetailWindow::onBtnCancelClicked);
@@ -172,7 +172,7 @@ void BadgeDetailWindow::buildBottomBar(int width, int height)
     auto *modify = new QPushButton(QStringLiteral("修改"), bottom);
     modify->setObjectName(QStringLiteral("btnModify"));
     modify->setGeometry(width - scaledInt(260), scaledInt(25), scaledInt(100), scaledInt(40));
-    modify->setFocusPolicy(Qt::NoFocus);
+    modify->setFocusPolicy(Qt::TabFocus);
     modify->setStyleSheet(historyButtonStyle("#3898F1", "#3898A1"));
     modify->hide();
     connect(modify, &QPushButton::clicked, this, &BadgeDetailWindow::onBtnModifyClicked);

@@ -108,7 +108,7 @@ QPushButton *BadgeSelector::addTab(const QString &name, const QString &text, int
     auto *tab = new QPushButton(text, mContent);
     tab->setObjectName(name);
     tab->setCheckable(true);
-    tab->setFocusPolicy(Qt::NoFocus);
+    tab->setFocusPolicy(Qt::TabFocus);
     tab->setGeometry(scaledRect(QRect(x, 70, 200, 40)));
     tab->setStyleSheet(
         QStringLiteral("QPushButton { background-color: white; border: 1px solid #cccccc; %1 "
@@ -295,7 +295,7 @@ void BadgeSelector::onBadgeIssueClicked(int index)
     for (int i = 0; i < texts.size(); ++i) {
         auto *button = new QPushButton(texts.at(i), grid);
         button->setObjectName(QStringLiteral("reasonButton"));
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setFixedSize(scaledInt(ReasonMenuLayout::kButtonWidth), tallest);
         button->setStyleSheet(style);
         connect(button, &QPushButton::clicked, menu, [this, menu, i] {

@@ -48,7 +48,7 @@ QPushButton *FilterColumn::addButton(const QString &name, const QString &caption
     button->setCheckable(true);
     button->setFixedSize(scaledInt(50), scaledInt(50));
     button->setStyleSheet(style);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     mContent->layout()->addWidget(button);
     mContent->layout()->setAlignment(button, Qt::AlignHCenter);
     return button;

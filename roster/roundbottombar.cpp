@@ -64,7 +64,7 @@ QToolButton *RoundBottomBar::addToolButton(const QString &text, const QString &i
     button->setIconSize(QSize(scaledInt(44), scaledInt(44)));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setMinimumSize(scaledInt(100), scaledInt(60));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(toolButtonStyle());
     mToolBar->layout()->addWidget(button);
     return button;
@@ -157,7 +157,7 @@ void RoundBottomBar::buildSelectBar()
         auto *all = new QCheckBox(QStringLiteral("全选"), mSelectBar);
         all->setObjectName(QStringLiteral("btnSelectAll"));
         all->setFixedSize(scaledInt(90), scaledInt(40));
-        all->setFocusPolicy(Qt::NoFocus);
+        all->setFocusPolicy(Qt::TabFocus);
         const int side = scaledInt(24);
         all->setStyleSheet(
             QStringLiteral("QCheckBox { color: #333333; font-family: \"Microsoft YaHei\"; font-size: %1px; }"
@@ -174,7 +174,7 @@ void RoundBottomBar::buildSelectBar()
         mPickerMode == 0 ? QStringLiteral("颁发") + badgeWord() : QStringLiteral("请选择"), mSelectBar);
     issue->setObjectName(QStringLiteral("btnBadgeIssue"));
     issue->setMinimumSize(scaledInt(200), scaledInt(40));
-    issue->setFocusPolicy(Qt::NoFocus);
+    issue->setFocusPolicy(Qt::TabFocus);
     // The disabled colour is paler, so that a button without a selection does not look pressable.
     issue->setStyleSheet(
         QStringLiteral("QPushButton { background-color: #00BA7C; color: white; border: none; "
@@ -191,7 +191,7 @@ void RoundBottomBar::buildSelectBar()
     auto *cancel = new QPushButton(QStringLiteral("取消"), mSelectBar);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setFixedSize(scaledInt(80), scaledInt(40));
-    cancel->setFocusPolicy(Qt::NoFocus);
+    cancel->setFocusPolicy(Qt::TabFocus);
     cancel->setStyleSheet(
         QStringLiteral("QPushButton { background-color: white; color: #333333; border: 1px solid "
                        "#cccccc; border-radius: %1px; font-family: \"Microsoft YaHei\"; "

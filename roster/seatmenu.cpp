@@ -15,7 +15,7 @@ QPushButton *seatMenuButton(QWidget *parent, const QString &text, int y)
         QStringLiteral("border: none; background: transparent; color: white; font: %1px Microsoft Yahei;")
             .arg(scaledFontPixelSize(20)));
     button->setGeometry(scaledInt(10), y, scaledInt(180), scaledInt(40));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -18,7 +18,7 @@ QPushButton *teamCountButton(QWidget *parent, const QString &icon, const QRect &
     button->setIcon(QIcon(icon)); // own picture
     button->setIconSize(QSize(scaledInt(42), scaledInt(42)));
     button->setStyleSheet(QStringLiteral("border: none;"));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     // Holding a button keeps counting, after a pause long enough for a single tap.
     button->setAutoRepeat(true);
     button->setAutoRepeatDelay(800);

@@ -24,7 +24,7 @@ QSpinBox *memberCountSpinBox(QWidget *parent, const QString &name, int minimum, 
     box->setRange(minimum, maximum);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(scaledInt(110));
-    box->setFocusPolicy(Qt::NoFocus);
+    box->setFocusPolicy(Qt::TabFocus);
     return box;
 }
 

@@ -48,7 +48,7 @@ TeamMemberSelector::TeamMemberSelector(const StudentData &roster, const Team &te
 
     auto *all = new QCheckBox(QStringLiteral("全选"), mContent);
     all->setObjectName(QStringLiteral("btnSelectAll"));
-    all->setFocusPolicy(Qt::NoFocus);
+    all->setFocusPolicy(Qt::TabFocus);
     all->setGeometry(scaledRect(QRect(30, 355, 100, 40)));
     all->setStyleSheet(
         QStringLiteral("QCheckBox { color: #333333; font-family: \"Microsoft YaHei\"; font-size: %1px; "
@@ -62,7 +62,7 @@ TeamMemberSelector::TeamMemberSelector(const StudentData &roster, const Team &te
 
     auto *issue = new QPushButton(mContent);
     issue->setObjectName(QStringLiteral("btnBadgeIssue"));
-    issue->setFocusPolicy(Qt::NoFocus);
+    issue->setFocusPolicy(Qt::TabFocus);
     issue->setGeometry(scaledRect(QRect(220, 355, 190, 40)));
     issue->setStyleSheet(
         QStringLiteral(

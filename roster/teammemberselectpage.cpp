@@ -48,7 +48,7 @@ QPushButton *memberPageFilterButton(QWidget *parent, const QString &name, const 
     button->setObjectName(name);
     button->setCheckable(true);
     button->setFixedSize(scaledInt(50), scaledInt(50));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(style);
     return button;
 }

@@ -58,6 +58,8 @@ void ReportDialog::setupUi()
     label_2->setObjectName(QStringLiteral("label_2"));
     plainTextEdit = new QPlainTextEdit(formLayoutWidget);
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
+    // Tab goes on to the submit button, as in the other fields, rather than into the text.
+    plainTextEdit->setTabChangesFocus(true);
     formLayout->setWidget(1, QFormLayout::LabelRole, label_2);
     formLayout->setWidget(1, QFormLayout::FieldRole, plainTextEdit);
 

@@ -1,0 +1,224 @@
+#include "foundation/keyboarduse.h"
+
+#include "foundation/scale.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const char *const kCancelProperty = "keyboardCancel";
+const char *const kMarkName = "keyboardFocusMark";
+
+// The colours of the login window's focus marks.
+const QColor kGreenBorder(0x00, 0x66, 0x4A);
+const QColor kDashedFrame(0x2E, 0xB4, 0xA2);
+
+bool hasClickedSignal(const QObject *object)
+{
+    return object->metaObject()->indexOfSignal("clicked()") >= 0;
+}
+
+// A tapped label or item: not a button, but reports clicked() and is reached with Tab.
+bool isTappedItem(const QWidget *widget)
+{
+    return !qobject_cast<const QAbstractButton *>(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+           hasClickedSignal(widget);
+}
+
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || isTappedItem(widget);
+}
+
+void press(QObject *control)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->click();
+    else
+        QMetaObject::invokeMethod(control, "clicked", Qt::DirectConnection);
+}
+
+// A style sheet of the control's own or of a window around it that already styles the focus.
+bool styledFocus(const QWidget *control)
+{
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        if (w->styleSheet().contains(QLatin1String(":focus")))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+class FocusMark : public QWidget
+{
+public:
+    explicit FocusMark(QWidget *control) : QWidget(control)
+    {
+        setObjectName(QLatin1String(kMarkName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
+    }
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        auto *button = qobject_cast<QAbstractButton *>(parentWidget());
+        const bool withText = button && !button->text().isEmpty();
+        const bool box = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+        if (withText && !box && button->isCheckable()) {
+            // A tab: its text underlined, in the text's colour.
+            const int textWidth = qMin(width() - 4, button->fontMetrics().horizontalAdvance(button->text()));
+            const int y = qMin(height() - 2, height() / 2 + button->fontMetrics().height() / 2 + 1);
+            painter.setPen(QPen(button->palette().color(QPalette::ButtonText), qMax(1, scaledInt(2))));
+            painter.drawLine((width() - textWidth) / 2, y, (width() + textWidth) / 2, y);
+        } else if (withText && !box) {
+            // A button with a text: the dark green border of the green buttons.
+            const int pen = qMax(2, scaledInt(3));
+            painter.setPen(QPen(kGreenBorder, pen));
+            const QRectF r = QRectF(rect()).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
+            const qreal radius = qMin<qreal>(qMin(r.width(), r.height()) / 2, scaledInt(22));
+            painter.drawRoundedRect(r, radius, radius);
+        } else {
+            // An icon button, a check box, a tapped label or item: a dashed frame.
+            painter.setPen(QPen(kDashedFrame, 1, Qt::DashLine));
+            painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+};
+
+class KeyboardRules : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPress(widget, static_cast<QKeyEvent *>(event));
+        case QEvent::FocusIn:
+            if (isControl(widget) && !styledFocus(widget)) {
+                auto *mark = widget->findChild<FocusMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+                if (!mark)
+                    mark = new FocusMark(widget);
+                mark->follow();
+                mark->show();
+            }
+            return false;
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+            if (auto *mark = widget->findChild<FocusMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly)) {
+                if (event->type() == QEvent::FocusOut)
+                    mark->hide();
+                else
+                    mark->follow();
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool keyPress(QWidget *widget, QKeyEvent *key)
+    {
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if ((enter || key->key() == Qt::Key_Space) && widget->hasFocus() && isControl(widget)) {
+            // A window that came by itself takes no Return; Space on its focused control is meant.
+            if (enter && widget->window()->testAttribute(Qt::WA_ShowWithoutActivating))
+                return true;
+            auto *push = qobject_cast<QPushButton *>(widget);
+            if (push && (push->autoDefault() || push->isDefault()) && enter)
+                return false; // a dialog's button: Qt presses the focused one
+            if (qobject_cast<QAbstractButton *>(widget) && !enter)
+                return false; // Space: the button's own press and release
+            if (!key->isAutoRepeat())
+                press(widget);
+            return true;
+        }
+        if (key->key() != Qt::Key_Escape || !widget->isWindow() ||
+            widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
+            return false;
+        if (QObject *control = KeyboardUse::cancelControl(widget)) {
+            press(control);
+            return true;
+        }
+        if (qobject_cast<QDialog *>(widget))
+            return false; // rejected as a dialog is (or kept, where the dialog says so)
+        widget->close();
+        return true;
+    }
+};
+
+} // namespace
+
+namespace KeyboardUse {
+
+void install()
+{
+    static KeyboardRules *rules = nullptr;
+    if (rules || !qApp)
+        return;
+    rules = new KeyboardRules(qApp);
+    qApp->installEventFilter(rules);
+}
+
+void markCancel(QObject *control)
+{
+    if (control)
+        control->setProperty(kCancelProperty, true);
+}
+
+QObject *cancelControl(QWidget *window)
+{
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    auto usable = [window](const QWidget *w) {
+        return w->window() == window && w->isVisibleTo(window) && w->isEnabled() &&
+               (qobject_cast<const QAbstractButton *>(w) || hasClickedSignal(w));
+    };
+    for (QWidget *w : widgets) {
+        if (w->property(kCancelProperty).toBool() && usable(w))
+            return w;
+    }
+    // The names the program's windows give their close and cancel controls, closing first.
+    static const char *const names[] = {"btnClose", "closeButton", "close", "btnExit", "btnCancel", "cancel"};
+    for (const char *name : names) {
+        for (QWidget *w : widgets) {
+            if (w->objectName() == QLatin1String(name) && usable(w))
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+QWidget *focusMark(const QWidget *control)
+{
+    auto *mark = control->findChild<QWidget *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+    return mark && mark->isVisible() ? mark : nullptr;
+}
+
+} // namespace KeyboardUse

@@ -1,0 +1,286 @@
+// Every window of the program by keyboard alone: Tab reaches each of its controls, the control with
+// the focus shows it, Escape leaves the window as its close or cancel control would and accepts
+// nothing; Return presses the focused control only, and nothing in a box that came by itself.
+#include "activities/electwindow.h"
+#include "activities/tattencewindow.h"
+#include "activities/timerwindow.h"
+#include "activities/toolswindow.h"
+#include "activities/votewindow.h"
+#include "cloud/classouttipdialog.h"
+#include "courseware/programsettingwindow.h"
+#include "foundation/autotimeoutmessagebox.h"
+#include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
+#include "foundation/modalquestion.h"
+#include "foundation/roundtitlebar.h"
+#include "foundation/scale.h"
+#include "foundation/settings.h"
+#include "foundation/studentdata.h"
+#include "messageboxwatcher.h"
+#include "quiz/resultlistwindow.h"
+#include "quiz/teststartwindow.h"
+#include "quiz/texamstartwindow.h"
+#include "quiz/tteststartwindow.h"
+#include "remote/qrcodewindow.h"
+#include "rewards/badgedetailwindow.h"
+#include "roster/seatmanagerwindow.h"
+#include "roster/teamseatmanagetypeselectdialog.h"
+#include "shell/featureservices.h"
+#include "shell/loginwindow.h"
+#include "shell/reportdialog.h"
+#include "shell/schoolselectdialog.h"
+#include "shell/tsettingwindow.h"
+#include "shell/updatetipwindow.h"
+#include "testenv.h"
+#include "testwaits.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Factory = std::function<QWidget *()>;
+
+// A control someone can press: a button, or a tapped label or item something listens to.
+bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) ||
+           ((w->focusPolicy() & Qt::TabFocus) && w->metaObject()->indexOfSignal("clicked()") >= 0);
+}
+
+// What a teacher could use in the window now: every visible, enabled button and every widget that
+// takes the focus from the keyboard.
+QList<QWidget *> usable(QWidget *window)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled() ||
+            w->objectName() == QLatin1String("keyboardFocusMark") || w->focusProxy())
+            continue;
+        // Parts of a composite control (a spin box's line edit, a scroll area's viewport).
+        if (w->parentWidget() && w->parentWidget()->focusProxy() == w)
+            continue;
+        if (qobject_cast<QAbstractButton *>(w) || (w->focusPolicy() & Qt::TabFocus))
+            out << w;
+    }
+    return out;
+}
+
+bool ownFocusStyle(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->styleSheet().contains(QLatin1String(":focus")))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+QString describe(const QWidget *w)
+{
+    QString text;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    return QStringLiteral("%1 \"%2\" \"%3\"").arg(QLatin1String(w->metaObject()->className()), w->objectName(), text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Factory)
+
+class TestKeyboardWindows : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> mEnv;
+    std::unique_ptr<MessageBoxWatcher> mBoxes;
+    std::unique_ptr<StudentData> mRoster;
+
+private Q_SLOTS:
+    void initTestCase();
+    void windows_data();
+    void windows();
+    void returnPressesTheFocusedControlOnly();
+    void tappedLabelsAreControls();
+};
+
+void TestKeyboardWindows::initTestCase()
+{
+    Q_INIT_RESOURCE(answer);
+    setScaleRates(96, 1920);
+    mEnv = std::make_unique<TestEnv>();
+    mBoxes = std::make_unique<MessageBoxWatcher>();
+    mRoster = std::make_unique<StudentData>();
+    KeyboardUse::install();
+}
+
+void TestKeyboardWindows::windows_data()
+{
+    QTest::addColumn<Factory>("open");
+    // A signal of the window that would mean it accepted something; empty: none.
+    QTest::addColumn<QByteArray>("accepted");
+    // Its close control asks first ("leave?"): Escape asks the same, No keeps the window.
+    QTest::addColumn<bool>("asks");
+
+    auto services = [] { return FeatureServices::ofProgram(); };
+    QTest::newRow("login") << Factory([=] { return new LoginWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("settings") << Factory([=] { return new TSettingWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("update offer") << Factory([] { return new UpdateTipWindow(QStringLiteral("3.1"), QStringLiteral("修复若干问题")); })
+                                  << QByteArray(SIGNAL(confirm())) << false;
+    QTest::newRow("report") << Factory([=] { return new ReportDialog(services()); }) << QByteArray(SIGNAL(accepted())) << false;
+    QTest::newRow("school choice")
+        << Factory([] { return new SchoolSelectDialog(QStringLiteral("选择学校"), {QStringLiteral("一中"), QStringLiteral("二中")}); })
+        << QByteArray(SIGNAL(accepted())) << false;
+    QTest::newRow("class-over tip") << Factory([=] { return new ClassOutTipDialog(services().settings); })
+                                    << QByteArray(SIGNAL(accepted())) << false;
+    QTest::newRow("program settings") << Factory([=] { return new ProgramSettingWindow(services().settings); })
+                                      << QByteArray(SIGNAL(accepted())) << false;
+    QTest::newRow("timer") << Factory([] { return new TimerWindow; }) << QByteArray() << false;
+    QTest::newRow("vote") << Factory([=] { return new VoteWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("election") << Factory([=] { return new ElectWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("tools") << Factory([=] { return new ToolsWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("attendance") << Factory([=] { return new TAttenceWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("seats") << Factory([=] { return new SeatManagerWindow(services()); }) << QByteArray() << true;
+    QTest::newRow("seats and teams choice") << Factory([=] { return new TeamSeatManageTypeSelectDialog(services()); })
+                                            << QByteArray(SIGNAL(accepted())) << false;
+    QTest::newRow("phone QR code")
+        << Factory([] { return new QRcodeWindow(QStringLiteral("三年级二班"), QStringLiteral("g1"), 50000); }) << QByteArray() << false;
+    QTest::newRow("quick question start") << Factory([] { return new TTestStartWindow; }) << QByteArray() << false;
+    QTest::newRow("class test start") << Factory([] { return new TExamStartWindow; }) << QByteArray() << false;
+    QTest::newRow("question start") << Factory([] { return new TestStartWindow; }) << QByteArray() << false;
+    QTest::newRow("result list") << Factory([this] { return new ResultListWindow(*mRoster, true); }) << QByteArray() << false;
+}
+
+void TestKeyboardWindows::windows()
+{
+    QFETCH(Factory, open);
+    QFETCH(QByteArray, accepted);
+    QFETCH(bool, asks);
+
+    QPointer<QWidget> window = open();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    std::unique_ptr<QSignalSpy> acceptSpy;
+    if (!accepted.isEmpty())
+        acceptSpy = std::make_unique<QSignalSpy>(window.data(), accepted.constData());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window, kWindowWaitMs));
+
+    const QList<QWidget *> controls = usable(window);
+    QSet<QWidget *> reached;
+    if (controls.isEmpty())
+        window->setFocus(); // a view the program drives, with nothing to press
+
+    QStringList unmarked;
+    for (int i = 0; !controls.isEmpty() && i < 2 * controls.size() + 4; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && focus->window() == window, "the focus stays in the window");
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        reached << focus;
+        if (isControl(focus) && !ownFocusStyle(focus) && !KeyboardUse::focusMark(focus))
+            unmarked << describe(focus);
+    }
+    QStringList missed;
+    for (QWidget *control : controls) {
+        // Tab reaches a group of radio buttons at its checked one; the arrows choose in it.
+        auto *radio = qobject_cast<QRadioButton *>(control);
+        const bool groupReached = radio && radio->autoExclusive() && std::any_of(reached.begin(), reached.end(), [radio](QWidget *w) {
+            auto *other = qobject_cast<QRadioButton *>(w);
+            return other && other->autoExclusive() && other->parentWidget() == radio->parentWidget();
+        });
+        if (!reached.contains(control) && !groupReached)
+            missed << describe(control);
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not reached with Tab: ") + missed.join(QStringLiteral(", "))));
+    unmarked.removeDuplicates();
+    QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("no focus mark: ") + unmarked.join(QStringLiteral(", "))));
+
+    auto *dialog = qobject_cast<QDialog *>(window.data());
+    auto focusIn = [&window] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == window ? focus : window.data();
+    };
+    QWidget *focus = focusIn();
+    if (asks) {
+        mBoxes->clear();
+        mBoxes->answerNext(QMessageBox::No);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(mBoxes->waitForBoxes(1));
+        QVERIFY2(window && window->isVisible(), "No keeps the window");
+        mBoxes->answerNext(QMessageBox::Yes);
+        focus = focusIn();
+    }
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_VERIFY2(!window || !window->isVisible(), "Escape leaves the window");
+    if (dialog && window)
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    if (acceptSpy)
+        QCOMPARE(acceptSpy->count(), 0);
+    delete window;
+}
+
+void TestKeyboardWindows::returnPressesTheFocusedControlOnly()
+{
+    // A window the teacher opened: Return presses the focused tool button (a title bar's close).
+    QPointer<TimerWindow> timer = new TimerWindow;
+    timer->setAttribute(Qt::WA_DeleteOnClose);
+    timer->show();
+    timer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(timer, kWindowWaitMs));
+    QObject *close = KeyboardUse::cancelControl(timer);
+    QVERIFY(close);
+    auto *closeButton = qobject_cast<QWidget *>(close);
+    closeButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(closeButton, Qt::Key_Return);
+    QTRY_VERIFY2(!timer || !timer->isVisible(), "Return pressed the focused close button");
+    delete timer;
+
+    // A box that came by itself takes no Return; Space on its focused button is meant.
+    mBoxes->setAnswering(false);
+    QPointer<AutoTimeoutMessageBox> box =
+        AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("提示"), QStringLiteral("有答题结果未能上传，已另存。"));
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box, kWindowWaitMs));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->window() == box);
+    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::keyClick(focus, Qt::Key_Enter);
+    QVERIFY2(box && box->isVisible(), "a stray Return closes the box unread");
+    mBoxes->setAnswering(true);
+    QTest::keyClick(focus, Qt::Key_Space);
+    QTRY_VERIFY2(!box || !box->isVisible(), "Space on the focused OK closes the box");
+}
+
+void TestKeyboardWindows::tappedLabelsAreControls()
+{
+    // A tapped label something listens to is reached with Tab and pressed with Return or Space.
+    QWidget window;
+    auto *quiet = new ILabel(&window);
+    auto *tapped = new ILabel(&window);
+    int taps = 0;
+    connect(tapped, &ILabel::clicked, this, [&taps] { ++taps; });
+    QCOMPARE(quiet->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(tapped->focusPolicy(), Qt::TabFocus);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window, kWindowWaitMs));
+    tapped->setFocus(Qt::TabFocusReason);
+    QVERIFY(KeyboardUse::focusMark(tapped));
+    QTest::keyClick(tapped, Qt::Key_Return);
+    QTest::keyClick(tapped, Qt::Key_Space);
+    QCOMPARE(taps, 2);
+}
+
+QTEST_MAIN(TestKeyboardWindows)
+#include "tst_keyboardwindows.moc"
