@@ -3,6 +3,8 @@
 #include "foundation/scale.h"
 #include "shell/menuentry.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 
@@ -11,6 +13,16 @@ const char kTileWhite[] = "rgb(255, 255, 255)";
 const char kTileGreen[] = "rgb(68, 202, 135)";
 // Captions longer than this wrap onto a second line in a taller tile.
 constexpr int kOneLineTitle = 5;
+
+// The height `lines` lines of the caption's font take: at a small layout rate the designed
+// height is less than the font's (the rounding of the two differs), and the caption's foot was cut.
+int captionHeight(int fontPx, int lines)
+{
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(fontPx);
+    const QFontMetrics metrics(font);
+    return metrics.height() + (lines - 1) * metrics.lineSpacing();
+}
 } // namespace
 
 ListButton::ListButton(QWidget *parent, MenuEntry *entry)
@@ -37,15 +49,11 @@ ListButton::ListButton(QWidget *parent, MenuEntry *entry)
     showIcon(entry->icon);
     mFontPx = scaledFontPixelSize(14);
     mTitleLabel->setStyleSheet(captionStyle(kTileWhite));
-    int height = scaledInt(80);
-    if (entry->title.size() <= kOneLineTitle) {
-        mTitleLabel->setGeometry(scaledInt(5), scaledInt(54), scaledInt(90), scaledInt(20));
-    } else {
-        mTitleLabel->setWordWrap(true);
-        mTitleLabel->setGeometry(scaledInt(5), scaledInt(54), scaledInt(90), scaledInt(40));
-        height = scaledInt(100);
-    }
-    setFixedSize(scaledInt(100), height);
+    const bool oneLine = entry->title.size() <= kOneLineTitle;
+    mTitleLabel->setWordWrap(!oneLine);
+    const int titleHeight = qMax(scaledInt(oneLine ? 20 : 40), captionHeight(mFontPx, oneLine ? 1 : 2));
+    mTitleLabel->setGeometry(scaledInt(5), scaledInt(54), scaledInt(90), titleHeight);
+    setFixedSize(scaledInt(100), qMax(scaledInt(oneLine ? 80 : 100), scaledInt(54) + titleHeight));
 }
 
 void ListButton::setText(QString text)

@@ -189,6 +189,41 @@ private Q_SLOTS:
         }
     }
 
+    // At every layout rate the caption is as high as its font's lines: at 1366x768 under a 40 px
+    // desktop panel it was a pixel short and its foot was cut.
+    void tileCaptionFitsItsFont_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<qreal>("dpi");
+        for (const QSize &size : {QSize(1366, 728), QSize(1366, 768), QSize(1024, 600), QSize(1024, 728),
+                                  QSize(1280, 680), QSize(1920, 1040), QSize(3840, 2120)}) {
+            for (qreal dpi : {96.0, 120.0, 144.0}) {
+                QTest::addRow("%dx%d at %d dpi", size.width(), size.height(), int(dpi)) << size << dpi;
+            }
+        }
+    }
+    void tileCaptionFitsItsFont()
+    {
+        QFETCH(QSize, available);
+        QFETCH(qreal, dpi);
+        setScaleRates(dpi, available);
+        for (const QString &title : {QStringLiteral("课堂考勤"), QStringLiteral("六个字的名字")}) {
+            MenuEntry entry;
+            entry.title = title;
+            entry.icon = QStringLiteral(":/timages/ic_settings.png");
+            entry.style = 1;
+            ListButton tile(nullptr, &entry);
+            auto *label = tile.findChild<QLabel *>(QStringLiteral("title"));
+            label->ensurePolished();
+            const QFontMetrics metrics(label->font());
+            const int lines = label->wordWrap() ? 2 : 1;
+            QVERIFY2(label->height() >= metrics.height() + (lines - 1) * metrics.lineSpacing(),
+                     qPrintable(QStringLiteral("%1: %2 px for a %3 px line").arg(title).arg(label->height()).arg(metrics.height())));
+            QVERIFY(label->geometry().bottom() < tile.height());
+        }
+        setScaleRates(96, 1600);
+    }
+
     void tilePressedLook_data()
     {
         QTest::addColumn<QString>("pressedIcon");
