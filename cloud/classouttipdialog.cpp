@@ -1,5 +1,6 @@
 #include "cloud/classouttipdialog.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/settings.h"
 
 #include <QLabel>
@@ -103,4 +104,10 @@ void ClassOutTipDialog::onBtnStopClicked()
     mTimer->stop();
     Q_EMIT stop();
     close();
+}
+
+void ClassOutTipDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CompositorShape::cutToPainted(this);
 }

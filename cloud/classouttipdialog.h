@@ -31,6 +31,10 @@ public Q_SLOTS:
     void onBtnStopClicked();
     void onTimeout();
 
+protected:
+    // Without a compositing manager the room round its picture would show black: cut to it.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *mCountdown = nullptr;
     QTimer *mTimer = nullptr;

@@ -1,10 +1,9 @@
 #include "foundation/ambientwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "platform/windowcontrol.h"
 
 #include <QApplication>
-#include <QBitmap>
-#include <QImage>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
@@ -30,19 +29,13 @@ void windowsUp(QVector<quint32> *ambient, QVector<quint32> *own)
     }
 }
 
-// Without a compositing manager the see-through parts of a window with a translucent background
-// show black (the panel's and the strip's rounded corners, the handle's tab): an ambient window is
-// cut to what it paints, as far as it paints it at least half opaque. Their backgrounds fill them
-// whole, so the shape taken when they show or change size holds while their content changes.
+// An ambient window is cut to what it paints where no compositor runs (the panel's and the strip's
+// rounded corners, the handle's tab). Their backgrounds fill them whole, so the shape taken when
+// they show or change size holds while their content changes.
 void shapeWithoutCompositor(QWidget *window)
 {
-    if (!window->isWindow() || !AmbientWindow::is(window) || !window->testAttribute(Qt::WA_TranslucentBackground) ||
-        window->size().isEmpty() || WindowControl::compositorRunning())
-        return;
-    QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
-    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-    window->setMask(QBitmap::fromImage(painted.createAlphaMask(Qt::ThresholdAlphaDither)));
+    if (window->isWindow() && AmbientWindow::is(window))
+        CompositorShape::cutToPainted(window);
 }
 
 class AmbientKeeper;

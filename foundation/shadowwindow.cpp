@@ -1,5 +1,6 @@
 #include "foundation/shadowwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "platform/windowcontrol.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -39,6 +40,14 @@ void ShadowWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     mPanel->setGeometry(kShadowMargin, kShadowMargin, width() - 2 * kShadowMargin,
                         height() - 2 * kShadowMargin);
+    if (isVisible())
+        CompositorShape::cutToPainted(this);
+}
+
+void ShadowWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    CompositorShape::cutToPainted(this);
 }
 
 void ShadowWindow::startStaysOnTop()

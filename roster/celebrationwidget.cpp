@@ -1,6 +1,10 @@
 #include "roster/celebrationwidget.h"
 
+#include "platform/windowcontrol.h"
+
 #include <QGuiApplication>
+#include <QBitmap>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -58,6 +62,11 @@ void CelebrationWidget::start()
 {
     mFrame = 0;
     mMomentMs = 0;
+    mCut = isWindow() && !WindowControl::compositorRunning();
+    mCutStep = -1;
+    if (!mCut)
+        clearMask();
+    cutForStep(0);
     mClock.start();
     mTick.start();
     update();
@@ -78,6 +87,11 @@ void CelebrationWidget::showMoment(int ms)
 void CelebrationWidget::onTick()
 {
     mMomentMs = int(mClock.elapsed());
+    if (mCut) {
+        // Drawn step by step, each step where its cut is.
+        mMomentMs -= mMomentMs % kFrameMs;
+        cutForStep(mMomentMs / kFrameMs);
+    }
     update();
     const int reached = qMin(kFrameCount - 1, mMomentMs / kFrameMs);
     // Every step is reported, also those a slow machine drew in one go.
@@ -87,6 +101,25 @@ void CelebrationWidget::onTick()
             mTick.stop();
         Q_EMIT frameChanged(mFrame);
     }
+}
+
+void CelebrationWidget::cutForStep(int step)
+{
+    if (!mCut || step == mCutStep || size().isEmpty())
+        return;
+    mCutStep = step;
+    QImage pieces(size(), QImage::Format_ARGB32_Premultiplied);
+    pieces.fill(Qt::transparent);
+    QPainter painter(&pieces);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Piece &piece : qAsConst(mPieces))
+        paintPiece(painter, piece, step * kFrameMs / 1000.0 - piece.delay);
+    painter.end();
+    QRegion region(QBitmap::fromImage(pieces.createAlphaMask(Qt::ThresholdAlphaDither)));
+    // No piece yet (or none left): an empty mask would be none, the whole window black.
+    if (region.isEmpty())
+        region = QRegion(0, 0, 1, 1);
+    setMask(region);
 }
 
 void CelebrationWidget::paintEvent(QPaintEvent *)

@@ -52,9 +52,16 @@ private:
     };
 
     void onTick();
+    // Without a compositing manager the see-through window would show black round the pieces: it
+    // is drawn step by step (kFrameMs) instead of at the screen's rate, and cut at each step to
+    // where the pieces are.
+    void cutForStep(int step);
     void paintPiece(QPainter &painter, const Piece &piece, double t) const;
 
     QVector<Piece> mPieces;
+    // Cut to the pieces (no compositor at the start); the step the cut holds for, or -1.
+    bool mCut = false;
+    int mCutStep = -1;
     QTimer mTick;
     QElapsedTimer mClock;
     int mFrame = 0;

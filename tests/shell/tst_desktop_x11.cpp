@@ -5,6 +5,7 @@
 // comes and goes), stay reachable over the slide show, and cannot be closed away.
 #include "panelrig.h"
 
+#include "activities/timerwindow.h"
 #include "cloud/classouttipdialog.h"
 #include "foreignwindow.h"
 #include "foundation/ambientwindow.h"
@@ -13,6 +14,7 @@
 #include "foundation/floatactionbutton.h"
 #include "foundation/screenplacement.h"
 #include "platform/windowcontrol.h"
+#include "roster/celebrationwidget.h"
 #include "screenshots.h"
 #include "shell/loginwindow.h"
 #include "shell/tfloatwindow.h"
@@ -27,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -457,6 +460,44 @@ private Q_SLOTS:
         QTRY_VERIFY2(!handle->mask().isEmpty() && handle->mask() != QRegion(handle->rect()),
                      "the handle is cut to its tab");
         QVERIFY(!Screenshots::shootScreen(QStringLiteral("ambient-without-compositor"), 400).isNull());
+    }
+
+    // The other see-through windows without a compositor: a box with a drop shadow, the
+    // class-over tip and the celebration's confetti are cut to what they paint (the celebration
+    // anew with its steps), so no black shows round them.
+    void translucentWindowsShapedWithoutCompositor()
+    {
+        if (WindowControl::compositorRunning())
+            QSKIP("a compositing manager draws the see-through parts");
+        TimerWindow box;
+        ClassOutTipDialog tip(FeatureServices::ofProgram().settings);
+        tip.move(700, 100);
+        box.move(100, 100);
+        for (QWidget *window : {static_cast<QWidget *>(&box), static_cast<QWidget *>(&tip)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
+        }
+        QVERIFY(!Screenshots::shootScreen(QStringLiteral("translucent-without-compositor"), 400).isNull());
+        QVERIFY(!box.mask().isEmpty());
+        QVERIFY2(!box.mask().contains(QPoint(1, 1)), "the shadow's corner is cut away");
+        QVERIFY(box.mask().contains(box.rect().center()));
+        // The tip's picture is opaque to its edges: it is kept whole.
+        QVERIFY(tip.mask().contains(QPoint(1, 1)) && tip.mask().contains(tip.rect().center()));
+
+        CelebrationWidget celebration;
+        celebration.setGeometry(QRect(QPoint(0, 0), QSize(800, 600)));
+        celebration.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&celebration, kWindowWaitMs));
+        celebration.start();
+        QSignalSpy steps(&celebration, &CelebrationWidget::frameChanged);
+        QTRY_VERIFY(steps.count() >= 10);
+        const QRegion early = celebration.mask();
+        QVERIFY2(!early.isEmpty() && early != QRegion(celebration.rect()), "cut to the pieces");
+        QVERIFY2(!early.contains(QPoint(5, 595)), "no black in a corner the pieces have not reached");
+        QTRY_VERIFY(steps.count() >= 40);
+        QVERIFY2(celebration.mask() != early, "cut anew as the pieces move");
+        QVERIFY(!Screenshots::shootScreen(QStringLiteral("celebration-without-compositor"), 400).isNull());
+        celebration.stop();
     }
 
     // A close request through the window manager (Alt+F4, a window list's close) leaves each
