@@ -215,9 +215,10 @@ private Q_SLOTS:
         QCOMPARE(page.deskStyle(), 0);
         QVERIFY(grid->isEnabled());
         QVERIFY(!ring->isEnabled());
-        // The spin boxes never take the keyboard: on a touch screen no keyboard pops up.
+        // A tap never gives the spin boxes the keyboard (on a touch screen no keyboard pops up);
+        // Tab reaches them.
         for (QSpinBox *box : page.findChildren<QSpinBox *>())
-            QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(box->focusPolicy(), Qt::TabFocus);
     }
 
     void editPageShrinksALargeChartInsteadOfScrolling_data()
