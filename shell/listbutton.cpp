@@ -4,7 +4,9 @@
 #include "shell/menuentry.h"
 
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QtMath>
 #include <QLabel>
 #include <QPixmap>
 
@@ -14,14 +16,23 @@ const char kTileGreen[] = "rgb(68, 202, 135)";
 // Captions longer than this wrap onto a second line in a taller tile.
 constexpr int kOneLineTitle = 5;
 
-// The height `lines` lines of the caption's font take: at a small layout rate the designed
-// height is less than the font's (the rounding of the two differs), and the caption's foot was cut.
+// The height `lines` lines of the caption take in its font. The Chinese characters come from a
+// fallback font whose line is taller than the named font's, so the line is measured laid out with
+// them. At a small layout rate the designed height was less than that and cut the caption's foot.
 int captionHeight(int fontPx, int lines)
 {
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPixelSize(fontPx);
-    const QFontMetrics metrics(font);
-    return metrics.height() + (lines - 1) * metrics.lineSpacing();
+    QTextLayout layout(QStringLiteral("课堂Ag"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal height = QFontMetricsF(font).height();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        height = qMax(height, line.height());
+    }
+    layout.endLayout();
+    return qCeil(height * lines);
 }
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTextLayout>
+#include <QtMath>
 #include <QtTest>
 
 namespace {
@@ -151,10 +153,11 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("caption");
 
         QTest::newRow("five characters, one line")
-            << 1 << "课堂考勤啊" << QSize(90, 72) << false << QRect(4, 48, 81, 18);
+            << 1 << "课堂考勤啊" << QSize(90, 72) << false << QRect(4, 48, 81, 20);
         QTest::newRow("six characters, two lines")
-            << 1 << "六个字的名字" << QSize(90, 90) << true << QRect(4, 48, 81, 36);
-        QTest::newRow("short caption") << 1 << "工具箱" << QSize(90, 72) << false << QRect(4, 48, 81, 18);
+            << 1 << "六个字的名字" << QSize(90, 90) << true << QRect(4, 48, 81, 40);
+        // The caption as high as its Chinese text's line (20 px), not the designed 18 px.
+        QTest::newRow("short caption") << 1 << "工具箱" << QSize(90, 72) << false << QRect(4, 48, 81, 20);
         QTest::newRow("inline button") << 2 << "收起" << QSize(90, 36) << false << QRect(13, 4, 40, 27);
     }
     void tileLayout()
@@ -215,10 +218,20 @@ private Q_SLOTS:
             ListButton tile(nullptr, &entry);
             auto *label = tile.findChild<QLabel *>(QStringLiteral("title"));
             label->ensurePolished();
-            const QFontMetrics metrics(label->font());
-            const int lines = label->wordWrap() ? 2 : 1;
-            QVERIFY2(label->height() >= metrics.height() + (lines - 1) * metrics.lineSpacing(),
-                     qPrintable(QStringLiteral("%1: %2 px for a %3 px line").arg(title).arg(label->height()).arg(metrics.height())));
+            // The caption laid out as the label lays it out, Chinese fallback font included.
+            QTextLayout layout(title, label->font());
+            QTextOption option;
+            option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+            layout.setTextOption(option);
+            qreal needed = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->width());
+                needed += line.height();
+            }
+            layout.endLayout();
+            QVERIFY2(label->height() >= qCeil(needed),
+                     qPrintable(QStringLiteral("%1: %2 px for %3 px of text").arg(title).arg(label->height()).arg(needed)));
             QVERIFY(label->geometry().bottom() < tile.height());
         }
         setScaleRates(96, 1600);
