@@ -1,6 +1,7 @@
 #include "cloud/classouttipdialog.h"
 
 #include "foundation/compositorshape.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/settings.h"
 
 #include <QLabel>
@@ -73,6 +74,8 @@ ClassOutTipDialog::ClassOutTipDialog(const Settings &settings, QWidget *parent) 
     setAttribute(Qt::WA_ShowWithoutActivating);
     for (QPushButton *button : {resumeButton, stopButton})
         button->setAutoDefault(false);
+    // Escape goes on using the program, as "继续使用" does: it never ends the program.
+    KeyboardUse::markCancel(resumeButton);
 
     mTimer = new QTimer(this);
     mTimer->setInterval(1000);

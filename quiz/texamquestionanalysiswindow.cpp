@@ -1,6 +1,7 @@
 #include "quiz/texamquestionanalysiswindow.h"
 
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
 
@@ -29,6 +30,7 @@ TExamQuestionAnalysisWindow::TExamQuestionAnalysisWindow(const QString &analysis
     close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
     close->setScaledContents(true);
     connect(close, &ILabel::clicked, this, &QWidget::close);
+    KeyboardUse::markCancel(close);
     mCloseIcon = close;
 
     auto *line = new ILabel(this);

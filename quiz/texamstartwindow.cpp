@@ -1,6 +1,7 @@
 #include "quiz/texamstartwindow.h"
 
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 #include "platform/soundeffect.h"
 
@@ -64,6 +65,7 @@ TExamStartWindow::TExamStartWindow(QWidget *parent) : QWidget(parent)
     mCloseIcon->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
     mCloseIcon->setScaledContents(true);
     connect(mCloseIcon, &ILabel::clicked, this, &TExamStartWindow::onCloseClicked);
+    KeyboardUse::markCancel(mCloseIcon);
 
     auto *line = new ILabel(this);
     line->setBaseGeometry(0, scaledInt(40), scaledInt(330), 1);

@@ -140,8 +140,9 @@ void TestKeyboardWindows::windows_data()
     QTest::newRow("school choice")
         << Factory([] { return new SchoolSelectDialog(QStringLiteral("选择学校"), {QStringLiteral("一中"), QStringLiteral("二中")}); })
         << QByteArray(SIGNAL(accepted())) << false;
+    // Escape goes on using the program ("继续使用"), never stops it.
     QTest::newRow("class-over tip") << Factory([=] { return new ClassOutTipDialog(services().settings); })
-                                    << QByteArray(SIGNAL(accepted())) << false;
+                                    << QByteArray(SIGNAL(stop())) << false;
     QTest::newRow("program settings") << Factory([=] { return new ProgramSettingWindow(services().settings); })
                                       << QByteArray(SIGNAL(accepted())) << false;
     QTest::newRow("timer") << Factory([] { return new TimerWindow; }) << QByteArray() << false;
