@@ -223,12 +223,16 @@ private Q_SLOTS:
         HtmlFileOperator op(path, nullptr);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
+        // A viewer that went away (its page process ended) is a failure of the test, not a crash
+        // of it.
+        QVERIFY(viewer);
         QCOMPARE(viewer->windowTitle(), path);
         op.goto_page(4);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer || viewer->isLoaded(), kPageMs);
+        QVERIFY2(viewer, qPrintable(log.lines().join(QLatin1Char('\n')).right(3000)));
         QCOMPARE(viewer->pageUrl().toString(), shown);
         QVERIFY(log.waitFor(QStringLiteral("showQuestion(4)"), kPageMs));
-        QVERIFY(viewer);
+        QVERIFY2(viewer, qPrintable(log.lines().join(QLatin1Char('\n')).right(3000)));
         QVERIFY(viewer->isPageShown());
         op.close();
     }

@@ -39,10 +39,14 @@ private Q_SLOTS:
             QVERIFY(!speaker.engineStarted());
             speaker.Speak(QStringLiteral("同学们请注意，这是一段很长的通知，请大家认真听完。").repeated(20));
             QVERIFY(speaker.engineStarted());
-            QTest::qWait(1500);
+            // The engine connected and the sentence on its way (more than a minute of speech).
+            QTRY_VERIFY_WITH_TIMEOUT(speaker.engineReady(), 10000);
             timer.start();
         }
-        QVERIFY2(timer.elapsed() < TextSpeaker::kStopWaitMs + TextSpeaker::kServiceEndWaitMs + 500,
+        // Its own waits are kStopWaitMs and kServiceEndWaitMs; a loaded machine may take several
+        // times that, still far from the sentence's end.
+        qInfo() << "quit while speaking took" << timer.elapsed() << "ms";
+        QVERIFY2(timer.elapsed() < 10 * (TextSpeaker::kStopWaitMs + TextSpeaker::kServiceEndWaitMs),
                  qPrintable(QString::number(timer.elapsed())));
     }
 

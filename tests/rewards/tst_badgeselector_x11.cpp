@@ -153,8 +153,7 @@ private Q_SLOTS:
             new BadgeSelector(FeatureServices::ofProgram(), QList<int>{9001}, mHost.get());
         picker->setGeometry(mHost->rect());
         picker->showAnimation();
-        QTest::qWait(300);
-        QCOMPARE(picker->usedItems().size(), 4);
+        QTRY_COMPARE(picker->usedItems().size(), 4);
         QTest::mouseClick(picker->usedItems().at(2), Qt::LeftButton);
         QVERIFY(mHost->findChild<BadgeDetailSelector *>());
         QTest::qWait(300);

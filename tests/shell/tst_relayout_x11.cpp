@@ -121,8 +121,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&roster, kWindowWaitMs));
         QVERIFY(roster.petPage());
         const QList<QWidget *> windows{list.data(), &roster};
+        // A window manager may place and size a window a moment after it is shown.
         for (QWidget *w : windows)
-            QCOMPARE(cutControls(w), QStringList());
+            QTRY_COMPARE_WITH_TIMEOUT(cutControls(w), QStringList(), kWindowWaitMs);
 
         QVERIFY2(mScreen.setSize(QSize(1280, 720)), "the screen changes to 1280 x 720");
         const QRect small(0, 0, 1280, 720);

@@ -99,10 +99,11 @@ done
 [ -f "$demo_dir/app/demo-update.txt" ] || fail "the update was not installed into the demo's folder"
 curl -fsS -o /dev/null "${platform_url}edu/quindo/client/appversion.htm" ||
   fail "the fake platform no longer answers while the installer runs"
-# Its "启动Tavoro" button at (210, 180) 171 x 41, unscaled; the label says when it is done.
-sleep 1
-click_in "$installer" $((210 + 85)) $((180 + 20))
+# Its "启动Tavoro" button at (210, 180) 171 x 41, unscaled, shows once the installer has
+# finished (a moment after the files are in place): clicked until the program runs again (a click
+# there before it shows meets nothing).
 for _ in $(seq 300); do
+  click_in "$installer" $((210 + 85)) $((180 + 20)) 2>/dev/null || true
   pgrep -f -- "$demo_dir/app/Answer" >/dev/null && break
   sleep 0.2
 done
@@ -113,22 +114,34 @@ echo "update accepted: installed, the program runs again, the fakes answer"
 
 # 2. The login window across the break. The restarted program offers nothing new (it is 1.0.1
 # now); its panel shows with the strip, whose "未登录" opens the login window.
-sleep 3
+# The strip: 387 x 130 of the design; looked for until it shows.
+find_strip() {
+  local id geometry w h
+  for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+    w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+    h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+    if [ "${w:-0}" -gt 0 ] && [ $((w * 130 - h * 387)) -lt 800 ] && [ $((h * 387 - w * 130)) -lt 800 ]; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+# Clicked until the login window opens (a strip just shown may not take a click yet).
 strip=""
-for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
-  geometry=$(xdotool getwindowgeometry --shell "$id")
-  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-  h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  # The strip: 387 x 130 of the design.
-  if [ "$w" -gt 0 ] && [ $((w * 130 - h * 387)) -lt 800 ] && [ $((h * 387 - w * 130)) -lt 800 ]; then
-    strip=$id
-    break
+login=""
+for _ in $(seq 30); do
+  if strip=$(find_strip); then
+    width=$(width_of "$strip")
+    click_in "$strip" $(((72 + 47) * width / 387)) $(((10 + 25) * width / 387)) 2>/dev/null || true
+    login=$(wait_window 2 "登录") && break
+  else
+    sleep 1
   fi
 done
 [ -n "$strip" ] || fail "no status strip on screen"
-width=$(width_of "$strip")
-click_in "$strip" $(((72 + 47) * width / 387)) $(((10 + 25) * width / 387))
-login=$(wait_window 30 "登录") || fail "the login window did not open"
+[ -n "$login" ] || fail "the login window did not open"
 # The demo timetable's break shows the board within a minute of the start; with the login open it
 # waits and says so.
 for _ in $(seq 900); do
