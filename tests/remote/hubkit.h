@@ -21,12 +21,15 @@
 
 namespace hubkit {
 
-// A hub on loopback, returned once its command server answers.
-inline std::unique_ptr<MainWindow> makeHub()
+// A hub on loopback, returned once its command server answers; `discoveryPort`, where given, is
+// told the port its discovery server answers on.
+inline std::unique_ptr<MainWindow> makeHub(quint16 *discoveryPort = nullptr)
 {
     MainWindow::Endpoints endpoints;
     endpoints.discoveryAddress = QHostAddress::LocalHost;
     endpoints.discoveryPort = freeUdpPort();
+    if (discoveryPort)
+        *discoveryPort = endpoints.discoveryPort;
     endpoints.commandAddress = QHostAddress::LocalHost;
     const quint16 first = freeTcpPort();
     endpoints.firstCommandPort = first;

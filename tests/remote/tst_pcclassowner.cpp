@@ -6,6 +6,7 @@
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
+#include "hubkit.h"
 #include "loopback.h"
 #include "messageboxwatcher.h"
 #include "rawhttpclient.h"
@@ -19,10 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSettings>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <chrono>
@@ -51,31 +50,6 @@ class TestPcClassOwner : public QObject
     std::unique_ptr<TestEnv> mEnv;
     MessageBoxWatcher *mBoxes = nullptr;
     quint16 mDiscoveryPort = 0;
-
-    std::unique_ptr<MainWindow> makeHub()
-    {
-        MainWindow::Endpoints endpoints;
-        endpoints.discoveryAddress = QHostAddress::LocalHost;
-        endpoints.discoveryPort = freeUdpPort();
-        endpoints.commandAddress = QHostAddress::LocalHost;
-        mDiscoveryPort = endpoints.discoveryPort;
-        const quint16 first = freeTcpPort();
-        endpoints.firstCommandPort = first;
-        endpoints.lastCommandPort = quint16(qMin(65535, first + 40));
-        auto hub = std::make_unique<MainWindow>(FeatureServices::ofProgram(), endpoints);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 15000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (hub->httpPort() >= first) {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, quint16(hub->httpPort()));
-                if (probe.waitForConnected(1000))
-                    break;
-            }
-        }
-        return hub;
-    }
 
     // What the program shows and tells of the PC's class: the strip's label, a phone's answer, the
     // settings file.
@@ -117,7 +91,7 @@ private Q_SLOTS:
     {
         Settings::instance()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
         TMainWindow panel(FeatureServices::ofProgram());
-        std::unique_ptr<MainWindow> hub = makeHub();
+        std::unique_ptr<MainWindow> hub = hubkit::makeHub(&mDiscoveryPort);
         hub->joinPanel(panel);
         const int port = hub->httpPort();
         QCOMPARE(seen(panel, port).discovery, QStringLiteral("VESMAL:name=三年级三班&groupId=103").toUtf8());
