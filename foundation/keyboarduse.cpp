@@ -169,6 +169,10 @@ private:
         }
         if (qobject_cast<QDialog *>(widget))
             return false; // rejected as a dialog is (or kept, where the dialog says so)
+        // A window that is itself tapped (the pill of a minimised class test) is the way back to
+        // what it stands for: nothing to leave.
+        if (hasClickedSignal(widget))
+            return false;
         widget->close();
         return true;
     }

@@ -6,7 +6,8 @@ class QWidget;
 // The program used by keyboard alone, the same in every window:
 // - Escape leaves a window as its close or cancel control would: the control marked with
 //   markCancel, else the close button of its title bar, else a control named as a close or cancel
-//   control; a dialog without one is rejected, any other window closed. Nothing is accepted.
+//   control; a dialog without one is rejected, any other window closed (but for a window that is
+//   itself tapped, such as a minimised test's pill: it stays). Nothing is accepted.
 // - Return, Enter and Space press the focused control only (a button, or a tapped label or item
 //   reached with Tab); where nothing has the focus they press nothing.
 // - Tapped labels and items (ILabel, IWidget) that something listens to are reached with Tab.

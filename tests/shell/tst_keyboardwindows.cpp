@@ -2,10 +2,13 @@
 // the focus shows it, Escape leaves the window as its close or cancel control would and accepts
 // nothing; Return presses the focused control only, and nothing in a box that came by itself.
 #include "activities/electwindow.h"
+#include "activities/noisecheckerwidget.h"
+#include "activities/screenboard.h"
 #include "activities/tattencewindow.h"
 #include "activities/timerwindow.h"
 #include "activities/toolswindow.h"
 #include "activities/votewindow.h"
+#include "cloud/authorizer.h"
 #include "cloud/classouttipdialog.h"
 #include "courseware/programsettingwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
@@ -19,12 +22,17 @@
 #include "messageboxwatcher.h"
 #include "quiz/resultlistwindow.h"
 #include "quiz/teststartwindow.h"
+#include "quiz/texamfloatwindow.h"
+#include "quiz/texamquestionanalysiswindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tteststartwindow.h"
 #include "remote/qrcodewindow.h"
+#include "rewards/petruleview.h"
 #include "rewards/badgedetailwindow.h"
 #include "roster/seatmanagerwindow.h"
+#include "roster/teamseatmanageoperateselectdialog.h"
 #include "roster/teamseatmanagetypeselectdialog.h"
+#include "shell/authorizerselectdialog.h"
 #include "shell/featureservices.h"
 #include "shell/loginwindow.h"
 #include "shell/reportdialog.h"
@@ -130,35 +138,56 @@ void TestKeyboardWindows::windows_data()
     QTest::addColumn<QByteArray>("accepted");
     // Its close control asks first ("leave?"): Escape asks the same, No keeps the window.
     QTest::addColumn<bool>("asks");
+    // Escape leaves it (else it stays: the way back to a minimised test).
+    QTest::addColumn<bool>("leaves");
 
     auto services = [] { return FeatureServices::ofProgram(); };
-    QTest::newRow("login") << Factory([=] { return new LoginWindow(services()); }) << QByteArray() << false;
-    QTest::newRow("settings") << Factory([=] { return new TSettingWindow(services()); }) << QByteArray() << false;
+    QTest::newRow("login") << Factory([=] { return new LoginWindow(services()); }) << QByteArray() << false << true;
+    QTest::newRow("settings") << Factory([=] { return new TSettingWindow(services()); }) << QByteArray() << false << true;
     QTest::newRow("update offer") << Factory([] { return new UpdateTipWindow(QStringLiteral("3.1"), QStringLiteral("修复若干问题")); })
-                                  << QByteArray(SIGNAL(confirm())) << false;
-    QTest::newRow("report") << Factory([=] { return new ReportDialog(services()); }) << QByteArray(SIGNAL(accepted())) << false;
+                                  << QByteArray(SIGNAL(confirm())) << false << true;
+    QTest::newRow("report") << Factory([=] { return new ReportDialog(services()); }) << QByteArray(SIGNAL(accepted())) << false << true;
     QTest::newRow("school choice")
         << Factory([] { return new SchoolSelectDialog(QStringLiteral("选择学校"), {QStringLiteral("一中"), QStringLiteral("二中")}); })
-        << QByteArray(SIGNAL(accepted())) << false;
+        << QByteArray(SIGNAL(accepted())) << false << true;
     // Escape goes on using the program ("继续使用"), never stops it.
     QTest::newRow("class-over tip") << Factory([=] { return new ClassOutTipDialog(services().settings); })
-                                    << QByteArray(SIGNAL(stop())) << false;
+                                    << QByteArray(SIGNAL(stop())) << false << true;
     QTest::newRow("program settings") << Factory([=] { return new ProgramSettingWindow(services().settings); })
-                                      << QByteArray(SIGNAL(accepted())) << false;
-    QTest::newRow("timer") << Factory([] { return new TimerWindow; }) << QByteArray() << false;
-    QTest::newRow("vote") << Factory([=] { return new VoteWindow(services()); }) << QByteArray() << false;
-    QTest::newRow("election") << Factory([=] { return new ElectWindow(services()); }) << QByteArray() << false;
-    QTest::newRow("tools") << Factory([=] { return new ToolsWindow(services()); }) << QByteArray() << false;
-    QTest::newRow("attendance") << Factory([=] { return new TAttenceWindow(services()); }) << QByteArray() << false;
-    QTest::newRow("seats") << Factory([=] { return new SeatManagerWindow(services()); }) << QByteArray() << true;
+                                      << QByteArray(SIGNAL(accepted())) << false << true;
+    QTest::newRow("timer") << Factory([] { return new TimerWindow; }) << QByteArray() << false << true;
+    QTest::newRow("vote") << Factory([=] { return new VoteWindow(services()); }) << QByteArray() << false << true;
+    QTest::newRow("election") << Factory([=] { return new ElectWindow(services()); }) << QByteArray() << false << true;
+    QTest::newRow("tools") << Factory([=] { return new ToolsWindow(services()); }) << QByteArray() << false << true;
+    QTest::newRow("attendance") << Factory([=] { return new TAttenceWindow(services()); }) << QByteArray() << false << true;
+    QTest::newRow("seats") << Factory([=] { return new SeatManagerWindow(services()); }) << QByteArray() << true << true;
     QTest::newRow("seats and teams choice") << Factory([=] { return new TeamSeatManageTypeSelectDialog(services()); })
-                                            << QByteArray(SIGNAL(accepted())) << false;
+                                            << QByteArray(SIGNAL(accepted())) << false << true;
     QTest::newRow("phone QR code")
-        << Factory([] { return new QRcodeWindow(QStringLiteral("三年级二班"), QStringLiteral("g1"), 50000); }) << QByteArray() << false;
-    QTest::newRow("quick question start") << Factory([] { return new TTestStartWindow; }) << QByteArray() << false;
-    QTest::newRow("class test start") << Factory([] { return new TExamStartWindow; }) << QByteArray() << false;
-    QTest::newRow("question start") << Factory([] { return new TestStartWindow; }) << QByteArray() << false;
-    QTest::newRow("result list") << Factory([this] { return new ResultListWindow(*mRoster, true); }) << QByteArray() << false;
+        << Factory([] { return new QRcodeWindow(QStringLiteral("三年级二班"), QStringLiteral("g1"), 50000); }) << QByteArray() << false << true;
+    QTest::newRow("quick question start") << Factory([] { return new TTestStartWindow; }) << QByteArray() << false << true;
+    QTest::newRow("class test start") << Factory([] { return new TExamStartWindow; }) << QByteArray() << false << true;
+    QTest::newRow("question start") << Factory([] { return new TestStartWindow; }) << QByteArray() << false << true;
+    QTest::newRow("question analysis")
+        << Factory([] { return new TExamQuestionAnalysisWindow(QStringLiteral("<p>选 B：两数之和为 7。</p>")); })
+        << QByteArray() << false << true;
+    QTest::newRow("class test float") << Factory([] { return new TExamFloatWindow; }) << QByteArray() << false << false;
+    QTest::newRow("pet rules") << Factory([=] { return new PetRuleView(services()); }) << QByteArray() << false << true;
+    QTest::newRow("seats and teams operation")
+        << Factory([=] { return new TeamSeatManageOperateSelectDialog(services(), true, true, QStringLiteral("c1"), 1); })
+        << QByteArray(SIGNAL(accepted())) << false << true;
+    QTest::newRow("authorizer choice")
+        << Factory([=] {
+               Authorizer a;
+               a.userName = QStringLiteral("wangli");
+               a.userId = 7;
+               a.realName = QStringLiteral("王丽");
+               return new AuthorizerSelectDialog(services().platform, {a});
+           })
+        << QByteArray(SIGNAL(accepted())) << false << true;
+    QTest::newRow("noise check") << Factory([] { return new NoiseCheckerWidget; }) << QByteArray() << false << true;
+    QTest::newRow("screen marking") << Factory([] { return new ScreenBoard; }) << QByteArray() << false << true;
+    QTest::newRow("result list") << Factory([this] { return new ResultListWindow(*mRoster, true); }) << QByteArray() << false << true;
 }
 
 void TestKeyboardWindows::windows()
@@ -166,6 +195,7 @@ void TestKeyboardWindows::windows()
     QFETCH(Factory, open);
     QFETCH(QByteArray, accepted);
     QFETCH(bool, asks);
+    QFETCH(bool, leaves);
 
     QPointer<QWidget> window = open();
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -223,6 +253,11 @@ void TestKeyboardWindows::windows()
         focus = focusIn();
     }
     QTest::keyClick(focus, Qt::Key_Escape);
+    if (!leaves) {
+        QVERIFY2(window && window->isVisible(), "Escape keeps the window");
+        delete window;
+        return;
+    }
     QTRY_VERIFY2(!window || !window->isVisible(), "Escape leaves the window");
     if (dialog && window)
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
