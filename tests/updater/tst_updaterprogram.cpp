@@ -152,14 +152,33 @@ private Q_SLOTS:
                      .isEmpty();
             return atBig && readFile(inst() + QStringLiteral("/Answer")) == fakeAnswer("new");
         };
+        // The installer is stopped while the test looks and goes on in short steps between the
+        // looks: a test slowed down by a loaded machine slows the installer alike, and does not
+        // miss the middle of its work.
+        const pid_t pid = pid_t(process.processId());
+        // Its state letter in /proc ("T" once stopped, "Z" once ended), "X" when it is gone.
+        const auto state = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+            const int end = text.lastIndexOf(')');
+            return end < 0 ? 'X' : text.at(end + 2);
+        };
         QElapsedTimer timer;
         timer.start();
-        while (!caught()) {
+        for (;;) {
+            ::kill(pid, SIGSTOP);
+            while (state() == 'R' || state() == 'S' || state() == 'D')
+                QThread::usleep(50);
+            QVERIFY2(state() == 'T' || state() == 't', qPrintable(logText()));
+            if (caught())
+                break;
             QVERIFY2(process.state() == QProcess::Running, qPrintable(logText()));
             QVERIFY2(timer.elapsed() < kRunMs, qPrintable(logText()));
+            ::kill(pid, SIGCONT);
             QThread::usleep(200);
         }
-        ::kill(pid_t(process.processId()), signo);
+        ::kill(pid, signo);
+        ::kill(pid, SIGCONT);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         QVERIFY2(QFile::exists(inst() + QStringLiteral("/updater/update.marker")), "killed after the update");
