@@ -529,10 +529,11 @@ private Q_SLOTS:
         file.write("#!/bin/sh\necho hi\n");
         file.close();
         PPTFileOperator op(path);
-        QElapsedTimer timer;
-        timer.start();
+        LogCapture log;
         QVERIFY(op.play());
-        QVERIFY(timer.elapsed() < PPTFileOperator::kShowStartDelayMs);
+        // No wait for a show to start (said so in the log rather than timed: a loaded machine
+        // may take a second for the refusal alone).
+        QCOMPARE(log.count(QStringLiteral("PPTFileOperator: no slide show for ") + path), 1);
         QVERIFY(mOpener.urls.isEmpty());
         QVERIFY(input.events().isEmpty());
         // Nothing of the file's is on screen, so closing it closes no window.
