@@ -343,6 +343,9 @@ private Q_SLOTS:
         {
             QFile file(path);
             QVERIFY(file.resize(qint64(512) << 20));
+            // Writable by the group: copied byte for byte (a file only its owner writes would be
+            // linked at once, and the copy would take no time to watch).
+            QVERIFY(file.setPermissions(file.permissions() | QFile::WriteGroup));
         }
         const auto copies = [] {
             QStringList found;
