@@ -162,8 +162,10 @@ open.onsuccess = function (e) {
             viewers << op->viewer()->pageProcess()->processId();
             QCOMPARE(LocalPageProcess::runningCount(), 1);
         }
+        // A replaced viewer's end is heard when its process has gone, which a loaded machine
+        // takes its time over.
         for (int i = 0; i < ops.size() - 1; ++i) {
-            QCOMPARE(closedSpies.at(i)->size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(closedSpies.at(i)->size(), 1, kPageMs);
             QVERIFY(!ops.at(i)->viewer());
             QTRY_VERIFY(::kill(pid_t(viewers.at(i)), 0) != 0);
         }
