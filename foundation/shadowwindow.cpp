@@ -1,13 +1,17 @@
 #include "foundation/shadowwindow.h"
 
-#include "foundation/compositorshape.h"
 #include "platform/windowcontrol.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
 #include <QTimer>
 
 namespace {
 constexpr int kShadowMargin = 10;
+// As the panel's style sheet rounds it.
+constexpr int kPanelRadius = 10;
 } // namespace
 
 ShadowWindow::ShadowWindow(QWidget *parent) : QWidget(parent)
@@ -41,13 +45,34 @@ void ShadowWindow::resizeEvent(QResizeEvent *event)
     mPanel->setGeometry(kShadowMargin, kShadowMargin, width() - 2 * kShadowMargin,
                         height() - 2 * kShadowMargin);
     if (isVisible())
-        CompositorShape::cutToPainted(this);
+        cutWithoutCompositor();
 }
 
 void ShadowWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    CompositorShape::cutToPainted(this);
+    cutWithoutCompositor();
+}
+
+void ShadowWindow::cutWithoutCompositor()
+{
+    if (WindowControl::compositorRunning()) {
+        // A compositor started since the last cut: the soft shadow shows again.
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    // The shape is known, not rendered: the rounded panel and whatever else the window holds
+    // outside it. (A picture taken from the widgets as the window grows shows the panel's old
+    // place and size: the effect draws from a picture made before.)
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(mPanel->geometry()), kPanelRadius, kPanelRadius);
+    QRegion shape(panel.toFillPolygon().toPolygon());
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != mPanel && child->isVisibleTo(this) && !child->isWindow())
+            shape += child->geometry();
+    }
+    setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
 }
 
 void ShadowWindow::startStaysOnTop()

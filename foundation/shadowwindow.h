@@ -31,4 +31,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
     QWidget *mPanel = nullptr;
+
+private:
+    void cutWithoutCompositor();
 };
