@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -69,6 +70,9 @@ DisplayWindow::DisplayWindow(QWidget *parent) : QWidget(parent)
     });
 
     buildWidgets();
+    // Escape asks as the close button does, whose panel shows only after a tap on the board.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &DisplayWindow::onClose);
     connect(mPlayer, &OrvixPlayer::play_finished, this, &DisplayWindow::onUpdteDisplay);
     connect(mPlayer, &OrvixPlayer::close_by_user, this, &DisplayWindow::onPlayerClose);
 

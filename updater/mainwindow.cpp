@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +41,8 @@ void MainWindow::setupForm()
     ui->btnStartAnswer->setObjectName(QStringLiteral("btnStartAnswer"));
     ui->btnStartAnswer->setGeometry(210, 180, 171, 41);
     ui->btnStartAnswer->setText(QStringLiteral("启动Tavoro"));
+    // Return on the focused button starts the program, as Space does.
+    ui->btnStartAnswer->setAutoDefault(true);
     ui->btnStartAnswer->hide();
 
     setCentralWidget(ui->centralWidget);
@@ -79,12 +82,24 @@ void MainWindow::onUpdateFinished(bool ret)
     qDebug() << "outcome shown:" << (ret ? "success" : "failure");
     ui->label->setText(ret ? QStringLiteral("升级成功") : QStringLiteral("升级失败"));
     ui->btnStartAnswer->setVisible(ret);
+    if (ret)
+        ui->btnStartAnswer->setFocus();
 }
 
 void MainWindow::on_btnStartAnswer_clicked()
 {
     mStarter.start(mInstallDir);
     QCoreApplication::quit();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as its title bar's close button does: not while installing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

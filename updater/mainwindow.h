@@ -14,7 +14,8 @@ class QPushButton;
 
 // The installer's one window: what the worker is doing, its progress, the outcome, and after a
 // success the button that starts the main program again. It stays open until the user closes it
-// or starts the main program, and it cannot be closed while the worker changes the installation.
+// or starts the main program (Escape closes it too), and it cannot be closed while the worker changes
+// the installation.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The widgets of the form, owned by the window through their parents.

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -206,6 +207,12 @@ bool VideoWall::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mWindow && event->type() == QEvent::MouseButtonRelease && mPlayer)
         mClosePanel->setVisible(!mClosePanel->isVisible());
+    // Escape asks as the close button does.
+    if (watched == mWindow && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        onClose();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

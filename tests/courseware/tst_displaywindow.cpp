@@ -6,6 +6,7 @@
 #include "courseware/orvixplatmgr.h"
 #include "courseware/orvixplayer.h"
 #include "courseware/redflagwidget.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 #include "foundation/scaledimage.h"
 #include "foundation/settings.h"
@@ -592,6 +593,25 @@ private Q_SLOTS:
         board->close();
         QTRY_VERIFY(!board);
         QVERIFY(!show->window());
+    }
+
+    // By keyboard, with the program's rules in force: Escape asks as the close button does,
+    // whose panel shows only after a tap; it neither closes the board nor chooses.
+    void escapeAsksAsTheCloseButton()
+    {
+        KeyboardUse::install();
+        QVERIFY(writeCards({card(QStringLiteral("甲"), QStringLiteral("a.png"), 1000)}));
+        DisplayWindow *board = makeBoard();
+        QSignalSpy next(board, &DisplayWindow::next_display);
+        board->startDisplay();
+        board->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(board));
+        mBoxes->setAnswering(false);
+        QTest::keyClick(board, Qt::Key_Escape);
+        QTRY_VERIFY(board->closeChoice() && board->closeChoice()->isVisible());
+        QVERIFY(mBoard && mBoard->isVisible());
+        QCOMPARE(next.size(), 0);
+        board->closeChoice()->close();
     }
 };
 

@@ -241,6 +241,7 @@ private Q_SLOTS:
             QTRY_COMPARE(bar(window)->value(), progress);
         QVERIFY(window.isUpdating());
         QVERIFY(!window.close());
+        QTest::keyClick(&window, Qt::Key_Escape); // nor by Escape
         QVERIFY(window.isVisible());
         QVERIFY(button(window)->isHidden());
 
@@ -255,7 +256,12 @@ private Q_SLOTS:
             for (const QList<QVariant> &args : values)
                 seen << args.at(0).toInt();
             QCOMPARE(seen, (QList<int>{5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+            // The start button has the focus: Return or Space on it starts the program.
+            QCOMPARE(window.focusWidget(), button(window));
         }
+        // Once done, Escape closes the window without starting the program.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
         QVERIFY(window.close());
         QVERIFY(mStarted.isEmpty());
     }

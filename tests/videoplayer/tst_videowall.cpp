@@ -198,6 +198,18 @@ private Q_SLOTS:
         wall.closeDialog()->close();
     }
 
+    // Escape on the wall asks as its close button does, panel shown or not.
+    void escapeAsksAsTheCloseButton()
+    {
+        VideoWall wall;
+        wall.initPlayer();
+        QVERIFY(!wall.closePanel()->isVisible());
+        QTest::keyClick(wall.window(), Qt::Key_Escape);
+        QVERIFY(waitForBox());
+        QCOMPARE(wall.exitCode(), -1);
+        wall.closeDialog()->close();
+    }
+
     // The video holds still while the close choice is open: a clip that would end meanwhile does
     // not end the wall, and the teacher's choice is what it ends with.
     void choiceHoldsTheVideo()
