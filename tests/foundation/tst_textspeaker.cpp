@@ -13,6 +13,9 @@ class TestTextSpeaker : public QObject
 {
     Q_OBJECT
 
+    // The longest the speech service may take to come up.
+    static constexpr int kServiceStartMs = 60000;
+
 private Q_SLOTS:
     void silentWithoutAnEngine()
     {
@@ -39,8 +42,9 @@ private Q_SLOTS:
             QVERIFY(!speaker.engineStarted());
             speaker.Speak(QStringLiteral("同学们请注意，这是一段很长的通知，请大家认真听完。").repeated(20));
             QVERIFY(speaker.engineStarted());
-            // The engine connected and the sentence on its way (more than a minute of speech).
-            QTRY_VERIFY_WITH_TIMEOUT(speaker.engineReady(), 10000);
+            // The engine connected and the sentence on its way (more than a minute of speech). The
+            // speech service starts its voice modules first: on a loaded machine that took 11 s.
+            QTRY_VERIFY_WITH_TIMEOUT(speaker.engineReady(), kServiceStartMs);
             timer.start();
         }
         // Its own waits are kStopWaitMs and kServiceEndWaitMs; a loaded machine may take several
@@ -66,7 +70,7 @@ private Q_SLOTS:
             QVERIFY(speaker.hasEngine());
             speaker.Speak(QString());
             // The stand-in comes after the engine's start.
-            QTRY_VERIFY_WITH_TIMEOUT(speaker.engineReady(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(speaker.engineReady(), kServiceStartMs);
             later.start(standIn, {QStringLiteral("60")});
             QVERIFY(later.waitForStarted());
             QTRY_VERIFY(SpeechService::running().contains(later.processId()));

@@ -156,20 +156,36 @@ private Q_SLOTS:
         // looks: a test slowed down by a loaded machine slows the installer alike, and does not
         // miss the middle of its work.
         const pid_t pid = pid_t(process.processId());
-        // Its state letter in /proc ("T" once stopped, "Z" once ended), "X" when it is gone.
+        // Its state letter in /proc: "T" once every thread of it has stopped, "Z" once it ended,
+        // "X" when it is gone; else the letter of a thread still on its way (a stop signal reaches
+        // the threads one by one).
         const auto state = [pid] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-            const int end = text.lastIndexOf(')');
-            return end < 0 ? 'X' : text.at(end + 2);
+            const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+            const QStringList threads = QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            char found = 'X';
+            for (const QString &thread : threads) {
+                QFile stat(task + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+                const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+                const int end = text.lastIndexOf(')');
+                if (end < 0 || end + 2 >= text.size())
+                    continue;
+                found = text.at(end + 2);
+                if (found != 'T' && found != 't')
+                    return found;
+            }
+            return found;
         };
         QElapsedTimer timer;
         timer.start();
         for (;;) {
             ::kill(pid, SIGSTOP);
-            while (state() == 'R' || state() == 'S' || state() == 'D')
+            char now = state();
+            while (now == 'R' || now == 'S' || now == 'D') {
                 QThread::usleep(50);
-            QVERIFY2(state() == 'T' || state() == 't', qPrintable(logText()));
+                now = state();
+            }
+            QVERIFY2(now == 'T' || now == 't',
+                     qPrintable(QStringLiteral("state %1: ").arg(QChar(now)) + logText()));
             if (caught())
                 break;
             QVERIFY2(process.state() == QProcess::Running, qPrintable(logText()));
