@@ -437,16 +437,16 @@ private Q_SLOTS:
         mBackend->nearest = audioFormat(32, AudioCaptureFormat::Float, 2);
         open();
         QVERIFY(hearAndSettle(0.5));
-        FakeAudioCapture *first = mBackend->current();
 
         LogCapture log;
         QComboBox *combo = mWindow->deviceCombo();
         QCOMPARE(combo->itemText(1), usb.name);
         Q_EMIT combo->activated(1);
 
+        // The first capture went and a second one was made (by count: the second may well be
+        // made where the first one was).
         QVERIFY(mBackend->captureDeleted.front());
         QCOMPARE(mBackend->captures.size(), 2);
-        QVERIFY(first != mBackend->captures.last() || mBackend->captureDeleted.back());
         QCOMPARE(mWindow->inputDevice(), usb);
         const AudioCaptureFormat expected = picky ? mBackend->nearest : NoiseCheckerWidget::preferredFormat();
         QCOMPARE(mWindow->captureFormat(), expected);

@@ -700,6 +700,9 @@ private Q_SLOTS:
         QProcess demo;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BUILD_DIR"), qEnvironmentVariable("ANSWER_BINARY_DIR"));
+        // Inside a finished build: the demo's own build step would run the whole build's checks
+        // beside the other tests (minutes on a loaded machine) before it reached the port.
+        env.insert(QStringLiteral("NO_BUILD"), QStringLiteral("1"));
         demo.setProcessEnvironment(env);
         demo.start(QStringLiteral("bash"),
                    {qEnvironmentVariable("ANSWER_SOURCE_DIR") + QStringLiteral("/scripts/demo.sh")});
