@@ -17,6 +17,8 @@ QAction *addViewerAction(QToolBar *bar, const QString &icon, const QString &text
 {
     QAction *action = bar->addAction(QIcon(icon), text); // own picture
     action->setStatusTip(text);
+    // Reached with Tab as the page box is (a tool bar's buttons take no focus of their own).
+    bar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     return action;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
@@ -16,6 +17,8 @@ namespace {
 
 const char *const kCancelProperty = "keyboardCancel";
 const char *const kMarkName = "keyboardFocusMark";
+const char *const kOverlayProperty = "keyboardOverlay";
+const char *const kStaysProperty = "keyboardStays";
 
 // The colours of the login window's focus marks.
 const QColor kGreenBorder(0x00, 0x66, 0x4A);
@@ -58,6 +61,38 @@ bool styledFocus(const QWidget *control)
     return false;
 }
 
+// The overlay open over `window` in front of the others, or nullptr.
+QWidget *openOverlay(QWidget *window)
+{
+    QWidget *front = nullptr;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->property(kOverlayProperty).toBool() && w->window() == window && w->isVisibleTo(window))
+            front = w;
+    }
+    return front;
+}
+
+// An overlay just shown takes the focus to its first control.
+void focusInto(QWidget *overlay)
+{
+    for (QWidget *w = overlay->nextInFocusChain(); w && w != overlay && overlay->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(overlay) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+// The colour `control` paints itself at `pos`, without its children (the mark among them).
+QColor backgroundAt(QWidget *control, const QPoint &pos)
+{
+    QImage image(control->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    control->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image.rect().contains(pos) ? image.pixelColor(pos) : QColor(Qt::white);
+}
+
 class FocusMark : public QWidget
 {
 public:
@@ -84,10 +119,14 @@ protected:
         const bool withText = button && !button->text().isEmpty();
         const bool box = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
         if (withText && !box && button->isCheckable()) {
-            // A tab: its text underlined, in the text's colour.
+            // A tab: its text underlined, in the text's colour; white where the tab is dark (the
+            // checked green segment of a style sheet, whose text colour the palette does not know).
             const int textWidth = qMin(width() - 4, button->fontMetrics().horizontalAdvance(button->text()));
             const int y = qMin(height() - 2, height() / 2 + button->fontMetrics().height() / 2 + 1);
-            painter.setPen(QPen(button->palette().color(QPalette::ButtonText), qMax(1, scaledInt(2))));
+            const bool dark =
+                backgroundAt(button, QPoint(qMax(1, (width() - textWidth) / 2 - 2), y)).lightnessF() < 0.6;
+            painter.setPen(QPen(dark ? QColor(Qt::white) : button->palette().color(QPalette::ButtonText),
+                                qMax(1, scaledInt(2))));
             painter.drawLine((width() - textWidth) / 2, y, (width() + textWidth) / 2, y);
         } else if (withText && !box) {
             // A button with a text: the dark green border of the green buttons.
@@ -120,16 +159,22 @@ protected:
             return keyPress(widget, static_cast<QKeyEvent *>(event));
         case QEvent::FocusIn:
             if (isControl(widget) && !styledFocus(widget)) {
-                auto *mark = widget->findChild<FocusMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+                auto *mark =
+                    widget->findChild<FocusMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
                 if (!mark)
                     mark = new FocusMark(widget);
                 mark->follow();
                 mark->show();
             }
             return false;
+        case QEvent::Show:
+            if (widget->property(kOverlayProperty).toBool())
+                focusInto(widget);
+            return false;
         case QEvent::FocusOut:
         case QEvent::Resize:
-            if (auto *mark = widget->findChild<FocusMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly)) {
+            if (auto *mark =
+                    widget->findChild<FocusMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly)) {
                 if (event->type() == QEvent::FocusOut)
                     mark->hide();
                 else
@@ -160,18 +205,22 @@ private:
                 press(widget);
             return true;
         }
-        if (key->key() != Qt::Key_Escape || !widget->isWindow() ||
-            widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
+        if (key->key() != Qt::Key_Escape || !widget->isWindow() || widget->windowType() == Qt::Popup ||
+            widget->windowType() == Qt::ToolTip)
             return false;
         if (QObject *control = KeyboardUse::cancelControl(widget)) {
             press(control);
+            return true;
+        }
+        if (QWidget *overlay = openOverlay(widget)) {
+            overlay->close();
             return true;
         }
         if (qobject_cast<QDialog *>(widget))
             return false; // rejected as a dialog is (or kept, where the dialog says so)
         // A window that is itself tapped (the pill of a minimised class test) is the way back to
         // what it stands for: nothing to leave.
-        if (hasClickedSignal(widget))
+        if (hasClickedSignal(widget) || widget->property(kStaysProperty).toBool())
             return false;
         widget->close();
         return true;
@@ -197,9 +246,23 @@ void markCancel(QObject *control)
         control->setProperty(kCancelProperty, true);
 }
 
+void markStays(QWidget *window)
+{
+    if (window)
+        window->setProperty(kStaysProperty, true);
+}
+
+void markOverlay(QWidget *overlay)
+{
+    if (overlay)
+        overlay->setProperty(kOverlayProperty, true);
+}
+
 QObject *cancelControl(QWidget *window)
 {
-    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    // An overlay open over the window is left first.
+    QWidget *overlay = openOverlay(window);
+    const QList<QWidget *> widgets = (overlay ? overlay : window)->findChildren<QWidget *>();
     auto usable = [window](const QWidget *w) {
         return w->window() == window && w->isVisibleTo(window) && w->isEnabled() &&
                (qobject_cast<const QAbstractButton *>(w) || hasClickedSignal(w));

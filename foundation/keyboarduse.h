@@ -7,7 +7,8 @@ class QWidget;
 // - Escape leaves a window as its close or cancel control would: the control marked with
 //   markCancel, else the close button of its title bar, else a control named as a close or cancel
 //   control; a dialog without one is rejected, any other window closed (but for a window that is
-//   itself tapped, such as a minimised test's pill: it stays). Nothing is accepted.
+//   itself tapped, such as a minimised test's pill, or one marked with markStays: it stays).
+//   Nothing is accepted.
 // - Return, Enter and Space press the focused control only (a button, or a tapped label or item
 //   reached with Tab); where nothing has the focus they press nothing.
 // - Tapped labels and items (ILabel, IWidget) that something listens to are reached with Tab.
@@ -23,6 +24,15 @@ void install();
 // `control` (a button, or a label or item with a clicked() signal) is what Escape presses in its
 // window.
 void markCancel(QObject *control);
+
+// `window` is a part of a larger whole that is left by another window's close (a running test's
+// question list): Escape does not close it.
+void markStays(QWidget *window);
+
+// `overlay` is laid over its window (darkening it, with a content of its own): shown, it takes the
+// focus to its first control; Escape leaves it first, by its own cancel control or else by
+// closing it, and keeps the window.
+void markOverlay(QWidget *overlay);
 
 // What Escape presses in `window` now, or nullptr (no control: the window is closed or rejected).
 QObject *cancelControl(QWidget *window);

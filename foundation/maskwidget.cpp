@@ -1,5 +1,7 @@
 #include "foundation/maskwidget.h"
 
+#include "foundation/keyboarduse.h"
+
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@ MaskWidget::MaskWidget(QWidget *parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("background-color: #80000000"));
     mContent = new QWidget(this);
     mContent->setStyleSheet(QStringLiteral("background-color: white;"));
+    KeyboardUse::markOverlay(this);
 }
 
 void MaskWidget::setOffset(int x, int y)

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // An overlay laid over a whole window: it darkens the window and shows a white content area in
-// its middle; a release outside the content closes it. Subclasses build in mContent and size it;
+// its middle; a release outside the content, or Escape, closes it. Subclasses build in mContent and size it;
 // callers set the overlay's geometry to the window's rectangle and call showAnimation().
 class MaskWidget : public QWidget
 {

@@ -1,6 +1,7 @@
 #include "quiz/examquestionlistbase.h"
 
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
 #include "foundation/touchscrollarea.h"
@@ -14,6 +15,8 @@ ExamQuestionListBase::ExamQuestionListBase(const StudentData &roster, QWidget *p
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A part of the running test, left with the test's control window.
+    KeyboardUse::markStays(this);
 }
 
 int ExamQuestionListBase::classSize() const

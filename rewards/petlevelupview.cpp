@@ -2,6 +2,7 @@
 
 #include "cloud/petdata.h"
 #include "foundation/iwidget.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
@@ -77,6 +78,8 @@ void PetLevelUpView::initUI()
     mMask->setStyleSheet(QStringLiteral("background-color: #A0000000; "));
     mMask->setGeometry(0, 0, width, height);
     connect(mMask, &IWidget::clicked, this, &PetLevelUpView::showNext);
+    // Escape goes on as a tap does: the last entry's reports closed() to whoever waits for it.
+    KeyboardUse::markCancel(mMask);
 
     auto *maskLayout = new QVBoxLayout(mMask);
     maskLayout->setContentsMargins(0, 0, 0, 0);
