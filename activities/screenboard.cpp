@@ -3,6 +3,7 @@
 #include "activities/colorpreviewbutton.h"
 #include "activities/linepreviewbutton.h"
 #include "activities/penstroke.h"
+#include "foundation/compositorshape.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/modalquestion.h"
 #include "foundation/mymenu.h"
@@ -60,6 +61,8 @@ ScreenBoard::ScreenBoard(QWidget *parent) : QWidget(parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Without a compositing manager the marks go over a picture of the screen, not over black.
+    CompositorShape::keepScreenBehind(this);
 
     const QRect area = ScreenPlacement::usableArea();
     setGeometry(QRect(area.topLeft(), QSize(area.width(), area.height() + scaledInt(100))));
@@ -211,8 +214,10 @@ void ScreenBoard::paintEvent(QPaintEvent *event)
 {
     ensureCache();
     QPainter painter(this);
-    // The cache holds the background too: copy it as it is over what the window held before.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The cache holds the background too: copy it as it is over what the window held before (over
+    // the picture of the screen beneath, where the board paints one).
+    if (!CompositorShape::paintsScreenBehind(this))
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(event->rect(), mCache,
                       QRectF(QRectF(event->rect()).topLeft() * mCache.devicePixelRatioF(),
                              QSizeF(event->rect().size()) * mCache.devicePixelRatioF()));

@@ -2,6 +2,7 @@
 
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/colorprogressbar.h"
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
@@ -48,6 +49,7 @@ TAttenceWindow::TAttenceWindow(const FeatureServices &services, QWidget *parent)
     bg->setObjectName(QStringLiteral("bg"));
     bg->setGeometry(0, 0, scaledInt(330), scaledInt(330));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     auto *title = new QLabel(QStringLiteral("课堂考勤"), this);
     title->setGeometry(scaledInt(5), 0, scaledInt(100), scaledInt(40));

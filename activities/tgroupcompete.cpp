@@ -5,6 +5,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -100,6 +101,7 @@ void TGroupCompete::buildLayout()
     bg->setObjectName(QStringLiteral("bg"));
     bg->setGeometry(0, 0, width(), height());
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     auto *title = new ILabel(this);
     title->setObjectName(QStringLiteral("title"));

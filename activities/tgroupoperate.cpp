@@ -1,6 +1,7 @@
 #include "activities/tgroupoperate.h"
 
 #include "cloud/badgeapi.h"
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -43,6 +44,7 @@ TGroupOperate::TGroupOperate(QWidget *parent, BadgeApi &badges, QString teamName
 
     ILabel *bg = addLabel(QStringLiteral("bg"), 0, 0, 212, 140);
     bg->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 255); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     setOperateText(addLabel(QStringLiteral("teamName"), 5, 0, 100, 40), teamName, kTeamNameStyle);
     // The words on the left start at 10 and their pictures at 62: room for three characters

@@ -8,6 +8,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/compositorshape.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -66,6 +67,7 @@ ToolsWindow::ToolsWindow(const FeatureServices &services, QWidget *parent)
     bg->setObjectName(QStringLiteral("bg"));
     bg->setGeometry(0, 0, scaledInt(200), h);
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     const QString style = toolsButtonStyle();
     for (int i = 0; i < entries.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
+#include "foundation/compositorshape.h"
 #include "foundation/iwidget.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
@@ -106,6 +107,7 @@ void TopListWindow::buildPanel(int height)
     content->setGeometry(scaledInt(10), scaledInt(10), scaledInt(520), height);
     content->setStyleSheet(
         QStringLiteral("#content { background-color: white; border-radius: %1px; }").arg(scaledInt(8)));
+    CompositorShape::keepCutToPanel(this, content, scaledInt(8));
     auto *shadow = new QGraphicsDropShadowEffect(content);
     shadow->setOffset(0, 0);
     shadow->setColor(QColor(0, 0, 0, 0x80));

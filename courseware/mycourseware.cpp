@@ -4,6 +4,7 @@
 #include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "courseware/coursewareicons.h"
+#include "foundation/compositorshape.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
@@ -31,6 +32,7 @@ MyCourseWare::MyCourseWare(const FeatureServices &services, QWidget *parent)
     qInfo() << "MyCourseWare()";
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    CompositorShape::keepCutToPanel(this, this, scaledInt(8));
     setAttribute(Qt::WA_DeleteOnClose);
     buildForm();
 

@@ -1,5 +1,8 @@
 #include "foundation/mymenu.h"
 
+#include "foundation/compositorshape.h"
+#include "platform/windowcontrol.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -54,7 +57,24 @@ void MyMenu::setContentWidget(QWidget *widget)
     layout->addWidget(widget);
 }
 
-void MyMenu::paintEvent(QPaintEvent *)
+void MyMenu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Cut away, the shadow has no room to show; drawn through it, the bubble comes out short of
+    // its shape.
+    if (QGraphicsEffect *shadow = graphicsEffect())
+        shadow->setEnabled(WindowControl::compositorRunning());
+    CompositorShape::cutTo(this, CompositorShape::ofPath(bubble()));
+}
+
+void MyMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        CompositorShape::cutTo(this, CompositorShape::ofPath(bubble()));
+}
+
+QPainterPath MyMenu::bubble() const
 {
     const int ax = mArrowPosition;
     const int aw = mArrowWidth;
@@ -72,7 +92,7 @@ void MyMenu::paintEvent(QPaintEvent *)
               << QPoint(ax + aw, h - ah - kMargin);
         body = QRect(kMargin, kMargin, w - 2 * kMargin, h - ah - 2 * kMargin);
     } else {
-        return;
+        return QPainterPath();
     }
 
     QPainterPath bubble;
@@ -80,10 +100,14 @@ void MyMenu::paintEvent(QPaintEvent *)
     QPainterPath pointer;
     pointer.addPolygon(arrow);
     pointer.closeSubpath();
+    return bubble.united(pointer);
+}
 
+void MyMenu::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawPath(bubble.united(pointer));
+    painter.drawPath(bubble());
 }

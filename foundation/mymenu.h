@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 // A pop-up bubble with a pointer arrow and a soft shadow around a caller's widget. Set the
@@ -27,8 +28,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Without a compositing manager the shadow would show black: the menu is cut to its bubble.
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The bubble and its arrow, as painted.
+    QPainterPath bubble() const;
+
     int mArrowPosition = 50;
     int mArrowWidth = 15;
     int mArrowHeight = 10;

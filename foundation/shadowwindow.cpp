@@ -1,11 +1,9 @@
 #include "foundation/shadowwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "platform/windowcontrol.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QPainterPath>
-#include <QPolygon>
-#include <QRegion>
 #include <QTimer>
 
 namespace {
@@ -26,6 +24,11 @@ ShadowWindow::ShadowWindow(QWidget *parent) : QWidget(parent)
     shadow->setColor(QColor(0, 0, 0, 128));
     shadow->setBlurRadius(10);
     mPanel->setGraphicsEffect(shadow);
+    // Without a compositing manager the shadow and the corners would show black: the window is
+    // cut to its panel by the panel's known shape. (A picture taken from the widgets as the
+    // window grows shows the panel's old place and size: the effect draws from a picture made
+    // before.)
+    CompositorShape::keepCutToPanel(this, mPanel, kPanelRadius);
 
     auto *timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("keepStaysOnTopTimer"));
@@ -44,35 +47,6 @@ void ShadowWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     mPanel->setGeometry(kShadowMargin, kShadowMargin, width() - 2 * kShadowMargin,
                         height() - 2 * kShadowMargin);
-    if (isVisible())
-        cutWithoutCompositor();
-}
-
-void ShadowWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    cutWithoutCompositor();
-}
-
-void ShadowWindow::cutWithoutCompositor()
-{
-    if (WindowControl::compositorRunning()) {
-        // A compositor started since the last cut: the soft shadow shows again.
-        if (!mask().isEmpty())
-            clearMask();
-        return;
-    }
-    // The shape is known, not rendered: the rounded panel and whatever else the window holds
-    // outside it. (A picture taken from the widgets as the window grows shows the panel's old
-    // place and size: the effect draws from a picture made before.)
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(mPanel->geometry()), kPanelRadius, kPanelRadius);
-    QRegion shape(panel.toFillPolygon().toPolygon());
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child != mPanel && child->isVisibleTo(this) && !child->isWindow())
-            shape += child->geometry();
-    }
-    setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
 }
 
 void ShadowWindow::startStaysOnTop()

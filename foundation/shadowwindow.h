@@ -26,12 +26,6 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // Without a compositing manager the shadow and the corners would show black: the window is
-    // cut to its panel.
-    void showEvent(QShowEvent *event) override;
 
     QWidget *mPanel = nullptr;
-
-private:
-    void cutWithoutCompositor();
 };

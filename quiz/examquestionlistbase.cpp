@@ -1,5 +1,6 @@
 #include "quiz/examquestionlistbase.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
@@ -31,6 +32,7 @@ void ExamQuestionListBase::build(const QList<ExamQuestionRow> &rows, const QList
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(330), scaledInt(300));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     auto *content = new QWidget;
     const int size = classSize();

@@ -1,5 +1,6 @@
 #include "quiz/groupresultwindow2.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "quiz/rockethistogramwidget.h"
@@ -21,6 +22,7 @@ GroupResultWindow2::GroupResultWindow2(QWidget *parent) : BaseWindow(parent)
     mBackground->setObjectName(QStringLiteral("bg"));
     mBackground->setBaseGeometry(0, 0, scaledInt(560), scaledInt(560));
     mBackground->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:5px"));
+    CompositorShape::keepCutToPanel(this, mBackground, 5);
 
     mChart = new RocketHistogramWidget(this);
     mChart->setBaseGeometry(scaledInt(5), scaledInt(5), scaledInt(550), scaledInt(510));

@@ -1,5 +1,6 @@
 #include "quiz/resultlistwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
@@ -35,6 +36,7 @@ ResultListWindow::ResultListWindow(const StudentData &roster, bool withCloseButt
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(560), scaledInt(750));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     mTitleLabel = new ILabel(this);
     mTitleLabel->setObjectName(QStringLiteral("title"));

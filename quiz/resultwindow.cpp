@@ -1,5 +1,6 @@
 #include "quiz/resultwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -24,6 +25,7 @@ ResultWindow::ResultWindow(QWidget *parent) : BaseWindow(parent)
     mBackground->setObjectName(QStringLiteral("bg"));
     mBackground->setBaseGeometry(0, 0, scaledInt(kWidth), scaledInt(kHeight));
     mBackground->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, mBackground, 10);
 
     resize(scaledInt(kWidth), scaledInt(kHeight));
 }

@@ -1,6 +1,7 @@
 #include "quiz/teststartwindow.h"
 
 #include "foundation/colorprogressbar.h"
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "foundation/textspeaker.h"
@@ -103,6 +104,7 @@ TestStartWindow::TestStartWindow(QWidget *parent) : BaseWindow(parent)
     mBackground = startWindowItem(new ILabel(this), 0, 0, kStartWidth, kStartHeight);
     mBackground->setObjectName(QStringLiteral("bg"));
     mBackground->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, mBackground, 10);
     mBackground->lower();
 
     resize(scaledInt(kStartWidth), scaledInt(kStartHeight));

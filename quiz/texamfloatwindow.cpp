@@ -1,5 +1,6 @@
 #include "quiz/texamfloatwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
 
@@ -31,6 +32,7 @@ TExamFloatWindow::TExamFloatWindow(QWidget *parent) : QWidget(parent)
     bg->setObjectName(QStringLiteral("bg"));
     bg->setGeometry(0, 0, scaledInt(210), scaledInt(90));
     bg->setStyleSheet(QStringLiteral("background-color: #FB4579;border-radius:%1px;").arg(scaledInt(45)));
+    CompositorShape::keepCutToPanel(this, bg, scaledInt(45));
 
     auto *icon = new QLabel(this);
     icon->setGeometry(scaledInt(15), scaledInt(9), scaledInt(60), scaledInt(72));

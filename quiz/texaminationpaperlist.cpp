@@ -1,5 +1,6 @@
 #include "quiz/texaminationpaperlist.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
@@ -17,6 +18,7 @@ TExaminationPaperList::TExaminationPaperList(QWidget *parent) : QWidget(parent)
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(200), scaledInt(350));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     // Points at the panel's tile the list was opened from.
     auto *pointer = new ILabel(this);

@@ -1,5 +1,6 @@
 #include "quiz/texamquestionanalysiswindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
@@ -17,6 +18,7 @@ TExamQuestionAnalysisWindow::TExamQuestionAnalysisWindow(const QString &analysis
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(400), scaledInt(300));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     auto *title = new ILabel(this);
     title->setBaseGeometry(scaledInt(5), 0, scaledInt(200), scaledInt(40));

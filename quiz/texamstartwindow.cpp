@@ -1,5 +1,6 @@
 #include "quiz/texamstartwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
@@ -48,6 +49,7 @@ TExamStartWindow::TExamStartWindow(QWidget *parent) : QWidget(parent)
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(330), scaledInt(225));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     mTitleLabel = new ILabel(this);
     mTitleLabel->setBaseGeometry(scaledInt(5), 0, scaledInt(200), scaledInt(40));

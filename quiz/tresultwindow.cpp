@@ -2,6 +2,7 @@
 
 #include "common/peertext.h"
 #include "foundation/colorprogressbar.h"
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
@@ -28,6 +29,7 @@ TResultWindow::TResultWindow(const StudentData &roster, const QList<AnswerOption
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(330), scaledInt(300));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     auto *title = new ILabel(this);
     title->setObjectName(QStringLiteral("title"));

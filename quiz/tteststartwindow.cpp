@@ -1,5 +1,6 @@
 #include "quiz/tteststartwindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 
@@ -45,6 +46,7 @@ TTestStartWindow::TTestStartWindow(QWidget *parent) : QWidget(parent)
     bg->setObjectName(QStringLiteral("bg"));
     bg->setBaseGeometry(0, 0, scaledInt(330), scaledInt(175));
     bg->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, bg, 10);
 
     auto *title = new ILabel(this);
     title->setObjectName(QStringLiteral("title"));

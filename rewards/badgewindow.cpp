@@ -1,17 +1,18 @@
 #include "rewards/badgewindow.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 #include "foundation/scaledimage.h"
 #include "foundation/studentdata.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QLabel>
 #include <QPauseAnimation>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
-#include <QHash>
 
 namespace {
 
@@ -92,8 +93,8 @@ void BadgeWindow::enqueue(const QStringList &ids, int count)
         mQueue.enqueue(qMakePair(sid, count));
     }
     if (unknown > 0)
-        qInfo().noquote() << QStringLiteral("%1 waiting ids of the badge list belong to nobody in the class")
-                                 .arg(unknown);
+        qInfo().noquote()
+            << QStringLiteral("%1 waiting ids of the badge list belong to nobody in the class").arg(unknown);
 }
 
 QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
@@ -104,6 +105,8 @@ QWidget *BadgeWindow::makeNotice(const QString &sid, int count)
     notice->setAttribute(Qt::WA_StyledBackground);
     notice->setStyleSheet(
         QStringLiteral("#badgeNotice { background-color: rgba(0, 0, 0, 128); border-radius:5px; }"));
+    // The window is cut to its notices as they slide, so no black shows round them.
+    CompositorShape::keepCutToPanel(this, notice, 5);
     notice->resize(scaledSize(QSize(kNoticeWindowWidth, kNoticeRowHeight)));
     QPalette palette = notice->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})

@@ -1,6 +1,7 @@
 #include "rewards/petlevelupview.h"
 
 #include "cloud/petdata.h"
+#include "foundation/compositorshape.h"
 #include "foundation/iwidget.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
@@ -66,6 +67,8 @@ void PetLevelUpView::initUI()
     qDebug() << "initUI";
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Without a compositing manager the screen is dimmed in a picture of it, not blacked out.
+    CompositorShape::keepScreenBehind(this);
     mTimer = new QTimer(this);
     mTimer->setObjectName(QStringLiteral("levelUpTimer"));
     mTimer->setSingleShot(true);

@@ -4,6 +4,7 @@
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
+#include "foundation/compositorshape.h"
 #include "foundation/iwidget.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
@@ -83,6 +84,8 @@ PetRuleView::PetRuleView(const FeatureServices &services, QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Without a compositing manager the screen is dimmed in a picture of it, not blacked out.
+    CompositorShape::keepScreenBehind(this);
 
     const int width = Settings::instance()->screenWidth();
     const int height = Settings::instance()->usableScreenHeight();

@@ -5,6 +5,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/compositorshape.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -127,6 +128,7 @@ void TExamBadgeIssueWindow::buildLayout()
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
         QStringLiteral("#panel { background-color: white; border-radius: %1px; }").arg(scaledInt(10)));
+    CompositorShape::keepCutToPanel(this, panel, scaledInt(10));
     panel->setGeometry(rect());
 
     const QString word = examBadgeWord();

@@ -1,5 +1,6 @@
 #include "roster/seatmenu.h"
 
+#include "foundation/compositorshape.h"
 #include "foundation/scale.h"
 #include "roster/teammemberdisplaywidget.h"
 
@@ -37,6 +38,7 @@ SeatMenu::SeatMenu(TeamMemberDisplayWidget *parent) : QWidget(parent)
 
     auto *panel = new QLabel(this);
     panel->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, panel, 10);
     panel->setGeometry(0, 0, scaledInt(200), scaledInt(142));
 
     // Each item sits one pixel below the line under the item before it, whatever the scale.

@@ -9,6 +9,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
+#include "foundation/compositorshape.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
@@ -270,12 +271,17 @@ void StudentMainWindow::flyPicture(const QRect &from, const QRect &to, QEasingCu
     picture->setPixmap(grab());
     picture->setGeometry(from);
     picture->show();
+    // Without a compositing manager the picture's shadow and corners would show black: it is cut
+    // to its panel at each step of its flight.
+    CompositorShape::cutToPainted(picture);
 
     auto *animation = new QPropertyAnimation(picture, "geometry", picture);
     animation->setDuration(kFlightMs);
     animation->setEasingCurve(curve);
     animation->setStartValue(from);
     animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, picture,
+            [picture] { CompositorShape::cutToPainted(picture); });
     connect(animation, &QPropertyAnimation::finished, picture, &QWidget::close);
     connect(animation, &QPropertyAnimation::finished, this, std::move(landed));
     animation->start(QAbstractAnimation::DeleteWhenStopped);

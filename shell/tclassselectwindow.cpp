@@ -5,6 +5,7 @@
 #include "cloud/replycode.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
+#include "foundation/compositorshape.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -41,6 +42,7 @@ TClassSelectWindow::TClassSelectWindow(const FeatureServices &services, int maxH
     auto *background = new QWidget(this);
     background->setObjectName(QStringLiteral("bg"));
     background->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
+    CompositorShape::keepCutToPanel(this, background, 10);
 
     const int row = scaledInt(30);
     const int width = scaledInt(150);
