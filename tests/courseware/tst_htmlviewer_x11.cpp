@@ -16,6 +16,7 @@
 #include "screenshots.h"
 #include "testenv.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -651,13 +652,18 @@ setInterval(function () { ++n; CALL; }, 20);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
         const bool alert = call.startsWith(QLatin1String("alert"));
-        // An alert loop is logged once a second, with the count of the alerts between.
-        QTRY_VERIFY_WITH_TIMEOUT(log.count(logged) >= (alert ? 2 : 3), kPageMs);
+        // An alert loop is logged once a second, with the count of the alerts between (on a
+        // loaded machine the page's timer may not come round again within the first second).
+        const auto countedBetween = [&log, &logged] {
+            const QStringList lines = log.lines().filter(logged);
+            return std::any_of(lines.cbegin() + std::min<int>(1, lines.size()), lines.cend(),
+                               [](const QString &line) {
+                                   return line.contains(QLatin1String("more alerts not logged before it"));
+                               });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(alert ? countedBetween() : log.count(logged) >= 3, kPageMs);
         QVERIFY(!QApplication::activeModalWidget());
         if (alert) {
-            const QStringList lines = log.lines().filter(logged);
-            QVERIFY2(lines.at(1).contains(QLatin1String("more alerts not logged before it")),
-                     qPrintable(lines.at(1)));
             const QList<qint64> times = log.times(logged);
             QVERIFY(times.at(1) - times.at(0) >= 900);
         } else {

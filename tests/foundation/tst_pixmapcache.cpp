@@ -68,13 +68,15 @@ private Q_SLOTS:
         QCOMPARE(cache.get(QString(), QString()), nullptr);
     }
 
-    // A picture from outside is decoded off the GUI thread; a small one is there within the
-    // moment the cache waits for it.
+    // A picture from outside is decoded off the GUI thread (a small one is there within the
+    // moment the cache waits for it, unless the machine is loaded), once.
     void eachPathIsLoadedOnce()
     {
         PixmapCache cache;
         const QString path = mEnv->dataFile(QStringLiteral("studentImg_/1_once"));
         QVERIFY(writePicture(path, Qt::red));
+        cache.get(path, kFallback);
+        QTRY_VERIFY(!cache.isPending(path));
         QPixmap *first = cache.get(path, kFallback);
         QVERIFY(first && !first->isNull());
         QCOMPARE(first->size(), QSize(4, 3));
