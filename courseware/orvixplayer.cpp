@@ -27,15 +27,23 @@ OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageW
 }
 
 // The video player is told to leave with the board and is killed when it has not in a moment;
-// its end is reported neither to this player, which is half gone by then, nor to the board.
+// neither its end nor a word it says meanwhile (the wait below reads its output) reaches this
+// player, which is half gone by then, nor the board, whose members are gone already.
 OrvixPlayer::~OrvixPlayer()
 {
-    for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
-        disconnect(process, nullptr, this, nullptr);
-    if (mProcess && mProcess->state() != QProcess::NotRunning) {
-        mProcess->write(LineWords::line("close"));
-        mProcess->closeWriteChannel();
-        mProcess->waitForFinished(1000);
+    QProcess *const process = mProcess;
+    // Every handler of the player's words and end looks whether its process is still the current
+    // one: none is now.
+    mProcess = nullptr;
+    for (QProcess *child : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(child, nullptr, this, nullptr);
+        for (QObject *reader : child->findChildren<QObject *>())
+            disconnect(reader, nullptr, this, nullptr);
+    }
+    if (process && process->state() != QProcess::NotRunning) {
+        process->write(LineWords::line("close"));
+        process->closeWriteChannel();
+        process->waitForFinished(1000);
     }
 }
 

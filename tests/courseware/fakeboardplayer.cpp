@@ -58,15 +58,19 @@ int main(int argc, char *argv[])
     }
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "close")
+        if (line == "close") {
+            // "late": the end of the video comes just as the player is told to leave.
+            if (how(self) == "late")
+                std::cout << "ended 0" << std::endl;
             return 0;
+        }
         if (line.rfind("play ", 0) != 0)
             continue;
         std::ofstream(self + ".args", std::ios::app) << decode(line.substr(5)) << "\n\n";
         const std::string end = how(self);
         if (end == "crash")
             std::raise(SIGKILL);
-        if (end == "silent")
+        if (end == "silent" || end == "late")
             continue;
         std::cout << "ended " << (end.empty() ? 0 : std::atoi(end.c_str())) << std::endl;
     }

@@ -278,6 +278,21 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 4);
     }
 
+    // A video that ends just as the board goes is told to nobody: the board is half gone by then.
+    void endSaidWhileLeavingIsNotTold()
+    {
+        const QString clip = mEnv->dataFile(QStringLiteral("clip.mp4"));
+        auto player = std::make_unique<OrvixPlayer>();
+        int told = 0;
+        connect(player.get(), &OrvixPlayer::play_finished, this, [&told] { ++told; });
+        setExit("late");
+        player->play(mediaCard(clip));
+        QTRY_COMPARE_WITH_TIMEOUT(recordedArgs().count('\n'), 2, kWaitMs);
+        player.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(told, 0);
+    }
+
     // After so many videos a fresh player takes over, and the one before leaves.
     void freshPlayerAfterSoManyVideos()
     {
