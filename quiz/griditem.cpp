@@ -9,10 +9,6 @@ GridItem::GridItem(const QString &name, const QPixmap &picture, QWidget *parent)
     auto *image = new ILabel(this);
     image->setObjectName(QStringLiteral("image"));
     image->setBaseGeometry(scaledInt(5), scaledInt(5), scaledInt(117), scaledInt(155));
-    if (!picture.isNull()) {
-        image->setPixmap(
-            picture.scaled(scaledInt(117), scaledInt(155), Qt::KeepAspectRatio, Qt::FastTransformation));
-    }
     image->setAlignment(Qt::AlignCenter);
     // The label follows the cell when the list window grows.
     image->setScaledContents(true);
@@ -28,6 +24,16 @@ GridItem::GridItem(const QString &name, const QPixmap &picture, QWidget *parent)
     label->setStyleSheet(QStringLiteral("color: rgb(240, 240, 240);"));
     mName = name;
     setElidedPlainText(label, name);
+    setPicture(picture);
+}
+
+void GridItem::setPicture(const QPixmap &picture)
+{
+    if (picture.isNull())
+        return;
+    auto *image = findChild<ILabel *>(QStringLiteral("image"), Qt::FindDirectChildrenOnly);
+    image->setPixmap(
+        picture.scaled(scaledInt(117), scaledInt(155), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void GridItem::scale(float sx, float sy)

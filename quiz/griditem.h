@@ -12,6 +12,9 @@ class GridItem : public IWidget
 public:
     GridItem(const QString &name, const QPixmap &picture, QWidget *parent = nullptr);
 
+    // The photo shown, fitted into the cell keeping its shape.
+    void setPicture(const QPixmap &picture);
+
     // The cell and both of its labels, fonts included.
     void scale(float sx, float sy) override;
 

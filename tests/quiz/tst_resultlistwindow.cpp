@@ -1,5 +1,6 @@
 // The answer list and its grid: how many rows a number of cells takes, photo cells and name
 // rows, the pictures shown, the title of an answer, and drag scrolling.
+#include "decodedpicture.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -205,6 +206,8 @@ private Q_SLOTS:
         const QImage fallback = QImage(QStringLiteral(":/images/student_default.png"))
                                     .scaled(scaledInt(117), scaledInt(155), Qt::KeepAspectRatio)
                                     .convertToFormat(format);
+        // The photo's cell shows it once it is decoded, however long that takes.
+        QVERIFY(waitUntilDecoded(photoPath));
         QCOMPARE(pictureOf(cells.at(0)).pixelColor(10, 10), QColor(200, 30, 30));
         QCOMPARE(pictureOf(cells.at(1)).convertToFormat(format), fallback);
         QCOMPARE(pictureOf(cells.at(2)).convertToFormat(format), fallback);

@@ -5,6 +5,7 @@
 #include "badgehistorykit.h"
 
 #include "cloud/downloadapi.h"
+#include "decodedpicture.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
 #include "rewards/badgedetaildelegate.h"
@@ -259,6 +260,8 @@ private Q_SLOTS:
         const QString url = QStringLiteral("http://127.0.0.1:9/upload/res/square_%1.jpg").arg(cell.width());
         writePicture(DataDir::tempFilePath(url), QSize(160, 120), QColor(46, 158, 91), QColor(30, 60, 200));
         OneRow one(row(0, 0, {media(kPicture, url)}));
+        // The cell is painted with the photo once it is decoded, however long that takes.
+        QVERIFY(waitUntilDecoded(DataDir::tempFilePath(url)));
         const QImage image = paintCell(one.model, 0, BadgeDetailViewModel::MediaColumn, cell);
         QCOMPARE(countColour(image, square, QColor(46, 158, 91)), square.width() * square.height());
         QCOMPARE(countColour(image, image.rect(), QColor(30, 60, 200)), 0);
@@ -281,6 +284,8 @@ private Q_SLOTS:
         const QString url = QStringLiteral("http://127.0.0.1:9/upload/res/cover_%1.jpg").arg(type);
         writePicture(DataDir::tempFilePath(url), QSize(120, 160), QColor(240, 140, 20), QColor(120, 40, 160));
         OneRow one(withResource ? row(0, 0, {media(type, url)}) : row(0, 0));
+        if (withResource)
+            QVERIFY(waitUntilDecoded(DataDir::tempFilePath(url)));
         const QSize size(120, 85);
         const QImage image = paintCell(one.model, 0, BadgeDetailViewModel::MediaColumn, size);
         if (!withResource) {

@@ -1,3 +1,4 @@
+#include "decodedpicture.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/scaledimage.h"
@@ -293,6 +294,7 @@ private Q_SLOTS:
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(photo, "PNG"));
         item.updateStudentImage();
+        QVERIFY(waitUntilDecoded(photo));
         QCOMPARE(shownKey(item, "studentImage"), cachedKey(photo));
         QVERIFY(!headKeys.contains(shownKey(item, "studentImage")));
     }

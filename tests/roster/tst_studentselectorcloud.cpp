@@ -2,6 +2,7 @@
 // reloaded once the photo downloader has stored it.
 #include "cloud/badgeapi.h"
 #include "cloud/platmgr.h"
+#include "decodedpicture.h"
 #include "fakeplatform.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
@@ -184,13 +185,15 @@ private Q_SLOTS:
                          });
         QSignalSpy stored(&downloader, &StudentDataDownloader::student_image_downloaded);
         downloader.downloadStudentImages(roster);
-        QVERIFY(stored.wait(15000));
+        QVERIFY(stored.wait(kSignalWaitMs));
         QCOMPARE(stored.first().at(0).toString(), roster.at(2).imgUrl);
         const QString photo = StudentData::imagePath(roster.at(2));
         QVERIFY(QFileInfo::exists(photo));
+        // The card shows the photo once it is decoded, which a loaded machine may take a while for.
+        QVERIFY(waitUntilDecoded(photo));
         QCOMPARE(photoKey(selector.items().at(2)),
                  PixmapCache::instance()->get(photo, QString())->cacheKey());
-        QTRY_VERIFY_WITH_TIMEOUT(!downloader.isBusy(), 15000);
+        QTRY_VERIFY(!downloader.isBusy());
         QCOMPARE(stored.count(), 1);
         QCOMPARE(photoKey(selector.items().at(3)), headBefore);
     }
