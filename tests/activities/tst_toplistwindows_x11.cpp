@@ -6,6 +6,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "screenshots.h"
 #include "testwaits.h"
 
@@ -17,6 +18,9 @@
 #include <QScreen>
 
 namespace {
+
+// Ceiling of the wait for a board's answer from the platform on loopback.
+constexpr int kLoadedAnswerMs = 60000;
 
 // Whether a label's ink fits inside it at its font.
 bool toplistTextFits(const QLabel *label)
@@ -42,7 +46,10 @@ class TestTopListWindowsX11 : public QObject
         w->move(screen.x() + 20, screen.y() + 10);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
-        QVERIFY((board == 1 ? progress : badge).wait(15000));
+        // The answer may come while the window is being shown, before a wait for a next one began.
+        QSignalSpy &answer = board == 1 ? progress : badge;
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isEmpty(), kLoadedAnswerMs);
+        QCOMPARE(answer.first().at(0).toInt(), 0);
         const QList<TopListItem *> rows = w->findChildren<TopListItem *>();
         QVERIFY(!rows.isEmpty());
         for (const TopListItem *row : rows) {
@@ -63,12 +70,15 @@ private Q_SLOTS:
         mCloud = std::make_unique<RosterCloud>();
         initScaleRates();
         QVERIFY(mCloud->login(false));
+        // A loaded machine may take long for an answer on loopback while a window is shown: the
+        // boards are shown with the platform's answer, not with a time-out.
+        PlatMgr::instance()->setReplyTimeout(std::chrono::milliseconds(kLoadedAnswerMs));
         QSignalSpy list(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
         BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
-        QVERIFY(list.wait(15000));
+        QVERIFY(list.wait(kSignalWaitMs));
         QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
         ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
-        QVERIFY(teams.wait(15000));
+        QVERIFY(teams.wait(kSignalWaitMs));
 
         // Twelve students with a tie for third, so that two rows wear the bronze medal.
         mCloud->platform().route(

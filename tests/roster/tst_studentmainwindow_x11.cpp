@@ -24,6 +24,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace {
+
+// Ceiling of the wait for the platform's answer on loopback.
+constexpr int kLoadedAnswerMs = 60000;
+
+} // namespace
+
 class TestStudentMainWindowX11 : public QObject
 {
     Q_OBJECT
@@ -58,9 +65,12 @@ private Q_SLOTS:
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), mPlatform->baseUrl());
         PlatMgr *mgr = PlatMgr::instance();
         QVERIFY(logInSampleTeacher(mgr));
+        // A loaded machine may take long for an answer on loopback while the window is shown: the
+        // roster is shown with the platform's points, not with a time-out.
+        mgr->setReplyTimeout(std::chrono::milliseconds(kLoadedAnswerMs));
         QSignalSpy pets(mgr->pets(), &PetApi::get_pet_config_result);
         mgr->pets()->get_pet_config(101);
-        QVERIFY(pets.wait(15000));
+        QVERIFY(pets.wait(kSignalWaitMs));
 
         QList<Student> students;
         QVERIFY(StudentData::instance()->parseStudentList(
@@ -88,11 +98,13 @@ private Q_SLOTS:
     void badgeRoster()
     {
         QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, &button);
+        // Heard from before the window asks: the answer may come while the window is shown.
         QSignalSpy counts(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
+        StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, &button);
         window.move(window.homePosition());
         window.show();
-        QVERIFY(counts.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty(), kLoadedAnswerMs);
+        QCOMPARE(counts.first().at(0).toInt(), 0);
         const QString plain = save(shoot(&window), QStringLiteral("roster"));
         QVERIFY(!plain.isEmpty());
         qInfo().noquote() << "screenshot:" << plain;
