@@ -5,6 +5,7 @@
 #include "cloud/platmgr.h"
 #include "common/mpvplayer.h"
 #include "courseware/imagewidget.h"
+#include "decodedpicture.h"
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
 #include "foundation/ilabel.h"
@@ -201,6 +202,7 @@ private Q_SLOTS:
             QCOMPARE(thumbs.at(i)->selectedFrame()->isVisible(), i == 0);
             QVERIFY(!thumbs.at(i)->findChild<ILabel *>(QStringLiteral("playMark")));
         }
+        QVERIFY(waitUntilDecoded(DataDir::tempFilePath(resources.at(1).imgUrl)));
         QCOMPARE(middleOf(thumbs.at(1)->thumbLabel()->pixmap(Qt::ReturnByValue)), QColor(Qt::green));
 
         // A second tap on the thumbnail on show reloads nothing: a blanked canvas stays blank.

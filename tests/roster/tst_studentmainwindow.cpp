@@ -10,6 +10,7 @@
 #include "cloud/badgeres.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
+#include "decodedpicture.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/roundtitlebar.h"
@@ -707,6 +708,7 @@ private Q_SLOTS:
         QVERIFY(picture.save(photo, "PNG"));
         const qint64 second = photoKey(w->studentSelector()->items().at(3));
         panel.onStudentImageDownloaded(url);
+        QVERIFY(waitUntilDecoded(photo));
         QCOMPARE(photoKey(w->studentSelector()->items().at(2)),
                  PixmapCache::instance()->get(photo, QString())->cacheKey());
         QCOMPARE(photoKey(w->studentSelector()->items().at(3)), second);

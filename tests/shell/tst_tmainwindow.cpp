@@ -7,6 +7,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
+#include "decodedpicture.h"
 #include "foundation/scaledimage.h"
 
 #include "fakestation.h"
@@ -559,7 +560,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(StudentData::imagePath(first)), 20000);
         QTest::qWait(200);
         QCOMPARE(photoRequests, 1);
-        QVERIFY(PixmapCache::instance()->get(StudentData::imagePath(third), QString()));
+        QVERIFY(waitUntilDecoded(StudentData::imagePath(third)));
     }
 
     // A roster answer nobody is loading (a late one of a class chosen and left since) changes
