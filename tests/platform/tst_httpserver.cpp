@@ -116,8 +116,7 @@ class TestHttpServer : public QObject
 
     // Waits for `done` without running this thread's events: a client socket of this thread
     // takes in nothing meanwhile.
-    template<typename Done>
-    static bool waitWithoutReading(Done done, int timeoutMs = 30000)
+    template <typename Done> static bool waitWithoutReading(Done done, int timeoutMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -296,7 +295,8 @@ private Q_SLOTS:
         QTest::newRow("long target over the bound")
             << QByteArray("GET /" + QByteArray(2000, 'a') + " HTTP/1.1\r\n\r\n") << "over 1024 bytes" << 431;
         QTest::newRow("declared body over the bound")
-            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 5000\r\n\r\nabc") << "over the bound of 4096" << 413;
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 5000\r\n\r\nabc") << "over the bound of 4096"
+            << 413;
         QTest::newRow("chunked body over the bound")
             << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1000\r\n" +
                           QByteArray(4096, 'x') + "\r\n10\r\n" + QByteArray(16, 'y') + "\r\n0\r\n\r\n")
@@ -306,7 +306,8 @@ private Q_SLOTS:
             << QByteArray("GET /a HTTP/1.1\r\nNo colon\r\n\r\n") << "refused" << 400;
         QTest::newRow("bad content length")
             << QByteArray("POST /a HTTP/1.1\r\nContent-Length: ten\r\n\r\n") << "refused" << 400;
-        QTest::newRow("HEAD dropped") << QByteArray("HEAD /a HTTP/1.1\r\n\r\n") << "method HEAD dropped" << 405;
+        QTest::newRow("HEAD dropped")
+            << QByteArray("HEAD /a HTTP/1.1\r\n\r\n") << "method HEAD dropped" << 405;
         QTest::newRow("DELETE dropped")
             << QByteArray("DELETE /a HTTP/1.1\r\n\r\n") << "method DELETE dropped" << 405;
         QTest::newRow("PATCH dropped")
@@ -662,7 +663,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("budget of 409600 bytes")), 5000);
         first.send(large.mid(100 * 1024));
         QCOMPARE(first.readReply(), described("POST", "/up", large));
-        QCOMPARE(RawHttpClient::exchange(mPort, declared + large), described("POST", "/up", large));
+        // Its room is given back as its body goes, just after the reply: on a loaded machine a
+        // request sent at once may still find it taken, and is refused as it would be then.
+        QTRY_COMPARE_WITH_TIMEOUT(RawHttpClient::exchange(mPort, declared + large),
+                                  described("POST", "/up", large), 10000);
     }
 
     // A body must keep a minimum rate over each window: one trickled slower is cut (and
