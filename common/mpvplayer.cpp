@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <clocale>
+#include <utility>
 
 namespace {
 
@@ -208,10 +209,9 @@ bool MpvPlayer::play(const QString &file)
     // every one into memory, several times over, whatever is shown.
     const qint64 attachments = mLocalFilesOnly ? MediaCost::attachmentBytes(file) : -1;
     if (attachments > MediaCost::kMaxAttachmentBytes) {
-        const QString why =
-            QStringLiteral("the file carries %1 MiB of attachments, more than %2 MiB")
-                .arg(attachments >> 20)
-                .arg(MediaCost::kMaxAttachmentBytes >> 20);
+        const QString why = QStringLiteral("the file carries %1 MiB of attachments, more than %2 MiB")
+                                .arg(attachments >> 20)
+                                .arg(MediaCost::kMaxAttachmentBytes >> 20);
         qWarning().noquote() << "mpv: not played:" << file << ":" << why;
         Q_EMIT errorOccurred(MPV_ERROR_LOADING_FAILED, why);
         return false;
@@ -235,6 +235,8 @@ bool MpvPlayer::play(const QString &file)
     mPlaying = true;
     mFileLoaded = false;
     mSeekPending = false;
+    mQueuedSeek = 0;
+    mQueuedSeekExact = false;
     mPosition = 0;
     mDuration = 0;
     return true;
@@ -278,6 +280,14 @@ void MpvPlayer::seekBy(double seconds, bool exact)
 {
     if (!mInitialized || !mPlaying)
         return;
+    // Until the file's first picture mpv is still starting playback: the restart that ends the
+    // start could not be told from the one that ends this seek, and a seek may even be folded
+    // into the start. It is made once the start is over.
+    if (!mFileLoaded || mAwaitingFirstFrame) {
+        mQueuedSeek += seconds;
+        mQueuedSeekExact = mQueuedSeekExact || exact;
+        return;
+    }
     if (command({QStringLiteral("seek"), QString::number(seconds, 'f', 3),
                  exact ? QStringLiteral("relative+exact") : QStringLiteral("relative")}))
         mSeekPending = true;
@@ -420,6 +430,12 @@ void MpvPlayer::handleEvent(const mpv_event *event)
             mAwaitingFirstFrame = false;
             checkAudioOutput();
             Q_EMIT firstFrameShown();
+            if (mQueuedSeek != 0) {
+                const double seconds = mQueuedSeek;
+                mQueuedSeek = 0;
+                seekBy(seconds, std::exchange(mQueuedSeekExact, false));
+                break;
+            }
         }
         if (mSeekPending) {
             mSeekPending = false;

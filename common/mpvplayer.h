@@ -73,6 +73,7 @@ public:
 
     void seek(qint64 ms);
     // Seconds from where the file is now; exact lands where it says rather than on a key frame.
+    // Asked before the first picture, it is made once that is shown; seekLanded follows either way.
     void seekBy(double seconds, bool exact);
     qint64 position() const { return mPosition; }
     qint64 duration() const { return mDuration; }
@@ -140,6 +141,9 @@ private:
     bool mHookHeld = false;
     bool mSilenced = false;
     bool mSeekPending = false;
+    // Relative seeks asked before the first picture, made once it is shown.
+    double mQueuedSeek = 0;
+    bool mQueuedSeekExact = false;
 
     bool mPlaying = false;
     bool mPaused = false;

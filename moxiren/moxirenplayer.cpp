@@ -111,11 +111,6 @@ void MoxirenPlayer::onStarted()
     mLoaded = true;
     mDuration = mPlayer->doubleProperty(QStringLiteral("duration"));
     Q_EMIT report(QStringLiteral("duration: %1").arg(mDuration, 0, 'f', 2));
-    if (mPendingSeek != 0) {
-        const int seconds = mPendingSeek;
-        mPendingSeek = 0;
-        seekBy(seconds);
-    }
 }
 
 void MoxirenPlayer::finish(int exitCode)
@@ -163,10 +158,7 @@ void MoxirenPlayer::changeVolume(int step)
 
 void MoxirenPlayer::seekBy(int seconds)
 {
-    if (!mLoaded) {
-        mPendingSeek += seconds;
-        return;
-    }
+    // Before the file's first picture the player holds the seek until it is shown.
     // Exact: a seek lands where it says rather than on the nearest key frame.
     mPlayer->seekBy(seconds, true);
 }

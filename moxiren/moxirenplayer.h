@@ -69,6 +69,4 @@ private:
     bool mPaused = false;
     double mPosition = 0;
     double mDuration = 0;
-    // Seeks asked for before the file was open, applied once it is.
-    int mPendingSeek = 0;
 };

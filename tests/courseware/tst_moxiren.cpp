@@ -182,6 +182,24 @@ private Q_SLOTS:
         QCOMPARE(player.exitCode(), 0);
     }
 
+    // Words sent before the file's first picture: the seek is made once playback has started,
+    // and the position told is where it landed, not where the start left it.
+    void seekBeforeTheFirstPicture()
+    {
+        MoxirenProcess player({mLongClip});
+        player.send("pause\r\nff\r\n");
+        QVERIFY2(!player.waitForLine(QStringLiteral("paused: yes")).isEmpty(),
+                 qPrintable(player.diagnostics()));
+        double position = 0;
+        while (qAbs(position - 10) >= 0.5) {
+            position = player.waitForValue(QStringLiteral("position"));
+            QVERIFY2(!qIsNaN(position), qPrintable(player.diagnostics()));
+        }
+        player.send("close\r\n");
+        QVERIFY(player.waitForExit());
+        QCOMPARE(player.exitCode(), 0);
+    }
+
     // A seek back from the start stays at the start; the volume stays within silence and the
     // file's own level.
     void limits()
