@@ -10,8 +10,10 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -82,6 +84,35 @@ void focusInto(QWidget *overlay)
             return;
         }
     }
+    // None: the overlay itself, so that no control of the window under it keeps the keys.
+    overlay->setFocus(Qt::OtherFocusReason);
+}
+
+// The next (or previous) control after `from` in the focus chain that lies in `overlay`.
+QWidget *stepWithin(QWidget *overlay, QWidget *from, bool forward)
+{
+    QWidget *window = overlay->window();
+    QWidget *w = from;
+    // The chain runs round the whole window; once round is enough.
+    for (int left = window->findChildren<QWidget *>().size() + 1; left > 0; --left) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            break;
+        if (overlay->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+            w->isVisibleTo(window) && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
+// A text box that takes Tab as a character keeps it.
+bool takesTab(const QWidget *widget)
+{
+    if (auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->tabChangesFocus() && !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->tabChangesFocus() && !edit->isReadOnly();
+    return false;
 }
 
 // The colour `control` paints itself at `pos`, without its children (the mark among them).
@@ -189,6 +220,8 @@ protected:
 private:
     static bool keyPress(QWidget *widget, QKeyEvent *key)
     {
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return tabWithinOverlay(widget, key);
         if (key->modifiers() & ~Qt::KeypadModifier)
             return false;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -223,6 +256,23 @@ private:
         if (hasClickedSignal(widget) || widget->property(kStaysProperty).toBool())
             return false;
         widget->close();
+        return true;
+    }
+
+    // While an overlay is open, Tab and Shift+Tab go round its own controls: the window under it
+    // is darkened and out of reach of the mouse, and so of the keyboard.
+    static bool tabWithinOverlay(QWidget *widget, QKeyEvent *key)
+    {
+        if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+            return false; // Ctrl+Tab belongs to the control
+        QWidget *overlay = openOverlay(widget->window());
+        if (!overlay || (overlay->isAncestorOf(widget) && takesTab(widget)))
+            return false;
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        if (QWidget *next = stepWithin(overlay, widget, forward))
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        else if (widget != overlay && !overlay->isAncestorOf(widget))
+            overlay->setFocus(Qt::OtherFocusReason);
         return true;
     }
 };

@@ -433,8 +433,8 @@ void TestKeyboardWindows::overlaysAreLeftFirst_data()
 
 void TestKeyboardWindows::overlaysAreLeftFirst()
 {
-    // An overlay laid over a window takes the focus, Tab reaches its controls, and Escape leaves
-    // the overlay, not the window under it.
+    // An overlay laid over a window takes the focus, Tab and Shift+Tab go round its controls and
+    // no others, and Escape leaves the overlay, not the window under it.
     using OverlayFactory = std::function<QWidget *(QWidget *)>;
     QFETCH(OverlayFactory, open);
     auto window = std::make_unique<QWidget>();
@@ -457,10 +457,20 @@ void TestKeyboardWindows::overlaysAreLeftFirst()
 
     QStringList missed;
     QSet<QWidget *> reached;
-    for (int i = 0; i < 2 * controls.size() + 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget();
+    QStringList outside;
+    // Round the overlay's controls both ways; the window under it is never reached.
+    for (const Qt::Key tab : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 2 * controls.size() + 4; ++i) {
+            QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : overlay.data();
+            QTest::keyClick(from, tab, tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *now = QApplication::focusWidget();
+            reached << now;
+            if (now && now != overlay && !overlay->isAncestorOf(now))
+                outside << describe(now);
+        }
     }
+    QVERIFY2(outside.isEmpty(),
+             qPrintable(QStringLiteral("Tab left the overlay for: ") + outside.join(QStringLiteral(", "))));
     for (QWidget *control : controls) {
         if (overlay->isAncestorOf(control) && !reached.contains(control))
             missed << describe(control);
