@@ -9,6 +9,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mytableview.h"
+#include "foundation/pixmapcache.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -120,6 +121,10 @@ void BadgeDetailWindow::buildUi(int width, int height)
     connect(mModel.get(), &BadgeDetailViewModel::checked_count_changed, this,
             &BadgeDetailWindow::onCheckedCountChanged);
     connect(mTable, &MyTableView::scroll_update, this, &BadgeDetailWindow::onScrollUpdate);
+    // The cells take their pictures from the cache at every paint: a badge or photo decoded
+    // after they were painted shows once they are painted again.
+    QWidget *cells = mTable->viewport();
+    connect(PixmapCache::instance(), &PixmapCache::pictureReady, cells, [cells] { cells->update(); });
 
     buildBottomBar(width, height);
 

@@ -1,29 +1,58 @@
 #include "rewards/badgeitem.h"
 
+#include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 
 #include <QLabel>
 #include <QPixmap>
 
-BadgeItem::BadgeItem(const QString &name, QPixmap *picture, QWidget *parent) : IWidget(parent)
-{
-    setFixedSize(scaledInt(100), scaledInt(120));
+#include <memory>
 
-    addPicture(this, picture, 0);
-    addName(this, name, QStringLiteral("badgeName"));
-}
+namespace {
 
-void BadgeItem::addPicture(QWidget *tile, QPixmap *picture, int top)
+const QString kDefaultBadgePicture = QStringLiteral(":/images/badge_default.png");
+
+// Scaled once into the square: stretching it would distort a picture that is not square.
+void showFitted(QLabel *image, const QPixmap *picture)
 {
-    auto *image = new QLabel(tile);
-    image->setObjectName(QStringLiteral("badgeImage"));
-    image->setGeometry(scaledInt(15), top, scaledInt(70), scaledInt(70));
-    // Stretching it to the square would distort a picture that is not square.
-    image->setAlignment(Qt::AlignCenter);
     if (picture && !picture->isNull()) {
         image->setPixmap(
             picture->scaled(scaledInt(70), scaledInt(70), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
+}
+
+} // namespace
+
+BadgeItem::BadgeItem(const QString &name, const QString &picturePath, QWidget *parent) : IWidget(parent)
+{
+    setFixedSize(scaledInt(100), scaledInt(120));
+
+    addPicture(this, picturePath, 0);
+    addName(this, name, QStringLiteral("badgeName"));
+}
+
+void BadgeItem::addPicture(QWidget *tile, const QString &picturePath, int top)
+{
+    auto *image = new QLabel(tile);
+    image->setObjectName(QStringLiteral("badgeImage"));
+    image->setGeometry(scaledInt(15), top, scaledInt(70), scaledInt(70));
+    image->setAlignment(Qt::AlignCenter);
+    PixmapCache *cache = PixmapCache::instance();
+    showFitted(image, cache->get(picturePath, kDefaultBadgePicture));
+    if (picturePath.isEmpty() || !cache->isPending(picturePath))
+        return;
+    // The badge's own picture once it is decoded, in place of the default shown meanwhile. The
+    // label is the connection's context: a tile closed before then hears nothing.
+    const qint64 shownKey = image->pixmap(Qt::ReturnByValue).cacheKey();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(cache, &PixmapCache::pictureReady, image,
+                                   [cache, image, picturePath, shownKey, connection](const QString &ready) {
+                                       if (ready != picturePath)
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       if (image->pixmap(Qt::ReturnByValue).cacheKey() == shownKey)
+                                           showFitted(image, cache->get(picturePath, QString()));
+                                   });
 }
 
 void BadgeItem::addName(QWidget *tile, const QString &name, const QString &objectName)

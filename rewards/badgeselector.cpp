@@ -4,7 +4,6 @@
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
-#include "foundation/pixmapcache.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -30,17 +29,6 @@ constexpr int kPickerBadgeColumns = 7;
 constexpr int kPickerUsedColumns = 6;
 // Pixels the reason menu's scroll area is narrower than the panel (the bubble's shadow margins).
 constexpr int kPickerMenuInset = 30;
-
-const QString &badgeFallbackPicture()
-{
-    static const QString path = QStringLiteral(":/images/badge_default.png");
-    return path;
-}
-
-QPixmap *pickerBadgePicture(const QString &url)
-{
-    return PixmapCache::instance()->get(DataDir::instance()->badgePath(url), badgeFallbackPicture());
-}
 
 QString reasonButtonStyle()
 {
@@ -188,7 +176,7 @@ void BadgeSelector::fillBadgePage(TouchScrollArea *page, bool positive)
         const Badge &badge = mBadges.at(i);
         if ((badge.prop == 0) != positive)
             continue;
-        auto *item = new BadgeItem(badge.name, pickerBadgePicture(badge.imgUrl));
+        auto *item = new BadgeItem(badge.name, DataDir::instance()->badgePath(badge.imgUrl));
         // The index counts the badges of both pages.
         connect(item, &BadgeItem::clicked, this, [this, i] { onBadgeIssueClicked(i); });
         grid->addWidget(item, placed / kPickerBadgeColumns, placed % kPickerBadgeColumns);
@@ -218,9 +206,9 @@ void BadgeSelector::updateUsedBadge()
     for (int i = 0; i < mUsedBadges.size(); ++i) {
         const UsedBadge &used = mUsedBadges.at(i);
         // The picture of the badge as the badge list has it now, not as it was saved.
-        auto *item =
-            new UsedBadgeItem(used.resTitle, used.resBonusPoint,
-                              pickerBadgePicture(mServices.platform.badges()->badge_img_url(used.badgeId)));
+        auto *item = new UsedBadgeItem(
+            used.resTitle, used.resBonusPoint,
+            DataDir::instance()->badgePath(mServices.platform.badges()->badge_img_url(used.badgeId)));
         item->setAttribute(Qt::WA_DeleteOnClose);
         mUsedItems.append(item);
         connect(item, &UsedBadgeItem::clicked, this, [this, i] { onUsedBadgeIssueClicked(i); });

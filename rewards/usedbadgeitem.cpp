@@ -5,11 +5,10 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPixmap>
 
 #include <cstdlib>
 
-UsedBadgeItem::UsedBadgeItem(const QString &title, int points, QPixmap *picture, QWidget *parent)
+UsedBadgeItem::UsedBadgeItem(const QString &title, int points, const QString &picturePath, QWidget *parent)
     : IWidget(parent)
 {
     setFixedSize(scaledInt(100), scaledInt(120));
@@ -24,7 +23,7 @@ UsedBadgeItem::UsedBadgeItem(const QString &title, int points, QPixmap *picture,
     mCheckFrame->setGeometry(rect());
     mCheckFrame->hide();
 
-    BadgeItem::addPicture(this, picture, 2);
+    BadgeItem::addPicture(this, picturePath, 2);
 
     const QString text = pointsText(points);
     auto *circle = new QLabel(text, this);

@@ -6,7 +6,6 @@
 
 class QFont;
 class QLabel;
-class QPixmap;
 
 // One entry of the picker's frequently used page: the badge's picture, the reason's title and
 // its points in a small coloured circle. A tap toggles the tile's check; the picker keeps at
@@ -15,8 +14,8 @@ class UsedBadgeItem : public IWidget
 {
     Q_OBJECT
 public:
-    // picture may be null: the place stays empty.
-    UsedBadgeItem(const QString &title, int points, QPixmap *picture, QWidget *parent = nullptr);
+    // picturePath is the badge's picture file, shown as BadgeItem::addPicture shows it.
+    UsedBadgeItem(const QString &title, int points, const QString &picturePath, QWidget *parent = nullptr);
 
     bool isChecked() const { return mChecked; }
     // Shows or hides the selection frame.

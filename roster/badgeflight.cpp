@@ -8,10 +8,9 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 
-const QPixmap *BadgeFlight::picture(const Badge &badge)
+QString BadgeFlight::picturePath(const Badge &badge)
 {
-    const QString path = badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
-    return PixmapCache::instance()->get(path, QStringLiteral(":/images/badge_default.png"));
+    return badge.imgUrl.isEmpty() ? QString() : DataDir::instance()->badgePath(badge.imgUrl);
 }
 
 QRect BadgeFlight::startRect(const QPoint &from)
@@ -20,7 +19,7 @@ QRect BadgeFlight::startRect(const QPoint &from)
     return QRect(from.x() - scaledInt(35), from.y() - scaledInt(35), side, side);
 }
 
-QLabel *BadgeFlight::launch(QWidget *host, const QPixmap *picture, const QPoint &from, const QRect &end,
+QLabel *BadgeFlight::launch(QWidget *host, const QString &picturePath, const QPoint &from, const QRect &end,
                             int durationMs)
 {
     auto *flight = new QLabel(host);
@@ -28,8 +27,7 @@ QLabel *BadgeFlight::launch(QWidget *host, const QPixmap *picture, const QPoint 
     flight->setAttribute(Qt::WA_DeleteOnClose);
     flight->setStyleSheet(QStringLiteral("background-color:transparent"));
     flight->setScaledContents(true);
-    if (picture)
-        flight->setPixmap(*picture);
+    PixmapCache::instance()->showIn(flight, picturePath, QStringLiteral(":/images/badge_default.png"));
     flight->setGeometry(startRect(from));
     flight->show();
 

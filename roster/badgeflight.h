@@ -6,7 +6,6 @@
 
 struct Badge;
 class QLabel;
-class QPixmap;
 class QPoint;
 class QRect;
 class QWidget;
@@ -29,11 +28,13 @@ public:
         return targets;
     }
 
-    // The badge's own picture, or the default badge where it has none or it is missing.
-    static const QPixmap *picture(const Badge &badge);
+    // The badge's own picture file; empty where it has none.
+    static QString picturePath(const Badge &badge);
     // Where a flight from `from` starts, in the host's coordinates.
     static QRect startRect(const QPoint &from);
-    // Starts a flight ("badgeFlight", a child of host) from `from` to `end` over durationMs.
-    static QLabel *launch(QWidget *host, const QPixmap *picture, const QPoint &from, const QRect &end,
+    // Starts a flight ("badgeFlight", a child of host) from `from` to `end` over durationMs. It
+    // shows the picture of picturePath, the default badge where that is missing or until it is
+    // decoded.
+    static QLabel *launch(QWidget *host, const QString &picturePath, const QPoint &from, const QRect &end,
                           int durationMs);
 };

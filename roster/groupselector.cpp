@@ -208,7 +208,7 @@ void GroupSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalFro
 {
     const QList<GroupItem *> targets = BadgeFlight::landingCards(mItems, mSelection.selected());
     const QPoint from = mapFromGlobal(globalFrom);
-    const QPixmap *picture = BadgeFlight::picture(badge);
+    const QString picture = BadgeFlight::picturePath(badge);
     for (GroupItem *card : targets) {
         // 40 px square, centred across the card, 80 px above its bottom.
         QRect end((card->width() - 40) / 2, card->height() - 80, 40, 40);

@@ -308,7 +308,7 @@ void StudentSelector::playBadgeIssueAnimation(const Badge &badge, QPoint globalF
     // Cards put into the grid since the last pass of the event loop get their places now.
     mGrid->activate();
     const QPoint from = mapFromGlobal(globalFrom);
-    const QPixmap *picture = BadgeFlight::picture(badge);
+    const QString picture = BadgeFlight::picturePath(badge);
     const QPoint start = BadgeFlight::startRect(from).topLeft();
     const int side = scaledInt(70);
     for (StudentItem *card : targets) {

@@ -72,6 +72,7 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
     mSelectedSids.clear();
     mContentWidth = 0;
     mContentHeight = 1;
+    PixmapCache *cache = PixmapCache::instance();
     for (const SeatGroup *source : groups) {
         SeatGroup *copy = copySeatGroup(source, mServices.studentData);
         if (!copy)
@@ -83,10 +84,14 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
         for (SeatDesk *d : qAsConst(copy->desks)) {
             d->photoMode = true;
             d->group = copy;
-            if (d->student)
-                d->student->photo =
-                    PixmapCache::instance()->get(mServices.studentData.imagePathBySid(d->student->sid),
-                                                 QLatin1String(kDefaultStudentPhoto));
+            if (!d->student)
+                continue;
+            const QString photo = mServices.studentData.imagePathBySid(d->student->sid);
+            d->student->photo = cache->get(photo, QLatin1String(kDefaultStudentPhoto));
+            // A photo that takes longer to decode replaces the default once it is there.
+            if (cache->isPending(photo))
+                connect(cache, &PixmapCache::pictureReady, this, &TeamSelector::onPictureReady,
+                        Qt::UniqueConnection);
         }
         mContentWidth = std::max(mContentWidth, copy->x + copy->width);
         mContentHeight = std::max(mContentHeight, copy->y + copy->height);
@@ -102,6 +107,21 @@ void TeamSelector::setTeamSeatList(const QList<SeatGroup *> &groups)
             g->score = points;
     }
     update();
+}
+
+void TeamSelector::onPictureReady(const QString &path)
+{
+    bool shown = false;
+    for (SeatGroup *g : qAsConst(mGroups)) {
+        for (SeatDesk *d : qAsConst(g->desks)) {
+            if (d->student && mServices.studentData.imagePathBySid(d->student->sid) == path) {
+                d->student->photo = PixmapCache::instance()->get(path, QLatin1String(kDefaultStudentPhoto));
+                shown = true;
+            }
+        }
+    }
+    if (shown)
+        update();
 }
 
 void TeamSelector::setEmptyText(const QString &text)

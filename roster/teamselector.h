@@ -78,6 +78,8 @@ protected:
 private:
     FeatureServices mServices;
     void freeGroups();
+    // Puts a photo decoded after the chart was shown in place of the default.
+    void onPictureReady(const QString &path);
     // The content-to-widget transform of the current size; records its scale.
     QTransform contentTransform() const;
     SeatDesk *deskAt(const QPoint &p) const;

@@ -4,9 +4,12 @@
 
 #include "cloud/lessonapi.h"
 
+#include "decodedpicture.h"
+#include "foundation/datadir.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
+#include "largepng.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
 #include "rewards/badgecancelconfirmwidget.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
@@ -684,6 +688,50 @@ private Q_SLOTS:
         QCOMPARE(menu->width(), 400 + 30);
         QCOMPARE(menu->arrowPosition(), (cellWidth - 1) / 2 + 15 - 8);
         menu->close();
+    }
+
+    // A badge picture or an award's photo that takes longer to decode than the window waits for:
+    // its cell shows the default picture meanwhile, and on the screen the picture once it is
+    // decoded, with nothing else touching the table.
+    void slowPictures_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("badge") << int(BadgeDetailViewModel::BadgeColumn);
+        QTest::newRow("award photo") << int(BadgeDetailViewModel::MediaColumn);
+    }
+    void slowPictures()
+    {
+        QFETCH(int, column);
+        const bool badge = column == BadgeDetailViewModel::BadgeColumn;
+        const QString url = platform().baseUrl() + QStringLiteral("/upload/slow_%1.png").arg(column);
+        const QString path = badge ? DataDir::instance()->badgePath(url) : DataDir::tempFilePath(url);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        // Soft colour bands, (127, 127, 160) in the middle; far too large to decode at once.
+        QVERIFY(LargePng::write(path, 4000, 4000));
+        QJsonObject record = teacherRecord(700, 1);
+        if (badge) {
+            QJsonObject picture = record.value(QLatin1String("badge")).toObject();
+            picture.insert(QStringLiteral("imgUrl"), url);
+            record.insert(QStringLiteral("badge"), picture);
+        } else {
+            record.insert(QStringLiteral("res"), QJsonArray{QJsonObject{{QStringLiteral("TYPE"), 1},
+                                                                        {QStringLiteral("imgUrl"), url}}});
+        }
+        platform().setBody(FakePlatform::Platform, kDetailPath, pageOf({record}));
+        BadgeDetailWindow *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
+        QCOMPARE(ids(w), QList<int>{700});
+        const QPoint middle = w->table()->viewport()->mapTo(w, cellCentre(w->table(), 0, column));
+        const auto shown = [w, middle] {
+            return QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage().pixelColor(middle);
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 &&
+                   qAbs(a.blue() - b.blue()) < 12;
+        };
+        // The table asked for the picture as it painted the default in its place.
+        QVERIFY(waitUntilDecoded(path));
+        QTRY_VERIFY2(near(shown(), QColor(127, 127, 160)), qPrintable(shown().name()));
     }
 
     void resources()

@@ -6,8 +6,10 @@
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
 
+#include "decodedpicture.h"
 #include "foundation/datadir.h"
 #include "foundation/roundtitlebar.h"
+#include "largepng.h"
 #include "rewards/usedbadgeitem.h"
 
 #include <QDir>
@@ -434,6 +436,59 @@ private Q_SLOTS:
         }
         picker->onPositiveClicked();
         QVERIFY(pickReason(picker, QStringLiteral("五个理由"), QStringLiteral("按时完成")));
+        delete picker;
+        QVERIFY(mFix->loadStandardBadges());
+    }
+
+    // A badge picture that takes longer to decode than the picker waits for: its tile and its
+    // frequently used tile show the default badge meanwhile and the picture once it is decoded.
+    // A picker closed before then is left alone.
+    void slowPicture_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("picker open") << false;
+        QTest::newRow("picker closed first") << true;
+    }
+    void slowPicture()
+    {
+        QFETCH(bool, closedFirst);
+        const QString file = QStringLiteral("slow_%1.png").arg(int(closedFirst));
+        const QString base = mFix->platform.baseUrl();
+        const QString path = DataDir::instance()->badgePath(base + QStringLiteral("/upload/badge/") + file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(LargePng::write(path, 4000, 4000));
+        QVERIFY(mFix->loadBadges(
+            {badge(base, 7, QStringLiteral("慢慢来"), 0, file, {reason(71, QStringLiteral("耐心"), 1)})}));
+        QVERIFY(mFix->loadUsed({stored(7, 71, QStringLiteral("耐心"), 1)}));
+
+        QPointer<BadgeSelector> picker = openPicker();
+        PixmapCache *cache = PixmapCache::instance();
+        QVERIFY(cache->isPending(path));
+        const QList<QLabel *> images{
+            tileNamed(picker, QStringLiteral("慢慢来"))->findChild<QLabel *>(QStringLiteral("badgeImage")),
+            picker->usedItems().value(0)->findChild<QLabel *>(QStringLiteral("badgeImage"))};
+        const auto fitted = [](const QPixmap *picture) {
+            return picture
+                ->scaled(scaledInt(70), scaledInt(70), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const auto shown = [](const QLabel *image) {
+            return image->pixmap(Qt::ReturnByValue)
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage fallback = fitted(cache->get(QStringLiteral(":/images/badge_default.png"), QString()));
+        for (QLabel *image : images)
+            QCOMPARE(shown(image), fallback);
+        if (closedFirst)
+            delete picker;
+        QVERIFY(waitUntilDecoded(path));
+        if (!closedFirst) {
+            const QImage picture = fitted(cache->get(path, QString()));
+            for (QLabel *image : images)
+                QCOMPARE(shown(image), picture);
+        }
         delete picker;
         QVERIFY(mFix->loadStandardBadges());
     }

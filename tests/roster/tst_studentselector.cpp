@@ -1,12 +1,15 @@
 #include "rosterfixture.h"
 
 #include "cloud/badge.h"
+#include "decodedpicture.h"
+#include "foundation/datadir.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/scaledimage.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/toastwidget.h"
+#include "largepng.h"
 #include "logcapture.h"
 #include "ownservices.h"
 #include "roster/studentitem.h"
@@ -681,6 +684,44 @@ private Q_SLOTS:
             expected.moveCenter(card->rect().center());
             expected.moveTopLeft(card->mapTo(&selector, expected.topLeft()));
             QVERIFY2(ends.contains(expected), qPrintable(QString::number(p)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(selector.findChildren<QLabel *>(QStringLiteral("badgeFlight")).isEmpty(),
+                                 10000);
+    }
+
+    // A badge picture that takes longer to decode than the selector waits for flies as the
+    // default badge and turns into the picture once it is decoded.
+    void flightTakesALatePicture()
+    {
+        StudentSelector selector(FeatureServices::ofProgram(), {}, true);
+        selector.resize(1360, 680);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector, kWindowWaitMs));
+        selector.setMultiSelectMode(true);
+        for (int p : {0, 5})
+            tap(selector, p);
+
+        Badge badge;
+        badge.imgUrl = QStringLiteral("http://127.0.0.1:9/upload/badge/slow_flight.png");
+        const QString path = DataDir::instance()->badgePath(badge.imgUrl);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(LargePng::write(path, 4000, 4000));
+        selector.playBadgeIssueAnimation(badge, selector.mapToGlobal(QPoint(700, 600)));
+        const QList<QLabel *> flights = selector.findChildren<QLabel *>(QStringLiteral("badgeFlight"));
+        QCOMPARE(flights.size(), 2);
+        PixmapCache *cache = PixmapCache::instance();
+        QVERIFY(cache->isPending(path));
+        const qint64 fallbackKey =
+            cache->get(QStringLiteral(":/images/badge_default.png"), QString())->cacheKey();
+        // Held in the air until the picture is there, however long a loaded machine takes.
+        for (QLabel *flight : flights) {
+            QCOMPARE(flight->pixmap(Qt::ReturnByValue).cacheKey(), fallbackKey);
+            flight->findChild<QPropertyAnimation *>()->pause();
+        }
+        QVERIFY(waitUntilDecoded(path));
+        for (QLabel *flight : flights) {
+            QCOMPARE(flight->pixmap(Qt::ReturnByValue).cacheKey(), cache->get(path, QString())->cacheKey());
+            flight->findChild<QPropertyAnimation *>()->resume();
         }
         QTRY_VERIFY_WITH_TIMEOUT(selector.findChildren<QLabel *>(QStringLiteral("badgeFlight")).isEmpty(),
                                  10000);

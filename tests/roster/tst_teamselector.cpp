@@ -1,5 +1,7 @@
 #include "cloud/teamcompeteresult.h"
+#include "decodedpicture.h"
 #include "foundation/datadir.h"
+#include "largepng.h"
 #include "mouseinput.h"
 #include "roster/rosterrefreshflow.h"
 #include "roster/teamselector.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QtTest>
 
 #include <cmath>
@@ -223,6 +226,7 @@ private Q_SLOTS:
         QCOMPARE(chart[1]->width, 271);
 
         const QImage fallback = QPixmap(QStringLiteral(":/images/student_default.png")).toImage();
+        QVERIFY(waitUntilDecoded(photo));
         for (const SeatGroup *g : s.groups()) {
             for (const SeatDesk *d : g->desks) {
                 QVERIFY(d->photoMode);
@@ -624,6 +628,55 @@ private Q_SLOTS:
         QCOMPARE(scores(s), after);
         if (after == QList<int>{12, 0, 7})
             QCOMPARE(s.grab().toImage(), shown);
+    }
+
+    // A photo that takes longer to decode than the view waits for: its desk shows the default
+    // photo meanwhile and, on the screen, the photo once it is decoded; also where the chart was
+    // loaded again meanwhile (the desks the photo was asked for are gone by then).
+    void slowPhoto_data()
+    {
+        QTest::addColumn<int>("sid");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("chart as shown") << 12001 << false;
+        QTest::newRow("chart loaded again") << 12002 << true;
+    }
+    void slowPhoto()
+    {
+        QFETCH(int, sid);
+        QFETCH(bool, reloaded);
+        const QString photo = StudentData::instance()->imagePathBySid(sid);
+        QVERIFY(QDir().mkpath(QFileInfo(photo).path()));
+        // Soft colour bands, (127, 127, 160) in the middle; far too large to decode at once.
+        QVERIFY(LargePng::write(photo, 4000, 4000));
+        TeamSelector s{FeatureServices::ofProgram()};
+        s.resize(800, 400);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s, kWindowWaitMs));
+        {
+            Chart chart({block(41, QStringLiteral("丁组"), 0, 0, {sid, 12003})});
+            s.setTeamSeatList(chart.groups);
+        }
+        PixmapCache *cache = PixmapCache::instance();
+        QVERIFY(cache->isPending(photo));
+        const QPixmap *fallback = cache->get(QStringLiteral(":/images/student_default.png"), QString());
+        QCOMPARE(s.groups().first()->desks.first()->student->photo, fallback);
+        if (reloaded) {
+            Chart chart({block(42, QStringLiteral("戊组"), 0, 0, {12004, sid})});
+            s.setTeamSeatList(chart.groups);
+        }
+        const SeatGroup *g = s.groups().first();
+        const SeatDesk *d = g->desks.at(reloaded ? 1 : 0);
+        QCOMPARE(d->student->sid, sid);
+        QCOMPARE(d->student->photo, fallback);
+
+        QVERIFY(waitUntilDecoded(photo));
+        QCOMPARE(d->student->photo, cache->get(photo, QString()));
+        const QPoint middle =
+            drawnAt(s, QPoint(g->x + d->x + d->height * 3 / 8, g->y + d->y + d->height / 2));
+        const auto shown = [&s, middle] {
+            return QGuiApplication::primaryScreen()->grabWindow(s.winId()).toImage().pixel(middle);
+        };
+        QTRY_VERIFY2(near(shown(), QColor(127, 127, 160)), qPrintable(QColor(shown()).name()));
     }
 };
 
