@@ -109,7 +109,10 @@ private Q_SLOTS:
         if (WindowControl::compositorRunning())
             QSKIP("a compositing manager draws the see-through parts");
         // A plain window rather than one kept at the bottom: the windows under test come up over it.
-        mDesktop = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        // It never takes the focus: openbox keeps a focused frameless window that fills the screen
+        // in its full-screen layer, over every window kept on top.
+        mDesktop = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        mDesktop->setAttribute(Qt::WA_ShowWithoutActivating);
         mDesktop->setStyleSheet(QStringLiteral("background-color: %1;").arg(kDesktop.name()));
         mDesktop->setGeometry(QGuiApplication::primaryScreen()->geometry());
         mDesktop->show();
@@ -211,10 +214,6 @@ private Q_SLOTS:
     {
         QFETCH(Factory, open);
         QFETCH(int, dim);
-        // Under openbox the dimmed desktop round the pet rules has been seen undimmed at the check
-        // (the picture taken after it is dimmed); not yet understood.
-        if (dim > 0 && qgetenv("ANSWER_WM") == "openbox")
-            QSKIP("the dimmed screen under openbox is not yet checked");
         // The windows of the rows before have gone from the screen.
         QTRY_VERIFY(onlyDesktop());
         QPointer<QWidget> window = open();
