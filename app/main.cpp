@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     Q_INIT_RESOURCE(answer);
     // Lines logged before the log exists (Qt's own at the application's start included) wait for it.
     qInstallMessageHandler(earlyMessageHandler);
+    Termination::sayWhyOnUncaughtException();
     // Before anything opens a file: phones' connections must not run the process out of them.
     const qint64 openFiles = OpenFileLimit::raiseToHardLimit();
     // The locale codec stays the system's (UTF-8) so file names with Chinese in them work; the

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,6 +139,23 @@ void whenDisplayGoes(std::function<void()> endInOrder)
 void setEndAbruptlyWhile(std::function<bool()> busy)
 {
     g_endAbruptly = std::move(busy);
+}
+
+void sayWhyOnUncaughtException()
+{
+    std::set_terminate([] {
+        QByteArray what = "std::terminate without an exception";
+        if (const std::exception_ptr thrown = std::current_exception()) {
+            what = "an exception of unknown type";
+            try {
+                std::rethrow_exception(thrown);
+            } catch (const std::exception &e) {
+                what = e.what();
+            } catch (...) {
+            }
+        }
+        qFatal("the program ends on an uncaught exception: %s", what.constData());
+    });
 }
 
 } // namespace Termination

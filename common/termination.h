@@ -29,4 +29,9 @@ void setEndAbruptlyWhile(std::function<bool()> busy);
 // waits for (a decoder or renderer of an outside file finishing its frame) holds it at most
 // `seconds`, after which the process ends with `code` at once.
 void endWithin(int seconds, int code);
+
+// An exception that nothing catches ends the program as a fatal message does: its text goes
+// through the message handler (the program's log) before the abort, where it would reach
+// standard error only.
+void sayWhyOnUncaughtException();
 } // namespace Termination

@@ -154,7 +154,8 @@ void removeOldLogsIn(const QString &logDir, const QDateTime &now)
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (int(type) < g_logLevel)
+    // A fatal message is why the process ends: kept whatever the threshold.
+    if (int(type) < g_logLevel && type != QtFatalMsg)
         return;
     Logging::writeMessage(type, message, QDateTime::currentDateTime());
 }
@@ -190,7 +191,8 @@ void earlyMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
     for (const EarlyLine &line : qAsConst(earlyLines())) {
         const QString text = Logging::formatLine(line.type, line.message, line.time.time());
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        LogLine::append(QStringLiteral("%1/log_%2.txt").arg(logDir, line.time.date().toString(QStringLiteral("yyyyMMdd"))),
+        LogLine::append(QStringLiteral("%1/log_%2.txt")
+                            .arg(logDir, line.time.date().toString(QStringLiteral("yyyyMMdd"))),
                         fileCodec()->fromUnicode(text) + QByteArrayLiteral("\r\n"));
     }
     std::fflush(stderr);
@@ -215,7 +217,7 @@ void installLogHandler()
 
 void lateMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (int(type) < g_logLevel)
+    if (int(type) < g_logLevel && type != QtFatalMsg)
         return;
     const QByteArray utf8 = Logging::formatLine(type, message, QTime::currentTime()).toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
@@ -223,5 +225,6 @@ void lateMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
 
 void removeOldLogs()
 {
-    Logging::removeOldLogsIn(DataDir::instance()->path + QStringLiteral("/log"), QDateTime::currentDateTime());
+    Logging::removeOldLogsIn(DataDir::instance()->path + QStringLiteral("/log"),
+                             QDateTime::currentDateTime());
 }

@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 // Messages whose type value (debug 0, warning 1, critical 2, fatal 3, info 4) is below this
-// level are dropped; 5, the default, keeps nothing.
+// level are dropped; 5, the default, keeps nothing but a fatal message (why the program ends).
 extern int g_logLevel;
 
 // Reads "log/level" from log_setting.ini in the application directory (default 5).

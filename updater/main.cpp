@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Updater"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     UpdaterLog::install();
+    Termination::sayWhyOnUncaughtException();
     QDir().mkpath(UpdaterLog::folder());
 
     UpdaterProgram program;

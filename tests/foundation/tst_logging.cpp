@@ -1,4 +1,5 @@
 #include "answerprocess.h"
+#include "common/termination.h"
 #include "foundation/datadir.h"
 #include "foundation/logging.h"
 #include "testenv.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <stdexcept>
 
 class TestLogging : public QObject
 {
@@ -242,12 +244,13 @@ private Q_SLOTS:
         QTest::newRow("14 days stays") << dated(14) << now.addDays(-14) << true << false;
         QTest::newRow("15 days goes") << dated(15) << now.addDays(-15) << false << false;
         QTest::newRow("a year") << dated(365) << now.addDays(-365) << false << false;
-        QTest::newRow("named long ago, written yesterday") << "log_20000101.txt" << now.addDays(-1) << true << false;
+        QTest::newRow("named long ago, written yesterday")
+            << "log_20000101.txt" << now.addDays(-1) << true << false;
         QTest::newRow("named today, written 20 days ago") << dated(0) << now.addDays(-20) << false << false;
-        QTest::newRow("dead battery's date") << "log_20000101.txt" << QDateTime(QDate(2000, 1, 1), QTime(8, 0))
-                                             << true << true;
-        QTest::newRow("clock ahead") << "log_20301231.txt" << QDateTime(QDate(2030, 12, 31), QTime(8, 0)) << true
-                                     << true;
+        QTest::newRow("dead battery's date")
+            << "log_20000101.txt" << QDateTime(QDate(2000, 1, 1), QTime(8, 0)) << true << true;
+        QTest::newRow("clock ahead") << "log_20301231.txt" << QDateTime(QDate(2030, 12, 31), QTime(8, 0))
+                                     << true << true;
         QTest::newRow("seven digits") << "log_2026121.txt" << now << false << false;
         QTest::newRow("letters") << "log_abcdefgh.txt" << now << false << false;
         QTest::newRow("other name") << "other_20200101.txt" << now.addDays(-400) << true << false;
@@ -305,7 +308,71 @@ private Q_SLOTS:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("could not connect to display"));
     }
+
+    // A program that ends on a fatal message or an exception nothing caught says why in its log,
+    // even at the default threshold, which keeps nothing else.
+    void anEndSaysWhyWhateverTheThreshold_data()
+    {
+        QTest::addColumn<QByteArray>("how");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("fatal message") << QByteArray("fatal") << QByteArray("the display has gone");
+        QTest::newRow("uncaught exception")
+            << QByteArray("exception")
+            << QByteArray("the program ends on an uncaught exception: a reply of the wrong shape");
+    }
+    void anEndSaysWhyWhateverTheThreshold()
+    {
+        QFETCH(QByteArray, how);
+        QFETCH(QByteArray, said);
+        QTemporaryDir appDir;
+        QTemporaryDir data;
+        QVERIFY(appDir.isValid() && data.isValid());
+        {
+            QSettings local(appDir.filePath(QStringLiteral("local_setting.ini")), QSettings::IniFormat);
+            local.setValue(QStringLiteral("data/dir"), data.path());
+        }
+        QProcess child;
+        child.setProcessEnvironment(AnswerProcess::environment(appDir.path(), data.path()));
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--end-with"), QString::fromLatin1(how)});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(child.readAllStandardOutput().contains(said), "on standard output, as every logged line");
+        QFile log(data.filePath(QStringLiteral("log/log_%1.txt"))
+                      .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray lines = log.readAll();
+        QVERIFY2(lines.contains("Fatal:" + said), lines.constData());
+        // Nothing else at this threshold.
+        QCOMPARE(lines.count('\n'), 1);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestLogging)
+namespace {
+
+// "tst_logging --end-with fatal|exception": a program with its log in place at the default
+// threshold, ended as a program may end (its application folder from ANSWER_APP_DIR).
+int endWith(const QByteArray &how, int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(earlyMessageHandler);
+    Termination::sayWhyOnUncaughtException();
+    g_logLevel = readLogLevel();
+    installLogHandler();
+    if (how == "fatal")
+        qFatal("the display has gone");
+    throw std::runtime_error("a reply of the wrong shape");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--end-with") == 0)
+        return endWith(argv[2], argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLogging test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logging.moc"
