@@ -187,6 +187,7 @@ private Q_SLOTS:
         QSignalSpy failed(&flow, &SeatManagerFlow::failed);
         QSignalSpy lost(&flow, &SeatManagerFlow::session_lost);
         QSignalSpy uploaded(&flow, &SeatManagerFlow::uploaded);
+        QSignalSpy teamLists(mMgr->classes(), &ClassDataApi::get_team_result);
         flow.submit(chart());
         if (code == -2) {
             QVERIFY(lost.wait(15000));
@@ -200,6 +201,9 @@ private Q_SLOTS:
         // A chain that stops short reads the team list again at once (sent as the failure is told).
         QTRY_COMPARE_WITH_TIMEOUT(asked(), sent, 15000);
         QCOMPARE(uploaded.size(), 0);
+        // Every list asked for is answered before the next case: a late answer would be taken
+        // there for that case's own.
+        QTRY_COMPARE_WITH_TIMEOUT(teamLists.size(), int(sent.count(kTeamList)), 15000);
         // The session's loss is the login's business: nothing more goes out in the meantime.
         if (code == -2) {
             QSignalSpy login(mMgr, &PlatMgr::login_result);
