@@ -983,9 +983,11 @@ void TestResultUploadLine::uncertainSendAskedFirst()
         QVERIFY(login());
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
+    // The platform has both first; then the line has their answers (a line made anew takes what
+    // was stored only after its login, so an empty line alone says nothing yet).
     QTRY_COMPARE_WITH_TIMEOUT(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}),
                               kSignalWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
     QCOMPARE(mProxy->faulted().size(), 1);
     QCOMPARE(uploads().size(), 2);
     QVERIFY(std::none_of(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
