@@ -237,6 +237,7 @@ bool MpvPlayer::play(const QString &file)
     mSeekPending = false;
     mQueuedSeek = 0;
     mQueuedSeekExact = false;
+    mSeekQueued = false;
     mPosition = 0;
     mDuration = 0;
     return true;
@@ -286,6 +287,7 @@ void MpvPlayer::seekBy(double seconds, bool exact)
     if (!mFileLoaded || mAwaitingFirstFrame) {
         mQueuedSeek += seconds;
         mQueuedSeekExact = mQueuedSeekExact || exact;
+        mSeekQueued = true;
         return;
     }
     if (command({QStringLiteral("seek"), QString::number(seconds, 'f', 3),
@@ -430,10 +432,15 @@ void MpvPlayer::handleEvent(const mpv_event *event)
             mAwaitingFirstFrame = false;
             checkAudioOutput();
             Q_EMIT firstFrameShown();
-            if (mQueuedSeek != 0) {
-                const double seconds = mQueuedSeek;
-                mQueuedSeek = 0;
-                seekBy(seconds, std::exchange(mQueuedSeekExact, false));
+            const double seconds = std::exchange(mQueuedSeek, 0);
+            const bool exact = std::exchange(mQueuedSeekExact, false);
+            if (std::exchange(mSeekQueued, false)) {
+                if (seconds == 0) {
+                    // Seeks that cancelled out have landed where the file starts.
+                    Q_EMIT seekLanded();
+                } else {
+                    seekBy(seconds, exact);
+                }
                 break;
             }
         }

@@ -73,7 +73,8 @@ public:
 
     void seek(qint64 ms);
     // Seconds from where the file is now; exact lands where it says rather than on a key frame.
-    // Asked before the first picture, it is made once that is shown; seekLanded follows either way.
+    // Asked before the first picture, it is made once that is shown (seeks asked meanwhile add up;
+    // when they cancel out, seekLanded comes with the first picture).
     void seekBy(double seconds, bool exact);
     qint64 position() const { return mPosition; }
     qint64 duration() const { return mDuration; }
@@ -144,6 +145,7 @@ private:
     // Relative seeks asked before the first picture, made once it is shown.
     double mQueuedSeek = 0;
     bool mQueuedSeekExact = false;
+    bool mSeekQueued = false;
 
     bool mPlaying = false;
     bool mPaused = false;

@@ -77,6 +77,7 @@ public:
 
     void add(QWidget *panel, qreal radius)
     {
+        forgetGone();
         mPanels.append({panel, radius});
         if (panel != mWindow)
             panel->installEventFilter(this);
@@ -88,6 +89,8 @@ public:
     {
         const QEvent::Type type = event->type();
         bool changed = false;
+        if (watched == mWindow && type == QEvent::ChildRemoved)
+            forgetGone();
         if (watched == mWindow)
             changed = type == QEvent::Show || type == QEvent::Resize || type == QEvent::ChildRemoved;
         else
@@ -98,12 +101,22 @@ public:
         return false;
     }
 
+    int panelCount() const { return int(mPanels.size()); }
+
 private:
     struct Panel
     {
         QPointer<QWidget> widget;
         qreal radius;
     };
+
+    // A window that lives long (the badge notices' own) makes and drops panels all day.
+    void forgetGone()
+    {
+        mPanels.erase(
+            std::remove_if(mPanels.begin(), mPanels.end(), [](const Panel &p) { return p.widget.isNull(); }),
+            mPanels.end());
+    }
 
     void cut()
     {
@@ -150,6 +163,13 @@ void keepCutToPanel(QWidget *window, QWidget *panel, qreal radius)
     if (!cut)
         cut = new PanelCut(window);
     cut->add(panel, radius);
+}
+
+int panelsKept(const QWidget *window)
+{
+    const auto *cut =
+        window->findChild<PanelCut *>(QStringLiteral("compositorPanelCut"), Qt::FindDirectChildrenOnly);
+    return cut ? cut->panelCount() : 0;
 }
 
 namespace {

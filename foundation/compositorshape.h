@@ -33,6 +33,8 @@ QRegion ofPath(const QPainterPath &path);
 // size and whenever a panel moves (each frame of a slide or of the window's zoom), changes size,
 // shows, hides or goes. Each call adds a panel to the window's shape.
 void keepCutToPanel(QWidget *window, QWidget *panel, qreal radius);
+// How many panels `window` holds for its cut (a panel that went is let go), for diagnostics.
+int panelsKept(const QWidget *window);
 
 // For a window see-through all over (one that dims the screen or is drawn on over it): without a
 // compositing manager it paints, under what it paints itself, a picture of the screen beneath it

@@ -183,15 +183,26 @@ private Q_SLOTS:
     }
 
     // Words sent before the file's first picture: the seek is made once playback has started,
-    // and the position told is where it landed, not where the start left it.
+    // and the position told is where it landed, not where the start left it; seeks that cancel
+    // out are told as landed at the start.
+    void seekBeforeTheFirstPicture_data()
+    {
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<double>("landing");
+        QTest::newRow("paused, then forward") << QByteArray("pause\r\nff\r\n") << 10.0;
+        QTest::newRow("forward and back") << QByteArray("ff\r\nfb\r\n") << 0.0;
+    }
     void seekBeforeTheFirstPicture()
     {
+        QFETCH(QByteArray, words);
+        QFETCH(double, landing);
         MoxirenProcess player({mLongClip});
-        player.send("pause\r\nff\r\n");
-        QVERIFY2(!player.waitForLine(QStringLiteral("paused: yes")).isEmpty(),
-                 qPrintable(player.diagnostics()));
-        double position = 0;
-        while (qAbs(position - 10) >= 0.5) {
+        player.send(words);
+        if (words.startsWith("pause"))
+            QVERIFY2(!player.waitForLine(QStringLiteral("paused: yes")).isEmpty(),
+                     qPrintable(player.diagnostics()));
+        double position = -100;
+        while (qAbs(position - landing) >= 0.5) {
             position = player.waitForValue(QStringLiteral("position"));
             QVERIFY2(!qIsNaN(position), qPrintable(player.diagnostics()));
         }

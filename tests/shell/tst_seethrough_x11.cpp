@@ -12,6 +12,7 @@
 #include "activities/toplistwindow.h"
 #include "cloud/platmgr.h"
 #include "courseware/mycourseware.h"
+#include "foundation/compositorshape.h"
 #include "foundation/mymenu.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -195,6 +196,30 @@ private Q_SLOTS:
                     QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
         QVERIFY(
             !Screenshots::shootRect(window->frameGeometry().adjusted(-20, -20, 20, 20), name, 300).isNull());
+    }
+
+    // A window that lives all day (the badge notices') makes and drops panels: one that went is let
+    // go, and the window is cut to those left.
+    void panelsThatGoAreLetGo()
+    {
+        QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setGeometry(100, 100, 400, 300);
+        auto *kept = new QWidget(&window);
+        kept->setGeometry(10, 10, 100, 60);
+        CompositorShape::keepCutToPanel(&window, kept, 5);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
+        for (int i = 0; i < 30; ++i) {
+            auto *notice = new QWidget(&window);
+            notice->setGeometry(200, 10 + i * 8, 100, 60);
+            CompositorShape::keepCutToPanel(&window, notice, 5);
+            notice->show();
+            delete notice;
+        }
+        QCOMPARE(CompositorShape::panelsKept(&window), 1);
+        QTRY_VERIFY(serverShape(&window).contains(QPoint(60, 40)));
+        QVERIFY2(!serverShape(&window).contains(QPoint(250, 40)), "a panel that went is cut away");
     }
 
     void windowsOverTheWholeScreenShowIt_data()
