@@ -154,8 +154,7 @@ void removeOldLogsIn(const QString &logDir, const QDateTime &now)
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    // A fatal message is why the process ends: kept whatever the threshold.
-    if (int(type) < g_logLevel && type != QtFatalMsg)
+    if (!Logging::isOn(type))
         return;
     Logging::writeMessage(type, message, QDateTime::currentDateTime());
 }
@@ -210,14 +209,14 @@ void installLogHandler()
         lines.swap(earlyLines());
     }
     for (const EarlyLine &line : qAsConst(lines)) {
-        if (int(line.type) >= g_logLevel)
+        if (Logging::isOn(line.type))
             Logging::writeMessage(line.type, line.message, line.time);
     }
 }
 
 void lateMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (int(type) < g_logLevel && type != QtFatalMsg)
+    if (!Logging::isOn(type))
         return;
     const QByteArray utf8 = Logging::formatLine(type, message, QTime::currentTime()).toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());

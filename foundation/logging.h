@@ -45,9 +45,10 @@ namespace Logging {
 // station sends) asks before it formats a line, so that a line nobody keeps costs nothing:
 //     if (Logging::isOn(QtDebugMsg))
 //         qDebug() << ...;
+// A fatal message is why the process ends: kept whatever the threshold.
 inline bool isOn(QtMsgType type)
 {
-    return int(type) >= g_logLevel;
+    return int(type) >= g_logLevel || type == QtFatalMsg;
 }
 // Whether a line of the traffic (see g_logWire) is kept; asked before the line is formatted:
 //     if (Logging::wireOn())
