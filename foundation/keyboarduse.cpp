@@ -74,20 +74,6 @@ QWidget *openOverlay(QWidget *window)
     return front;
 }
 
-// An overlay just shown takes the focus to its first control.
-void focusInto(QWidget *overlay)
-{
-    for (QWidget *w = overlay->nextInFocusChain(); w && w != overlay && overlay->isAncestorOf(w);
-         w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(overlay) && w->isEnabled()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-    // None: the overlay itself, so that no control of the window under it keeps the keys.
-    overlay->setFocus(Qt::OtherFocusReason);
-}
-
 // The next (or previous) control after `from` in the focus chain that lies in `overlay`.
 QWidget *stepWithin(QWidget *overlay, QWidget *from, bool forward)
 {
@@ -103,6 +89,16 @@ QWidget *stepWithin(QWidget *overlay, QWidget *from, bool forward)
             return w;
     }
     return nullptr;
+}
+
+// An overlay just shown takes the focus to its first control; without one, the overlay itself
+// takes it, so that no control of the window under it keeps the keys.
+void focusInto(QWidget *overlay)
+{
+    if (QWidget *first = stepWithin(overlay, overlay, true))
+        first->setFocus(Qt::TabFocusReason);
+    else
+        overlay->setFocus(Qt::OtherFocusReason);
 }
 
 // A text box that takes Tab as a character keeps it.
