@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -195,20 +194,28 @@ void PixmapCache::showIn(QLabel *label, const QString &path, const QString &fall
         label->setPixmap(*now);
     else
         label->clear();
+    // The label's picture once it is decoded, unless the label has been given another meanwhile.
+    const qint64 shownKey = now ? now->cacheKey() : 0;
+    whenDecoded(path, label, [label, shownKey](const QPixmap &picture) {
+        const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+        if (shown.cacheKey() == shownKey || (shownKey == 0 && shown.isNull()))
+            label->setPixmap(picture);
+    });
+}
+
+void PixmapCache::whenDecoded(const QString &path, QObject *context,
+                              std::function<void(const QPixmap &)> then)
+{
     if (path.isEmpty() || !isPending(path))
         return;
-    // The label's picture once it is decoded, unless the label has been given another meanwhile.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    QPointer<QLabel> target(label);
-    const qint64 shownKey = now ? now->cacheKey() : 0;
-    *connection = connect(this, &PixmapCache::pictureReady, label,
-                          [this, target, path, shownKey, connection](const QString &ready) {
+    *connection = connect(this, &PixmapCache::pictureReady, context,
+                          [this, path, connection, then = std::move(then)](const QString &ready) {
                               if (ready != path)
                                   return;
                               disconnect(*connection);
-                              const QPixmap shown = target->pixmap(Qt::ReturnByValue);
-                              if (shown.cacheKey() == shownKey || (shownKey == 0 && shown.isNull()))
-                                  target->setPixmap(*mPixmaps.value(path));
+                              if (const QPixmap *picture = mPixmaps.value(path))
+                                  then(*picture);
                           });
 }
 

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 
 // Loads each picture file once and hands the same picture to every window. The cache owns the
@@ -40,6 +42,9 @@ public:
     bool load(const QString &path, bool keepOnFailure);
     // Shows in label the picture of path, or the fallback's until path's is decoded.
     void showIn(QLabel *label, const QString &path, const QString &fallbackPath);
+    // Runs `then` once with path's picture when the decode of path now under way has it; nothing
+    // when none is under way. Bound to `context`: gone before then, nothing runs.
+    void whenDecoded(const QString &path, QObject *context, std::function<void(const QPixmap &)> then);
     // Whether a decode of path is under way.
     bool isPending(const QString &path) const { return mPending.contains(path); }
 

@@ -13,8 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <memory>
-
 namespace {
 
 const QString kDefaultStudentPicture = QStringLiteral(":/images/student_default.png");
@@ -129,18 +127,8 @@ void ResultListWindow::addPhotoCell(int sid, const QString &name)
     const QPixmap *picture = cache->get(path, kDefaultStudentPicture);
     auto *cell = new GridItem(name, picture ? *picture : QPixmap());
     mGrid->addItem(cell, scaledInt(127), scaledInt(189));
-    if (path.isEmpty() || !cache->isPending(path))
-        return;
     // A photo that takes longer to decode replaces the default picture once it is there.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(cache, &PixmapCache::pictureReady, cell,
-                          [cache, cell, path, connection](const QString &ready) {
-                              if (ready != path)
-                                  return;
-                              QObject::disconnect(*connection);
-                              if (const QPixmap *photo = cache->get(path, QString()))
-                                  cell->setPicture(*photo);
-                          });
+    cache->whenDecoded(path, cell, [cell](const QPixmap &photo) { cell->setPicture(photo); });
 }
 
 void ResultListWindow::resizeEvent(QResizeEvent *event)

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include <memory>
-
 namespace {
 
 const QString kDefaultBadgePicture = QStringLiteral(":/images/badge_default.png");
@@ -39,20 +37,13 @@ void BadgeItem::addPicture(QWidget *tile, const QString &picturePath, int top)
     image->setAlignment(Qt::AlignCenter);
     PixmapCache *cache = PixmapCache::instance();
     showFitted(image, cache->get(picturePath, kDefaultBadgePicture));
-    if (picturePath.isEmpty() || !cache->isPending(picturePath))
-        return;
     // The badge's own picture once it is decoded, in place of the default shown meanwhile. The
-    // label is the connection's context: a tile closed before then hears nothing.
+    // label is bound to it: a tile closed before then hears nothing.
     const qint64 shownKey = image->pixmap(Qt::ReturnByValue).cacheKey();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(cache, &PixmapCache::pictureReady, image,
-                                   [cache, image, picturePath, shownKey, connection](const QString &ready) {
-                                       if (ready != picturePath)
-                                           return;
-                                       QObject::disconnect(*connection);
-                                       if (image->pixmap(Qt::ReturnByValue).cacheKey() == shownKey)
-                                           showFitted(image, cache->get(picturePath, QString()));
-                                   });
+    cache->whenDecoded(picturePath, image, [image, shownKey](const QPixmap &picture) {
+        if (image->pixmap(Qt::ReturnByValue).cacheKey() == shownKey)
+            showFitted(image, &picture);
+    });
 }
 
 void BadgeItem::addName(QWidget *tile, const QString &name, const QString &objectName)
