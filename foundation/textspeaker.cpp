@@ -8,6 +8,8 @@
 #include <QTextToSpeech>
 #include <QThread>
 
+#include <optional>
+
 TextSpeaker *TextSpeaker::instance()
 {
     return Services::instanceOf<TextSpeaker>(
@@ -30,33 +32,52 @@ void TextSpeaker::startEngine()
     mEngineHost->moveToThread(mThread);
     connect(mThread, &QThread::finished, mEngineHost, &QObject::deleteLater);
     mThread->start();
-    QObject *host = mEngineHost;
     QMetaObject::invokeMethod(
-        host,
-        [before = mServicesBefore, host, engineName = mEngineName] {
-            // The engine starts the user's speech service when none runs; the program ends that
-            // one again. Looking for the running ones reads every process's entry, so it is done
-            // here rather than on the thread that shows the windows.
-            {
-                const QList<qint64> running = SpeechService::running();
-                const QMutexLocker lock(&before->mutex);
-                before->pids = running;
-            }
+        mEngineHost, [] { SpeechService::quietBrokenConnections(); }, Qt::QueuedConnection);
+}
+
+void TextSpeaker::tryEngine(QObject *host, const QString &engineName,
+                            const std::shared_ptr<RunningServices> &services)
+{
+    if (host->findChild<QTextToSpeech *>())
+        return;
+    // The engine starts the user's speech service when none runs; the program ends that one
+    // again. Looking for the running ones reads every process's entry, so it is done here rather
+    // than on the thread that shows the windows.
+    {
+        const QList<qint64> running = SpeechService::running();
+        const QMutexLocker lock(&services->mutex);
+        services->pids = running;
+        services->trying = true;
+    }
+    {
+        const QString engine = engineName.isEmpty() ? QTextToSpeech::availableEngines().value(0) : engineName;
+        // Held open until the engine has connected.
+        std::optional<SpeechService::Connection> check;
+        if (engine == QLatin1String("speechd"))
+            check.emplace();
+        if (check && !check->whyNot().isEmpty()) {
+            qWarning().noquote() << "speech engine not started:" << check->whyNot();
+        } else {
             auto *speech =
                 engineName.isEmpty() ? new QTextToSpeech(host) : new QTextToSpeech(engineName, host);
             if (speech->state() == QTextToSpeech::BackendError) {
                 qWarning() << "speech engine failed to start";
                 delete speech;
             }
-            // What came up while the engine started is the server it started.
-            QList<qint64> started = SpeechService::running();
-            const QMutexLocker lock(&before->mutex);
-            for (qint64 pid : qAsConst(before->pids))
-                started.removeAll(pid);
-            before->startedByEngine = started;
-            before->engineStarted = true;
-        },
-        Qt::QueuedConnection);
+        }
+    }
+    // What came up during the try is the server it started.
+    QList<qint64> started = SpeechService::running();
+    const QMutexLocker lock(&services->mutex);
+    for (qint64 pid : qAsConst(services->pids))
+        started.removeAll(pid);
+    for (qint64 pid : qAsConst(started)) {
+        if (!services->startedByEngine.contains(pid))
+            services->startedByEngine << pid;
+    }
+    services->trying = false;
+    services->engineStarted = true;
 }
 
 TextSpeaker::~TextSpeaker()
@@ -90,26 +111,20 @@ TextSpeaker::~TextSpeaker()
 bool TextSpeaker::engineReady() const
 {
     const QMutexLocker lock(&mServicesBefore->mutex);
-    return mServicesBefore->engineStarted;
+    return mServicesBefore->engineStarted && !mServicesBefore->trying;
 }
 
 void TextSpeaker::endStartedServices()
 {
-    QList<qint64> started = SpeechService::running();
+    const QList<qint64> running = SpeechService::running();
     const QMutexLocker lock(&mServicesBefore->mutex);
-    if (mServicesBefore->engineStarted) {
-        // Only the engine's own server, if it still runs.
-        QList<qint64> own;
-        for (qint64 pid : qAsConst(started)) {
-            if (mServicesBefore->startedByEngine.contains(pid))
-                own << pid;
-        }
-        started = own;
-    } else {
-        // The engine still hangs in its start: the server it is starting is among those that
-        // came up since.
-        for (qint64 pid : qAsConst(mServicesBefore->pids))
-            started.removeAll(pid);
+    QList<qint64> started;
+    for (qint64 pid : running) {
+        // The engine's own servers, if they still run; and while it still hangs in a try, the
+        // server it is starting is among those that came up since.
+        if (mServicesBefore->startedByEngine.contains(pid) ||
+            (mServicesBefore->trying && !mServicesBefore->pids.contains(pid)))
+            started << pid;
     }
     if (started.isEmpty())
         return;
@@ -127,7 +142,8 @@ void TextSpeaker::Speak(const QString &text)
     QObject *host = mEngineHost;
     QMetaObject::invokeMethod(
         host,
-        [host, text] {
+        [host, text, services = mServicesBefore, engineName = mEngineName] {
+            tryEngine(host, engineName, services);
             auto *speech = host->findChild<QTextToSpeech *>();
             if (!speech)
                 return;

@@ -40,7 +40,7 @@ public:
     // Whether the engine was started (by the first text to speak).
     bool engineStarted() const { return mEngineHost != nullptr; }
     // Whether the engine has finished starting on its thread (connected to its speech service, or
-    // failed to).
+    // failed to) and no new try is under way.
     bool engineReady() const;
 
 Q_SIGNALS:
@@ -56,6 +56,11 @@ private:
     // when none runs, and it would outlive the program).
     void endStartedServices();
     void startEngine();
+    struct RunningServices;
+    // On the engine's thread: starts the engine on `host` unless it runs. Tried again with each
+    // text while the speech service cannot speak.
+    static void tryEngine(QObject *host, const QString &engineName,
+                          const std::shared_ptr<RunningServices> &services);
 
     QString mEngineName;
     bool mAvailable = false;
@@ -63,15 +68,16 @@ private:
     QThread *mThread = nullptr;
     // Lives on mThread and owns the engine there.
     QObject *mEngineHost = nullptr;
-    // The user's speech service servers that ran before the engine started, found on the engine's
-    // thread (which may still hang in the engine's start when the speaker goes).
-    // Once the engine has started, the servers that came up during its start: the one it started,
-    // the only one the program ends (a screen reader's or another session's, started later, is
-    // never touched).
+    // The user's speech service servers that ran before the engine's latest try to start, found
+    // on the engine's thread (which may still hang in that try when the speaker goes).
+    // The servers that came up during the tries that ended: the ones the engine started, the only
+    // ones the program ends (a screen reader's or another session's, started later, is never
+    // touched).
     struct RunningServices
     {
         QMutex mutex;
         QList<qint64> pids;
+        bool trying = false;
         bool engineStarted = false;
         QList<qint64> startedByEngine;
     };

@@ -6,6 +6,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdlib>
+#include <libspeechd.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,61 @@ void end(const QList<qint64> &servers, int waitMs)
             ::kill(group == pid_t(pid) ? -group : pid_t(pid), SIGKILL);
         }
     }
+    // Gone for good, so that a client connecting next finds no socket of a server on its way out
+    // (a killed one still holds it for a moment on a busy machine).
+    for (qint64 pid : servers) {
+        while (alive(pid) && clock.elapsed() < 2 * waitMs)
+            QThread::msleep(10);
+    }
+}
+
+Connection::Connection()
+{
+    char *error = nullptr;
+    mConnection = spd_open2("answer", "check", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+    if (!mConnection) {
+        mWhyNot = error ? QString::fromLocal8Bit(error).trimmed() : QStringLiteral("no connection");
+        std::free(error);
+        return;
+    }
+    // One line per module, "250-name", then "250 OK ...".
+    const QByteArray modules = ask("LIST OUTPUT_MODULES");
+    bool voiced = false;
+    for (const QByteArray &line : modules.split('\n')) {
+        const QByteArray module = line.trimmed();
+        if (module.size() > 4 && module.at(3) == '-' && module.mid(4) != "dummy")
+            voiced = true;
+    }
+    if (modules.isEmpty())
+        mWhyNot = QStringLiteral("the speech service did not answer");
+    else if (!voiced)
+        mWhyNot = QStringLiteral("the speech service has no voice module");
+    else if (ask("GET OUTPUT_MODULE").isEmpty())
+        mWhyNot = QStringLiteral("the speech service did not answer");
+}
+
+Connection::~Connection()
+{
+    if (mConnection)
+        spd_close(static_cast<SPDConnection *>(mConnection));
+}
+
+QByteArray Connection::ask(const char *command)
+{
+    char *reply = nullptr;
+    const int failed =
+        spd_execute_command_with_reply(static_cast<SPDConnection *>(mConnection), command, &reply);
+    const QByteArray answer = failed || !reply ? QByteArray() : QByteArray(reply);
+    std::free(reply);
+    return answer;
+}
+
+void quietBrokenConnections()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 } // namespace SpeechService

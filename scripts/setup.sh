@@ -7,7 +7,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-private-dev qttools5-dev-tools qttools5-dev qttranslations5-l10n
   qtmultimedia5-dev libqt5multimedia5-plugins
   qtwebengine5-dev libqt5webchannel5-dev
-  libqt5texttospeech5-dev qtspeech5-speechd-plugin speech-dispatcher-espeak-ng
+  libqt5texttospeech5-dev qtspeech5-speechd-plugin speech-dispatcher-espeak-ng libspeechd-dev
   libqt5svg5-dev librsvg2-bin qt5-image-formats-plugins
   libquazip1-qt5-dev zlib1g-dev
   libmpv-dev ffmpeg
