@@ -107,7 +107,8 @@ private:
     }
 
     // An object member's name and its colon; its value follows. A name given twice in one object is
-    // refused: Qt's parser keeps the last value and loses the memory of the one it replaces.
+    // refused: Qt's parser keeps the last value and loses the memory of the one it replaces. Names
+    // that Qt may take for one (see comparable()) count as the same.
     bool member()
     {
         skipSpace();
@@ -116,7 +117,7 @@ private:
         const uchar *nameStart = mPos;
         if (!string())
             return false;
-        const QString name = nameOf(nameStart + 1, mPos - 1);
+        const QString name = comparable(nameOf(nameStart + 1, mPos - 1));
         if (mNames.back().contains(name)) {
             mPos = nameStart;
             return fail(QJsonParseError::IllegalValue);
@@ -127,6 +128,22 @@ private:
             return fail(QJsonParseError::MissingNameSeparator);
         ++mPos;
         return true;
+    }
+
+    // A name as Qt's parser may compare it: it keeps a name written with escapes in UTF-16 and one
+    // without in UTF-8, and between the two a surrogate without its pair (an escape such as
+    // backslash-u-d800) equals the replacement character U+FFFD written as it is. Such names would
+    // name one member, and Qt would lose the value it replaces.
+    static QString comparable(QString name)
+    {
+        for (int i = 0; i < name.size(); ++i) {
+            const QChar c = name.at(i);
+            if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                name[i] = QChar::ReplacementCharacter;
+        }
+        return name;
     }
 
     // The text of a well-formed string's content, escapes read as Qt's parser reads them.

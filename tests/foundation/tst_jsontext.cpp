@@ -82,6 +82,16 @@ private Q_SLOTS:
         QTest::newRow("in an inner object and its outer one") << QByteArray("{\"a\":{\"a\":1}}") << true;
         QTest::newRow("in two objects of an array") << QByteArray("[{\"a\":1},{\"a\":2}]") << true;
         QTest::newRow("names that differ by case") << QByteArray("{\"a\":1,\"A\":2}") << true;
+        // Qt takes a lone surrogate written as an escape for U+FFFD written as it is.
+        QTest::newRow("lone surrogate, then U+FFFD")
+            << QByteArray("{\"\\ud800\":[\"x\"],\"\xEF\xBF\xBD\":2}") << false;
+        QTest::newRow("U+FFFD, then a lone surrogate")
+            << QByteArray("{\"a\xEF\xBF\xBD\":[\"x\"],\"a\\udc00\":2}") << false;
+        QTest::newRow("two lone surrogates") << QByteArray("{\"\\ud800\":[1],\"\\udbff\":2}") << false;
+        QTest::newRow("a pair and its character")
+            << QByteArray("{\"\\ud83d\\ude00\":[1],\"\xF0\x9F\x98\x80\":2}") << false;
+        QTest::newRow("a pair and U+FFFD")
+            << QByteArray("{\"\\ud83d\\ude00\":[1],\"\xEF\xBF\xBD\":2}") << true;
     }
     void duplicateNames()
     {
