@@ -21,6 +21,7 @@ TextSpeaker::TextSpeaker(const QString &engineName, QObject *parent)
 {
     const QStringList engines = QTextToSpeech::availableEngines();
     mAvailable = engineName.isEmpty() ? !engines.isEmpty() : engines.contains(engineName);
+    mChecksService = (engineName.isEmpty() ? engines.value(0) : engineName) == QLatin1String("speechd");
     qInfo().nospace() << "SAPI voice object is null? " << !mAvailable;
 }
 
@@ -36,7 +37,7 @@ void TextSpeaker::startEngine()
         mEngineHost, [] { SpeechService::quietBrokenConnections(); }, Qt::QueuedConnection);
 }
 
-void TextSpeaker::tryEngine(QObject *host, const QString &engineName,
+void TextSpeaker::tryEngine(QObject *host, const QString &engineName, bool checkService,
                             const std::shared_ptr<RunningServices> &services)
 {
     if (host->findChild<QTextToSpeech *>())
@@ -51,10 +52,9 @@ void TextSpeaker::tryEngine(QObject *host, const QString &engineName,
         services->trying = true;
     }
     {
-        const QString engine = engineName.isEmpty() ? QTextToSpeech::availableEngines().value(0) : engineName;
         // Held open until the engine has connected.
         std::optional<SpeechService::Connection> check;
-        if (engine == QLatin1String("speechd"))
+        if (checkService)
             check.emplace();
         if (check && !check->whyNot().isEmpty()) {
             qWarning().noquote() << "speech engine not started:" << check->whyNot();
@@ -142,8 +142,8 @@ void TextSpeaker::Speak(const QString &text)
     QObject *host = mEngineHost;
     QMetaObject::invokeMethod(
         host,
-        [host, text, services = mServicesBefore, engineName = mEngineName] {
-            tryEngine(host, engineName, services);
+        [host, text, services = mServicesBefore, engineName = mEngineName, check = mChecksService] {
+            tryEngine(host, engineName, check, services);
             auto *speech = host->findChild<QTextToSpeech *>();
             if (!speech)
                 return;

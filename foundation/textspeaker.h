@@ -57,13 +57,17 @@ private:
     void endStartedServices();
     void startEngine();
     struct RunningServices;
-    // On the engine's thread: starts the engine on `host` unless it runs. Tried again with each
-    // text while the speech service cannot speak.
-    static void tryEngine(QObject *host, const QString &engineName,
+    // On the engine's thread: starts the engine on `host` unless it runs, after asking the speech
+    // service whether it can speak when `checkService`. Tried again with each text while the
+    // speech service cannot speak.
+    static void tryEngine(QObject *host, const QString &engineName, bool checkService,
                           const std::shared_ptr<RunningServices> &services);
 
     QString mEngineName;
     bool mAvailable = false;
+    // Whether the engine speaks through the speech service (the default engine is the first
+    // there is), found once with the engines.
+    bool mChecksService = false;
 
     QThread *mThread = nullptr;
     // Lives on mThread and owns the engine there.
