@@ -57,6 +57,7 @@ void HttpSession::replyBytes(const QByteArray &bytes, const QString &contentType
                              << mRequest.url;
         return;
     }
+    mRequest.body.reset();
     QByteArray message = replyHead(status, contentType.toUtf8(), bytes.size());
     message += bytes;
     HttpAcceptor *acceptor = mAcceptor;

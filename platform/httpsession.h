@@ -53,6 +53,9 @@ public:
     // The peer as the server counts it (HttpAcceptor::peerKey): the host behind the address.
     QString peerKey() const;
 
+    // The first reply answers the request: its body is let go then (a body on disk gives its room
+    // back before the client hears the reply, so that the client's next upload finds it free);
+    // read the body before replying.
     // The UTF-8 text as "text/plain;charset=UTF-8".
     void replyText(const QString &text, int status = 200);
     void replyBytes(const QByteArray &bytes, const QString &contentType, int status = 200);

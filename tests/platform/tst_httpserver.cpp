@@ -663,10 +663,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("budget of 409600 bytes")), 5000);
         first.send(large.mid(100 * 1024));
         QCOMPARE(first.readReply(), described("POST", "/up", large));
-        // Its room is given back as its body goes, just after the reply: on a loaded machine a
-        // request sent at once may still find it taken, and is refused as it would be then.
-        QTRY_COMPARE_WITH_TIMEOUT(RawHttpClient::exchange(mPort, declared + large),
-                                  described("POST", "/up", large), 10000);
+        // Its room is given back before its reply leaves: a request sent at once finds it free,
+        // on any machine, and so does the one after that.
+        QCOMPARE(RawHttpClient::exchange(mPort, declared + large), described("POST", "/up", large));
+        QCOMPARE(RawHttpClient::exchange(mPort, declared + large), described("POST", "/up", large));
     }
 
     // A body must keep a minimum rate over each window: one trickled slower is cut (and
