@@ -217,6 +217,38 @@ private Q_SLOTS:
             figures << QString::number(ms / 1000.0, 'f', 1);
         qInfo().noquote() << "seconds from silence to lost:" << figures.join(QStringLiteral(", "));
     }
+
+    // Forged ARP frames take the station's address over: the PC's frames for it go to another
+    // device, and the link falls as silent as a pulled cable. It is told lost the same way, and the
+    // notice of the device answering for the station names that device's link-layer address,
+    // never the station's own address.
+    void aTakenOverAddressIsToldLostAndNotBlamedOnTheStation()
+    {
+        R2208Comunicator station(&TransportFactory::create);
+        QList<int> states;
+        QStringList told;
+        connect(&station, &R2208Comunicator::connect_state_changed, this, [&](int state) { states << state; });
+        connect(&station, &R2208Comunicator::report_error, this, [&](const QString &text) { told << text; });
+        QVERIFY(station.connectDevice(kStationMac));
+        QTRY_COMPARE(station.connectState(), 2);
+        QTRY_VERIFY(stationConnected());
+        states.clear();
+
+        // What the forged frames leave in the PC's neighbour table.
+        const QString forged = QStringLiteral("aa:00:00:00:00:09");
+        QVERIFY(ip({QStringLiteral("-n"), mPcNs, QStringLiteral("neigh"), QStringLiteral("replace"), kStationIp,
+                    QStringLiteral("lladdr"), forged, QStringLiteral("dev"), QStringLiteral("vpc"),
+                    QStringLiteral("nud"), QStringLiteral("permanent")}));
+        const auto restore = qScopeGuard([this] {
+            ip({QStringLiteral("-n"), mPcNs, QStringLiteral("neigh"), QStringLiteral("del"), kStationIp,
+                QStringLiteral("dev"), QStringLiteral("vpc")});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(0), kLostBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 10000);
+        QVERIFY2(told.first().contains(forged.toUpper()), qPrintable(told.first()));
+        QVERIFY2(!told.first().contains(kStationIp), qPrintable(told.first()));
+        QVERIFY(station.connectState() != 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStationSilence)
