@@ -171,17 +171,21 @@ void DynamicSocketWrapper::readPendingDatagrams()
     qDebug() << "readPendingDatagrams";
     while (mUdpSocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = mUdpSocket->receiveDatagram();
-        const QString senderIp = ipv4Text(datagram.senderAddress());
-        qInfo().noquote() << QStringLiteral("recv datagram: ") + peerText(datagram.data()) +
-                                 QStringLiteral(" sender: ") + senderIp + QStringLiteral(" port: ") +
-                                 QString::number(datagram.senderPort());
-        QMap<QString, QString> reply;
-        parseKeyValuePairs(QString::fromUtf8(datagram.data()), reply);
-        if (mMode == Searching)
-            takeSearchReply(reply, datagram.senderAddress());
-        else
-            takeScanReply(reply, datagram.senderAddress());
+        takeDatagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
     }
+}
+
+void DynamicSocketWrapper::takeDatagram(const QByteArray &data, const QHostAddress &sender, quint16 senderPort)
+{
+    const QString senderIp = ipv4Text(sender);
+    qInfo().noquote() << QStringLiteral("recv datagram: ") + peerText(data) + QStringLiteral(" sender: ") +
+                             senderIp + QStringLiteral(" port: ") + QString::number(senderPort);
+    QMap<QString, QString> reply;
+    parseKeyValuePairs(QString::fromUtf8(data), reply);
+    if (mMode == Searching)
+        takeSearchReply(reply, sender);
+    else
+        takeScanReply(reply, sender);
 }
 
 bool DynamicSocketWrapper::isTheStation(const QHostAddress &sender) const

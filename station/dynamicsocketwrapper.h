@@ -35,6 +35,8 @@ public:
     void setRetryInterval(int ms);
     void setSettleInterval(int ms);
     int mode() const { return mMode; }
+    // The address the station was found at in this search; empty until one was taken.
+    QString stationIp() const { return mStationIp; }
 
     void startScan() override;
     void stopScan() override;
@@ -42,6 +44,9 @@ public:
     bool connectDevice(const QString &address) override;
     void disconnectDevice() override;
     bool send(const QByteArray &data) override;
+
+    // One reply to the search or scan, as it came off the UDP socket.
+    void takeDatagram(const QByteArray &data, const QHostAddress &sender, quint16 senderPort);
 
 protected Q_SLOTS:
     void readPendingDatagrams();
