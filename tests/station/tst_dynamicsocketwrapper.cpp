@@ -474,11 +474,13 @@ private Q_SLOTS:
         QVERIFY2(told.contains(QStringLiteral("127.0.0.2")) && told.contains(QStringLiteral("127.0.0.3")),
                  qPrintable(told));
         if (linked.isEmpty()) {
-            // The search goes on, and neither is linked while both answer.
+            // The search goes on, neither is linked while both answer, and the teacher is told
+            // once however many searches both answered.
             const int sent = mLog->count(kSent);
             QTRY_VERIFY(mLog->count(kSent) >= sent + 4);
             QCOMPARE(one.connectionCount() + two.connectionCount(), 0);
             QCOMPARE(wrapper->state(), 1);
+            QCOMPARE(errors.size(), 1);
         } else {
             FakeStation &taken = linked == QLatin1String("127.0.0.2") ? one : two;
             FakeStation &other = linked == QLatin1String("127.0.0.2") ? two : one;
@@ -486,8 +488,6 @@ private Q_SLOTS:
             QCOMPARE(wrapper->state(), 2);
             QCOMPARE(other.connectionCount(), 0);
         }
-        // Told once, however many searches both answered.
-        QTest::qWait(300);
         QCOMPARE(errors.size(), 1);
 
         // Once only one answers, it is linked and kept as the station's address.
