@@ -71,10 +71,12 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
     });
     connect(&mFlow, &QuickQuestionFlow::station_lost, this, [this] {
         // A question under way keeps what came before the loss: the teacher hears how much.
-        const QString text = mFlow.isRunning()
-                                 ? QStringLiteral("数据基站连接已断开，本题已收到%1人的答案").arg(mFlow.answers().size())
-                                 : QStringLiteral("数据基站连接已断开");
-        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"), text, QMessageBox::Ok);
+        if (mFlow.isRunning())
+            StationRefusal::lostWhileRunning(mStartWindow, QStringLiteral("本题"), mFlow.answers().size(),
+                                             QStringLiteral("答案"));
+        else
+            AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"), QStringLiteral("数据基站连接已断开"),
+                                           QMessageBox::Ok);
     });
     connect(&mFlow, &QuickQuestionFlow::uploaded, this, &TTestProcessor::onUploaded);
     connect(&mFlow, &QuickQuestionFlow::upload_failed, this, &TTestProcessor::reofferUpload);
