@@ -245,7 +245,7 @@ void DynamicSocketWrapper::tellContested(const QStringList &ips, const QString &
     qWarning().noquote() << QStringLiteral("several devices answer for the station ") + mTargetMac +
                                 QStringLiteral(": ") + ips.join(QStringLiteral(", ")) +
                                 (taken.isEmpty() ? QStringLiteral(", none linked")
-                                                 : QStringLiteral(", linked last time: ") + taken);
+                                                 : QStringLiteral(", linked: ") + taken);
     // Told once a connection: the search repeats every few seconds.
     if (mContestedTold)
         return;
