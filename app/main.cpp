@@ -8,7 +8,9 @@
 #include "courseware/coursewarefeatures.h"
 #include "foundation/appdir.h"
 #include "foundation/classcontext.h"
+#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
+#include "foundation/datafolderlock.h"
 #include "foundation/interruptedupdate.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/logging.h"
@@ -51,6 +53,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -118,6 +121,8 @@ void useChineseUiFont()
 int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(answer);
+    // Before anything reads the home (the X connection's authority file, the data folder).
+    const bool homeKnown = DataDir::useAccountHome();
     // Lines logged before the log exists (Qt's own at the application's start included) wait for it.
     qInstallMessageHandler(earlyMessageHandler);
     Termination::sayWhyOnUncaughtException();
@@ -165,6 +170,8 @@ int main(int argc, char **argv)
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "open files allowed: " << openFiles;
     qInfo().nospace() << "argc: " << argc;
+    if (!homeKnown)
+        qWarning() << "HOME is not set and the account has no home in the password database";
     if (noSessionBus)
         qInfo() << "no session bus: the program runs without D-Bus";
     // An update that died half way is rolled back by the installer, which then starts us again.
@@ -172,12 +179,21 @@ int main(int argc, char **argv)
         return 0;
 
     SingleInstanceLock instanceLock;
-    if (argc <= 1) {
-        if (instanceLock.start() != SingleInstanceLock::Owner)
-            return 0;
-    } else if (instanceLock.restart() != SingleInstanceLock::Owner) {
-        return 0;
+    const SingleInstanceLock::Outcome instance = argc <= 1 ? instanceLock.start() : instanceLock.restart();
+    if (instance == SingleInstanceLock::Failed) {
+        // Nobody else runs: a start that ends here must say why, on screen and to whoever
+        // started it.
+        const QString text = QStringLiteral("程序无法启动：无法创建单实例锁文件（%1）。\n"
+                                            "请检查临时文件夹或 XDG_RUNTIME_DIR 是否可写。")
+                                 .arg(instanceLock.errorString());
+        std::fputs((QStringLiteral("Answer: ") + text + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"), text);
+        return 2;
     }
+    if (instance != SingleInstanceLock::Owner)
+        return 0;
+    // The data folder's stores are this program's, or the teacher hears who else holds them.
+    services.own<DataFolderLock>()->acquire();
     Termination::quitOnSignals();
     // A logout or shutdown is followed, never refused.
     Termination::followSession();

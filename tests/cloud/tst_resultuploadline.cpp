@@ -809,15 +809,19 @@ void TestResultUploadLine::folderNotMade()
                                                return b.message.contains(QStringLiteral("无法保存到本机"));
                                            }) == 1,
                              5000);
+    // Nothing goes that is not stored marked as sent: the results wait for the folder.
     mPlatform->clearFaults();
     mLine->retry();
+    QCOMPARE(mLine->pending().size(), 2);
+    QVERIFY(QFile::remove(ResultUploadLine::folder()));
+    mLine->retry();
     QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 10000);
+    QCOMPARE(storedFiles(), (QMap<QString, QStringList>()));
     QCOMPARE(std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
                            [](const SeenMessageBox &b) {
                                return b.message.contains(QStringLiteral("无法保存到本机"));
                            }),
              1);
-    QFile::remove(ResultUploadLine::folder());
 }
 
 // The disk refuses the next save while results wait: the stored file keeps the results it held
@@ -849,8 +853,11 @@ void TestResultUploadLine::fullDiskKeepsStoredResults()
         QCOMPARE(file.readAll(), before);
         file.close();
         QCOMPARE(QDir(ResultUploadLine::folder()).entryList(QDir::Files).size(), 1);
-        // The program is killed before the disk has room again (its retry answered).
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, kSignalWaitMs);
+        // Its retry does not go: its sent mark cannot be stored. The program is killed before
+        // the disk has room again.
+        mPlatform->clearRequests();
+        mLine->retry();
+        QCOMPARE(quickSaves().size(), 0);
         mLine.reset();
     }
     // After the restart, what reached the disk goes.
