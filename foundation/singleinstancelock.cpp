@@ -139,6 +139,7 @@ SingleInstanceLock::Outcome SingleInstanceLock::start()
         qWarning().noquote() << QStringLiteral("single instance lock not made: ") + error;
         return Failed;
     }
+    qInfo().noquote() << QStringLiteral("not the owner: ") + error;
     const int fd = openFile(&error);
     if (fd == -1) {
         qWarning().noquote() << QStringLiteral("attach mem failed: ") + error;

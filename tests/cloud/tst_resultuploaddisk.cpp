@@ -16,6 +16,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/resultuploadline.h"
 #include "foundation/datafolderlock.h"
+#include "foundation/storedfile.h"
 #include "foundation/writetrouble.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QSettings>
 #include <QtTest>
 
 #include <algorithm>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void readOnlyMidRun_data();
     void readOnlyMidRun();
     void folderHeldByAnotherProgram();
+    void oneNoticeForEveryStore();
 
 private:
     bool setReadOnly(bool readOnly)
@@ -287,6 +289,41 @@ void TestResultUploadDisk::folderHeldByAnotherProgram()
     QVERIFY(other.waitForFinished(kSignalWaitMs));
     QTRY_COMPARE(taken(), QStringList({QStringLiteral("81"), QStringLiteral("82")}));
     QTRY_COMPARE(storedFiles(), QStringList());
+    QCOMPARE(mBoxes->count(), 1);
+}
+
+// A read-only home at login: the settings, a class's cached files in a folder not yet made, and the
+// waiting results all fail to be written; the teacher gets one notice, naming the folder and the
+// disk's own reason (not the "No such file or directory" of a file whose folder could not be made).
+void TestResultUploadDisk::oneNoticeForEveryStore()
+{
+    {
+        QSettings ini(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("class/name"), QStringLiteral("一年级1班"));
+        QVERIFY(StoredFile::syncSettings(ini));
+    }
+    mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    mLine->setRetryInterval(200ms);
+    QVERIFY(setReadOnly(true));
+    QSettings ini(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("class/name"), QStringLiteral("一年级2班"));
+    QVERIFY(!StoredFile::syncSettings(ini));
+    for (const QString &name : {QStringLiteral("seat/101.json"), QStringLiteral("students_101.json")}) {
+        const QString path = mEnv->dataFile(name);
+        QString why;
+        QVERIFY(!StoredFile::replace(path, "[]", &why));
+        StoredFile::tellNotWritten(path, why);
+    }
+    enqueue(quickEntry(81));
+    QTRY_VERIFY(mBoxes->count() >= 1);
+    mLine->retry();
+    QCOMPARE(mBoxes->count(), 1);
+    QVERIFY2(mBoxes->last().message.contains(QStringLiteral("Read-only file system")) &&
+                 mBoxes->last().message.contains(mEnv->dataDir()),
+             qPrintable(mBoxes->last().message));
+    QCOMPARE(taken(), QStringList());
+    QVERIFY(setReadOnly(false));
+    QTRY_COMPARE(taken(), QStringList{QStringLiteral("81")});
     QCOMPARE(mBoxes->count(), 1);
 }
 
