@@ -128,6 +128,7 @@ private Q_SLOTS:
     void uncertainSendAskedFirst_data();
     void uncertainSendAskedFirst();
     void otherReadersRecordsNotTaken();
+    void quickQuestionSentAgainIsTold();
 
 private:
     // Queued as a run of the logged-in teacher queues it: stamped with that teacher.
@@ -1038,6 +1039,33 @@ void TestResultUploadLine::otherReadersRecordsNotTaken()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0).at(2).toInt(), 302);
     QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
+}
+
+// A quick question's save the platform took but whose answer was cut off goes again (nothing on the
+// platform tells whether it took it); once the second send is taken the teacher hears, once, which
+// result may show twice. The result behind it is no such result.
+void TestResultUploadLine::quickQuestionSentAgainIsTold()
+{
+    throughProxy();
+    mLine->setRetryInterval(300ms);
+    mProxy->fail(kSavePath, FaultProxy::ResetAfterForward);
+    enqueue(quickEntry(81));
+    enqueue(quickEntry(82));
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
+    QStringList sent;
+    for (const FakePlatform::Request &r : quickSaves())
+        sent << r.value(QStringLiteral("questionId"));
+    QCOMPARE(sent, QStringList({"81", "81", "82"}));
+    const auto told = [this] {
+        return std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                             [](const SeenMessageBox &b) { return b.message.contains(QStringLiteral("可能出现两次")); });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told(), 1, kSignalWaitMs);
+    mLine->retry();
+    QCOMPARE(told(), 1);
+    const auto box = std::find_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                                  [](const SeenMessageBox &b) { return b.message.contains(QStringLiteral("可能出现两次")); });
+    QVERIFY2(box->message.contains(QStringLiteral("英语 2024-03-05 10:00:00")), qPrintable(box->message));
 }
 
 QTEST_MAIN(TestResultUploadLine)
