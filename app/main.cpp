@@ -24,6 +24,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "foundation/translations.h"
+#include "foundation/windowroles.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
 #include "platform/soundmonitor.h"
@@ -205,6 +206,8 @@ int main(int argc, char **argv)
     initScaleRates();
     // Every window is shown within the screen, and placed again when the screen changes.
     ScreenPlacement::instance()->install();
+    // Each window keeps its own size whatever a session restores.
+    WindowRoles::install();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
     // Escape, Return and Tab and the focus mark the same in every window.
