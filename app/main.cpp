@@ -7,8 +7,8 @@
 #include "common/termination.h"
 #include "courseware/coursewarefeatures.h"
 #include "foundation/appdir.h"
-#include "foundation/classcontext.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/classcontext.h"
 #include "foundation/datadir.h"
 #include "foundation/datafolderlock.h"
 #include "foundation/interruptedupdate.h"
@@ -55,9 +55,13 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace {
+
+// From the panel's first showing to the speech engine's start.
+constexpr int kSpeechWarmUpDelayMs = 8000;
 
 QString styleSheet()
 {
@@ -142,6 +146,11 @@ int main(int argc, char **argv)
     // On a scaled screen (QT_SCALE_FACTOR, 200 %) pictures keep their device pixels: icons take
     // their "@2x" renderings and drawn pixmaps are not blown up from logical size.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Qt's network access lists the network interfaces every ten seconds for its bearer
+    // management, which nothing here uses: a program at rest all lesson long wakes for nothing.
+    // Set before the first network manager.
+    if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
+        qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
     // A session without a bus gets none from us: a bus launched here would outlive the program.
     const bool noSessionBus = SessionBus::preventAutolaunch();
     // Named before the application exists: a start that cannot make it (no display to open)
@@ -224,8 +233,7 @@ int main(int argc, char **argv)
     services.own<MenuAliasMap>();
     services.own<PixmapCache>();
     StudentData *roster = services.own<StudentData>();
-    // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
-    services.own<TextSpeaker>()->Speak(QString());
+    TextSpeaker *speaker = services.own<TextSpeaker>();
     services.own<SoundMonitor>();
     services.own<TWindowMgr>();
 
@@ -266,14 +274,14 @@ int main(int argc, char **argv)
     RemoteFeatures::install(*features);
     // What the panel, the hub and every feature work with; the team board is the quiz's, just
     // provided.
-    PcClass *pcClass = services.own<PcClass>();
+    PcClass *pcClass = services.make<PcClass>(*settings);
     const FeatureServices featureServices{
         *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided(),
         *pcClass};
     installShell(featureServices);
     // The class stored from an earlier run: its school and today's timetable, asked before the
     // panel shows.
-    ClassDataLoad::loadStoredClass(*platMgr, *settings);
+    ClassDataLoad::loadStoredClass(*platMgr, *settings, *pcClass);
     // What the panel shows first: the menu names and the stored class's roster.
     PanelStartUp::beforePanel(featureServices);
 
@@ -292,6 +300,11 @@ int main(int argc, char **argv)
     Termination::whenDisplayGoes(endInOrder);
 
     hub->joinPanel(*panel);
+
+    // The speech engine and the speech service it starts take more CPU than the rest of the
+    // start; they come up once the panel is there and the start has settled, well before a
+    // teacher reaches anything that speaks (and the first text starts them sooner if not).
+    QTimer::singleShot(kSpeechWarmUpDelayMs, speaker, &TextSpeaker::warmUp);
 
     // A second start brings the panel's handle back (the panel itself where it is out).
     instanceLock.listenForSecondStarts([&panel] {

@@ -1,6 +1,7 @@
 // The quick question end to end: the start window's taps reach the fake station as command
 // frames, the station's reports become the answers the result window shows, and the teacher's
 // upload reaches the fake platform with the team points and the badge that follow it.
+#include "shell/pcclass.h"
 #include "quickquestionrig.h"
 
 #include "cloud/badge.h"
@@ -786,7 +787,7 @@ private Q_SLOTS:
         QSignalSpy classes(mgr->classes(), &ClassDataApi::get_group_list_result);
         mgr->classes()->get_group_list(9);
         QVERIFY(classes.wait(20000));
-        Settings::instance()->setClassInfo(QString(), QString());
+        PcClass(*Settings::instance()).set(QString(), QString(), PcClass::AtThePc);
         const QString kStudents = QStringLiteral("/student/list.htm");
 
         const auto choose102 = [&] {
