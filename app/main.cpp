@@ -203,7 +203,7 @@ int main(int argc, char **argv)
     if (instance != SingleInstanceLock::Owner)
         return 0;
     // The data folder's stores are this program's, or the teacher hears who else holds them.
-    services.own<DataFolderLock>()->acquire();
+    services.own<DataFolderLock>()->acquireWaiting(3000);
     Termination::quitOnSignals();
     // A logout or shutdown is followed, never refused.
     Termination::followSession();

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTimer>
 
@@ -87,8 +89,23 @@ DataFolderLock::State DataFolderLock::acquire()
     return mState;
 }
 
+DataFolderLock::State DataFolderLock::acquireWaiting(int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    mQuiet = true;
+    while (acquire() == HeldElsewhere && waited.elapsed() < waitMs)
+        QThread::msleep(100);
+    mQuiet = false;
+    if (mState == HeldElsewhere)
+        tell(mState);
+    return mState;
+}
+
 void DataFolderLock::tell(State state)
 {
+    if (mQuiet)
+        return;
     static bool toldElsewhere = false;
     static bool toldNoLocks = false;
     bool &told = state == HeldElsewhere ? toldElsewhere : toldNoLocks;

@@ -32,6 +32,10 @@ public:
     // Takes the lock unless it is held already (for the data folder in use) and says the state.
     // The teacher hears once per run that another program holds it, or that it cannot be had.
     State acquire();
+    // acquire(), but a lock held elsewhere is tried again for up to waitMs before the teacher
+    // hears of it: the program that held it may be ending (a restart of this program, a quick
+    // start after a quit), which lets go of the lock only after its single-instance lock.
+    State acquireWaiting(int waitMs);
     // Whether this program may write the data folder's stores: no other program holds the lock (a
     // lock file that cannot be made leaves the writes themselves to fail and say why).
     bool mayWrite() { return acquire() != HeldElsewhere; }
@@ -43,6 +47,7 @@ public:
 private:
     DataFolderLock() = default;
     void tell(State state);
+    bool mQuiet = false;
 
     QString mPath;
     int mFd = -1;
