@@ -2,6 +2,7 @@
 #include "activities/teampointsresender.h"
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/replycode.h"
 #include "cloud/resultuploadline.h"
 #include "common/sessionbus.h"
 #include "common/termination.h"
@@ -60,8 +61,8 @@
 
 namespace {
 
-// From the panel's first showing to the speech engine's start.
-constexpr int kSpeechWarmUpDelayMs = 8000;
+// From a teacher's login to the speech engine's start.
+constexpr int kSpeechWarmUpDelayMs = 10000;
 
 QString styleSheet()
 {
@@ -301,10 +302,14 @@ int main(int argc, char **argv)
 
     hub->joinPanel(*panel);
 
-    // The speech engine and the speech service it starts take more CPU than the rest of the
-    // start; they come up once the panel is there and the start has settled, well before a
-    // teacher reaches anything that speaks (and the first text starts them sooner if not).
-    QTimer::singleShot(kSpeechWarmUpDelayMs, speaker, &TextSpeaker::warmUp);
+    // The speech engine and the speech service it starts cost seconds of CPU, more than the rest
+    // of the start: they come up a while after the first login, before anything that speaks (a
+    // question's start, an award, the group contest: all a teacher's) is likely to be reached,
+    // and never for a PC that nobody logs in to. The first text to speak starts them sooner.
+    QObject::connect(platMgr, &PlatMgr::login_result, speaker, [speaker](int code) {
+        if (code == ReplyCode::Success)
+            QTimer::singleShot(kSpeechWarmUpDelayMs, speaker, &TextSpeaker::warmUp);
+    });
 
     // A second start brings the panel's handle back (the panel itself where it is out).
     instanceLock.listenForSecondStarts([&panel] {

@@ -1,5 +1,6 @@
 #include "shell/panelstartup.h"
 
+#include "cloud/platmgr.h"
 #include "foundation/apprandom.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
@@ -7,6 +8,9 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/classboardshow.h"
+#include "shell/classouttipdialog.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
 #include "shell/pcclass.h"
 #include "shell/studentphotos.h"
 #include "shell/tmainwindow.h"
@@ -53,6 +57,12 @@ ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServic
     QObject::connect(&services.pcClass, &PcClass::not_stored, &panel, [](const QString &file) {
         AutoTimeoutMessageBox::warnUntilClosed(
             QStringLiteral("警告"), QStringLiteral("班级设置未能保存到 %1，程序下次启动后需要重新设置班级。").arg(file));
+    });
+
+    // The class-over tip, which mentions the class board when it has a teacher card to show.
+    ClassOutTipDialog::follow(*services.platform.timetable(), services.settings, [] {
+        const ClassBoard *board = featureInterface<ClassBoard>();
+        return board && board->hasTeacherCards();
     });
 
     auto *board = new ClassBoardShow(panel, services, &panel);

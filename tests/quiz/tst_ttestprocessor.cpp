@@ -633,6 +633,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState(), 2, 15000);
     }
 
+    // The link goes while a question runs: the teacher is told how many answers came before.
+    void linkLostWhileAQuestionRuns()
+    {
+        open();
+        const int qid = start(1);
+        answer(report(qid, 0, 0, "A") + report(qid, 0, 1, "B"), 2);
+        mRig->station.dropConnection();
+        QTRY_COMPARE(mBoxes->count(), 1);
+        QCOMPARE(mBoxes->last().message, QStringLiteral("数据基站连接已断开，本题已收到2人的答案"));
+        QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState(), 2, 15000);
+    }
+
     // A finish report before the end press ends the question as that press would.
     void finishBeforeEnd()
     {

@@ -57,6 +57,7 @@ struct FetcherRecorder : ClassBoard
     QObject *createFetcher(FeaturePanel &panel) override { return new QObject(panel.widget()); }
     void startFetcher(const QString &groupId) override { *starts << groupId; }
     QWidget *display(const FeatureServices &) override { return nullptr; }
+    bool hasTeacherCards() const override { return false; }
     QStringList *starts;
 };
 

@@ -14,7 +14,7 @@
 #include "activities/votewindow.h"
 #include "cloud/authorizer.h"
 #include "cloud/badgeapi.h"
-#include "cloud/classouttipdialog.h"
+#include "shell/classouttipdialog.h"
 #include "courseware/imageviewer.h"
 #include "courseware/mycourseware.h"
 #include "courseware/pdfviewer.h"

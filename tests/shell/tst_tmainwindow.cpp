@@ -187,6 +187,7 @@ class TestTMainWindow : public QObject, public PanelRig
             return fetcher;
         }
         void startFetcher(const QString &groupId) override { record->fetcherStarts << groupId; }
+        bool hasTeacherCards() const override { return false; }
         QWidget *display(const FeatureServices &) override
         {
             if (!board) {
