@@ -1,17 +1,21 @@
 #include "foundation/ambientwindow.h"
 
 #include "foundation/compositorshape.h"
+#include "platform/stackingwatch.h"
 #include "platform/windowcontrol.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
 
+// Where no window manager tells its restacking (a bare X server), the ambient windows are put
+// back on top this often instead.
 constexpr int kKeepOnTopMs = 1000;
 
 // The native ids of the program's windows that are up, ambient or the program's own (a question,
@@ -41,6 +45,30 @@ void shapeWithoutCompositor(QWidget *window)
 class AmbientKeeper;
 QList<QPointer<AmbientKeeper>> g_keepers;
 
+// Whether the ambient windows are placed on the events that can move them (another program's
+// window raised, mapped or activated; a screen or its work area changing), rather than every
+// second. Decided with the first ambient window.
+bool placedOnEvents()
+{
+    static const bool onEvents = [] {
+        const bool watched = StackingWatch::start([] { QTimer::singleShot(0, qApp, &AmbientWindow::placeAll); });
+        const auto placeLater = [] { QTimer::singleShot(0, qApp, &AmbientWindow::placeAll); };
+        const auto followScreen = [placeLater](QScreen *screen) {
+            QObject::connect(screen, &QScreen::availableGeometryChanged, qApp, placeLater);
+            QObject::connect(screen, &QScreen::geometryChanged, qApp, placeLater);
+        };
+        for (QScreen *screen : QGuiApplication::screens())
+            followScreen(screen);
+        QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [followScreen, placeLater](QScreen *screen) {
+            followScreen(screen);
+            placeLater();
+        });
+        QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp, placeLater);
+        return watched;
+    }();
+    return onEvents;
+}
+
 // One window of the program's own coming up puts the ambient windows under it at once, rather than
 // at their next second; and is a normal window for the window manager.
 class OwnWindowWatch : public QObject
@@ -52,8 +80,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-// Follows one ambient window: raises it as it shows and every second while it is up, and turns
-// away close requests from outside the program.
+// Follows one ambient window: raises it as it shows and whenever the desktop's stacking changes
+// while it is up (every second where no window manager tells it), and turns away close requests
+// from outside the program.
 class AmbientKeeper : public QObject
 {
 public:
@@ -88,7 +117,8 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::Show:
-            mTimer.start();
+            if (!placedOnEvents())
+                mTimer.start();
             // Once the window system has mapped it.
             QTimer::singleShot(0, this, &AmbientKeeper::raise);
             break;

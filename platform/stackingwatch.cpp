@@ -1,0 +1,97 @@
+#include "platform/stackingwatch.h"
+
+#include "platform/windowcontrol.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_atom_t atomOf(xcb_connection_t *conn, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(qstrlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    free(reply);
+    return atom;
+}
+
+// The property's bytes, or empty when the root has none.
+QByteArray rootProperty(xcb_connection_t *conn, xcb_window_t root, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+    if (!reply)
+        return QByteArray();
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    free(reply);
+    return value;
+}
+
+class RootWatch : public QAbstractNativeEventFilter
+{
+public:
+    RootWatch(xcb_connection_t *conn, xcb_window_t root, std::function<void()> changed)
+        : mConn(conn), mRoot(root), mStacking(atomOf(conn, "_NET_CLIENT_LIST_STACKING")),
+          mActive(atomOf(conn, "_NET_ACTIVE_WINDOW")), mChanged(std::move(changed))
+    {
+        mLast = state();
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
+        if (notify->window != mRoot || (notify->atom != mStacking && notify->atom != mActive))
+            return false;
+        // Raising a window already where it belongs leaves the list as it was: told once, so
+        // the raise it leads to cannot call itself again.
+        const QByteArray now = state();
+        if (now != mLast) {
+            mLast = now;
+            mChanged();
+        }
+        return false;
+    }
+
+private:
+    QByteArray state() const
+    {
+        return rootProperty(mConn, mRoot, mStacking) + '|' + rootProperty(mConn, mRoot, mActive);
+    }
+
+    xcb_connection_t *mConn;
+    xcb_window_t mRoot;
+    xcb_atom_t mStacking;
+    xcb_atom_t mActive;
+    std::function<void()> mChanged;
+    QByteArray mLast;
+};
+
+} // namespace
+
+bool StackingWatch::start(std::function<void()> changed)
+{
+    if (!WindowControl::isLive() || !QCoreApplication::instance())
+        return false;
+    xcb_connection_t *conn = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    // A window manager that keeps a stacking list says so on the root window.
+    if (rootProperty(conn, root, atomOf(conn, "_NET_SUPPORTING_WM_CHECK")).isEmpty() ||
+        rootProperty(conn, root, atomOf(conn, "_NET_CLIENT_LIST_STACKING")).isEmpty())
+        return false;
+    // Qt already hears the root window's property changes (the work area's among them).
+    QCoreApplication::instance()->installNativeEventFilter(new RootWatch(conn, root, std::move(changed)));
+    return true;
+}

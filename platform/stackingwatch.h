@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// Hears the window manager restack the desktop's windows: a window raised, lowered, mapped or
+// activated changes the manager's stacking list or its active window on the root window, and
+// `changed` is called (on the GUI thread, once for each new list). On a bare X server, or off X,
+// there is no such manager to hear: start() returns false and nothing is called.
+class StackingWatch
+{
+public:
+    static bool start(std::function<void()> changed);
+};
