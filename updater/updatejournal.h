@@ -56,6 +56,8 @@ public:
 
 private:
     bool writeAll(const QByteArray &bytes);
+    // Writes `bytes` into the open pending marker, flushes it and renames it over markerPath.
+    bool writeWhole(const QString &markerPath, const QByteArray &bytes);
 
     int mFd = -1;
     QString mError;

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QSemaphore go;
         QAtomicInt written;
         MainWindow window;
-        window.setStarter(AnswerStarter([](const QString &) { return true; }));
+        window.setStarter(AnswerStarter([](const QString &, const QStringList &) { return true; }));
         window.setCheckpoint([&](const QString &step, const QString &) {
             if (step == QLatin1String("entry-written") && ++written == 5) {
                 reached.release();
