@@ -30,6 +30,11 @@ UpdateJournal::~UpdateJournal()
 bool UpdateJournal::create(const QString &markerPath, const QString &backupPath)
 {
     close();
+    return writeWhole(markerPath, QByteArray(kMagic) + "\nbackup " + encodedPath(backupPath) + '\n');
+}
+
+bool UpdateJournal::writeWhole(const QString &markerPath, const QByteArray &bytes)
+{
     const QByteArray pendingName = QFile::encodeName(pendingPath(markerPath));
     ::unlink(pendingName.constData());
     // Read by the next start of any account that may write the installation: its mode follows
@@ -39,13 +44,6 @@ bool UpdateJournal::create(const QString &markerPath, const QString &backupPath)
         mError = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    return writeWhole(markerPath, QByteArray(kMagic) + "\nbackup " + encodedPath(backupPath) + '\n');
-}
-
-bool UpdateJournal::writeWhole(const QString &markerPath, const QByteArray &bytes)
-{
-    const QString pending = pendingPath(markerPath);
-    const QByteArray pendingName = QFile::encodeName(pending);
     const QString folder = QFileInfo(markerPath).path();
     if (!writeAll(bytes) || ::fsync(mFd) != 0 ||
         ::rename(pendingName.constData(), QFile::encodeName(markerPath).constData()) != 0 ||
@@ -74,13 +72,6 @@ bool UpdateJournal::open(const QString &markerPath)
         QByteArray records = current.readAll();
         // A last line cut short by a crash counts for nothing; records added now start a line.
         records.truncate(records.lastIndexOf('\n') + 1);
-        const QByteArray pendingName = QFile::encodeName(pendingPath(markerPath));
-        ::unlink(pendingName.constData());
-        mFd = ::open(pendingName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0666);
-        if (mFd < 0) {
-            mError = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
         return writeWhole(markerPath, records);
     }
     if (mFd < 0) {

@@ -226,12 +226,14 @@ private Q_SLOTS:
     void sharedInstallationStartsWholeForAnotherMember_data()
     {
         QTest::addColumn<QString>("umask");
-        QTest::newRow("umask 002") << "002";
-        QTest::newRow("umask 022") << "022";
+        QTest::addColumn<QStringList>("arguments"); // B's, as the desktop or a command line gives them
+        QTest::newRow("umask 002, from the desktop") << "002" << QStringList();
+        QTest::newRow("umask 022, with arguments") << "022" << QStringList{"-r", "x y"};
     }
     void sharedInstallationStartsWholeForAnotherMember()
     {
         QFETCH(QString, umask);
+        QFETCH(QStringList, arguments);
         constexpr int kGroup = 4242;
         const QString teacherA = QStringLiteral("4101");
         const QString teacherB = QStringLiteral("4102");
@@ -323,12 +325,12 @@ private Q_SLOTS:
                     .isEmpty());
 
         QProcess startB;
-        asTeacher(startB, teacherB, inst() + QStringLiteral("/answer"),
-                  {QStringLiteral("-r"), QStringLiteral("x y")});
+        asTeacher(startB, teacherB, inst() + QStringLiteral("/answer"), arguments);
         QVERIFY(startB.waitForFinished(kRunMs));
         QCOMPARE(startB.exitCode(), 0);
-        // B's start ran the old release, whole, with the script's two arguments.
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(startedLog()), QByteArray("started 2\n"), kRunMs);
+        // B's start ran the old release, whole, with the script's arguments.
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(startedLog()),
+                                  "started " + QByteArray::number(arguments.size()) + "\n", kRunMs);
         // The installer's records aside (the group's backup folder stays, empty).
         QMap<QString, QString> now = manifest(inst());
         for (auto it = now.begin(); it != now.end();)
