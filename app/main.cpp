@@ -8,8 +8,10 @@
 #include "common/termination.h"
 #include "courseware/coursewarefeatures.h"
 #include "foundation/appdir.h"
+#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
+#include "foundation/datafolderlock.h"
 #include "foundation/interruptedupdate.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/logging.h"
@@ -23,6 +25,7 @@
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "foundation/translations.h"
+#include "foundation/windowroles.h"
 #include "platform/openfilelimit.h"
 #include "platform/osversion.h"
 #include "platform/soundmonitor.h"
@@ -52,6 +55,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -123,6 +127,8 @@ void useChineseUiFont()
 int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(answer);
+    // Before anything reads the home (the X connection's authority file, the data folder).
+    const bool homeKnown = DataDir::useAccountHome();
     // Lines logged before the log exists (Qt's own at the application's start included) wait for it.
     qInstallMessageHandler(earlyMessageHandler);
     Termination::sayWhyOnUncaughtException();
@@ -175,6 +181,8 @@ int main(int argc, char **argv)
     qInfo().nospace() << "isWin10: " << os.isWindows10();
     qInfo().nospace() << "open files allowed: " << openFiles;
     qInfo().nospace() << "argc: " << argc;
+    if (!homeKnown)
+        qWarning() << "HOME is not set and the account has no home in the password database";
     if (noSessionBus)
         qInfo() << "no session bus: the program runs without D-Bus";
     // An update that died half way is rolled back by the installer, which then starts us again.
@@ -182,12 +190,21 @@ int main(int argc, char **argv)
         return 0;
 
     SingleInstanceLock instanceLock;
-    if (argc <= 1) {
-        if (instanceLock.start() != SingleInstanceLock::Owner)
-            return 0;
-    } else if (instanceLock.restart() != SingleInstanceLock::Owner) {
-        return 0;
+    const SingleInstanceLock::Outcome instance = argc <= 1 ? instanceLock.start() : instanceLock.restart();
+    if (instance == SingleInstanceLock::Failed) {
+        // Nobody else runs: a start that ends here must say why, on screen and to whoever
+        // started it.
+        const QString text = QStringLiteral("程序无法启动：无法创建单实例锁文件（%1）。\n"
+                                            "请检查临时文件夹或 XDG_RUNTIME_DIR 是否可写。")
+                                 .arg(instanceLock.errorString());
+        std::fputs((QStringLiteral("Answer: ") + text + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        AutoTimeoutMessageBox::critical(nullptr, QStringLiteral("错误"), text);
+        return 2;
     }
+    if (instance != SingleInstanceLock::Owner)
+        return 0;
+    // The data folder's stores are this program's, or the teacher hears who else holds them.
+    services.own<DataFolderLock>()->acquireWaiting(3000);
     Termination::quitOnSignals();
     // A logout or shutdown is followed, never refused.
     Termination::followSession();
@@ -199,6 +216,8 @@ int main(int argc, char **argv)
     initScaleRates();
     // Every window is shown within the screen, and placed again when the screen changes.
     ScreenPlacement::instance()->install();
+    // Each window keeps its own size whatever a session restores.
+    WindowRoles::install();
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(styleSheet());
     // Escape, Return and Tab and the focus mark the same in every window.

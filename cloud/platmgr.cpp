@@ -47,12 +47,6 @@ QString urlForLog(const QUrl &url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
-std::function<QWidget *()> &loginWindowFactory()
-{
-    static std::function<QWidget *()> factory;
-    return factory;
-}
-
 } // namespace
 
 PlatMgr *PlatMgr::instance()
@@ -61,9 +55,9 @@ PlatMgr *PlatMgr::instance()
     return Services::instanceOf<PlatMgr>([] { return new PlatMgr; });
 }
 
-void PlatMgr::setLoginWindowFactory(std::function<QWidget *()> factory)
+void PlatMgr::setSessionLoginOpen(bool open)
 {
-    loginWindowFactory() = std::move(factory);
+    mSessionLoginOpen = open;
 }
 
 PlatMgr::PlatMgr(QObject *parent)
@@ -338,8 +332,8 @@ bool PlatMgr::checkSessionInvalid(int code)
     if (code != ReplyCode::SessionInvalid)
         return false;
     // Several requests in flight may all find the session gone; the first one logs out and
-    // opens the login window, the others find it open and change nothing more.
-    if (mSessionLoginWindow && mSessionLoginWindow->isVisible())
+    // asks for a login, the others find it asked and change nothing more.
+    if (mSessionLoginOpen)
         return true;
     // A request sent before the last logout carried the cookie of the session that ended there:
     // its -2 says nothing of the session in use (the teacher may have logged in again meanwhile),
@@ -351,21 +345,7 @@ bool PlatMgr::checkSessionInvalid(int code)
     }
     logout();
     Q_EMIT session_invalid();
-    openLoginWindow();
     return true;
-}
-
-void PlatMgr::openLoginWindow()
-{
-    const auto &factory = loginWindowFactory();
-    QWidget *window = factory ? factory() : nullptr;
-    if (!window) {
-        qWarning() << "session invalid, but no login window to show";
-        return;
-    }
-    window->setWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
-    window->show();
-    mSessionLoginWindow = window;
 }
 
 // ---- Client data at login and logout ------------------------------------------------------------

@@ -111,11 +111,11 @@ public:
     PetApi *pets() const { return mPetApi.get(); }
     QrLoginApi *qrLogin() const { return mQrLoginApi.get(); }
 
-    // ---- Hooks, set at start-up by the subsystems above the cloud client ----------------------
-
-    // Creates the login window that an invalid session opens (the plain form the program shows
-    // at start-up, with its account prefilled); the cloud client makes it stay on top and shows it.
-    static void setLoginWindowFactory(std::function<QWidget *()> factory);
+    // Whether the login that a lost session asks for (session_invalid) is open: meanwhile further
+    // answers that find the session gone change nothing more. The shell, which shows that login,
+    // says when it opens and when it closes.
+    void setSessionLoginOpen(bool open);
+    bool sessionLoginOpen() const { return mSessionLoginOpen; }
 
     // ---- Core ----------------------------------------------------------------------------------
 
@@ -234,7 +234,6 @@ private:
     // What a login and a logout forget of the families' data.
     void clearDataAtLogin();
     void clearDataAtLogout();
-    void openLoginWindow();
 
     // ---- Login and session (platmgr_login.cpp) --------------------------------------------------
 
@@ -278,8 +277,8 @@ private:
     QString mTermBegin;
     QString mTermEnd;
     bool mAppMenuRequested = false;
-    // The login window an invalid session opened, while it is open.
-    QPointer<QWidget> mSessionLoginWindow;
+    // The login asked for after a lost session is open (the shell's window).
+    bool mSessionLoginOpen = false;
 
     QTimer *mKeepSessionTimer = nullptr;
 

@@ -250,6 +250,12 @@ void ResultUploadLine::sendHead()
             qInfo().noquote().nospace() << "result upload waits for a login, waiting: " << mQueue.size();
         return;
     }
+    // Nothing goes while the files are behind the line: a taken entry still stored would go again
+    // after the next login.
+    if (!storedUpToDate()) {
+        qInfo().noquote().nospace() << "result upload waits for the data folder, waiting: " << mQueue.size();
+        return;
+    }
     const int index = headIndex();
     if (index < 0)
         return;
@@ -259,13 +265,22 @@ void ResultUploadLine::sendHead()
         checkHead(mQueue.at(index));
         return;
     }
-    if (mQueue.at(index).sentAt > 0)
+    const qint64 sentBefore = mQueue.at(index).sentAt;
+    // Marked before the request leaves: a program ended from here on asks first after its restart.
+    // A mark that cannot be stored sends nothing: the entry waits for the folder.
+    mQueue[index].sentAt = QDateTime::currentMSecsSinceEpoch();
+    if (!save()) {
+        mQueue[index].sentAt = sentBefore;
+        qWarning().noquote().nospace() << "result upload questionId: " << mQueue.at(index).questionId
+                                       << " waits: its sent mark cannot be stored";
+        return;
+    }
+    if (sentBefore > 0) {
         qWarning().noquote().nospace()
             << "result upload questionId: " << mQueue.at(index).questionId
             << " goes again after a send of unknown outcome; it may be saved twice";
-    // Marked before the request leaves: a program ended from here on asks first after its restart.
-    mQueue[index].sentAt = QDateTime::currentMSecsSinceEpoch();
-    save();
+        mSentAgain.insert(mQueue.at(index).id);
+    }
     // A copy: the result may arrive (and the line move) before the call returns.
     const Entry e = mQueue.at(index);
     const int id = recordId(e.answering);
@@ -363,7 +378,12 @@ void ResultUploadLine::taken(int index, int examRecordId, const QString &msg)
     mRetryTimer.stop();
     if (examRecordId > 0)
         mRecordIds.insert(head.answering, examRecordId);
+    // Its file may still hold it (a folder turned read-only): it is never read back as waiting,
+    // and the file is rewritten before anything else goes.
+    mTakenUnstored.insert(head.id);
     save();
+    if (mSentAgain.remove(head.id))
+        tellMaybeTwice(head);
     const int id = recordId(head.answering);
     qInfo().noquote().nospace() << "result upload done questionId: " << head.questionId
                                 << " examRecordId: " << id << " waiting: " << mQueue.size();

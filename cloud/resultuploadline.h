@@ -37,7 +37,14 @@ class PlatMgr;
 //
 // Nothing is lost: an entry is written to the data directory before it is first sent, in
 // "uploads/<teacher>_<class>.json", each file replaced whole. It leaves the file only once the
-// platform has taken it. After every login the files of that teacher are read again, so that a
+// platform has taken it.
+//
+// Nothing is sent twice for a folder that cannot be written: an entry goes only once its file holds
+// it marked as sent ("sentAt"), and nothing goes while the files are behind the line (a taken
+// entry whose removal failed, a save refused). Where the data folder cannot be written (a
+// read-only or full disk, a folder another program holds: DataFolderLock) the line waits, the
+// teacher is told once, and it goes on by itself at a retry once the folder takes the files
+// again; a taken entry still in a file it could not rewrite is never read back as waiting. After every login the files of that teacher are read again, so that a
 // program ended with uploads waiting sends them after its next login; every file read is then
 // rewritten from the line or removed. What cannot be sent (a file of no teacher, a file of no
 // known format, an entry without a route or a class) is moved to "uploads/kept/", under a name
@@ -232,7 +239,10 @@ private:
     void failHead(const Entry &head, int code, const QString &msg, bool show);
 
     // Storage: every file the queue's entries belong to written anew, the emptied ones removed.
-    void save();
+    // False (the teacher told once, a retry due) when any of it failed: the files are behind.
+    bool save();
+    // Whether the files hold the line as it stands, saving again where they are behind.
+    bool storedUpToDate();
     // Reads the files of the teacher, adding the entries not yet queued; the files of nobody and
     // what cannot be read are kept aside.
     void loadStored(int teacher);
@@ -244,7 +254,10 @@ private:
     // The teacher hears once per session that results were kept aside, or once that results
     // cannot be stored; from the event loop, never inside the line's own work.
     void tellKeptAside();
-    void tellNotStored(const QString &what);
+    void tellNotStored(const QString &what, const QString &why);
+    // The teacher hears once which result went again after a send of unknown outcome, once it is
+    // taken: it may be on the platform twice.
+    void tellMaybeTwice(const Entry &e);
     QString answeringKey(int answering) const;
     int answeringOfKey(const QString &key, int storedRecordId);
 
@@ -277,4 +290,9 @@ private:
     QSet<int> mLoadedTeachers;
     bool mToldKeptAside = false;
     bool mToldNotStored = false;
+    // The files are behind the line (a save failed); taken entries still in them.
+    bool mSaveOwed = false;
+    QSet<qint64> mTakenUnstored;
+    // Entries that went again after a send of unknown outcome.
+    QSet<qint64> mSentAgain;
 };

@@ -3,8 +3,10 @@
 
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
+#include "foundation/datafolderlock.h"
 #include "foundation/jsontext.h"
 #include "foundation/storedfile.h"
+#include "foundation/writetrouble.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -17,7 +19,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -203,38 +208,90 @@ QByteArray ResultUploadLine::storedBytes(const QList<StoredEntry> &entries)
     return fileBytes(array);
 }
 
-void ResultUploadLine::save()
+bool ResultUploadLine::save()
 {
     QMap<QString, QList<StoredEntry>> files;
     for (const Entry &e : qAsConst(mQueue))
         files[fileKey(e.teacher, e.groupId)].append({e, answeringKey(e.answering), recordId(e.answering)});
 
     const QString dir = folder();
+    // Another program (another PC on the same home) owns the data folder: its files are not ours
+    // to write.
+    if (!DataFolderLock::instance()->mayWrite()) {
+        qWarning().noquote() << QStringLiteral("result upload not stored: the data folder is another program's");
+        mSaveOwed = true;
+        mRetryTimer.start();
+        return false;
+    }
+    // A file is written whole from the line: what is stored for its teacher is read into it first
+    // (not read while the folder was another program's).
+    QSet<int> unread;
+    for (const Entry &e : qAsConst(mQueue)) {
+        if (e.teacher > 0 && !mLoadedTeachers.contains(e.teacher))
+            unread.insert(e.teacher);
+    }
+    if (currentTeacher() > 0 && !mLoadedTeachers.contains(currentTeacher()))
+        unread.insert(currentTeacher());
+    for (const int teacher : qAsConst(unread))
+        loadStored(teacher);
+    QString failed;
+    QString why;
     if (!files.isEmpty() && !QDir().mkpath(dir)) {
         qWarning().noquote() << QStringLiteral("result upload folder not made: ") + dir;
-        tellNotStored(dir);
+        failed = dir;
     }
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+    for (auto it = files.cbegin(); failed.isEmpty() && it != files.cend(); ++it) {
         const QByteArray bytes = storedBytes(it.value());
         // Replaced whole and only once the new bytes are on disk: a program ended mid-write, or
         // a full disk, leaves the last complete file.
         const QString path = dir + QLatin1Char('/') + it.key() + QStringLiteral(".json");
-        if (!StoredFile::replace(path, bytes)) {
+        if (!StoredFile::replace(path, bytes, &why)) {
             qWarning().noquote() << QStringLiteral("result upload not stored: ") + path;
-            tellNotStored(path);
+            failed = path;
         }
     }
+    // An emptied file that stays would send its taken entries again after the next login.
+    QSet<QString> left;
     for (const QString &key : qAsConst(mFiles)) {
-        if (!files.contains(key))
-            QFile::remove(dir + QLatin1Char('/') + key + QStringLiteral(".json"));
+        if (files.contains(key))
+            continue;
+        const QString path = dir + QLatin1Char('/') + key + QStringLiteral(".json");
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            why = QString::fromLocal8Bit(std::strerror(error));
+            qWarning().noquote() << QStringLiteral("result upload file not removed: ") + path +
+                                        QStringLiteral(": ") + why;
+            if (failed.isEmpty())
+                failed = path;
+            left.insert(key);
+        }
     }
-    mFiles = QSet<QString>(files.keyBegin(), files.keyEnd());
+    mFiles = QSet<QString>(files.keyBegin(), files.keyEnd()) + left;
+    mSaveOwed = !failed.isEmpty();
+    if (mSaveOwed) {
+        tellNotStored(failed, why);
+        mRetryTimer.start();
+        return false;
+    }
+    mTakenUnstored.clear();
+    return true;
+}
+
+bool ResultUploadLine::storedUpToDate()
+{
+    return !mSaveOwed || save();
 }
 
 void ResultUploadLine::loadStored(int teacher)
 {
     if (teacher <= 0)
         return;
+    // The waiting results of the program that holds the data folder are its own to send.
+    if (!DataFolderLock::instance()->mayWrite()) {
+        mSaveOwed = true;
+        mRetryTimer.start();
+        return;
+    }
     mLoadedTeachers.insert(teacher);
     int added = 0;
     bool read = false;
@@ -274,7 +331,8 @@ void ResultUploadLine::loadStored(int teacher)
         }
         for (const StoredEntry &s : qAsConst(stored)) {
             Entry e = s.entry;
-            if (contains(e.id))
+            // A taken entry whose file could not be rewritten is the platform's already.
+            if (contains(e.id) || mTakenUnstored.contains(e.id))
                 continue;
             if (e.route != QuickQuestion)
                 e.answering = answeringOfKey(s.answeringKey, s.recordId);
@@ -315,14 +373,15 @@ void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origi
 {
     if (!QDir().mkpath(keptFolder())) {
         qWarning().noquote() << QStringLiteral("result upload folder not made: ") + keptFolder();
-        tellNotStored(keptFolder());
+        tellNotStored(keptFolder(), QString());
         return;
     }
     const QByteArray bytes = fileBytes(entries);
     const QString path = keptPath(origin);
-    if (!StoredFile::replace(path, bytes)) {
+    QString why;
+    if (!StoredFile::replace(path, bytes, &why)) {
         qWarning().noquote() << QStringLiteral("result upload not kept: ") + path;
-        tellNotStored(path);
+        tellNotStored(path, why);
         return;
     }
     qWarning().noquote() << QStringLiteral("result upload entries kept aside in ") + path;
@@ -333,13 +392,27 @@ void ResultUploadLine::keepFileAside(const QString &path)
 {
     const QString origin = QFileInfo(path).completeBaseName();
     const QString target = keptPath(origin);
-    if (!QDir().mkpath(keptFolder()) || !QFile::rename(path, target)) {
+    const bool made = QDir().mkpath(keptFolder());
+    if (!made || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString why = made ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
         qWarning().noquote() << QStringLiteral("result upload file not moved aside: ") + path;
-        tellNotStored(path);
+        tellNotStored(path, why);
         return;
     }
     qWarning().noquote() << QStringLiteral("result upload file kept aside as ") + target;
     tellKeptAside();
+}
+
+void ResultUploadLine::tellMaybeTwice(const Entry &e)
+{
+    const QString what = e.route == QuickQuestion
+                             ? QStringLiteral("%1 %2 的提问结果").arg(e.course, e.uploadTime)
+                             : QStringLiteral("试卷第 %1 题的答题结果").arg(e.questionId);
+    const QString text = QStringLiteral("%1上次上传时没有收到平台的答复，已再次上传，"
+                                        "在平台上可能出现两次（如有重复，请在平台上删除其中一条）。")
+                             .arg(what);
+    QTimer::singleShot(0, this,
+                       [text] { AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("提示"), text); });
 }
 
 void ResultUploadLine::tellKeptAside()
@@ -353,14 +426,24 @@ void ResultUploadLine::tellKeptAside()
                        [text] { AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("警告"), text); });
 }
 
-void ResultUploadLine::tellNotStored(const QString &what)
+void ResultUploadLine::tellNotStored(const QString &what, const QString &why)
 {
     if (mToldNotStored)
         return;
     mToldNotStored = true;
+    // A data folder that refuses every file is told of once for the whole program, with the
+    // disk's own reason; the line's own notice is for a file alone.
+    const QString cause = WriteTrouble::causeIn(folder());
+    if (!cause.isEmpty() && WriteTrouble::inDataFolder(folder())) {
+        WriteTrouble::tellDataFolder(cause);
+        return;
+    }
+    if (!DataFolderLock::instance()->mayWrite())
+        return;
     const QString text =
-        QStringLiteral("答题结果无法保存到本机（%1），请检查数据存储路径；程序退出前未上传的结果将丢失")
-            .arg(what);
+        QStringLiteral("答题结果无法保存到本机（%1%2），请检查数据存储路径；保存之前不会上传，"
+                       "程序退出时仍未保存的结果将丢失")
+            .arg(what, why.isEmpty() ? QString() : QStringLiteral("：") + why);
     QTimer::singleShot(0, this,
                        [text] { AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("警告"), text); });
 }

@@ -6,6 +6,8 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <X11/ICE/ICElib.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -117,11 +119,33 @@ void endWithin(int seconds, int code)
     ::alarm(unsigned(seconds));
 }
 
+namespace {
+// The session manager's connection (ICE, under Qt's session management) breaks when the session
+// ends, often while the program is already ending in order. The ICE library's default handlers
+// then end the process with 1 (or print and abort): the end is the session's, not a failure.
+void onIceIoError(IceConn)
+{
+    qInfo() << "the session manager's connection ended";
+}
+
+void onIceError(IceConn, Bool, int minor, unsigned long, int errorClass, int severity, IcePointer)
+{
+    qWarning().nospace() << "session manager protocol error class: " << errorClass << " minor: " << minor
+                         << " severity: " << severity;
+}
+} // namespace
+
 void followSession()
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!app)
         return;
+    IceSetIOErrorHandler(onIceIoError);
+    IceSetErrorHandler(onIceError);
+    // The program is started where the school wants it (the desktop's autostart); a session that
+    // restored it would start it also where the school took it out, with its windows' old sizes.
+    QObject::connect(app, &QGuiApplication::saveStateRequest, app,
+                     [](QSessionManager &manager) { manager.setRestartHint(QSessionManager::RestartNever); });
     // Qt's fallback asks every window to close while the session saves and cancels the logout when
     // one stays; the program's own windows are its own business, the session's end is not refused.
     QGuiApplication::setFallbackSessionManagementEnabled(false);

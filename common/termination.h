@@ -11,7 +11,9 @@ void quitOnSignals();
 // Follows the desktop's session manager: a logout or shutdown is never refused (the windows are not
 // asked to close while the session saves, so a window that turns away a close cannot cancel it),
 // and when the session ends the program quits as on a termination signal, storing what it stores
-// on its way out. Call it once the application object exists.
+// on its way out; the session manager's connection breaking at the end ends nothing, and the
+// session is asked never to restart the program (the desktop's autostart starts it). Call it once
+// the application object exists.
 void followSession();
 
 // The X server went away: Qt then ends the process at once, whatever still runs (threads, files

@@ -84,22 +84,18 @@ DisplayWindow::DisplayWindow(QWidget *parent) : QWidget(parent)
 void DisplayWindow::buildWidgets()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int w = screen.width();
-    const int h = screen.height();
-    setGeometry(screen);
 
     auto *background = new QWidget(this);
+    mBackground = background;
     background->setObjectName(QStringLiteral("background"));
     background->setAttribute(Qt::WA_StyledBackground);
-    background->setGeometry(0, 0, w, h);
     background->setStyleSheet(QStringLiteral("background-color: white;"));
 
     mPlayer = new OrvixPlayer(this);
-    mPlayer->setGeometry(0, 0, w, h);
 
     auto *textPanel = new QWidget(this);
+    mTextPanel = textPanel;
     textPanel->setObjectName(QStringLiteral("textPanel"));
-    textPanel->setGeometry(scaledInt(50), h - scaledInt(350), w - scaledInt(100), scaledInt(350));
     auto *textLayout = new QVBoxLayout(textPanel);
     textLayout->setAlignment(Qt::AlignTop);
     mName = boardTextLabel("nameLabel", "white", 50, 3, 2, textPanel);
@@ -118,7 +114,6 @@ void DisplayWindow::buildWidgets()
 
     mRedflagLayer = new QWidget(this);
     mRedflagLayer->setObjectName(QStringLiteral("redflagLayer"));
-    mRedflagLayer->setGeometry(0, 0, w, h);
     mRedflagGrid = new QGridLayout(mRedflagLayer);
     mRedflagGrid->setSpacing(0);
     const int margin = scaledInt(10);
@@ -127,7 +122,6 @@ void DisplayWindow::buildWidgets()
     mClosePanel = new QWidget(this);
     mClosePanel->setObjectName(QStringLiteral("closePanel"));
     mClosePanel->setAttribute(Qt::WA_StyledBackground);
-    mClosePanel->setGeometry(w / 2 - scaledInt(50), h - scaledInt(150), scaledInt(100), scaledInt(100));
     mClosePanel->setStyleSheet(QStringLiteral("background-color: #80000000;"));
     mClosePanel->hide();
     auto *closeButton = new QPushButton(QStringLiteral("X"), mClosePanel);
@@ -139,10 +133,28 @@ void DisplayWindow::buildWidgets()
     connect(closeButton, &QPushButton::clicked, this, &DisplayWindow::onClose);
 
     auto *logo = new QLabel(this);
+    mLogo = logo;
     logo->setObjectName(QStringLiteral("logo"));
-    logo->setGeometry(0, h - scaledInt(104), scaledInt(252), scaledInt(104));
     logo->setScaledContents(true);
     logo->setPixmap(QPixmap(QStringLiteral(":/images/edu_logo.png")));
+    layOut(screen.width(), screen.height());
+    setGeometry(screen);
+}
+
+void DisplayWindow::layOut(int w, int h)
+{
+    mBackground->setGeometry(0, 0, w, h);
+    mPlayer->setGeometry(0, 0, w, h);
+    mTextPanel->setGeometry(scaledInt(50), h - scaledInt(350), w - scaledInt(100), scaledInt(350));
+    mRedflagLayer->setGeometry(0, 0, w, h);
+    mClosePanel->setGeometry(w / 2 - scaledInt(50), h - scaledInt(150), scaledInt(100), scaledInt(100));
+    mLogo->setGeometry(0, h - scaledInt(104), scaledInt(252), scaledInt(104));
+}
+
+void DisplayWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut(width(), height());
 }
 
 void DisplayWindow::loadCards()

@@ -59,9 +59,13 @@ public Q_SLOTS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Laid out for the geometry the window is given, which a desktop may keep inside its work
+    // area (below a top panel) rather than the whole screen the board asks for.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildWidgets();
+    void layOut(int w, int h);
     void loadCards();
     void loadRedflags();
     void playCurrent();
@@ -93,4 +97,7 @@ private:
     QWidget *mRedflagLayer = nullptr;
     QGridLayout *mRedflagGrid = nullptr;
     QWidget *mClosePanel = nullptr;
+    QWidget *mBackground = nullptr;
+    QWidget *mTextPanel = nullptr;
+    QLabel *mLogo = nullptr;
 };

@@ -14,7 +14,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char kDirKey[] = "data/dir";
@@ -43,6 +46,17 @@ QString DataDir::defaultPath()
     // The second-drive rule of the Windows build ("D:/AnswerData") has no Linux counterpart: the
     // per-user data location is the default.
     return QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+bool DataDir::useAccountHome()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME"))
+        return true;
+    const struct passwd *account = ::getpwuid(::getuid());
+    if (!account || !account->pw_dir || !*account->pw_dir)
+        return false;
+    ::setenv("HOME", account->pw_dir, 1);
+    return true;
 }
 
 QString DataDir::configuredPath(const QString &appDir)

@@ -26,6 +26,11 @@ public:
     static QString configuredPath(const QString &appDir);
     static QString defaultPath();
 
+    // With HOME unset or empty (a start from a service or a bare session), the account's home from
+    // the password database takes its place, before anything reads it: else the data would go to
+    // "/.local/share" and the account's own would never be read. False when the account has none.
+    static bool useAccountHome();
+
 private:
     DataDir();
 };

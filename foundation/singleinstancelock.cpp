@@ -96,15 +96,17 @@ int SingleInstanceLock::openFile(QString *error) const
     return fd;
 }
 
-bool SingleInstanceLock::tryOwn(QString *error)
+bool SingleInstanceLock::tryOwn(QString *error, bool *busy)
 {
+    *busy = false;
     if (mFd != -1)
         return true;
     const int fd = openFile(error);
     if (fd == -1)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = errno == EWOULDBLOCK ? QStringLiteral("another instance is running") : lastError();
+        *busy = errno == EWOULDBLOCK;
+        *error = *busy ? QStringLiteral("another instance is running") : mPath + QStringLiteral(": ") + lastError();
         ::close(fd);
         return false;
     }
@@ -123,13 +125,20 @@ bool SingleInstanceLock::tryOwn(QString *error)
 SingleInstanceLock::Outcome SingleInstanceLock::start()
 {
     QString error;
-    if (tryOwn(&error)) {
+    bool busy = false;
+    if (tryOwn(&error, &busy)) {
         qInfo() << "create mem success";
         return Owner;
     }
     qInfo() << "create mem failed";
-    // The usual reason is a running instance of this user; anything else (a folder that cannot
-    // be written, a foreign file) keeps this start from running as well, so it is said.
+    // Only a lock another process holds means a running instance; anything else (a folder that
+    // cannot be written, a foreign file) keeps this start from running and must be said, or the
+    // teacher sees nothing at all.
+    if (!busy) {
+        mError = error;
+        qWarning().noquote() << QStringLiteral("single instance lock not made: ") + error;
+        return Failed;
+    }
     qInfo().noquote() << QStringLiteral("not the owner: ") + error;
     const int fd = openFile(&error);
     if (fd == -1) {
@@ -163,8 +172,14 @@ SingleInstanceLock::Outcome SingleInstanceLock::restart(int retryMs, int waitBou
     for (;;) {
         QThread::msleep(ulong(retryMs));
         QString error;
-        if (tryOwn(&error))
+        bool busy = false;
+        if (tryOwn(&error, &busy))
             return Owner;
+        if (!busy) {
+            mError = error;
+            qWarning().noquote() << QStringLiteral("single instance lock not made: ") + error;
+            return Failed;
+        }
         if (waited.elapsed() >= waitBoundMs) {
             qWarning().noquote() << QStringLiteral(
                                         "restart: the previous instance is still running after %1 ms, "

@@ -25,6 +25,7 @@ public:
         Owner,       // this process holds the lock and runs
         SecondStart, // another instance runs; its edge handle was shown
         GaveUp,      // a restart waited for the old instance past the bound
+        Failed,      // the lock could not be made (errorString() says why): nobody is known to run
     };
 
     explicit SingleInstanceLock(const QString &name = userKey(QStringLiteral("AnswerSystemObject")),
@@ -38,7 +39,9 @@ public:
     // XDG_RUNTIME_DIR when it is set, the temporary folder otherwise.
     static QString defaultDir();
 
-    // A plain start.
+    // A plain start. Only a lock held by another process means another instance runs; a lock
+    // file that cannot be made or locked (a read-only temporary folder, a file of someone else)
+    // is Failed: the caller says why, it does not take it for a running instance.
     Outcome start();
     // A restart: try every retryMs (the first try after retryMs) until the old instance is gone,
     // at most waitBoundMs.
@@ -60,15 +63,18 @@ public:
     // Lets go of the lock (also done when the object goes).
     void release();
     QString filePath() const { return mPath; }
+    // Why the lock was not had, for Failed.
+    QString errorString() const { return mError; }
 
 private:
     // Opens the file, refusing one that is a link or belongs to someone else; -1 and the reason
     // on failure.
     int openFile(QString *error) const;
-    // Opens the file and takes the lock without waiting.
-    bool tryOwn(QString *error);
+    // Opens the file and takes the lock without waiting; *busy when another process holds it.
+    bool tryOwn(QString *error, bool *busy);
 
     QString mPath;
     int mFd = -1;
+    QString mError;
     std::unique_ptr<InstanceChannel> mChannel;
 };

@@ -1,6 +1,7 @@
 #include "foundation/storedfile.h"
 
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/writetrouble.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -241,10 +242,20 @@ bool StoredFile::syncSettings(QSettings &ini)
     // A format error speaks of what was read, not of what was written: a damaged earlier file
     // is replaced by the good new one, never put back over it.
     const bool written = ini.status() == QSettings::NoError || ini.status() == QSettings::FormatError;
-    const bool whole = written && (unchanged || holdsKeys(path, ini.allKeys().size()));
+    // Qt keeps an error status on the object for good: a file written anew is judged by what it
+    // holds, not by an error of an earlier sync (which would put the earlier file back over
+    // every later good one). Without a second name nothing tells a new file from the earlier one.
+    const bool replaced = guarded && !unchanged;
+    const bool whole = replaced ? holdsKeys(path, ini.allKeys().size())
+                                : written && (unchanged || holdsKeys(path, ini.allKeys().size()));
     const bool damaged = guarded && !unchanged && readsDamaged(QFile::decodeName(kept));
     if (guarded) {
-        if (!whole && !damaged && ::rename(kept.constData(), name.constData()) == 0) {
+        if (unchanged) {
+            // The file was not replaced (nothing changed, or a full disk refused the new one): the
+            // second name goes. A rename onto a second name of the same file does nothing at all,
+            // which would leave the copy behind.
+            ::unlink(kept.constData());
+        } else if (!whole && !damaged && ::rename(kept.constData(), name.constData()) == 0) {
             qWarning().noquote() << QStringLiteral(
                                         "settings not written whole, the earlier file put back: ") +
                                         path;
@@ -282,6 +293,15 @@ void StoredFile::tellDamaged(const QString &path, const QString &aside)
 
 void StoredFile::tellNotWritten(const QString &path, const QString &why, const QString &outcome)
 {
+    // A data folder that refuses every new file is told of once, with the disk's own reason,
+    // not once for each file the program stores.
+    if (WriteTrouble::inDataFolder(path)) {
+        const QString cause = WriteTrouble::causeIn(QFileInfo(path).absolutePath());
+        if (!cause.isEmpty()) {
+            WriteTrouble::tellDataFolder(cause);
+            return;
+        }
+    }
     static QSet<QString> told;
     if (told.contains(path) || !QCoreApplication::instance())
         return;

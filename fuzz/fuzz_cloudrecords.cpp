@@ -16,6 +16,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/badgehistoryapi.h"
 #include "cloud/classdataapi.h"
+#include "shell/sessionlogin.h"
 #include "cloud/coursewareapi.h"
 #include "cloud/examapi.h"
 #include "cloud/lessonapi.h"
@@ -57,12 +58,13 @@ struct Rig
         if (!platform.listen())
             fuzzkit::fail("the fake platform could not listen", __FILE__, __LINE__);
         env.setAppIni(QStringLiteral("server.ini"), QStringLiteral("url/base_url"), platform.baseUrl());
-        PlatMgr::setLoginWindowFactory([this] {
+        mgr = new PlatMgr;
+        // As the shell shows them: a window for each lost session, one at a time.
+        SessionLogin::follow(*mgr, [this] {
             auto *w = new QWidget;
             loginWindows.append(w);
             return w;
         });
-        mgr = new PlatMgr;
         mgr->setReplyTimeout(std::chrono::seconds(5));
     }
 

@@ -274,6 +274,44 @@ void makeNormalWindow(QWindow *window)
         QXcbWindowFunctions::setWmWindowType(window, QXcbWindowFunctions::Normal);
 }
 
+void setRole(QWindow *window, const QByteArray &role)
+{
+    if (window && isLive())
+        QXcbWindowFunctions::setWmWindowRole(window, role);
+}
+
+void setFixedSizeHints(quint32 windowId, const QSize &size)
+{
+    if (windowId == 0 || !isLive() || size.isEmpty())
+        return;
+    // WM_SIZE_HINTS: flags, x, y, width, height, min w/h, max w/h, increments, aspects, base w/h,
+    // gravity; PMinSize 16, PMaxSize 32.
+    constexpr int kFields = 18;
+    constexpr quint32 kMinMax = 16 | 32;
+    xcb_connection_t *conn = QX11Info::connection();
+    quint32 hints[kFields] = {};
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, windowId, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, kFields),
+        nullptr);
+    if (reply) {
+        const int count = qMin(kFields, xcb_get_property_value_length(reply) / 4);
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        for (int i = 0; i < count; ++i)
+            hints[i] = data[i];
+        free(reply);
+    }
+    const quint32 w = quint32(size.width());
+    const quint32 h = quint32(size.height());
+    if ((hints[0] & kMinMax) == kMinMax && hints[5] == w && hints[6] == h && hints[7] == w && hints[8] == h)
+        return;
+    hints[0] |= kMinMax;
+    hints[5] = hints[7] = w;
+    hints[6] = hints[8] = h;
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, windowId, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, kFields, hints);
+    xcb_flush(conn);
+}
+
 void switchToWindow(quint32 windowId)
 {
     if (windowId == 0)

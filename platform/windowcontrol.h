@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -28,6 +29,13 @@ void moveToCurrentDesktop(quint32 windowId);
 // a frameless "tool" window is a utility window otherwise, which window managers leave out of the
 // task bar, the pager and Alt+Tab and which KWin hides while the program is not the active one.
 void makeNormalWindow(QWindow *window);
+// Tells the window manager that the window keeps `size` (device pixels): its normal hints get that
+// size as both minimum and maximum, the rest of them as the toolkit wrote them. A session that
+// restores window sizes by class and role then cannot give it another size.
+void setFixedSizeHints(quint32 windowId, const QSize &size);
+// Names the window (WM_WINDOW_ROLE) among the program's windows, for the window manager and the
+// session; before it is mapped.
+void setRole(QWindow *window, const QByteArray &role);
 // Whether a compositing manager draws the screen, so that see-through parts of a window show
 // what lies under them; without one they show black. True where no X server is reached.
 bool compositorRunning();

@@ -14,13 +14,13 @@ PACKAGES=(
   libpoppler-qt5-dev libqrencode-dev
   libhttp-parser-dev
   libbluetooth-dev
-  libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev
+  libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev libice-dev
   xdg-utils
   fonts-noto-cjk xvfb xauth x11-xserver-utils
   zbar-tools
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
-  unzip file procps curl xdotool x11-utils
+  unzip file procps curl xdotool x11-utils iproute2
   xfwm4 openbox dbus xfce4-session xfce4-panel kwin-x11
   xserver-xorg-core xserver-xorg-video-dummy
   fonts-noto-color-emoji

@@ -2,11 +2,13 @@
 
 #include "cloud/platmgr.h"
 #include "shell/loginwindow.h"
+#include "shell/sessionlogin.h"
 
 void installShell(const FeatureServices &services)
 {
-    // The plain login form with the account prefilled; the cloud client keeps it on top and shows it.
-    PlatMgr::setLoginWindowFactory([services]() -> QWidget * {
+    // A session the platform found gone asks for a login: the plain form with the account
+    // prefilled.
+    SessionLogin::follow(services.platform, [services]() -> QWidget * {
         auto *window = new LoginWindow(services, false, false, nullptr);
         window->fillDefaultAccount();
         return window;

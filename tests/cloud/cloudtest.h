@@ -5,6 +5,7 @@
 
 #include "cloud/platmgr.h"
 #include "fakeplatform.h"
+#include "shell/sessionlogin.h"
 #include "testenv.h"
 
 #include <QDateTime>
@@ -23,6 +24,33 @@
 // What the cloud client's tests share: a throw-away application and data directory whose
 // server.ini points at a fake platform on loopback. Create it in initTestCase, before anything
 // asks the data directory.
+// The login windows shown when the platform ends a session, as the shell shows them: plain
+// widgets, kept in the list set by recordLoginWindows() for the test to look at (every client
+// newClient() makes from then on) and deleted by deleteLoginWindows().
+inline QList<QPointer<QWidget>> *&loginWindowsRecord()
+{
+    static QList<QPointer<QWidget>> *record = nullptr;
+    return record;
+}
+
+inline void recordLoginWindows(QList<QPointer<QWidget>> &windows)
+{
+    loginWindowsRecord() = &windows;
+}
+
+inline void followLoginWindows(PlatMgr &mgr)
+{
+    QList<QPointer<QWidget>> *windows = loginWindowsRecord();
+    if (!windows)
+        return;
+    SessionLogin::follow(mgr, [windows] {
+        auto *w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        windows->append(w);
+        return w;
+    });
+}
+
 struct CloudTest
 {
     CloudTest()
@@ -46,6 +74,7 @@ struct CloudTest
     {
         auto mgr = std::make_unique<PlatMgr>();
         mgr->setReplyTimeout(std::chrono::seconds(5));
+        followLoginWindows(*mgr);
         if (now)
             mgr->setClock([now] { return *now; });
         return mgr;
@@ -93,18 +122,6 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// The login windows the client opens when the platform ends the session: plain widgets, kept in
-// `windows` for the test to look at and deleted by deleteLoginWindows().
-inline void recordLoginWindows(QList<QPointer<QWidget>> &windows)
-{
-    PlatMgr::setLoginWindowFactory([&windows] {
-        auto *w = new QWidget;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        windows.append(w);
-        return w;
-    });
 }
 
 inline void deleteLoginWindows(QList<QPointer<QWidget>> &windows)

@@ -73,11 +73,6 @@ private:
 void TestPlatMgrLogin::initTestCase()
 {
     mCloud = std::make_unique<CloudTest>();
-    PlatMgr::setLoginWindowFactory([] {
-        auto *w = new QWidget;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
-    });
 }
 
 void TestPlatMgrLogin::init()

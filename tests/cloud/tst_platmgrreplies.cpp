@@ -210,10 +210,8 @@ void TestPlatMgrReplies::sessionInvalidOnCheckingRequest()
     QVERIFY(CloudTest::login(*mMgr));
     QStringList order;
     connect(mMgr.get(), &PlatMgr::logout_platform, this, [&] { order << QStringLiteral("logout"); });
-    connect(mMgr.get(), &PlatMgr::session_invalid, this, [&] {
-        order << QStringLiteral("session_invalid");
-        QVERIFY(mWindows.isEmpty());
-    });
+    // The login window is the shell's answer to session_invalid, one listener among others.
+    connect(mMgr.get(), &PlatMgr::session_invalid, this, [&] { order << QStringLiteral("session_invalid"); });
     mCloud->platform.setSessionInvalid(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"));
 
     QSignalSpy result(mMgr->timetable(), &LessonApi::get_class_timetable_result);
@@ -261,12 +259,15 @@ void TestPlatMgrReplies::oneLoginWindowForManyInvalidReplies()
 
 void TestPlatMgrReplies::sessionInvalidWithoutLoginWindow()
 {
-    PlatMgr::setLoginWindowFactory(nullptr);
+    loginWindowsRecord() = nullptr;
+    mMgr = CloudTest::newClient();
+    SessionLogin::follow(*mMgr, [] { return nullptr; });
     mCloud->platform.setSessionInvalid(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"));
     QSignalSpy invalid(mMgr.get(), &PlatMgr::session_invalid);
     QTest::ignoreMessage(QtWarningMsg, "session invalid, but no login window to show");
     mMgr->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     QVERIFY(invalid.wait(kSignalWaitMs));
+    QVERIFY(!mMgr->sessionLoginOpen());
     installLoginWindows();
 }
 

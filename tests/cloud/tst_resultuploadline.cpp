@@ -128,6 +128,7 @@ private Q_SLOTS:
     void uncertainSendAskedFirst_data();
     void uncertainSendAskedFirst();
     void otherReadersRecordsNotTaken();
+    void quickQuestionSentAgainIsTold();
 
 private:
     // Queued as a run of the logged-in teacher queues it: stamped with that teacher.
@@ -809,15 +810,19 @@ void TestResultUploadLine::folderNotMade()
                                                return b.message.contains(QStringLiteral("无法保存到本机"));
                                            }) == 1,
                              5000);
+    // Nothing goes that is not stored marked as sent: the results wait for the folder.
     mPlatform->clearFaults();
     mLine->retry();
+    QCOMPARE(mLine->pending().size(), 2);
+    QVERIFY(QFile::remove(ResultUploadLine::folder()));
+    mLine->retry();
     QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), 10000);
+    QCOMPARE(storedFiles(), (QMap<QString, QStringList>()));
     QCOMPARE(std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
                            [](const SeenMessageBox &b) {
                                return b.message.contains(QStringLiteral("无法保存到本机"));
                            }),
              1);
-    QFile::remove(ResultUploadLine::folder());
 }
 
 // The disk refuses the next save while results wait: the stored file keeps the results it held
@@ -849,8 +854,11 @@ void TestResultUploadLine::fullDiskKeepsStoredResults()
         QCOMPARE(file.readAll(), before);
         file.close();
         QCOMPARE(QDir(ResultUploadLine::folder()).entryList(QDir::Files).size(), 1);
-        // The program is killed before the disk has room again (its retry answered).
-        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, kSignalWaitMs);
+        // Its retry does not go: its sent mark cannot be stored. The program is killed before
+        // the disk has room again.
+        mPlatform->clearRequests();
+        mLine->retry();
+        QCOMPARE(quickSaves().size(), 0);
         mLine.reset();
     }
     // After the restart, what reached the disk goes.
@@ -1031,6 +1039,33 @@ void TestResultUploadLine::otherReadersRecordsNotTaken()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0).at(2).toInt(), 302);
     QCOMPARE(summary(mPlatform->savedAnswers()), QStringList({"30101/-/0", "30102/7001/1"}));
+}
+
+// A quick question's save the platform took but whose answer was cut off goes again (nothing on the
+// platform tells whether it took it); once the second send is taken the teacher hears, once, which
+// result may show twice. The result behind it is no such result.
+void TestResultUploadLine::quickQuestionSentAgainIsTold()
+{
+    throughProxy();
+    mLine->setRetryInterval(300ms);
+    mProxy->fail(kSavePath, FaultProxy::ResetAfterForward);
+    enqueue(quickEntry(81));
+    enqueue(quickEntry(82));
+    QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
+    QStringList sent;
+    for (const FakePlatform::Request &r : quickSaves())
+        sent << r.value(QStringLiteral("questionId"));
+    QCOMPARE(sent, QStringList({"81", "81", "82"}));
+    const auto told = [this] {
+        return std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                             [](const SeenMessageBox &b) { return b.message.contains(QStringLiteral("可能出现两次")); });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told(), 1, kSignalWaitMs);
+    mLine->retry();
+    QCOMPARE(told(), 1);
+    const auto box = std::find_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(),
+                                  [](const SeenMessageBox &b) { return b.message.contains(QStringLiteral("可能出现两次")); });
+    QVERIFY2(box->message.contains(QStringLiteral("英语 2024-03-05 10:00:00")), qPrintable(box->message));
 }
 
 QTEST_MAIN(TestResultUploadLine)

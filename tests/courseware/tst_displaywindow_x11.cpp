@@ -115,6 +115,29 @@ private Q_SLOTS:
         board->close();
         QTRY_VERIFY(!board);
     }
+
+    // A desktop with a top panel keeps the board in its work area (GNOME places a window that asks
+    // for the whole screen there): the board is laid out for the geometry it gets, its logo box
+    // and close button inside it, not cut off below.
+    void boardUnderATopPanel()
+    {
+        QVERIFY(writeCards({card(QStringLiteral("王丽老师"), QStringLiteral("photo.png"), 1000)}));
+        QPointer<DisplayWindow> board = new DisplayWindow;
+        QCOMPARE(board->startDisplay(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(board, kWindowWaitMs));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect workArea = screen.adjusted(0, 32, 0, 0);
+        board->setGeometry(workArea);
+        QTRY_COMPARE(board->height(), workArea.height());
+        const QRect inside(QPoint(0, 0), board->size());
+        for (const char *name : {"logo", "textPanel", "closePanel", "background", "redflagLayer"}) {
+            auto *part = board->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(part && inside.contains(part->geometry()), name);
+        }
+        QCOMPARE(board->findChild<QWidget *>(QStringLiteral("logo"))->geometry().bottom(), inside.bottom());
+        board->close();
+        QTRY_VERIFY(!board);
+    }
 };
 
 QTEST_MAIN(TestDisplayWindowX11)

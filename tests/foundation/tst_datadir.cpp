@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestDataDir : public QObject
 {
@@ -39,6 +41,43 @@ private Q_SLOTS:
         const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QCOMPARE(DataDir::configuredPath(emptyAppDir.path()), expected);
         QVERIFY(expected.endsWith(QLatin1String("/Answer")));
+    }
+
+    // Started with HOME unset (or empty), the data goes under the account's home from the password
+    // database, not under the root folder.
+    void homeUnsetTakesTheAccountsHome_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("unset") << false;
+        QTest::newRow("empty") << true;
+    }
+    void homeUnsetTakesTheAccountsHome()
+    {
+        QFETCH(bool, empty);
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home);
+            if (dataHome.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", dataHome);
+        });
+        qunsetenv("XDG_DATA_HOME");
+        if (empty)
+            qputenv("HOME", QByteArray());
+        else
+            qunsetenv("HOME");
+        const struct passwd *account = ::getpwuid(::getuid());
+        QVERIFY(account && account->pw_dir);
+        QVERIFY(DataDir::useAccountHome());
+        QCOMPARE(qgetenv("HOME"), QByteArray(account->pw_dir));
+        QVERIFY2(DataDir::defaultPath().startsWith(QFile::decodeName(account->pw_dir) + QStringLiteral("/.local/share/")),
+                 qPrintable(DataDir::defaultPath()));
+        // A HOME that is set stays as it is.
+        qputenv("HOME", "/srv/homes/teacher");
+        QVERIFY(DataDir::useAccountHome());
+        QCOMPARE(qgetenv("HOME"), QByteArray("/srv/homes/teacher"));
     }
 
     void setPathWritesLocalSetting()

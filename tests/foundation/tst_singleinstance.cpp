@@ -124,11 +124,47 @@ private Q_SLOTS:
         QVERIFY(writeFile(target, "keep"));
         QVERIFY(QFile::link(target, mIpcDir.filePath(name)));
         SingleInstanceLock lock(name, mIpcDir.path());
-        QCOMPARE(lock.start(), SingleInstanceLock::SecondStart);
+        QCOMPARE(lock.start(), SingleInstanceLock::Failed);
         QVERIFY(!lock.isOwner());
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("keep"));
+    }
+
+    // Only a lock another process holds is a running instance: a lock file that cannot be made
+    // fails the start with the reason, for a restart as well.
+    void lockNotMadeIsNoSecondStart()
+    {
+        const QString dir = mIpcDir.filePath(QStringLiteral("gone"));
+        SingleInstanceLock plain(uniqueKey(), dir);
+        QCOMPARE(plain.start(), SingleInstanceLock::Failed);
+        QVERIFY2(plain.errorString().contains(dir) && plain.errorString().contains(QStringLiteral("No such file")),
+                 qPrintable(plain.errorString()));
+        SingleInstanceLock restart(uniqueKey(), dir);
+        QCOMPARE(restart.restart(10, 400), SingleInstanceLock::Failed);
+    }
+
+    // The temporary folder read-only and no runtime folder: the program says why on standard
+    // error (and in a box) and ends with an error, never as if another copy ran.
+    void startWithoutALockFolderSaysWhy()
+    {
+        if (::geteuid() != 0 || QProcess::execute(QStringLiteral("unshare"), {"-m", "true"}) != 0)
+            QSKIP("no mount namespace here (unshare -m as root)");
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QProcessEnvironment env = mProcessEnv;
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        AnswerProcess run(env, QStringLiteral("unshare"),
+                          {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount -t tmpfs -o ro tmpfs \"$1\" && shift && exec \"$@\""),
+                           QStringLiteral("sh"), tmp.path(), TestEnv::answerProgram()});
+        QVERIFY2(run.waitFor(QStringLiteral("无法创建单实例锁文件")), qPrintable(run.output()));
+        QVERIFY2(run.process().waitForFinished(kStartMs), qPrintable(run.output()));
+        QVERIFY2(run.output().contains(QStringLiteral("Read-only file system")), qPrintable(run.output()));
+        QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY(run.process().exitCode() != 0);
     }
 
     void secondPlainStartExitsAtOnce()

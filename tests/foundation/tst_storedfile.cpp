@@ -48,6 +48,7 @@ private Q_SLOTS:
     void replaceKeepsEarlierFileOnWriteError();
     void streamedWriteFailsWhole();
     void fullDisk();
+    void settingsOnFullDiskLeaveNoCopy();
     void settingsKeepEarlierFileOnWriteError();
     void damagedSettingsReplacedNotRestored_data();
     void damagedSettingsReplacedNotRestored();
@@ -156,6 +157,46 @@ void TestStoredFile::fullDisk()
     QVERIFY(!StoredFile::replace(path, QByteArray(3200, 'b'), &why));
     QCOMPARE(read(path), before);
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files).size(), 2);
+}
+
+// A settings file the full disk refuses stays as it was, and no second copy of it ("<file>.kept")
+// is left beside it, neither then nor once it can be written again.
+void TestStoredFile::settingsOnFullDiskLeaveNoCopy()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString mountPoint = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+        QSKIP("no tmpfs could be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    const QString path = mountPoint + QStringLiteral("/settings.ini");
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("class/name"), QStringLiteral("一年级1班"));
+    QVERIFY(StoredFile::syncSettings(ini));
+    const QByteArray before = read(path);
+    const QString fillerPath = mountPoint + QStringLiteral("/filler");
+    {
+        QFile filler(fillerPath);
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+        ini.setValue(QStringLiteral("answer/key%1").arg(i), QString(40, QLatin1Char('x')));
+    QVERIFY(!StoredFile::syncSettings(ini));
+    QCOMPARE(read(path), before);
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("filler"), QStringLiteral("settings.ini")}));
+    QVERIFY(QFile::remove(fillerPath));
+    QVERIFY(StoredFile::syncSettings(ini));
+    QVERIFY(read(path).contains("key199="));
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.ini")});
 }
 
 // Settings files (Qt's INI writer): a write the disk cuts short puts the earlier file back whole;

@@ -97,7 +97,6 @@ void TestLoginWindow::init()
 
 void TestLoginWindow::cleanup()
 {
-    PlatMgr::setLoginWindowFactory(nullptr);
     mTest->reset();
 }
 
