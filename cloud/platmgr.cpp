@@ -114,8 +114,8 @@ bool PlatMgr::platformConfigured() const
 QString PlatMgr::noPlatformText()
 {
     // The folder is named: an installed program's folder is not where a teacher would look.
-    return QStringLiteral("未配置学校平台，请在程序目录的 server.ini 中设置 url/base_url（%1）")
-        .arg(QDir::toNativeSeparators(AppDir::filePath(QStringLiteral("server.ini"))));
+    return QStringLiteral("未配置学校平台，请在 server.ini 中设置 url/base_url（%1）")
+        .arg(QDir::toNativeSeparators(ServerConfig::path()));
 }
 
 QString PlatMgr::cmdBaseUrl() const

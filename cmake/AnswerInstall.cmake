@@ -31,8 +31,9 @@ set_target_properties(answer_core PROPERTIES INSTALL_RPATH "$ORIGIN")
 math(EXPR ANSWER_VERSION_CODE_DEFAULT
      "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
 set(ANSWER_VERSION_CODE ${ANSWER_VERSION_CODE_DEFAULT} CACHE STRING "The release's version code")
+set(ANSWER_VERSION_NAME ${PROJECT_VERSION} CACHE STRING "The release's version name")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/version.ini
-     "[answer]\nversion_code=${ANSWER_VERSION_CODE}\nversion_name=${PROJECT_VERSION}\n")
+     "[answer]\nversion_code=${ANSWER_VERSION_CODE}\nversion_name=${ANSWER_VERSION_NAME}\n")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/version.ini DESTINATION ${ANSWER_INSTALL_DIR})
 
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/answer.sh DESTINATION ${ANSWER_INSTALL_DIR} RENAME answer)
@@ -53,17 +54,53 @@ add_custom_target(answer_icon ALL DEPENDS ${ANSWER_ICON_PNG})
 install(FILES ${ANSWER_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 
 # The Debian package of the same installation (cpack -G DEB in the build folder; scripts/release.sh).
+# Its version follows the release's, so that apt takes a new release for an upgrade.
+include(${CMAKE_SOURCE_DIR}/packaging/debianversion.cmake)
+answer_debian_version(${ANSWER_VERSION_CODE} "${ANSWER_VERSION_NAME}" ANSWER_DEBIAN_VERSION)
 set(CPACK_PACKAGE_NAME answer)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${ANSWER_DEBIAN_VERSION})
+set(CPACK_DEBIAN_PACKAGE_VERSION ${ANSWER_DEBIAN_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Answer team <answer@school.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Classroom interaction and student response for the teacher's PC")
+# The synopsis above is the first line; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A side panel for the classroom's PC: quick questions and class
+tests answered on the students' answer cards through their base station
+(Bluetooth or the network), attendance, votes, elections, roll call, group
+contests, badges and class pets, a noise meter, courseware and documents, a
+class board between lessons, and the teacher's phone as a remote control.
+Class data comes from the school's platform.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, not linked: libmpv by the players and the program, the web engine and
-# poppler by the plugins (found by shlibdeps), Qt's texts, fonts for Chinese, ffprobe.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpv2, qttranslations5-l10n, fonts-noto-cjk, ffmpeg, xdg-utils")
+# What the programs load at run time without linking it: the list beside the packaging rule.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/runtime-depends.txt ANSWER_RUNTIME_DEPENDS REGEX "^[^#]")
+list(JOIN ANSWER_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_STRIP_FILES ON)
+
+# Installed as the package, the school's settings are a configuration file in /etc/answer (the
+# program reads them there when it runs from /usr/lib/answer): dpkg keeps them on upgrade, asks
+# when both sides changed them, and removes them on purge. A folder installation never gets them.
+set(ANSWER_PACKAGE_FILES ${CMAKE_BINARY_DIR}/packaging/package)
+file(WRITE ${ANSWER_PACKAGE_FILES}/conffiles "/etc/answer/server.ini\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ANSWER_PACKAGE_FILES}/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/server.ini DESTINATION /etc/answer COMPONENT package EXCLUDE_FROM_ALL)
+# What Debian asks of every package: the copyright, the changelog (gzipped), the manual page.
+string(TIMESTAMP ANSWER_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in ${ANSWER_PACKAGE_FILES}/changelog @ONLY)
+add_custom_command(OUTPUT ${ANSWER_PACKAGE_FILES}/changelog.gz ${ANSWER_PACKAGE_FILES}/answer.1.gz
+    COMMAND gzip -9nc ${ANSWER_PACKAGE_FILES}/changelog > ${ANSWER_PACKAGE_FILES}/changelog.gz
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/answer.1 > ${ANSWER_PACKAGE_FILES}/answer.1.gz
+    DEPENDS ${ANSWER_PACKAGE_FILES}/changelog ${CMAKE_SOURCE_DIR}/packaging/answer.1
+    COMMENT "Compressing the package's changelog and manual page")
+add_custom_target(answer_package_docs ALL DEPENDS ${ANSWER_PACKAGE_FILES}/changelog.gz ${ANSWER_PACKAGE_FILES}/answer.1.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${ANSWER_PACKAGE_FILES}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/answer COMPONENT package EXCLUDE_FROM_ALL)
+install(FILES ${ANSWER_PACKAGE_FILES}/answer.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT package EXCLUDE_FROM_ALL)
+# One package of both the installation and the package's own files above.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified package)
 include(CPack)

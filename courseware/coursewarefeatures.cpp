@@ -10,6 +10,7 @@
 #include "courseware/orvixplatmgr.h"
 #include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
+#include "shell/opengate.h"
 #include "shell/panelfeatures.h"
 
 #include <QPointer>
@@ -73,7 +74,11 @@ void CoursewareFeatures::install(FeatureRegistry &registry)
 {
     // ---- Courseware browser ----
     registry.provide<CoursewareBrowser>(std::make_unique<Browser>());
-    CourseWare::setFileOpener(&CourseWareRun::start);
+    // Refused by the gate, the teacher was told why: no second tip of a file that cannot open.
+    CourseWare::setFileOpener([](const QString &path) {
+        return !OpenGate::instance()->mayOpen(QStringLiteral("courseware browser")) ||
+               CourseWareRun::start(path);
+    });
 
     // ---- Class board ----
     registry.provide<ClassBoard>(std::make_unique<Board>());

@@ -4,6 +4,7 @@
 #include "common/peertext.h"
 #include "foundation/appdir.h"
 #include "foundation/jsontext.h"
+#include "platform/installationchange.h"
 #include "platform/windowcontrol.h"
 
 #include <QCoreApplication>
@@ -234,8 +235,9 @@ void LocalPageProcess::start()
     }
     // It checks that its parent is the program that started it, and dies with it; each of its
     // processes is bound by the kernel a little past the bound measured here.
-    mProcess->start(viewer,
-                    {QString::number(QCoreApplication::applicationPid()), QString::number(gMemoryBound)});
+    InstallationChange::start(
+        mProcess, "the local page viewer", viewer,
+        {QString::number(QCoreApplication::applicationPid()), QString::number(gMemoryBound)});
     mHeard.start();
     mWatch->start();
     mMemoryWatch->start();

@@ -5,6 +5,7 @@
 #include "courseware/openedcopies.h"
 #include "foundation/appdir.h"
 #include "foundation/toastwidget.h"
+#include "platform/installationchange.h"
 #include "platform/openablefile.h"
 #include "platform/privatecopy.h"
 
@@ -138,7 +139,7 @@ void MediaFileOperator::startPlayer(const QString &file)
     connect(mProcess, &QProcess::readyRead, this, &MediaFileOperator::readFromClient);
     const QString program = playerProgram();
     qInfo().noquote() << QStringLiteral("media play: %1 %2").arg(program, mPath);
-    mProcess->start(program, {file}, QIODevice::ReadWrite);
+    InstallationChange::start(mProcess, "the media player", program, {file});
 }
 
 qint64 MediaFileOperator::writeCommand(const QByteArray &word)

@@ -4,6 +4,7 @@
 #include "common/linereader.h"
 #include "courseware/imagewidget.h"
 #include "foundation/appdir.h"
+#include "platform/installationchange.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -162,7 +163,7 @@ void OrvixPlayer::startVideoPlayer()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
     process->setProcessEnvironment(environment);
-    process->start(videoPlayerProgram(), {QStringLiteral("--words")}, QIODevice::ReadWrite);
+    InstallationChange::start(process, "the video player", videoPlayerProgram(), {QStringLiteral("--words")});
 }
 
 void OrvixPlayer::startVideo(const QString &path)

@@ -3,13 +3,22 @@
 #include "foundation/appdir.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace ServerConfig {
 
+QString pathFor(const QString &appDir, const QString &packageFolder, const QString &packageSettings)
+{
+    const QString folder = QFileInfo(appDir).canonicalFilePath();
+    if (!folder.isEmpty() && folder == QFileInfo(packageFolder).canonicalFilePath())
+        return packageSettings;
+    return appDir + QStringLiteral("/server.ini");
+}
+
 QString path()
 {
-    return AppDir::filePath(QStringLiteral("server.ini"));
+    return pathFor(AppDir::path());
 }
 
 QString value(const Key &key)

@@ -2,11 +2,20 @@
 
 #include <QString>
 
-// server.ini in the application directory: where the school's platform is, the shared secrets
+// server.ini: where the school's platform is, the shared secrets
 // that a school may change on its server and the bounds of the phone's command server. Every key
 // is named here once; each call reads the file afresh, so an edited file takes effect without a
 // restart.
 namespace ServerConfig {
+
+// Installed as the Debian package (the program in /usr/lib/answer), the school's settings are the
+// package's configuration file /etc/answer/server.ini: kept on upgrade, removed on purge, and out
+// of the folder the package replaces. A folder installation keeps them beside the program.
+inline constexpr char kPackageFolder[] = "/usr/lib/answer";
+inline constexpr char kPackageSettings[] = "/etc/answer/server.ini";
+// The settings' file for a program in appDir.
+QString pathFor(const QString &appDir, const QString &packageFolder = QLatin1String(kPackageFolder),
+                const QString &packageSettings = QLatin1String(kPackageSettings));
 
 struct Key
 {

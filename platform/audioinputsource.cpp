@@ -1,6 +1,7 @@
 #include "platform/audioinputsource.h"
 
 #include "platform/audioinputbackend.h"
+#include "platform/installationchange.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,6 +29,9 @@ AudioInputBackend *audioPluginBackend()
     if (tried)
         return backend;
     tried = true;
+    // A plugin of another release would be mapped into this one.
+    if (InstallationChange::refuses("the capture plugin"))
+        return nullptr;
     QPluginLoader loader(AudioInputSource::pluginDirectory() + QStringLiteral("/answer_audioin"));
     QObject *root = loader.instance();
     if (!root) {

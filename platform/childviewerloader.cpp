@@ -2,6 +2,7 @@
 
 #include "platform/childviewer.h"
 #include "platform/childviewerfactory.h"
+#include "platform/installationchange.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -27,6 +28,9 @@ ChildViewerFactory *viewerFactory()
     ChildViewerFactory *&factory = loadedFactory();
     if (factory)
         return factory;
+    // A plugin of another release would be mapped into this one.
+    if (InstallationChange::refuses("the PDF view plugin"))
+        return nullptr;
     QPluginLoader loader(ChildViewerLoader::pluginDirectory() + QStringLiteral("/answer_pdfview"));
     QObject *root = loader.instance();
     if (!root) {

@@ -1,6 +1,10 @@
 #include "platform/installationchange.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -31,6 +35,33 @@ bool happened()
     if (program.endsWith(deleted))
         program.chop(deleted.size());
     return !program.isEmpty() && happened(program);
+}
+
+bool refuses(const char *what)
+{
+    if (!happened())
+        return false;
+    qWarning().noquote() << QStringLiteral(
+                                "the installation was replaced while the program ran: %1 not taken from it")
+                                .arg(QLatin1String(what));
+    return true;
+}
+
+void start(QProcess *process, const char *what, const QString &program, const QStringList &arguments,
+           QIODevice::OpenMode mode)
+{
+    if (!refuses(what)) {
+        process->start(program, arguments, mode);
+        return;
+    }
+    QPointer<QProcess> guarded(process);
+    QMetaObject::invokeMethod(
+        process,
+        [guarded] {
+            if (guarded)
+                Q_EMIT guarded->errorOccurred(QProcess::FailedToStart);
+        },
+        Qt::QueuedConnection);
 }
 
 QString restartText()

@@ -1,5 +1,6 @@
 #include "platform/soundeffect.h"
 
+#include "platform/installationchange.h"
 #include "platform/soundmonitor.h"
 
 #include "platform/soundclip.h"
@@ -31,6 +32,9 @@ SoundClipFactory *soundClipFactory()
     if (tried)
         return factory;
     tried = true;
+    // A plugin of another release would be mapped into this one.
+    if (InstallationChange::refuses("the sound plugin"))
+        return nullptr;
     QPluginLoader loader(SoundEffect::pluginDirectory() + QStringLiteral("/answer_sound"));
     QObject *root = loader.instance();
     if (!root) {

@@ -30,6 +30,9 @@ WebPageViewFactory *webViewFactory()
     WebPageViewFactory *&factory = loadedWebViewFactory();
     if (factory)
         return factory;
+    // A plugin of another release would be mapped into this one.
+    if (InstallationChange::refuses("the web engine plugin"))
+        return nullptr;
     // The engine's sandbox cannot start for root, and the engine then takes the whole program
     // down with it: as root (a kiosk account, a test machine) it runs without.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {

@@ -344,6 +344,7 @@ ClassTestFlow::Step ClassTestFlow::finish(int code, const QString &msg)
         return step;
     }
     // The last question finished, or the station failed: nothing runs and the class is free.
+    mRound.stop();
     mRunning = false;
     mPaused = false;
     mClassContext.running = false;

@@ -120,7 +120,11 @@ public:
     // when it went down under a running question: the run stopped, and the view closes the test.
     bool connectStateChanged(int state);
     // The station is lost: the run stops at once, so nothing that comes meanwhile moves it on.
-    void loseStation() { mRunning = false; }
+    void loseStation()
+    {
+        mRound.stop();
+        mRunning = false;
+    }
 
     // An upload outcome of the line (heard by the flow itself); true when it is this test's
     // answering (code 0 takes the record id the platform gave).
@@ -183,7 +187,9 @@ private:
     int mRightCount = 0;
     int mWrongCount = 0;
     bool mFirstStart = true;
-    bool mRunning = false;
+    // From the first question's start until the last finished, the run failed or the test closed:
+    // an update waits for it (between questions too), not for a test only open.
+    ActiveRuns::Running mRunning;
     bool mPaused = false;
     bool mTestOpen = false;
     int mAnswering = 0;

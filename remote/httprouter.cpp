@@ -263,6 +263,8 @@ void HttpRouter::handleGet(HttpSession &session, const QString &path)
     if (!mQuickGetRoutes.contains(path) && path != QLatin1String("/fileSize") &&
         path != QLatin1String("/stop"))
         mServer->setPeerInUse(session.peerKey());
+    if (!passesGate(session, path))
+        return;
     QMap<QString, QString> params = session.requestUrlQuery();
     QString reply;
     tReplyStatus = 0;
@@ -273,6 +275,17 @@ void HttpRouter::handleGet(HttpSession &session, const QString &path)
         return;
     }
     session.replyText(echoOfBodyHead(session), status ? status : 200);
+}
+
+bool HttpRouter::passesGate(HttpSession &session, const QString &path)
+{
+    QString reply;
+    int status = 503;
+    if (!mCommandGate || mCommandGate(path, reply, status))
+        return true;
+    qWarning().noquote() << QStringLiteral("%1 refused (%2): %3").arg(logText(path)).arg(status).arg(reply);
+    session.replyText(reply, status);
+    return false;
 }
 
 void HttpRouter::serveExamFile(HttpSession &session, const QString &path)
@@ -343,6 +356,8 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
         session.replyText(QStringLiteral("form body over %1 bytes refused").arg(kMaxFormBodyBytes), 413);
         return;
     }
+    if (!passesGate(session, path))
+        return;
     mServer->setPeerInUse(session.peerKey());
     const QByteArray body = session.requestBody();
     if (!holdsPassword(body))

@@ -54,6 +54,11 @@ public:
     // The POST routes that store a multipart body's file: the phone's upload folders (/files and
     // the folders under it, /Info/students). A multipart body to any other route is refused.
     static bool isUploadFolder(const QString &path);
+    // Asked before a command route's handler runs (every GET route and every POST route but an
+    // upload's): false refuses the command, answered with `reply` and `status`. Set before the
+    // first listen; runs on the handler's thread.
+    using CommandGate = std::function<bool(const QString &path, QString &reply, int &status)>;
+    void setCommandGate(CommandGate gate) { mCommandGate = std::move(gate); }
     // Told the file names of uploads that the quota removed to make room (on a handler thread).
     void setUploadsRemovedHandler(std::function<void(const QStringList &names)> handler);
 
@@ -120,6 +125,8 @@ public:
 
 private:
     void handleGet(HttpSession &session, const QString &path);
+    // The command gate's answer; a refused command is answered here.
+    bool passesGate(HttpSession &session, const QString &path);
     void handlePost(HttpSession &session, const QString &path);
     void serveExamFile(HttpSession &session, const QString &path);
     // How an upload went: 200 when stored; else its status (400 a body or a name that cannot be
@@ -149,6 +156,7 @@ private:
     QMap<QString, RouteHandler> mGetRoutes;
     // The GET routes that run on the network thread.
     QSet<QString> mQuickGetRoutes;
+    CommandGate mCommandGate;
     QMap<QString, RouteHandler> mPostRoutes;
     UploadLedger mLedger;
     // The sizes of the uploads being written, by a number of their own: the room is taken under

@@ -28,6 +28,7 @@
 #include "remote/traymenu.h"
 #include "rewards/badgewindow.h"
 #include "shell/loginwindow.h"
+#include "shell/opengate.h"
 #include "shell/pcclass.h"
 #include "shell/tmainwindow.h"
 #include "shell/updateprompt.h"
@@ -319,6 +320,8 @@ void MainWindow::onStartIssue()
 
 void MainWindow::onUserLogin()
 {
+    if (!OpenGate::instance()->mayOpen(QStringLiteral("tray badges")))
+        return;
     const QString groupId = mServices.pcClass.groupId();
     if (mServices.platform.loggedIn() && !groupId.isEmpty()) {
         Q_EMIT start_issue_from_menu();

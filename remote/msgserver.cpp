@@ -8,9 +8,11 @@
 #include "platform/syntheticinput.h"
 #include "remote/fileoperatorfactory.h"
 #include "remote/httprouter.h"
+#include "shell/opengate.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -144,8 +146,40 @@ void MsgServer::start()
     mRouter->setListenAddress(mListenAddress);
     mRouter->setUploadsRemovedHandler([this](const QStringList &names) { Q_EMIT uploads_removed(names); });
     addRoutes();
+    mRouter->setCommandGate(&MsgServer::commandMayRun);
     mBoundPort =
         mRouter->listenOnFirstFreePort(mFirstPort, mLastPort, [this](int port) { Q_EMIT server_port(port); });
+}
+
+bool MsgServer::commandMayRun(const QString &path, QString &reply, int &status)
+{
+    // What only closes, ends, steers or asks about what is already open, or keeps the phone
+    // connected, opens nothing: it goes on after the installation was replaced.
+    static const QSet<QString> opensNothing{
+        QStringLiteral("/heartbeat"),
+        QStringLiteral("/stop"),
+        QStringLiteral("/fileSize"),
+        QStringLiteral("/mouse"),
+        QStringLiteral("/close"),
+        QStringLiteral("/scroll"),
+        QStringLiteral("/zoom"),
+        QStringLiteral("/close_all"),
+        QStringLiteral("/close_result_list"),
+        QStringLiteral("/IQA_exit"),
+        QStringLiteral("/leave_test"),
+        QStringLiteral("/group_exit"),
+        QStringLiteral("/hide_group_info"),
+        QStringLiteral("/exit_interactive"),
+        QStringLiteral("/examination_end"),
+        QStringLiteral("/test_report"),
+        QStringLiteral("/change_volume"),
+    };
+    if (opensNothing.contains(path) ||
+        OpenGate::instance()->installationStillOwn(QStringLiteral("phone ") + path))
+        return true;
+    reply = OpenGate::restartText();
+    status = 503;
+    return false;
 }
 
 bool MsgServer::isUploadPath(const QString &path) const
@@ -228,24 +262,24 @@ void MsgServer::addFileRoutes()
     });
     router.addGetRoute(QStringLiteral("/mouse"),
                        [this](const QString &, QString &, PhoneParams &params) { mouseRoute(params); });
-    router.addGetRoute(QStringLiteral("/fileSize"),
-                       [this](const QString &, QString &reply, PhoneParams &params) {
-                           const QString path = filePath(QStringLiteral("/fileSize"), params);
-                           qint64 size = 0;
-                           // Only what the phone can upload is measured: the size of any other
-                           // file of the data directory is none of a peer's business.
-                           if (!path.isEmpty() && !isUploadPath(path)) {
-                               qWarning().noquote() << QStringLiteral("/fileSize: %1 is no upload")
-                                                           .arg(HttpRouter::logText(path));
-                           } else if (!path.isEmpty()) {
-                               const QFileInfo info(path);
-                               if (info.exists() && info.isFile())
-                                   size = info.size();
-                               qInfo().noquote() << HttpRouter::logText(path);
-                           }
-                           qInfo().noquote() << QStringLiteral("size: ") + QString::number(size);
-                           reply = fileSizeReply(size);
-                       });
+    router.addGetRoute(
+        QStringLiteral("/fileSize"), [this](const QString &, QString &reply, PhoneParams &params) {
+            const QString path = filePath(QStringLiteral("/fileSize"), params);
+            qint64 size = 0;
+            // Only what the phone can upload is measured: the size of any other
+            // file of the data directory is none of a peer's business.
+            if (!path.isEmpty() && !isUploadPath(path)) {
+                qWarning().noquote()
+                    << QStringLiteral("/fileSize: %1 is no upload").arg(HttpRouter::logText(path));
+            } else if (!path.isEmpty()) {
+                const QFileInfo info(path);
+                if (info.exists() && info.isFile())
+                    size = info.size();
+                qInfo().noquote() << HttpRouter::logText(path);
+            }
+            qInfo().noquote() << QStringLiteral("size: ") + QString::number(size);
+            reply = fileSizeReply(size);
+        });
     router.addGetRoute(QStringLiteral("/play"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString path = filePath(QStringLiteral("/play"), params);
         if (path.isEmpty())

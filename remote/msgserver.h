@@ -119,6 +119,9 @@ private:
     QString filePath(const QString &route, const QMap<QString, QString> &params) const;
     // Whether the file's kind is shown from no private copy, or there is room for one now.
     static bool roomForCopyOf(const QString &path, QString *why);
+    // The command gate of the router: a command that would open something while the installation
+    // is no longer the program's own is answered that a restart is needed.
+    static bool commandMayRun(const QString &path, QString &reply, int &status);
     // Whether the path (a data path) lies in one of the phone's upload folders.
     bool isUploadPath(const QString &path) const;
     void mouseRoute(const QMap<QString, QString> &params);

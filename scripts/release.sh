@@ -3,6 +3,8 @@
 # self-contained file), its installation, the update package that the in-program update takes with
 # its version record (scripts/update-package.sh), and the Debian package, all in release/.
 #   JOBS=n  parallel build jobs        ANSWER_VERSION_CODE=n  the release's version code
+#   ANSWER_VERSION_NAME=text  the release's version name (the Debian package's version is made of
+#   both: packaging/debianversion.cmake)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +12,7 @@ build=${RELEASE_BUILD_DIR:-build-release}
 out=$(mkdir -p release && cd release && pwd)
 args=(-DCMAKE_BUILD_TYPE=Release -DANSWER_SHARED_CORE=OFF -DANSWER_BUILD_TESTS=OFF -DANSWER_BUILD_BENCH=OFF)
 [ -n "${ANSWER_VERSION_CODE:-}" ] && args+=(-DANSWER_VERSION_CODE="$ANSWER_VERSION_CODE")
+[ -n "${ANSWER_VERSION_NAME:-}" ] && args+=(-DANSWER_VERSION_NAME="$ANSWER_VERSION_NAME")
 cmake -S . -B "$build" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 stage=$(mktemp -d)

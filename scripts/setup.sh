@@ -26,6 +26,7 @@ PACKAGES=(
   fonts-noto-color-emoji
   libpng-dev
   zip
+  lintian
   mold
   clang libclang-rt-14-dev llvm
 )

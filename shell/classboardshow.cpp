@@ -7,6 +7,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "shell/featureregistry.h"
+#include "shell/opengate.h"
 #include "shell/panelfeatures.h"
 
 #include <QApplication>
@@ -83,7 +84,8 @@ bool ClassBoardShow::eventFilter(QObject *watched, QEvent *event)
     auto *window = static_cast<QWidget *>(watched);
     if (!isWindowInUse(window))
         return false;
-    qInfo().noquote() << QStringLiteral("class board closed for the window ") + window->metaObject()->className();
+    qInfo().noquote() << QStringLiteral("class board closed for the window ") +
+                             window->metaObject()->className();
     mWindow->close();
     // It comes back once that window has closed, within the break.
     QTimer::singleShot(0, this, &ClassBoardShow::show);
@@ -132,6 +134,8 @@ void ClassBoardShow::show()
         return;
     }
     mWaitingSince.invalidate();
+    if (!OpenGate::instance()->mayOpen(QStringLiteral("class board")))
+        return;
     ClassBoard *board = featureInterface<ClassBoard>();
     if (!board) {
         qInfo() << "class board not available";

@@ -17,12 +17,12 @@
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
-#include "platform/installationchange.h"
 #include "shell/authorizerselectdialog.h"
 #include "shell/coursewaretreerequest.h"
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
+#include "shell/opengate.h"
 #include "shell/panelfeatures.h"
 #include "shell/pcclass.h"
 #include "shell/rightedgeplacement.h"
@@ -126,11 +126,15 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
     }
 
     const FeatureContext context = featureContext();
+    OpenGate::Facts facts;
+    facts.loggedIn = context.services.platform.loggedIn();
+    facts.classChosen = !context.services.classContext.classId.isEmpty();
     switch (checks.login) {
     case FeatureChecks::Login::None:
         break;
     case FeatureChecks::Login::Required: {
-        if (!context.services.platform.loggedIn()) {
+        const OpenGate::Refusal refused = OpenGate::refusal({true, true, false}, facts);
+        if (refused == OpenGate::Refusal::NotLoggedIn) {
             auto *login = new LoginWindow(mServices, false, false, nullptr);
             login->fillDefaultAccount();
             connect(login, &LoginWindow::logged_in, this, [this] {
@@ -145,9 +149,8 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
             AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
             return false;
         }
-        const QString classId = context.services.classContext.classId;
-        qInfo().noquote() << QStringLiteral("groupId: ") + classId;
-        if (classId.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("groupId: ") + context.services.classContext.classId;
+        if (refused == OpenGate::Refusal::NoClass) {
             AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
             Q_EMIT please_select_class();
             return false;
@@ -155,8 +158,8 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
         break;
     }
     case FeatureChecks::Login::OrConfiguredClass:
-        if (context.services.platform.loggedIn()) {
-            if (context.services.classContext.classId.isEmpty()) {
+        if (facts.loggedIn) {
+            if (OpenGate::refusal({true, true, false}, facts) == OpenGate::Refusal::NoClass) {
                 AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
                 return false;
             }
@@ -263,11 +266,8 @@ void TMainWindow::openFeature(int id)
         return;
     }
     // Updated under us: the feature would load plugins and programs of the new release.
-    if (InstallationChange::happened()) {
-        qWarning() << "the installation was replaced while the program ran; feature" << id << "not opened";
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), InstallationChange::restartText());
+    if (!OpenGate::instance()->mayOpen(QStringLiteral("feature %1").arg(id)))
         return;
-    }
     if (!checkFeature(id, entry->checks))
         return;
     if (!entry->open) {

@@ -1,4 +1,5 @@
 #include "shell/updater.h"
+#include "shell/opengate.h"
 
 #include "foundation/appdir.h"
 #include "foundation/datadir.h"
@@ -471,6 +472,10 @@ void Updater::install()
         Q_EMIT install_waits_for_run();
         return;
     }
+    // Replaced under the running program (another account's update, an upgraded package): the
+    // installer there is the other release's, and this release would go over it. A restart first.
+    if (!OpenGate::instance()->mayOpen(QStringLiteral("update installer")))
+        return;
     // The installer unpacks zip archives; anything else is never run, whatever its name says.
     if (!isZipArchive(mDownloadPath)) {
         qWarning().noquote() << QStringLiteral("update file is not a zip archive, not installed: ") +

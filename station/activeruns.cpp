@@ -6,14 +6,30 @@ ActiveRuns *ActiveRuns::instance()
     return &runs;
 }
 
+void ActiveRuns::release()
+{
+    if (--mCount == 0)
+        Q_EMIT all_ended();
+}
+
 ActiveRuns::Hold::Hold()
 {
-    ++instance()->mCount;
+    instance()->take();
 }
 
 ActiveRuns::Hold::~Hold()
 {
-    ActiveRuns *runs = instance();
-    if (--runs->mCount == 0)
-        Q_EMIT runs->all_ended();
+    instance()->release();
+}
+
+ActiveRuns::Running &ActiveRuns::Running::operator=(bool running)
+{
+    if (running == mRunning)
+        return *this;
+    mRunning = running;
+    if (running)
+        instance()->take();
+    else
+        instance()->release();
+    return *this;
 }

@@ -2,10 +2,12 @@
 
 #include <QObject>
 
-// The card runs open on this PC: a quick question, a class test, a vote, an attendance run, a
-// group contest, each from the moment its round exists (its window opens) until it goes. What
-// would end the program under them (an update's hand-over to the installer) waits until none is
-// open: their answers live in the program until the teacher sends or closes them.
+// The card runs running on this PC: a quick question, a class test, a vote, an attendance run, a
+// group contest, each from the start that went out to the station until the run ends (a class
+// test from its first question's start until its last question finished or the test closed).
+// What would end the program under them (an update's hand-over to the installer) waits until none
+// runs: their answers live in the program until the run ends. A window that could start a run,
+// or a feature's object kept for later, is no run.
 class ActiveRuns : public QObject
 {
     Q_OBJECT
@@ -13,7 +15,7 @@ public:
     static ActiveRuns *instance();
     int count() const { return mCount; }
 
-    // Held by a run while it is open.
+    // Held by a run for as long as it runs.
     class Hold
     {
     public:
@@ -23,10 +25,28 @@ public:
         Hold &operator=(const Hold &) = delete;
     };
 
+    // A run's "is running" state, kept where the run starts and ends: counted while true.
+    class Running
+    {
+    public:
+        Running() = default;
+        ~Running() { *this = false; }
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+        Running &operator=(bool running);
+        operator bool() const { return mRunning; }
+
+    private:
+        bool mRunning = false;
+    };
+
 Q_SIGNALS:
-    // The last open run went.
+    // The last running run ended.
     void all_ended();
 
 private:
+    void take() { ++mCount; }
+    void release();
+
     int mCount = 0;
 };

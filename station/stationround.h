@@ -72,8 +72,6 @@ public:
     int studentOf(const QString &card) const { return take(card).sid; }
 
 private:
-    // Open from the owner's start to its end: an update waits for it.
-    ActiveRuns::Hold mOpen;
     R2208Comunicator &mStation;
     void copyRoster();
 
@@ -85,7 +83,8 @@ private:
     bool mCopied = false;
     bool mHeld = false;
     Frame mEnd;
-    bool mRunning = false;
+    // From the start that went out to the end: an update waits for it.
+    ActiveRuns::Running mRunning;
     // The station's next question id after this round's start; -1 before any.
     int mQidAfterStart = -1;
 };

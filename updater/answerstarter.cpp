@@ -6,9 +6,9 @@
 
 namespace {
 
-bool launchDetached(const QString &program)
+bool launchDetached(const QString &program, const QStringList &arguments)
 {
-    return QProcess::startDetached(program, QStringList());
+    return QProcess::startDetached(program, arguments);
 }
 
 } // namespace
@@ -22,10 +22,10 @@ QString AnswerStarter::programPath(const QString &installDir)
     return installDir + QStringLiteral("/Answer");
 }
 
-void AnswerStarter::start(const QString &installDir) const
+void AnswerStarter::start(const QString &installDir, const QStringList &arguments) const
 {
     const QString path = programPath(installDir);
-    qDebug() << "begin exec " << path;
-    if (!mLaunch || !mLaunch(path))
+    qDebug() << "begin exec " << path << arguments;
+    if (!mLaunch || !mLaunch(path, arguments))
         qDebug() << "cannot start" << path;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
-// Starts the main program of an installation again once the installer is done with it: detached
-// and without argument, so that it starts as a fresh first instance, and without waiting for it.
+// Starts the main program of an installation again once the installer is done with it: detached,
+// without waiting for it, and without argument (a fresh first instance) unless it hands on the
+// arguments the program was started with.
 // Tests replace the launch to see what would be started.
 class AnswerStarter
 {
 public:
-    using Launch = std::function<bool(const QString &program)>;
+    using Launch = std::function<bool(const QString &program, const QStringList &arguments)>;
 
     // Starts the program for real.
     AnswerStarter();
@@ -21,7 +23,7 @@ public:
 
     // Logs "begin exec " with the program and starts it. A program that does not start is
     // logged; the installer goes on all the same.
-    void start(const QString &installDir) const;
+    void start(const QString &installDir, const QStringList &arguments = QStringList()) const;
 
 private:
     Launch mLaunch;

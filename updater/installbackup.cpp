@@ -1,5 +1,7 @@
 #include "updater/installbackup.h"
 
+#include "updater/installpaths.h"
+
 #include "updater/disksync.h"
 
 #include <QCryptographicHash>
@@ -284,7 +286,7 @@ bool removeTree(const QByteArray &path)
 
 } // namespace
 
-bool InstallBackup::prepareFolder(const QString &folder, QString *why)
+bool InstallBackup::prepareFolder(const QString &folder, QString *why, Access access)
 {
     if (!QDir().mkpath(folder)) {
         *why = QStringLiteral("cannot make backup folder ") + folder;
@@ -292,6 +294,27 @@ bool InstallBackup::prepareFolder(const QString &folder, QString *why)
     }
     struct stat st;
     const QByteArray name = QFile::encodeName(folder);
+    if (access == Access::Group) {
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            *why = QStringLiteral("backup folder is no folder: ") + folder;
+            return false;
+        }
+        // The installation's group (its folder's, which a setgid folder hands on anyway).
+        struct stat parent;
+        const QByteArray parentName = QFile::encodeName(QFileInfo(folder).path());
+        if (st.st_uid == ::geteuid() && ::stat(parentName.constData(), &parent) == 0) {
+            if (st.st_gid != parent.st_gid && ::chown(name.constData(), uid_t(-1), parent.st_gid) != 0) {
+                *why = QStringLiteral("cannot give the backup folder the installation's group: ") + folder;
+                return false;
+            }
+            ::chmod(name.constData(), 02770);
+        }
+        if (::access(name.constData(), R_OK | W_OK | X_OK) != 0) {
+            *why = QStringLiteral("backup folder is not the group's to write: ") + folder;
+            return false;
+        }
+        return true;
+    }
     if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         *why = QStringLiteral("backup folder is not this user's own folder: ") + folder;
         return false;
@@ -309,7 +332,7 @@ QString InstallBackup::tagFor(const QString &root)
         QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
-QString InstallBackup::createFolder(const QString &folder, const QString &tag, QString *why)
+QString InstallBackup::createFolder(const QString &folder, const QString &tag, QString *why, Access access)
 {
     QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kBackupPrefix) + tag +
                                         QStringLiteral("-XXXXXX"));
@@ -317,6 +340,12 @@ QString InstallBackup::createFolder(const QString &folder, const QString &tag, Q
     if (!::mkdtemp(name.data())) {
         *why = QStringLiteral("cannot make backup folder in ") + folder + QStringLiteral(": ") +
                DiskSync::reason(errno);
+        return QString();
+    }
+    // Every member may read it back and remove it.
+    if (access == Access::Group && ::chmod(name.constData(), 02770) != 0) {
+        *why = QStringLiteral("cannot open the backup folder to the group: ") + QFile::decodeName(name);
+        ::rmdir(name.constData());
         return QString();
     }
     return QFile::decodeName(name);
@@ -369,6 +398,9 @@ bool InstallBackup::write(const QString &root, const QString &path,
     // A folder gets its mode once it is filled: a read-only one could not take its entries.
     std::vector<std::pair<QByteArray, mode_t>> folders;
     for (const TreeItem &item : items) {
+        // The installer's records and backups are no part of the installation.
+        if (InstallPaths::isInstallerPath(item.name, item.folder))
+            continue;
         const QByteArray from = rootName + '/' + item.relative;
         const QByteArray to = backup + '/' + item.relative;
         struct stat st;
@@ -440,11 +472,12 @@ bool InstallBackup::remove(const QString &path)
     return removeTree(QFile::encodeName(path));
 }
 
-bool InstallBackup::list(const QString &path, QVector<Entry> *entries, QString *why)
+bool InstallBackup::list(const QString &path, QVector<Entry> *entries, QString *why, Access access)
 {
     const QByteArray backup = QFile::encodeName(path);
     struct stat st;
-    if (::lstat(backup.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::lstat(backup.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        (access == Access::Owner && st.st_uid != ::geteuid())) {
         *why = QStringLiteral("not a backup folder of this user's own: ") + path;
         return false;
     }

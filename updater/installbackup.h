@@ -26,16 +26,23 @@
 class InstallBackup
 {
 public:
+    // Who uses a backup: the account alone (its own folder), or every member of a shared
+    // installation's group (the installation's own folder).
+    enum class Access { Owner, Group };
+
     // Makes the folder if needed and keeps it owner-only; false, with the reason, when it is
-    // not a folder of this user's own.
-    static bool prepareFolder(const QString &folder, QString *why);
+    // not a folder of this user's own. For the group: a folder the group reads and writes, made
+    // by any member, never a link.
+    static bool prepareFolder(const QString &folder, QString *why, Access access = Access::Owner);
 
     // A short tag of the installation, part of its backups' names, so that cleaning up after one
     // installation never touches another's backup.
     static QString tagFor(const QString &root);
 
-    // A new, empty, owner-only folder in folder for a backup of the installation tagged tag.
-    static QString createFolder(const QString &folder, const QString &tag, QString *why);
+    // A new, empty, owner-only (or the group's) folder in folder for a backup of the installation
+    // tagged tag.
+    static QString createFolder(const QString &folder, const QString &tag, QString *why,
+                                Access access = Access::Owner);
 
     // The backups of the installation tagged tag in folder (folders, and archives of earlier
     // installers), and whether a path is named like one.
@@ -68,7 +75,9 @@ public:
         {
         }; // as the backup holds it (a link's own, not its target's)
     };
-    static bool list(const QString &path, QVector<Entry> *entries, QString *why);
+    // The entries of the backup at path: of this user's own, or of any member for the group.
+    static bool list(const QString &path, QVector<Entry> *entries, QString *why,
+                     Access access = Access::Owner);
 
     enum class Restore { Restored, Unchanged, Failed };
     // Puts a file or link of the backup back at target: linked (or copied) to partial beside it,

@@ -1,8 +1,11 @@
 #include "updater/installpaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 QString InstallPaths::nameProblem(const QString &name)
 {
@@ -91,4 +94,15 @@ QString InstallPaths::markerFile(const QString &root)
 QString InstallPaths::lockFile(const QString &root)
 {
     return installerFolder(root) + QStringLiteral("/update.lock");
+}
+
+bool InstallPaths::isShared(const QString &root)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(root).constData(), &st) == 0 && (st.st_mode & S_IWGRP) != 0;
+}
+
+QString InstallPaths::sharedBackupFolder(const QString &root)
+{
+    return installerFolder(root) + QStringLiteral("/update.backup");
 }

@@ -41,4 +41,10 @@ public:
     static QString installerFolder(const QString &root);
     static QString markerFile(const QString &root);
     static QString lockFile(const QString &root);
+    // A shared installation (its folder writable by its group, so that every teacher of the group
+    // updates it): the backups lie in the installation's own folder, where every member can roll
+    // back what another member's update left. Under "updater/update.", so that no update writes
+    // it and no backup or rollback takes it.
+    static bool isShared(const QString &root);
+    static QString sharedBackupFolder(const QString &root);
 };

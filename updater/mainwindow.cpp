@@ -54,6 +54,7 @@ void MainWindow::startUpdate(const QString &zipPath, const QString &installDir)
     // The worker's backup goes to the installer's own per-user folder, not to the shared
     // temporary folder, where another user could plant or read it.
     auto *thread = new UpdateThread(this);
+    mThread = thread;
     connect(thread, &UpdateThread::progressChanged, this, &MainWindow::onProgressChanged,
             Qt::QueuedConnection);
     connect(thread, &UpdateThread::actionChanged, this, &MainWindow::onActionChanged, Qt::QueuedConnection);
@@ -80,10 +81,16 @@ void MainWindow::onUpdateFinished(bool ret)
     mUpdating = false;
     // From here a termination signal ends the installer in order.
     qDebug() << "outcome shown:" << (ret ? "success" : "failure");
-    ui->label->setText(ret ? QStringLiteral("升级成功") : QStringLiteral("升级失败"));
-    ui->btnStartAnswer->setVisible(ret);
-    if (ret)
-        ui->btnStartAnswer->setFocus();
+    // A failure names its cause; the installation is the old one again, and the button starts it.
+    ui->label->setText(ret ? QStringLiteral("升级成功") : failureText());
+    ui->btnStartAnswer->setVisible(true);
+    ui->btnStartAnswer->setFocus();
+}
+
+QString MainWindow::failureText() const
+{
+    const UpdateThread::Failure failure = mThread ? mThread->failure() : UpdateThread::Failure::Other;
+    return QStringLiteral("升级失败：%1。已恢复原来的版本").arg(UpdateThread::failureText(failure));
 }
 
 void MainWindow::on_btnStartAnswer_clicked()

@@ -55,10 +55,13 @@ private:
     };
 
     void setupForm();
+    // "升级失败" with the cause the worker found.
+    QString failureText() const;
 
     std::unique_ptr<Form> ui;
     QString mInstallDir;
     AnswerStarter mStarter;
     UpdateThread::Checkpoint mCheckpoint;
     bool mUpdating = false;
+    UpdateThread *mThread = nullptr;
 };

@@ -24,7 +24,11 @@ RunLock::Result RunLock::tryAcquire()
     // removal then locks a file nobody else sees, so the lock counts only when the locked file is
     // still the one under the name. A few rounds settle any such race.
     for (int round = 0; round < 8; ++round) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Any account that may write the installation takes the same lock: its mode follows the
+        // umask (the group of a shared installation reads it), and a lock needs no write access.
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             return Failed;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

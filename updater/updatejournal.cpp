@@ -30,17 +30,22 @@ UpdateJournal::~UpdateJournal()
 bool UpdateJournal::create(const QString &markerPath, const QString &backupPath)
 {
     close();
-    const QString pending = pendingPath(markerPath);
-    const QByteArray pendingName = QFile::encodeName(pending);
+    return writeWhole(markerPath, QByteArray(kMagic) + "\nbackup " + encodedPath(backupPath) + '\n');
+}
+
+bool UpdateJournal::writeWhole(const QString &markerPath, const QByteArray &bytes)
+{
+    const QByteArray pendingName = QFile::encodeName(pendingPath(markerPath));
     ::unlink(pendingName.constData());
-    mFd = ::open(pendingName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0600);
+    // Read by the next start of any account that may write the installation: its mode follows
+    // the umask (the group of a shared installation reads it).
+    mFd = ::open(pendingName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0666);
     if (mFd < 0) {
         mError = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    const QByteArray header = QByteArray(kMagic) + "\nbackup " + encodedPath(backupPath) + '\n';
     const QString folder = QFileInfo(markerPath).path();
-    if (!writeAll(header) || ::fsync(mFd) != 0 ||
+    if (!writeAll(bytes) || ::fsync(mFd) != 0 ||
         ::rename(pendingName.constData(), QFile::encodeName(markerPath).constData()) != 0 ||
         !DiskSync::syncFolder(folder)) {
         if (mError.isEmpty())
@@ -56,6 +61,19 @@ bool UpdateJournal::open(const QString &markerPath)
 {
     close();
     mFd = ::open(QFile::encodeName(markerPath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (mFd < 0 && errno == EACCES) {
+        // Another member of a shared installation's group wrote it: it is written again as this
+        // account's, whole, under its name (the folder is the group's to write).
+        QFile current(markerPath);
+        if (QFileInfo(markerPath).isSymLink() || !current.open(QIODevice::ReadOnly)) {
+            mError = QStringLiteral("cannot read ") + markerPath;
+            return false;
+        }
+        QByteArray records = current.readAll();
+        // A last line cut short by a crash counts for nothing; records added now start a line.
+        records.truncate(records.lastIndexOf('\n') + 1);
+        return writeWhole(markerPath, records);
+    }
     if (mFd < 0) {
         mError = QString::fromLocal8Bit(std::strerror(errno));
         return false;

@@ -56,6 +56,9 @@ public:
 
 private:
     bool writeAll(const QByteArray &bytes);
+    // Writes `bytes` as a new marker beside markerPath, flushes it and renames it over markerPath;
+    // the marker stays open for appending.
+    bool writeWhole(const QString &markerPath, const QByteArray &bytes);
 
     int mFd = -1;
     QString mError;

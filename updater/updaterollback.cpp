@@ -25,7 +25,7 @@ bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
     // Nothing goes unless the backup can bring it back.
     QVector<InstallBackup::Entry> entries;
     QString why;
-    if (!InstallBackup::list(contents.backupPath, &entries, &why)) {
+    if (!InstallBackup::list(contents.backupPath, &entries, &why, backupAccess())) {
         qDebug().noquote() << "rollback impossible, backup unreadable:" << why;
         removePartialFiles(contents);
         return false;

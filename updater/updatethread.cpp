@@ -42,7 +42,10 @@ void UpdateThread::run()
     emit actionChanged(QStringLiteral("正在准备升级文件"));
     emit progressChanged(5);
     mSpentBackup.clear();
+    mFailure = int(Failure::None);
     const bool ok = install();
+    if (!ok)
+        noteFailure(Failure::Other);
     emit updateFinished(ok);
     // The backup of a final update goes after the result is told (and after the update's lock
     // is let go): removing it frees the files the update replaced, which on a busy disk can take
@@ -108,8 +111,10 @@ bool UpdateThread::install()
         qDebug().noquote() << "update failed, the archive is refused:" << mZipPath << why;
         return false;
     }
-    if (!InstallBackup::prepareFolder(mBackupDir, &why) ||
-        (mBackupPath = InstallBackup::createFolder(mBackupDir, backupTag(), &why)).isEmpty()) {
+    const InstallBackup::Access access = backupAccess();
+    if (!InstallBackup::prepareFolder(backupFolder(), &why, access) ||
+        (mBackupPath = InstallBackup::createFolder(backupFolder(), backupTag(), &why, access)).isEmpty()) {
+        noteFailure(failureOf(errno));
         qDebug() << "backup failed:" << why;
         return false;
     }
@@ -120,6 +125,7 @@ bool UpdateThread::install()
     InstallBackup::Counts counts;
     const auto afterEntry = [this](const QString &name) { checkpoint(QStringLiteral("backup-entry"), name); };
     if (!InstallBackup::write(mRoot, mBackupPath, afterEntry, &counts, &why)) {
+        noteFailure(failureOf(errno));
         qDebug().noquote() << "backup failed:" << why;
         InstallBackup::remove(mBackupPath);
         return false;
@@ -229,7 +235,7 @@ UpdateThread::Recovery UpdateThread::recoverLocked()
     }
     // Backups of this installation that no marker names: from a run that died while making one or
     // after its marker was gone.
-    for (const QString &stale : InstallBackup::backupsIn(mBackupDir, backupTag())) {
+    for (const QString &stale : InstallBackup::backupsIn(backupFolder(), backupTag())) {
         qDebug() << "removing stale backup" << stale;
         InstallBackup::remove(stale);
     }
@@ -276,6 +282,61 @@ void UpdateThread::removeBackup(const QString &backupPath)
     else
         qDebug() << "backup removed in" << clock.elapsed() << "ms";
     checkpoint(QStringLiteral("backup-removed"));
+}
+
+void UpdateThread::noteFailure(Failure failure)
+{
+    int none = int(Failure::None);
+    mFailure.compare_exchange_strong(none, int(failure));
+}
+
+UpdateThread::Failure UpdateThread::failureOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Failure::NoRoom;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure::NotWritable;
+    default:
+        return Failure::Other;
+    }
+}
+
+QString UpdateThread::failureText(Failure failure)
+{
+    switch (failure) {
+    case Failure::NoRoom:
+        return QStringLiteral("磁盘空间不足");
+    case Failure::NotWritable:
+        return QStringLiteral("没有写入程序文件夹的权限");
+    case Failure::Damaged:
+        return QStringLiteral("升级文件已损坏");
+    case Failure::None:
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("原因见升级日志");
+}
+
+bool UpdateThread::isShared() const
+{
+    return InstallPaths::isShared(mRoot);
+}
+
+InstallBackup::Access UpdateThread::backupAccess() const
+{
+    return isShared() ? InstallBackup::Access::Group : InstallBackup::Access::Owner;
+}
+
+QString UpdateThread::backupFolder() const
+{
+    // A shared installation's backups are the group's: whoever starts next rolls them back.
+    return backupAccess() == InstallBackup::Access::Group ? InstallPaths::sharedBackupFolder(mRoot)
+                                                          : mBackupDir;
 }
 
 QString UpdateThread::backupTag() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/installbackup.h"
 #include "updater/updatejournal.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QThread>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class QuaZip;
@@ -62,6 +64,13 @@ public:
     // Rolls back what a run that died left in the installation (logged) and removes backups
     // that no marker needs any more. Runs on the caller's thread, not while the thread runs.
     Recovery recover();
+
+    // Why the last update failed, as the teacher is told it.
+    enum class Failure { None, NoRoom, NotWritable, Damaged, Other };
+    Failure failure() const { return Failure(mFailure.load()); }
+    static QString failureText(Failure failure);
+    // The cause a failed system call's error number stands for.
+    static Failure failureOf(int error);
 
 signals:
     void progressChanged(int progress);
@@ -131,12 +140,20 @@ private:
     bool closeMarker();
     void removeBackup(const QString &backupPath);
     QString listedPath(const QString &relative) const;
+    // Where this installation's backups lie, and who uses them.
+    bool isShared() const;
+    void openToGroup(const QString &folder) const;
+    InstallBackup::Access backupAccess() const;
+    QString backupFolder() const;
     QString backupTag() const;
     void checkpoint(const QString &step, const QString &detail = QString());
 
     QString mZipPath;
     QString mInstallDir;
     QString mBackupPath;
+    // The first cause noted in this run (several unpacking threads may note one).
+    std::atomic<int> mFailure{0};
+    void noteFailure(Failure failure);
     QString mBackupDir;
     QString mRoot;
     Checkpoint mCheckpoint;

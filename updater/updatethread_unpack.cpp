@@ -106,6 +106,7 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     QuaZip zip(zipPath);
     if (!openArchive(zip, mapped, mappedBytes)) {
         qDebug() << "open zip failed";
+        noteFailure(Failure::Damaged);
         return false;
     }
     const int n = zip.getEntriesCount();
@@ -122,17 +123,23 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
 
     if (!zip.goToFirstFile()) {
         qDebug() << "update failed, zip is invalid";
+        noteFailure(Failure::Damaged);
         return false;
     }
     // Every name is judged before anything is written: a refused entry fails the update with the
     // installation untouched.
     QVector<PlannedEntry> plan;
-    if (!planEntries(&zip, mode, &plan))
+    if (!planEntries(&zip, mode, &plan)) {
+        noteFailure(Failure::Damaged);
         return false;
-    if (mode == Mode::Update && !hasRoomFor(plan, base))
+    }
+    if (mode == Mode::Update && !hasRoomFor(plan, base)) {
+        noteFailure(Failure::NoRoom);
         return false;
+    }
     if (!zip.goToFirstFile()) {
         qDebug() << "update failed, zip is invalid";
+        noteFailure(Failure::Damaged);
         return false;
     }
     if (n > 0 && reportProgress)
@@ -179,6 +186,8 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             // A failed update leaves what it wrote for the rollback, which renames the backup's
             // file over each replaced one: no file of the installation is ever missing meanwhile.
             if (!written && mode == Mode::Update) {
+                noteFailure(scratch.why.startsWith(QLatin1String("damaged")) ? Failure::Damaged
+                                                                             : failureOf(errno));
                 qDebug().noquote() << "update failed, extract" << entry.name << scratch.why;
                 return false;
             }
@@ -272,6 +281,9 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threa
                 qDebug() << "refused entry" << entry.name << problem;
             const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
             if (!problem.isEmpty() || !extractOneFile(&zip, entry, dest, Mode::Update, scratch)) {
+                noteFailure(!problem.isEmpty() || scratch.why.startsWith(QLatin1String("damaged"))
+                                ? Failure::Damaged
+                                : failureOf(errno));
                 qDebug().noquote() << "update failed, extract" << entry.name
                                    << (problem.isEmpty() ? scratch.why : problem);
                 failed = true;
@@ -404,9 +416,14 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
             scratch.why = QStringLiteral("cannot make folder ") + folder;
             return false;
         }
+        if (isShared())
+            openToGroup(folder);
         scratch.folders.insert(folder);
     }
-    const QFile::Permissions permissions = planned.permissions;
+    QFile::Permissions permissions = planned.permissions;
+    // In a shared installation every member writes every folder (a later update, a rollback).
+    if (isFolder && permissions && isShared())
+        permissions |= QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup;
     if (isFolder) {
         if (!QFileInfo(folder).isDir()) {
             scratch.why = QStringLiteral("not a folder: ") + folder;
@@ -528,4 +545,18 @@ bool UpdateThread::hasRoomFor(const QVector<PlannedEntry> &plan, const QString &
                               .arg(needed)
                               .arg(free);
     return false;
+}
+
+void UpdateThread::openToGroup(const QString &folder) const
+{
+    // The folders this account made up to the installation, as a folder made under its umask
+    // may have left them closed to the group; setgid hands the installation's group on.
+    for (QString at = folder; at.size() > mRoot.size() && at.startsWith(mRoot); at = QFileInfo(at).path()) {
+        struct stat st;
+        const QByteArray name = QFile::encodeName(at);
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            break;
+        if ((st.st_mode & 02070) != 02070)
+            ::chmod(name.constData(), (st.st_mode & 07777) | 02070);
+    }
 }

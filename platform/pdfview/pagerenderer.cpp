@@ -1,6 +1,7 @@
 #include "platform/pdfview/pagerenderer.h"
 
 #include "common/linereader.h"
+#include "platform/installationchange.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ void PageRenderer::ensureStarted()
         }
     });
     mOpenAnswered = false;
-    mProcess->start(programPath(), {mDocument});
+    InstallationChange::start(mProcess, "the PDF page helper", programPath(), {mDocument});
     mDeadline.start(kOpenMs);
 }
 

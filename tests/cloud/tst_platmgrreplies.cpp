@@ -10,6 +10,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/qrloginapi.h"
 #include "foundation/appdir.h"
+#include "foundation/serverconfig.h"
 #include "testwaits.h"
 
 #include <QJsonObject>
@@ -408,7 +409,7 @@ void TestPlatMgrReplies::noPlatformConfigured()
     QVERIFY(PlatMgr::noPlatformText().contains(QStringLiteral("server.ini")));
     QVERIFY(PlatMgr::noPlatformText().contains(QStringLiteral("url/base_url")));
     // The file is named with its folder, the program's own.
-    QVERIFY(PlatMgr::noPlatformText().contains(AppDir::filePath(QStringLiteral("server.ini"))));
+    QVERIFY(PlatMgr::noPlatformText().contains(ServerConfig::path()));
     mCloud->platform.clearRequests();
 
     QSignalSpy login(&mgr, &PlatMgr::login_result);

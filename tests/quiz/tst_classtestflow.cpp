@@ -6,6 +6,7 @@
 #include "cloud/resultuploadline.h"
 #include "foundation/classcontext.h"
 #include "quiz/classtestflow.h"
+#include "station/activeruns.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ class TestClassTestFlow : public QObject
         QVERIFY(heard(before + 1));
         QCOMPARE(station().commands().last(), QByteArray("action:qa_end"));
         QVERIFY(!ClassContext::instance()->running);
+        QCOMPARE(ActiveRuns::instance()->count(), 0);
     }
 
     // The station reports the cards' answers, in the order sent, and the flow hears them itself;
@@ -465,7 +467,11 @@ private Q_SLOTS:
             question(1003, ExamRunQuestion::MultipleChoice, QStringLiteral("BC")),
         };
         const auto flow = makeFlow(questions, ExamRecord());
+        // An open test is no run an update waits for; from its first start it is, between
+        // questions too.
+        QCOMPARE(ActiveRuns::instance()->count(), 0);
         QCOMPARE(int(flow->start(false).kind), int(Step::Started));
+        QVERIFY(ActiveRuns::instance()->count() > 0);
         for (int i = 0; i < finishedBefore; ++i) {
             QCOMPARE(int(flow->finish(0, QString()).kind), int(Step::Started));
             // The teacher goes on after a pause.
@@ -485,6 +491,7 @@ private Q_SLOTS:
         QCOMPARE(step.paused, paused);
         QCOMPARE(flow->isRunning(), kind == int(Step::Started));
         QCOMPARE(ClassContext::instance()->running, kind == int(Step::Started));
+        QCOMPARE(ActiveRuns::instance()->count() > 0, kind == int(Step::Started));
         if (kind == int(Step::Started)) {
             QCOMPARE(step.index, index);
             QVERIFY(flow->currentAnswers().answers.isEmpty());

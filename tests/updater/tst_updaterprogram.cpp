@@ -217,6 +217,131 @@ private Q_SLOTS:
         QVERIFY2(!log.contains(QLatin1String("you dont have enough arguments to run")), qPrintable(log));
     }
 
+    // A shared installation: the installation's folder belongs to the teachers' group and every
+    // member may write it. Teacher A's update dies half way (killed while it unpacks); teacher B
+    // clicks the desktop entry: the start script finds the marker and runs the installer first,
+    // which puts the installation back from A's backup (in the installation's own folder, where B
+    // reads it) and starts the program of a whole release with the script's arguments. Each
+    // account runs as itself (its own numeric uid, the group's gid), under the umask given.
+    void sharedInstallationStartsWholeForAnotherMember_data()
+    {
+        QTest::addColumn<QString>("umask");
+        QTest::addColumn<QStringList>("arguments"); // B's, as the desktop or a command line gives them
+        QTest::newRow("umask 002, from the desktop") << "002" << QStringList();
+        QTest::newRow("umask 022, with arguments") << "022" << QStringList{"-r", "x y"};
+    }
+    void sharedInstallationStartsWholeForAnotherMember()
+    {
+        QFETCH(QString, umask);
+        QFETCH(QStringList, arguments);
+        constexpr int kGroup = 4242;
+        const QString teacherA = QStringLiteral("4101");
+        const QString teacherB = QStringLiteral("4102");
+        // The folders above the installation are open to both teachers.
+        QVERIFY(::chmod(QFile::encodeName(root()).constData(), 0755) == 0);
+        QList<Item> update = sampleUpdate();
+        update[0] = file("Answer", fakeAnswer("new"), 0755);
+        update.insert(3, file("media/big.bin", QByteArray(128 << 20, '\0'), 0644));
+        update.append(file("fresh/folder/added.txt", "added by the update\n", 0644));
+        // The release's installer is a real one: whichever of the two the kill leaves in place puts
+        // the installation back.
+        for (Item &item : update) {
+            if (item.path == QLatin1String("updater/Updater"))
+                item = file("updater/Updater", readFile(QStringLiteral(UPDATER_PROGRAM)), 0755);
+        }
+        // The desktop's start, the project's own script.
+        const QString script = inst() + QStringLiteral("/answer");
+        QVERIFY(QFile::copy(
+            qEnvironmentVariable("ANSWER_SOURCE_DIR") + QStringLiteral("/packaging/answer.sh"), script));
+        QVERIFY(::chmod(QFile::encodeName(script).constData(), 0755) == 0);
+        const QString archive = root() + QStringLiteral("/update.zip");
+        QVERIFY(writeArchive(archive, update));
+        // Downloaded by teacher A, whose it is.
+        QVERIFY(::chown(QFile::encodeName(archive).constData(), teacherA.toUInt(), kGroup) == 0);
+        // The school's setup: the installation is the group's, writable by it, setgid folders.
+        QProcess setup;
+        setup.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                           QStringLiteral("chown -R %1:%2 \"$1\" && chmod -R g+rwX \"$1\" && "
+                                                          "find \"$1\" -type d -exec chmod g+s {} +")
+                                               .arg(teacherA)
+                                               .arg(kGroup),
+                                           QStringLiteral("sh"), inst()});
+        QVERIFY(setup.waitForFinished(30000) && setup.exitCode() == 0);
+        const QMap<QString, QString> old = manifest(inst());
+        QFile started(startedLog());
+        QVERIFY(started.open(QIODevice::WriteOnly));
+        started.close();
+        QVERIFY(started.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
+                                       QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup));
+        // Each teacher's own data folder (the installer's log lies there).
+        const auto asTeacher = [&](QProcess &process, const QString &uid, const QString &program,
+                                   const QStringList &arguments) {
+            const QString home = root() + QStringLiteral("/home") + uid;
+            QDir().mkpath(home);
+            QVERIFY(::chown(QFile::encodeName(home).constData(), uid.toUInt(), kGroup) == 0);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("ANSWER_STARTED_LOG"), startedLog());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            const QString runtime = home + QStringLiteral("/run");
+            QDir().mkpath(runtime);
+            QVERIFY(::chown(QFile::encodeName(runtime).constData(), uid.toUInt(), kGroup) == 0);
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+            QStringList command{QStringLiteral("--reuid=") + uid,
+                                QStringLiteral("--regid=%1").arg(kGroup),
+                                QStringLiteral("--groups=%1").arg(kGroup),
+                                QStringLiteral("sh"),
+                                QStringLiteral("-c"),
+                                QStringLiteral("umask %1 && exec \"$0\" \"$@\"").arg(umask),
+                                program};
+            process.start(QStringLiteral("setpriv"), command + arguments);
+            QVERIFY(process.waitForStarted(30000));
+        };
+
+        QProcess updateA;
+        asTeacher(updateA, teacherA, installer(), {archive, inst()});
+        // Killed once its marker is there and the new program is in place: the installation is a
+        // mix of both releases.
+        const QString marker = inst() + QStringLiteral("/updater/update.marker");
+        QElapsedTimer clock;
+        clock.start();
+        while (
+            !(QFile::exists(marker) && readFile(inst() + QStringLiteral("/Answer")) == fakeAnswer("new")) &&
+            !updateA.waitForFinished(1) && clock.elapsed() < kRunMs) {
+        }
+        ::kill(pid_t(updateA.processId()), SIGKILL);
+        QVERIFY(updateA.waitForFinished(30000));
+        const QString logA = QString::fromUtf8(readFile(root() + QStringLiteral("/home") + teacherA +
+                                                        QStringLiteral("/Updater/answer_upgrade_log.txt")));
+        QVERIFY2(QFile::exists(marker), qPrintable(QStringLiteral("killed half way: ") + logA));
+        // Nothing of it lies in A's home: the backup is the installation's.
+        QVERIFY(InstallBackup::backupsIn(root() + QStringLiteral("/home") + teacherA +
+                                             QStringLiteral("/Updater/backup"),
+                                         InstallBackup::tagFor(inst()))
+                    .isEmpty());
+
+        QProcess startB;
+        asTeacher(startB, teacherB, inst() + QStringLiteral("/answer"), arguments);
+        QVERIFY(startB.waitForFinished(kRunMs));
+        QCOMPARE(startB.exitCode(), 0);
+        // B's start ran the old release, whole, with the script's arguments.
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(startedLog()),
+                                  "started " + QByteArray::number(arguments.size()) + "\n", kRunMs);
+        // The installer's records aside (the group's backup folder stays, empty).
+        QMap<QString, QString> now = manifest(inst());
+        for (auto it = now.begin(); it != now.end();)
+            it = it.key().startsWith(QLatin1String("updater/update.")) ? now.erase(it) : it + 1;
+        QCOMPARE(differences(old, now), QStringList());
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(InstallBackup::backupsIn(inst() + QStringLiteral("/updater/update.backup"),
+                                         InstallBackup::tagFor(inst()))
+                    .isEmpty());
+    }
+
     // Once the update is done and its window waits for the teacher, a termination signal (a
     // logout) closes the installer in order: exit code 0 and a log without complaints.
     void terminationSignalAfterTheUpdateEndsInOrder()

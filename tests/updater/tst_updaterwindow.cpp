@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 using namespace UpdaterTestKit;
@@ -42,6 +43,7 @@ class TestUpdaterWindow : public QObject
     QMap<QString, QString> mOld;
     QMap<QString, QString> mNew;
     QStringList mStarted;
+    QList<QStringList> mStartedArguments;
 
     QString root() const { return QDir(mTmp->path()).canonicalPath(); }
     QString inst() const { return root() + QStringLiteral("/inst"); }
@@ -51,8 +53,9 @@ class TestUpdaterWindow : public QObject
 
     AnswerStarter recordingStarter()
     {
-        return AnswerStarter([this](const QString &program) {
+        return AnswerStarter([this](const QString &program, const QStringList &arguments) {
             mStarted << program;
+            mStartedArguments << arguments;
             return true;
         });
     }
@@ -120,6 +123,7 @@ private Q_SLOTS:
     void init()
     {
         mStarted.clear();
+        mStartedArguments.clear();
         QDir(inst()).removeRecursively();
         QVERIFY(makeTree(inst(), sampleInstallation()));
     }
@@ -172,7 +176,9 @@ private Q_SLOTS:
         QTest::newRow("working") << "正在升级，请勿关机或切断电源" << 37 << -1
                                  << "正在升级，请勿关机或切断电源" << false;
         QTest::newRow("installed") << "正在升级，请勿关机或切断电源" << 100 << 1 << "升级成功" << true;
-        QTest::newRow("failed") << "升级时发生错误，正在回退" << 55 << 0 << "升级失败" << false;
+        // A failure names its cause (none known here: the log's) and offers the old program.
+        QTest::newRow("failed") << "升级时发生错误，正在回退" << 55 << 0
+                                << "升级失败：原因见升级日志。已恢复原来的版本" << true;
     }
     void slotsShowTheReports()
     {
@@ -206,8 +212,8 @@ private Q_SLOTS:
         QTest::newRow("third entry written")
             << false << "entry-written" << 3 << "正在升级，请勿关机或切断电源" << 10 + 90 * 2 / 9
             << "升级成功";
-        QTest::newRow("rolling back")
-            << true << "rollback-removed" << 1 << "升级时发生错误，正在回退" << -1 << "升级失败";
+        QTest::newRow("rolling back") << true << "rollback-removed" << 1 << "升级时发生错误，正在回退" << -1
+                                      << "升级失败：升级文件已损坏。已恢复原来的版本";
     }
     void followsTheWorkerAndStaysOpen()
     {
@@ -248,7 +254,8 @@ private Q_SLOTS:
         pause->go.release();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isUpdating(), kRunMs);
         QCOMPARE(label(window)->text(), result);
-        QCOMPARE(button(window)->isVisible(), !damaged);
+        // After a failure too: the button starts the old program again.
+        QVERIFY(button(window)->isVisible());
         QCOMPARE(differences(damaged ? mOld : mNew, manifest(inst())), QStringList());
         if (!damaged) {
             // The bar went through every value the worker reported, in order.
@@ -266,14 +273,32 @@ private Q_SLOTS:
         QVERIFY(mStarted.isEmpty());
     }
 
+    // The causes a failed write stands for, as the window names them.
+    void failureCauses_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disk full") << ENOSPC << "磁盘空间不足";
+        QTest::newRow("quota") << EDQUOT << "磁盘空间不足";
+        QTest::newRow("folder not writable") << EACCES << "没有写入程序文件夹的权限";
+        QTest::newRow("read-only disk") << EROFS << "没有写入程序文件夹的权限";
+        QTest::newRow("anything else") << EIO << "原因见升级日志";
+    }
+    void failureCauses()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(UpdateThread::failureText(UpdateThread::failureOf(error)), text);
+    }
+
     void missingArchiveFails()
     {
         MainWindow window;
         window.show();
         window.startUpdate(root() + QStringLiteral("/no-such.zip"), inst());
         QTRY_VERIFY_WITH_TIMEOUT(!window.isUpdating(), kRunMs);
-        QCOMPARE(label(window)->text(), QStringLiteral("升级失败"));
-        QVERIFY(button(window)->isHidden());
+        QCOMPARE(label(window)->text(), QStringLiteral("升级失败：升级文件已损坏。已恢复原来的版本"));
+        QVERIFY(button(window)->isVisible());
         QCOMPARE(differences(mOld, manifest(inst())), QStringList());
     }
 
@@ -297,6 +322,12 @@ private Q_SLOTS:
             << QStringList{"$inst"} << true << false << false << true << false;
         QTest::newRow("an update after a dead run")
             << QStringList{"$zip", "$inst"} << true << true << false << false << true;
+        // The start script runs the installer first when it finds a marker, and hands on the
+        // program's arguments; another start may have put the installation back meanwhile.
+        QTest::newRow("the start script after a dead run")
+            << QStringList{"--then-start", "--", "-r", "a b"} << true << false << true << false << false;
+        QTest::newRow("the start script, nothing left to put back")
+            << QStringList{"--then-start", "--", "-r", "a b"} << false << false << true << false << false;
     }
     void programStart()
     {
@@ -321,6 +352,10 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(marker()));
         QCOMPARE(log.contains("you dont have enough arguments to run"), tooFew);
         QCOMPARE(mStarted, answerStarted ? QStringList{inst() + "/Answer"} : QStringList());
+        if (answerStarted)
+            QCOMPARE(mStartedArguments.first(), arguments.value(1) == QLatin1String("--then-start")
+                                                    ? (QStringList{"-r", "a b"})
+                                                    : QStringList());
         QCOMPARE(program.window() != nullptr, windowShown);
         if (windowShown) {
             QVERIFY(program.window()->isVisible());

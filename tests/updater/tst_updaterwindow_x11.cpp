@@ -3,6 +3,7 @@
 #include "updater/mainwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QSemaphore go;
         QAtomicInt written;
         MainWindow window;
-        window.setStarter(AnswerStarter([](const QString &) { return true; }));
+        window.setStarter(AnswerStarter([](const QString &, const QStringList &) { return true; }));
         window.setCheckpoint([&](const QString &step, const QString &) {
             if (step == QLatin1String("entry-written") && ++written == 5) {
                 reached.release();
@@ -91,6 +92,33 @@ private Q_SLOTS:
         QTest::qWait(300); // let the finished window paint before it is kept for a look
         QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
             artefacts + QStringLiteral("/updater_window_finished.png")));
+    }
+
+    // A failed update names its cause in full on the window and offers the old program again.
+    void windowAfterAFailure()
+    {
+        QTemporaryDir tmp;
+        const QString root = QDir(tmp.path()).canonicalPath();
+        qputenv("XDG_DATA_HOME", QByteArray(root.toUtf8() + "/data"));
+        const QString inst = root + QStringLiteral("/inst");
+        const QString archive = root + QStringLiteral("/damaged.zip");
+        QVERIFY(makeTree(inst, sampleInstallation()));
+        QFile damaged(archive);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
+        damaged.close();
+        MainWindow window;
+        window.setStarter(AnswerStarter([](const QString &, const QStringList &) { return true; }));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 20000));
+        window.startUpdate(archive, inst);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isUpdating(), 120000);
+        auto *label = window.findChild<QLabel *>(QStringLiteral("label"));
+        QCOMPARE(label->text(), QStringLiteral("升级失败：升级文件已损坏。已恢复原来的版本"));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("btnStartAnswer"))->isVisible());
+        QVERIFY(window.grab().save(QStringLiteral(UPDATER_ARTIFACTS) +
+                                   QStringLiteral("/updater_window_failed.png")));
     }
 };
 

@@ -782,7 +782,8 @@ private Q_SLOTS:
         QVERIFY(run.waitForFinished(120000));
         const QString output = QString::fromUtf8(run.readAll());
         QVERIFY2(run.exitCode() == 0, qPrintable(output));
-        QVERIFY2(output.contains("backup made: 17 entries, 0 files linked, 8 copied (3 MB)"),
+        // The installation's entries, without the installer's own lock (no part of it).
+        QVERIFY2(output.contains("backup made: 16 entries, 0 files linked, 7 copied (3 MB)"),
                  qPrintable(output));
         QVERIFY2(output.contains("update failed, rolled back: the installation is the old one again"),
                  qPrintable(output));

@@ -1,0 +1,50 @@
+// The gate's decision as data: what an entrance needs against the program's state.
+#include "shell/opengate.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(OpenGate::Refusal)
+
+class TestOpenGate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusal_data()
+    {
+        QTest::addColumn<int>("needs"); // bits: 1 teacher, 2 class, 4 card run
+        QTest::addColumn<int>("facts"); // bits: 1 installation own, 2 logged in, 4 class, 8 card run
+        QTest::addColumn<OpenGate::Refusal>("refusal");
+        using R = OpenGate::Refusal;
+        QTest::newRow("nothing needed, all well") << 0 << 15 << R::None;
+        QTest::newRow("nothing needed, installation replaced") << 0 << 14 << R::InstallationReplaced;
+        QTest::newRow("replaced comes before every other need") << 7 << 0 << R::InstallationReplaced;
+        QTest::newRow("a teacher, nobody logged in") << 1 << 1 << R::NotLoggedIn;
+        QTest::newRow("a class, nobody logged in") << 2 << 5 << R::NotLoggedIn;
+        QTest::newRow("a class, none chosen") << 2 << 3 << R::NoClass;
+        QTest::newRow("a teacher only, no class chosen") << 1 << 3 << R::None;
+        QTest::newRow("a card run, none running") << 4 << 7 << R::NoCardRun;
+        QTest::newRow("a card run, running") << 4 << 9 << R::None;
+        QTest::newRow("everything there") << 7 << 15 << R::None;
+    }
+    void refusal()
+    {
+        QFETCH(int, needs);
+        QFETCH(int, facts);
+        QFETCH(OpenGate::Refusal, refusal);
+        OpenGate::Needs n;
+        n.teacher = needs & 1;
+        n.classChosen = needs & 2;
+        n.cardRun = needs & 4;
+        OpenGate::Facts f;
+        f.installationOwn = facts & 1;
+        f.loggedIn = facts & 2;
+        f.classChosen = facts & 4;
+        f.cardRun = facts & 8;
+        QCOMPARE(OpenGate::refusal(n, f), refusal);
+        QCOMPARE(OpenGate::reasonText(refusal).isEmpty(), refusal == OpenGate::Refusal::None);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenGate)
+#include "tst_opengate.moc"
