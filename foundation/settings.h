@@ -85,6 +85,9 @@ public:
     void setDisplayOrvix(bool enabled);
     void setPlayBadgeAnimation(bool enabled);
     void setClassInfo(const QString &name, const QString &groupId);
+    // Whether the text is a class id the settings keep: a whole number above 0 (a stored class
+    // with any other id is read back as no class).
+    static bool isClassId(const QString &groupId);
     void setSchoolId(int id);
     void setSchoolName(const QString &name);
     void clearClassInfo();

@@ -5,6 +5,7 @@
 #include "courseware/openedcopies.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
+#include "foundation/settings.h"
 #include "platform/httpacceptor.h"
 #include "platform/syntheticinput.h"
 #include "remote/fileoperatorfactory.h"
@@ -256,11 +257,20 @@ void MsgServer::addFileRoutes()
                                 if (mHeartbeats.pass(type))
                                     Q_EMIT heartbeat(type);
                             });
-    router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &, PhoneParams &params) {
+    router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString name = textValue(params, QStringLiteral("name"));
         const QString groupId = textValue(params, QStringLiteral("groupId"));
         qInfo().noquote() << QStringLiteral("install name: ") + HttpRouter::logText(name) +
                                  QStringLiteral(" groupId: ") + HttpRouter::logText(groupId);
+        // A class whose id is no whole number above 0 would be used until the next start and then
+        // read back as no class: it is refused at once, and the phone hears it.
+        if (!Settings::isClassId(groupId)) {
+            qWarning().noquote() << QStringLiteral("/install refused: \"%1\" is no class id")
+                                        .arg(HttpRouter::logText(groupId));
+            HttpRouter::setReplyStatus(400);
+            reply = QStringLiteral("no class id");
+            return;
+        }
         Q_EMIT install(name, groupId);
     });
     router.addGetRoute(QStringLiteral("/mouse"),

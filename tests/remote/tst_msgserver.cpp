@@ -158,6 +158,10 @@ private Q_SLOTS:
         QTest::newRow("stop") << get("/stop") << QByteArray() << QVariantList() << "recv stop";
         QTest::newRow("heartbeat") << get("/heartbeat?type=active") << QByteArray("heartbeat")
                                    << QVariantList{"active"} << QString();
+        QTest::newRow("install: an id that is no number")
+            << get("/install?name=a&groupId=4x") << QByteArray() << QVariantList()
+            << "/install refused: \"4x\" is no class id";
+        QTest::newRow("install: no id") << get("/install?name=a") << QByteArray() << QVariantList() << QString();
         QTest::newRow("install") << get("/install?name=" + pct("三年级一班") + "&groupId=42")
                                  << QByteArray("install") << QVariantList{"三年级一班", "42"}
                                  << "install name: 三年级一班 groupId: 42";
@@ -326,7 +330,8 @@ private Q_SLOTS:
         const QString target = QString::fromLatin1(request.mid(request.indexOf(' ') + 1).split(' ').first());
         // A refused file name is answered 404; everything else echoes the request.
         QVERIFY2(reply.contains("\r\n\r\nurl:" + target.toLatin1() + "\nbody:") ||
-                     (signal.isEmpty() && reply.startsWith("HTTP/1.1 404 ") && reply.endsWith("no such file")),
+                     (signal.isEmpty() && reply.startsWith("HTTP/1.1 404 ") && reply.endsWith("no such file")) ||
+                     (signal.isEmpty() && reply.startsWith("HTTP/1.1 400 ") && reply.endsWith("no class id")),
                  reply.constData());
         const QList<SignalRecorder::Emission> got = emitted();
         if (signal.isEmpty()) {
@@ -528,9 +533,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, request);
         LogCapture log;
-        // (A file name of no upload folder is refused with 404, and logged cut all the same.)
+        // (A file name of no upload folder is refused with 404, a class id that is no number with
+        // 400, and both are logged cut all the same.)
         const QByteArray reply = exchange(request);
-        QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n") || reply.startsWith("HTTP/1.1 404 "));
+        QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n") || reply.startsWith("HTTP/1.1 404 ") ||
+                reply.startsWith("HTTP/1.1 400 "));
         QVERIFY(!log.lines().isEmpty());
         for (const QString &line : log.lines()) {
             int run = 0;
