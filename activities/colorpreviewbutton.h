@@ -1,13 +1,17 @@
 #pragma once
 
+#include "foundation/tappable.h"
+
 #include <QColor>
 #include <QWidget>
 
 // A button showing a pen colour as a square outlined in white.
-class ColorPreviewButton : public QWidget
+class ColorPreviewButton : public QWidget, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     ColorPreviewButton(const QColor &color, QWidget *parent = nullptr);
 
     QColor color() const { return mColor; }

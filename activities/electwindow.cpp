@@ -10,6 +10,7 @@
 #include "foundation/studentdata.h"
 #include "roster/studentmainwindow.h"
 #include "shell/stationrefusal.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -50,6 +51,11 @@ ElectWindow::ElectWindow(const FeatureServices &services, QWidget *parent)
     connect(&mFlow, &ElectFlow::voters_changed, this,
             [this](int voters) { mCountLabel->setText(QString::number(voters)); });
     connect(&mFlow, &ElectFlow::votes_changed, mCandidateWidget, &CandidateWidget::setVotes);
+    connect(&mServices.station, &R2208Comunicator::connect_state_changed, this, [this](int state) {
+        if (state == BaseDevice::Disconnected && mFlow.isRunning())
+            StationRefusal::lostWhileRunning(this, QStringLiteral("本次选举"), mFlow.tally().voterCount(),
+                                             QStringLiteral("投票"));
+    });
 }
 
 ElectWindow::~ElectWindow()

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "foundation/tappable.h"
+
 #include <QColor>
 #include <QWidget>
 
 // A button showing a pen width as a short horizontal line in the pen colour.
-class LinePreviewButton : public QWidget
+class LinePreviewButton : public QWidget, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     LinePreviewButton(int width, const QColor &color, QWidget *parent = nullptr);
 
     int lineWidth() const { return mWidth; }

@@ -5,6 +5,7 @@
 #include "activities/penstroke.h"
 #include "foundation/compositorshape.h"
 #include "foundation/floatactionbutton.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/modalquestion.h"
 #include "foundation/mymenu.h"
 #include "foundation/scale.h"
@@ -147,6 +148,7 @@ void ScreenBoard::buildToolBar()
     auto *exit =
         makeBoardToolButton(QStringLiteral(":/timages/ic_exit_1.png"), QRect(260, 13, 44, 44), container);
     exit->setObjectName(QStringLiteral("btnExit"));
+    KeyboardUse::markCancel(exit);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
     auto *mouse =

@@ -4,6 +4,7 @@
 #include "foundation/colorprogressbar.h"
 #include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -59,6 +60,7 @@ TAttenceWindow::TAttenceWindow(const FeatureServices &services, QWidget *parent)
 
     auto *close = new ILabel(this);
     close->setObjectName(QStringLiteral("close"));
+    KeyboardUse::markCancel(close);
     close->setGeometry(scaledInt(295), scaledInt(10), scaledInt(20), scaledInt(20));
     close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
     close->setScaledContents(true);

@@ -7,6 +7,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "foundation/textspeaker.h"
@@ -112,6 +113,7 @@ void TGroupCompete::buildLayout()
 
     auto *close = new ILabel(this);
     close->setObjectName(QStringLiteral("close"));
+    KeyboardUse::markCancel(close);
     close->setGeometry(scaledInt(295), scaledInt(10), scaledInt(20), scaledInt(20));
     close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png"))
                          .scaled(close->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -5,6 +5,7 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -85,6 +86,7 @@ void TGroupStudentWindow::buildLayout()
 
     auto *closeButton = new QToolButton(panel);
     closeButton->setObjectName(QStringLiteral("btnClose"));
+    KeyboardUse::markCancel(closeButton);
     closeButton->setIcon(QIcon(QStringLiteral(":/timages/ic_close_gray.png")));
     closeButton->setIconSize(scaledSize(QSize(22, 22)));
     closeButton->setStyleSheet(QStringLiteral("border: none; background-color: transparent;"));

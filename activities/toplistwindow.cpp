@@ -9,6 +9,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/compositorshape.h"
 #include "foundation/iwidget.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
@@ -122,6 +123,7 @@ void TopListWindow::buildPanel(int height)
 
     auto *close = new QToolButton(content);
     close->setObjectName(QStringLiteral("btnClose"));
+    KeyboardUse::markCancel(close);
     close->setGeometry(scaledRect(QRect(488, 10, 22, 22)));
     close->setIcon(QIcon(QStringLiteral(":/timages/ic_close1.png")));
     close->setIconSize(scaledSize(QSize(22, 22)));

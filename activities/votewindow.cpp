@@ -9,6 +9,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/stationrefusal.h"
+#include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
 #include <QDebug>
@@ -95,6 +96,10 @@ VoteWindow::VoteWindow(const FeatureServices &services, QWidget *parent)
 
     connect(&mFlow, &VoteFlow::count_changed, this,
             [this](int students) { mCountLabel->setText(QString::number(students)); });
+    connect(&mServices.station, &R2208Comunicator::connect_state_changed, this, [this](int state) {
+        if (state == BaseDevice::Disconnected && mFlow.isRunning())
+            StationRefusal::lostWhileRunning(this, QStringLiteral("本次表决"), mFlow.count(), QStringLiteral("表决"));
+    });
 }
 
 void VoteWindow::setButton(const QString &text, bool green, int radius)

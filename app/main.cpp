@@ -2,6 +2,7 @@
 #include "activities/teampointsresender.h"
 #include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/replycode.h"
 #include "cloud/resultuploadline.h"
 #include "common/sessionbus.h"
 #include "common/termination.h"
@@ -51,9 +52,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
+
+// From a teacher's login to the speech engine's start.
+constexpr int kSpeechWarmUpDelayMs = 10000;
 
 QString styleSheet()
 {
@@ -136,6 +141,11 @@ int main(int argc, char **argv)
     // On a scaled screen (QT_SCALE_FACTOR, 200 %) pictures keep their device pixels: icons take
     // their "@2x" renderings and drawn pixmaps are not blown up from logical size.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Qt's network access lists the network interfaces every ten seconds for its bearer
+    // management, which nothing here uses: a program at rest all lesson long wakes for nothing.
+    // Set before the first network manager.
+    if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
+        qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
     // A session without a bus gets none from us: a bus launched here would outlive the program.
     const bool noSessionBus = SessionBus::preventAutolaunch();
     // Named before the application exists: a start that cannot make it (no display to open)
@@ -205,8 +215,7 @@ int main(int argc, char **argv)
     services.own<MenuAliasMap>();
     services.own<PixmapCache>();
     StudentData *roster = services.own<StudentData>();
-    // Loading the speech engine takes a moment; done here, the first real announcement is prompt.
-    services.own<TextSpeaker>()->Speak(QString());
+    TextSpeaker *speaker = services.own<TextSpeaker>();
     services.own<SoundMonitor>();
     services.own<TWindowMgr>();
 
@@ -247,14 +256,14 @@ int main(int argc, char **argv)
     RemoteFeatures::install(*features);
     // What the panel, the hub and every feature work with; the team board is the quiz's, just
     // provided.
-    PcClass *pcClass = services.own<PcClass>();
+    PcClass *pcClass = services.make<PcClass>(*settings);
     const FeatureServices featureServices{
         *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided(),
         *pcClass};
     installShell(featureServices);
     // The class stored from an earlier run: its school and today's timetable, asked before the
     // panel shows.
-    ClassDataLoad::loadStoredClass(*platMgr, *settings);
+    ClassDataLoad::loadStoredClass(*platMgr, *settings, *pcClass);
     // What the panel shows first: the menu names and the stored class's roster.
     PanelStartUp::beforePanel(featureServices);
 
@@ -273,6 +282,15 @@ int main(int argc, char **argv)
     Termination::whenDisplayGoes(endInOrder);
 
     hub->joinPanel(*panel);
+
+    // The speech engine and the speech service it starts cost seconds of CPU, more than the rest
+    // of the start: they come up a while after the first login, before anything that speaks (a
+    // question's start, an award, the group contest: all a teacher's) is likely to be reached,
+    // and never for a PC that nobody logs in to. The first text to speak starts them sooner.
+    QObject::connect(platMgr, &PlatMgr::login_result, speaker, [speaker](int code) {
+        if (code == ReplyCode::Success)
+            QTimer::singleShot(kSpeechWarmUpDelayMs, speaker, &TextSpeaker::warmUp);
+    });
 
     // A second start brings the panel's handle back (the panel itself where it is out).
     instanceLock.listenForSecondStarts([&panel] {

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -14,7 +13,6 @@ class QReplyTimeout;
 
 struct TimetableLesson;
 
-class ClassOutTipDialog;
 class QTimer;
 class TimetableStore;
 class WallTimer;
@@ -62,6 +60,9 @@ public Q_SLOTS:
     void followDay();
 
 Q_SIGNALS:
+    // The use time is over while a teacher is logged in: the teacher is to be asked whether to go
+    // on (onResume) or stop now (onStop). Said again at each tick of the timer until answered.
+    void use_time_over();
     void class_out();
     void get_class_timetable_result(int code, QString msg);
 
@@ -89,6 +90,5 @@ private:
     int mChecksSinceFailure = 0;
     int mUseTime = 3000;
     int mClassOutDelayMs = 5000;
-    QPointer<ClassOutTipDialog> mClassOutTip;
     const std::unique_ptr<TimetableStore> mTimetable;
 };

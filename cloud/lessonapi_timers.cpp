@@ -2,7 +2,6 @@
 // board between lessons while nobody is logged in.
 #include "cloud/lessonapi.h"
 
-#include "cloud/classouttipdialog.h"
 #include "cloud/platformarea.h"
 #include "cloud/platmgr.h"
 #include "cloud/timetable.h"
@@ -91,16 +90,9 @@ void LessonApi::setClassOutTime(int seconds)
 
 void LessonApi::onTimeoutForLogin()
 {
-    // The timer keeps running while the tip is up; one tip at a time is enough.
-    if (mClassOutTip) {
-        qInfo() << "class out tip already shown";
-        return;
-    }
-    auto *tip = new ClassOutTipDialog(mArea->client().settings());
-    connect(tip, &ClassOutTipDialog::resume, this, &LessonApi::onResume);
-    connect(tip, &ClassOutTipDialog::stop, this, &LessonApi::onStop);
-    mClassOutTip = tip;
-    tip->show();
+    // The shell asks the teacher (the tip) and answers with onResume or onStop; the timer keeps
+    // running meanwhile.
+    Q_EMIT use_time_over();
 }
 
 void LessonApi::onResume()

@@ -1,6 +1,5 @@
 #include "courseware/coursewarefeatures.h"
 
-#include "cloud/classouttipdialog.h"
 #include "cloud/courseware.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
@@ -56,6 +55,12 @@ public:
         mWindow->startDisplay();
         return mWindow;
     }
+    bool hasTeacherCards() const override
+    {
+        QList<TeacherCard> cards;
+        loadCurrentTeacherItems(cards);
+        return !cards.isEmpty();
+    }
 
 private:
     QPointer<OrvixPlatMgr> mFetcher;
@@ -72,9 +77,4 @@ void CoursewareFeatures::install(FeatureRegistry &registry)
 
     // ---- Class board ----
     registry.provide<ClassBoard>(std::make_unique<Board>());
-    ClassOutTipDialog::setCurrentTeacherCardsCheck([] {
-        QList<TeacherCard> cards;
-        loadCurrentTeacherItems(cards);
-        return !cards.isEmpty();
-    });
 }

@@ -3,6 +3,7 @@
 #include "courseware/boardfiles.h"
 #include "courseware/orvixplayer.h"
 #include "courseware/redflagwidget.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 
 #include <QDebug>
@@ -131,6 +132,7 @@ void DisplayWindow::buildWidgets()
     mClosePanel->hide();
     auto *closeButton = new QPushButton(QStringLiteral("X"), mClosePanel);
     closeButton->setObjectName(QStringLiteral("closeButton"));
+    KeyboardUse::markCancel(closeButton);
     closeButton->setGeometry(scaledInt(25), scaledInt(25), scaledInt(50), scaledInt(50));
     closeButton->setStyleSheet(QStringLiteral("QPushButton { color: white; font: %1px Microsoft Yahei;}")
                                    .arg(scaledFontPixelSize(30)));

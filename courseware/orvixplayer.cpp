@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <utility>
 
 OrvixPlayer::OrvixPlayer(QWidget *parent) : QWidget(parent), mPicture(new ImageWidget(this))
 {
@@ -168,18 +167,11 @@ void OrvixPlayer::startVideoPlayer()
 
 void OrvixPlayer::startVideo(const QString &path)
 {
-    // A player's memory grows a little with every file it plays (its decoders' leftovers): after
-    // so many it leaves, and the next video starts a fresh one.
-    if (mProcess && mPlays >= kPlaysPerPlayer) {
-        BoundedProcess *old = std::exchange(mProcess, nullptr);
-        disconnect(old, nullptr, this, nullptr);
-        old->leave(QByteArrayLiteral("close"));
-    }
-    if (!mProcess) {
+    // One player for as long as the board shows: a fresh one costs its start (the libraries, the
+    // window, the decoders' set-up) each time. What it keeps between files is bounded by the
+    // kernel's memory bound for players; one that dies is replaced by the next video.
+    if (!mProcess)
         startVideoPlayer();
-        mPlays = 0;
-    }
-    ++mPlays;
     mVideoPending = true;
     mProcess->write(LineWords::line("play", {LineWords::encode(path)}));
 }

@@ -18,8 +18,7 @@ class ImageWidget;
 //
 // The board goes round its cards all break: one video player program is started with the first
 // video and kept, each video card is a word to it ("play <path>"), and it answers how the item
-// ended ("ended <code>") and waits hidden for the next; after kPlaysPerPlayer videos a fresh one
-// takes over. It runs within the kernel's memory bound
+// ended ("ended <code>") and waits hidden for the next, however many cards come round. It runs within the kernel's memory bound
 // for players; when it dies, the item it played is over (failed) and the next video starts
 // another. It is told to leave with the board, and killed when it does not.
 class OrvixPlayer : public QWidget
@@ -38,8 +37,6 @@ public:
     static bool isPicture(const QString &path);
     // <application directory>/OrvixVideoPlayer
     static QString videoPlayerProgram();
-    // The videos one player plays before a fresh one takes over (about ten minutes of a break).
-    static constexpr int kPlaysPerPlayer = 30;
 
     // Whether the item that ended last ended because its video player could not run (it did not
     // start or it crashed), so the board can tell a run of such failures from real playback.
@@ -87,7 +84,6 @@ private:
     // A video was handed to the player and has not ended yet.
     bool mVideoPending = false;
     // Videos handed to the player running now.
-    int mPlays = 0;
     int mSecondMs = 1000;
     bool mPaused = false;
     // The picture's time left when paused; -1 when no picture was running.

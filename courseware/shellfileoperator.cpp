@@ -65,11 +65,6 @@ void ShellFileOperator::tellCannotOpen()
     toast->showShort();
 }
 
-QUrl ShellFileOperator::fileUrl(const QString &path)
-{
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-}
-
 bool ShellFileOperator::play()
 {
     qInfo().noquote() << QStringLiteral("ShellFileOperator::play ") + mPath;

@@ -2,7 +2,6 @@
 
 #include "courseware/fileoperator.h"
 
-#include <QUrl>
 
 class KbdSender;
 
@@ -38,9 +37,6 @@ public:
     void pause() override;
     void volume_up() override;
     void volume_down() override;
-
-    // The local file's URL, made from the path: spaces, "#", "%" and "&" stay part of the name.
-    static QUrl fileUrl(const QString &path);
 
 protected:
     // Returns after `ms` milliseconds, having run the events that came meanwhile: the caller may

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/tappable.h"
+
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -8,10 +10,12 @@
 // the window would move by more than 5 px along either axis and then suppresses the click.
 // A remembering button writes every new position under its key; its creator reads the last one
 // with Settings::floatActionPos and moves it there.
-class FloatActionButton : public QWidget
+class FloatActionButton : public QWidget, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     FloatActionButton(bool savePosition, const QString &key, QWidget *parent = nullptr);
 
     // A parentless button showing the picture at its scaled size.

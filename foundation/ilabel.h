@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/tappable.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QPoint>
@@ -7,10 +9,12 @@
 
 // A label that reports a tap: the pointer may wander at most 5 px along either axis and the
 // finger must lift within 200 ms. Press and move pass on to the parent, as with IWidget.
-class ILabel : public QLabel
+class ILabel : public QLabel, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     explicit ILabel(QWidget *parent = nullptr);
 
     void setBaseGeometry(int x, int y, int w, int h);

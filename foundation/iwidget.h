@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/tappable.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -8,10 +10,12 @@
 // when the pointer did not travel; press and move pass on to the parent so that an enclosing
 // drag-scrolled area scrolls while the finger is on an item. The base geometry is the rectangle
 // the item was designed at, so a resized window can scale its items from it.
-class IWidget : public QWidget
+class IWidget : public QWidget, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     explicit IWidget(QWidget *parent = nullptr);
 
     void setBaseGeometry(int x, int y, int w, int h);

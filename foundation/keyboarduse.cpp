@@ -1,6 +1,7 @@
 #include "foundation/keyboarduse.h"
 
 #include "foundation/scale.h"
+#include "foundation/tappable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,16 +26,10 @@ const char *const kStaysProperty = "keyboardStays";
 const QColor kGreenBorder(0x00, 0x66, 0x4A);
 const QColor kDashedFrame(0x2E, 0xB4, 0xA2);
 
-bool hasClickedSignal(const QObject *object)
-{
-    return object->metaObject()->indexOfSignal("clicked()") >= 0;
-}
-
-// A tapped label or item: not a button, but reports clicked() and is reached with Tab.
+// A tapped label or item: not a button, but pressed by a tap, and reached with Tab.
 bool isTappedItem(const QWidget *widget)
 {
-    return !qobject_cast<const QAbstractButton *>(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
-           hasClickedSignal(widget);
+    return (widget->focusPolicy() & Qt::TabFocus) && qobject_cast<Tappable *>(widget);
 }
 
 bool isControl(const QWidget *widget)
@@ -47,8 +41,8 @@ void press(QObject *control)
 {
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         button->click();
-    else
-        QMetaObject::invokeMethod(control, "clicked", Qt::DirectConnection);
+    else if (auto *item = qobject_cast<Tappable *>(control))
+        item->tap();
 }
 
 // A style sheet of the control's own or of a window around it that already styles the focus.
@@ -249,7 +243,7 @@ private:
             return false; // rejected as a dialog is (or kept, where the dialog says so)
         // A window that is itself tapped (the pill of a minimised class test) is the way back to
         // what it stands for: nothing to leave.
-        if (hasClickedSignal(widget) || widget->property(kStaysProperty).toBool())
+        if (qobject_cast<Tappable *>(widget) || widget->property(kStaysProperty).toBool())
             return false;
         widget->close();
         return true;
@@ -311,19 +305,11 @@ QObject *cancelControl(QWidget *window)
     const QList<QWidget *> widgets = (overlay ? overlay : window)->findChildren<QWidget *>();
     auto usable = [window](const QWidget *w) {
         return w->window() == window && w->isVisibleTo(window) && w->isEnabled() &&
-               (qobject_cast<const QAbstractButton *>(w) || hasClickedSignal(w));
+               (qobject_cast<const QAbstractButton *>(w) || qobject_cast<Tappable *>(w));
     };
     for (QWidget *w : widgets) {
         if (w->property(kCancelProperty).toBool() && usable(w))
             return w;
-    }
-    // The names the program's windows give their close and cancel controls, closing first.
-    static const char *const names[] = {"btnClose", "closeButton", "close", "btnExit", "btnCancel", "cancel"};
-    for (const char *name : names) {
-        for (QWidget *w : widgets) {
-            if (w->objectName() == QLatin1String(name) && usable(w))
-                return w;
-        }
     }
     return nullptr;
 }

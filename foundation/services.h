@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 // The process-wide services (settings, roster, station link, cloud client ...) and their order.
@@ -38,6 +39,15 @@ public:
             state<T>() = Gone;
             delete service;
         });
+        return service;
+    }
+
+    // Makes a T that has no accessor (it is handed to whoever uses it) and owns it in the same
+    // order as the others.
+    template <class T, class... Args> T *make(Args &&...args)
+    {
+        T *service = new T(std::forward<Args>(args)...);
+        mTeardown.push_back([service] { delete service; });
         return service;
     }
 

@@ -436,7 +436,7 @@ void Settings::setPlayBadgeAnimation(bool enabled)
     writeSwitch(kPlayBadgeAnimation.pattern, enabled, &mPlayBadgeAnimation);
 }
 
-void Settings::setClassInfo(const QString &name, const QString &groupId)
+bool Settings::setClassInfo(const QString &name, const QString &groupId)
 {
     {
         QMutexLocker lock(&mClassLock);
@@ -446,7 +446,7 @@ void Settings::setClassInfo(const QString &name, const QString &groupId)
     SettingsFile install(installInfoFile());
     install.set(kInstallName, name);
     install.set(kInstallGroupId, groupId);
-    install.sync();
+    return install.sync();
 }
 
 void Settings::setSchoolId(int id)
@@ -465,7 +465,7 @@ void Settings::setSchoolName(const QString &name)
     install.sync();
 }
 
-void Settings::clearClassInfo()
+bool Settings::clearClassInfo()
 {
     {
         QMutexLocker lock(&mClassLock);
@@ -486,7 +486,7 @@ void Settings::clearClassInfo()
     for (const QString &tip : tips)
         ini.setValue(tip, 0);
     ini.endGroup();
-    install.sync();
+    return install.sync();
 }
 
 void Settings::setFloatActionPos(const QString &key, int x, int y)

@@ -84,13 +84,11 @@ public:
     void setPlayBadgeAudio(bool enabled);
     void setDisplayOrvix(bool enabled);
     void setPlayBadgeAnimation(bool enabled);
-    void setClassInfo(const QString &name, const QString &groupId);
     // Whether the text is a class id the settings keep: a whole number above 0 (a stored class
     // with any other id is read back as no class).
     static bool isClassId(const QString &groupId);
     void setSchoolId(int id);
     void setSchoolName(const QString &name);
-    void clearClassInfo();
     void setFloatActionPos(const QString &key, int x, int y);
     void setFloatPosY(int y);
     void setLastLoginType(int type);
@@ -126,6 +124,13 @@ private:
     const QString mDir;
     int mScreenWidth = 800;
     int mScreenHeight = 600;
+    // The PC's class is written by its owner alone (PcClass, which tells everything that shows
+    // it); both return whether the file was stored.
+    friend class PcClass;
+    bool setClassInfo(const QString &name, const QString &groupId);
+    // Also forgets the school and the tips to change the class.
+    bool clearClassInfo();
+
     mutable QMutex mClassLock;
     QString mClassName;
     QString mGroupId;

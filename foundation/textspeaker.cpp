@@ -135,6 +135,17 @@ void TextSpeaker::endStartedServices()
 void TextSpeaker::Speak(const QString &text)
 {
     Q_EMIT speak_requested(text);
+    tryAndSay(text);
+}
+
+void TextSpeaker::warmUp()
+{
+    if (!mEngineHost)
+        tryAndSay(QString());
+}
+
+void TextSpeaker::tryAndSay(const QString &text)
+{
     if (!mAvailable)
         return;
     if (!mEngineHost)
@@ -145,7 +156,7 @@ void TextSpeaker::Speak(const QString &text)
         [host, text, services = mServicesBefore, engineName = mEngineName, check = mChecksService] {
             tryEngine(host, engineName, check, services);
             auto *speech = host->findChild<QTextToSpeech *>();
-            if (!speech)
+            if (!speech || text.isEmpty())
                 return;
             speech->say(text);
             qInfo().nospace() << "Speak result: " << int(speech->state());

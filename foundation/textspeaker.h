@@ -50,12 +50,18 @@ Q_SIGNALS:
 public Q_SLOTS:
     // Starts speaking and returns at once.
     void Speak(const QString &text);
+    // Starts the engine (and through it the speech service) without saying anything, so that the
+    // first real text is prompt. The program calls it a while after its panel shows, not during
+    // its start: the speech service and its modules cost more CPU than the rest of the start.
+    void warmUp();
 
 private:
     // Ends the speech service servers that came up while the program spoke (the engine starts one
     // when none runs, and it would outlive the program).
     void endStartedServices();
     void startEngine();
+    // Queues a try of the engine on its thread, then `text` said when `text` is not empty.
+    void tryAndSay(const QString &text);
     struct RunningServices;
     // On the engine's thread: starts the engine on `host` unless it runs, after asking the speech
     // service whether it can speak when `checkService`. Tried again with each text while the

@@ -1,55 +1,54 @@
 #include "platform/neighbourtable.h"
 
 #include <QFile>
-#include <QStringList>
+#include <QList>
 
 namespace {
-
-const QString kKernelTable = QStringLiteral("/proc/net/arp");
-
-QString &tablePath()
-{
-    static QString path = kKernelTable;
-    return path;
-}
 
 // The table's flags: an entry whose address the kernel has not resolved yet has ATF_COM clear.
 constexpr int kCompleteFlag = 0x2;
 
 } // namespace
 
-QString NeighbourTable::linkAddressOf(const QHostAddress &address)
+NeighbourTable::Entry NeighbourTable::entryIn(const QByteArray &table, const QHostAddress &address)
 {
+    Entry entry;
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4);
     if (!isIpv4)
-        return QString();
-    QFile file(tablePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QString wanted = QHostAddress(ipv4).toString();
-    // The table is small: a line per neighbour, after a line of column names.
-    file.readLine(4096);
-    while (!file.atEnd()) {
-        const QStringList columns =
-            QString::fromLatin1(file.readLine(4096)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return entry;
+    const QByteArray wanted = QHostAddress(ipv4).toString().toLatin1();
+    const QList<QByteArray> lines = table.split('\n');
+    // The first line names the columns.
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> columns = lines.at(i).simplified().split(' ');
         if (columns.size() < 4 || columns.at(0) != wanted)
             continue;
+        entry.listed = true;
         bool ok = false;
         const int flags = columns.at(2).toInt(&ok, 16);
-        if (!ok || !(flags & kCompleteFlag))
-            return QString();
-        return columns.at(3).toUpper();
+        if (ok && (flags & kCompleteFlag))
+            entry.linkAddress = QString::fromLatin1(columns.at(3)).toUpper();
+        return entry;
     }
-    return QString();
+    return entry;
 }
 
-bool NeighbourTable::isKernelTable()
+NeighbourTable::Entry NeighbourTable::entryOf(const QHostAddress &address) const
 {
-    return tablePath() == kKernelTable;
+    QFile file(mPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Entry();
+    // Small: a line per neighbour, bounded by the kernel's neighbour cache.
+    return entryIn(file.readAll(), address);
 }
 
-void NeighbourTable::setTablePath(const QString &path)
+QString NeighbourTable::linkAddressOf(const QHostAddress &address) const
 {
-    tablePath() = path.isEmpty() ? kKernelTable : path;
+    return entryOf(address).linkAddress;
+}
+
+bool NeighbourTable::lists(const QHostAddress &address) const
+{
+    return entryOf(address).listed;
 }

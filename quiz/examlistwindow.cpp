@@ -24,6 +24,7 @@
 #include "quiz/texamfloatwindow.h"
 #include "quiz/texamstartwindow.h"
 #include "quiz/tikupageaddress.h"
+#include "shell/pcclass.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
 
@@ -279,7 +280,7 @@ void ExamListWindow::fillFilterCombo(FilterCombo which)
         qInfo().noquote().nospace() << "select default level: " << settings->level();
         combo->setCurrentText(settings->level());
         if (combo->currentIndex() < 1) {
-            const QString fromClass = levelOfClassName(settings->className());
+            const QString fromClass = levelOfClassName(mServices.pcClass.name());
             if (!fromClass.isEmpty())
                 combo->setCurrentText(fromClass);
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/pixmapcache.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -50,6 +51,7 @@ ResultListWindow::ResultListWindow(const StudentData &roster, bool withCloseButt
     if (withCloseButton) {
         auto *close = new ILabel(this);
         close->setObjectName(QStringLiteral("closeButton"));
+        KeyboardUse::markCancel(close);
         close->setBaseGeometry(scaledInt(525), scaledInt(10), scaledInt(20), scaledInt(20));
         close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
         close->setScaledContents(true);

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "foundation/tappable.h"
+
 #include <QWidget>
 
 class QLabel;
 
 // The pink pill that stands for a minimised class test: the seconds left and the number of
 // students who have not answered. It can be dragged anywhere; a tap restores the test windows.
-class TExamFloatWindow : public QWidget
+class TExamFloatWindow : public QWidget, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     explicit TExamFloatWindow(QWidget *parent = nullptr);
 
     QLabel *timeLabel() const { return mTimeLabel; }

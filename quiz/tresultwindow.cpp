@@ -4,6 +4,7 @@
 #include "foundation/colorprogressbar.h"
 #include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/labelfit.h"
 #include "foundation/scale.h"
 #include "foundation/studentdata.h"
@@ -77,6 +78,7 @@ TResultWindow::TResultWindow(const StudentData &roster, const QList<AnswerOption
     // Made last, so it lies above both views.
     auto *close = new ILabel(this);
     close->setObjectName(QStringLiteral("closeButton"));
+    KeyboardUse::markCancel(close);
     close->setBaseGeometry(scaledInt(295), scaledInt(10), scaledInt(20), scaledInt(20));
     close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
     close->setScaledContents(true);

@@ -70,8 +70,13 @@ TTestProcessor::TTestProcessor(const FeatureServices &services, QObject *parent)
         AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("警告"), error, QMessageBox::Ok);
     });
     connect(&mFlow, &QuickQuestionFlow::station_lost, this, [this] {
-        AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"),
-                                       QStringLiteral("数据基站连接已断开"), QMessageBox::Ok);
+        // A question under way keeps what came before the loss: the teacher hears how much.
+        if (mFlow.isRunning())
+            StationRefusal::lostWhileRunning(mStartWindow, QStringLiteral("本题"), mFlow.answers().size(),
+                                             QStringLiteral("答案"));
+        else
+            AutoTimeoutMessageBox::warning(mStartWindow, QStringLiteral("提示"), QStringLiteral("数据基站连接已断开"),
+                                           QMessageBox::Ok);
     });
     connect(&mFlow, &QuickQuestionFlow::uploaded, this, &TTestProcessor::onUploaded);
     connect(&mFlow, &QuickQuestionFlow::upload_failed, this, &TTestProcessor::reofferUpload);

@@ -2,6 +2,7 @@
 
 #include "foundation/compositorshape.h"
 #include "foundation/ilabel.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 
 #include <QLabel>
@@ -56,6 +57,7 @@ TTestStartWindow::TTestStartWindow(QWidget *parent) : QWidget(parent)
 
     auto *close = new ILabel(this);
     close->setObjectName(QStringLiteral("closeButton"));
+    KeyboardUse::markCancel(close);
     close->setBaseGeometry(scaledInt(295), scaledInt(10), scaledInt(20), scaledInt(20));
     close->setPixmap(QPixmap(QStringLiteral(":/timages/t_ic_close.png")));
     close->setScaledContents(true);

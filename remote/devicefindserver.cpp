@@ -1,7 +1,7 @@
 #include "remote/devicefindserver.h"
 
 #include "common/peertext.h"
-#include "foundation/settings.h"
+#include "shell/pcclass.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -13,7 +13,7 @@ const char kSearchWord[] = "vesmal";
 
 } // namespace
 
-DeviceFindServer::DeviceFindServer(Settings &settings, QObject *parent) : QObject(parent), mSettings(settings)
+DeviceFindServer::DeviceFindServer(const PcClass &pcClass, QObject *parent) : QObject(parent), mPcClass(pcClass)
 {
     connect(this, &DeviceFindServer::signal_start, this, &DeviceFindServer::onSignalStart);
 }
@@ -50,7 +50,9 @@ void DeviceFindServer::onSignalStart()
                                     .arg(mSocket->errorString());
     }
     connect(mSocket, &QUdpSocket::readyRead, this, &DeviceFindServer::readPendingDatagrams);
-    mSettings.classInfo(mClassName, mGroupId);
+    const PcClass::Value pc = mPcClass.value();
+    mClassName = pc.name;
+    mGroupId = pc.groupId;
     Q_EMIT class_name_changed(mClassName);
     Q_EMIT start_result(bound);
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class Settings;
+class PcClass;
 
 class QUdpSocket;
 
@@ -21,7 +21,7 @@ class DeviceFindServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit DeviceFindServer(Settings &settings, QObject *parent = nullptr);
+    explicit DeviceFindServer(const PcClass &pcClass, QObject *parent = nullptr);
 
     // Where the server listens: any IPv4 address and port 7755 unless changed before the start.
     void setBindAddress(const QHostAddress &address);
@@ -48,7 +48,7 @@ public Q_SLOTS:
     void setServerPort(int port);
 
 private:
-    Settings &mSettings;
+    const PcClass &mPcClass;
     QUdpSocket *mSocket = nullptr;
     QString mClassName;
     QString mGroupId;

@@ -170,7 +170,7 @@ void MainWindow::startDiscovery(const Endpoints &endpoints)
     mFindThread = new QThread;
     mFindThread->setObjectName(QStringLiteral("device find"));
     mFindThread->start();
-    mFindServer = new DeviceFindServer(mServices.settings);
+    mFindServer = new DeviceFindServer(mServices.pcClass);
     mFindServer->setBindAddress(endpoints.discoveryAddress);
     mFindServer->setBindPort(endpoints.discoveryPort);
     connect(mFindServer, &DeviceFindServer::start_result, this, &MainWindow::onDeviceFindServerStartResult);
@@ -293,8 +293,8 @@ void MainWindow::joinPanel(TMainWindow &panel)
 void MainWindow::showQRencodeWindow()
 {
     Q_EMIT close_last_qrcode_window();
-    const Settings *settings = Settings::instance();
-    auto *window = new QRcodeWindow(settings->className(), settings->groupId(), mHttpPort);
+    const PcClass::Value pc = mServices.pcClass.value();
+    auto *window = new QRcodeWindow(pc.name, pc.groupId, mHttpPort);
     connect(this, &MainWindow::close_last_qrcode_window, window, &QWidget::close);
     connect(this, &MainWindow::installed, window, &QWidget::close);
     connect(this, &MainWindow::connected, window, &QWidget::close);
@@ -319,7 +319,7 @@ void MainWindow::onStartIssue()
 
 void MainWindow::onUserLogin()
 {
-    const QString groupId = Settings::instance()->groupId();
+    const QString groupId = mServices.pcClass.groupId();
     if (mServices.platform.loggedIn() && !groupId.isEmpty()) {
         Q_EMIT start_issue_from_menu();
     } else if (groupId.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "rewards/badgecancelconfirmwidget.h"
 
+#include "foundation/keyboarduse.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/scale.h"
 
@@ -22,6 +23,7 @@ BadgeCancelConfirmWidget::BadgeCancelConfirmWidget(int count, QWidget *parent) :
 
     auto *cancel = new QPushButton(QStringLiteral("取消"), mContent);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    KeyboardUse::markCancel(cancel);
     cancel->setGeometry(scaledRect(QRect(75, 160, 220, 50)));
     cancel->setFocusPolicy(Qt::TabFocus);
     cancel->setStyleSheet(QStringLiteral("QPushButton { background-color: white; border: 2px solid #00BA7C; "

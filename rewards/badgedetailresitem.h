@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/badgedetailmedia.h"
+#include "foundation/tappable.h"
 
 #include <QWidget>
 
@@ -8,10 +9,12 @@ class ILabel;
 
 // One thumbnail of the badge resource viewer: the resource's picture (a video's cover, with the
 // play mark over it), a green frame when it is the one on show, and a tap.
-class BadgeDetailResItem : public QWidget
+class BadgeDetailResItem : public QWidget, public Tappable
 {
     Q_OBJECT
+    Q_INTERFACES(Tappable)
 public:
+    void tap() override { Q_EMIT clicked(); }
     BadgeDetailResItem(const BadgeDetailMedia &resource, int width, int height, QWidget *parent = nullptr);
 
     void setSelected(bool selected);

@@ -1,6 +1,7 @@
 #include "rewards/petfinishedview.h"
 
 #include "cloud/petdata.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 #include "rewards/namesentence.h"
 #include "rewards/petmgr.h"
@@ -128,6 +129,7 @@ void PetFinishedView::initUI()
     // Placed by hand in the content's upper right corner, over the title row.
     auto *close = new QToolButton(mContent);
     close->setObjectName(QStringLiteral("btnClose"));
+    KeyboardUse::markCancel(close);
     close->setGeometry(scaledInt(872), scaledInt(20), scaledInt(22), scaledInt(22));
     close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
     close->setIconSize(QSize(scaledInt(22), scaledInt(22)));

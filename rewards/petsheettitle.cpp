@@ -1,5 +1,6 @@
 #include "rewards/petsheettitle.h"
 
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ void finish(QWidget *sheet, QHBoxLayout *titleRow, QVBoxLayout *layout)
 {
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("btnClose"));
+    KeyboardUse::markCancel(close);
     close->setIcon(QIcon(QStringLiteral(":/pet/images/pet_close.png")));
     close->setIconSize(QSize(scaledInt(22), scaledInt(22)));
     close->setAutoRaise(true);

@@ -6,6 +6,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/compositorshape.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -142,6 +143,7 @@ void TExamBadgeIssueWindow::buildLayout()
 
     auto *closeButton = new QToolButton(panel);
     closeButton->setObjectName(QStringLiteral("btnClose"));
+    KeyboardUse::markCancel(closeButton);
     closeButton->setAutoRaise(true);
     closeButton->setIcon(QIcon(QStringLiteral(":/timages/ic_close_gray.png")));
     closeButton->setIconSize(scaledSize(QSize(22, 22)));

@@ -6,6 +6,7 @@
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/autotimeoutmessagebox.h"
+#include "foundation/keyboarduse.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/myslider.h"
 #include "foundation/scale.h"
@@ -190,6 +191,7 @@ void RoundBottomBar::buildSelectBar()
 
     auto *cancel = new QPushButton(QStringLiteral("取消"), mSelectBar);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    KeyboardUse::markCancel(cancel);
     cancel->setFixedSize(scaledInt(80), scaledInt(40));
     cancel->setFocusPolicy(Qt::TabFocus);
     cancel->setStyleSheet(

@@ -20,7 +20,7 @@ PACKAGES=(
   zbar-tools
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
-  unzip file procps curl xdotool x11-utils
+  unzip file procps curl xdotool x11-utils iproute2
   xfwm4 openbox dbus xfce4-session xfce4-panel kwin-x11
   xserver-xorg-core xserver-xorg-video-dummy
   fonts-noto-color-emoji

@@ -5,6 +5,7 @@
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
+#include "shell/pcclass.h"
 #include "shell/shellclock.h"
 
 #include <QDebug>
@@ -203,17 +204,17 @@ void ClassDataLoad::loadConfiguredClass(const ClassContext &context, int schoolI
     mPlatform->pets()->get_pet_config(schoolId);
 }
 
-void ClassDataLoad::loadStoredClass(PlatMgr &platform, Settings &settings)
+void ClassDataLoad::loadStoredClass(PlatMgr &platform, Settings &settings, const PcClass &pcClass)
 {
-    const QString classId = settings.groupId();
+    const QString classId = pcClass.groupId();
     if (classId.isEmpty())
         return;
     if (settings.schoolId() < 1) {
         ClassDataApi *classes = platform.classes();
         connect(classes, &ClassDataApi::query_class_info_result, classes,
-                [&settings](int code, const QString &, int schoolId, const QString &answered) {
+                [&settings, &pcClass](int code, const QString &, int schoolId, const QString &answered) {
                     // The school of the class configured here, not of one chosen and left since.
-                    if (code == 0 && answered == settings.groupId())
+                    if (code == 0 && answered == pcClass.groupId())
                         settings.setSchoolId(schoolId);
                 });
         classes->query_class_info(classId);

@@ -14,6 +14,7 @@
 #include <functional>
 
 class ClassContext;
+class PcClass;
 class Settings;
 class StudentData;
 
@@ -144,7 +145,7 @@ public:
     // At start-up, the class stored from an earlier run: its school, when none is stored (stored
     // once it comes, if the class is still the configured one), and today's timetable. Nothing of
     // it is counted: no load object is needed for it.
-    static void loadStoredClass(PlatMgr &platform, Settings &settings);
+    static void loadStoredClass(PlatMgr &platform, Settings &settings, const PcClass &pcClass);
 
     // The answers of the requests above. A roster answer of the class asked last is put in use; one
     // that failed, or cannot be read, says so; one that changed the kept roster is told before its

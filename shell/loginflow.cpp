@@ -10,6 +10,7 @@
 #include "cloud/teacherinfo.h"
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
+#include "shell/pcclass.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -67,7 +68,7 @@ QString LoginFlow::lessonTeacher() const
 
 bool LoginFlow::classConfigured() const
 {
-    return !mServices.settings.groupId().isEmpty();
+    return !mServices.pcClass.groupId().isEmpty();
 }
 
 // ---- Login --------------------------------------------------------------------------------------
@@ -109,7 +110,7 @@ void LoginFlow::logInAgent(const QString &account, const QString &password)
     // The status strip shows the agent's own photo by this id.
     mServices.platform.setAgentAccount(account);
     mLoginKind = LoginKind::Agent;
-    sendLogin(account + QLatin1Char('_') + mServices.settings.groupId(), password);
+    sendLogin(account + QLatin1Char('_') + mServices.pcClass.groupId(), password);
 }
 
 void LoginFlow::sendLogin(const QString &account, const QString &password)
@@ -142,9 +143,9 @@ void LoginFlow::onLoginResult(int code, const QString &msg)
     }
 
     mLoad.restart();
-    QString className;
-    QString classId;
-    mServices.settings.classInfo(className, classId);
+    const PcClass::Value pc = mServices.pcClass.value();
+    const QString &className = pc.name;
+    const QString &classId = pc.groupId;
     ClassContext &context = mServices.classContext;
     context.classId = classId;
     context.className = className;

@@ -11,6 +11,7 @@
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/storedfile.h"
+#include "shell/pcclass.h"
 #include "shell/twindowmgr.h"
 
 #include <QAbstractButton>
@@ -231,7 +232,7 @@ void LoginWindow::layoutForMode()
 
 void LoginWindow::fillDefaultAccount()
 {
-    if (mServices.settings.groupId().isEmpty()) {
+    if (mServices.pcClass.groupId().isEmpty()) {
         if (!mUsedAccounts.isEmpty())
             mForm.editUserName->setText(mUsedAccounts.first().name);
     } else {

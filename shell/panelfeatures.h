@@ -52,6 +52,8 @@ public:
     // the fetcher's updates and, for its next display, to the class-out timer of the cloud client
     // in `services`) is returned.
     virtual QWidget *display(const FeatureServices &services) = 0;
+    // Whether the board has a teacher card to show at this moment.
+    virtual bool hasTeacherCards() const = 0;
 };
 
 // The tools menu (activities folder).

@@ -1,11 +1,17 @@
 #include "shell/panelstartup.h"
 
+#include "cloud/platmgr.h"
 #include "foundation/apprandom.h"
+#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "shell/classboardshow.h"
+#include "shell/classouttipdialog.h"
+#include "shell/featureregistry.h"
+#include "shell/panelfeatures.h"
+#include "shell/pcclass.h"
 #include "shell/studentphotos.h"
 #include "shell/tmainwindow.h"
 #include "shell/updateprompt.h"
@@ -23,7 +29,7 @@ void PanelStartUp::beforePanel(const FeatureServices &services)
 
     const QString folder = dataDir + QStringLiteral("/Info/students/");
     StudentData &roster = services.studentData;
-    roster.loadFile(folder + services.settings.groupId() + QStringLiteral(".txt"));
+    roster.loadFile(folder + services.pcClass.groupId() + QStringLiteral(".txt"));
     // The list the phone pushed last stands in for a class without a list of its own.
     if (roster.students.isEmpty())
         roster.loadFile(folder + QStringLiteral("studentlist.txt"));
@@ -46,9 +52,22 @@ ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServic
                      &TMainWindow::onStudentImageDownloaded);
     QTimer::singleShot(0, photos, &StudentPhotos::warmUp);
 
+    // A class chosen while its file cannot be written is in use until the program ends; the
+    // teacher learns that the next start will not know it.
+    QObject::connect(&services.pcClass, &PcClass::not_stored, &panel, [](const QString &file) {
+        AutoTimeoutMessageBox::warnUntilClosed(
+            QStringLiteral("警告"), QStringLiteral("班级设置未能保存到 %1，程序下次启动后需要重新设置班级。").arg(file));
+    });
+
+    // The class-over tip, which mentions the class board when it has a teacher card to show.
+    ClassOutTipDialog::follow(*services.platform.timetable(), services.settings, [] {
+        const ClassBoard *board = featureInterface<ClassBoard>();
+        return board && board->hasTeacherCards();
+    });
+
     auto *board = new ClassBoardShow(panel, services, &panel);
     QObject::connect(&panel, &TMainWindow::class_chosen, board, &ClassBoardShow::startFetcher);
-    const QString groupId = services.settings.groupId();
+    const QString groupId = services.pcClass.groupId();
     if (!groupId.isEmpty())
         board->startFetcher(groupId);
     return board;

@@ -1,15 +1,9 @@
 #include "shell/pcclass.h"
 
 #include "common/peertext.h"
-#include "foundation/services.h"
 #include "foundation/settings.h"
 
 #include <QDebug>
-
-PcClass *PcClass::instance()
-{
-    return Services::instanceOf<PcClass>([] { return new PcClass(*Settings::instance()); });
-}
 
 PcClass::PcClass(Settings &settings, QObject *parent) : QObject(parent), mSettings(settings)
 {
@@ -27,18 +21,37 @@ QString PcClass::groupId() const
     return mSettings.groupId();
 }
 
-void PcClass::set(const QString &name, const QString &groupId, Source source)
+PcClass::Value PcClass::value() const
+{
+    Value value;
+    mSettings.classInfo(value.name, value.groupId);
+    return value;
+}
+
+bool PcClass::set(const QString &name, const QString &groupId, Source source)
 {
     // A phone's words: escaped, so they stay on their line.
     qInfo().noquote() << QStringLiteral("class of this PC: ") + peerText(groupId) +
                              (source == FromPhone ? QStringLiteral(" (phone)") : QString());
-    mSettings.setClassInfo(name, groupId);
+    const bool stored = mSettings.setClassInfo(name, groupId);
     Q_EMIT changed(name, groupId, source);
+    if (!stored)
+        tellNotStored();
+    return stored;
 }
 
-void PcClass::clear(Source source)
+bool PcClass::clear(Source source)
 {
     qInfo() << "class of this PC cleared";
-    mSettings.clearClassInfo();
+    const bool stored = mSettings.clearClassInfo();
     Q_EMIT changed(QString(), QString(), source);
+    if (!stored)
+        tellNotStored();
+    return stored;
+}
+
+void PcClass::tellNotStored()
+{
+    qWarning().noquote() << "class of this PC not stored in" << mSettings.installInfoFile();
+    Q_EMIT not_stored(mSettings.installInfoFile());
 }

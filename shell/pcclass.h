@@ -20,23 +20,33 @@ public:
     enum Source { AtThePc, FromPhone };
     Q_ENUM(Source)
 
-    // The program's one, on the process's settings.
-    static PcClass *instance();
-
     explicit PcClass(Settings &settings, QObject *parent = nullptr);
 
     QString name() const;
     QString groupId() const;
+    // Both from one moment (any thread): two separate reads may straddle a change and pair one
+    // class's name with another's id.
+    struct Value
+    {
+        QString name;
+        QString groupId;
+    };
+    Value value() const;
 
     // Stores the class and tells it; a class already set is told again (a phone that repeats its
-    // /install is answered the same way).
-    void set(const QString &name, const QString &groupId, Source source);
+    // /install is answered the same way). False when the class could not be stored: it is in use
+    // until the program ends all the same (the teacher chose it), and `not_stored` says so.
+    bool set(const QString &name, const QString &groupId, Source source);
     // No class: stored as empty (with its school), then told as an empty name and id.
-    void clear(Source source = AtThePc);
+    bool clear(Source source = AtThePc);
 
 Q_SIGNALS:
     void changed(const QString &name, const QString &groupId, PcClass::Source source);
+    // The class changed, but its file could not be written: the next start would not know it.
+    void not_stored(const QString &file);
 
 private:
+    void tellNotStored();
+
     Settings &mSettings;
 };

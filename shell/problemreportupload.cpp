@@ -5,6 +5,7 @@
 #include "foundation/logging.h"
 #include "foundation/serverconfig.h"
 #include "foundation/settings.h"
+#include "shell/pcclass.h"
 
 #include <QDebug>
 #include <QFile>
@@ -68,11 +69,14 @@ QByteArray ProblemReportUpload::readLog(const QString &path)
     return file.readAll();
 }
 
-ProblemReportUpload::Context ProblemReportUpload::currentContext(const ClassContext &classContext,
+ProblemReportUpload::Context ProblemReportUpload::currentContext(const PcClass &pcClass,
+                                                                 const ClassContext &classContext,
                                                                  PlatMgr &platform)
 {
     Context context;
-    Settings::instance()->classInfo(context.className, context.groupId);
+    const PcClass::Value pc = pcClass.value();
+    context.className = pc.name;
+    context.groupId = pc.groupId;
     context.selectedClassId = classContext.classId;
     context.teacherId = platform.login_user_id();
     return context;

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class ClassContext;
+class PcClass;
 class PlatMgr;
 
 // The problem report the teacher sends to the support server: its input checks, its file name
@@ -38,7 +39,7 @@ public:
     static QString logFilePath(const QDate &date);
     static QByteArray readLog(const QString &path);
     // The configured class, the current class and the logged-in teacher, as the program has them.
-    static Context currentContext(const ClassContext &classContext, PlatMgr &platform);
+    static Context currentContext(const PcClass &pcClass, const ClassContext &classContext, PlatMgr &platform);
 
     // Where the file goes on the support server, with its account (server.ini); an invalid
     // address while no server is configured. Never log it whole: see displayAddress().

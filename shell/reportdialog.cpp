@@ -96,7 +96,7 @@ void ReportDialog::on_btnSubmit_clicked()
     qInfo().noquote() << QStringLiteral("report log file: ") + logPath;
     const QByteArray content = ProblemReportUpload::content(
         ProblemReportUpload::readLog(logPath),
-        ProblemReportUpload::currentContext(mServices.classContext, mServices.platform), description);
+        ProblemReportUpload::currentContext(mServices.pcClass, mServices.classContext, mServices.platform), description);
     btnSubmit->setEnabled(false);
 
     const QUrl url = ProblemReportUpload::address(ProblemReportUpload::fileName(now, phone));

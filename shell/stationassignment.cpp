@@ -4,6 +4,7 @@
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/settings.h"
+#include "shell/pcclass.h"
 #include "station/basedevice.h"
 #include "station/keyvaluepairs.h"
 #include "station/r2208comunicator.h"
@@ -114,7 +115,7 @@ void StationAssignment::onBoxFinished(int result)
         return;
     qInfo() << "Yes";
     // The class configured now, which the teacher may have changed while the question waited.
-    mServices.platform.classes()->group_assign(groupNumber(mServices.settings.groupId()), {mTerminalId});
+    mServices.platform.classes()->group_assign(groupNumber(mServices.pcClass.groupId()), {mTerminalId});
 }
 
 void StationAssignment::offerAfterClassChoice(int classId, const QString &name)

@@ -11,6 +11,7 @@
 #include "foundation/settings.h"
 #include "foundation/touchscrollarea.h"
 #include "shell/classitem.h"
+#include "shell/pcclass.h"
 
 #include <QDebug>
 #include <QPixmap>
@@ -154,11 +155,12 @@ void TClassSelectWindow::showEvent(QShowEvent *event)
 QList<ClassGroup> TClassSelectWindow::offeredClasses() const
 {
     QList<ClassGroup> out;
-    const QString configured = mServices.settings.groupId();
+    const PcClass::Value pc = mServices.pcClass.value();
+    const QString &configured = pc.groupId;
     if (!configured.isEmpty()) {
         ClassGroup own;
         own.id = configured.toInt();
-        own.showName = mServices.settings.className();
+        own.showName = pc.name;
         own.eduCatalog = kRegularClassStage;
         out.append(own);
     }

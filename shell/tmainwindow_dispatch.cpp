@@ -24,6 +24,7 @@
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
+#include "shell/pcclass.h"
 #include "shell/rightedgeplacement.h"
 #include "shell/shellclock.h"
 #include "shell/stationassignment.h"
@@ -159,7 +160,7 @@ bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
                 AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
                 return false;
             }
-        } else if (context.services.settings.groupId().isEmpty()) {
+        } else if (context.services.pcClass.groupId().isEmpty()) {
             AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
                                                QStringLiteral("当前未设置班级，请先设置班级或登录选择班级"));
             return false;
@@ -444,9 +445,9 @@ void TMainWindow::onCoursewareWindowError()
 
 void TMainWindow::onUserLogin()
 {
-    Settings *settings = &mServices.settings;
-    const int classId = StationAssignment::groupNumber(settings->groupId());
-    const QString className = settings->className();
+    const PcClass::Value pc = mServices.pcClass.value();
+    const int classId = StationAssignment::groupNumber(pc.groupId);
+    const QString &className = pc.name;
     if (classId != 0)
         askSchoolYearClass(classId, className);
     mStationAssignment->offerAfterLogin(classId, className);

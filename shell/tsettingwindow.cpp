@@ -101,7 +101,7 @@ TSettingWindow::TSettingWindow(const FeatureServices &services, QWidget *parent)
     ui.labelVersion->setText(QStringLiteral("当前版本号：") + Updater::installed().name);
     ui.labelDataDir->setText(DataDir::instance()->path);
     ui.labelClassName->setTextFormat(Qt::PlainText);
-    ui.labelClassName->setText(classLabelText(settings->schoolName(), settings->className()));
+    ui.labelClassName->setText(classLabelText(settings->schoolName(), mServices.pcClass.name()));
     // Shows the PC's class whichever window or phone changes it.
     connect(&mServices.pcClass, &PcClass::changed, this, &TSettingWindow::onChangeClass);
 

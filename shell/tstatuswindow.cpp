@@ -19,6 +19,7 @@
 #include "shell/listbutton.h"
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
+#include "shell/pcclass.h"
 #include "shell/tclassselectwindow.h"
 #include "station/basedevice.h"
 #include "station/r2208comunicator.h"
@@ -126,7 +127,7 @@ TStatusWindow::TStatusWindow(const FeatureServices &services, QWidget *parent)
     mClassLabel->setMinimumHeight(scaledInt(40));
     mClassLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     mClassLabel->setStyleSheet(stripLabelStyle(18));
-    mClassLabel->setText(mServices.settings.className());
+    mClassLabel->setText(mServices.pcClass.name());
     connect(mClassLabel, &ILabel::clicked, this, &TStatusWindow::onCurrentClicked);
     auto *arrow = new ILabel(classContainer);
     arrow->setObjectName(QStringLiteral("classArrow"));
@@ -230,7 +231,7 @@ void TStatusWindow::setIPodConnectStatus(bool connected)
 void TStatusWindow::setLoginStatus(QString loginName, QString picturePath)
 {
     auto *classContainer = findChild<QWidget *>(QStringLiteral("classContainer"));
-    const QString className = mServices.settings.className();
+    const QString className = mServices.pcClass.name();
     if (loginName.isEmpty()) {
         mNameLabel->setText(QStringLiteral("未登录"));
         mClassLabel->setText(className);

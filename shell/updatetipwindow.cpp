@@ -1,5 +1,6 @@
 #include "shell/updatetipwindow.h"
 
+#include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ UpdateTipWindow::UpdateTipWindow(QString version, QString desc, QWidget *parent)
     btnConfirm->setGeometry(scaledRect(QRect(250, 390, 191, 41)));
     btnCancel = new QPushButton(QStringLiteral("暂不升级"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    KeyboardUse::markCancel(btnCancel);
     btnCancel->setGeometry(scaledRect(QRect(550, 400, 81, 31)));
 
     label = new QLabel(QStringLiteral("发现新版本") + version + QStringLiteral("，是否升级？"), this);

@@ -54,13 +54,32 @@ QString netIp()
     return confValue("device/net_ip");
 }
 
+QString linkedIp(const QString &mac)
+{
+    if (mac.isEmpty() || deviceAddress().compare(mac, Qt::CaseInsensitive) != 0)
+        return QString();
+    return confValue("device/addr_ip");
+}
+
+bool setLinkedIp(const QString &mac, const QString &ip)
+{
+    if (mac.isEmpty() || deviceAddress().compare(mac, Qt::CaseInsensitive) != 0)
+        return true;
+    return writeConf({{"device/addr_ip", ip}});
+}
+
 bool setTransport(const QString &type)
 {
-    return writeConf({{"device/type", type}, {"device/name", QString()}, {"device/addr", QString()}});
+    return writeConf({{"device/type", type},
+                      {"device/name", QString()},
+                      {"device/addr", QString()},
+                      {"device/addr_ip", QString()}});
 }
 
 bool setStation(const QString &name, const QString &address)
 {
+    if (deviceAddress().compare(address, Qt::CaseInsensitive) != 0)
+        return writeConf({{"device/name", name}, {"device/addr", address}, {"device/addr_ip", QString()}});
     return writeConf({{"device/name", name}, {"device/addr", address}});
 }
 

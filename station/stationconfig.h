@@ -16,9 +16,14 @@ QString deviceAddress();
 QString deviceName();
 // r2208.conf "device/net_ip": the wired station's fixed address; no default.
 QString netIp();
+// r2208.conf "device/addr_ip": the network station's IPv4 address when it was last linked, kept
+// beside its MAC ("device/addr"); empty unless "device/addr" is `mac`.
+QString linkedIp(const QString &mac);
+bool setLinkedIp(const QString &mac, const QString &ip);
 
 // The settings panel's writes, each synced at once; false when the file could not be written.
-// A new transport type forgets the station chosen for the old one (name and address empty).
+// A new transport type forgets the station chosen for the old one (name and address empty), and
+// another station chosen forgets where the last one was linked.
 bool setTransport(const QString &type);
 // The station chosen in the set-up wizard; the transport type stays.
 bool setStation(const QString &name, const QString &address);

@@ -1,8 +1,12 @@
 #include "station/tcpdevice.h"
 
+#include "platform/tcpliveness.h"
+
 #include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <cerrno>
 
 TcpDevice::TcpDevice(QObject *parent)
     : BaseDevice(parent), mSocket(new QTcpSocket(this)), mReconnectTimer(new QTimer(this))
@@ -24,6 +28,10 @@ void TcpDevice::setReconnectInterval(int ms)
 void TcpDevice::onConnected()
 {
     qInfo() << "onConnected";
+    // A station that loses power or its cable sends nothing more, not even a FIN: the kernel
+    // probes the link and ends it within seconds, and the loss is told like any other.
+    if (!TcpLiveness::watch(mSocket->socketDescriptor()))
+        qWarning() << "cannot watch the station link:" << qt_error_string(errno);
     setState(Connected);
     mReconnectTimer->stop();
 }
@@ -45,6 +53,10 @@ void TcpDevice::onStateChanged(QAbstractSocket::SocketState socketState)
     switch (socketState) {
     case QAbstractSocket::UnconnectedState:
         qInfo() << "UnconnectedState";
+        // A link ended by the kernel (a silent station) skips the closing step: the loss is told
+        // the same way as a station closing the link, lost then failed.
+        if (state() == Connected)
+            setState(Disconnected);
         setState(Failed);
         mReconnectTimer->start();
         break;

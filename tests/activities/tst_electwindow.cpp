@@ -333,6 +333,18 @@ private Q_SLOTS:
         }
     }
 
+    // The link goes while an election runs: the teacher is told how many had voted by then.
+    void linkLostWhileAnElectionRuns()
+    {
+        open({1, 2});
+        startRound();
+        QVERIFY(mRig->answer(ElectRig::card(10), QStringLiteral("A")));
+        QTRY_COMPARE_WITH_TIMEOUT(mWindow->countLabel()->text(), QStringLiteral("1"), 10000);
+        mRig->station.dropConnection();
+        QVERIFY(mBoxes->waitForBoxes(1));
+        QCOMPARE(mBoxes->last().message, QStringLiteral("数据基站连接已断开，本次选举已收到1人的投票"));
+    }
+
     // A start the station did not receive changes nothing and says so.
     void startNotSent()
     {

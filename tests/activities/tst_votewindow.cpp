@@ -258,6 +258,27 @@ private Q_SLOTS:
         QCOMPARE(mLink->settledCommands(), sentOnClose);
     }
 
+    // The link goes while a vote runs: the teacher is told how many had voted by then; a link
+    // that goes while no vote runs tells nothing here.
+    void linkLostWhileAVoteRuns()
+    {
+        const int qid = storedQid();
+        press();
+        QVERIFY(mLink->station.send(FakeStation::answerReport(qid, 2, QStringLiteral("CC:00:00:03"), "Y") +
+                                    FakeStation::answerReport(qid, 2, QStringLiteral("CC:00:00:01"), "N")));
+        QTRY_COMPARE(mWindow->countLabel()->text(), QStringLiteral("2"));
+        mLink->station.dropConnection();
+        QVERIFY(mBoxes->waitForBoxes(1));
+        QCOMPARE(mBoxes->last().message, QStringLiteral("数据基站连接已断开，本次表决已收到2人的表决"));
+        QVERIFY(mLink->useStation());
+        press();
+        QTRY_VERIFY(mWindow->resultPanel()->isVisible());
+        mLink->station.dropConnection();
+        QTRY_VERIFY(R2208Comunicator::instance()->connectState() != 2);
+        QVERIFY(mLink->useStation());
+        QCOMPARE(mBoxes->count(), 1);
+    }
+
     // A start the station did not receive leaves the window as it was.
     void startNotSent_data()
     {

@@ -1,5 +1,6 @@
 // Login and session against the fake platform: the login request and what follows it, failed
 // logins, the heartbeat, the logout, the QR-key login and acting for another teacher.
+#include "shell/pcclass.h"
 #include "cloudtest.h"
 
 #include "cloud/lessonapi.h"
@@ -91,7 +92,7 @@ void TestPlatMgrLogin::cleanup()
     mMgr.reset();
     // Requests already on their way still reach the fake; let them land before the next test.
     QTest::qWait(50);
-    Settings::instance()->clearClassInfo();
+    PcClass(*Settings::instance()).clear();
     for (QWidget *w : QApplication::topLevelWidgets())
         delete w;
 }
@@ -123,7 +124,7 @@ void TestPlatMgrLogin::loginRequest()
     QFETCH(QByteArray, queryTail);
     mCloud->platform.addAccount(user, password,
                                 FakePlatform::fixtureObject(QStringLiteral("teacher_wangli.json")));
-    Settings::instance()->setClassInfo(QStringLiteral("班"), classId);
+    PcClass(*Settings::instance()).set(QStringLiteral("班"), classId, PcClass::AtThePc);
 
     bool loggedIn = false;
     QStringList logged;
@@ -372,7 +373,7 @@ void TestPlatMgrLogin::logout()
 
 void TestPlatMgrLogin::qrKeyLogin()
 {
-    Settings::instance()->setClassInfo(QStringLiteral("班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("班"), QStringLiteral("101"), PcClass::AtThePc);
     QSignalSpy created(mMgr->qrLogin(), &QrLoginApi::create_key_result);
     mMgr->qrLogin()->create_key();
     QVERIFY(created.wait(kSignalWaitMs));

@@ -1,7 +1,7 @@
 // The use-time timer with its class-over tip, and the class-out timer of the class board.
 #include "cloudtest.h"
 
-#include "cloud/classouttipdialog.h"
+#include "shell/classouttipdialog.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
@@ -65,6 +65,8 @@ private:
     std::unique_ptr<CloudTest> mCloud;
     std::unique_ptr<PlatMgr> mMgr;
     QDateTime mNow;
+    // Whether the class board has a teacher card now, as the program's board tells its tip.
+    std::function<bool()> mBoardCards;
 };
 
 void TestPlatMgrTimers::initTestCase()
@@ -78,13 +80,15 @@ void TestPlatMgrTimers::init()
     mCloud->platform.clearRequests();
     mNow = QDateTime(QDate(2024, 3, 4), QTime(8, 20));
     mMgr = CloudTest::newClient(&mNow);
+    // The tip comes up as it does in the program, the shell showing what the client says.
+    ClassOutTipDialog::follow(*mMgr->timetable(), *Settings::instance(), [this] { return mBoardCards && mBoardCards(); });
 }
 
 void TestPlatMgrTimers::cleanup()
 {
     mMgr.reset();
     qDeleteAll(tips());
-    ClassOutTipDialog::setCurrentTeacherCardsCheck(nullptr);
+    mBoardCards = nullptr;
     Settings::instance()->setDisplayOrvix(false);
     QTest::qWait(50);
 }
@@ -266,9 +270,10 @@ void TestPlatMgrTimers::tipText()
     Settings settings(dir.path());
     settings.setDisplayOrvix(displayOrvix);
     Settings::instance()->setDisplayOrvix(!displayOrvix);
+    std::function<bool()> boardCards;
     if (cards >= 0)
-        ClassOutTipDialog::setCurrentTeacherCardsCheck([cards] { return cards > 0; });
-    ClassOutTipDialog tip(settings);
+        boardCards = [cards] { return cards > 0; };
+    ClassOutTipDialog tip(settings, boardCards);
     QCOMPARE(tip.findChild<QLabel *>(QStringLiteral("labelMessage"))->text(), text);
 }
 
@@ -281,7 +286,7 @@ void TestPlatMgrTimers::tipOfAClientFollowsItsSettings()
     Settings::instance()->setDisplayOrvix(false);
     ClassContext classContext;
     PlatMgr client(mCloud->platform.baseUrl(), settings, classContext);
-    ClassOutTipDialog::setCurrentTeacherCardsCheck([] { return true; });
+    ClassOutTipDialog::follow(*client.timetable(), settings, [] { return true; });
     client.timetable()->onTimeoutForLogin();
     QCOMPARE(tips().size(), 1);
     QVERIFY(tips()

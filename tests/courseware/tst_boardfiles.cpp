@@ -5,7 +5,8 @@
 #include "shell/featureregistry.h"
 #include "testenv.h"
 
-#include "cloud/classouttipdialog.h"
+#include "shell/classouttipdialog.h"
+#include "shell/panelfeatures.h"
 #include "courseware/boardfiles.h"
 #include "courseware/coursewarefeatures.h"
 #include "foundation/settings.h"
@@ -377,7 +378,10 @@ void TestBoardFiles::classOverTip()
     CoursewareFeatures::install(*FeatureRegistry::instance());
     Settings::instance()->setDisplayOrvix(true);
     const auto tipText = [] {
-        auto *tip = new ClassOutTipDialog(*Settings::instance());
+        auto *tip = new ClassOutTipDialog(*Settings::instance(), [] {
+            const ClassBoard *board = featureInterface<ClassBoard>();
+            return board && board->hasTeacherCards();
+        });
         const QString text = tip->findChild<QLabel *>(QStringLiteral("labelMessage"))->text();
         delete tip;
         return text;

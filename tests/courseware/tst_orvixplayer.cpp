@@ -293,20 +293,21 @@ private Q_SLOTS:
         QCOMPARE(told, 0);
     }
 
-    // After so many videos a fresh player takes over, and the one before leaves.
-    void freshPlayerAfterSoManyVideos()
+    // A long break of short video cards (a few seconds each, round and round) is still played
+    // by the one player: no fresh one takes over after so many videos.
+    void onePlayerForALongBreak()
     {
+        constexpr int kRounds = 45;
         const QString clip = mEnv->dataFile(QStringLiteral("clip.mp4"));
         OrvixPlayer player;
         QSignalSpy finished(&player, &OrvixPlayer::play_finished);
-        for (int round = 1; round <= OrvixPlayer::kPlaysPerPlayer + 1; ++round) {
+        for (int round = 1; round <= kRounds; ++round) {
             player.play(mediaCard(clip));
             QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round, kWaitMs);
         }
         QList<QByteArray> pids = recorded(".pid").split('\n');
         pids.removeAll(QByteArray());
-        QCOMPARE(pids.size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pids.first().toLongLong()), 0) != 0, kWaitMs);
+        QCOMPARE(pids.size(), 1);
     }
 
     // Without a player program the item ends, but only through the event loop: whoever plays the

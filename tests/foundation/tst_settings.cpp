@@ -1,3 +1,4 @@
+#include "shell/pcclass.h"
 #include "foundation/aes.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
             {"answer/play_badge_animation"}, {"false"},
             [](const Settings &s) { return s.playBadgeAnimation(); }, false);
         row(
-            "setClassInfo", -1, [](Settings &s) { s.setClassInfo("三年级二班", "1024"); }, installInfo,
+            "setClassInfo", -1, [](Settings &s) { PcClass(s).set("三年级二班", "1024", PcClass::AtThePc); }, installInfo,
             {"install/name", "install/groupId"}, {"三年级二班", "1024"},
             [](const Settings &s) {
                 return QStringList{s.className(), s.groupId()};
@@ -236,10 +237,10 @@ private Q_SLOTS:
         row(
             "clearClassInfo", -1,
             [](Settings &s) {
-                s.setClassInfo("一班", "7");
+                PcClass(s).set("一班", "7", PcClass::AtThePc);
                 s.setSchoolId(3);
                 s.setSchoolName("一中");
-                s.clearClassInfo();
+                PcClass(s).clear();
             },
             installInfo, {"install/name", "install/groupId", "install/schoolId", "install/schoolName"},
             {"", "", "-1", ""},
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(readIni(settings.installInfoFile(), "modify_class_tip/user_8_2025_1024").toInt(), 3);
         QCOMPARE(settings.increaseModifyClassTip(2025, 1024, 9), 0);
 
-        settings.clearClassInfo();
+        PcClass(settings).clear();
         QCOMPARE(readIni(settings.installInfoFile(), "modify_class_tip/user_8_2025_1024").toString(), "0");
         QCOMPARE(readIni(settings.installInfoFile(), "modify_class_tip/user_9_2025_1024").toString(), "0");
         QCOMPARE(settings.increaseModifyClassTip(2025, 1024, 8), 0);
@@ -576,7 +577,7 @@ private Q_SLOTS:
         std::atomic<bool> done{false};
         std::thread writer([&] {
             for (int i = 0; i < 200; ++i)
-                settings.setClassInfo(names.at(i % 2), ids.at(i % 2));
+                PcClass(settings).set(names.at(i % 2), ids.at(i % 2), PcClass::AtThePc);
             done = true;
         });
         bool consistent = true;

@@ -1,3 +1,4 @@
+#include "shell/pcclass.h"
 #include "classtestrig.h"
 #include "fakestation.h"
 #include "foundation/progressdialog.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
         platform().setBody(FakePlatform::Platform, kBasicInfo, basicInfoWithGrades());
         platform().clearRequests();
         Settings::instance()->setLevelAndSubject(QString(), QString());
-        Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         mBoxes->clear();
         mLog->clear();
     }
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QString, className);
         QFETCH(QString, level);
         Settings::instance()->setLevelAndSubject(remembered, QStringLiteral("数学"));
-        Settings::instance()->setClassInfo(className, QStringLiteral("101"));
+        PcClass(*Settings::instance()).set(className, QStringLiteral("101"), PcClass::AtThePc);
         QPointer<ExamListWindow> window = openList();
         QCOMPARE(child(window, "combox_level")->currentText(), level);
         QCOMPARE(child(window, "combox_subject")->currentText(), QStringLiteral("数学"));

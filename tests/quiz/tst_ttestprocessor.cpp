@@ -1,6 +1,7 @@
 // The quick question end to end: the start window's taps reach the fake station as command
 // frames, the station's reports become the answers the result window shows, and the teacher's
 // upload reaches the fake platform with the team points and the badge that follow it.
+#include "shell/pcclass.h"
 #include "quickquestionrig.h"
 
 #include "cloud/badge.h"
@@ -632,6 +633,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState(), 2, 15000);
     }
 
+    // The link goes while a question runs: the teacher is told how many answers came before.
+    void linkLostWhileAQuestionRuns()
+    {
+        open();
+        const int qid = start(1);
+        answer(report(qid, 0, 0, "A") + report(qid, 0, 1, "B"), 2);
+        mRig->station.dropConnection();
+        QTRY_COMPARE(mBoxes->count(), 1);
+        QCOMPARE(mBoxes->last().message, QStringLiteral("数据基站连接已断开，本题已收到2人的答案"));
+        QTRY_COMPARE_WITH_TIMEOUT(R2208Comunicator::instance()->connectState(), 2, 15000);
+    }
+
     // A finish report before the end press ends the question as that press would.
     void finishBeforeEnd()
     {
@@ -786,7 +799,7 @@ private Q_SLOTS:
         QSignalSpy classes(mgr->classes(), &ClassDataApi::get_group_list_result);
         mgr->classes()->get_group_list(9);
         QVERIFY(classes.wait(20000));
-        Settings::instance()->setClassInfo(QString(), QString());
+        PcClass(*Settings::instance()).set(QString(), QString(), PcClass::AtThePc);
         const QString kStudents = QStringLiteral("/student/list.htm");
 
         const auto choose102 = [&] {

@@ -1,3 +1,4 @@
+#include "shell/pcclass.h"
 #include "foundation/settings.h"
 #include "logcapture.h"
 #include "loopback.h"
@@ -34,7 +35,7 @@ class RunningServer
 public:
     explicit RunningServer(quint16 port) : mPort(port)
     {
-        server = new DeviceFindServer(*Settings::instance());
+        server = new DeviceFindServer(mPcClass);
         server->setBindAddress(kLoopback);
         server->setBindPort(port);
         // Queued into the test's thread, like the hub's receivers.
@@ -71,6 +72,8 @@ public:
     SignalRecord record;
 
 private:
+    // Read by the server on its thread, as the program's is.
+    PcClass mPcClass{*Settings::instance()};
     QThread mThread;
     quint16 mPort;
 };
@@ -122,7 +125,7 @@ private Q_SLOTS:
     {
         mEnv = new TestEnv(0);
         // Made here, in the GUI thread, as the program does long before the discovery thread.
-        Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("1024"));
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("1024"), PcClass::AtThePc);
     }
 
     void cleanupTestCase() { delete mEnv; }
@@ -227,7 +230,7 @@ private Q_SLOTS:
     {
         RunningServer running(freeUdpPort());
         QVERIFY(startedOk(running));
-        Settings::instance()->setClassInfo(QStringLiteral("四年级二班"), QStringLiteral("2048"));
+        PcClass(*Settings::instance()).set(QStringLiteral("四年级二班"), QStringLiteral("2048"), PcClass::AtThePc);
         running.runThere([&running] {
             running.server->setInstallInfo(QStringLiteral("四年级二班"), QStringLiteral("2048"));
         });
@@ -243,7 +246,7 @@ private Q_SLOTS:
         RunningServer restarted(freeUdpPort());
         QVERIFY(startedOk(restarted));
         QCOMPARE(restarted.record.events.first(), QStringLiteral("class_name_changed(四年级二班)"));
-        Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("1024"));
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("1024"), PcClass::AtThePc);
     }
 
     // The command server announces each port before it tries it; the last announcement is the
@@ -360,7 +363,7 @@ private Q_SLOTS:
         // The three went on together: the answers and the reads saw several classes.
         QVERIFY2(answeredNames.size() > 1, qPrintable(QString::number(answers.size())));
         qInfo() << answers.size() << "answers," << applied.load() << "class changes";
-        Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("1024"));
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("1024"), PcClass::AtThePc);
     }
 };
 

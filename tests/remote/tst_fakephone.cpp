@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "remote/devicefindserver.h"
 #include "remote/msgserver.h"
+#include "shell/pcclass.h"
 #include "signalrecorder.h"
 #include "testenv.h"
 
@@ -154,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
         const quint16 udpPort = probe.localPort();
         probe.close();
-        DeviceFindServer finder(*Settings::instance());
+        PcClass pcClass(*Settings::instance());
+        DeviceFindServer finder(pcClass);
         finder.setBindAddress(QHostAddress::LocalHost);
         finder.setBindPort(udpPort);
         finder.setServerPort(mServer->boundPort());

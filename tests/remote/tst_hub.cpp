@@ -493,7 +493,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(bool, login);
         QFETCH(int, issues);
-        Settings::instance()->setClassInfo(QStringLiteral("一班"), groupId);
+        PcClass(*Settings::instance()).set(QStringLiteral("一班"), groupId, PcClass::AtThePc);
         setRoster(students ? QStringList{QStringLiteral("李雷")} : QStringList());
         QSignalSpy issue(mHub.get(), &MainWindow::start_issue_from_menu);
 
@@ -509,7 +509,7 @@ private Q_SLOTS:
         }
         QCOMPARE(visibleTopLevels<LoginWindow>().size(), login ? 1 : 0);
         QCOMPARE(issue.size(), issues);
-        Settings::instance()->setClassInfo(QString(), QString());
+        PcClass(*Settings::instance()).set(QString(), QString(), PcClass::AtThePc);
     }
 
     void trayIconClickOpensTheMenuBesideThePointer()
@@ -553,10 +553,10 @@ private Q_SLOTS:
     void discoveryTellsThePcsClass()
     {
         const QByteArray port = QByteArray::number(mHub->httpPort());
-        PcClass::instance()->set(QStringLiteral("四年级一班"), QStringLiteral("104"), PcClass::AtThePc);
+        FeatureServices::ofProgram().pcClass.set(QStringLiteral("四年级一班"), QStringLiteral("104"), PcClass::AtThePc);
         QTRY_COMPARE(discoveryAnswer(),
                      "VESMAL:name=" + QStringLiteral("四年级一班").toUtf8() + "&groupId=104&port=" + port);
-        PcClass::instance()->clear();
+        FeatureServices::ofProgram().pcClass.clear();
         QTRY_COMPARE(discoveryAnswer(), "VESMAL:name=&groupId=&port=" + port);
         QVERIFY(
             !exchange(get("/install?name=" + pct(QStringLiteral("三年级二班")) + "&groupId=77")).isEmpty());

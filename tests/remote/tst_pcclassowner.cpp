@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void everyWayReachesEveryone()
     {
-        Settings::instance()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级三班"), QStringLiteral("103"), PcClass::AtThePc);
         TMainWindow panel(FeatureServices::ofProgram());
         std::unique_ptr<MainWindow> hub = hubkit::makeHub(&mDiscoveryPort);
         hub->joinPanel(panel);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         panel.onShowSetting();
         QTRY_COMPARE(openSettingWindows().size(), 1);
         TSettingWindow *fromPanel = openSettingWindows().first();
-        PcClass::instance()->set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
+        FeatureServices::ofProgram().pcClass.set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         now = seen(panel, port);
         QCOMPARE(now.strip, QStringLiteral("三年级一班"));
         QCOMPARE(now.discovery, QStringLiteral("VESMAL:name=三年级一班&groupId=101").toUtf8());

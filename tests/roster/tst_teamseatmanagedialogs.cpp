@@ -1,6 +1,7 @@
 // The team type and operation dialogs in front of the seat-chart wizard, against the fake
 // platform: counts from the cloud client or fetched for them, the rights checks, where each
 // choice leads, the login they ask for, and a logout closing them.
+#include "shell/pcclass.h"
 #include "foundation/progressdialog.h"
 
 #include "cloud/classdataapi.h"
@@ -404,9 +405,9 @@ private Q_SLOTS:
         QFETCH(QString, configuredClass);
         PlatMgr::instance()->logout();
         if (configuredClass.isEmpty())
-            Settings::instance()->clearClassInfo();
+            PcClass(*Settings::instance()).clear();
         else
-            Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), configuredClass);
+            PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), configuredClass, PcClass::AtThePc);
         setClass(QStringLiteral("101"));
         storeOnPlatform(platform(), QStringLiteral("101"), 1, 2, 2);
         platform().clearRequests();
@@ -435,7 +436,7 @@ private Q_SLOTS:
             ->setText(QString::fromLatin1(FakePlatform::kPassword));
         QTest::mouseClick(buttonOf(login, QStringLiteral("btnLogin")), Qt::LeftButton);
         QVERIFY(successed.wait(30000));
-        Settings::instance()->clearClassInfo();
+        PcClass(*Settings::instance()).clear();
         if (configuredClass.isEmpty()) {
             QTRY_VERIFY(!dialog);
             QCOMPARE(boxes.count(), 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/pcclass.h"
 #include "sentrequests.h"
 
 #include "cloud/platmgr.h"
@@ -55,7 +56,7 @@ struct LoginTest
         platform.clearRequests();
         sent->clear();
         Settings *settings = Settings::instance();
-        settings->clearClassInfo();
+        PcClass(*settings).clear();
         settings->saveUsedAccounts({});
         settings->setLastLoginType(0);
         settings->setLoginTimeUseSelect(0);

@@ -57,6 +57,7 @@ struct FetcherRecorder : ClassBoard
     QObject *createFetcher(FeaturePanel &panel) override { return new QObject(panel.widget()); }
     void startFetcher(const QString &groupId) override { *starts << groupId; }
     QWidget *display(const FeatureServices &) override { return nullptr; }
+    bool hasTeacherCards() const override { return false; }
     QStringList *starts;
 };
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         ShellClock::setSource([today] { return today; });
         QVERIFY(logIn());
-        settings()->setClassInfo(QStringLiteral("三年级三班"), groupId);
+        PcClass(*settings()).set(QStringLiteral("三年级三班"), groupId, PcClass::AtThePc);
         TMainWindow panel(FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
         panel.onUserLogin();
@@ -213,7 +214,7 @@ private Q_SLOTS:
     {
         ShellClock::setSource([] { return QDate(2024, 9, 2); });
         QVERIFY(logIn());
-        settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
+        PcClass(*settings()).set(QStringLiteral("三年级三班"), QStringLiteral("103"), PcClass::AtThePc);
         TMainWindow panel(FeatureServices::ofProgram());
         PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
@@ -251,7 +252,7 @@ private Q_SLOTS:
     {
         ShellClock::setSource([] { return QDate(2024, 9, 2); });
         QVERIFY(logIn());
-        settings()->setClassInfo(QStringLiteral("三年级三班"), QStringLiteral("103"));
+        PcClass(*settings()).set(QStringLiteral("三年级三班"), QStringLiteral("103"), PcClass::AtThePc);
         TMainWindow panel(FeatureServices::ofProgram());
         PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         MessageBoxWatcher boxes;
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QFETCH(QString, configured);
         QFETCH(bool, asked);
         QVERIFY(logIn());
-        settings()->setClassInfo(QStringLiteral("三年级一班"), configured);
+        PcClass(*settings()).set(QStringLiteral("三年级一班"), configured, PcClass::AtThePc);
         TMainWindow panel(FeatureServices::ofProgram());
         // T0 belongs to no class on the platform; T9 is moved by the first case.
         knowStation(panel, stationGroup ? QStringLiteral("T9") : QStringLiteral("T0"), stationGroup,
@@ -317,7 +318,7 @@ private Q_SLOTS:
                      qPrintable(line));
 
         // Meanwhile the teacher configures the station's class after all.
-        settings()->setClassInfo(QStringLiteral("三年级二班"), QStringLiteral("102"));
+        PcClass(*settings()).set(QStringLiteral("三年级二班"), QStringLiteral("102"), PcClass::AtThePc);
         boxes.setAnswering(true);
         box->button(QMessageBox::Yes)->click();
         QVERIFY(boxes.waitForBoxes(2, 20000));
@@ -371,7 +372,7 @@ private Q_SLOTS:
         mTest->platform.clearRequests();
         MessageBoxWatcher boxes;
         boxes.setAnswering(false);
-        PcClass::instance()->set(name, groupId, fromPhone ? PcClass::FromPhone : PcClass::AtThePc);
+        FeatureServices::ofProgram().pcClass.set(name, groupId, fromPhone ? PcClass::FromPhone : PcClass::AtThePc);
         // Stored before anything shows it or asks about it: a program ended now keeps it.
         QCOMPARE(QSettings(settings()->installInfoFile(), QSettings::IniFormat)
                      .value(QStringLiteral("install/groupId"))

@@ -1,6 +1,7 @@
 // The class choice against the fake platform: the rows it offers and checks, the team rows, the
 // confirm that writes the current class and asks for its data, the close once every counted
 // answer is in, and the answers that must change nothing.
+#include "shell/pcclass.h"
 #include "logintest.h"
 
 #include "cloud/badgeapi.h"
@@ -183,7 +184,7 @@ void TestClassSelectWindow::rowsOffered()
     else
         loadClasses(school);
     if (!configuredId.isEmpty())
-        Settings::instance()->setClassInfo(configuredName, configuredId);
+        PcClass(*Settings::instance()).set(configuredName, configuredId, PcClass::AtThePc);
     ClassContext::instance()->classId = current;
 
     QPointer<TClassSelectWindow> window = openWindow();

@@ -6,7 +6,7 @@
 #include "panelrig.h"
 
 #include "activities/timerwindow.h"
-#include "cloud/classouttipdialog.h"
+#include "shell/classouttipdialog.h"
 #include "foreignwindow.h"
 #include "foundation/ambientwindow.h"
 #include "foundation/askedwindow.h"

@@ -2,6 +2,7 @@
 // recording openers in place of the feature windows: the pre-check and what it shows, features
 // that wait for the station or a login and then open by themselves, agents, the courseware
 // toggle, the tools menu, the roll call, settings and quit.
+#include "shell/pcclass.h"
 #include "panelrig.h"
 
 #include "cloud/coursewareapi.h"
@@ -602,7 +603,7 @@ private Q_SLOTS:
         panel.setRestartCommandLine(std::make_unique<CountingQuit>(&quits));
         QVERIFY(logInAgent({{1001, true}}));
         setClass(3, 3);
-        settings()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        PcClass(*settings()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         QVERIFY(panel.agentMode());
         MessageBoxWatcher boxes;
         panel.openFeature(feature);
@@ -764,7 +765,7 @@ private Q_SLOTS:
         if (loggedIn)
             QVERIFY(logIn());
         if (configured)
-            settings()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+            PcClass(*settings()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         setClass(students, 0);
         if (!chosen)
             ClassContext::instance()->classId.clear();

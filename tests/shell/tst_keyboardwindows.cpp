@@ -14,7 +14,7 @@
 #include "activities/votewindow.h"
 #include "cloud/authorizer.h"
 #include "cloud/badgeapi.h"
-#include "cloud/classouttipdialog.h"
+#include "shell/classouttipdialog.h"
 #include "courseware/imageviewer.h"
 #include "courseware/mycourseware.h"
 #include "courseware/pdfviewer.h"
@@ -22,6 +22,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/ilabel.h"
 #include "foundation/keyboarduse.h"
+#include "foundation/tappable.h"
 #include "foundation/modalquestion.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
@@ -92,7 +93,7 @@ using Factory = std::function<QWidget *()>;
 bool isControl(const QWidget *w)
 {
     return qobject_cast<const QAbstractButton *>(w) ||
-           ((w->focusPolicy() & Qt::TabFocus) && w->metaObject()->indexOfSignal("clicked()") >= 0);
+           ((w->focusPolicy() & Qt::TabFocus) && qobject_cast<Tappable *>(w));
 }
 
 // What a teacher could use in the window now: every visible, enabled button and every widget that
@@ -440,7 +441,7 @@ void TestKeyboardWindows::overlaysAreLeftFirst()
     auto window = std::make_unique<QWidget>();
     window->resize(scaledInt(1200), scaledInt(800));
     auto *behind = new QPushButton(QStringLiteral("关闭"), window.get());
-    behind->setObjectName(QStringLiteral("btnClose"));
+    KeyboardUse::markCancel(behind);
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get(), kWindowWaitMs));

@@ -1,6 +1,7 @@
 // The login window in class-configuration mode against the fake platform: the teacher's schools
 // and a school's classes, the confirm that stores the school, reports the class and asks for its
 // data, and the warnings that leave everything as it was.
+#include "shell/pcclass.h"
 #include "logintest.h"
 
 #include "foundation/classcontext.h"
@@ -436,10 +437,11 @@ void TestLoginConfig::storedClassAtStartUp()
     QFETCH(int, schoolAfter);
 
     Settings *settings = Settings::instance();
+    PcClass pcClass(*settings);
     if (!classId.isEmpty())
-        settings->setClassInfo(QStringLiteral("三年级一班"), classId);
+        pcClass.set(QStringLiteral("三年级一班"), classId, PcClass::AtThePc);
     settings->setSchoolId(schoolId);
-    ClassDataLoad::loadStoredClass(*PlatMgr::instance(), *settings);
+    ClassDataLoad::loadStoredClass(*PlatMgr::instance(), *settings, pcClass);
 
     QTRY_COMPARE(mTest->sentPaths().size(), expected.size());
     QCOMPARE(mTest->sentPaths(), expected);

@@ -2,6 +2,7 @@
 // own (a cloud client, settings, class and roster of the test's, none of the program's): a
 // teacher's login and its class load, the refusals and the logout that follows them, a request
 // failing in the middle of the load, the QR login polled to its confirmation, and an agent's login.
+#include "shell/pcclass.h"
 #include "logintest.h"
 #include "ownservices.h"
 
@@ -100,7 +101,7 @@ private Q_SLOTS:
         mPlatform->setAutoScanAfter(0);
         // The client of the fake platform sends the class and school of these settings and class.
         mOwn = std::make_unique<OwnServices>(mSettingsDir.path(), mPlatform->baseUrl());
-        settings().clearClassInfo();
+        PcClass(settings()).clear();
         settings().setSchoolId(-1);
         settings().setSchoolName(QString());
         settings().setLastLoginType(0);
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QFETCH(int, school);
         QFETCH(bool, teachersClass);
 
-        settings().setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        PcClass(settings()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         settings().setSchoolId(storedSchool);
         mPlatform->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                               LoginTest::teacherObject(3001, schools, 2001));
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         QFETCH(QStringList, paths);
 
-        settings().setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
+        PcClass(settings()).set(QStringLiteral("外班"), QStringLiteral("57"), PcClass::AtThePc);
         mPlatform->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                               LoginTest::teacherObject(3001, 1, 2001));
         mPlatform->addAccount(QStringLiteral("zhaomin"), QString::fromLatin1(kPassword),
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(int, bit);
 
-        settings().setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        PcClass(settings()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         settings().setSchoolId(9);
         // Staff id unknown: the teacher is asked for as well.
         mPlatform->addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
@@ -308,7 +309,7 @@ private Q_SLOTS:
     // answer and the class load as of a password login.
     void qrLoginPolledToSuccess()
     {
-        settings().setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        PcClass(settings()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         settings().setSchoolId(9);
         mPlatform->setAutoScanAfter(3);
         LoginFlow::setQrPollInterval(100);
@@ -366,7 +367,7 @@ private Q_SLOTS:
     // badge counts, under the agent's own account.
     void agentLogin()
     {
-        settings().setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
+        PcClass(settings()).set(QStringLiteral("外班"), QStringLiteral("57"), PcClass::AtThePc);
         settings().setSchoolId(9);
         mPlatform->addAccount(QStringLiteral("A_57"), QString::fromLatin1(kPassword),
                               LoginTest::agentObject(3002, true));

@@ -1,6 +1,7 @@
 // The login window after the platform's answer, against the fake platform: the school of the
 // session, the requests that load the class's data in the order they are sent, the task mask, and
 // the close that comes only once every request has answered; failures, refusals and late answers.
+#include "shell/pcclass.h"
 #include "badgeword.h"
 
 #include "cloud/badgeapi.h"
@@ -245,8 +246,8 @@ void TestLoginLoading::loadings()
 
     Settings *settings = Settings::instance();
     if (!classId.isEmpty())
-        settings->setClassInfo(
-            classId == QLatin1String("101") ? QStringLiteral("三年级一班") : QStringLiteral("外班"), classId);
+        PcClass(*settings).set(
+            classId == QLatin1String("101") ? QStringLiteral("三年级一班") : QStringLiteral("外班"), classId, PcClass::AtThePc);
     if (storedSchool > 0) {
         settings->setSchoolId(storedSchool);
         settings->setSchoolName(QStringLiteral("示范小学"));
@@ -330,7 +331,7 @@ void TestLoginLoading::agentWithoutAuthority()
     QTemporaryDir dir;
     QVERIFY(useBadgeWord(dir.filePath(QStringLiteral("alias.txt")), QStringLiteral("星星章")));
 
-    Settings::instance()->setClassInfo(QStringLiteral("外班"), QStringLiteral("57"));
+    PcClass(*Settings::instance()).set(QStringLiteral("外班"), QStringLiteral("57"), PcClass::AtThePc);
     mTest->platform.addAccount(QStringLiteral("A_57"), QString::fromLatin1(kPassword),
                                LoginTest::agentObject(3002, false));
     QPointer<LoginWindow> window = openWindow();
@@ -452,7 +453,7 @@ void TestLoginLoading::failingAnswers()
     QFETCH(QString, text);
     QFETCH(int, missing);
 
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 0));
     if (emptyReply)
@@ -490,7 +491,7 @@ void TestLoginLoading::failingBadgePictures()
                                 "improve_talk.png", "improve_homework.png"})
         mTest->platform.setDelay(FakePlatform::Platform,
                                  QStringLiteral("/upload/badge/") + QLatin1String(picture), 4000);
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
     QPointer<LoginWindow> window = openWindow();
@@ -517,7 +518,7 @@ void TestLoginLoading::failingBadgePictures()
 
 void TestLoginLoading::timetableErrorStillCounts()
 {
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
     mTest->platform.setCode(FakePlatform::CmdClient, QStringLiteral("/timetable/class.htm"), 1005,
@@ -557,7 +558,7 @@ void TestLoginLoading::refusedLogin()
 // complete nor fail the new attempt, which closes only on its own answers.
 void TestLoginLoading::lateAnswersOfAFailedAttempt()
 {
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
     mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1010,
@@ -599,7 +600,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
 // that late answer is not the new attempt's, whatever it says.
 void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
 {
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
     mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1010,
@@ -648,7 +649,7 @@ void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
 // neither fail the new attempt nor end the new session.
 void TestLoginLoading::lateSessionInvalidOfAFailedAttempt()
 {
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     mTest->platform.addAccount(QString::fromLatin1(kAccount), QString::fromLatin1(kPassword),
                                LoginTest::teacherObject(3001, 1, 2001));
     mTest->platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1010,

@@ -1,6 +1,7 @@
 // The login form's own rules, against the fake platform: what a login sends and when it sends
 // nothing, the use-time panel, the remembered accounts, the tabs, one window at a time, and the
 // window the cloud client opens when the session is gone.
+#include "shell/pcclass.h"
 #include "logintest.h"
 
 #include "cloud/lessonapi.h"
@@ -150,7 +151,7 @@ void TestLoginWindow::emptyFieldsSendNothing()
     QFETCH(QString, password);
     QFETCH(QString, focus);
 
-    Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
     LoginWindow window(FeatureServices::ofProgram());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
@@ -190,7 +191,7 @@ void TestLoginWindow::agentRefusals()
     QFETCH(QString, text);
 
     if (!classId.isEmpty())
-        Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), classId);
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), classId, PcClass::AtThePc);
     LoginWindow window(FeatureServices::ofProgram(), configMode, false, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
@@ -567,7 +568,7 @@ void TestLoginWindow::fillDefaultAccount()
 
     loadTimetable();
     if (!classId.isEmpty())
-        Settings::instance()->setClassInfo(QStringLiteral("三年级一班"), classId);
+        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), classId, PcClass::AtThePc);
     QList<UsedAccount> accounts;
     for (int i = 0; i < remembered; ++i)
         accounts.append({QStringLiteral("t%1").arg(i), QStringLiteral("pw")});

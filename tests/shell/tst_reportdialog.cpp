@@ -1,5 +1,6 @@
 // The problem report: the input checks that send nothing, and the upload of the report file to a
 // real FTP server (pyftpdlib) on loopback, byte for byte, and its failures.
+#include "shell/pcclass.h"
 #include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/logging.h"
@@ -254,7 +255,7 @@ void TestReportDialog::uploadHoldsLogAndContext()
     file.write(log);
     file.close();
 
-    Settings::instance()->setClassInfo(QStringLiteral("三年级二班"), QStringLiteral("102"));
+    PcClass(*Settings::instance()).set(QStringLiteral("三年级二班"), QStringLiteral("102"), PcClass::AtThePc);
     ClassContext::instance()->classId = QStringLiteral("103");
     QCOMPARE(PlatMgr::instance()->login_user_id(), -1);
 
@@ -276,7 +277,7 @@ void TestReportDialog::uploadHoldsLogAndContext()
                                 "\r\ndetail:" + kDetailGbk;
     QCOMPARE(report.readAll(), expected);
 
-    Settings::instance()->clearClassInfo();
+    PcClass(*Settings::instance()).clear();
     ClassContext::instance()->reset();
     QFile::remove(logPath);
 }

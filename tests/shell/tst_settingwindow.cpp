@@ -563,11 +563,11 @@ void TestSettingWindow::classLabel()
     Settings *settings = Settings::instance();
     settings->setSchoolName(school);
     if (!className.isEmpty())
-        settings->setClassInfo(className, QStringLiteral("102"));
+        PcClass(*settings).set(className, QStringLiteral("102"), PcClass::AtThePc);
     TSettingWindow *panel = openPanel();
     QCOMPARE(panel->form().labelClassName->text(), label);
 
-    PcClass::instance()->set(QStringLiteral("四年级1班"), QStringLiteral("104"), PcClass::AtThePc);
+    FeatureServices::ofProgram().pcClass.set(QStringLiteral("四年级1班"), QStringLiteral("104"), PcClass::AtThePc);
     QCOMPARE(panel->form().labelClassName->text(), labelAfterChange);
     QCOMPARE(settings->className(), QStringLiteral("四年级1班"));
     QCOMPARE(iniValue(settings->installInfoFile(), QStringLiteral("install/groupId")).toString(),
@@ -618,12 +618,12 @@ void TestSettingWindow::classSetElsewhereIsShown()
 {
     Settings *settings = Settings::instance();
     settings->setSchoolName(QStringLiteral("一中"));
-    settings->setClassInfo(QStringLiteral("三年级2班"), QStringLiteral("102"));
+    PcClass(*settings).set(QStringLiteral("三年级2班"), QStringLiteral("102"), PcClass::AtThePc);
     TSettingWindow *first = openPanel();
     auto *second = new TSettingWindow(FeatureServices::ofProgram());
     second->show();
 
-    PcClass::instance()->set(QStringLiteral("四年级1班"), QStringLiteral("104"), PcClass::FromPhone);
+    FeatureServices::ofProgram().pcClass.set(QStringLiteral("四年级1班"), QStringLiteral("104"), PcClass::FromPhone);
     QCOMPARE(first->form().labelClassName->text(), QStringLiteral("一中-四年级1班"));
     QCOMPARE(second->form().labelClassName->text(), QStringLiteral("一中-四年级1班"));
 
@@ -638,7 +638,7 @@ void TestSettingWindow::clearClass()
     Settings *settings = Settings::instance();
     settings->setSchoolId(9);
     settings->setSchoolName(QStringLiteral("一中"));
-    settings->setClassInfo(QStringLiteral("三年级2班"), QStringLiteral("102"));
+    PcClass(*settings).set(QStringLiteral("三年级2班"), QStringLiteral("102"), PcClass::AtThePc);
     QCOMPARE(settings->increaseModifyClassTip(2024, 102, 3101), 0);
     QCOMPARE(settings->increaseModifyClassTip(2024, 102, 3101), 1);
 
@@ -648,7 +648,7 @@ void TestSettingWindow::clearClass()
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::check_update),
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::data_dir_changed),
         std::make_shared<QSignalSpy>(panel, &TSettingWindow::show_qrencode)};
-    QSignalSpy told(PcClass::instance(), &PcClass::changed);
+    QSignalSpy told(&FeatureServices::ofProgram().pcClass, &PcClass::changed);
     QTest::mouseClick(panel->form().btnClearClass, Qt::LeftButton);
 
     QCOMPARE(panel->form().labelClassName->text(), QString());

@@ -1,6 +1,7 @@
 // The status strip against the fake platform and a fake station reached through a scripted
 // Bluetooth stack: what it shows for a login and a class, the teacher's picture, the taps that
 // log out, log in, choose the class and connect the station, and the station icon's blinking.
+#include "shell/pcclass.h"
 #include "logintest.h"
 
 #include "cloud/downloadapi.h"
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QFETCH(bool, classRow);
         QFETCH(QString, shownClass);
 
-        Settings::instance()->setClassInfo(configuredClass, configuredClass.isEmpty() ? QString() : "101");
+        PcClass(*Settings::instance()).set(configuredClass, configuredClass.isEmpty() ? QString() : "101", PcClass::AtThePc);
         // From the opposite state, so that each row shows a change.
         mStrip->setLoginStatus(name.isEmpty() ? QStringLiteral("某人") : QString(), QString());
         mStrip->setLoginStatus(name, QString());

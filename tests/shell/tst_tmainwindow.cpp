@@ -2,6 +2,7 @@
 // slides on screens of two sizes, its tiles and the badge tile's caption, the remembered place,
 // the roster and photos it loads at start, the station it connects and asks, the phone, logout,
 // the class board, updates and the restart after a new data directory.
+#include "shell/pcclass.h"
 #include "panelrig.h"
 
 #include "cloud/classdataapi.h"
@@ -186,6 +187,7 @@ class TestTMainWindow : public QObject, public PanelRig
             return fetcher;
         }
         void startFetcher(const QString &groupId) override { record->fetcherStarts << groupId; }
+        bool hasTeacherCards() const override { return false; }
         QWidget *display(const FeatureServices &) override
         {
             if (!board) {
@@ -528,7 +530,7 @@ private Q_SLOTS:
             {7002, QStringLiteral("李二"), QString(), QString()},
             {7003, QStringLiteral("张三"), QStringLiteral("http://127.0.0.1:9/x.png"), stamp}};
         const QList<PanelStudent> phoneList{{8001, QStringLiteral("赵四"), QString(), QString()}};
-        settings()->setClassInfo(QStringLiteral("三年级一班"), QStringLiteral("101"));
+        PcClass(*settings()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         QVERIFY(writeFile(studentsDir() + QStringLiteral("/101.txt"),
                           studentListJson(classListEmpty ? QList<PanelStudent>() : classList)));
         QVERIFY(writeFile(studentsDir() + QStringLiteral("/studentlist.txt"), studentListJson(phoneList)));

@@ -43,14 +43,17 @@ class TestDynamicSocketWrapper : public QObject
                station.listenSearch(searchPort);
     }
 
-    DynamicSocketWrapper *wrapperFor(const FakeStation &station, QObject *parent = nullptr)
+    // table: a neighbour table of the test's own; the kernel's by default.
+    DynamicSocketWrapper *wrapperFor(const FakeStation &station, const QString &table = QString())
     {
-        auto *wrapper = new DynamicSocketWrapper(parent);
+        auto *wrapper = new DynamicSocketWrapper(
+            nullptr, table.isEmpty() ? NeighbourTable() : NeighbourTable(table));
         wrapper->setSearchPort(station.searchPort());
         wrapper->setStationPort(station.port());
         wrapper->setRetryInterval(100);
         wrapper->setScanDuration(800);
         wrapper->setReconnectInterval(100);
+        wrapper->setSettleInterval(50);
         return wrapper;
     }
 
@@ -350,13 +353,11 @@ private Q_SLOTS:
                    "127.0.0.2        0x1         0x2         aa:00:00:00:00:09     *        eth0\n"
                    "127.0.0.3        0x1         0x2         0c:0c:0c:00:00:01     *        eth0\n");
         file.close();
-        NeighbourTable::setTablePath(table);
-        const auto restore = qScopeGuard([] { NeighbourTable::setTablePath(QString()); });
         FakeStation impostor, station;
         QVERIFY(startStation(impostor, "127.0.0.2", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac)));
         QVERIFY(startStation(station, "127.0.0.3", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac),
                              impostor.searchPort()));
-        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(station));
+        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(station, table));
         wrapper->setRetryInterval(60000); // one request, one reply each
         QSignalSpy scanned(wrapper.data(), &BaseDevice::device_scaned);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^device 127.0.0.2 of link-layer address "
@@ -379,7 +380,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("told");
         QTest::newRow("another link-layer address") << "127.0.0.2 0x1 0x2 aa:00:00:00:00:09 * eth0" << true;
         QTest::newRow("entry not resolved") << "127.0.0.2 0x1 0x0 00:00:00:00:00:00 * eth0" << false;
-        QTest::newRow("no entry") << QString() << false;
     }
     void linksOnlyToTheStationByItsLinkLayerAddress()
     {
@@ -393,13 +393,11 @@ private Q_SLOTS:
         file.write((impostorEntry + QLatin1Char('\n')).toLatin1());
         file.write("127.0.0.3        0x1         0x2         0c:0c:0c:00:00:01     *        eth0\n");
         file.close();
-        NeighbourTable::setTablePath(table);
-        const auto restore = qScopeGuard([] { NeighbourTable::setTablePath(QString()); });
 
         // The impostor answers alone at first, with the station's MAC and an entry naming itself.
         FakeStation impostor, station;
         QVERIFY(startStation(impostor, "127.0.0.2", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac)));
-        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(impostor));
+        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(impostor, table));
         QSignalSpy errors(wrapper.data(), &BaseDevice::report_error);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^(device 127.0.0.2 of|no link-layer address known)"));
         QVERIFY(wrapper->connectDevice(QString::fromLatin1(kTargetMac)));
@@ -407,8 +405,9 @@ private Q_SLOTS:
         QCOMPARE(impostor.connectionCount(), 0);
         QCOMPARE(wrapper->state(), 1);
         QCOMPARE(errors.size(), told ? 1 : 0);
+        // The device told of is named by the link-layer address its frames carry.
         if (told)
-            QVERIFY(errors.at(0).at(0).toString().contains(QStringLiteral("127.0.0.2")));
+            QVERIFY(errors.at(0).at(0).toString().contains(QStringLiteral("AA:00:00:00:00:09")));
 
         // The station itself comes up: it is linked to, and the impostor never is.
         QVERIFY(startStation(station, "127.0.0.3", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac),
@@ -427,6 +426,102 @@ private Q_SLOTS:
         QTRY_VERIFY(impostor.searchRequests().size() >= 8);
         QCOMPARE(impostor.connectionCount(), 0);
         QVERIFY(wrapper->state() != 2);
+    }
+
+    // Two hosts answer for the station's MAC, and the neighbour table gives both that MAC (a
+    // student's device set it): neither is taken silently. The teacher is told once; the one
+    // linked last time (kept beside the MAC in r2208.conf) is taken, or none while neither is.
+    void twoHostsAnsweringForTheStation_data()
+    {
+        QTest::addColumn<QString>("lastLinked");
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("the second linked last time") << "127.0.0.3" << "127.0.0.3";
+        QTest::newRow("the first linked last time") << "127.0.0.2" << "127.0.0.2";
+        QTest::newRow("neither linked before") << QString() << QString();
+    }
+    void twoHostsAnsweringForTheStation()
+    {
+        QFETCH(QString, lastLinked);
+        QFETCH(QString, linked);
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("arp"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("IP address       HW type     Flags       HW address            Mask     Device\n"
+                   "127.0.0.2        0x1         0x2         0c:0c:0c:00:00:01     *        eth0\n"
+                   "127.0.0.3        0x1         0x2         0c:0c:0c:00:00:01     *        eth0\n");
+        file.close();
+        {
+            QSettings conf(mEnv->dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+            conf.setValue(QStringLiteral("device/addr"), QString::fromLatin1(kTargetMac));
+            conf.setValue(QStringLiteral("device/addr_ip"), lastLinked);
+        }
+        const auto forget = qScopeGuard([this] {
+            QSettings conf(mEnv->dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+            conf.remove(QStringLiteral("device/addr"));
+            conf.remove(QStringLiteral("device/addr_ip"));
+        });
+        FakeStation one, two;
+        QVERIFY(startStation(one, "127.0.0.2", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac)));
+        QVERIFY(startStation(two, "127.0.0.3", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac),
+                             one.searchPort(), one.port()));
+        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(one, table));
+        QSignalSpy errors(wrapper.data(), &BaseDevice::report_error);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^several devices answer for the station"));
+        QVERIFY(wrapper->connectDevice(QString::fromLatin1(kTargetMac)));
+        QTRY_COMPARE(errors.size(), 1);
+        const QString told = errors.at(0).at(0).toString();
+        QVERIFY2(told.contains(QStringLiteral("127.0.0.2")) && told.contains(QStringLiteral("127.0.0.3")),
+                 qPrintable(told));
+        if (linked.isEmpty()) {
+            // The search goes on, neither is linked while both answer, and the teacher is told
+            // once however many searches both answered.
+            const int sent = mLog->count(kSent);
+            QTRY_VERIFY(mLog->count(kSent) >= sent + 4);
+            QCOMPARE(one.connectionCount() + two.connectionCount(), 0);
+            QCOMPARE(wrapper->state(), 1);
+            QCOMPARE(errors.size(), 1);
+        } else {
+            FakeStation &taken = linked == QLatin1String("127.0.0.2") ? one : two;
+            FakeStation &other = linked == QLatin1String("127.0.0.2") ? two : one;
+            QTRY_VERIFY(taken.isConnected());
+            QCOMPARE(wrapper->state(), 2);
+            QCOMPARE(other.connectionCount(), 0);
+        }
+        QCOMPARE(errors.size(), 1);
+
+        // Once only one answers, it is linked and kept as the station's address.
+        if (linked.isEmpty()) {
+            one.stopSearch();
+            QTRY_VERIFY(two.isConnected());
+            QSettings conf(mEnv->dataFile(QStringLiteral("r2208.conf")), QSettings::IniFormat);
+            QTRY_COMPARE(conf.value(QStringLiteral("device/addr_ip")).toString(), QStringLiteral("127.0.0.3"));
+        }
+    }
+
+    // A station whose own address is taken over by forged ARP frames answers from that address
+    // while the table gives it another device's link-layer address: the notice names that device,
+    // never the station's address.
+    void aTakenOverAddressIsNotNamedAsTheImpostor()
+    {
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("arp"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("IP address       HW type     Flags       HW address            Mask     Device\n"
+                   "127.0.0.3        0x1         0x2         aa:00:00:00:00:09     *        eth0\n");
+        file.close();
+        FakeStation station;
+        QVERIFY(startStation(station, "127.0.0.3", QStringLiteral("R2208"), QString::fromLatin1(kTargetMac)));
+        QScopedPointer<DynamicSocketWrapper> wrapper(wrapperFor(station, table));
+        QSignalSpy errors(wrapper.data(), &BaseDevice::report_error);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^device 127.0.0.3 of link-layer address"));
+        QVERIFY(wrapper->connectDevice(QString::fromLatin1(kTargetMac)));
+        QTRY_COMPARE(errors.size(), 1);
+        const QString told = errors.at(0).at(0).toString();
+        QVERIFY2(!told.contains(QStringLiteral("127.0.0.3")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("AA:00:00:00:00:09")), qPrintable(told));
+        QCOMPARE(station.connectionCount(), 0);
     }
 };
 

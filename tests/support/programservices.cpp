@@ -11,8 +11,10 @@
 
 FeatureServices FeatureServices::ofProgram()
 {
+    // The program makes its PC's class in main(); tests on the process's services share one.
+    static PcClass *const pcClass = new PcClass(*Settings::instance());
     return FeatureServices{*PlatMgr::instance(),          *Settings::instance(),
                            *ClassContext::instance(),     *StudentData::instance(),
                            *R2208Comunicator::instance(), *ResultUploadLine::instance(),
-                           TeamScoreBoard::provided(),    *PcClass::instance()};
+                           TeamScoreBoard::provided(),    *pcClass};
 }

@@ -1,30 +1,40 @@
-#include "cloud/classouttipdialog.h"
+#include "shell/classouttipdialog.h"
+
+#include "cloud/lessonapi.h"
 
 #include "foundation/compositorshape.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/settings.h"
 
+#include <QDebug>
 #include <QLabel>
+#include <QPointer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
+#include <memory>
 
-std::function<bool()> &teacherCardsCheck()
+void ClassOutTipDialog::follow(LessonApi &lessons, const Settings &settings, std::function<bool()> boardHasCards)
 {
-    static std::function<bool()> check;
-    return check;
+    auto shown = std::make_shared<QPointer<ClassOutTipDialog>>();
+    QObject::connect(&lessons, &LessonApi::use_time_over, &lessons,
+                     [&lessons, &settings, boardHasCards = std::move(boardHasCards), shown] {
+                         if (*shown) {
+                             qInfo() << "class out tip already shown";
+                             return;
+                         }
+                         auto *tip = new ClassOutTipDialog(settings, boardHasCards);
+                         connect(tip, &ClassOutTipDialog::resume, &lessons, &LessonApi::onResume);
+                         connect(tip, &ClassOutTipDialog::stop, &lessons, &LessonApi::onStop);
+                         *shown = tip;
+                         tip->show();
+                     });
 }
 
-} // namespace
-
-void ClassOutTipDialog::setCurrentTeacherCardsCheck(std::function<bool()> check)
-{
-    teacherCardsCheck() = std::move(check);
-}
-
-ClassOutTipDialog::ClassOutTipDialog(const Settings &settings, QWidget *parent) : QDialog(parent)
+ClassOutTipDialog::ClassOutTipDialog(const Settings &settings, const std::function<bool()> &boardHasCards,
+                                     QWidget *parent)
+    : QDialog(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -36,7 +46,6 @@ ClassOutTipDialog::ClassOutTipDialog(const Settings &settings, QWidget *parent) 
     background->setPixmap(QPixmap(QStringLiteral(":/timages/bg_class_out.png")));
 
     QString text = QStringLiteral("下课了，即将结束使用Tavoro");
-    const auto &boardHasCards = teacherCardsCheck();
     if (settings.displayOrvix() && boardHasCards && boardHasCards())
         text += QStringLiteral("，播放班级动态");
     auto *message = new QLabel(text, this);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class LessonApi;
 class QLabel;
 class QTimer;
 class Settings;
@@ -15,12 +16,15 @@ class ClassOutTipDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `settings`: whether the class board is shown at class out, read once here.
-    explicit ClassOutTipDialog(const Settings &settings, QWidget *parent = nullptr);
+    // `settings`: whether the class board is shown at class out, read once here;
+    // `boardHasCards`: whether the class board has a teacher card to show at this moment (none:
+    // no board, and the tip does not mention it).
+    explicit ClassOutTipDialog(const Settings &settings, const std::function<bool()> &boardHasCards = {},
+                               QWidget *parent = nullptr);
 
-    // Whether the class board has a teacher card to show at this moment; set at start-up by the
-    // class board. Without it the tip does not mention the board.
-    static void setCurrentTeacherCardsCheck(std::function<bool()> check);
+    // Shows the tip whenever the cloud client says the use time is over (one tip at a time:
+    // its timer goes on while the tip is up), and gives the teacher's answer back to it.
+    static void follow(LessonApi &lessons, const Settings &settings, std::function<bool()> boardHasCards);
 
 Q_SIGNALS:
     void resume();
