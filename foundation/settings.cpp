@@ -186,9 +186,8 @@ Settings::Settings(const QString &dataDir, QObject *parent) : QObject(parent), m
         mGroupId = install.get(kInstallGroupId);
         // A cut file can leave a class name without its id (or an id that is no number): no class
         // is configured then, so that the login offers the class choice.
-        bool number = false;
         if (!mGroupId.isEmpty() || !mClassName.isEmpty()) {
-            if (mGroupId.toInt(&number) <= 0 || !number) {
+            if (!isClassId(mGroupId)) {
                 qWarning().noquote() << QStringLiteral(
                                             "install_info.conf holds no whole class (id \"%1\"), none "
                                             "is configured")
@@ -276,6 +275,12 @@ QString Settings::groupId() const
 {
     QMutexLocker lock(&mClassLock);
     return mGroupId;
+}
+
+bool Settings::isClassId(const QString &groupId)
+{
+    bool number = false;
+    return groupId.toInt(&number) > 0 && number;
 }
 
 void Settings::classInfo(QString &name, QString &groupId) const

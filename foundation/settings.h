@@ -84,6 +84,9 @@ public:
     void setPlayBadgeAudio(bool enabled);
     void setDisplayOrvix(bool enabled);
     void setPlayBadgeAnimation(bool enabled);
+    // Whether the text is a class id the settings keep: a whole number above 0 (a stored class
+    // with any other id is read back as no class).
+    static bool isClassId(const QString &groupId);
     void setSchoolId(int id);
     void setSchoolName(const QString &name);
     void setFloatActionPos(const QString &key, int x, int y);

@@ -91,10 +91,28 @@ void HttpAcceptor::setBodyBound(BodyBound bound)
     mBodyBound = std::move(bound);
 }
 
-void HttpAcceptor::setPeerInUse(const QString &peer)
+void HttpAcceptor::setPeerInUse(const QString &address)
 {
     QMutexLocker lock(&mLock);
-    mPeerInUse = peer;
+    mPeerInUse = address;
+    mPeerInUseHeard.start();
+}
+
+void HttpAcceptor::offerPeerInUse(const QString &address)
+{
+    QMutexLocker lock(&mLock);
+    if (address != mPeerInUse && !mPeerInUse.isEmpty() && mPeerInUseHeard.isValid() &&
+        mPeerInUseHeard.elapsed() < kPhoneQuietMs)
+        return;
+    mPeerInUse = address;
+    mPeerInUseHeard.start();
+}
+
+void HttpAcceptor::notePeerHeard(const QString &address)
+{
+    QMutexLocker lock(&mLock);
+    if (address == mPeerInUse)
+        mPeerInUseHeard.start();
 }
 
 QString HttpAcceptor::peerInUse() const
@@ -181,6 +199,13 @@ void HttpAcceptor::closeAll()
     }
 }
 
+QString HttpAcceptor::addressText(const QHostAddress &address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
 QString HttpAcceptor::peerKey(const QHostAddress &address)
 {
     bool isIpv4 = false;
@@ -222,7 +247,9 @@ void HttpAcceptor::takeConnection(qintptr descriptor)
         limits = mLimits;
         spool = mSpool;
     }
-    const QString peer = peerKey(peerAddress);
+    // The phone in use counts by its own address, the others by their peer key.
+    const QString ownAddress = addressText(peerAddress);
+    const QString peer = ownAddress == peerInUse() ? ownAddress : peerKey(peerAddress);
     const int fromPeer = mPerPeer.value(peer);
     QString refusal;
     if (fromPeer >= limits.maxConnectionsPerPeer)

@@ -48,10 +48,20 @@ public:
     HttpServerLimits limits() const;
     void setBodyBound(BodyBound bound);
     qint64 bodyBoundFor(const HttpSession::Request &head) const;
-    // The peer (peerKey) whose commands drive the screen now: at the total bound it is served
-    // whatever the others hold, and its connections never give way to another's.
-    void setPeerInUse(const QString &peer);
+    // The phone in use, by its own address (addressText, never its /64: a student's device may
+    // share the phone's network): at the total bound it is served whatever the others hold, its
+    // connections never give way to another's, and they count apart from its network's.
+    void setPeerInUse(const QString &address);
     QString peerInUse() const;
+    // A peer's first exchange with the PC (its first heartbeat, the discovery it answered): it
+    // becomes the phone in use unless another phone in use was heard within kPhoneQuietMs, so a
+    // phone is served from its first beat, not only from its first command, and a live phone
+    // in use is not taken over by another's beats.
+    void offerPeerInUse(const QString &address);
+    // Any request of the address: the phone in use is heard.
+    void notePeerHeard(const QString &address);
+    // The phone beats every few seconds: one silent this long has gone (or changed address).
+    static constexpr qint64 kPhoneQuietMs = 20000;
 
     // On the acceptor's thread.
     bool listen(const QHostAddress &address, quint16 port);
@@ -70,6 +80,8 @@ public:
     // into IPv6), or the /64 network of its IPv6 address: one host makes as many IPv6 addresses
     // of its network as it likes, so they count as one peer.
     static QString peerKey(const QHostAddress &address);
+    // The address as one text: an IPv4 address also when mapped into IPv6.
+    static QString addressText(const QHostAddress &address);
 
 private:
     bool openEpoll();
@@ -92,6 +104,7 @@ private:
     QuickTest mQuick;
     BodyBound mBodyBound;
     QString mPeerInUse;
+    QElapsedTimer mPeerInUseHeard;
     HttpServerLimits mLimits;
     // The room of the bodies in temporary files, shared by all connections (made anew with new
     // limits; bodies keep the one they started with).

@@ -174,6 +174,10 @@ void HttpConnection::parse(const char *data, qint64 length)
         const http_errno error = HTTP_PARSER_ERRNO(&mParser);
         if (error != HPE_OK && error != HPE_PAUSED) {
             mParsing = false;
+            // The parser's own bound on a head (about 80 KiB with the line ends) is a head too
+            // large as well, whichever of the two bounds it reached first.
+            if (error == HPE_HEADER_OVERFLOW)
+                mRefusalStatus = 431;
             refuse(mRefusal.isEmpty() ? QString::fromLatin1(http_errno_description(error)) : mRefusal);
             return;
         }
@@ -331,7 +335,7 @@ int HttpConnection::onHeadersComplete(http_parser *parser)
         return -1;
     }
     self->mRequest.method = QString::fromLatin1(method);
-    self->mRequest.url = QString::fromUtf8(self->mUrl);
+    self->mRequest.url = HttpSession::originForm(QString::fromUtf8(self->mUrl));
     self->mKeepAlive = http_should_keep_alive(parser) != 0;
     // The bound of this request's body: the handler's for its kind (a form is read into memory
     // whole), within the server's.

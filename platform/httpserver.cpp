@@ -40,9 +40,24 @@ void HttpServer::setLimits(const HttpServerLimits &limits)
     mAcceptor->setLimits(limits);
 }
 
-void HttpServer::setPeerInUse(const QString &peer)
+void HttpServer::offerPeerInUse(const QString &address)
 {
-    mAcceptor->setPeerInUse(peer);
+    mAcceptor->offerPeerInUse(address);
+}
+
+void HttpServer::notePeerHeard(const QString &address)
+{
+    mAcceptor->notePeerHeard(address);
+}
+
+QString HttpServer::peerInUse() const
+{
+    return mAcceptor->peerInUse();
+}
+
+void HttpServer::setPeerInUse(const QString &address)
+{
+    mAcceptor->setPeerInUse(address);
 }
 
 HttpServerLimits HttpServer::limits() const

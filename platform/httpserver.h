@@ -37,9 +37,12 @@ public:
     void setListenAddress(const QHostAddress &address) { mListenAddress = address; }
     void setLimits(const HttpServerLimits &limits);
     HttpServerLimits limits() const;
-    // The peer whose commands drive the screen (HttpSession::peerKey): served at the total bound
-    // whatever the others hold. Thread-safe.
-    void setPeerInUse(const QString &peer);
+    // The phone in use, by its own address (HttpSession::peerAddress): served at the total bound
+    // whatever the others hold. Thread-safe, as are the three below (HttpAcceptor's).
+    void setPeerInUse(const QString &address);
+    void offerPeerInUse(const QString &address);
+    void notePeerHeard(const QString &address);
+    QString peerInUse() const;
 
     // True when the port was bound. Only on the thread that created the server: a call from any
     // other thread is refused.

@@ -16,11 +16,35 @@ HttpSession::HttpSession(Request request, HttpAcceptor *acceptor, quint64 connec
 
 HttpSession::~HttpSession() = default;
 
-QString HttpSession::peerKey() const
+QString HttpSession::peerAddress() const
 {
     // "address:port", the port last whatever the address.
     const int colon = mRequest.peer.lastIndexOf(QLatin1Char(':'));
-    return HttpAcceptor::peerKey(QHostAddress(colon > 0 ? mRequest.peer.left(colon) : mRequest.peer));
+    return HttpAcceptor::addressText(QHostAddress(colon > 0 ? mRequest.peer.left(colon) : mRequest.peer));
+}
+
+QString HttpSession::peerKey() const
+{
+    return HttpAcceptor::peerKey(QHostAddress(peerAddress()));
+}
+
+QString HttpSession::originForm(const QString &target)
+{
+    const int scheme = target.indexOf(QLatin1String("://"));
+    if (scheme <= 0 || target.startsWith(QLatin1Char('/')))
+        return target;
+    const QString name = target.left(scheme);
+    if (name.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
+        name.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return target;
+    // The authority ends at the first "/", "?" or "#" after the scheme.
+    const int authority = scheme + 3;
+    int end = authority;
+    while (end < target.size() && target.at(end) != QLatin1Char('/') && target.at(end) != QLatin1Char('?') &&
+           target.at(end) != QLatin1Char('#'))
+        ++end;
+    const QString rest = target.mid(end);
+    return rest.startsWith(QLatin1Char('/')) ? rest : QLatin1Char('/') + rest;
 }
 
 QByteArray HttpSession::requestBody() const

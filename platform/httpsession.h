@@ -52,6 +52,8 @@ public:
     QString peer() const { return mRequest.peer; }
     // The peer as the server counts it (HttpAcceptor::peerKey): the host behind the address.
     QString peerKey() const;
+    // The client's own address without its port (HttpAcceptor::addressText).
+    QString peerAddress() const;
 
     // The first reply answers the request: its body is let go then (a body on disk gives its room
     // back before the client hears the reply, so that the client's next upload finds it free);
@@ -61,6 +63,9 @@ public:
     void replyBytes(const QByteArray &bytes, const QString &contentType, int status = 200);
     bool hasReplied() const { return mReplied.load(); }
 
+    // A request target in absolute form ("http://host/path?query", which a server must accept)
+    // as its origin form ("/path?query"); any other target as it stands.
+    static QString originForm(const QString &target);
     // The target up to its first "?", a leading "//" made "/", one trailing "/" dropped, and the
     // escapes of "[", "]", "{", "}", "^" turned back into the characters; nothing else decoded.
     static QString urlPath(const QString &url);

@@ -73,6 +73,8 @@ void DeviceFindServer::readPendingDatagrams()
         const QByteArray answer = answerFor(mClassName, mGroupId, mServerPort);
         if (mSocket->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort())) < 0)
             qWarning().noquote() << QStringLiteral("answer not sent: ") + mSocket->errorString();
+        else
+            Q_EMIT answered(datagram.senderAddress().toString());
         qInfo().noquote() << QStringLiteral("answer:") + peerText(answer);
     }
 }

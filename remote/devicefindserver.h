@@ -37,6 +37,8 @@ Q_SIGNALS:
     void signal_start();
     void start_result(bool bound);
     void class_name_changed(const QString &name);
+    // A search from this address was answered: the phone's first exchange with the PC.
+    void answered(const QString &address);
 
 public Q_SLOTS:
     // The PC's class as it now is (its owner has stored it).

@@ -73,6 +73,8 @@ QString maskRouterPassword(const QString &text)
 
 } // namespace
 
+const QLatin1String HttpRouter::kPhoneOwner("phone in use");
+
 HttpRouter::HttpRouter(const QString &root)
     : mRoot(root.size() > 1 && root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root), mLedger(mRoot),
       mServer(std::make_unique<HttpServer>(kHandlerThreads))
@@ -208,6 +210,7 @@ void HttpRouter::handleRequest(HttpSession &session)
 {
     const QString method = session.requestMethod();
     const QString path = session.requestUrlPath();
+    mServer->notePeerHeard(session.peerAddress());
     if (method == QLatin1String("GET"))
         handleGet(session, path);
     else if (method == QLatin1String("POST"))
@@ -259,10 +262,13 @@ void HttpRouter::handleGet(HttpSession &session, const QString &path)
         serveExamFile(session, path);
         return;
     }
-    // The phone that sends commands is the phone in use; asking and polling is not commanding.
-    if (!mQuickGetRoutes.contains(path) && path != QLatin1String("/fileSize") &&
-        path != QLatin1String("/stop"))
-        mServer->setPeerInUse(session.peerKey());
+    // The phone that sends commands is the phone in use; asking and polling is not commanding,
+    // but a phone's greeting makes it the phone in use while no other one is heard.
+    if (path == mGreetingRoute)
+        mServer->offerPeerInUse(session.peerAddress());
+    else if (!mQuickGetRoutes.contains(path) && path != QLatin1String("/fileSize") &&
+             path != QLatin1String("/stop"))
+        mServer->setPeerInUse(session.peerAddress());
     if (!passesGate(session, path))
         return;
     QMap<QString, QString> params = session.requestUrlQuery();
@@ -358,7 +364,7 @@ void HttpRouter::handlePost(HttpSession &session, const QString &path)
     }
     if (!passesGate(session, path))
         return;
-    mServer->setPeerInUse(session.peerKey());
+    mServer->setPeerInUse(session.peerAddress());
     const QByteArray body = session.requestBody();
     if (!holdsPassword(body))
         qInfo().noquote() << QStringLiteral("body: ") + logText(body);
@@ -399,7 +405,8 @@ HttpRouter::StoreResult HttpRouter::storeUpload(HttpSession &session, const QStr
     if (target.isEmpty())
         return failed(400, QStringLiteral("file name \"%1\" refused (%2)").arg(name, why));
     const qint64 bytes = upload.dataEnd() - upload.dataBegin();
-    const QString owner = session.peerKey();
+    const QString owner = ownerOf(session);
+    QString stored;
     quint64 reservation = 0;
     {
         // Only the room is taken under the lock; the bytes go to the disk outside it, so that a
@@ -407,35 +414,132 @@ HttpRouter::StoreResult HttpRouter::storeUpload(HttpSession &session, const QStr
         QMutexLocker lock(&uploadLock());
         if (!QDir().mkpath(folder))
             return failed(500, QStringLiteral("its folder cannot be made"));
-        if (!makeRoom(target, bytes, owner, &why))
+        QString moveAside;
+        stored = storedName(target, owner, &moveAside);
+        if (stored.isEmpty())
+            return failed(507, QStringLiteral("no free name beside \"%1\"").arg(name));
+        if (!makeRoom(stored, bytes, owner, &why))
             return failed(507, why);
+        // Another's file under the phone's name is kept, under a name of its own: the phone's
+        // next showing of the name must show what the phone pushed.
+        // (Unless the room it made took that file.)
+        if (!moveAside.isEmpty() && QFileInfo(stored).isFile()) {
+            if (!QFile::rename(stored, moveAside))
+                return failed(500, QStringLiteral("the file named so cannot be moved aside"));
+            mLedger.move(stored, moveAside);
+            qInfo().noquote() << QStringLiteral("upload of the phone in use: %1 kept beside as %2")
+                                     .arg(logText(stored), logText(moveAside));
+        }
         QMutexLocker reserved(&mReservedLock);
         reservation = mNextReservation++;
-        mReserved.insert(reservation, bytes);
+        mReserved.insert(reservation, Reservation{bytes, owner, stored});
     }
     const auto release = [this, reservation] {
         QMutexLocker reserved(&mReservedLock);
         mReserved.remove(reservation);
     };
-    qInfo().noquote() << QStringLiteral("write content to: ") + logText(target);
-    if (!upload.writeTo(target, &why)) {
+    if (stored != target)
+        qInfo().noquote() << QStringLiteral("%1 is another's upload: kept, this one stored beside it")
+                                 .arg(logText(target));
+    qInfo().noquote() << QStringLiteral("write content to: ") + logText(stored);
+    if (!upload.writeTo(stored, &why)) {
         release();
         return failed(500, QStringLiteral("%1 cannot be written: %2").arg(logText(upload.baseName()), why));
     }
     {
         QMutexLocker lock(&uploadLock());
-        mLedger.add(QFileInfo(target).absoluteFilePath(), owner);
+        mLedger.add(QFileInfo(stored).absoluteFilePath(), owner);
         release();
     }
     return StoreResult();
+}
+
+QString HttpRouter::ownerOf(const HttpSession &session) const
+{
+    const QString inUse = mServer->peerInUse();
+    return !inUse.isEmpty() && session.peerAddress() == inUse ? QString(kPhoneOwner) : session.peerKey();
+}
+
+void HttpRouter::offerPeerInUse(const QString &address)
+{
+    mServer->offerPeerInUse(address);
+}
+
+QString HttpRouter::peerInUse() const
+{
+    return mServer->peerInUse();
+}
+
+QString HttpRouter::storedName(const QString &target, const QString &owner, QString *moveAside)
+{
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    bool writing = false;
+    {
+        QMutexLocker reserved(&mReservedLock);
+        for (const Reservation &other : qAsConst(mReserved))
+            writing = writing || other.target == target;
+    }
+    // Only a regular file there is someone's (what else stands there fails the write as before).
+    const QFileInfo there(target);
+    if (!writing && (!there.isFile() || there.isSymLink()))
+        return target;
+    QString heldBy;
+    bool known = false;
+    for (const UploadLedger::Entry &file : mLedger.current()) {
+        if (file.path == absolute) {
+            heldBy = file.owner;
+            known = true;
+        }
+    }
+    if (!writing && known && heldBy == owner)
+        return target;
+    const QString beside = freeNameBeside(target);
+    // The phone in use keeps its name: what stood there moves beside it (a file being written
+    // cannot move, and this upload goes beside it instead).
+    if (owner == kPhoneOwner && !writing && !beside.isEmpty()) {
+        *moveAside = beside;
+        return target;
+    }
+    return beside;
+}
+
+QString HttpRouter::freeNameBeside(const QString &target) const
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    // "name (2).ext": the number before the last suffix, a leading dot belonging to the name.
+    int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        dot = name.size();
+    QSet<QString> writing;
+    {
+        QMutexLocker reserved(&mReservedLock);
+        for (const Reservation &other : mReserved)
+            writing.insert(other.target);
+    }
+    for (int number = 2; number < 1000; ++number) {
+        const QString mark = QStringLiteral(" (%1)").arg(number);
+        QString stem = name.left(dot);
+        const QString suffix = name.mid(dot);
+        // Within the bound of a name's bytes: the stem gives way.
+        while (!stem.isEmpty() &&
+               (stem + mark + suffix).toUtf8().size() > MultipartUpload::kMaxNameBytes)
+            stem.chop(1);
+        const QString candidate = folder + QLatin1Char('/') + stem + mark + suffix;
+        const QFileInfo there(candidate);
+        if (!there.exists() && !there.isSymLink() && !writing.contains(candidate))
+            return candidate;
+    }
+    return QString();
 }
 
 qint64 HttpRouter::reservedBytes() const
 {
     QMutexLocker reserved(&mReservedLock);
     qint64 total = 0;
-    for (const qint64 bytes : mReserved)
-        total += bytes;
+    for (const Reservation &upload : mReserved)
+        total += upload.bytes;
     return total;
 }
 
@@ -451,80 +555,99 @@ void HttpRouter::setFreeSpaceFloorBytes(qint64 bytes)
 
 bool HttpRouter::makeRoom(const QString &target, qint64 bytes, const QString &owner, QString *why)
 {
-    // The file it replaces is written beside it first: both are on the disk for a moment, and so
-    // are the uploads still being written.
-    const qint64 inFlight = reservedBytes();
-    QString reason;
-    if (!PeerDiskBudget::admitsFloor(QFileInfo(target).absolutePath(), bytes + inFlight, &reason)) {
-        *why = QStringLiteral("no room on the disk: %1").arg(reason);
+    const auto refuse = [&target, why](const QString &reason) {
+        *why = reason;
         qWarning().noquote() << QStringLiteral("upload to %1 refused (507): %2").arg(logText(target), reason);
         return false;
+    };
+    // The file it replaces is written beside it first: both are on the disk for a moment, and so
+    // are the uploads still being written.
+    qint64 inFlight = 0;
+    qint64 ownInFlight = 0;
+    {
+        QMutexLocker reserved(&mReservedLock);
+        for (const Reservation &upload : qAsConst(mReserved)) {
+            inFlight += upload.bytes;
+            if (upload.owner == owner)
+                ownInFlight += upload.bytes;
+        }
     }
+    QString reason;
+    if (!PeerDiskBudget::admitsFloor(QFileInfo(target).absolutePath(), bytes + inFlight, &reason))
+        return refuse(QStringLiteral("no room on the disk: %1").arg(reason));
     const qint64 quota = PeerDiskBudget::budgetBytes();
-    if (bytes > quota) {
-        *why = QStringLiteral("%1 bytes, over the upload quota of %2").arg(bytes).arg(quota);
-        qWarning().noquote() << QStringLiteral(
-                                    "upload to %1 refused (507): %2 bytes, over the upload quota of %3")
-                                    .arg(logText(target))
-                                    .arg(bytes)
-                                    .arg(quota);
-        return false;
-    }
+    if (bytes > quota)
+        return refuse(QStringLiteral("%1 bytes, over the upload quota of %2").arg(bytes).arg(quota));
+    const bool phone = owner == kPhoneOwner;
+    // A device that is not the phone in use keeps at most its share of the room.
+    const qint64 share = phone ? quota : quota / kPeerShareParts;
+    if (bytes > share)
+        return refuse(QStringLiteral("%1 bytes, over a device's share of %2 of the upload quota")
+                          .arg(bytes)
+                          .arg(share));
     // Only what this server stored counts, with the private copies kept of what the phone
     // pushed: the folders also hold the program's own files (the roster's student lists,
     // documents), which are never counted nor removed. Copies are in use and never go here.
-    // Of the files that stand in the way, only the uploader's own may go: a peer never makes
-    // room with another's files.
+    // What may go, oldest first: for the phone in use the other peers' files, then its own; for
+    // any other peer its own only (a file of unknown owner, of an earlier version, never goes).
     QList<UploadLedger::Entry> own;
+    QList<UploadLedger::Entry> others;
     qint64 total = PeerDiskBudget::copyBytes() + inFlight;
+    qint64 ownBytes = ownInFlight;
     const QString replaced = QFileInfo(target).absoluteFilePath();
     for (const UploadLedger::Entry &file : mLedger.current()) {
-        if (file.path == replaced)
+        // The owner's own file of the name is replaced (another's there is moved aside and counts).
+        if (file.path == replaced && file.owner == owner)
             continue;
-        if (!owner.isEmpty() && file.owner == owner)
-            own << file;
         total += file.size;
+        if (file.owner == owner) {
+            own << file;
+            ownBytes += file.size;
+        } else if (phone && !file.owner.isEmpty()) {
+            others << file;
+        }
     }
-    if (total + bytes <= quota)
-        return true;
-    // Nothing goes for an upload that would still not fit.
-    qint64 ownBytes = 0;
-    for (const UploadLedger::Entry &file : qAsConst(own))
-        ownBytes += file.size;
-    if (total - ownBytes + bytes > quota) {
-        *why = QStringLiteral("no room under the upload quota of %1").arg(quota);
-        qWarning().noquote() << QStringLiteral(
-                                    "upload to %1 refused (507): no room under the upload quota of %2")
-                                    .arg(logText(target))
-                                    .arg(quota);
-        return false;
+    QList<UploadLedger::Entry> victims;
+    qint64 freed = 0;
+    qint64 ownFreed = 0;
+    // First the peer's own oldest, until it is within its share.
+    int nextOwn = 0;
+    while (ownBytes - ownFreed + bytes > share && nextOwn < own.size()) {
+        victims << own.at(nextOwn);
+        ownFreed += own.at(nextOwn).size;
+        ++nextOwn;
     }
+    if (ownBytes - ownFreed + bytes > share)
+        return refuse(QStringLiteral("this device's share of %1 of the upload quota is taken by uploads "
+                                     "being written")
+                          .arg(share));
+    freed = ownFreed;
+    const QList<UploadLedger::Entry> candidates = others + own.mid(nextOwn);
+    for (int i = 0; total - freed + bytes > quota && i < candidates.size(); ++i) {
+        victims << candidates.at(i);
+        freed += candidates.at(i).size;
+    }
+    if (total - freed + bytes > quota)
+        return refuse(QStringLiteral("no room under the upload quota of %1").arg(quota));
     QStringList removed;
-    for (const UploadLedger::Entry &file : qAsConst(own)) {
-        if (total + bytes <= quota)
-            break;
+    for (const UploadLedger::Entry &file : qAsConst(victims)) {
         if (!QFile::remove(file.path)) {
             qWarning().noquote() << QStringLiteral("upload quota: cannot remove %1").arg(logText(file.path));
+            freed -= file.size;
             continue;
         }
         mLedger.remove(file.path);
-        total -= file.size;
         removed << QFileInfo(file.path).fileName();
-        qInfo().noquote() << QStringLiteral(
-                                 "upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
+        qInfo().noquote() << QStringLiteral("upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
                                  .arg(quota)
                                  .arg(logText(file.path))
                                  .arg(file.size);
     }
     if (!removed.isEmpty() && mOnUploadsRemoved)
         mOnUploadsRemoved(removed);
-    if (total + bytes <= quota)
-        return true;
-    *why = QStringLiteral("no room under the upload quota of %1").arg(quota);
-    qWarning().noquote() << QStringLiteral("upload to %1 refused (507): no room under the upload quota of %2")
-                                .arg(logText(target))
-                                .arg(quota);
-    return false;
+    if (total - freed + bytes > quota)
+        return refuse(QStringLiteral("no room under the upload quota of %1").arg(quota));
+    return true;
 }
 
 QMap<QString, QString> HttpRouter::parseHeaderFields(const QString &line, const QString &itemSeparator,

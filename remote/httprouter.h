@@ -121,6 +121,18 @@ public:
     // this and 5 % of the disk (PeerDiskBudget, shared with the private copies of what the
     // phone pushes). Tests may move the fixed part.
     static constexpr qint64 kDefaultFreeSpaceFloorBytes = qint64(1) << 30;
+    // A peer other than the phone in use keeps at most this part of the upload room (the budget
+    // over it), so that no device fills the room the phone pushes into.
+    static constexpr int kPeerShareParts = 4;
+    // The ledger's owner of what the phone in use stored.
+    static const QLatin1String kPhoneOwner;
+    // Any request of a GET route that a phone sends as its first exchange (its heartbeat) makes
+    // its sender the phone in use unless another phone in use is heard (HttpServer::offerPeerInUse).
+    void setGreetingRoute(const QString &path) { mGreetingRoute = path; }
+    // The address that answered the PC's discovery reply greets it the same way.
+    void offerPeerInUse(const QString &address);
+    // The phone in use, by its own address; empty before any.
+    QString peerInUse() const;
     static void setFreeSpaceFloorBytes(qint64 bytes);
 
 private:
@@ -139,12 +151,25 @@ private:
     };
     StoreResult storeUpload(HttpSession &session, const QString &path);
     // Makes room for `bytes` more in the upload folders: false (with *why) when the disk's free
-    // space or the budget cannot give it, else true once the oldest uploads (never `target`)
-    // that stood in the way are removed. Only files this server stored count and go (the
-    // ledger); the private copies kept count too, but are in use and never go.
-    // A peer's uploads never remove another peer's files: only `owner`'s oldest go. Uploads that
-    // are being written count with their whole size.
+    // space or the budget cannot give it, else true once the oldest uploads that stood in the way
+    // are removed. Only files this server stored count and go (the ledger); the private copies
+    // kept count too, but are in use and never go. `target` is the owner's own file that the
+    // upload replaces, if any: it does not count. A peer other than the phone in use keeps at
+    // most its share of the room and makes room with its own oldest files only; for the phone in
+    // use the oldest files of the other peers go first, then its own. Nothing goes for an upload
+    // that would still not fit. Uploads that are being written count with their whole size.
     bool makeRoom(const QString &target, qint64 bytes, const QString &owner, QString *why);
+    // Where an upload of `owner` to `target` is stored (under the upload lock): the name itself
+    // when it is free or the owner's own, else a free name beside it. For the phone in use the
+    // name itself always, once another's file there has been moved beside it (see storeUpload);
+    // *moveAside then names that file.
+    QString storedName(const QString &target, const QString &owner, QString *moveAside);
+    // A name beside `target` that no file has and no upload is writing: "name (2).ext", ...;
+    // empty when none is left.
+    QString freeNameBeside(const QString &target) const;
+    // Who owns what a session stores: the phone in use whatever its address (a phone that
+    // moved to another address still owns what it pushed), else the peer's key.
+    QString ownerOf(const HttpSession &session) const;
     qint64 reservedBytes() const;
     qint64 uploadsKept();
     // The echo text "url:...\nbody:..." with at most the first KiB of the body text.
@@ -162,7 +187,14 @@ private:
     // The sizes of the uploads being written, by a number of their own: the room is taken under
     // the upload lock, the bytes are written outside it.
     mutable QMutex mReservedLock;
-    QHash<quint64, qint64> mReserved;
+    struct Reservation
+    {
+        qint64 bytes = 0;
+        QString owner;
+        QString target;
+    };
+    QHash<quint64, Reservation> mReserved;
+    QString mGreetingRoute;
     quint64 mNextReservation = 1;
     std::function<void(const QStringList &)> mOnUploadsRemoved;
     // Last, so it goes first: its handlers still use the tables.

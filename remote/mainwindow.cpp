@@ -198,6 +198,8 @@ void MainWindow::startCommandServer(const Endpoints &endpoints)
     MsgServer *server = mMsgServer;
     MsgProcessor *executor = mMsgProcessor;
     connect(server, &MsgServer::server_port, mFindServer, &DeviceFindServer::setServerPort);
+    connect(mFindServer, &DeviceFindServer::answered, server,
+            [server](const QString &address) { server->discoveryAnswered(address); });
     connect(server, &MsgServer::server_port, this, [this](int port) { mHttpPort = port; });
     connect(server, &MsgServer::mouse_scroll, executor, &MsgProcessor::mouse_scroll);
     connect(server, &MsgServer::play, executor, &MsgProcessor::play);
@@ -252,10 +254,8 @@ QString MainWindow::studentListPath(const QString &dataDir, const QString &rawVa
                                           : QStringLiteral("no leading \"/\""));
         rest = value;
     }
-    int skip = 0;
-    while (skip < rest.size() && rest.at(skip) == QLatin1Char('/'))
-        ++skip;
-    return pathInsideFolder(dataDir, rest.mid(skip), why);
+    // Only a list of the upload folders: a peer's text names none of the program's own files.
+    return MsgServer::peerFile(dataDir, rest, false, why);
 }
 
 void MainWindow::connectPhoneWindowCommands()

@@ -115,6 +115,11 @@ bool MsgProcessor::closeAndDispose(FileOperator *op)
 
 void MsgProcessor::closeKind(int kind)
 {
+    // One still opening (its play() waits) would otherwise come up beside the new one.
+    for (Opening &opening : mOpening) {
+        if (mViewerKinds.value(opening.op, -1) == kind)
+            opening.replaced = true;
+    }
     for (const QString &path : mFiles.keys()) {
         FileOperator *op = mFiles.value(path);
         if (!op || mViewerKinds.value(op, -1) != kind)
@@ -133,6 +138,19 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
         closeKind(kind);
         if (!self)
             return nullptr;
+        // A newer file of the kind came while the shown one was closing (a close waits while
+        // events run): that one is shown, and this older request is dropped.
+        QList<FileOperator *> shown = mFiles.values();
+        for (const Opening &opening : qAsConst(mOpening)) {
+            if (!opening.replaced)
+                shown << opening.op;
+        }
+        for (FileOperator *other : qAsConst(shown)) {
+            if (mViewerKinds.value(other, -1) == kind) {
+                qDebug().noquote() << QStringLiteral("replaced before opening: ") + HttpRouter::logText(path);
+                return nullptr;
+            }
+        }
     }
     FileOperator *op = FileOperatorFactory::create(FileOperatorFactory::Kind(kind), path, mPlatform);
     if (!op) {
@@ -147,7 +165,7 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
     }
     if (isOwnViewer(kind))
         mViewerKinds.insert(op, kind);
-    mOpening.insert(path, Opening{op, false, turn, page});
+    mOpening.insert(path, Opening{op, false, false, turn, page});
 
     {
         Call call(this, op);
@@ -161,6 +179,11 @@ FileOperator *MsgProcessor::open(const QString &path, int kind, bool reportsClos
     page = opened.page;
     if (opened.closed) {
         dispose(op);
+        return nullptr;
+    }
+    if (opened.replaced) {
+        qDebug().noquote() << QStringLiteral("replaced while opening: ") + HttpRouter::logText(path);
+        closeAndDispose(op);
         return nullptr;
     }
     mFiles.insert(path, op);

@@ -83,6 +83,8 @@ private:
         FileOperator *op = nullptr;
         // It reported its file closed while opening: it gets no entry.
         bool closed = false;
+        // A newer file of its viewer's kind came while it was opening: it is closed once open.
+        bool replaced = false;
         // examination() asked for a question while the paper was opening: the last one asked.
         bool turn = false;
         int page = 0;

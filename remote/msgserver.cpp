@@ -5,12 +5,15 @@
 #include "courseware/openedcopies.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
+#include "foundation/settings.h"
+#include "platform/httpacceptor.h"
 #include "platform/syntheticinput.h"
 #include "remote/fileoperatorfactory.h"
 #include "remote/httprouter.h"
 #include "shell/opengate.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -182,14 +185,6 @@ bool MsgServer::commandMayRun(const QString &path, QString &reply, int &status)
     return false;
 }
 
-bool MsgServer::isUploadPath(const QString &path) const
-{
-    const QString root = mRouter->root();
-    const QString relative = path.startsWith(root + QLatin1Char('/')) ? path.mid(root.size()) : QString();
-    const int slash = relative.lastIndexOf(QLatin1Char('/'));
-    return slash > 0 && HttpRouter::isUploadFolder(relative.left(slash));
-}
-
 bool MsgServer::roomForCopyOf(const QString &path, QString *why)
 {
     using Kind = FileOperatorFactory::Kind;
@@ -202,14 +197,55 @@ bool MsgServer::roomForCopyOf(const QString &path, QString *why)
     return OpenedCopies::admits(path, FileOperator::copiesFolder(), why);
 }
 
-QString MsgServer::filePath(const QString &route, const PhoneParams &params) const
+void MsgServer::discoveryAnswered(const QString &address)
+{
+    if (mRouter)
+        mRouter->offerPeerInUse(HttpAcceptor::addressText(QHostAddress(address)));
+}
+
+QString MsgServer::filePath(const QString &route, const PhoneParams &params, bool examFolder) const
 {
     const QString value = textValue(params, QStringLiteral("filename"));
     QString why;
-    const QString path = dataPath(mRouter->root(), value, &why);
-    if (path.isEmpty())
+    const QString path = peerFile(mRouter->root(), value, examFolder, &why);
+    if (path.isEmpty()) {
         qWarning().noquote()
             << QStringLiteral("%1: filename \"%2\" refused (%3)").arg(route, HttpRouter::logText(value), why);
+        HttpRouter::setReplyStatus(404);
+    }
+    return path;
+}
+
+QString MsgServer::peerFile(const QString &root, const QString &value, bool examFolder, QString *why)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return QString();
+    };
+    QString reason;
+    if (dataPath(root, value, &reason).isEmpty())
+        return refuse(reason);
+    // The value's folder and name, its leading "/"s as one.
+    int skip = 0;
+    while (skip < value.size() && value.at(skip) == QLatin1Char('/'))
+        ++skip;
+    const QString relative = QLatin1Char('/') + value.mid(skip);
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    const QString folder = QDir::cleanPath(relative.left(slash));
+    const QString name = relative.mid(slash + 1);
+    const bool inExam =
+        examFolder && (folder == QLatin1String("/exam") || folder.startsWith(QLatin1String("/exam/")));
+    if (name.isEmpty() || (!HttpRouter::isUploadFolder(folder) && !inExam))
+        return refuse(QStringLiteral("not a file of the upload folders"));
+    // No link leads out of the folder: neither the file nor a folder on the way.
+    const QString path = pathInsideFolder(root + folder, name, &reason);
+    if (path.isEmpty())
+        return refuse(reason);
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(root + folder).canonicalFilePath();
+    if (!canonicalFolder.isEmpty() && canonicalFolder != canonicalRoot + folder)
+        return refuse(QStringLiteral("its folder is a link"));
     return path;
 }
 
@@ -247,43 +283,53 @@ void MsgServer::addFileRoutes()
     // The phone asks this every few seconds: it only hands its parameter on, so it is answered
     // on the server's network thread. Repeats in a burst are not handed on (each would wake the
     // receiver's thread for nothing new).
+    // Its sender is the phone in use from its first beat while no other phone is heard.
+    router.setGreetingRoute(QStringLiteral("/heartbeat"));
     router.addQuickGetRoute(QStringLiteral("/heartbeat"),
                             [this](const QString &, QString &, PhoneParams &params) {
                                 const QString type = textValue(params, QStringLiteral("type"));
                                 if (mHeartbeats.pass(type))
                                     Q_EMIT heartbeat(type);
                             });
-    router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &, PhoneParams &params) {
+    router.addGetRoute(QStringLiteral("/install"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString name = textValue(params, QStringLiteral("name"));
         const QString groupId = textValue(params, QStringLiteral("groupId"));
         qInfo().noquote() << QStringLiteral("install name: ") + HttpRouter::logText(name) +
                                  QStringLiteral(" groupId: ") + HttpRouter::logText(groupId);
+        // A class whose id is no whole number above 0 would be used until the next start and then
+        // read back as no class: it is refused at once, and the phone hears it.
+        if (!Settings::isClassId(groupId)) {
+            qWarning().noquote() << QStringLiteral("/install refused: \"%1\" is no class id")
+                                        .arg(HttpRouter::logText(groupId));
+            HttpRouter::setReplyStatus(400);
+            reply = QStringLiteral("no class id");
+            return;
+        }
         Q_EMIT install(name, groupId);
     });
     router.addGetRoute(QStringLiteral("/mouse"),
                        [this](const QString &, QString &, PhoneParams &params) { mouseRoute(params); });
-    router.addGetRoute(
-        QStringLiteral("/fileSize"), [this](const QString &, QString &reply, PhoneParams &params) {
-            const QString path = filePath(QStringLiteral("/fileSize"), params);
-            qint64 size = 0;
-            // Only what the phone can upload is measured: the size of any other
-            // file of the data directory is none of a peer's business.
-            if (!path.isEmpty() && !isUploadPath(path)) {
-                qWarning().noquote()
-                    << QStringLiteral("/fileSize: %1 is no upload").arg(HttpRouter::logText(path));
-            } else if (!path.isEmpty()) {
-                const QFileInfo info(path);
-                if (info.exists() && info.isFile())
-                    size = info.size();
-                qInfo().noquote() << HttpRouter::logText(path);
-            }
-            qInfo().noquote() << QStringLiteral("size: ") + QString::number(size);
-            reply = fileSizeReply(size);
-        });
+    router.addGetRoute(QStringLiteral("/fileSize"),
+                       [this](const QString &, QString &reply, PhoneParams &params) {
+                           // Only what the phone can upload is measured: the size of any other
+                           // file of the data directory is none of a peer's business (404, size 0).
+                           const QString path = filePath(QStringLiteral("/fileSize"), params);
+                           qint64 size = 0;
+                           if (!path.isEmpty()) {
+                               const QFileInfo info(path);
+                               if (info.exists() && info.isFile())
+                                   size = info.size();
+                               qInfo().noquote() << HttpRouter::logText(path);
+                           }
+                           qInfo().noquote() << QStringLiteral("size: ") + QString::number(size);
+                           reply = fileSizeReply(size);
+                       });
     router.addGetRoute(QStringLiteral("/play"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString path = filePath(QStringLiteral("/play"), params);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            reply = QStringLiteral("no such file");
             return;
+        }
         const QString type = textValue(params, QStringLiteral("type"));
         // A file that is not there (removed, or never uploaded) is not shown: the phone hears
         // the failure instead of a success for nothing.
@@ -304,19 +350,25 @@ void MsgServer::addFileRoutes()
         }
         Q_EMIT play(path, type);
     });
-    router.addGetRoute(QStringLiteral("/close"), [this](const QString &, QString &, PhoneParams &params) {
+    router.addGetRoute(QStringLiteral("/close"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString path = filePath(QStringLiteral("/close"), params);
-        if (!path.isEmpty())
+        if (path.isEmpty())
+            reply = QStringLiteral("no such file");
+        else
             Q_EMIT close(path);
     });
-    router.addGetRoute(QStringLiteral("/scroll"), [this](const QString &, QString &, PhoneParams &params) {
+    router.addGetRoute(QStringLiteral("/scroll"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString path = filePath(QStringLiteral("/scroll"), params);
-        if (!path.isEmpty())
+        if (path.isEmpty())
+            reply = QStringLiteral("no such file");
+        else
             Q_EMIT scroll(path, textValue(params, QStringLiteral("type")));
     });
-    router.addGetRoute(QStringLiteral("/zoom"), [this](const QString &, QString &, PhoneParams &params) {
+    router.addGetRoute(QStringLiteral("/zoom"), [this](const QString &, QString &reply, PhoneParams &params) {
         const QString path = filePath(QStringLiteral("/zoom"), params);
-        if (!path.isEmpty())
+        if (path.isEmpty())
+            reply = QStringLiteral("no such file");
+        else
             Q_EMIT zoom(path, textValue(params, QStringLiteral("type")));
     });
 }
@@ -435,7 +487,7 @@ void MsgServer::addOtherRoutes()
 {
     HttpRouter &router = *mRouter;
     router.addGetRoute(
-        QStringLiteral("/examination"), [this](const QString &, QString &, PhoneParams &params) {
+        QStringLiteral("/examination"), [this](const QString &, QString &reply, PhoneParams &params) {
             const QString filename = textValue(params, QStringLiteral("filename"));
             const int questionId = intValue(params, QStringLiteral("question_id"));
             const QString questionType = textValue(params, QStringLiteral("question_type"));
@@ -443,11 +495,13 @@ void MsgServer::addOtherRoutes()
             const int resourseType = intValue(params, QStringLiteral("resourseType"));
             // A web paper goes on as its address; anything else is a file of the data directory.
             const QString path =
-                isWebAddress(filename) ? filename : filePath(QStringLiteral("/examination"), params);
+                isWebAddress(filename) ? filename : filePath(QStringLiteral("/examination"), params, true);
             qInfo().noquote() << msgLogLine(QStringLiteral("/examination: "),
                                             {filename, QString::number(questionId), questionType,
                                              QString::number(time), QString::number(resourseType)});
-            if (!path.isEmpty())
+            if (path.isEmpty())
+                reply = QStringLiteral("no such file");
+            else
                 Q_EMIT examination(path, questionId, questionType, time);
         });
     router.addGetRoute(QStringLiteral("/examination_end"),

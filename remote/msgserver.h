@@ -52,6 +52,13 @@ public:
     // in *why, for a value that would leave the data directory: a ".." segment, no leading "/", a
     // link out of it.
     static QString dataPath(const QString &root, const QString &value, QString *why = nullptr);
+    // What a peer may name: the file a filename value points to (dataPath) when it lies in one
+    // of the phone's upload folders (HttpRouter::isUploadFolder) or, with `examFolder`, in the
+    // exam folder that every peer may read, and leaves it through no link; empty, with the reason
+    // in *why, for anything else (the program's own settings, logs, ledgers, station
+    // configuration). Every route that names a file asks this, and so does the hub for the
+    // student list a phone names.
+    static QString peerFile(const QString &root, const QString &value, bool examFolder, QString *why = nullptr);
     // The replies of the question-bank routes: fixed JSON, members in the order the phone reads.
     static QByteArray textbookListJson();
     static QByteArray unitTreeJson();
@@ -109,21 +116,25 @@ public Q_SLOTS:
     // port of the range, announcing each port before its try.
     void start();
 
+public:
+    // The discovery answered a search from `address`: a phone that has only searched so far is
+    // served as the phone in use while no other phone is heard. On the server's thread.
+    void discoveryAnswered(const QString &address);
+
 private:
     void addRoutes();
     void addFileRoutes();
     void addQuestionRoutes();
     void addGroupRoutes();
     void addOtherRoutes();
-    // The filename rule of the routes that name a file; empty when the value is refused.
-    QString filePath(const QString &route, const QMap<QString, QString> &params) const;
+    // The filename of a route that names a file, by peerFile; empty when the value is refused,
+    // which is logged and answered 404.
+    QString filePath(const QString &route, const QMap<QString, QString> &params, bool examFolder = false) const;
     // Whether the file's kind is shown from no private copy, or there is room for one now.
     static bool roomForCopyOf(const QString &path, QString *why);
     // The command gate of the router: a command that would open something while the installation
     // is no longer the program's own is answered that a restart is needed.
     static bool commandMayRun(const QString &path, QString &reply, int &status);
-    // Whether the path (a data path) lies in one of the phone's upload folders.
-    bool isUploadPath(const QString &path) const;
     void mouseRoute(const QMap<QString, QString> &params);
 
     std::unique_ptr<HttpRouter> mRouter;

@@ -184,6 +184,15 @@ bool MultipartUpload::isNameStorable(QString *why) const
         return false;
     }
     const QString name = baseName();
+    // A name of blanks and dots only names nothing a teacher can tell apart (nor, for dots only,
+    // a file at all).
+    bool blank = true;
+    for (const QChar c : name)
+        blank = blank && (c.isSpace() || c == QLatin1Char('.'));
+    if (blank) {
+        *why = QStringLiteral("the name is blank");
+        return false;
+    }
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
             *why = QStringLiteral("the name holds a control character");

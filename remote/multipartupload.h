@@ -30,7 +30,8 @@ public:
     QString baseName() const;
     // Whether the name can be stored exactly as it was sent: UTF-8, no control character (a NUL
     // among them), at most 255 bytes; *why says why not. A name that cannot would be stored
-    // mangled or cut, and the phone could not find its file.
+    // mangled or cut, and the phone could not find its file. A name of blanks and dots only is
+    // refused too.
     bool isNameStorable(QString *why) const;
     static constexpr int kMaxNameBytes = 255;
     qint64 dataBegin() const { return mDataBegin; }

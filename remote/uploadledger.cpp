@@ -100,6 +100,23 @@ void UploadLedger::remove(const QString &path)
         save();
 }
 
+void UploadLedger::move(const QString &from, const QString &to)
+{
+    QMutexLocker lock(&mLock);
+    load();
+    for (Record &record : mRecords) {
+        if (record.path != from)
+            continue;
+        // A rename changes the file's change time: its identity is taken anew.
+        Record moved;
+        if (identify(to, &moved) && moved.inode == record.inode) {
+            moved.owner = record.owner;
+            record = moved;
+        }
+    }
+    save();
+}
+
 QList<UploadLedger::Entry> UploadLedger::current()
 {
     QMutexLocker lock(&mLock);

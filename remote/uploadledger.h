@@ -33,6 +33,9 @@ public:
     void add(const QString &path, const QString &owner);
     // Forgets `path`.
     void remove(const QString &path);
+    // The file of `from` was renamed to `to`: its entry follows it, owner and place in the order
+    // kept.
+    void move(const QString &from, const QString &to);
     // The entries whose files are still the ones stored, oldest stored first; entries of files
     // gone or written by someone else since are dropped.
     QList<Entry> current();

@@ -28,7 +28,8 @@ corpus=${FUZZ_CORPUS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/answer-fuzz}
 TARGETS=(fuzz_httprequests fuzz_phoneforms fuzz_stationreports fuzz_cloudrecords fuzz_cloudjson fuzz_boardfiles
   fuzz_localfiles fuzz_svgpictures fuzz_phoneresults fuzz_httpresponse fuzz_inifiles fuzz_moxirenwords
   fuzz_petarchives fuzz_updatearchives fuzz_phoneroutes fuzz_uploadstore fuzz_rotationprobe fuzz_localpages
-  fuzz_openablefiles fuzz_pageviewerwords fuzz_pdfanswers fuzz_uploadledger fuzz_neighbourtable fuzz_stationsearch)
+  fuzz_openablefiles fuzz_pageviewerwords fuzz_pdfanswers fuzz_uploadledger fuzz_neighbourtable fuzz_stationsearch
+  fuzz_phonewords fuzz_classvalue)
 # The tests that drive those readers, run under the sanitizers by "tests" and "ci".
 READER_TESTS=(tst_httpserver tst_httprouter tst_stationprotocol tst_r2208comunicator tst_dynamicsocketwrapper
   tst_classdataapi tst_platmgrreplies tst_examapi tst_examrecords tst_badgehistoryapi

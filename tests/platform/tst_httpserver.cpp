@@ -172,6 +172,59 @@ private Q_SLOTS:
         QCOMPARE(HttpSession::urlPath(url), path);
     }
 
+    // A server accepts a target in absolute form: it is read as its path and query.
+    void absoluteTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("host and path") << "http://10.0.0.5:8792/heartbeat?type=1"
+                                       << "/heartbeat?type=1";
+        QTest::newRow("scheme in capitals") << "HTTP://pc/play"
+                                            << "/play";
+        QTest::newRow("no path") << "http://pc"
+                                 << "/";
+        QTest::newRow("query without a path") << "http://pc?type=1"
+                                              << "/?type=1";
+        QTest::newRow("IPv6 host") << "http://[fd00::1]:8792/a"
+                                   << "/a";
+        QTest::newRow("origin form stays") << "/a?u=http://x/y"
+                                           << "/a?u=http://x/y";
+        QTest::newRow("another scheme stays") << "ftp://pc/a"
+                                              << "ftp://pc/a";
+    }
+    void absoluteTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, origin);
+        QCOMPARE(HttpSession::originForm(target), origin);
+    }
+
+    void anAbsoluteTargetIsServed()
+    {
+        startServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send("GET http://127.0.0.1:" + QByteArray::number(mPort) +
+                    "/still?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(client.readReply(), described("GET", "/still?x=1", ""));
+    }
+
+    // A head of many short lines reaches the parser's own bound (about 80 KiB with its line ends)
+    // before the server's count of names and values: it is a head too large all the same.
+    void aHeadOverEightyKibIsTooLarge()
+    {
+        startServer();
+        QByteArray head = "GET /a HTTP/1.1\r\n";
+        for (int i = 0; head.size() < 90 * 1024; ++i)
+            head += "X-" + QByteArray::number(i) + ": v\r\n";
+        RawHttpClient client;
+        QVERIFY(client.connectTo(mPort));
+        client.send(head + "\r\n");
+        QVERIFY(client.waitForClosed());
+        QVERIFY2(client.unread().startsWith("HTTP/1.1 431 "), client.unread().left(200).constData());
+        QCOMPARE(mHandled.load(), 0);
+    }
+
     void queryParameters_data()
     {
         QTest::addColumn<QString>("url");

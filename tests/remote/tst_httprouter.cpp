@@ -122,7 +122,9 @@ class TestHttpRouter : public QObject
     {
         auto router = std::make_unique<HttpRouter>(rootDir);
         router->setListenAddress(QHostAddress::LocalHost);
-        // As the command server has it: the heartbeat quick, the others on handler threads.
+        // As the command server has it: the heartbeat quick (and the phone's greeting), the
+        // others on handler threads.
+        router->setGreetingRoute(QStringLiteral("/heartbeat"));
         router->addQuickGetRoute(QStringLiteral("/heartbeat"), recorder(QStringLiteral("heartbeat")));
         router->addGetRoute(QStringLiteral("/install"), recorder(QStringLiteral("install")));
         router->addGetRoute(QStringLiteral("/fileSize"),
@@ -449,6 +451,15 @@ private Q_SLOTS:
         QTest::newRow("name with CR LF")
             << partOf("line\r\nforged.pptx", pptx) + closing() << "" << QByteArray() << 400;
         QTest::newRow("name with a CR") << partOf("line\rforged.pptx", pptx) + closing() << "" << QByteArray() << 400;
+        // A name of blanks (or blanks and dots) names nothing a teacher can tell apart.
+        QTest::newRow("a blank") << partOf(" ", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("blanks") << partOf("   ", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("an ideographic blank")
+            << partOf("\xe3\x80\x80", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("blanks and dots") << partOf(" . ", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("three dots") << partOf("...", pptx) + closing() << "" << QByteArray() << 400;
+        QTest::newRow("a blank inside a name")
+            << partOf("lesson 1.pptx", pptx) + closing() << "lesson 1.pptx" << pptx << 200;
     }
     void uploads()
     {
@@ -990,8 +1001,16 @@ private Q_SLOTS:
     // The phone in use (the peer whose commands drive the screen) is served while a laptop of a
     // hundred addresses holds every other connection: none of the phone's connections gives way,
     // and each of its heartbeats on a new connection is answered.
+    void thePhoneInUseIsServedWhileAPeerHoldsEveryOtherConnection_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::newRow("after its first command") << QByteArray("/install?name=a");
+        // A phone that has only beaten so far is the phone in use from its first beat.
+        QTest::newRow("after its first heartbeat") << QByteArray("/heartbeat?type=active");
+    }
     void thePhoneInUseIsServedWhileAPeerHoldsEveryOtherConnection()
     {
+        QFETCH(QByteArray, first);
         auto router = makeRouter(root());
         QVERIFY(router->listen(0));
         const quint16 port = router->serverPort();
@@ -1002,7 +1021,7 @@ private Q_SLOTS:
             auto socket = std::make_unique<QTcpSocket>();
             QVERIFY(socket->bind(phoneAddress));
             socket->connectToHost(QHostAddress::LocalHost, port);
-            socket->write(get(i == 0 ? "/install?name=a" : "/heartbeat?type=active"));
+            socket->write(get(i == 0 ? first : "/heartbeat?type=active"));
             QByteArray reply;
             QTRY_VERIFY((reply += socket->readAll()).endsWith("body:"));
             phone.push_back(std::move(socket));
@@ -1093,6 +1112,58 @@ private Q_SLOTS:
             socket->disconnect(this);
     }
 
+    // The phone in use is known by its own address, not its /64: a student's device of the
+    // phone's own network holding every connection its network may hold leaves the phone served.
+    // Needs fd00::/64 on the loopback interface (unshare -rn; ip -6 addr add fd00::1/64 dev lo;
+    // ip -6 route add local fd00::/64 dev lo table local); skipped without it.
+    void anIpv6PhoneInAStudentsNetworkIsServed()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QStringLiteral("fd00::1")), 0))
+            QSKIP("fd00::/64 is not on the loopback interface");
+        probe.close();
+        auto router = makeRouter(root());
+        router->setListenAddress(QHostAddress(QStringLiteral("fd00::1")));
+        QVERIFY(router->listen(0));
+        const quint16 port = router->serverPort();
+        const QHostAddress server(QStringLiteral("fd00::1"));
+        const QHostAddress phone(QStringLiteral("fd00::ff00"));
+        const auto beat = [&] {
+            QTcpSocket socket;
+            if (!socket.bind(phone))
+                return false;
+            socket.connectToHost(server, port);
+            socket.write(get("/heartbeat?type=active"));
+            QByteArray reply;
+            QElapsedTimer waited;
+            waited.start();
+            while (!(reply += socket.readAll()).endsWith("body:") &&
+                   socket.state() != QAbstractSocket::UnconnectedState && waited.elapsed() < 10000)
+                socket.waitForReadyRead(100);
+            return reply.startsWith("HTTP/1.1 200 OK\r\n");
+        };
+        QVERIFY(beat());
+        int closed = 0;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 64; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&closed]() { ++closed; });
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("fd00::%1").arg(i + 2, 0, 16))));
+            socket->connectToHost(server, port);
+            socket->write(get("/heartbeat?type=1"));
+            sockets.push_back(std::move(socket));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(closed, 64 - router->limits().maxConnectionsPerPeer, 30000);
+        int answered = 0;
+        for (int i = 0; i < 20; ++i)
+            answered += beat();
+        qInfo() << "a student of the phone's /64 holding its network's bound: the phone answered" << answered
+                << "of 20";
+        QCOMPARE(answered, 20);
+        for (const auto &socket : sockets)
+            socket->disconnect(this);
+    }
+
     // Uploads are refused (507, logged, nothing stored) when the disk would be left under its
     // free-space floor; under the upload quota the oldest uploads make room, and one larger than
     // the quota is refused.
@@ -1116,6 +1187,8 @@ private Q_SLOTS:
         QVERIFY(uploadedFiles().isEmpty());
 
         mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
+        // The phone in use pushes: it has the whole room.
+        QVERIFY(exchange(get("/install?name=a")).startsWith("HTTP/1.1 200"));
         QStringList toldRemoved;
         QMutex toldLock;
         mRouter->setUploadsRemovedHandler([&](const QStringList &names) {
@@ -1161,6 +1234,7 @@ private Q_SLOTS:
         {
             auto again = makeRouter(root());
             QVERIFY(again->listen(0));
+            QVERIFY(RawHttpClient::exchange(again->serverPort(), get("/install?name=a")).startsWith("HTTP/1.1 200"));
             QCOMPARE(RawHttpClient::exchange(
                          again->serverPort(),
                          post("/files/ppt", partOf("fifth.pptx", fileBytes(1000, 2)) + closing(), kMultipart))
@@ -1182,35 +1256,121 @@ private Q_SLOTS:
             QFile::remove(video + QLatin1Char('/') + name);
     }
 
-    // Another peer's uploads past the quota make room with their own files only: the teacher's
-    // stay, and when the peer's own do not make room its upload is refused.
-    void aPeersUploadsNeverRemoveAnothersFiles()
+    // No peer other than the phone in use holds more than its share (a quarter) of the room, and
+    // makes room with its own oldest files only; the phone in use can always push: the oldest
+    // files of the other peers give way first. Peers of four addresses fill the room, then the
+    // phone pushes ten files.
+    void aPeerKeepsItsShareAndThePhoneInUseCanAlwaysPush()
     {
         const QString folder = root() + QStringLiteral("/files/ppt");
         QVERIFY(QDir(root() + QStringLiteral("/files")).removeRecursively());
         QFile::remove(root() + QLatin1Char('/') + QLatin1String(UploadLedger::kFileName));
-        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 2500);
-        const QHostAddress teacher(QStringLiteral("127.0.0.1"));
-        const QHostAddress other(QStringLiteral("127.0.0.2"));
-        const auto upload = [this](const QHostAddress &from, const char *name, int size) {
+        mEnv->setAppIni(QStringLiteral("server.ini"), QStringLiteral("phone/folder_quota_bytes"), 4000);
+        const auto restore = qScopeGuard([this] {
+            QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+            QDir(root() + QStringLiteral("/files")).removeRecursively();
+        });
+        const QHostAddress phone(QStringLiteral("127.0.0.1"));
+        const auto peer = [](int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(n)); };
+        const auto upload = [this](const QHostAddress &from, const QByteArray &name, int size, int seed) {
             return RawHttpClient::exchange(
                        mRouter->serverPort(),
-                       post("/files/ppt", partOf(name, fileBytes(size, 2)) + closing(), kMultipart), from)
+                       post("/files/ppt", partOf(name, fileBytes(size, seed)) + closing(), kMultipart), from)
                 .left(12);
         };
-        QCOMPARE(upload(teacher, "lesson.mp4", 1000), QByteArray("HTTP/1.1 200"));
-        for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
-            QCOMPARE(upload(other, name, 1000), QByteArray("HTTP/1.1 200"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-                 QStringList({QStringLiteral("c.mp4"), QStringLiteral("lesson.mp4")}));
-        // Larger than what the uploader's own files free: refused, and nothing goes for it.
-        QCOMPARE(upload(other, "d.mp4", 2000), QByteArray("HTTP/1.1 507"));
-        QCOMPARE(upload(teacher, "e.mp4", 1600), QByteArray("HTTP/1.1 507"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-                 QStringList({QStringLiteral("c.mp4"), QStringLiteral("lesson.mp4")}));
-        QCOMPARE(readFile(folder + QStringLiteral("/lesson.mp4")), fileBytes(1000, 2));
-        QFile::remove(mEnv->appFile(QStringLiteral("server.ini")));
+        const auto files = [&folder] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+        QVERIFY(RawHttpClient::exchange(mPort, get("/install?name=a"), phone).startsWith("HTTP/1.1 200"));
+
+        // One peer: its own oldest go to keep it within its share of 1000; a file larger than
+        // the share is refused.
+        QCOMPARE(upload(peer(2), "s1.mp4", 600, 1), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(upload(peer(2), "s2.mp4", 600, 1), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(files(), QStringList{QStringLiteral("s2.mp4")});
+        QCOMPARE(upload(peer(2), "s3.mp4", 1200, 1), QByteArray("HTTP/1.1 507"));
+        // Peers of four addresses fill the room.
+        QCOMPARE(upload(peer(2), "s4.mp4", 400, 1), QByteArray("HTTP/1.1 200"));
+        for (int n = 3; n <= 5; ++n) {
+            for (const char *name : {"a.mp4", "b.mp4"})
+                QCOMPARE(upload(peer(n), QByteArray::number(n) + name, 500, n), QByteArray("HTTP/1.1 200"));
+        }
+        QCOMPARE(files().size(), 8);
+
+        int stored = 0;
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray name = "lesson" + QByteArray::number(i) + ".mp4";
+            stored += upload(phone, name, 700, 9) == "HTTP/1.1 200";
+            QCOMPARE(readFile(folder + QLatin1Char('/') + QString::fromLatin1(name)), fileBytes(700, 9));
+        }
+        qInfo() << "the phone's pushes under a room filled by four peers: stored" << stored << "of 10";
+        QCOMPARE(stored, 10);
+        // The phone's newest are all there; the peers' files went first.
+        const QStringList phoneFiles = files().filter(QStringLiteral("lesson"));
+        QCOMPARE(phoneFiles.size(), 5);
+        QVERIFY(phoneFiles.contains(QStringLiteral("lesson9.mp4")));
+        // A peer cannot take the phone's room back: it has nothing of its own to free.
+        QCOMPARE(upload(peer(3), "again.mp4", 800, 3), QByteArray("HTTP/1.1 507"));
+        QCOMPARE(files().filter(QStringLiteral("lesson")), phoneFiles);
+    }
+
+    // A peer never replaces a file another stored: a same-name upload of another peer is kept
+    // beside it under a name of its own, and the phone in use keeps its name (what another
+    // stored there first moves beside it). The phone that moved to another address still owns
+    // what it pushed, and replaces it.
+    void aSameNameUploadOfAnotherPeerIsKeptBeside()
+    {
+        const QString folder = root() + QStringLiteral("/files/ppt");
         QVERIFY(QDir(root() + QStringLiteral("/files")).removeRecursively());
+        QFile::remove(root() + QLatin1Char('/') + QLatin1String(UploadLedger::kFileName));
+        const auto restore = qScopeGuard([this] { QDir(root() + QStringLiteral("/files")).removeRecursively(); });
+        const QHostAddress phone(QStringLiteral("127.0.0.1"));
+        const QHostAddress student(QStringLiteral("127.0.0.2"));
+        const auto upload = [this](const QHostAddress &from, const QByteArray &name, const QByteArray &bytes) {
+            return RawHttpClient::exchange(mRouter->serverPort(),
+                                           post("/files/ppt", partOf(name, bytes) + closing(), kMultipart), from)
+                .left(12);
+        };
+        const auto ownerOf = [this](const QString &path) {
+            for (const UploadLedger::Entry &file : UploadLedger(root()).current()) {
+                if (file.path == QFileInfo(path).absoluteFilePath())
+                    return file.owner;
+            }
+            return QStringLiteral("<none>");
+        };
+        const QString lesson = folder + QStringLiteral("/lesson.pdf");
+        QVERIFY(RawHttpClient::exchange(mPort, get("/install?name=a"), phone).startsWith("HTTP/1.1 200"));
+
+        QCOMPARE(upload(phone, "lesson.pdf", "teacher's"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(upload(student, "lesson.pdf", "student's"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(readFile(lesson), QByteArray("teacher's"));
+        QCOMPARE(ownerOf(lesson), QString(HttpRouter::kPhoneOwner));
+        QCOMPARE(readFile(folder + QStringLiteral("/lesson (2).pdf")), QByteArray("student's"));
+        QCOMPARE(ownerOf(folder + QStringLiteral("/lesson (2).pdf")), QStringLiteral("127.0.0.2"));
+
+        // First the student's, then the phone's: the name is the phone's, the student's kept.
+        QCOMPARE(upload(student, "notes.pdf", "student's"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(upload(phone, "notes.pdf", "teacher's"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(readFile(folder + QStringLiteral("/notes.pdf")), QByteArray("teacher's"));
+        QCOMPARE(readFile(folder + QStringLiteral("/notes (2).pdf")), QByteArray("student's"));
+        QCOMPARE(ownerOf(folder + QStringLiteral("/notes (2).pdf")), QStringLiteral("127.0.0.2"));
+
+        // A file of the program's own is no peer's to replace.
+        QVERIFY(writeFile(folder + QStringLiteral("/own.pdf"), "program's"));
+        QCOMPARE(upload(student, "own.pdf", "student's"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(readFile(folder + QStringLiteral("/own.pdf")), QByteArray("program's"));
+        QCOMPARE(readFile(folder + QStringLiteral("/own (2).pdf")), QByteArray("student's"));
+
+        // The phone at a new address, known by its first command there, replaces its own file.
+        const QHostAddress moved(QStringLiteral("127.0.0.3"));
+        QVERIFY(RawHttpClient::exchange(mPort, get("/install?name=a"), moved).startsWith("HTTP/1.1 200"));
+        QCOMPARE(upload(moved, "lesson.pdf", "teacher's, new"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(readFile(lesson), QByteArray("teacher's, new"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("lesson (2).pdf"), QStringLiteral("lesson.pdf"),
+                              QStringLiteral("notes (2).pdf"), QStringLiteral("notes.pdf"),
+                              QStringLiteral("own (2).pdf"), QStringLiteral("own.pdf")}));
+        // The phone's old address is a peer like any other now.
+        QCOMPARE(upload(phone, "lesson.pdf", "old address"), QByteArray("HTTP/1.1 200"));
+        QCOMPARE(readFile(lesson), QByteArray("teacher's, new"));
     }
 
     // A body past the memory bound goes to a spool file, which goes as soon as its connection

@@ -417,10 +417,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("named under") << "/Info/students/a.txt"
                                      << "<data>/Info/students/a.txt";
-        QTest::newRow("doubled slash") << "//Info/a.txt"
-                                       << "<data>/Info/a.txt";
-        QTest::newRow("whole") << "<data>/Info/a.txt"
-                               << "<data>/Info/a.txt";
+        QTest::newRow("doubled slash") << "//Info/students/a.txt"
+                                       << "<data>/Info/students/a.txt";
+        QTest::newRow("whole") << "<data>/Info/students/a.txt"
+                               << "<data>/Info/students/a.txt";
+        QTest::newRow("an upload folder") << "/files/txt/a.txt"
+                                          << "<data>/files/txt/a.txt";
+        QTest::newRow("no upload folder") << "/Info/a.txt"
+                                          << "";
+        QTest::newRow("the settings") << "<data>/settings.ini"
+                                      << "";
+        QTest::newRow("the upload ledger") << "/phone_uploads.ledger"
+                                           << "";
         QTest::newRow("data directory itself") << "<data>/"
                                                << "";
         QTest::newRow("dot part") << "/Info/./a.txt"

@@ -175,6 +175,8 @@ private Q_SLOTS:
                 "POST /files/pdf HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
                     "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         };
+        // The phone in use pushes them (another device keeps only its share of the room).
+        QVERIFY(send(*mHub, QStringLiteral("/heartbeat?type=active")));
         QVERIFY(upload("<b>第一课.pdf").startsWith("HTTP/1.1 200"));
         QVERIFY(upload("second.pdf").startsWith("HTTP/1.1 200"));
         QVERIFY(upload("third.pdf").startsWith("HTTP/1.1 200"));

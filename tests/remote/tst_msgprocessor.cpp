@@ -477,6 +477,44 @@ private Q_SLOTS:
         }
     }
 
+    // A file of the same viewer's kind played while the first is still opening (its play() waits
+    // while events run) replaces it as well: the first is closed as soon as it is up, and one
+    // viewer is left, showing the newer.
+    void ownViewerReplacesOneStillOpening()
+    {
+        MsgProcessor executor;
+        bool inside = false;
+        mSetUp = [&](FakeOperator *op) {
+            if (op->path() != QLatin1String("/d/1.jpg"))
+                return;
+            op->duringPlay = [&] {
+                inside = true;
+                executor.play(QStringLiteral("/d/2.png"), QStringLiteral("play"));
+            };
+        };
+        executor.play(QStringLiteral("/d/1.jpg"), QStringLiteral("play"));
+        QVERIFY(inside);
+        QPointer<FakeOperator> first = made(QStringLiteral("/d/1.jpg"));
+        QCOMPARE(executor.openPaths(), QStringList{QStringLiteral("/d/2.png")});
+        QVERIFY(journalWithout(QStringLiteral("create ")).contains(QStringLiteral("/d/1.jpg close")));
+        QTRY_VERIFY(first.isNull());
+    }
+
+    // One played while the shown one closes (its close waits while events run) is the newer
+    // request: it is shown, and the request that closed the first is dropped.
+    void ownViewerShowsTheNewerWhenOneComesDuringAClose()
+    {
+        MsgProcessor executor;
+        mSetUp = [&](FakeOperator *op) {
+            if (op->path() == QLatin1String("/d/1.jpg"))
+                op->duringClose = [&] { executor.play(QStringLiteral("/d/3.png"), QStringLiteral("play")); };
+        };
+        executor.play(QStringLiteral("/d/1.jpg"), QStringLiteral("play"));
+        executor.play(QStringLiteral("/d/2.png"), QStringLiteral("play"));
+        QCOMPARE(executor.openPaths(), QStringList{QStringLiteral("/d/3.png")});
+        executor.close_all();
+    }
+
     // A hundred pictures pushed one after another leave one viewer.
     void picturesPushedOneAfterAnother()
     {

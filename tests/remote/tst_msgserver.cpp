@@ -158,6 +158,10 @@ private Q_SLOTS:
         QTest::newRow("stop") << get("/stop") << QByteArray() << QVariantList() << "recv stop";
         QTest::newRow("heartbeat") << get("/heartbeat?type=active") << QByteArray("heartbeat")
                                    << QVariantList{"active"} << QString();
+        QTest::newRow("install: an id that is no number")
+            << get("/install?name=a&groupId=4x") << QByteArray() << QVariantList()
+            << "/install refused: \"4x\" is no class id";
+        QTest::newRow("install: no id") << get("/install?name=a") << QByteArray() << QVariantList() << QString();
         QTest::newRow("install") << get("/install?name=" + pct("三年级一班") + "&groupId=42")
                                  << QByteArray("install") << QVariantList{"三年级一班", "42"}
                                  << "install name: 三年级一班 groupId: 42";
@@ -166,8 +170,18 @@ private Q_SLOTS:
         QTest::newRow("play: escaped slashes")
             << get("/play?type=ppt&filename=%252Ffiles%252Fppt%252Fa.pptx") << QByteArray("play")
             << QVariantList{"<data>/files/ppt/a.pptx", "ppt"} << QString();
-        QTest::newRow("play without filename: the data directory")
-            << get("/play?type=ppt") << QByteArray("play") << QVariantList{"<data>", "ppt"} << QString();
+        // A peer names only files of the upload folders: nothing else is shown.
+        QTest::newRow("play without filename: nothing")
+            << get("/play?type=ppt") << QByteArray() << QVariantList() << QString();
+        QTest::newRow("play: the program's settings")
+            << get("/play?type=play&filename=/settings.ini") << QByteArray() << QVariantList()
+            << "/play: filename \"/settings.ini\" refused (not a file of the upload folders)";
+        QTest::newRow("play: a file of the exam folder")
+            << get("/play?type=play&filename=/exam/a.html") << QByteArray() << QVariantList() << QString();
+        QTest::newRow("play: a file beside the upload folders")
+            << get("/play?type=play&filename=/Info/a.txt") << QByteArray() << QVariantList() << QString();
+        QTest::newRow("play: an upload folder itself")
+            << get("/play?type=play&filename=/files/ppt/") << QByteArray() << QVariantList() << QString();
         QTest::newRow("play: parent segment")
             << get("/play?type=ppt&filename=/files/../../etc/passwd") << QByteArray() << QVariantList()
             << "/play: filename \"/files/../../etc/passwd\" refused (a \"..\" "
@@ -252,6 +266,12 @@ private Q_SLOTS:
             << get("/examination?question_id=8&filename=http://paper.example/q/8.html")
             << QByteArray("examination") << QVariantList{"http://paper.example/q/8.html", 8, "", 0}
             << "/examination: http://paper.example/q/8.html 8  0 0";
+        QTest::newRow("examination: an upload")
+            << get("/examination?question_id=3&filename=/files/ppt/a.pptx") << QByteArray("examination")
+            << QVariantList{"<data>/files/ppt/a.pptx", 3, "", 0} << "/examination: /files/ppt/a.pptx 3  0 0";
+        QTest::newRow("examination: the program's answers")
+            << get("/examination?question_id=3&filename=/answer.ini") << QByteArray() << QVariantList()
+            << "/examination: filename \"/answer.ini\" refused (not a file of the upload folders)";
         QTest::newRow("examination: parent segment")
             << get("/examination?question_id=9&filename=/exam/../../x") << QByteArray() << QVariantList()
             << "/examination: /exam/../../x 9  0 0";
@@ -308,7 +328,11 @@ private Q_SLOTS:
         LogCapture log;
         const QByteArray reply = exchange(request);
         const QString target = QString::fromLatin1(request.mid(request.indexOf(' ') + 1).split(' ').first());
-        QVERIFY2(reply.contains("\r\n\r\nurl:" + target.toLatin1() + "\nbody:"), reply.constData());
+        // A refused file name is answered 404; everything else echoes the request.
+        QVERIFY2(reply.contains("\r\n\r\nurl:" + target.toLatin1() + "\nbody:") ||
+                     (signal.isEmpty() && reply.startsWith("HTTP/1.1 404 ") && reply.endsWith("no such file")) ||
+                     (signal.isEmpty() && reply.startsWith("HTTP/1.1 400 ") && reply.endsWith("no class id")),
+                 reply.constData());
         const QList<SignalRecorder::Emission> got = emitted();
         if (signal.isEmpty()) {
             QVERIFY2(got.isEmpty(), qPrintable(describe(got)));
@@ -380,27 +404,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("filename");
         QTest::addColumn<QByteArray>("size");
-        QTest::newRow("a file") << QByteArray("/files/ppt/lesson.pptx") << QByteArray("10");
+        // 404 for a name a peer may not ask about (the size still 0, as the phone reads it).
+        QTest::addColumn<int>("status");
+        QTest::newRow("a file") << QByteArray("/files/ppt/lesson.pptx") << QByteArray("10") << 200;
         QTest::newRow("escaped slashes")
-            << QByteArray("%252Ffiles%252Fppt%252Flesson.pptx") << QByteArray("10");
-        QTest::newRow("an empty file") << QByteArray("/files/pic/empty.png") << QByteArray("0");
-        QTest::newRow("a folder") << QByteArray("/files/ppt") << QByteArray("0");
-        QTest::newRow("no filename: the data directory") << QByteArray() << QByteArray("0");
-        QTest::newRow("missing") << QByteArray("/files/ppt/none.pptx") << QByteArray("0");
-        QTest::newRow("parent segment") << QByteArray("/files/../files/ppt/lesson.pptx") << QByteArray("0");
-        QTest::newRow("a link to a file outside") << QByteArray("/files/link.pptx") << QByteArray("0");
-        QTest::newRow("through a linked folder") << QByteArray("/files/out/secret.pptx") << QByteArray("0");
+            << QByteArray("%252Ffiles%252Fppt%252Flesson.pptx") << QByteArray("10") << 200;
+        QTest::newRow("an empty file") << QByteArray("/files/pic/empty.png") << QByteArray("0") << 200;
+        QTest::newRow("a folder") << QByteArray("/files/ppt") << QByteArray("0") << 200;
+        QTest::newRow("no filename: the data directory") << QByteArray() << QByteArray("0") << 404;
+        QTest::newRow("missing") << QByteArray("/files/ppt/none.pptx") << QByteArray("0") << 200;
+        QTest::newRow("parent segment") << QByteArray("/files/../files/ppt/lesson.pptx") << QByteArray("0") << 404;
+        QTest::newRow("a link to a file outside") << QByteArray("/files/link.pptx") << QByteArray("0") << 404;
+        QTest::newRow("through a linked folder") << QByteArray("/files/out/secret.pptx") << QByteArray("0") << 404;
         // Only the upload folders' files: the program's own files are not measured for a peer.
-        QTest::newRow("a file of the program") << QByteArray("/settings.ini") << QByteArray("0");
-        QTest::newRow("a file of the exam folder") << QByteArray("/exam/paper.html") << QByteArray("0");
+        QTest::newRow("a file of the program") << QByteArray("/settings.ini") << QByteArray("0") << 404;
+        QTest::newRow("a file of the exam folder") << QByteArray("/exam/paper.html") << QByteArray("0") << 404;
+        QTest::newRow("the upload ledger") << QByteArray("/phone_uploads.ledger") << QByteArray("0") << 404;
     }
     void fileSize()
     {
         QFETCH(QByteArray, filename);
         QFETCH(QByteArray, size);
+        QFETCH(int, status);
         const QByteArray target = filename.isEmpty() ? "/fileSize" : "/fileSize?filename=" + filename;
         LogCapture log;
-        QCOMPARE(exchange(get(target)), expectedTextReply(200, "{ \"size\":" + size + " }"));
+        QCOMPARE(exchange(get(target)), expectedTextReply(status, "{ \"size\":" + size + " }"));
         QVERIFY(log.contains(QStringLiteral("size: ") + QString::fromLatin1(size)));
         QVERIFY(emitted().isEmpty());
     }
@@ -505,7 +533,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, request);
         LogCapture log;
-        QVERIFY(exchange(request).startsWith("HTTP/1.1 200 OK\r\n"));
+        // (A file name of no upload folder is refused with 404, a class id that is no number with
+        // 400, and both are logged cut all the same.)
+        const QByteArray reply = exchange(request);
+        QVERIFY(reply.startsWith("HTTP/1.1 200 OK\r\n") || reply.startsWith("HTTP/1.1 404 ") ||
+                reply.startsWith("HTTP/1.1 400 "));
         QVERIFY(!log.lines().isEmpty());
         for (const QString &line : log.lines()) {
             int run = 0;

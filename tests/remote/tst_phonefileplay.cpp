@@ -198,6 +198,86 @@ private Q_SLOTS:
         executor.close_all();
     }
 
+    // A peer reaches only what peers put there: every route that names a file answers 404 for the
+    // program's own data (settings, class, station configuration, answers, the upload ledger, the
+    // day's log), and nothing of it is opened or shown.
+    void routesRefuseTheProgramsOwnFiles_data()
+    {
+        QTest::addColumn<QByteArray>("route");
+        QTest::addColumn<QString>("file");
+        const QList<QByteArray> routes{"/play?type=play&filename=", "/play?type=pause&filename=",
+                                       "/close?filename=",          "/scroll?type=pagedown&filename=",
+                                       "/zoom?type=in&filename=",   "/fileSize?filename=",
+                                       "/examination?question_id=1&filename="};
+        const QStringList files{QStringLiteral("settings.ini"),
+                                QStringLiteral("install_info.conf"),
+                                QStringLiteral("r2208.conf"),
+                                QStringLiteral("answer.ini"),
+                                QStringLiteral("phone_uploads.ledger"),
+                                QStringLiteral("log/log_%1.txt")
+                                    .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))};
+        for (const QByteArray &route : routes) {
+            for (const QString &file : files)
+                QTest::newRow(qPrintable(QString::fromLatin1(route.left(route.indexOf('?'))) + QLatin1Char(' ') +
+                                         QString::fromLatin1(route.mid(route.indexOf('?') + 1, 10)) +
+                                         QLatin1Char(' ') + file))
+                    << route << file;
+        }
+    }
+    void routesRefuseTheProgramsOwnFiles()
+    {
+        QFETCH(QByteArray, route);
+        QFETCH(QString, file);
+        UrlOpenRecorder desktop;
+        desktop.recordFileOpens();
+        const auto unsetHandler = qScopeGuard([] { UrlOpenRecorder::releaseFileOpens(); });
+        MsgProcessor executor;
+        connect(mServer.get(), &MsgServer::play, &executor, &MsgProcessor::play);
+        connect(mServer.get(), &MsgServer::close, &executor, &MsgProcessor::close);
+        connect(mServer.get(), &MsgServer::scroll, &executor, &MsgProcessor::scroll);
+        connect(mServer.get(), &MsgServer::zoom, &executor, &MsgProcessor::zoom);
+        QSignalSpy plays(mServer.get(), &MsgServer::play);
+        QSignalSpy closes(mServer.get(), &MsgServer::close);
+        QSignalSpy scrolls(mServer.get(), &MsgServer::scroll);
+        QSignalSpy zooms(mServer.get(), &MsgServer::zoom);
+        QSignalSpy papers(mServer.get(), &MsgServer::examination);
+        const QString path = mEnv->dataFile(file);
+        if (!QFile::exists(path)) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile own(path);
+            QVERIFY(own.open(QIODevice::WriteOnly) && own.write("[own]\nkey=value\n") > 0);
+        }
+        const QByteArray reply = exchange(get(route + "/" + file.toUtf8()));
+        QVERIFY2(reply.startsWith("HTTP/1.1 404 "), reply.constData());
+        QVERIFY(!reply.contains("[own]"));
+        // Handlers emit before they reply: nothing was handed on, so nothing opens.
+        QCOMPARE(plays.size() + closes.size() + scrolls.size() + zooms.size() + papers.size(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(desktop.urls.isEmpty());
+        QVERIFY(executor.openPaths().isEmpty());
+    }
+
+    // The upload folders' files still open, by every route that names one.
+    void routesStillTakeTheUploadFoldersFiles()
+    {
+        UrlOpenRecorder desktop;
+        desktop.recordFileOpens();
+        const auto unsetHandler = qScopeGuard([] { UrlOpenRecorder::releaseFileOpens(); });
+        MsgProcessor executor;
+        connect(mServer.get(), &MsgServer::play, &executor, &MsgProcessor::play);
+        connect(mServer.get(), &MsgServer::close, &executor, &MsgProcessor::close);
+        QVERIFY(exchange(upload("/files/txt", "plan.txt", "plan\n")).startsWith("HTTP/1.1 200"));
+        QVERIFY(exchange(get("/fileSize?filename=/files/txt/plan.txt")).endsWith("{ \"size\":5 }"));
+        QVERIFY(exchange(get("/play?type=play&filename=/files/txt/plan.txt")).startsWith("HTTP/1.1 200"));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.urls.size(), 1, 15000);
+        const QString path = mEnv->dataFile(QStringLiteral("files/txt/plan.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(executor.operatorFor(path), 15000);
+        for (const QByteArray &route : {QByteArray("/scroll?type=pagedown&"), QByteArray("/zoom?type=in&")})
+            QVERIFY(exchange(get(route + "filename=/files/txt/plan.txt")).startsWith("HTTP/1.1 200"));
+        QVERIFY(exchange(get("/close?filename=/files/txt/plan.txt")).startsWith("HTTP/1.1 200"));
+        executor.close_all();
+    }
+
     // Two pictures uploaded; the first is shown, paged away from and closed from the phone. The
     // close reaches the executor's entry for the first picture, so playing it again opens a new
     // viewer instead of resuming an operator whose window is gone.
