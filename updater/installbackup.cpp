@@ -399,7 +399,7 @@ bool InstallBackup::write(const QString &root, const QString &path,
     std::vector<std::pair<QByteArray, mode_t>> folders;
     for (const TreeItem &item : items) {
         // The installer's records and backups are no part of the installation.
-        if (InstallPaths::isInstallerPath(item.name, item.folder))
+        if (InstallPaths::isInstallerPath(item.name))
             continue;
         const QByteArray from = rootName + '/' + item.relative;
         const QByteArray to = backup + '/' + item.relative;

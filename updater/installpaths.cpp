@@ -36,7 +36,7 @@ QString InstallPaths::relativePath(const QString &name)
     return clean;
 }
 
-bool InstallPaths::isInstallerPath(const QString &relativePath, bool)
+bool InstallPaths::isInstallerPath(const QString &relativePath)
 {
     return relativePath.startsWith(QLatin1String("updater/update."));
 }

@@ -72,7 +72,7 @@ bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
     QVector<const InstallBackup::Entry *> folders;
     for (const InstallBackup::Entry &entry : qAsConst(entries)) {
         const bool folder = S_ISDIR(entry.st.st_mode);
-        if (InstallPaths::isInstallerPath(entry.relative, folder))
+        if (InstallPaths::isInstallerPath(entry.relative))
             continue;
         if (folder) {
             folders.append(&entry);
@@ -203,7 +203,7 @@ QString UpdateThread::listedPath(const QString &relative) const
     // entry: nothing outside the installation, nothing of the installer, is ever removed.
     const QString clean = InstallPaths::relativePath(relative);
     if (clean.isEmpty() || !InstallPaths::nameProblem(relative).isEmpty() ||
-        InstallPaths::isInstallerPath(clean, true) ||
+        InstallPaths::isInstallerPath(clean) ||
         !InstallPaths::linkProblem(mRoot, clean, true).isEmpty()) {
         qDebug() << "marker path ignored" << relative;
         return QString();

@@ -336,7 +336,7 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
         if (problem.isEmpty()) {
             if (entry.relative.isEmpty())
                 entry.kind = EntryKind::Root;
-            else if (InstallPaths::isInstallerPath(entry.relative, folder))
+            else if (InstallPaths::isInstallerPath(entry.relative))
                 entry.kind = EntryKind::Installer;
             else {
                 entry.kind = folder ? EntryKind::Folder : link ? EntryKind::Link : EntryKind::File;

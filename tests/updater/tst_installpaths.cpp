@@ -52,25 +52,23 @@ private Q_SLOTS:
     void installerFolder_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::addColumn<bool>("folderEntry");
         QTest::addColumn<bool>("installer");
         // The installer's program and folder are updated like the rest; its records never are.
-        QTest::newRow("its folder entry") << "updater" << true << false;
-        QTest::newRow("its program") << "updater/Updater" << false << false;
-        QTest::newRow("deeper") << "updater/lib/a.so" << false << false;
-        QTest::newRow("its marker") << "updater/update.marker" << false << true;
-        QTest::newRow("its lock") << "updater/update.lock" << false << true;
-        QTest::newRow("a folder named like a record") << "updater/update.lock" << true << true;
-        QTest::newRow("capital U is another folder") << "Updater/x" << false << false;
-        QTest::newRow("a file named like it") << "updater" << false << false;
-        QTest::newRow("longer name") << "updater2/x" << false << false;
+        QTest::newRow("its folder entry") << "updater" << false;
+        QTest::newRow("its program") << "updater/Updater" << false;
+        QTest::newRow("deeper") << "updater/lib/a.so" << false;
+        QTest::newRow("its marker") << "updater/update.marker" << true;
+        QTest::newRow("its lock") << "updater/update.lock" << true;
+        QTest::newRow("a shared installation's backup") << "updater/update.backup/Answer" << true;
+        QTest::newRow("capital U is another folder") << "Updater/x" << false;
+        QTest::newRow("a file named like a record elsewhere") << "update.lock" << false;
+        QTest::newRow("longer name") << "updater2/x" << false;
     }
     void installerFolder()
     {
         QFETCH(QString, relative);
-        QFETCH(bool, folderEntry);
         QFETCH(bool, installer);
-        QCOMPARE(InstallPaths::isInstallerPath(relative, folderEntry), installer);
+        QCOMPARE(InstallPaths::isInstallerPath(relative), installer);
     }
 
     // Links already on the disk: inside the installation they may be used, outside or nowhere
