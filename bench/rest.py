@@ -8,7 +8,8 @@ start it. Reported per program:
   service and its modules included) in its first `first` seconds;
 - its wake-ups per second at rest: the context switches of all its threads (voluntary and not)
   over `rest` seconds, taken after the first seconds, with nobody touching it.
-Usage: rest.py <build dir> [first seconds, default 10] [rest seconds, default 30]
+Usage: rest.py <build dir> [first seconds, default 10] [rest seconds, default 30] [window manager]
+With a window manager (openbox, xfwm4, ...), it runs on the X server before the program starts.
 """
 import os
 import shutil
@@ -76,7 +77,7 @@ def switches(pid):
     return total
 
 
-def run(name, cmd, first, rest):
+def run(name, cmd, first, rest, wm):
     with tempfile.TemporaryDirectory() as app_dir, tempfile.TemporaryDirectory() as data_dir, \
             tempfile.TemporaryDirectory() as runtime_dir:
         os.chmod(runtime_dir, 0o700)
@@ -88,7 +89,8 @@ def run(name, cmd, first, rest):
         env.pop("QT_QPA_PLATFORM", None)
         pid_file = os.path.join(app_dir, "pid")
         # The program itself says its pid (exec keeps it), not a search by name.
-        wrapped = ["sh", "-c", f'echo $$ > "{pid_file}"; exec "$0" "$@"'] + cmd
+        manager = f'{wm} >/dev/null 2>&1 & sleep 1; ' if wm else ""
+        wrapped = ["sh", "-c", manager + f'echo $$ > "{pid_file}"; exec "$0" "$@"'] + cmd
         xvfb = subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"] + wrapped,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
                                 start_new_session=True)
@@ -120,14 +122,16 @@ def main():
     build = sys.argv[1]
     first = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     rest = float(sys.argv[3]) if len(sys.argv) > 3 else 30
+    wm = sys.argv[4] if len(sys.argv) > 4 else ""
     if not shutil.which("xvfb-run"):
         sys.exit("rest.py needs xvfb-run")
     programs = [("Answer", [os.path.join(build, "app", "Answer")]),
                 ("minimal Qt window", [os.path.join(build, "bench", "minimal_window")])]
+    print(f"on {wm or 'a bare X server'}")
     print(f"{'program':<20} {'CPU s, first ' + str(int(first)) + ' s':>20} {'wake-ups/s at rest':>20}")
     results = {}
     for name, cmd in programs:
-        results[name] = run(name, cmd, first, rest)
+        results[name] = run(name, cmd, first, rest, wm)
         print(f"{name:<20} {results[name][0]:>20.2f} {results[name][1]:>20.1f}")
     (a_cpu, a_wake), (b_cpu, b_wake) = results["Answer"], results["minimal Qt window"]
     print(f"Answer uses {a_cpu / max(b_cpu, 0.01):.1f} times the bare window's CPU in its first {first:g} s")
