@@ -10,6 +10,7 @@
 #include "foundation/datadir.h"
 #include "loopback.h"
 #include "messageboxwatcher.h"
+#include "platform/childviewer.h"
 #include "platform/childviewerloader.h"
 #include "platform/installationchange.h"
 #include "rawhttpclient.h"
