@@ -597,7 +597,16 @@ private Q_SLOTS:
         QVERIFY(!upload->isVisible());
         QVERIFY(mRig->board.calls.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(badgeQuestions(), 1, 10000);
-        QCOMPARE(mBoxes->count(), questionsBefore + 1);
+        // A send the platform answered with a server error may have been saved: the teacher is
+        // told once that the result may show twice; the other faults leave no doubt.
+        const auto maybeTwice = [this] {
+            return std::count_if(mBoxes->boxes().cbegin(), mBoxes->boxes().cend(), [](const SeenMessageBox &b) {
+                return b.message.contains(QStringLiteral("在平台上可能出现两次"));
+            });
+        };
+        const int toldTwice = fault == QLatin1String("status") ? 1 : 0;
+        QTRY_COMPARE_WITH_TIMEOUT(int(maybeTwice()), toldTwice, 10000);
+        QCOMPARE(mBoxes->count(), questionsBefore + 1 + toldTwice);
         QCOMPARE(saves().last().form.value("questionId"), QString::number(qid));
     }
 
