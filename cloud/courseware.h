@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 
 class FileDownload;
 class QTreeWidgetItem;
@@ -33,12 +32,6 @@ public:
     // the name has no dot.
     QString suffix() const;
 
-    // Opens a downloaded file without waiting for it; false when the file must not be opened (it
-    // would run as a program). The courseware folder sets it at start-up; while it is unset a
-    // click opens nothing.
-    using FileOpener = std::function<bool(const QString &localPath)>;
-    static void setFileOpener(FileOpener opener);
-
     // Root: the teacher's user name or the "no courseware" text; folder: one path segment;
     // file: the file name.
     QString mName;
@@ -58,14 +51,9 @@ public:
     FileDownload *mReply = nullptr;
     // File: its size in bytes as the list gives it.
     qint64 mSize = 0;
-    // When the last click on this node was accepted; invalid until then.
+    // When the browser last took a click on this node; invalid until then. Kept with the node, so
+    // that a browser opened again at once does not take the same tap twice.
     QElapsedTimer mClickTimer;
-
-public Q_SLOTS:
-    // The browser connects its tree's single click to this slot of every node it shows; only the
-    // node shown by `item` acts. A folder toggles, a downloaded file opens, and clicks within 2 s
-    // of the last accepted one are ignored.
-    void onItemDoubleClick(QTreeWidgetItem *item);
 
 private:
     CourseWare *newChild(bool atFront);

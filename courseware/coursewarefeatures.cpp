@@ -1,16 +1,13 @@
 #include "courseware/coursewarefeatures.h"
 
-#include "cloud/courseware.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "courseware/boardfiles.h"
-#include "courseware/coursewarerun.h"
 #include "courseware/displaywindow.h"
 #include "courseware/mycourseware.h"
 #include "courseware/orvixplatmgr.h"
 #include "shell/featurepanel.h"
 #include "shell/featureregistry.h"
-#include "shell/opengate.h"
 #include "shell/panelfeatures.h"
 
 #include <QPointer>
@@ -74,11 +71,6 @@ void CoursewareFeatures::install(FeatureRegistry &registry)
 {
     // ---- Courseware browser ----
     registry.provide<CoursewareBrowser>(std::make_unique<Browser>());
-    // Refused by the gate, the teacher was told why: no second tip of a file that cannot open.
-    CourseWare::setFileOpener([](const QString &path) {
-        return !OpenGate::instance()->mayOpen(QStringLiteral("courseware browser")) ||
-               CourseWareRun::start(path);
-    });
 
     // ---- Class board ----
     registry.provide<ClassBoard>(std::make_unique<Board>());

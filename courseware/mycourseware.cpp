@@ -4,16 +4,19 @@
 #include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
 #include "courseware/coursewareicons.h"
+#include "courseware/coursewarerun.h"
 #include "foundation/compositorshape.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
+#include "shell/opengate.h"
 
 #include <QDebug>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -23,6 +26,8 @@
 namespace {
 
 constexpr int kInactivityMs = 10000;
+// Clicks on one node closer together than this count as one.
+constexpr qint64 kDebounceMs = 2000;
 
 } // namespace
 
@@ -61,6 +66,7 @@ MyCourseWare::MyCourseWare(const FeatureServices &services, QWidget *parent)
     mInactivityTimer->setInterval(kInactivityMs);
     mInactivityTimer->start();
     connect(mTree, &QTreeWidget::itemClicked, this, &MyCourseWare::updateTimer);
+    connect(mTree, &QTreeWidget::itemClicked, this, &MyCourseWare::onItemClicked);
     connect(mTree, &QTreeWidget::itemSelectionChanged, this, &MyCourseWare::updateTimer);
     connect(mTree, &QTreeWidget::currentItemChanged, this, &MyCourseWare::updateTimer);
     connect(mTree, &QTreeWidget::itemExpanded, this, &MyCourseWare::collapseItems);
@@ -122,8 +128,6 @@ void MyCourseWare::fill(CourseWare *node, QTreeWidgetItem *item)
     if (node->mTreeItem != item) {
         node->mTreeItem = item;
         mShown.append({QPointer<CourseWare>(node), item});
-        // Every shown node hears every click; the node shown by the clicked item acts.
-        connect(mTree, &QTreeWidget::itemClicked, node, &CourseWare::onItemDoubleClick);
     }
     item->setIcon(0, QIcon(CourseWareIcons::typeIcon(*node))); // own picture
     const QString state = CourseWareIcons::stateIcon(*node);
@@ -133,6 +137,54 @@ void MyCourseWare::fill(CourseWare *node, QTreeWidgetItem *item)
     qDeleteAll(item->takeChildren());
     for (CourseWare *child : qAsConst(node->mChildren))
         fill(child, new QTreeWidgetItem(item));
+}
+
+bool MyCourseWare::openFile(const QString &path)
+{
+    return !OpenGate::instance()->mayOpen(QStringLiteral("courseware browser")) || CourseWareRun::start(path);
+}
+
+void MyCourseWare::onItemClicked(QTreeWidgetItem *item)
+{
+    // The node this window shows by the item, while the tree still holds it: a later list may
+    // have taken it out since.
+    CourseWare *node = nullptr;
+    for (const auto &shown : qAsConst(mShown)) {
+        if (shown.second == item && shown.first && shown.first->mTreeItem == item)
+            node = shown.first;
+    }
+    if (!node)
+        return;
+    if (node->mClickTimer.isValid() && node->mClickTimer.elapsed() < kDebounceMs)
+        return;
+    node->mClickTimer.start();
+    qInfo().noquote() << QStringLiteral("item ") + node->mName + QStringLiteral(" clicked");
+
+    if (node->mUrl.isEmpty()) {
+        item->setExpanded(!item->isExpanded());
+        return;
+    }
+    if (node->suffix().isEmpty()) {
+        showTip(QStringLiteral("这个文件类型无法打开！"));
+        return;
+    }
+    if (!node->mDownloaded) {
+        showTip(QStringLiteral("这个文件还没有下载完毕！"));
+        return;
+    }
+    if (!openFile(node->mLocalPath))
+        showTip(QStringLiteral("这个文件类型无法打开！"));
+}
+
+// Modal but not waited for: a nested event loop inside the tree's click could let the browser be
+// closed and deleted (its inactivity timer keeps running) while the tree is still in its own
+// mouse handler.
+void MyCourseWare::showTip(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 void MyCourseWare::updateTimer()

@@ -15,8 +15,8 @@ class QTreeWidgetItem;
 class QVBoxLayout;
 
 // "课件浏览": the teacher's courseware tree as the cloud client keeps it, a snapshot taken when the
-// window opens. One click opens a downloaded file or toggles a folder (the nodes act on the
-// click themselves); the download state of shown files follows the downloader while the window
+// window opens. One click opens a downloaded file or toggles a folder; clicks on one node within
+// 2 s of the last one taken are the same tap. The download state of shown files follows the downloader while the window
 // is open. The panel opens it beside itself and hides when the inactivity timer fires.
 class MyCourseWare : public QDialog
 {
@@ -30,6 +30,11 @@ public:
     QTimer *inactivityTimer() const { return mInactivityTimer; }
     QTreeWidget *treeWidget() const { return mTree; }
 
+    // What a click on a downloaded file does (GUI thread): the open gate asked first (refused, it
+    // told the teacher why), then the file opened without waiting. False when the file cannot be
+    // opened this way (it would run as a program).
+    static bool openFile(const QString &path);
+
 public Q_SLOTS:
     void updateTimer();
     void updateScrollHint();
@@ -40,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void onItemClicked(QTreeWidgetItem *item);
+    void showTip(const QString &text);
     void buildForm();
     void fill(CourseWare *node, QTreeWidgetItem *item);
     void logScrollBar();

@@ -214,7 +214,6 @@ void TestMyCourseWare::cleanupTestCase()
 {
     ShellOpen::setStarter(nullptr);
     FeatureRegistry::instance()->provide<CoursewareBrowser>(nullptr);
-    CourseWare::setFileOpener(nullptr);
 }
 
 void TestMyCourseWare::init()

@@ -4,9 +4,9 @@
 // does: the program's file renamed over by a new one, new plugins beside it. Then no entrance opens
 // anything, nothing of the new installation is mapped or started, the phone hears that a restart
 // is needed, and the teacher is told once.
-#include "cloud/courseware.h"
 #include "courseware/coursewarefeatures.h"
 #include "courseware/mediafileoperator.h"
+#include "courseware/mycourseware.h"
 #include "foundation/datadir.h"
 #include "loopback.h"
 #include "messageboxwatcher.h"
@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTreeWidgetItem>
 #include <QtTest>
 
 #include <cstdlib>
@@ -146,14 +145,7 @@ class TestGateEntrances : public QObject
         } else if (entrance == QLatin1String("phone question")) {
             *phoneAnswer = RawHttpClient::exchange(mPort, get("/test_start?type=single_choice"));
         } else if (entrance == QLatin1String("courseware browser")) {
-            CourseWare node;
-            QTreeWidgetItem item;
-            node.mName = QStringLiteral("lesson.pdf");
-            node.mUrl = QStringLiteral("http://127.0.0.1/lesson.pdf");
-            node.mLocalPath = mPdf;
-            node.mDownloaded = true;
-            node.mTreeItem = &item;
-            node.onItemDoubleClick(&item);
+            MyCourseWare::openFile(mPdf);
         } else if (entrance == QLatin1String("class board")) {
             ClassBoardShow board(*mPanel, FeatureServices::ofProgram());
             board.show();
