@@ -3,6 +3,7 @@
 #include "courseware/boardfiles.h"
 #include "courseware/orvixplayer.h"
 #include "courseware/redflagwidget.h"
+#include "foundation/ambientwindow.h"
 #include "foundation/keyboarduse.h"
 #include "foundation/scale.h"
 
@@ -58,6 +59,8 @@ DisplayWindow::DisplayWindow(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // It plays between lessons with nobody logged in: the strip and panel over it lead to the login.
+    AmbientWindow::markBackdrop(this);
 
     mSwitchTimer.setInterval(kBoardSwitchMs);
     connect(&mSwitchTimer, &QTimer::timeout, this, &DisplayWindow::onTimeoutForSwitchRedflag);

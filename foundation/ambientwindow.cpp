@@ -25,9 +25,10 @@ void windowsUp(QVector<quint32> *ambient, QVector<quint32> *own)
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         // internalWinId: a window never shown has none, and asking winId() would make one.
-        // A window that asks to stay at the bottom (a backdrop) is under everything anyway.
+        // A window that asks to stay at the bottom is under everything anyway; a backdrop stands
+        // under the ambient windows as another program's window does.
         if (!window->isVisible() || window->internalWinId() == 0 ||
-            window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint))
+            window->windowFlags().testFlag(Qt::WindowStaysOnBottomHint) || AmbientWindow::isBackdrop(window))
             continue;
         (AmbientWindow::is(window) ? ambient : own)->append(quint32(window->internalWinId()));
     }
@@ -182,6 +183,11 @@ void placeAll()
     g_keepers.removeAll(nullptr);
     for (const QPointer<AmbientKeeper> &keeper : qAsConst(g_keepers))
         keeper->raise();
+}
+
+void markBackdrop(QWidget *window)
+{
+    window->setProperty(backdropProperty(), true);
 }
 
 void mark(QWidget *window)

@@ -14,7 +14,8 @@
 // window manager's stacking layers (which put a full-screen window that has the focus above their
 // "stay on top" layer) and placed again every second while it is shown, since other windows come
 // to the front meanwhile. The program's own windows over it (a question, a feature window, a box)
-// stay over it: it goes just under them, and at once when one of them comes up. Nothing the
+// stay over it: it goes just under them, and at once when one of them comes up; a backdrop of the
+// program's (the class board) stays under it. Nothing the
 // window manager offers (Alt+F4, a window list's close) closes it: only the program does.
 namespace AmbientWindow {
 
@@ -23,8 +24,18 @@ inline const char *property()
     return "ambientWindow";
 }
 
+inline const char *backdropProperty()
+{
+    return "ambientBackdrop";
+}
+
 // Makes `window` (a top-level window not yet shown) an ambient window.
 void mark(QWidget *window);
+
+// Makes `window` (a top-level window of the program's that covers the screen by itself, the class
+// board) one the ambient windows stay above, as they stay above other programs' windows: the
+// strip and panel are the teacher's way to the login while it plays.
+void markBackdrop(QWidget *window);
 
 // Places every ambient window that is up now, as their keepers do every second.
 void placeAll();
@@ -32,6 +43,11 @@ void placeAll();
 inline bool is(const QWidget *window)
 {
     return window->property(property()).toBool();
+}
+
+inline bool isBackdrop(const QWidget *window)
+{
+    return window->property(backdropProperty()).toBool();
 }
 
 } // namespace AmbientWindow

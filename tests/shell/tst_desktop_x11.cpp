@@ -5,7 +5,10 @@
 // comes and goes), stay reachable over the slide show, and cannot be closed away.
 #include "panelrig.h"
 
+#include "../courseware/boardfixture.h"
 #include "activities/timerwindow.h"
+#include "courseware/displaywindow.h"
+#include "courseware/orvixplayer.h"
 #include "shell/classouttipdialog.h"
 #include "foreignwindow.h"
 #include "foundation/ambientwindow.h"
@@ -324,6 +327,55 @@ private Q_SLOTS:
                                               .arg(qEnvironmentVariable("ANSWER_WM", QStringLiteral("bare"))),
                                           400)
                      .isNull());
+    }
+
+    // The class board plays its pictures between lessons, one after another, with nobody logged
+    // in: the strip ("未登录", the way to the login) and the panel stay above it all the while, so
+    // a tap on them reaches them and not the board. The stacking is sampled while the pictures
+    // change.
+    void ambientWindowsStayAboveTheChangingBoard()
+    {
+        using namespace BoardFixture;
+        QVERIFY(writeCards({card(QStringLiteral("王丽老师"), QStringLiteral("one.png")),
+                            card(QStringLiteral("李强老师"), QStringLiteral("two.png"))}));
+        TMainWindow panel(FeatureServices::ofProgram());
+        panel.onShow();
+        const QPointer<TStatusWindow> strip = panel.statusWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+
+        QPointer<DisplayWindow> board = new DisplayWindow;
+        const auto closeBoard = qScopeGuard([board] { delete board.data(); });
+        board->player()->setSecondLength(40);
+        QCOMPARE(board->startDisplay(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(board, kWindowWaitMs));
+        ForeignWindow probe(ForeignWindow::Editor, QRect(0, 0, 10, 10));
+        const auto above = [&](QWidget *ambient) {
+            return probe.stackPosition(ambient->winId()) > probe.stackPosition(board->winId());
+        };
+        QTRY_VERIFY2(above(strip) && above(&panel), "the strip and panel above the board once it shows");
+
+        constexpr int kSamples = 80;
+        int under = 0;
+        int changes = 0;
+        int lastIndex = board->currentIndex();
+        for (int i = 0; i < kSamples; ++i) {
+            QTest::qWait(15);
+            if (board->currentIndex() != lastIndex) {
+                lastIndex = board->currentIndex();
+                ++changes;
+            }
+            if (!above(strip) || !above(&panel))
+                ++under;
+        }
+        qInfo().noquote() << QStringLiteral("strip or panel under the board under %1: %2 of %3 samples, %4 pictures")
+                                 .arg(mWindowManager.isEmpty() ? QStringLiteral("no window manager")
+                                                               : mWindowManager)
+                                 .arg(under)
+                                 .arg(kSamples)
+                                 .arg(changes);
+        QVERIFY2(changes >= 5, "the board changed pictures while sampled");
+        QCOMPARE(under, 0);
     }
 
     // A desktop panel holds the top of the screen: a window maximised by a double tap fills the
