@@ -345,6 +345,8 @@ void TMainWindow::placeOnScreen()
     // A slide under way ends where it was going first, its last step (the handle shown) included.
     if (mSlide)
         mSlide->setCurrentTime(mSlide->totalDuration());
+    if (mStatusWindow)
+        mStatusWindow->endSlide();
     const bool shown = isVisible();
     move(shown ? w - width() : w, panelTop());
     if (mStatusWindow)

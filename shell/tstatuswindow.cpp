@@ -193,12 +193,7 @@ void TStatusWindow::onShow()
     show();
     const QRect area = ScreenPlacement::usableArea();
     const int w = area.x() + area.width();
-    auto *slide = new QPropertyAnimation(this, "pos", this);
-    slide->setDuration(kStripSlideMs);
-    slide->setEasingCurve(QEasingCurve::OutQuad);
-    slide->setStartValue(QPoint(w, y()));
-    slide->setEndValue(QPoint(w - width(), y()));
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    slide(w, w - width());
 }
 
 void TStatusWindow::onHide()
@@ -206,14 +201,28 @@ void TStatusWindow::onHide()
     Q_EMIT close_menu();
     const QRect area = ScreenPlacement::usableArea();
     const int w = area.x() + area.width();
-    auto *slide = new QPropertyAnimation(this, "pos", this);
-    slide->setDuration(kStripSlideMs);
-    slide->setEasingCurve(QEasingCurve::OutQuad);
-    slide->setStartValue(QPoint(w - width(), y()));
-    slide->setEndValue(QPoint(w, y()));
     // The strip's own signal hide() shadows the widget's slot.
-    connect(slide, &QPropertyAnimation::finished, this, [this] { QWidget::hide(); });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    connect(slide(w - width(), w), &QPropertyAnimation::finished, this, [this] { QWidget::hide(); });
+}
+
+QPropertyAnimation *TStatusWindow::slide(int fromX, int toX)
+{
+    if (mSlide)
+        mSlide->stop();
+    auto *animation = new QPropertyAnimation(this, "pos", this);
+    animation->setDuration(kStripSlideMs);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    animation->setStartValue(QPoint(fromX, y()));
+    animation->setEndValue(QPoint(toX, y()));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    mSlide = animation;
+    return animation;
+}
+
+void TStatusWindow::endSlide()
+{
+    if (mSlide)
+        mSlide->setCurrentTime(mSlide->totalDuration());
 }
 
 void TStatusWindow::onHideClicked()

@@ -4,12 +4,14 @@
 #include "shell/menuentry.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class ILabel;
 class ListButton;
 class QGraphicsOpacityEffect;
+class QPropertyAnimation;
 class QTimer;
 
 // The strip that floats above the teacher panel and slides in and out with it: who is logged in
@@ -63,9 +65,18 @@ public Q_SLOTS:
     void onCurrentClicked();
     void onHideClicked();
 
+public:
+    // A slide in or out under way ends where it was going at once: the screen changed under it,
+    // and the panel puts the strip in its place on the new one.
+    void endSlide();
+
 private:
     FeatureServices mServices;
     void showDefaultAvatar();
+    // Slides along the usable area's right edge; a slide under way stops where it is.
+    QPropertyAnimation *slide(int fromX, int toX);
+
+    QPointer<QPropertyAnimation> mSlide;
 
     ILabel *mAvatarLabel = nullptr;
     ILabel *mNameLabel = nullptr;

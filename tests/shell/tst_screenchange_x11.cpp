@@ -4,9 +4,11 @@
 // screen. Their places are read from the X server itself (xwininfo), not from Qt.
 #include "panelrig.h"
 
+#include "foreignwindow.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "screenshots.h"
+#include "shell/loginwindow.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tmainwindow.h"
 #include "shell/tsettingwindow.h"
@@ -95,6 +97,52 @@ private Q_SLOTS:
         panel.onHide();
         QTRY_VERIFY_WITH_TIMEOUT(handle->isVisible(), kWindowWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(xGeometry(handle).right(), wide.right(), kWindowWaitMs);
+    }
+
+    // The projector is taken away while the login window is open: the strip and the panel come
+    // back inside the screen that stays, and wherever they stand over the login window they stay
+    // under it, so its ✕ and 登录 remain the teacher's (sampled for a while after the change, as
+    // the panel settles).
+    void ambientWindowsStayUnderTheLoginAfterTheScreenShrinks()
+    {
+        QVERIFY(setMode(QSize(1920, 1080)));
+        TMainWindow panel(FeatureServices::ofProgram());
+        panel.onShow();
+        const QPointer<TStatusWindow> strip = panel.statusWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        LoginWindow login(FeatureServices::ofProgram());
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login, kWindowWaitMs));
+
+        QVERIFY2(setMode(QSize(1024, 768)), "the screen changes to 1024 x 768");
+        const QRect small(0, 0, 1024, 768);
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(&panel)), "the panel on the screen that stays", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(strip)), "the strip on the screen that stays", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(&login)), "the login window on the screen that stays",
+                                  10000);
+
+        ForeignWindow probe(ForeignWindow::Editor, QRect(0, 0, 10, 10));
+        QTRY_VERIFY(probe.isViewable());
+        const QRect loginRect = probe.rootGeometry(login.winId());
+        int covered = 0;
+        int overlapping = 0;
+        constexpr int kSamples = 30;
+        for (int i = 0; i < kSamples; ++i) {
+            QTest::qWait(50);
+            for (QWidget *ambient : {static_cast<QWidget *>(&panel), static_cast<QWidget *>(strip.data())}) {
+                if (!probe.rootGeometry(ambient->winId()).intersects(loginRect))
+                    continue;
+                ++overlapping;
+                if (probe.stackPosition(ambient->winId()) > probe.stackPosition(login.winId()))
+                    ++covered;
+            }
+        }
+        qInfo().noquote() << QStringLiteral("the login window covered by the strip or panel: %1 of %2 overlaps")
+                                 .arg(covered)
+                                 .arg(overlapping);
+        QVERIFY2(overlapping > 0, "the panel stands over part of the login window on the smaller screen");
+        QCOMPARE(covered, 0);
     }
 };
 
