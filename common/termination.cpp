@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -123,9 +124,19 @@ namespace {
 // The session manager's connection (ICE, under Qt's session management) breaks when the session
 // ends, often while the program is already ending in order. The ICE library's default handlers
 // then end the process with 1 (or print and abort): the end is the session's, not a failure.
-void onIceIoError(IceConn)
+void onIceIoError(IceConn conn)
 {
     qInfo() << "the session manager's connection ended";
+    // Qt goes on watching the connection's socket, which now reads as closed at every turn of the
+    // event loop: the program would spin on it at full speed until it ends. The socket's number
+    // is given a descriptor that never becomes readable instead; the ICE library has marked the
+    // connection dead and writes nothing more to it, and closes that number when Qt closes it.
+    const int socket = IceConnectionNumber(conn);
+    const int quiet = ::eventfd(0, EFD_CLOEXEC);
+    if (socket >= 0 && quiet >= 0)
+        ::dup3(quiet, socket, O_CLOEXEC);
+    if (quiet >= 0)
+        ::close(quiet);
 }
 
 void onIceError(IceConn, Bool, int minor, unsigned long, int errorClass, int severity, IcePointer)

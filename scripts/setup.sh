@@ -14,7 +14,7 @@ PACKAGES=(
   libpoppler-qt5-dev libqrencode-dev
   libhttp-parser-dev
   libbluetooth-dev
-  libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev libice-dev
+  libxtst-dev libqt5x11extras5-dev libxcb1-dev libx11-dev libice-dev libsm-dev
   xdg-utils
   fonts-noto-cjk xvfb xauth x11-xserver-utils
   zbar-tools
