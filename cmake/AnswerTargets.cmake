@@ -212,16 +212,19 @@ endfunction()
 
 # Some functions of a window test run again inside the desktop sessions schools have: a whole Xfce
 # session (<name>_xfce: session manager, xfwm4, the desktop panel at the top) and KWin
-# (<name>_kwin), both without a compositor.
+# (<name>_kwin), both without a compositor, and GNOME Shell on X11 (<name>_gnome: mutter
+# compositing, the top bar).
 function(answer_desktop_sessions name)
     cmake_parse_arguments(D "" "" "FUNCTIONS" ${ARGN})
     get_test_property(${name} ENVIRONMENT env)
     get_test_property(${name} TIMEOUT timeout)
     get_test_property(${name} LABELS labels)
-    foreach(session xfce kwin)
+    foreach(session xfce kwin gnome)
         set(wm ${session})
         if(session STREQUAL "xfce")
             set(wm xfce4-session)
+        elseif(session STREQUAL "gnome")
+            set(wm gnome-shell)
         endif()
         add_test(NAME ${name}_${session} COMMAND ${ANSWER_XVFB_TEST} 1920x1080 $<TARGET_FILE:${name}> ${D_FUNCTIONS})
         set_tests_properties(${name}_${session} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}

@@ -10,6 +10,9 @@
 # (DBUS_SESSION_BUS_ADDRESS), the session manager's address as ANSWER_SESSION_MANAGER (not as
 # SESSION_MANAGER, which would make the test program one of the session's clients), its keys
 # (ICEAUTHORITY) and its process id as ANSWER_SESSION_PID. With ANSWER_WM=kwin KWin runs, its compositing off (Xvfb has no GL).
+# With ANSWER_WM=gnome-shell GNOME Shell runs on X11 as GNOME's session has it: mutter managing and
+# compositing the windows (Mesa's software renderer), the top bar keeping the screen's top; the
+# program gets the shell's session bus.
 # A size of "projector-left" starts two monitors instead (Xorg's dummy driver, xorg-projectorleft.conf
 # beside this script): a 1280 x 720 projector at 0,0 left of the laptop's 1920 x 1080 at 1280,0.
 set -u
@@ -78,6 +81,18 @@ if [ -n "${ANSWER_WM:-}" ]; then
     kwin)
       "${wmenv[@]}" KWIN_COMPOSE=N setsid dbus-run-session -- kwin_x11 >/dev/null 2>&1 &
       ;;
+    gnome-shell)
+      # Where systemd's seats exist the shell asks the system bus for the login manager and stops
+      # without one: a bus of its own stands in for the system's (its questions there go unanswered,
+      # which it takes in its stride).
+      sessiondir=$(mktemp -d)
+      "${wmenv[@]}" setsid dbus-run-session -- sh -c '
+        dbus-daemon --session --nofork --print-address=3 3>"$1/systembus" &
+        while [ ! -s "$1/systembus" ]; do sleep 0.05; done
+        export DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$1/systembus")
+        echo "$DBUS_SESSION_BUS_ADDRESS" >"$1/bus"
+        exec gnome-shell --x11 --replace' sh "$sessiondir" >/dev/null 2>&1 &
+      ;;
     *)
       echo "xvfbtest: unknown window manager $ANSWER_WM" >&2
       exit 1
@@ -92,7 +107,23 @@ if [ -n "${ANSWER_WM:-}" ]; then
   done
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
     { echo "xvfbtest: $ANSWER_WM did not take the screen" >&2; exit 1; }
-  if [ -n "$sessiondir" ]; then
+  if [ "$ANSWER_WM" = gnome-shell ]; then
+    # The shell is whole once its top bar holds the top of the screen. It opens with its overview
+    # over the desktop, as after a login: the overview is closed as a click on the desktop would.
+    for _ in $(seq 600); do
+      xprop -root _NET_WORKAREA 2>/dev/null | grep -Eq "= 0, [1-9]" && break
+      sleep 0.1
+    done
+    export DBUS_SESSION_BUS_ADDRESS=$(cat "$sessiondir/bus")
+    for _ in $(seq 100); do
+      gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<false>" >/dev/null 2>&1 &&
+        gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+          --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null | grep -q false &&
+        break
+      sleep 0.1
+    done
+  elif [ -n "$sessiondir" ]; then
     sessionpid=$(cat "$sessiondir/pid")
     # The session is whole once its desktop panel holds the top of the screen.
     for _ in $(seq 600); do
