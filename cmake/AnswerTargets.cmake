@@ -212,14 +212,15 @@ endfunction()
 
 # Some functions of a window test run again inside the desktop sessions schools have: a whole Xfce
 # session (<name>_xfce: session manager, xfwm4, the desktop panel at the top) and KWin
-# (<name>_kwin), both without a compositor, and GNOME Shell on X11 (<name>_gnome: mutter
+# (<name>_kwin), both without a compositor, KDE Plasma (<name>_plasma: KWin without a compositor,
+# the Plasma shell's panel at the bottom) and GNOME Shell on X11 (<name>_gnome: mutter
 # compositing, the top bar).
 function(answer_desktop_sessions name)
     cmake_parse_arguments(D "" "" "FUNCTIONS" ${ARGN})
     get_test_property(${name} ENVIRONMENT env)
     get_test_property(${name} TIMEOUT timeout)
     get_test_property(${name} LABELS labels)
-    foreach(session xfce kwin gnome)
+    foreach(session xfce kwin plasma gnome)
         set(wm ${session})
         if(session STREQUAL "xfce")
             set(wm xfce4-session)

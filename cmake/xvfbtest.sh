@@ -12,7 +12,8 @@
 # (ICEAUTHORITY) and its process id as ANSWER_SESSION_PID. With ANSWER_WM=kwin KWin runs, its compositing off (Xvfb has no GL).
 # With ANSWER_WM=gnome-shell GNOME Shell runs on X11 as GNOME's session has it: mutter managing and
 # compositing the windows (Mesa's software renderer), the top bar keeping the screen's top; the
-# program gets the shell's session bus.
+# program gets the shell's session bus. With ANSWER_WM=plasma KDE Plasma's desktop runs: KWin (its
+# compositing off, as above) and the Plasma shell with its panel at the bottom of the screen.
 # A size of "projector-left" starts two monitors instead (Xorg's dummy driver, xorg-projectorleft.conf
 # beside this script): a 1280 x 720 projector at 0,0 left of the laptop's 1920 x 1080 at 1280,0.
 set -u
@@ -81,6 +82,12 @@ if [ -n "${ANSWER_WM:-}" ]; then
     kwin)
       "${wmenv[@]}" KWIN_COMPOSE=N setsid dbus-run-session -- kwin_x11 >/dev/null 2>&1 &
       ;;
+    plasma)
+      # The shell's helpers it starts over the bus keep their files under a runtime folder of its home.
+      mkdir -m 700 "$wmhome/run"
+      "${wmenv[@]}" XDG_RUNTIME_DIR="$wmhome/run" KWIN_COMPOSE=N setsid dbus-run-session -- sh -c \
+        'kwin_x11 & exec plasmashell' >/dev/null 2>&1 &
+      ;;
     gnome-shell)
       # Where systemd's seats exist the shell asks the system bus for the login manager and stops
       # without one: a bus of its own stands in for the system's (its questions there go unanswered,
@@ -121,6 +128,14 @@ if [ -n "${ANSWER_WM:-}" ]; then
         gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
           --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null | grep -q false &&
         break
+      sleep 0.1
+    done
+  elif [ "$ANSWER_WM" = plasma ]; then
+    # Plasma is whole once its panel holds the bottom of the screen.
+    for _ in $(seq 600); do
+      xprop -root _NET_WORKAREA 2>/dev/null | grep -q "CARDINAL" &&
+        [ "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f4 | tr -d ' ')" -lt \
+          "$(xprop -root _NET_DESKTOP_GEOMETRY | sed 's/.*= //' | cut -d, -f2 | tr -d ' ')" ] && break
       sleep 0.1
     done
   elif [ -n "$sessiondir" ]; then

@@ -26,8 +26,9 @@ TGroupResultWindow2::TGroupResultWindow2(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // A drawer: folded, it lies off the screen but for its arrow strip, and places itself.
     ScreenPlacement::keepOwnPlacement(this);
-    // It stays at the screen's edge beside the teacher's work.
+    // It stays at the screen's edge beside the teacher's work, also when the screen changes.
     AmbientWindow::mark(this);
+    connect(ScreenPlacement::instance(), &ScreenPlacement::changed, this, &TGroupResultWindow2::placeOnScreen);
     setAttribute(Qt::WA_TranslucentBackground);
 
     mArrow = new QPushButton(this);
@@ -80,16 +81,31 @@ void TGroupResultWindow2::collapse()
 {
     mExpanded = false;
     mArrow->setIcon(QIcon(QString::fromLatin1(kArrowLeft))); // own picture
-    // The arrow strip stays on screen so the teacher can pull the panel back out.
-    const QRect area = ScreenPlacement::usableArea();
-    slideTo(QPoint(area.x() + area.width() + scaledInt(10) - scaledInt(53), y()));
+    slideTo(restingPos());
 }
 
 void TGroupResultWindow2::expand()
 {
     mExpanded = true;
     mArrow->setIcon(QIcon(QString::fromLatin1(kArrowRight))); // own picture
-    slideTo(expandedPos());
+    slideTo(restingPos());
+}
+
+QPoint TGroupResultWindow2::restingPos() const
+{
+    if (mExpanded)
+        return expandedPos();
+    // The arrow strip stays on screen so the teacher can pull the panel back out.
+    const QRect area = ScreenPlacement::usableArea();
+    return QPoint(area.x() + area.width() + scaledInt(10) - scaledInt(53), y());
+}
+
+void TGroupResultWindow2::placeOnScreen()
+{
+    if (mSlide)
+        mSlide->setCurrentTime(mSlide->totalDuration());
+    if (isVisible())
+        move(restingPos());
 }
 
 QPoint TGroupResultWindow2::expandedPos() const
@@ -99,6 +115,8 @@ QPoint TGroupResultWindow2::expandedPos() const
 
 void TGroupResultWindow2::slideTo(const QPoint &target)
 {
+    if (mSlide)
+        mSlide->stop();
     auto *animation = new QPropertyAnimation(this, "pos", this);
     animation->setDuration(kPanelSlideMs);
     animation->setEasingCurve(QEasingCurve::Linear);

@@ -55,6 +55,10 @@ protected:
 
 private:
     void slideTo(const QPoint &target);
+    // Where its state puts it at the edge of the usable area: open, or only its arrow strip.
+    QPoint restingPos() const;
+    // The screen changed under it: a slide under way ends, and it stands at the new edge.
+    void placeOnScreen();
     void rescale();
     void copyTeams(const QList<TeamInfo *> &teams);
 

@@ -21,7 +21,7 @@ PACKAGES=(
   python3-pyftpdlib openssl unicode-data
   libbenchmark-dev wrk
   unzip file procps curl xdotool x11-utils iproute2
-  xfwm4 openbox dbus xfce4-session xfce4-panel kwin-x11 gnome-shell libglib2.0-bin
+  xfwm4 openbox dbus xfce4-session xfce4-panel kwin-x11 plasma-desktop gnome-shell libglib2.0-bin
   xserver-xorg-core xserver-xorg-video-dummy
   fonts-noto-color-emoji
   libpng-dev

@@ -7,6 +7,7 @@
 #include "foreignwindow.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
+#include "quiz/tgroupresultwindow2.h"
 #include "screenshots.h"
 #include "shell/loginwindow.h"
 #include "shell/tfloatwindow.h"
@@ -99,10 +100,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(xGeometry(handle).right(), wide.right(), kWindowWaitMs);
     }
 
-    // The projector is taken away while the login window is open: the strip and the panel come
-    // back inside the screen that stays, and wherever they stand over the login window they stay
-    // under it, so its ✕ and 登录 remain the teacher's (sampled for a while after the change, as
-    // the panel settles).
+    // The projector is taken away while the login window is open: the strip, the panel and the
+    // team scores come back inside the screen that stays, and wherever they stand over the login
+    // window they stay under it, so its ✕ and 登录 remain the teacher's (sampled for a while after
+    // the change, as the panel settles).
     void ambientWindowsStayUnderTheLoginAfterTheScreenShrinks()
     {
         QVERIFY(setMode(QSize(1920, 1080)));
@@ -111,6 +112,14 @@ private Q_SLOTS:
         const QPointer<TStatusWindow> strip = panel.statusWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&panel, kWindowWaitMs));
         QVERIFY(QTest::qWaitForWindowExposed(strip, kWindowWaitMs));
+        QPointer<TGroupResultWindow2> teams = new TGroupResultWindow2;
+        const auto closeTeams = qScopeGuard([teams] { delete teams.data(); });
+        // Open at the wide screen's edge, as the quizzes show it.
+        teams->resize(s(428), s(325));
+        teams->move(teams->expandedPos());
+        teams->show();
+        QVERIFY(QTest::qWaitForWindowExposed(teams, kWindowWaitMs));
+        QTRY_VERIFY(xGeometry(teams).right() > 1024);
         LoginWindow login(FeatureServices::ofProgram());
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login, kWindowWaitMs));
@@ -121,6 +130,7 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(strip)), "the strip on the screen that stays", 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(&login)), "the login window on the screen that stays",
                                   10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(small.contains(xGeometry(teams)), "the team scores on the screen that stays", 10000);
 
         ForeignWindow probe(ForeignWindow::Editor, QRect(0, 0, 10, 10));
         QTRY_VERIFY(probe.isViewable());
@@ -130,7 +140,8 @@ private Q_SLOTS:
         constexpr int kSamples = 30;
         for (int i = 0; i < kSamples; ++i) {
             QTest::qWait(50);
-            for (QWidget *ambient : {static_cast<QWidget *>(&panel), static_cast<QWidget *>(strip.data())}) {
+            for (QWidget *ambient : {static_cast<QWidget *>(&panel), static_cast<QWidget *>(strip.data()),
+                                     static_cast<QWidget *>(teams.data())}) {
                 if (!probe.rootGeometry(ambient->winId()).intersects(loginRect))
                     continue;
                 ++overlapping;
