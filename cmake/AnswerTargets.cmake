@@ -215,12 +215,16 @@ endfunction()
 # (<name>_kwin), both without a compositor, KDE Plasma (<name>_plasma: KWin without a compositor,
 # the Plasma shell's panel at the bottom) and GNOME Shell on X11 (<name>_gnome: mutter
 # compositing, the top bar).
+# SESSIONS names fewer of them.
 function(answer_desktop_sessions name)
-    cmake_parse_arguments(D "" "" "FUNCTIONS" ${ARGN})
+    cmake_parse_arguments(D "" "" "FUNCTIONS;SESSIONS" ${ARGN})
+    if(NOT D_SESSIONS)
+        set(D_SESSIONS xfce kwin plasma gnome)
+    endif()
     get_test_property(${name} ENVIRONMENT env)
     get_test_property(${name} TIMEOUT timeout)
     get_test_property(${name} LABELS labels)
-    foreach(session xfce kwin plasma gnome)
+    foreach(session ${D_SESSIONS})
         set(wm ${session})
         if(session STREQUAL "xfce")
             set(wm xfce4-session)

@@ -172,9 +172,13 @@ void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVe
     }
     const QVector<Placed> ownPlaced = placeOf(conn, ownFrames);
     QVector<xcb_window_t> overlapping;
+    // Where each of them meets this window.
+    QVector<QRect> meeting;
     for (int i = 0; i < ownFrames.size(); ++i) {
-        if (ownPlaced[i].viewable && ownPlaced[i].geometry.intersects(area))
+        if (ownPlaced[i].viewable && ownPlaced[i].geometry.intersects(area)) {
             overlapping << ownFrames[i];
+            meeting << ownPlaced[i].geometry.intersected(area);
+        }
     }
     if (overlapping.isEmpty()) {
         keepOnTop(windowId);
@@ -197,8 +201,8 @@ void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVe
         if (index >= 0)
             lowestOwn = qMin(lowestOwn, index);
     }
-    // Other programs' windows above the lowest of ours: the highest one over this window bounds
-    // which of ours may stand above it.
+    // Other programs' windows above the lowest of ours: one of ours that such a window covers where
+    // it meets this window is hidden there anyway, and this window goes over both.
     QVector<xcb_window_t> others;
     QVector<int> otherIndex;
     for (int i = lowestOwn + 1; i < stack.size(); ++i) {
@@ -209,15 +213,17 @@ void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVe
         otherIndex << i;
     }
     const QVector<Placed> otherPlaced = placeOf(conn, others);
-    int highestOther = -1;
-    for (int i = 0; i < others.size(); ++i) {
-        if (otherPlaced[i].viewable && otherPlaced[i].geometry.intersects(area))
-            highestOther = qMax(highestOther, otherIndex[i]);
-    }
+    const auto coveredByAnother = [&](int index, const QRect &where) {
+        for (int i = 0; i < others.size(); ++i) {
+            if (otherIndex[i] > index && otherPlaced[i].viewable && otherPlaced[i].geometry.intersects(where))
+                return true;
+        }
+        return false;
+    };
     int below = -1;
-    for (xcb_window_t frame : overlapping) {
-        const int index = stack.indexOf(frame);
-        if (index > highestOther && (below < 0 || index < below))
+    for (int i = 0; i < overlapping.size(); ++i) {
+        const int index = stack.indexOf(overlapping[i]);
+        if (index >= 0 && !coveredByAnother(index, meeting[i]) && (below < 0 || index < below))
             below = index;
     }
     if (below < 0) {

@@ -17,9 +17,9 @@ void showWithoutActivating(quint32 windowId);
 // Floating buttons call it every second, since full-screen windows may cover them meanwhile.
 void keepOnTop(quint32 windowId);
 // Keeps an ambient window (one placed outside the window manager's layers, as keepOnTop raises
-// it) above other programs' windows but below the program's own windows over it: where some of
-// `ownWindows` overlap it above every other program's window overlapping it, it goes just below
-// the lowest of those; else to the top of the stack, as keepOnTop. `ambientWindows` (the
+// it) above other programs' windows but below the program's own windows over it: it goes just
+// below the lowest of `ownWindows` that overlaps it and that no other program's window covers
+// where the two meet; where there is none, to the top of the stack, as keepOnTop. `ambientWindows` (the
 // program's other ambient windows) count as neither.
 void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows);
 // Puts the window on the workspace the teacher is on (a window open when the teacher switched
