@@ -38,6 +38,16 @@ cleanup() {
   # The window manager runs in a process group of its own with what it started (its settings
   # daemon and message bus): all of them end with it.
   [ -n "$wm" ] && { kill -- "-$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }
+  # Some of what a desktop starts leaves that group and outlives it (Plasma's file workers and its
+  # daemon of services): each still has the window manager's home as its own, and is ended by its
+  # process id.
+  if [ -n "$wmhome" ]; then
+    for environ in /proc/[0-9]*/environ; do
+      pid=${environ#/proc/}
+      pid=${pid%/environ}
+      [ "$pid" != $$ ] && tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "HOME=$wmhome" && kill "$pid" 2>/dev/null
+    done
+  fi
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   rm -f "$numberfile"
