@@ -5,7 +5,6 @@
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
-#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/services.h"
 
@@ -512,6 +511,5 @@ void ResultUploadLine::failHead(const Entry &head, int code, const QString &msg,
     if (text == mShownFailure)
         return;
     mShownFailure = text;
-    // Last: the box runs its own event loop, in which the line may move on.
-    AutoTimeoutMessageBox::warning(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok);
+    Q_EMIT notice(QStringLiteral("警告"), text, false);
 }

@@ -208,6 +208,10 @@ Q_SIGNALS:
     void upload_result(int answering, int questionId, int code, QString msg, int examRecordId);
     // The same outcome by the entry's handle.
     void entry_result(qint64 id, int code, QString msg);
+    // Something the teacher must be told (a title and its text): an upload that failed, a result
+    // kept aside, results that cannot be stored, a result that may show twice. `staysUntilClosed`
+    // for what must be read rather than counted away. The shell shows it.
+    void notice(QString title, QString text, bool staysUntilClosed);
 
 private:
     // Each route's word in the stored files and the path of its request below the platform's base.

@@ -1,7 +1,6 @@
 // The upload line's files: the stored entries of each teacher and class, and what is kept aside.
 #include "cloud/resultuploadline.h"
 
-#include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/datafolderlock.h"
 #include "foundation/jsontext.h"
@@ -16,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -411,8 +409,7 @@ void ResultUploadLine::tellMaybeTwice(const Entry &e)
     const QString text = QStringLiteral("%1上次上传时没有收到平台的答复，已再次上传，"
                                         "在平台上可能出现两次（如有重复，请在平台上删除其中一条）。")
                              .arg(what);
-    QTimer::singleShot(0, this,
-                       [text] { AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("提示"), text); });
+    Q_EMIT notice(QStringLiteral("提示"), text, true);
 }
 
 void ResultUploadLine::tellKeptAside()
@@ -422,8 +419,7 @@ void ResultUploadLine::tellKeptAside()
     mToldKeptAside = true;
     const QString text =
         QStringLiteral("有答题结果缺少教师或班级，或已损坏，无法上传。\n已另存到：%1").arg(keptFolder());
-    QTimer::singleShot(0, this,
-                       [text] { AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("警告"), text); });
+    Q_EMIT notice(QStringLiteral("警告"), text, true);
 }
 
 void ResultUploadLine::tellNotStored(const QString &what, const QString &why)
@@ -444,6 +440,5 @@ void ResultUploadLine::tellNotStored(const QString &what, const QString &why)
         QStringLiteral("答题结果无法保存到本机（%1%2），请检查数据存储路径；保存之前不会上传，"
                        "程序退出时仍未保存的结果将丢失")
             .arg(what, why.isEmpty() ? QString() : QStringLiteral("：") + why);
-    QTimer::singleShot(0, this,
-                       [text] { AutoTimeoutMessageBox::warnUntilClosed(QStringLiteral("警告"), text); });
+    Q_EMIT notice(QStringLiteral("警告"), text, true);
 }

@@ -3,6 +3,7 @@
 #include "cloud/platmgr.h"
 #include "shell/loginwindow.h"
 #include "shell/sessionlogin.h"
+#include "shell/uploadnotices.h"
 
 void installShell(const FeatureServices &services)
 {
@@ -13,4 +14,6 @@ void installShell(const FeatureServices &services)
         window->fillDefaultAccount();
         return window;
     });
+    // What the result upload line tells the teacher.
+    UploadNotices::follow(services.uploadLine);
 }

@@ -18,6 +18,7 @@
 #include "foundation/datafolderlock.h"
 #include "foundation/storedfile.h"
 #include "foundation/writetrouble.h"
+#include "shell/uploadnotices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,8 @@ private:
     void restartAndSend(int questionId)
     {
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+        UploadNotices::follow(*mLine);
+    UploadNotices::follow(*mLine);
         mLine->setRetryInterval(200ms);
         enqueue(quickEntry(questionId));
         QTRY_VERIFY(mLine->pending().isEmpty());
@@ -176,6 +179,8 @@ void TestResultUploadDisk::readOnlyAtLogin()
 {
     {
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+        UploadNotices::follow(*mLine);
+    UploadNotices::follow(*mLine);
         mPlatform->setCode(FakePlatform::CmdClient, kSavePath, 1, QStringLiteral("保存失败"));
         enqueue(quickEntry(81));
         QTRY_COMPARE(taken().size(), 1);
@@ -188,6 +193,7 @@ void TestResultUploadDisk::readOnlyAtLogin()
     QCOMPARE(storedFiles(), QStringList{QStringLiteral("1001_101.json")});
     QVERIFY(setReadOnly(true));
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     mLine->setRetryInterval(200ms);
     QTRY_COMPARE(notices(QStringLiteral("Read-only file system")), 1);
     QVERIFY(mBoxes->last().message.contains(mEnv->dataDir()));
@@ -218,6 +224,7 @@ void TestResultUploadDisk::readOnlyMidRun()
 {
     QFETCH(bool, underTheSend);
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     mLine->setRetryInterval(200ms);
     QStringList sent;
     if (underTheSend) {
@@ -264,6 +271,8 @@ void TestResultUploadDisk::folderHeldByAnotherProgram()
 {
     {
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+        UploadNotices::follow(*mLine);
+    UploadNotices::follow(*mLine);
         mPlatform->setCode(FakePlatform::CmdClient, kSavePath, 1, QStringLiteral("保存失败"));
         enqueue(quickEntry(81));
         QTRY_COMPARE(taken().size(), 1);
@@ -280,6 +289,7 @@ void TestResultUploadDisk::folderHeldByAnotherProgram()
                                           QStringLiteral("echo held; cat")});
     QVERIFY(other.waitForReadyRead(kSignalWaitMs));
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     mLine->setRetryInterval(200ms);
     enqueue(quickEntry(82));
     QTRY_COMPARE(notices(QStringLiteral("另一个运行中的本程序")), 1);
@@ -303,6 +313,7 @@ void TestResultUploadDisk::oneNoticeForEveryStore()
         QVERIFY(StoredFile::syncSettings(ini));
     }
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     mLine->setRetryInterval(200ms);
     QVERIFY(setReadOnly(true));
     QSettings ini(mEnv->dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);

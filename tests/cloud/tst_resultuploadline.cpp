@@ -16,6 +16,7 @@
 #include "cloud/replycode.h"
 #include "cloud/resultuploadline.h"
 #include "cloud/studentanswer.h"
+#include "shell/uploadnotices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,6 +220,7 @@ void TestResultUploadLine::init()
     QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), 5000);
     mPlatform->clearRequests();
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     mBoxes = std::make_unique<MessageBoxWatcher>();
 }
 
@@ -267,6 +269,7 @@ void TestResultUploadLine::throughProxy()
     QTRY_VERIFY_WITH_TIMEOUT(!mMgr->termBegin().isEmpty(), kSignalWaitMs);
     mPlatform->clearRequests();
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
 }
 
 bool TestResultUploadLine::login()
@@ -597,6 +600,7 @@ void TestResultUploadLine::storedAndSentAfterARestart()
     mMgr = std::make_unique<PlatMgr>();
     mMgr->setReplyTimeout(5s);
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     QVERIFY(mLine->pending().isEmpty());
     QStringList order;
     connect(mPlatform.get(), &FakePlatform::requestReceived, this, [&](const FakePlatform::Request &req) {
@@ -624,6 +628,7 @@ void TestResultUploadLine::storedSentSoonAfterLogin()
     const QString name = QStringLiteral("%1_101.json").arg(teacher);
     writeStored(name, storedFile({storedQuick("1700000000000001", 41)}));
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     QTest::qWait(200);
     QVERIFY(quickSaves().isEmpty());
 
@@ -865,6 +870,7 @@ void TestResultUploadLine::fullDiskKeepsStoredResults()
     mPlatform->clearFaults();
     mPlatform->clearRequests();
     mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
     QTRY_COMPARE_WITH_TIMEOUT(quickSaves().size(), 2, kSignalWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(mLine->pending().isEmpty(), kSignalWaitMs);
     QStringList sent;
@@ -990,6 +996,8 @@ void TestResultUploadLine::uncertainSendAskedFirst()
         mMgr->setReplyTimeout(5s);
         QVERIFY(login());
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+        UploadNotices::follow(*mLine);
+    UploadNotices::follow(*mLine);
     }
     // The platform has both first; then the line has their answers (a line made anew takes what
     // was stored only after its login, so an empty line alone says nothing yet).

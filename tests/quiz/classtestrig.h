@@ -15,6 +15,7 @@
 #include "quiz/exambadgewindows.h"
 #include "quiz/paperviewer.h"
 #include "shell/featureregistry.h"
+#include "shell/uploadnotices.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
 #include "station/transportfactory.h"
@@ -110,6 +111,8 @@ protected:
         mCloud = std::make_unique<RosterCloud>();
         QVERIFY(mCloud->login(false));
         mBoxes = std::make_unique<MessageBoxWatcher>();
+        // The upload line's notices show as the program's shell shows them.
+        UploadNotices::follow(*ResultUploadLine::instance());
         mLog = std::make_unique<LogCapture>();
         mStation = std::make_unique<FakeStation>();
         QVERIFY(mStation->listen());

@@ -10,6 +10,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
+#include "cloud/resultuploadline.h"
 #include "cloud/team.h"
 #include "cloud/teaminfo.h"
 #include "cloud/teammember.h"
@@ -23,6 +24,7 @@
 #include "sampleschool.h"
 #include "shell/featureregistry.h"
 #include "shell/teamscoreboard.h"
+#include "shell/uploadnotices.h"
 #include "station/r2208comunicator.h"
 #include "station/tcpdevice.h"
 #include "testenv.h"
@@ -108,6 +110,8 @@ public:
         // The school calls its badge "红星".
         QVERIFY(useBadgeWord(env.dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
         board.install();
+        // The upload line's notices show as the program's shell shows them.
+        UploadNotices::follow(*ResultUploadLine::instance());
     }
 
     ~QuickQuestionRig() { FeatureRegistry::instance()->provide<TeamScoreBoard>(nullptr); }
