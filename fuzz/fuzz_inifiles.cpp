@@ -16,6 +16,7 @@
 #include "foundation/logging.h"
 #include "foundation/serverconfig.h"
 #include "shell/updater.h"
+#include "station/activeruns.h"
 #include "station/stationconfig.h"
 #include "testenv.h"
 
@@ -94,7 +95,8 @@ void stationAnswer(const QByteArray &text)
 void versionIni(const TestEnv &env, const QByteArray &text)
 {
     fuzzkit::writeFile(env.appFile(QStringLiteral("version.ini")), text);
-    const Updater updater;
+    ActiveRuns runs;
+    const Updater updater(runs);
     updater.versionName();
 }
 

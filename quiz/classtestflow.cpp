@@ -20,7 +20,8 @@ bool classTestAnswerIsRight(const ExamRunQuestion &question, const QString &answ
 
 ClassTestFlow::ClassTestFlow(R2208Comunicator &station, const StudentData &roster, ClassContext &classContext,
                              ResultUploadLine &line, QObject *parent)
-    : QObject(parent), mClassContext(classContext), mLine(line), mRound(station, roster)
+    : QObject(parent), mClassContext(classContext), mLine(line), mRound(station, roster),
+      mRunning(station.runs())
 {
     connect(&station, &R2208Comunicator::answer_one, this, &ClassTestFlow::onAnswer);
     connect(&station, &R2208Comunicator::decision_one, this, &ClassTestFlow::onAnswer);

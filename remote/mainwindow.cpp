@@ -33,6 +33,7 @@
 #include "shell/tmainwindow.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
+#include "station/r2208comunicator.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -98,7 +99,7 @@ MainWindow::MainWindow(const FeatureServices &services, const Endpoints &endpoin
 
     startCommandServer(endpoints);
 
-    mUpdater = new Updater(this);
+    mUpdater = new Updater(mServices.station.runs(), this);
     connect(mUpdater, &Updater::new_version, this, &MainWindow::onFindNewVersion);
     mUpdater->start();
 

@@ -4,7 +4,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "platform/installationchange.h"
-#include "station/activeruns.h"
+#include "station/r2208comunicator.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -51,7 +51,7 @@ OpenGate::Facts OpenGate::facts() const
     now.installationOwn = !InstallationChange::happened();
     now.loggedIn = PlatMgr::instance()->loggedIn();
     now.classChosen = !ClassContext::instance()->classId.isEmpty();
-    now.cardRun = ActiveRuns::instance()->count() > 0;
+    now.cardRun = R2208Comunicator::instance()->runs().count() > 0;
     return now;
 }
 

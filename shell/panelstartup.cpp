@@ -16,6 +16,7 @@
 #include "shell/tmainwindow.h"
 #include "shell/updateprompt.h"
 #include "shell/updater.h"
+#include "station/r2208comunicator.h"
 
 #include <QTime>
 #include <QTimer>
@@ -38,7 +39,7 @@ void PanelStartUp::beforePanel(const FeatureServices &services)
 ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServices &services)
 {
     // Made before the hub's own: the first updater of a run empties the release folder.
-    auto *updater = new Updater(&panel);
+    auto *updater = new Updater(services.station.runs(), &panel);
     Settings *settings = &services.settings;
     QObject::connect(updater, &Updater::new_version, &panel, [updater, settings](QString version, QString desc) {
         UpdatePrompt::offer(updater, version, desc, false, *settings);

@@ -69,8 +69,8 @@ template <typename E> QString updaterEnumName(E value)
 
 } // namespace
 
-Updater::Updater(QObject *parent)
-    : QObject(parent), mNetworkManager(new QNetworkAccessManager(this)),
+Updater::Updater(ActiveRuns &runs, QObject *parent)
+    : QObject(parent), mRuns(runs), mNetworkManager(new QNetworkAccessManager(this)),
       mCommandLine(std::make_unique<UpdaterCommandLine>())
 {
     // Redirects are followed unless they lead from HTTPS down to HTTP.
@@ -460,10 +460,10 @@ QString Updater::installationProblem(const QString &appDir)
 void Updater::install()
 {
     // Quitting now would lose the answers of the question or test under way: the hand-over waits.
-    if (ActiveRuns::instance()->count() > 0) {
+    if (mRuns.count() > 0) {
         if (!mWaitingForRuns) {
             qInfo() << "update ready, waiting for the open card runs to end";
-            mWaitingForRuns = connect(ActiveRuns::instance(), &ActiveRuns::all_ended, this, [this] {
+            mWaitingForRuns = connect(&mRuns, &ActiveRuns::all_ended, this, [this] {
                 disconnect(mWaitingForRuns);
                 mWaitingForRuns = QMetaObject::Connection();
                 install();

@@ -27,6 +27,8 @@ class UpdaterCommandLine;
 // a release that cannot be handed over keeps the program running and reports a failed download.
 // The panel and the hub own one updater each and share the one release file, so while one of
 // them downloads, the other neither checks nor downloads.
+class ActiveRuns;
+
 class Updater : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,8 @@ public:
     // 0 idle, 1 asking for the version address, 2 asking for the version record, 3 downloading.
     enum State { Idle = 0, AskingVersionUrl = 1, AskingVersion = 2, Downloading = 3 };
 
-    explicit Updater(QObject *parent = nullptr);
+    // The hand-over to the installer waits while any of `runs` runs.
+    explicit Updater(ActiveRuns &runs, QObject *parent = nullptr);
     ~Updater() override;
 
     // The announced version's name, for the progress window.
@@ -95,6 +98,7 @@ Q_SIGNALS:
     void install_waits_for_run();
 
 private:
+    ActiveRuns &mRuns;
     QMetaObject::Connection mWaitingForRuns;
     // Makes the release folder (owner-only) and checks that it is this account's own; the
     // first call of a run for the folder empties it.

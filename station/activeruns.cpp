@@ -1,25 +1,19 @@
 #include "station/activeruns.h"
 
-ActiveRuns *ActiveRuns::instance()
-{
-    static ActiveRuns runs;
-    return &runs;
-}
-
 void ActiveRuns::release()
 {
     if (--mCount == 0)
         Q_EMIT all_ended();
 }
 
-ActiveRuns::Hold::Hold()
+ActiveRuns::Hold::Hold(ActiveRuns &runs) : mRuns(runs)
 {
-    instance()->take();
+    mRuns.take();
 }
 
 ActiveRuns::Hold::~Hold()
 {
-    instance()->release();
+    mRuns.release();
 }
 
 ActiveRuns::Running &ActiveRuns::Running::operator=(bool running)
@@ -28,8 +22,8 @@ ActiveRuns::Running &ActiveRuns::Running::operator=(bool running)
         return *this;
     mRunning = running;
     if (running)
-        instance()->take();
+        mRuns.take();
     else
-        instance()->release();
+        mRuns.release();
     return *this;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/activeruns.h"
 #include "station/reportframer.h"
 #include "station/stationcommandbuilder.h"
 
@@ -57,6 +58,8 @@ public:
 
     // The station's Bluetooth name from its last terminal information, "" until one named it.
     QString stationBtName() const { return mStationBtName; }
+    // The card runs going out through this link.
+    ActiveRuns &runs() { return mRuns; }
     void setStationBtName(const QString &name) { mStationBtName = name; }
 
 public Q_SLOTS:
@@ -104,4 +107,5 @@ private:
     ReportFramer mFramer;
     QString mDeviceType;
     QString mStationBtName;
+    ActiveRuns mRuns;
 };

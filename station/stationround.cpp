@@ -9,7 +9,7 @@
 #include <QDebug>
 
 StationRound::StationRound(R2208Comunicator &station, const StudentData &roster, Frame end)
-    : mStation(station), mRoster(roster), mEnd(end)
+    : mStation(station), mRoster(roster), mEnd(end), mRunning(station.runs())
 {
 }
 

@@ -104,7 +104,7 @@ class TestClassTestFlow : public QObject
         QVERIFY(heard(before + 1));
         QCOMPARE(station().commands().last(), QByteArray("action:qa_end"));
         QVERIFY(!ClassContext::instance()->running);
-        QCOMPARE(ActiveRuns::instance()->count(), 0);
+        QCOMPARE(link().runs().count(), 0);
     }
 
     // The station reports the cards' answers, in the order sent, and the flow hears them itself;
@@ -469,9 +469,9 @@ private Q_SLOTS:
         const auto flow = makeFlow(questions, ExamRecord());
         // An open test is no run an update waits for; from its first start it is, between
         // questions too.
-        QCOMPARE(ActiveRuns::instance()->count(), 0);
+        QCOMPARE(link().runs().count(), 0);
         QCOMPARE(int(flow->start(false).kind), int(Step::Started));
-        QVERIFY(ActiveRuns::instance()->count() > 0);
+        QVERIFY(link().runs().count() > 0);
         for (int i = 0; i < finishedBefore; ++i) {
             QCOMPARE(int(flow->finish(0, QString()).kind), int(Step::Started));
             // The teacher goes on after a pause.
@@ -491,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(step.paused, paused);
         QCOMPARE(flow->isRunning(), kind == int(Step::Started));
         QCOMPARE(ClassContext::instance()->running, kind == int(Step::Started));
-        QCOMPARE(ActiveRuns::instance()->count() > 0, kind == int(Step::Started));
+        QCOMPARE(link().runs().count() > 0, kind == int(Step::Started));
         if (kind == int(Step::Started)) {
             QCOMPARE(step.index, index);
             QVERIFY(flow->currentAnswers().answers.isEmpty());

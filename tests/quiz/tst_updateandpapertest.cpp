@@ -13,6 +13,7 @@
 #include "shell/updateprompt.h"
 #include "shell/updaterwindow.h"
 #include "station/activeruns.h"
+#include "station/r2208comunicator.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -27,11 +28,13 @@ private Q_SLOTS:
     {
         UpdateFixture f;
         f.installStubInstaller();
-        std::unique_ptr<Updater> updater = f.makeUpdater();
+        // The runs of the program's station link, which the processor's runs go through.
+        ActiveRuns &runs = R2208Comunicator::instance()->runs();
+        std::unique_ptr<Updater> updater = f.makeUpdater(&runs);
         QVERIFY(UpdateFixture::check(*updater));
         // As the panel keeps it after the tile's first press.
         TExamProcessor processor(FeatureServices::ofProgram());
-        QCOMPARE(ActiveRuns::instance()->count(), 0);
+        QCOMPARE(runs.count(), 0);
         QSignalSpy waiting(updater.get(), &Updater::install_waits_for_run);
         QPointer<UpdaterWindow> window = UpdatePrompt::startDownload(updater.get());
         QTRY_COMPARE_WITH_TIMEOUT(f.handOver->starts, 1, 10000);
@@ -45,23 +48,24 @@ private Q_SLOTS:
     {
         UpdateFixture f;
         f.installStubInstaller();
+        ActiveRuns &runs = f.runs;
         std::unique_ptr<Updater> updater = f.makeUpdater();
         QVERIFY(UpdateFixture::check(*updater));
-        auto running = std::make_unique<ActiveRuns::Running>();
-        QCOMPARE(ActiveRuns::instance()->count(), 0);
+        auto running = std::make_unique<ActiveRuns::Running>(runs);
+        QCOMPARE(runs.count(), 0);
         *running = true;
         *running = true; // said twice, counted once
-        QCOMPARE(ActiveRuns::instance()->count(), 1);
+        QCOMPARE(runs.count(), 1);
         QSignalSpy waiting(updater.get(), &Updater::install_waits_for_run);
         QPointer<UpdaterWindow> window = UpdatePrompt::startDownload(updater.get());
         QVERIFY(waiting.wait(10000));
         QCOMPARE(f.handOver->starts, 0);
         *running = false;
-        QCOMPARE(ActiveRuns::instance()->count(), 0);
+        QCOMPARE(runs.count(), 0);
         QCOMPARE(f.handOver->starts, 1);
         QCOMPARE(f.handOver->quits, 1);
         running.reset();
-        QCOMPARE(ActiveRuns::instance()->count(), 0);
+        QCOMPARE(runs.count(), 0);
         delete window;
     }
 };

@@ -282,7 +282,7 @@ private Q_SLOTS:
         f.installStubInstaller();
         std::unique_ptr<Updater> updater = f.makeUpdater();
         QVERIFY(UpdateFixture::check(*updater));
-        auto run = std::make_unique<ActiveRuns::Hold>();
+        auto run = std::make_unique<ActiveRuns::Hold>(f.runs);
         QSignalSpy waiting(updater.get(), &Updater::install_waits_for_run);
         QPointer<UpdaterWindow> window = UpdatePrompt::startDownload(updater.get());
         QVERIFY(waiting.wait(10000));

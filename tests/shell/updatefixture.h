@@ -9,6 +9,7 @@
 #include "foundation/datadir.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
+#include "station/activeruns.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>
@@ -177,9 +178,10 @@ public:
     }
 
     // An updater with short times and the recording hand-over.
-    std::unique_ptr<Updater> makeUpdater()
+    // Waiting for `waitFor` (this fixture's runs by default).
+    std::unique_ptr<Updater> makeUpdater(ActiveRuns *waitFor = nullptr)
     {
-        auto updater = std::make_unique<Updater>();
+        auto updater = std::make_unique<Updater>(waitFor ? *waitFor : runs);
         updater->setCheckTimeout(std::chrono::milliseconds(checkTimeoutMs));
         updater->setStallTimeout(std::chrono::milliseconds(stallTimeoutMs));
         updater->setCommandLine(std::make_unique<RecordingCommandLine>(handOver));
@@ -203,6 +205,8 @@ public:
     int checkTimeoutMs = 30000;
     int stallTimeoutMs = 60000;
     std::shared_ptr<HandOverRecord> handOver = std::make_shared<HandOverRecord>();
+    // The card runs the updaters made here wait for.
+    ActiveRuns runs;
 
 private:
     FakePlatform::Reply releaseReply(const FakePlatform::Request &request) const
