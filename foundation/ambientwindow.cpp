@@ -51,8 +51,8 @@ QList<QPointer<AmbientKeeper>> g_keepers;
 bool placedOnEvents()
 {
     static const bool onEvents = [] {
-        const bool watched = StackingWatch::start([] { QTimer::singleShot(0, qApp, &AmbientWindow::placeAll); });
         const auto placeLater = [] { QTimer::singleShot(0, qApp, &AmbientWindow::placeAll); };
+        const bool watched = StackingWatch::start(placeLater);
         const auto followScreen = [placeLater](QScreen *screen) {
             QObject::connect(screen, &QScreen::availableGeometryChanged, qApp, placeLater);
             QObject::connect(screen, &QScreen::geometryChanged, qApp, placeLater);

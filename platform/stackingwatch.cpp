@@ -1,6 +1,7 @@
 #include "platform/stackingwatch.h"
 
 #include "platform/windowcontrol.h"
+#include "platform/xcbatom.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -10,17 +11,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_atom_t atomOf(xcb_connection_t *conn, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(qstrlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    free(reply);
-    return atom;
-}
 
 // The property's bytes, or empty when the root has none.
 QByteArray rootProperty(xcb_connection_t *conn, xcb_window_t root, xcb_atom_t property)
@@ -39,8 +29,8 @@ class RootWatch : public QAbstractNativeEventFilter
 {
 public:
     RootWatch(xcb_connection_t *conn, xcb_window_t root, std::function<void()> changed)
-        : mConn(conn), mRoot(root), mStacking(atomOf(conn, "_NET_CLIENT_LIST_STACKING")),
-          mActive(atomOf(conn, "_NET_ACTIVE_WINDOW")), mChanged(std::move(changed))
+        : mConn(conn), mRoot(root), mStacking(xcbAtom(conn, QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"))),
+          mActive(xcbAtom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"))), mChanged(std::move(changed))
     {
         mLast = state();
     }
@@ -88,8 +78,8 @@ bool StackingWatch::start(std::function<void()> changed)
     xcb_connection_t *conn = QX11Info::connection();
     const xcb_window_t root = QX11Info::appRootWindow();
     // A window manager that keeps a stacking list says so on the root window.
-    if (rootProperty(conn, root, atomOf(conn, "_NET_SUPPORTING_WM_CHECK")).isEmpty() ||
-        rootProperty(conn, root, atomOf(conn, "_NET_CLIENT_LIST_STACKING")).isEmpty())
+    if (rootProperty(conn, root, xcbAtom(conn, QByteArrayLiteral("_NET_SUPPORTING_WM_CHECK"))).isEmpty() ||
+        rootProperty(conn, root, xcbAtom(conn, QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"))).isEmpty())
         return false;
     // Qt already hears the root window's property changes (the work area's among them).
     QCoreApplication::instance()->installNativeEventFilter(new RootWatch(conn, root, std::move(changed)));

@@ -1,5 +1,7 @@
 #include "platform/windowcontrol.h"
 
+#include "platform/xcbatom.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QGuiApplication>
@@ -18,17 +20,6 @@ namespace WindowControl {
 namespace {
 
 std::atomic<Backend *> g_backend{nullptr};
-
-xcb_atom_t atom(xcb_connection_t *conn, const QByteArray &name)
-{
-    xcb_intern_atom_cookie_t cookie = xcb_intern_atom(conn, 0, uint16_t(name.size()), name.constData());
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(conn, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    free(reply);
-    return result;
-}
 
 void raise(xcb_connection_t *conn, quint32 windowId)
 {
@@ -56,7 +47,7 @@ QVector<quint32> cardinals(xcb_connection_t *conn, xcb_window_t window, xcb_atom
 
 bool windowManagerSupports(xcb_connection_t *conn, xcb_atom_t feature)
 {
-    static const xcb_atom_t supported = atom(conn, QByteArrayLiteral("_NET_SUPPORTED"));
+    static const xcb_atom_t supported = xcbAtom(conn, QByteArrayLiteral("_NET_SUPPORTED"));
     return cardinals(conn, QX11Info::appRootWindow(), supported, XCB_ATOM_ATOM).contains(feature);
 }
 
@@ -140,8 +131,8 @@ void keepOnTop(quint32 windowId)
         return;
     }
     xcb_connection_t *conn = QX11Info::connection();
-    static const xcb_atom_t wmState = atom(conn, QByteArrayLiteral("_NET_WM_STATE"));
-    static const xcb_atom_t above = atom(conn, QByteArrayLiteral("_NET_WM_STATE_ABOVE"));
+    static const xcb_atom_t wmState = xcbAtom(conn, QByteArrayLiteral("_NET_WM_STATE"));
+    static const xcb_atom_t above = xcbAtom(conn, QByteArrayLiteral("_NET_WM_STATE_ABOVE"));
 
     // EWMH: a window manager keeps the window in its "above" layer. Without one (a bare X
     // server) the message goes nowhere and the restacking below does the work.
@@ -243,8 +234,8 @@ void moveToCurrentDesktop(quint32 windowId)
     if (windowId == 0 || !isLive())
         return;
     xcb_connection_t *conn = QX11Info::connection();
-    static const xcb_atom_t currentDesktop = atom(conn, QByteArrayLiteral("_NET_CURRENT_DESKTOP"));
-    static const xcb_atom_t wmDesktop = atom(conn, QByteArrayLiteral("_NET_WM_DESKTOP"));
+    static const xcb_atom_t currentDesktop = xcbAtom(conn, QByteArrayLiteral("_NET_CURRENT_DESKTOP"));
+    static const xcb_atom_t wmDesktop = xcbAtom(conn, QByteArrayLiteral("_NET_WM_DESKTOP"));
     const QVector<quint32> current = cardinals(conn, QX11Info::appRootWindow(), currentDesktop, XCB_ATOM_CARDINAL);
     if (current.isEmpty() || cardinals(conn, windowId, wmDesktop, XCB_ATOM_CARDINAL).value(0, current.first()) ==
                                  current.first())
@@ -322,7 +313,7 @@ void switchToWindow(quint32 windowId)
         return;
     }
     xcb_connection_t *conn = QX11Info::connection();
-    static const xcb_atom_t netActiveWindow = atom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    static const xcb_atom_t netActiveWindow = xcbAtom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
     if (windowManagerSupports(conn, netActiveWindow)) {
         // EWMH: activation also de-iconifies the window and moves it to the current desktop.
         xcb_client_message_event_t message = {};
@@ -354,7 +345,7 @@ quint32 activeWindow()
         return 0;
     }
     xcb_connection_t *conn = QX11Info::connection();
-    static const xcb_atom_t netActiveWindow = atom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    static const xcb_atom_t netActiveWindow = xcbAtom(conn, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
     if (windowManagerSupports(conn, netActiveWindow)) {
         const QVector<quint32> active =
             cardinals(conn, QX11Info::appRootWindow(), netActiveWindow, XCB_ATOM_WINDOW);
@@ -380,8 +371,8 @@ QString windowTitle(quint32 windowId)
     if (!isLive())
         return QString();
     xcb_connection_t *conn = QX11Info::connection();
-    static const xcb_atom_t netWmName = atom(conn, QByteArrayLiteral("_NET_WM_NAME"));
-    static const xcb_atom_t utf8String = atom(conn, QByteArrayLiteral("UTF8_STRING"));
+    static const xcb_atom_t netWmName = xcbAtom(conn, QByteArrayLiteral("_NET_WM_NAME"));
+    static const xcb_atom_t utf8String = xcbAtom(conn, QByteArrayLiteral("UTF8_STRING"));
     const auto text = [conn, windowId](xcb_atom_t property, xcb_atom_t type) {
         QByteArray bytes;
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
@@ -413,9 +404,9 @@ void closeWindow(quint32 windowId)
         return;
     }
     xcb_connection_t *conn = QX11Info::connection();
-    static const xcb_atom_t netCloseWindow = atom(conn, QByteArrayLiteral("_NET_CLOSE_WINDOW"));
-    static const xcb_atom_t wmProtocols = atom(conn, QByteArrayLiteral("WM_PROTOCOLS"));
-    static const xcb_atom_t wmDeleteWindow = atom(conn, QByteArrayLiteral("WM_DELETE_WINDOW"));
+    static const xcb_atom_t netCloseWindow = xcbAtom(conn, QByteArrayLiteral("_NET_CLOSE_WINDOW"));
+    static const xcb_atom_t wmProtocols = xcbAtom(conn, QByteArrayLiteral("WM_PROTOCOLS"));
+    static const xcb_atom_t wmDeleteWindow = xcbAtom(conn, QByteArrayLiteral("WM_DELETE_WINDOW"));
 
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
