@@ -40,26 +40,8 @@ public:
     // 8 waits in close().
     static inline unsigned behaviour = 0;
 
-    bool play() override
-    {
-        FUZZ_CHECK(g_live.contains(this));
-        const unsigned how = behaviour;
-        if (how & 4)
-            wait();
-        if (how & 1)
-            Q_EMIT closed_by_user(path());
-        return true;
-    }
-    bool close() override
-    {
-        FUZZ_CHECK(g_live.contains(this));
-        const unsigned how = behaviour;
-        if (how & 8)
-            wait();
-        if (how & 2)
-            Q_EMIT closed_by_user(path());
-        return true;
-    }
+    bool play() override { return act(4, 1); }
+    bool close() override { return act(8, 2); }
     void page_down() override { FUZZ_CHECK(g_live.contains(this)); }
     void page_up() override { FUZZ_CHECK(g_live.contains(this)); }
     void goto_page(int) override { FUZZ_CHECK(g_live.contains(this)); }
@@ -80,6 +62,19 @@ private:
         if (g_nested)
             g_nested();
         QCoreApplication::processEvents();
+    }
+
+    // Waits first when `waits` is among the behaviour's bits, then reports the file closed when
+    // `closes` is.
+    bool act(unsigned waits, unsigned closes)
+    {
+        FUZZ_CHECK(g_live.contains(this));
+        const unsigned how = behaviour;
+        if (how & waits)
+            wait();
+        if (how & closes)
+            Q_EMIT closed_by_user(path());
+        return true;
     }
 };
 
