@@ -17,6 +17,7 @@
 #include "platform/windowcontrol.h"
 #include "shell/badgetilecaption.h"
 #include "shell/coursewaretreerequest.h"
+#include "shell/featureprecheck.h"
 #include "shell/featureregistry.h"
 #include "shell/keptroster.h"
 #include "shell/listbutton.h"
@@ -116,6 +117,12 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("TMainWindow"));
     addOwnEntries();
+    mPreCheck = new FeaturePreCheck(mServices, this);
+    connect(mPreCheck, &FeaturePreCheck::logged_in, this, [this] {
+        onSuccessedLogin();
+        onUserLogin();
+    });
+    connect(mPreCheck, &FeaturePreCheck::class_wanted, this, &TMainWindow::please_select_class);
     setAttribute(Qt::WA_TranslucentBackground);
     AmbientWindow::mark(this);
     Settings *settings = &mServices.settings;
@@ -515,11 +522,12 @@ void TMainWindow::onConnectStateChanged(int state)
 {
     qInfo().nospace() << "onConnectStateChanged: " << state;
     // A feature waits for this connection while the dialog shows.
-    if (mConnectDialog && mConnectDialog->isVisible()) {
+    ProgressDialog *dialog = mPreCheck->connectDialog();
+    if (dialog && dialog->isVisible()) {
         if (state != BaseDevice::Connecting)
-            mConnectDialog->hide();
+            dialog->hide();
         if (state == BaseDevice::Connected)
-            openFeature(mPendingFeatureId);
+            openFeature(mPreCheck->pendingFeatureId());
         else if (state == BaseDevice::Failed)
             AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
     }

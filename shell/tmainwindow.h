@@ -17,6 +17,7 @@
 
 class BadgeTileCaption;
 class CoursewareTreeRequest;
+class FeaturePreCheck;
 class FloatActionButton;
 class KeptRoster;
 class ListButton;
@@ -92,7 +93,7 @@ public:
     // station connection or a login was started for it: it then opens by itself once that
     // succeeds (the last feature that waited wins).
     bool checkFeature(int id, const FeatureChecks &checks);
-    int pendingFeatureId() const { return mPendingFeatureId; }
+    int pendingFeatureId() const;
     // The panel and the services, as an opening feature gets them.
     FeatureContext featureContext();
     ProgressDialog *connectDialog() const;
@@ -185,8 +186,6 @@ private:
     void toggleTools();
     // Shows a feature window at (x, y) and makes way for it.
     void showFeatureWindow(QWidget *window, int x, int y);
-    // The school-year question of a login: the configured class is no longer the teacher's.
-    void askSchoolYearClass(int classId, const QString &className);
 
     QList<MenuEntry *> mEntries;
     std::map<int, FeatureEntry> mOwnEntries;
@@ -195,14 +194,12 @@ private:
     R2208Comunicator *mStation = nullptr;
     TFloatWindow *mEdgeHandle = nullptr;
     int mFloatPosY = 0;
-    // The feature to open once the station is connected or the login has succeeded.
-    int mPendingFeatureId = 0;
     Updater *mUpdater = nullptr;
     QTimer *mHideTimer = nullptr;
     // The courseware browser while it is open (a child of the panel).
     QPointer<QWidget> mCoursewareWindow;
-    // Shown while the station connects for a waiting feature; made on first need and kept.
-    QPointer<ProgressDialog> mConnectDialog;
+    // The features' checks, and the feature that waits for the station or a login.
+    FeaturePreCheck *mPreCheck = nullptr;
     BadgeTileCaption *mBadgeCaption = nullptr;
     // The panel's ask for the courseware tree, which the browser opens on.
     CoursewareTreeRequest *mCoursewareTree = nullptr;

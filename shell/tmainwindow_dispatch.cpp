@@ -19,6 +19,7 @@
 #include "foundation/studentdata.h"
 #include "shell/authorizerselectdialog.h"
 #include "shell/coursewaretreerequest.h"
+#include "shell/featureprecheck.h"
 #include "shell/featureregistry.h"
 #include "shell/loginwindow.h"
 #include "shell/menuentry.h"
@@ -26,6 +27,7 @@
 #include "shell/panelfeatures.h"
 #include "shell/pcclass.h"
 #include "shell/rightedgeplacement.h"
+#include "shell/schoolyearquestion.h"
 #include "shell/shellclock.h"
 #include "shell/stationassignment.h"
 #include "shell/stationgate.h"
@@ -48,27 +50,10 @@ namespace {
 
 // The business id under which an agent may award badges for the teacher they act for.
 constexpr int kBadgeBusinessId = 1;
-// The school year starts on 1 September; around it a class may have passed to another teacher.
-constexpr int kSchoolYearMargin = 17;
 
 QString dispatchTip()
 {
     return QStringLiteral("提示");
-}
-
-QString dispatchError()
-{
-    return QStringLiteral("错误");
-}
-
-QString agentRefusal()
-{
-    return QStringLiteral("代理人只能颁发") + MenuAliasMap::instance()->alias(QStringLiteral("小红花"));
-}
-
-QString noStudentsText()
-{
-    return QStringLiteral("当前班级下无学生，请先在平台上添加学生");
 }
 
 } // namespace
@@ -105,86 +90,24 @@ void TMainWindow::onSuccessedLogin()
         mExamProcessor->deleteLater();
         mExamProcessor = nullptr;
     }
-    openFeature(mPendingFeatureId);
+    openFeature(mPreCheck->pendingFeatureId());
 }
 
 ProgressDialog *TMainWindow::connectDialog() const
 {
-    return mConnectDialog;
+    return mPreCheck->connectDialog();
 }
 
 // ---- Pre-check -------------------------------------------------------------------------------
 
 bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
 {
-    if (checks.needsStation) {
-        if (!StationGate::usable(mServices.station))
-            return false;
-        mPendingFeatureId = id;
-        if (StationGate::connect(mServices.station, this, mConnectDialog) != StationGate::Ready)
-            return false;
-    }
+    return mPreCheck->check(id, checks);
+}
 
-    const FeatureContext context = featureContext();
-    OpenGate::Facts facts;
-    facts.loggedIn = context.services.platform.loggedIn();
-    facts.classChosen = !context.services.classContext.classId.isEmpty();
-    switch (checks.login) {
-    case FeatureChecks::Login::None:
-        break;
-    case FeatureChecks::Login::Required: {
-        const OpenGate::Refusal refused = OpenGate::refusal({true, true, false}, facts);
-        if (refused == OpenGate::Refusal::NotLoggedIn) {
-            auto *login = new LoginWindow(mServices, false, false, nullptr);
-            login->fillDefaultAccount();
-            connect(login, &LoginWindow::logged_in, this, [this] {
-                onSuccessedLogin();
-                onUserLogin();
-            });
-            mPendingFeatureId = id;
-            AskedWindow::show(login);
-            return false;
-        }
-        if (checks.teacherOnly && context.services.platform.teacherInfo().isTeacher == 0) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
-            return false;
-        }
-        qInfo().noquote() << QStringLiteral("groupId: ") + context.services.classContext.classId;
-        if (refused == OpenGate::Refusal::NoClass) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
-            Q_EMIT please_select_class();
-            return false;
-        }
-        break;
-    }
-    case FeatureChecks::Login::OrConfiguredClass:
-        if (facts.loggedIn) {
-            if (OpenGate::refusal({true, true, false}, facts) == OpenGate::Refusal::NoClass) {
-                AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
-                return false;
-            }
-        } else if (context.services.pcClass.groupId().isEmpty()) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
-                                               QStringLiteral("当前未设置班级，请先设置班级或登录选择班级"));
-            return false;
-        }
-        break;
-    }
-
-    const QList<Student> &students = context.services.studentData.students;
-    if (students.isEmpty() && (checks.needsStudents || checks.needsCards)) {
-        AutoTimeoutMessageBox::critical(nullptr, dispatchError(), noStudentsText());
-        return false;
-    }
-    if (!checks.needsCards)
-        return true;
-    const bool anyCard =
-        std::any_of(students.cbegin(), students.cend(), [](const Student &s) { return !s.macs.isEmpty(); });
-    if (!anyCard) {
-        AutoTimeoutMessageBox::critical(nullptr, dispatchError(), QStringLiteral("当前班级学生未配卡"));
-        return false;
-    }
-    return true;
+int TMainWindow::pendingFeatureId() const
+{
+    return mPreCheck->pendingFeatureId();
 }
 
 // ---- What features get of the panel ---------------------------------------------------------
@@ -258,7 +181,7 @@ void TMainWindow::openFeature(int id)
     const FeatureEntry *entry = featureEntry(id);
     const bool teacherOnly = entry ? entry->checks.teacherOnly : id != FeatureId::kBadges;
     if (teacherOnly && mAgentMode) {
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
+        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), FeaturePreCheck::agentRefusal());
         return;
     }
     if (!entry) {
@@ -449,40 +372,8 @@ void TMainWindow::onUserLogin()
     const int classId = StationAssignment::groupNumber(pc.groupId);
     const QString &className = pc.name;
     if (classId != 0)
-        askSchoolYearClass(classId, className);
+        SchoolYearQuestion(mServices, this).askAfterLogin(classId, className);
     mStationAssignment->offerAfterLogin(classId, className);
-}
-
-void TMainWindow::askSchoolYearClass(int classId, const QString &className)
-{
-    const QDate today = ShellClock::today();
-    const QDate firstOfSeptember(today.year(), 9, 1);
-    const QDate lo = firstOfSeptember.addDays(-kSchoolYearMargin);
-    const QDate hi = firstOfSeptember.addDays(kSchoolYearMargin);
-    qInfo().noquote() << QStringLiteral("min: ") + lo.toString(Qt::ISODate) + QStringLiteral(" Max: ") +
-                             hi.toString(Qt::ISODate);
-    if (today < lo || today > hi)
-        return;
-    PlatMgr *platform = &mServices.platform;
-    QStringList ids;
-    mServices.platform.classes()->group_ids(ids);
-    qInfo().noquote() << QStringLiteral("groupIds: ") + ids.join(QLatin1Char(','));
-    for (const QString &id : qAsConst(ids)) {
-        if (StationAssignment::groupNumber(id) == classId)
-            return;
-    }
-    const int asked =
-        mServices.settings.increaseModifyClassTip(today.year(), classId, platform->login_user_id());
-    if (asked >= 3)
-        return;
-    QMessageBox *box = StationAssignment::question(
-        QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？")
-            .arg(className),
-        mServices.settings.screenWidth());
-    if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
-        return;
-    // The class chosen there is the PC's class from then on.
-    LoginWindow::openClassChoice(mServices);
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId, PcClass::Source source)
