@@ -23,6 +23,7 @@
 #include "shell/listbutton.h"
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
+#include "shell/paneltoolsmenu.h"
 #include "shell/pcclass.h"
 #include "shell/programrestart.h"
 #include "shell/stationassignment.h"
@@ -118,6 +119,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     setObjectName(QStringLiteral("TMainWindow"));
     addOwnEntries();
     mPreCheck = new FeaturePreCheck(mServices, this);
+    mToolsMenu = std::make_unique<PanelToolsMenu>(*this, mServices);
     connect(mPreCheck, &FeaturePreCheck::logged_in, this, [this] {
         onSuccessedLogin();
         onUserLogin();
@@ -218,7 +220,7 @@ TMainWindow::~TMainWindow()
 {
     // The windows the panel made without a parent go with it, the kept roster's with its keeper.
     delete mKeptRoster;
-    delete mToolsWindow;
+    mToolsMenu.reset();
     delete mBadgeFloatButton;
     delete mStatusWindow;
     delete mEdgeHandle;
@@ -488,6 +490,11 @@ FloatActionButton *TMainWindow::badgeFloatButton()
 QWidget *TMainWindow::rosterWindow() const
 {
     return mKeptRoster->window();
+}
+
+QWidget *TMainWindow::toolsWindow() const
+{
+    return mToolsMenu->window();
 }
 
 void TMainWindow::openBadgeRoster()

@@ -21,6 +21,7 @@ class FeaturePreCheck;
 class FloatActionButton;
 class KeptRoster;
 class ListButton;
+class PanelToolsMenu;
 class ProgressDialog;
 class QLabel;
 class QPropertyAnimation;
@@ -98,7 +99,7 @@ public:
     FeatureContext featureContext();
     ProgressDialog *connectDialog() const;
     QObject *examProcessor() const { return mExamProcessor; }
-    QWidget *toolsWindow() const { return mToolsWindow; }
+    QWidget *toolsWindow() const;
     // The station as the cloud knows it: its terminal id and the class it is assigned to.
     StationAssignment *stationAssignment() const { return mStationAssignment; }
 
@@ -208,10 +209,7 @@ private:
     QPointer<QObject> mExamProcessor;
     // Guarded: the strip deletes itself when it is closed.
     QPointer<TStatusWindow> mStatusWindow;
-    // The tools menu, made on first use and kept; rebuilt once the school turns out to have the
-    // R4412 devices, whose buttons it shows only when built after that.
-    QPointer<QWidget> mToolsWindow;
-    bool mToolsBuiltWithR4412 = false;
+    std::unique_ptr<PanelToolsMenu> mToolsMenu;
     StationAssignment *mStationAssignment = nullptr;
     bool mAgentMode = false;
     FloatActionButton *mBadgeFloatButton = nullptr;

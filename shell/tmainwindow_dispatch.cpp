@@ -25,6 +25,7 @@
 #include "shell/menuentry.h"
 #include "shell/opengate.h"
 #include "shell/panelfeatures.h"
+#include "shell/paneltoolsmenu.h"
 #include "shell/pcclass.h"
 #include "shell/rightedgeplacement.h"
 #include "shell/schoolyearquestion.h"
@@ -311,31 +312,9 @@ void TMainWindow::openSettings()
 
 void TMainWindow::toggleTools()
 {
-    if (mToolsWindow && mServices.studentData.r4412School && !mToolsBuiltWithR4412) {
-        // Built before the school was known to have the R4412 devices: without their buttons.
-        delete mToolsWindow;
-        mToolsWindow = nullptr;
-    }
-    if (mToolsWindow && mToolsWindow->isVisible()) {
-        mToolsWindow->hide();
-        return;
-    }
-    if (!mToolsWindow) {
-        auto *menu = featureInterface<ToolsMenu>();
-        if (!menu) {
-            qInfo() << "tools not available yet";
-            return;
-        }
-        mToolsWindow = menu->create(*this, featureContext().services);
-        if (!mToolsWindow)
-            return;
-        mToolsBuiltWithR4412 = mServices.studentData.r4412School;
-    }
     // Left of the panel, its bottom at the middle of the eighth tile.
     const QRect area = ScreenPlacement::usableArea();
-    mToolsWindow->move(area.x() + area.width() - mToolsWindow->width() - width(),
-                       panelTop() + 7 * scaledInt(80) + scaledInt(40) - mToolsWindow->height());
-    AskedWindow::show(mToolsWindow);
+    mToolsMenu->toggle(area.x() + area.width() - width(), panelTop() + 7 * scaledInt(80) + scaledInt(40));
 }
 
 // ---- Courseware request ----------------------------------------------------------------------
