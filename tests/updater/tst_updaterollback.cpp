@@ -97,10 +97,7 @@ private Q_SLOTS:
         const QString backup = UpdateBackup(inst(), own()).make({}, &error);
         QVERIFY(!backup.isEmpty());
         QVERIFY(mJournal->create(marker(), backup));
-        QList<Item> items = sampleUpdate();
-        for (int i = 0; i < many; ++i)
-            items << file(QStringLiteral("assets/set%1/item%2.dat").arg(i % 7).arg(i),
-                          QByteArray(100 + i, 'm'));
+        QList<Item> items = sampleUpdate() + manyFiles(many);
         Item bad = file("lib/damaged.so", "UNIQUE-DAMAGED-CONTENT-0123456789");
         bad.stored = true;
         items << bad;

@@ -26,15 +26,6 @@ struct Unpacked
     QList<int> progress;
 };
 
-// Files enough that the unpacker shares them out among several threads.
-QList<Item> manyFiles(int count)
-{
-    QList<Item> items;
-    for (int i = 0; i < count; ++i)
-        items << file(QStringLiteral("assets/set%1/item%2.dat").arg(i % 7).arg(i), QByteArray(100 + i, 'm'));
-    return items;
-}
-
 } // namespace
 
 // An update archive unpacked into an installation: written whole and listed in the marker first,
