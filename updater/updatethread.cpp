@@ -111,6 +111,9 @@ bool UpdateThread::install()
         mFailure.note(failureOf(error));
         return false;
     }
+    // Each phase is logged with its time: on a busy disk the log tells where the time went.
+    QElapsedTimer phase;
+    phase.start();
     checkpoint(QStringLiteral("backup-flushed"), backupPath);
 
     const QString marker = InstallPaths::markerFile(mRoot);
@@ -121,9 +124,6 @@ bool UpdateThread::install()
     }
     checkpoint(QStringLiteral("marker-written"), marker);
 
-    // Each phase is logged with its time: on a busy disk the log tells where the time went.
-    QElapsedTimer phase;
-    phase.start();
     emit actionChanged(QStringLiteral("正在升级，请勿关机或切断电源"));
     UpdateUnpacker unpacker(mRoot, &mJournal, &mFailure, UpdateUnpacker::Mode::Update);
     unpacker.setCheckpoint(mCheckpoint);
