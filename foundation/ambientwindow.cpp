@@ -45,14 +45,18 @@ void shapeWithoutCompositor(QWidget *window)
 class AmbientKeeper;
 QList<QPointer<AmbientKeeper>> g_keepers;
 
+// Stops the keepers' seconds: a window manager now tells of the desktop's stacking.
+void keepersOnEvents();
+bool g_onEvents = false;
+
 // Whether the ambient windows are placed on the events that can move them (another program's
 // window raised, mapped or activated; a screen or its work area changing), rather than every
-// second. Decided with the first ambient window.
+// second. Decided with the first ambient window, and changed when a window manager comes up after
+// the program (a session that starts the program before its manager is ready).
 bool placedOnEvents()
 {
-    static const bool onEvents = [] {
+    static const bool decided = [] {
         const auto placeLater = [] { QTimer::singleShot(0, qApp, &AmbientWindow::placeAll); };
-        const bool watched = StackingWatch::start(placeLater);
         const auto followScreen = [placeLater](QScreen *screen) {
             QObject::connect(screen, &QScreen::availableGeometryChanged, qApp, placeLater);
             QObject::connect(screen, &QScreen::geometryChanged, qApp, placeLater);
@@ -64,9 +68,14 @@ bool placedOnEvents()
             placeLater();
         });
         QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp, placeLater);
-        return watched;
+        g_onEvents = StackingWatch::start(placeLater, [] {
+            g_onEvents = true;
+            keepersOnEvents();
+        });
+        return true;
     }();
-    return onEvents;
+    Q_UNUSED(decided)
+    return g_onEvents;
 }
 
 // One window of the program's own coming up puts the ambient windows under it at once, rather than
@@ -110,6 +119,8 @@ public:
         WindowControl::keepAmbient(quint32(mWindow->winId()), own, ambient);
     }
 
+    void stopSeconds() { mTimer.stop(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -142,6 +153,15 @@ private:
     QWidget *mWindow;
     QTimer mTimer;
 };
+
+void keepersOnEvents()
+{
+    for (const QPointer<AmbientKeeper> &keeper : qAsConst(g_keepers)) {
+        if (keeper)
+            keeper->stopSeconds();
+    }
+    AmbientWindow::placeAll();
+}
 
 bool OwnWindowWatch::eventFilter(QObject *watched, QEvent *event)
 {

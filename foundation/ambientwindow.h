@@ -12,8 +12,9 @@
 // without activation and refuses the focus, also when tapped. It stays above other programs'
 // windows, full-screen slide shows included, under any window manager: it is placed outside the
 // window manager's stacking layers (which put a full-screen window that has the focus above their
-// "stay on top" layer) and placed again every second while it is shown, since other windows come
-// to the front meanwhile. The program's own windows over it (a question, a feature window, a box)
+// "stay on top" layer) and placed again whenever other windows may have come to the front: on the
+// window manager's restacking and on screen changes, every second where no window manager says
+// when (a bare X server, or until the manager has come up). The program's own windows over it (a question, a feature window, a box)
 // stay over it: it goes just under them, and at once when one of them comes up. Nothing the
 // window manager offers (Alt+F4, a window list's close) closes it: only the program does.
 namespace AmbientWindow {
@@ -26,7 +27,7 @@ inline const char *property()
 // Makes `window` (a top-level window not yet shown) an ambient window.
 void mark(QWidget *window);
 
-// Places every ambient window that is up now, as their keepers do every second.
+// Places every ambient window that is up now, as their keepers do on the desktop's changes.
 void placeAll();
 
 inline bool is(const QWidget *window)
