@@ -1,16 +1,14 @@
 // The panel's feature dispatch: tiles, the strip's settings button, the badge button and the
-// phone's badge request all open features here, once the pre-check lets them (openFeature,
-// checkFeature); and the checks of class and station after a login or a class change.
+// phone's badge request all open features here (openFeature), once their checks let them
+// (FeaturePreCheck); and what follows a login or a class change.
 #include "shell/tmainwindow.h"
 
-#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "common/peertext.h"
 #include "foundation/askedwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
-#include "foundation/menualiasmap.h"
 #include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -21,7 +19,6 @@
 #include "shell/coursewaretreerequest.h"
 #include "shell/featureprecheck.h"
 #include "shell/featureregistry.h"
-#include "shell/loginwindow.h"
 #include "shell/menuentry.h"
 #include "shell/opengate.h"
 #include "shell/panelfeatures.h"
@@ -29,9 +26,7 @@
 #include "shell/pcclass.h"
 #include "shell/rightedgeplacement.h"
 #include "shell/schoolyearquestion.h"
-#include "shell/shellclock.h"
 #include "shell/stationassignment.h"
-#include "shell/stationgate.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tsettingwindow.h"
 #include "shell/tstatuswindow.h"
@@ -42,10 +37,7 @@
 #include "station/stationconfig.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
