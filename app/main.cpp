@@ -141,9 +141,6 @@ int main(int argc, char **argv)
     if (os.needsSoftwareOpenGL())
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
 
-    // The web engine, loaded with the first web page, shares its GL contexts with the program's;
-    // that must be asked for before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // On a scaled screen (QT_SCALE_FACTOR, 200 %) pictures keep their device pixels: icons take
     // their "@2x" renderings and drawn pixmaps are not blown up from logical size.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

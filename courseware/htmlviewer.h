@@ -9,14 +9,13 @@
 
 class LocalPageProcess;
 class PlatMgr;
-class WebPageView;
 
 // The window of one web page, a local file or an address, of the kind `forPage` picks by the
-// path: a page of an http(s) address shows in the program's web engine (WebPageWindow), a local
-// file in the page viewer program, which has no network (LocalPageWindow); a local page is never
-// shown in the program's own engine. What both kinds share is here: the load's state and the exam
-// pages' question. Exam pages show one question at a time: `goToPage` calls the page's script
-// function showQuestion with the number, at once when the page has loaded, else on the first
+// path: both show in the page viewer program, a page of an http(s) address in one with the network
+// (WebPageWindow), a local file in one without (LocalPageWindow); a local page never reaches a
+// viewer with the network, and the program itself never maps the web engine. What both kinds share is here:
+// the load's state and the exam pages' question. Exam pages show one question at a time: `goToPage` calls the
+// page's script function showQuestion with the number, at once when the page has loaded, else on the first
 // one-second tick after it has.
 class HtmlViewer : public FileViewer
 {
@@ -46,11 +45,8 @@ public:
     virtual QUrl pageUrl() const = 0;
     // Whether the page is on the screen (this window or the viewer's).
     virtual bool isPageShown() const = 0;
-    // The page view of the program's own engine; null for a local page, and when the web engine
-    // could not be loaded.
-    virtual WebPageView *view() const { return nullptr; }
-    // The viewer of a local page; null for an address.
-    virtual LocalPageProcess *pageProcess() const { return nullptr; }
+    // The viewer program showing the page.
+    virtual LocalPageProcess *pageProcess() const = 0;
 
 protected:
     explicit HtmlViewer(QWidget *parent);

@@ -77,13 +77,19 @@ qint64 anonymousResident(qint64 pid)
 
 } // namespace
 
-LocalPageProcess::LocalPageProcess(QObject *parent) : QObject(parent)
+LocalPageProcess::LocalPageProcess(QObject *parent, Kind kind) : QObject(parent), mKind(kind)
 {
     // Queued and recorded as a value of its own.
     qRegisterMetaType<LocalPageProcess::End>();
 }
 
 const char LocalPageProcess::kPageLogPrefix[] = "[local page] ";
+const char LocalPageProcess::kWebPageLogPrefix[] = "[web page] ";
+
+QString LocalPageProcess::who() const
+{
+    return mKind == Kind::Address ? QStringLiteral("web page viewer") : QStringLiteral("local page viewer");
+}
 
 int LocalPageProcess::runningCount()
 {
@@ -191,15 +197,17 @@ void LocalPageProcess::start()
 {
     if (mProcess)
         return;
-    // One page at a time: the one shown before gives way at once (killed, not asked: a page
-    // holding its viewer busy must not keep its memory while the new one starts).
-    const QList<LocalPageProcess *> before = runningViewers();
-    for (LocalPageProcess *other : before) {
-        qInfo().noquote() << QStringLiteral("local page viewer: the page shown before is replaced");
-        other->killTree(End::Replaced);
+    // One local page at a time: the one shown before gives way at once (killed, not asked: a
+    // page holding its viewer busy must not keep its memory while the new one starts).
+    if (mKind == Kind::LocalFile) {
+        const QList<LocalPageProcess *> before = runningViewers();
+        for (LocalPageProcess *other : before) {
+            qInfo().noquote() << QStringLiteral("local page viewer: the page shown before is replaced");
+            other->killTree(End::Replaced);
+        }
+        // Killed: they are gone for the count, whenever their end is heard.
+        runningViewers() = {this};
     }
-    // Killed: they are gone for the count, whenever their end is heard.
-    runningViewers() = {this};
     mProcess = new QProcess(this);
     // What the viewer logs (blocked requests, page alerts) goes into the program's log.
     mProcess->setProcessChannelMode(QProcess::SeparateChannels);
@@ -222,7 +230,7 @@ void LocalPageProcess::start()
     mMemoryWatch->setInterval(kMemoryWatchMs);
     connect(mMemoryWatch, &QTimer::timeout, this, &LocalPageProcess::watchMemory);
     const QString viewer = program();
-    qInfo().noquote() << QStringLiteral("local page viewer: starting %1").arg(viewer);
+    qInfo().noquote() << QStringLiteral("%1: starting %2").arg(who(), viewer);
     // Its engine's folders lie in a private folder that goes with it, not under the home.
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/answer-page-XXXXXX"));
     if (scratch.isValid()) {
@@ -235,9 +243,15 @@ void LocalPageProcess::start()
     }
     // It checks that its parent is the program that started it, and dies with it; each of its
     // processes is bound by the kernel a little past the bound measured here.
-    InstallationChange::start(
-        mProcess, "the local page viewer", viewer,
-        {QString::number(QCoreApplication::applicationPid()), QString::number(gMemoryBound)});
+    QStringList arguments;
+    if (mKind == Kind::Address)
+        arguments << QStringLiteral("--address");
+    if (mFramed)
+        arguments << QStringLiteral("--framed");
+    arguments << QString::number(QCoreApplication::applicationPid()) << QString::number(gMemoryBound);
+    InstallationChange::start(mProcess,
+                              mKind == Kind::Address ? "the web page viewer" : "the local page viewer",
+                              viewer, arguments);
     mHeard.start();
     mWatch->start();
     mMemoryWatch->start();
@@ -245,7 +259,8 @@ void LocalPageProcess::start()
 
 void LocalPageProcess::send(const QByteArray &verb, const QList<QByteArray> &arguments)
 {
-    if (!mProcess || mEnded)
+    // Not started (the installation changed under the program): nothing to write to.
+    if (!mProcess || mEnded || !mProcess->isOpen())
         return;
     mProcess->write(LineWords::line(verb, arguments));
 }
@@ -254,6 +269,25 @@ void LocalPageProcess::open(const QString &path)
 {
     start();
     send("open", {LineWords::encode(path)});
+}
+
+void LocalPageProcess::setCookies(const QList<QNetworkCookie> &cookies, const QUrl &url)
+{
+    if (mKind != Kind::Address || cookies.isEmpty())
+        return;
+    start();
+    QList<QByteArray> arguments{LineWords::encode(url.toString())};
+    for (const QNetworkCookie &cookie : cookies)
+        arguments << LineWords::encode(QString::fromUtf8(cookie.toRawForm()));
+    send("cookies", arguments);
+}
+
+void LocalPageProcess::publishBridge()
+{
+    if (mKind != Kind::Address)
+        return;
+    start();
+    send("bridge");
 }
 
 void LocalPageProcess::setTitle(const QString &title)
@@ -337,7 +371,7 @@ void LocalPageProcess::logPageLine(const QByteArray &line)
     // At most so many lines a second: a page cannot flood the program's log through it.
     if (!mLogWindow.isValid() || mLogWindow.elapsed() >= 1000) {
         if (mLogDropped > 0)
-            qInfo().noquote() << QStringLiteral("local page viewer: %1 lines not logged").arg(mLogDropped);
+            qInfo().noquote() << QStringLiteral("%1: %2 lines not logged").arg(who()).arg(mLogDropped);
         mLogWindow.start();
         mLogLines = 0;
         mLogDropped = 0;
@@ -351,7 +385,8 @@ void LocalPageProcess::logPageLine(const QByteArray &line)
     // Whatever the page (or a process of its viewer) writes is the page's, and reads as such:
     // marked, on one line, with its control characters escaped, so it never passes for a line
     // of the program.
-    qInfo().noquote() << QLatin1String(kPageLogPrefix) + peerText(line);
+    qInfo().noquote() << QLatin1String(mKind == Kind::Address ? kWebPageLogPrefix : kPageLogPrefix) +
+                             peerText(line);
 }
 
 void LocalPageProcess::onLine(const QList<QByteArray> &words)
@@ -376,12 +411,15 @@ void LocalPageProcess::onLine(const QList<QByteArray> &words)
             const QJsonArray wrapped = JsonText::parse(LineWords::decode(words.at(2)).toUtf8()).array();
             callback(wrapped.isEmpty() ? QVariant() : wrapped.first().toVariant());
         }
+    } else if (verb == "done" && mKind == Kind::Address) {
+        emit doneAsked();
     } else if (verb == "closed") {
         mClosedByTeacher = true;
     } else if (verb == "gone") {
         mRendererGone = true;
-        qWarning().noquote() << QStringLiteral("local page viewer: the page's renderer %1")
-                                    .arg(peerText(count == 1 ? LineWords::decode(words.at(1)) : QString()));
+        qWarning().noquote() << QStringLiteral("%1: the page's renderer %2")
+                                    .arg(who(),
+                                         peerText(count == 1 ? LineWords::decode(words.at(1)) : QString()));
     } else if (verb == "refused") {
         mRefused = true;
         qWarning().noquote() << QStringLiteral("local page viewer refused to show the page: %1")
@@ -403,8 +441,8 @@ void LocalPageProcess::watchMemory()
     for (qint64 id : qAsConst(mTree))
         used += anonymousResident(id);
     if (used > gMemoryBound) {
-        qWarning().noquote() << QStringLiteral(
-                                    "local page viewer: %1 MiB in use, more than its %2 MiB: ended")
+        qWarning().noquote() << QStringLiteral("%1: %2 MiB in use, more than its %3 MiB: ended")
+                                    .arg(who())
                                     .arg(used >> 20)
                                     .arg(gMemoryBound >> 20);
         killTree(End::OverMemory);
@@ -418,7 +456,7 @@ void LocalPageProcess::watch()
     const int grace = mWindow ? 0 : kStartGraceMs;
     if (mHeard.elapsed() > gAnswerTimeoutMs + grace) {
         qWarning().noquote()
-            << QStringLiteral("local page viewer: no answer for %1 ms: ended").arg(mHeard.elapsed());
+            << QStringLiteral("%1: no answer for %2 ms: ended").arg(who()).arg(mHeard.elapsed());
         killTree(End::Unresponsive);
         return;
     }
@@ -448,7 +486,8 @@ void LocalPageProcess::killTree(End reason)
 
 void LocalPageProcess::onFinished(int code, QProcess::ExitStatus status)
 {
-    qInfo().noquote() << QStringLiteral("local page viewer ended: %1%2")
+    qInfo().noquote() << QStringLiteral("%1 ended: %2%3")
+                             .arg(who())
                              .arg(code)
                              .arg(status == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString());
     onReadable();
@@ -471,8 +510,7 @@ void LocalPageProcess::onError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart)
         return;
-    qWarning().noquote()
-        << QStringLiteral("local page viewer could not start: %1").arg(mProcess->errorString());
+    qWarning().noquote() << QStringLiteral("%1 could not start: %2").arg(who(), mProcess->errorString());
     finish(End::FailedToStart);
 }
 

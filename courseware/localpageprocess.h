@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QProcess>
 #include <QRect>
@@ -27,6 +28,13 @@ class QTimer;
 // One local page is shown at a time, as the teacher sees one page: a viewer that starts ends the
 // one shown before (reported as `Replaced`), so viewers and their processes never pile up, and
 // `memoryBound` bounds them as a whole.
+//
+// The same viewer shows a page of an http(s) address (`Kind::Address`, a page of the school
+// platform): it keeps the network then, and the main program never maps the web engine, whose
+// processes go with the viewer when the page's window closes. Such a viewer replaces no other. It
+// takes the session's cookies over its input, before the page ("cookies <address> <cookie>...",
+// never on its command line, never logged), and on "bridge" publishes "bridge" to the page, whose
+// Done() it reports ("done", `doneAsked`); its log lines are marked `kWebPageLogPrefix`.
 //
 // The viewer dies with the program, is killed when it stops answering (`answerTimeoutMs`), and
 // is killed when it and its processes hold more memory than `memoryBound` (their anonymous
@@ -58,7 +66,12 @@ public:
     };
     Q_ENUM(End)
 
-    explicit LocalPageProcess(QObject *parent = nullptr);
+    enum class Kind {
+        LocalFile, // without network
+        Address,   // an http(s) address, with the network
+    };
+
+    explicit LocalPageProcess(QObject *parent = nullptr, Kind kind = Kind::LocalFile);
     ~LocalPageProcess() override;
 
     // <application directory>/LocalPageViewer unless set (tests).
@@ -77,11 +90,19 @@ public:
     static constexpr int kMemoryWatchMs = 100;
     // The log lines of a page begin so.
     static const char kPageLogPrefix[];
-    // Viewers running now (at most one, and for a moment the one it replaces).
+    static const char kWebPageLogPrefix[];
+    // Viewers of local pages running now (at most one, and for a moment the one it replaces).
     static int runningCount();
 
-    // Starts the viewer on first use and shows the file in it.
+    // Before the viewer starts: its window gets a frame (a plain window of the program's).
+    void setFramed(bool framed) { mFramed = framed; }
+    // Starts the viewer on first use and shows the file (an address page's viewer: the address)
+    // in it.
     void open(const QString &path);
+    // An address page's viewer: the cookies for the address, before open().
+    void setCookies(const QList<QNetworkCookie> &cookies, const QUrl &url);
+    // An address page's viewer: publishes "bridge" to the page, before open().
+    void publishBridge();
     void setTitle(const QString &title);
     void place(const QRect &geometry, bool maximized);
     void show();
@@ -103,6 +124,8 @@ public:
 
 Q_SIGNALS:
     void loaded(bool ok, const QUrl &url);
+    // The page called Done() on its "bridge".
+    void doneAsked();
     void ended(LocalPageProcess::End end);
 
 private:
@@ -120,7 +143,11 @@ private:
     void finish(End end);
 
     void removeScratch();
+    // "local page viewer" or "web page viewer", for the log.
+    QString who() const;
 
+    const Kind mKind;
+    bool mFramed = false;
     QProcess *mProcess = nullptr;
     QString mScratch;
     QTimer *mWatch = nullptr;

@@ -1,32 +1,29 @@
 #pragma once
 
-#include "courseware/htmlviewer.h"
+#include "courseware/pageprocesswindow.h"
 
-class QProgressBar;
-
-// A page of an http(s) address, in the program's web engine under a thin load progress bar. The
-// engine is loaded with the first such page; without it the window says so and the page counts as
-// loaded (and shows nothing). A local file is refused: it shows only in the page viewer program.
-class WebPageWindow : public HtmlViewer
+// A page of an http(s) address, shown by the page viewer program with the network (see
+// PageProcessWindow), so that the program never maps the web engine and the engine's processes end
+// with the window. When the viewer cannot be started this window shows itself and says that the
+// page cannot be shown, and the page counts as loaded. A local file is refused: it shows only in a
+// viewer without network.
+class WebPageWindow : public PageProcessWindow
 {
     Q_OBJECT
 public:
     explicit WebPageWindow(const PlatMgr *platform, QWidget *parent = nullptr);
-    ~WebPageWindow() override;
 
     void loadUrl(const QString &path) override;
-    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) override;
     void raiseWindow() override;
-    QUrl pageUrl() const override;
-    bool isPageShown() const override { return isVisible(); }
-    WebPageView *view() const override { return mView; }
+    bool isPageShown() const override;
+    void setVisible(bool visible) override;
+
+protected:
+    bool keepsWindowAt(LocalPageProcess::End end) override;
 
 private:
-    void makeView();
-
     const PlatMgr *mPlatform = nullptr;
-    QWidget *mCentral;
-    WebPageView *mView = nullptr;
-    QProgressBar *mProgress;
-    bool mEngineMissing = false;
+    // Whether the page was asked to show (what this window shows once the viewer is missing).
+    bool mShowAsked = false;
+    bool mViewerMissing = false;
 };

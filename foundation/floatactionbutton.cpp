@@ -3,16 +3,10 @@
 #include "foundation/ambientwindow.h"
 #include "foundation/scale.h"
 #include "foundation/settings.h"
-#include "platform/windowcontrol.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QTimer>
-
-namespace {
-const QString kTimerName = QStringLiteral("keepStaysOnTopTimer");
-} // namespace
 
 FloatActionButton::FloatActionButton(bool savePosition, const QString &key, QWidget *parent)
     : QWidget(parent), mSavePosition(savePosition), mKey(key)
@@ -21,11 +15,6 @@ FloatActionButton::FloatActionButton(bool savePosition, const QString &key, QWid
     setAttribute(Qt::WA_TranslucentBackground);
     AmbientWindow::mark(this);
     setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *timer = new QTimer(this);
-    timer->setObjectName(kTimerName);
-    timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, &FloatActionButton::onTimeroutForKeepStaysOnTop);
 }
 
 FloatActionButton *FloatActionButton::createFromImage(const QString &imagePath, bool savePosition,
@@ -76,22 +65,4 @@ void FloatActionButton::mouseReleaseEvent(QMouseEvent *)
     if (!mMoved)
         Q_EMIT clicked();
     mMoved = false;
-}
-
-void FloatActionButton::startStaysOnTop()
-{
-    if (auto *timer = findChild<QTimer *>(kTimerName, Qt::FindDirectChildrenOnly))
-        timer->start();
-}
-
-void FloatActionButton::stopStaysOnTop()
-{
-    if (auto *timer = findChild<QTimer *>(kTimerName, Qt::FindDirectChildrenOnly))
-        timer->stop();
-}
-
-void FloatActionButton::onTimeroutForKeepStaysOnTop()
-{
-    if (isVisible())
-        WindowControl::keepOnTop(quint32(winId()));
 }

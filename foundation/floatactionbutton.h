@@ -27,12 +27,6 @@ public:
 Q_SIGNALS:
     void clicked();
 
-public Q_SLOTS:
-    // While started, the button re-asserts its place above all windows every second.
-    void startStaysOnTop();
-    void stopStaysOnTop();
-    void onTimeroutForKeepStaysOnTop();
-
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

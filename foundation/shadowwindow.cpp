@@ -1,10 +1,8 @@
 #include "foundation/shadowwindow.h"
 
 #include "foundation/compositorshape.h"
-#include "platform/windowcontrol.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QTimer>
 
 namespace {
 constexpr int kShadowMargin = 10;
@@ -29,11 +27,6 @@ ShadowWindow::ShadowWindow(QWidget *parent) : QWidget(parent)
     // window grows shows the panel's old place and size: the effect draws from a picture made
     // before.)
     CompositorShape::keepCutToPanel(this, mPanel, kPanelRadius);
-
-    auto *timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("keepStaysOnTopTimer"));
-    timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, &ShadowWindow::onTimeroutForKeepStaysOnTop);
 }
 
 void ShadowWindow::setContentWidget(QWidget *widget)
@@ -49,21 +42,3 @@ void ShadowWindow::resizeEvent(QResizeEvent *event)
                         height() - 2 * kShadowMargin);
 }
 
-void ShadowWindow::startStaysOnTop()
-{
-    if (auto *timer = findChild<QTimer *>(QStringLiteral("keepStaysOnTopTimer"), Qt::FindDirectChildrenOnly))
-        timer->start();
-}
-
-void ShadowWindow::stopStaysOnTop()
-{
-    if (auto *timer = findChild<QTimer *>(QStringLiteral("keepStaysOnTopTimer"), Qt::FindDirectChildrenOnly))
-        timer->stop();
-}
-
-void ShadowWindow::onTimeroutForKeepStaysOnTop()
-{
-    // Only a window that is up has a place in the stack; winId() would create one otherwise.
-    if (isVisible())
-        WindowControl::keepOnTop(quint32(winId()));
-}

@@ -17,13 +17,6 @@ public:
     void setContentWidget(QWidget *widget);
     QWidget *panel() const { return mPanel; }
 
-public Q_SLOTS:
-    // Re-assert the window's place above others every second while started (windows that
-    // covered it meanwhile, such as a full-screen presentation, would otherwise stay on top).
-    void startStaysOnTop();
-    void stopStaysOnTop();
-    void onTimeroutForKeepStaysOnTop();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

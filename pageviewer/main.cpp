@@ -1,6 +1,7 @@
 #include "common/linereader.h"
 #include "common/sessionbus.h"
 #include "common/termination.h"
+#include "pageviewer/donebridge.h"
 #include "pageviewer/networkconfinement.h"
 #include "pageviewer/pagewindow.h"
 #include "platform/webpageview.h"
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QNetworkCookie>
+#include <QUrl>
 
 #include <cerrno>
 #include <csignal>
@@ -89,13 +92,16 @@ void logOneLine(QtMsgType type, const QMessageLogContext &context, const QString
 
 } // namespace
 
-// The viewer of a local page (see pageviewer/CMakeLists.txt). Usage: LocalPageViewer <parent pid>
-// [<memory bound in bytes>]: with a bound, each of its processes may hold that much writable memory
-// and half a GiB more.
-// Before anything else it takes itself off every network; when it cannot, it says "refused" and
-// ends with 3, showing nothing. It ends with 0 on "close", when the teacher closes its window and
-// when its input closes (the main program is gone), with 4 after "gone" when the page's renderer
-// ended, and dies with the main program.
+// The viewer of a page (see pageviewer/CMakeLists.txt). Usage: LocalPageViewer [--address]
+// [--framed] <parent pid> [<memory bound in bytes>]: with a bound, each of its processes may hold
+// that much writable memory and half a GiB more; --framed gives its window a frame.
+// A local page's viewer, before anything else, takes itself off every network; when it cannot, it
+// says "refused" and ends with 3, showing nothing. An address page's viewer (--address) keeps the
+// network and shows only http(s) addresses: the program hands it the session's cookies over its
+// input ("cookies", never on its command line, never logged) and may have it publish "bridge"
+// ("bridge"), whose Done() it reports ("done"). Either ends with 0 on "close", when the teacher
+// closes its window and when its input closes (the main program is gone), with 4 after "gone"
+// when the page's renderer ended, and dies with the main program.
 int main(int argc, char *argv[])
 {
     if (!takeStandardOutput()) {
@@ -104,26 +110,40 @@ int main(int argc, char *argv[])
     }
     dieWithParent();
     qInstallMessageHandler(logOneLine);
-    if ((argc != 2 && argc != 3) || ::getppid() != pid_t(std::atoll(argv[1]))) {
-        std::fprintf(stderr, "usage: LocalPageViewer <parent pid> [<memory bound in bytes>] (started by the "
-                             "main program)\n");
+    bool address = false;
+    bool framed = false;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--address") == 0)
+            address = true;
+        else if (std::strcmp(argv[first], "--framed") == 0)
+            framed = true;
+        else
+            break;
+    }
+    const int rest = argc - first;
+    if ((rest != 1 && rest != 2) || ::getppid() != pid_t(std::atoll(argv[first]))) {
+        std::fprintf(stderr, "usage: LocalPageViewer [--address] [--framed] <parent pid> [<memory bound in "
+                             "bytes>] (started by the main program)\n");
         return 2;
     }
     // The kernel's own bound for each of its processes (its engine's inherit it): a page that
     // allocates faster than the program measures is stopped there.
-    if (argc == 3)
-        boundMemory(std::atoll(argv[2]));
-    // First, while this is the process's only thread: no engine, no thread, no connection yet.
-    QString why;
-    if (!NetworkConfinement::enter(&why)) {
-        std::fprintf(stderr, "LocalPageViewer: no network confinement (%s): no page is shown\n",
-                     qPrintable(why));
-        say("refused", {LineWords::encode(why)});
-        return 3;
+    if (rest == 2)
+        boundMemory(std::atoll(argv[first + 1]));
+    if (!address) {
+        // First, while this is the process's only thread: no engine, no thread, no connection yet.
+        QString why;
+        if (!NetworkConfinement::enter(&why)) {
+            std::fprintf(stderr, "LocalPageViewer: no network confinement (%s): no page is shown\n",
+                         qPrintable(why));
+            say("refused", {LineWords::encode(why)});
+            return 3;
+        }
+        // Set again: the parent-death signal must outlive the change of namespace.
+        dieWithParent();
+        say("confined");
     }
-    // Set again: the parent-death signal must outlive the change of namespace.
-    dieWithParent();
-    say("confined");
 
     // No session bus launched for it where there is none (it would outlive the program).
     SessionBus::preventAutolaunch();
@@ -138,7 +158,7 @@ int main(int argc, char *argv[])
     // A logout or shutdown is followed, never refused.
     Termination::followSession();
 
-    PageWindow window;
+    PageWindow window(framed);
     QObject::connect(&window, &PageWindow::loaded, [](bool ok, const QUrl &url) {
         say("loaded", {ok ? "1" : "0", LineWords::encode(url.toString())});
     });
@@ -159,12 +179,27 @@ int main(int argc, char *argv[])
     // A script to run may be a page's worth of text.
     LineReader reader(4 << 20);
     QObject::connect(&reader, &LineReader::inputClosed, &app, [] { QCoreApplication::exit(0); });
-    QObject::connect(&reader, &LineReader::lineReceived, &window, [&window](const QByteArray &line) {
+    QObject::connect(&reader, &LineReader::lineReceived, &window, [&window, address](const QByteArray &line) {
         const QList<QByteArray> words = LineWords::split(line);
         const QByteArray verb = words.first();
         const int count = words.size() - 1;
         if (verb == "open" && count == 1) {
-            window.open(LineWords::decode(words.at(1)));
+            if (address)
+                window.openAddress(QUrl(LineWords::decode(words.at(1))));
+            else
+                window.open(LineWords::decode(words.at(1)));
+        } else if (verb == "cookies" && count >= 1) {
+            // Only an address page asks for the session; a local page gets none.
+            if (!address || !window.view())
+                return;
+            QList<QNetworkCookie> cookies;
+            for (int i = 2; i <= count; ++i)
+                cookies += QNetworkCookie::parseCookies(LineWords::decode(words.at(i)).toUtf8());
+            window.view()->setCookies(cookies, QUrl(LineWords::decode(words.at(1))));
+        } else if (verb == "bridge") {
+            if (!address || !window.view())
+                return;
+            window.view()->publish(QStringLiteral("bridge"), new DoneBridge([] { say("done"); }, &window));
         } else if (verb == "title" && count == 1) {
             window.setWindowTitle(LineWords::decode(words.at(1)));
         } else if (verb == "place" && count == 5) {

@@ -5,13 +5,15 @@
 #include "platform/webpageviewloader.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-PageWindow::PageWindow(QWidget *parent) : QMainWindow(parent), mProgress(newPageLoadBar())
+PageWindow::PageWindow(bool framed, QWidget *parent) : QMainWindow(parent), mProgress(newPageLoadBar())
 {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    if (!framed)
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,12 +49,27 @@ PageWindow::~PageWindow()
 
 void PageWindow::open(const QString &path)
 {
+    load(QUrl::fromLocalFile(path));
+}
+
+void PageWindow::openAddress(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        qWarning().noquote() << "LocalPageViewer: not an http(s) address, not shown";
+        emit loaded(false, url);
+        return;
+    }
+    load(url);
+}
+
+void PageWindow::load(const QUrl &url)
+{
     mProgress->show();
     mProgress->setValue(0);
     if (mView)
-        mView->load(QUrl::fromLocalFile(path));
+        mView->load(url);
     else
-        emit loaded(false, QUrl::fromLocalFile(path));
+        emit loaded(false, url);
 }
 
 void PageWindow::place(const QRect &geometry, bool maximized)

@@ -1,17 +1,19 @@
 // The web viewer without its web engine (the offscreen platform cannot run it): the address a
-// path loads as, the question script, and the window that says the engine is missing instead of
-// failing; a local page that no viewer without network can show. The page itself is tested under
+// path loads as, the question script, and the window that says the page viewer is missing instead
+// of failing; a local page that no viewer without network can show. The page itself is tested under
 // a real X server (tst_htmlviewer_x11).
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
 #include "courseware/localpageprocess.h"
+#include "courseware/localpagewindow.h"
+#include "courseware/webpagewindow.h"
 #include "logcapture.h"
 #include "platform/webpageviewloader.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,11 +78,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(bool, local);
-        QTemporaryDir empty;
-        WebPageViewLoader::setPluginDirectory(empty.path());
         std::unique_ptr<HtmlViewer> viewer(HtmlViewer::forPage(path, nullptr));
-        QCOMPARE(viewer->pageProcess() != nullptr, local);
-        QVERIFY(!viewer->view());
+        QCOMPARE(qobject_cast<LocalPageWindow *>(viewer.get()) != nullptr, local);
+        QCOMPARE(qobject_cast<WebPageWindow *>(viewer.get()) != nullptr, !local);
+        QVERIFY(viewer->pageProcess());
 
         LogCapture log;
         const QString other =
@@ -91,19 +92,19 @@ private Q_SLOTS:
                  1);
         // Nothing will load: a question asked for does not wait, and nothing was started.
         QVERIFY(viewer->isLoaded());
-        QVERIFY(!viewer->view());
         QVERIFY(!viewer->findChild<QLabel *>(QStringLiteral("engine_missing")));
-        if (local)
-            QVERIFY(!viewer->pageProcess()->isRunning());
+        QVERIFY(!viewer->pageProcess()->isRunning());
     }
 
-    // No engine plugin where the loader looks (an address is shown in the program's own
-    // engine): the window says so, a question asked for does not
-    // wait for a page that never comes, and closing still reports.
+    // No page viewer where the program looks (an address is shown in a viewer with the network):
+    // the window shows itself and says the page cannot be shown, a question asked for does not
+    // wait for a page that never comes, and closing still reports. The program maps no web engine
+    // of its own meanwhile.
     void missingEngine()
     {
         QTemporaryDir empty;
-        WebPageViewLoader::setPluginDirectory(empty.path());
+        LocalPageProcess::setProgram(empty.filePath(QStringLiteral("LocalPageViewer")));
+        const auto restore = qScopeGuard([] { LocalPageProcess::setProgram(QString()); });
         LogCapture log;
         const QString path = QStringLiteral("http://127.0.0.1:9/page.html");
         HtmlFileOperator op(path, nullptr);
@@ -111,12 +112,12 @@ private Q_SLOTS:
         QVERIFY(op.play());
         QPointer<HtmlViewer> viewer = op.viewer();
         QVERIFY(viewer);
-        QVERIFY(!viewer->view());
+        QTRY_VERIFY(viewer->findChild<QLabel *>(QStringLiteral("engine_missing")));
         auto *missing = viewer->findChild<QLabel *>(QStringLiteral("engine_missing"));
-        QVERIFY(missing);
         QVERIFY(missing->text().contains(QStringLiteral("无法显示网页")));
         QVERIFY(viewer->isLoaded());
-        QVERIFY(viewer->findChild<QProgressBar *>(QStringLiteral("load_progress"))->isHidden());
+        QVERIFY(viewer->isVisible());
+        QVERIFY(viewer->isPageShown());
         QVERIFY(log.contains(QStringLiteral("loadUrl: ") + path));
         QCOMPARE(viewer->windowTitle(), path);
         QVERIFY(viewer->windowFlags() & Qt::FramelessWindowHint);

@@ -1,7 +1,7 @@
 // The web viewer on the real web engine (it needs an X server): a page that records the
 // questions it is turned to, pages that load late or not at all, local paths (shown by the page
-// viewer program, which has no network) and loopback addresses (shown in the program's own
-// engine, loaded only with the first such page).
+// viewer program without network) and loopback addresses (shown by one with the network); the
+// program itself never maps the engine.
 #include "courseware/coursewarerun.h"
 #include "courseware/htmlfileoperator.h"
 #include "courseware/htmlviewer.h"
@@ -16,21 +16,21 @@
 #include "screenshots.h"
 #include "testenv.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -62,6 +62,21 @@ bool engineMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5WebEngineCore");
+}
+
+// The web engine's processes among the process and its descendants.
+QList<qint64> enginesUnder(qint64 pid)
+{
+    QList<qint64> tree;
+    LocalPageProcess::treeMemory(pid, &tree);
+    QList<qint64> engines;
+    for (qint64 id : qAsConst(tree)) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(id))
+                .symLinkTarget()
+                .contains(QLatin1String("QtWebEngineProcess")))
+            engines << id;
+    }
+    return engines;
 }
 
 // The numbers the page's showQuestion was called with, as "3,5"; "?" while the page has no
@@ -113,31 +128,40 @@ private Q_SLOTS:
         mServer.route("GET", QStringLiteral("/exam/slow.html"), exam);
     }
 
-    // Runs first: nothing of the engine is mapped until a page is shown. A local page maps
-    // nothing here at all (it shows in the viewer program); the first address does.
-    void engineLoadsWithTheFirstPage()
+    // Nothing of the engine is ever mapped in the program: a local page and an address each show
+    // in a viewer program of its own, under which the engine's processes run. When the page's
+    // window closes, the viewer and every engine process end (none is left behind, under the
+    // program or anywhere), and the next page starts a viewer anew that shows it as well.
+    void engineLivesOnlyWhileAPageShows()
     {
-        QVERIFY(!engineMapped());
-        QVERIFY(!WebPageViewLoader::isLoaded());
-        {
-            HtmlFileOperator op(mPage, nullptr);
+        const QString address = mServer.url(QStringLiteral("/exam/paper.html")).toString();
+        QVERIFY(enginesUnder(QCoreApplication::applicationPid()).isEmpty());
+        QList<qint64> before;
+        for (const QString &path : {mPage, address, address}) {
+            HtmlFileOperator op(path, nullptr);
             op.play();
-            QVERIFY(!op.viewer()->view());
-            QVERIFY(op.viewer()->pageProcess());
-            QTRY_VERIFY_WITH_TIMEOUT(op.viewer()->isLoaded(), kPageMs);
-            QVERIFY(op.viewer()->pageProcess()->isRunning());
-            QVERIFY(!WebPageViewLoader::isLoaded());
+            HtmlViewer *viewer = op.viewer();
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
+            QCOMPARE(evaluate(viewer, QStringLiteral("document.title")), QStringLiteral("exam"));
+            const qint64 pid = viewer->pageProcess()->processId();
+            QVERIFY(pid > 0);
+            QVERIFY(!before.contains(pid));
+            QList<qint64> tree;
+            LocalPageProcess::treeMemory(pid, &tree);
+            const QList<qint64> engines = enginesUnder(pid);
+            QVERIFY(!engines.isEmpty());
             QVERIFY(!engineMapped());
+            QVERIFY(!WebPageViewLoader::isLoaded());
             op.close();
+            const auto gone = [](const QList<qint64> &pids) {
+                return std::none_of(pids.cbegin(), pids.cend(),
+                                    [](qint64 id) { return ::kill(pid_t(id), 0) == 0; });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(gone(tree), kPageMs);
+            QVERIFY(enginesUnder(QCoreApplication::applicationPid()).isEmpty());
+            before << pid;
         }
-        HtmlFileOperator op(mServer.url(QStringLiteral("/exam/paper.html")).toString(), nullptr);
-        op.play();
-        QVERIFY(op.viewer()->view());
-        QVERIFY(!op.viewer()->pageProcess());
-        QVERIFY(WebPageViewLoader::isLoaded());
-        QVERIFY(engineMapped());
-        QTRY_VERIFY_WITH_TIMEOUT(op.viewer()->isLoaded(), kPageMs);
-        op.close();
+        QVERIFY(!engineMapped());
     }
 
     void questionBeforeLoad_data()
@@ -269,11 +293,7 @@ private Q_SLOTS:
         QPointer<HtmlViewer> viewer = op.viewer();
         QCOMPARE(viewer->windowTitle(), address);
         QVERIFY(viewer->windowFlags() & Qt::FramelessWindowHint);
-        auto *progress = viewer->findChild<QProgressBar *>(QStringLiteral("load_progress"));
-        QVERIFY(progress);
-        QCOMPARE(progress->height(), 10);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
-        QVERIFY(progress->isHidden());
         QCOMPARE(viewer->pageUrl(), QUrl(address));
         QCOMPARE(mServer.count(QStringLiteral("/exam/paper.html")), 1);
         op.goto_page(2);
@@ -721,32 +741,38 @@ setInterval(function () { ++n; CALL; }, 20);
     // manager, on the viewer's window): the operator reports it once, and the viewer ends.
     void closedByTheTeacher_data()
     {
-        QTest::addColumn<bool>("onTheViewersWindow");
-        QTest::newRow("closed by the program") << false;
-        QTest::newRow("viewer's window closed") << true;
+        QTest::addColumn<QString>("how"); // "program" or "window manager"
+        QTest::addColumn<bool>("address");
+        for (const bool address : {false, true}) {
+            for (const char *how : {"program", "window manager"})
+                QTest::addRow("%s, %s", address ? "address" : "local page", how)
+                    << QString::fromLatin1(how) << address;
+        }
     }
     void closedByTheTeacher()
     {
-        QFETCH(bool, onTheViewersWindow);
-        HtmlFileOperator op(mPage, nullptr);
+        QFETCH(QString, how);
+        QFETCH(bool, address);
+        const QString path = address ? mServer.url(QStringLiteral("/exam/paper.html")).toString() : mPage;
+        HtmlFileOperator op(path, nullptr);
         QSignalSpy closed(&op, &FileOperator::closed_by_user);
         op.play();
         QPointer<HtmlViewer> viewer = op.viewer();
         QPointer<LocalPageProcess> process = viewer->pageProcess();
         QVERIFY(process);
         QSignalSpy ended(process.data(), &LocalPageProcess::ended);
-        if (onTheViewersWindow) {
+        if (how == QLatin1String("program")) {
+            viewer->close();
+        } else {
             QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), kPageMs);
             QVERIFY(process->windowId() != 0);
             WindowControl::closeWindow(process->windowId());
             QVERIFY(ended.wait(kPageMs));
             QCOMPARE(ended.first().first().value<LocalPageProcess::End>(),
                      LocalPageProcess::End::ClosedByTeacher);
-        } else {
-            viewer->close();
         }
         QTRY_COMPARE(closed.size(), 1);
-        QCOMPARE(closed.at(0).at(0).toString(), mPage);
+        QCOMPARE(closed.at(0).at(0).toString(), path);
         QVERIFY(!op.viewer());
         QTRY_VERIFY(viewer.isNull());
         op.goto_page(1);

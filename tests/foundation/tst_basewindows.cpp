@@ -180,19 +180,6 @@ private Q_SLOTS:
         w.setContentWidget(content);
         QCOMPARE(content->parentWidget(), w.panel());
         w.setContentWidget(nullptr);
-
-        auto *timer = w.findChild<QTimer *>(QStringLiteral("keepStaysOnTopTimer"));
-        QVERIFY(timer);
-        QCOMPARE(timer->interval(), 1000);
-        QVERIFY(!timer->isActive());
-        w.startStaysOnTop();
-        QVERIFY(timer->isActive());
-        QTest::ignoreMessage(
-            QtDebugMsg,
-            qPrintable(QStringLiteral("window control: keep %1 on top (no X server)").arg(w.winId(), 0, 16)));
-        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-        w.stopStaysOnTop();
-        QVERIFY(!timer->isActive());
     }
 
     void titleBarButtons()

@@ -101,24 +101,6 @@ private Q_SLOTS:
         WindowControl::keepOnTop(lowerId);
         QTRY_VERIFY(stackingOrder().indexOf(lowerId) > stackingOrder().indexOf(upperId));
     }
-
-    void shadowWindowReassertsTop()
-    {
-        ShadowWindow window;
-        window.setGeometry(10, 10, 200, 150);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, kWindowWaitMs));
-        QWidget cover;
-        cover.setGeometry(0, 0, 300, 300);
-        cover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover, kWindowWaitMs));
-        const auto id = xcb_window_t(window.winId());
-        const auto coverId = xcb_window_t(cover.winId());
-        QTRY_VERIFY(stackingOrder().indexOf(coverId) > stackingOrder().indexOf(id));
-        window.startStaysOnTop();
-        QTRY_VERIFY_WITH_TIMEOUT(stackingOrder().indexOf(id) > stackingOrder().indexOf(coverId), 3000);
-        window.stopStaysOnTop();
-    }
 };
 
 QTEST_MAIN(TestBaseWindowsX11)

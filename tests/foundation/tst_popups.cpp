@@ -211,19 +211,6 @@ private Q_SLOTS:
         QCOMPARE(fromWidget->maximumSize(), QSize(50, 30));
     }
 
-    void floatButtonStaysOnTop()
-    {
-        FloatActionButton button(false, QString());
-        auto *timer = button.findChild<QTimer *>(QStringLiteral("keepStaysOnTopTimer"));
-        QVERIFY(timer);
-        QCOMPARE(timer->interval(), 1000);
-        QVERIFY(!timer->isActive());
-        button.startStaysOnTop();
-        QVERIFY(timer->isActive());
-        button.stopStaysOnTop();
-        QVERIFY(!timer->isActive());
-    }
-
 private:
     std::unique_ptr<TestEnv> mEnv;
 };

@@ -1,11 +1,10 @@
-#include "shell/pcclass.h"
 #include "classtestrig.h"
+#include "courseware/localpageprocess.h"
 #include "fakestation.h"
 #include "foundation/progressdialog.h"
 #include "foundation/services.h"
 #include "logcapture.h"
 #include "messageboxwatcher.h"
-#include "platform/webpageviewloader.h"
 #include "quiz/examitemmodel.h"
 #include "quiz/examlistwindow.h"
 #include "quiz/exampreviewer.h"
@@ -16,6 +15,7 @@
 #include "quiz/texamstartwindow.h"
 #include "quiz/tikupageaddress.h"
 #include "shell/featureregistry.h"
+#include "shell/pcclass.h"
 #include "shell/tmainwindow.h"
 #include "station/r2208comunicator.h"
 #include "station/socketwrapper.h"
@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -179,8 +180,8 @@ private Q_SLOTS:
         // The paper page would open in the courseware viewer: only noted here.
         TestPaperViewer &viewer = providePaperViewer();
         viewer.makesShows = true;
-        // No web engine here: previews say that they cannot show the page.
-        WebPageViewLoader::setPluginDirectory(mCloud->env().appDir() + QStringLiteral("/no-plugins"));
+        // No page viewer here: previews say that they cannot show the page.
+        LocalPageProcess::setProgram(mCloud->env().appDir() + QStringLiteral("/no-viewer/LocalPageViewer"));
     }
 
     void cleanupTestCase()
@@ -197,7 +198,8 @@ private Q_SLOTS:
         platform().setBody(FakePlatform::Platform, kBasicInfo, basicInfoWithGrades());
         platform().clearRequests();
         Settings::instance()->setLevelAndSubject(QString(), QString());
-        PcClass(*Settings::instance()).set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
+        PcClass(*Settings::instance())
+            .set(QStringLiteral("三年级一班"), QStringLiteral("101"), PcClass::AtThePc);
         mBoxes->clear();
         mLog->clear();
     }
@@ -479,8 +481,9 @@ private Q_SLOTS:
                  QStringLiteral("http://127.0.0.1:%1/edu/quindo/query/school/tiku/exam/autogenerateexam.htm")
                      .arg(platform().port()));
         QVERIFY(previews.first()->windowState() & Qt::WindowMaximized);
-        // Without the web engine the window says so.
-        QVERIFY(!previews.first()->page());
+        // Without the page viewer the window says so.
+        QTRY_VERIFY(previews.first()->findChild<QLabel *>(QStringLiteral("engine_missing")));
+        QVERIFY(previews.first()->isVisible());
     }
 
     // A paper whose page is no web address is not previewed.

@@ -5,9 +5,8 @@
 #include "cloud/examapi.h"
 #include "cloud/tikuexam.h"
 #include "courseware/htmlviewer.h"
+#include "courseware/localpageprocess.h"
 #include "logcapture.h"
-#include "platform/webpageview.h"
-#include "platform/webpageviewloader.h"
 #include "quiz/examlistwindow.h"
 #include "quiz/exampreviewer.h"
 #include "quiz/examprocessor.h"
@@ -24,7 +23,6 @@
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QProcess>
-#include <QProgressBar>
 #include <QScreen>
 #include <QSslKey>
 #include <QSslSocket>
@@ -32,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <memory>
@@ -80,7 +79,7 @@ private:
     FakePlatform &platform() { return mCloud->platform(); }
 
     // The script's result in the page, waited for.
-    QVariant evaluate(WebPageView *page, const QString &script)
+    QVariant evaluate(HtmlViewer *page, const QString &script)
     {
         auto result = std::make_shared<std::optional<QVariant>>();
         page->runJavaScript(script, [result](const QVariant &value) { *result = value; });
@@ -96,8 +95,8 @@ private:
             new ExamPreviewer(FeatureServices::ofProgram(), QStringLiteral("试卷预览"), url);
         previewer->showMaximized();
         [&] {
-            QVERIFY(previewer->page());
-            QTRY_COMPARE_WITH_TIMEOUT(previewer->findChild<QProgressBar *>()->value(), 100, 30000);
+            QVERIFY(previewer->pageProcess());
+            QTRY_VERIFY_WITH_TIMEOUT(previewer->isLoaded(), 30000);
         }();
         return previewer;
     }
@@ -133,7 +132,7 @@ private Q_SLOTS:
         mCloud = std::make_unique<RosterCloud>();
         QVERIFY(mCloud->login(false));
         mLog = std::make_unique<LogCapture>();
-        WebPageViewLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
+        LocalPageProcess::setProgram(TestEnv::binaryDir() + QStringLiteral("/app/LocalPageViewer"));
 
         // The platform's session may hold more than the session id: the question bank leaves a
         // cookie of its own.
@@ -195,9 +194,9 @@ private Q_SLOTS:
         previewer->showMaximized();
         QVERIFY(
             mLog->waitFor(QStringLiteral("exam preview: not an http(s) address, not shown: ") + url, 10000));
-        QVERIFY(previewer->page());
         QTest::qWait(500);
-        QVERIFY(previewer->page()->url().isEmpty());
+        QVERIFY(!previewer->isLoaded());
+        QVERIFY(previewer->pageUrl().isEmpty());
         previewer->close();
         QTRY_VERIFY(previewer.isNull());
     }
@@ -227,10 +226,9 @@ private Q_SLOTS:
             if (auto *html = qobject_cast<HtmlViewer *>(window))
                 viewer = html;
         }
-        QVERIFY(viewer && viewer->view());
+        QVERIFY(viewer && viewer->pageProcess());
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isLoaded(), 30000);
-        QCOMPARE(evaluate(viewer->view(), QStringLiteral("document.getElementById('session').innerText"))
-                     .toString(),
+        QCOMPARE(evaluate(viewer, QStringLiteral("document.getElementById('session').innerText")).toString(),
                  shown);
         QVERIFY(mLog->contains(QStringLiteral("cookies count: %1").arg(cookies.size())));
         processor->onExit();
@@ -254,9 +252,9 @@ private Q_SLOTS:
         QCOMPARE(request.cookies.keys(), cookies);
         if (!cookies.isEmpty())
             QCOMPARE(request.cookies.value("tikuView"), QStringLiteral("all"));
-        QCOMPARE(evaluate(previewer->page(), QStringLiteral("document.getElementById('session').innerText"))
-                     .toString(),
-                 shown);
+        QCOMPARE(
+            evaluate(previewer, QStringLiteral("document.getElementById('session').innerText")).toString(),
+            shown);
         QVERIFY(mLog->contains(QStringLiteral("cookies count: %1").arg(cookies.size())));
         // The session's values stay out of the log.
         const QString session = PlatMgr::instance()
@@ -265,6 +263,15 @@ private Q_SLOTS:
                                     .value();
         for (const QString &line : mLog->lines())
             QVERIFY2(!line.contains(session), qPrintable(line));
+        // Nor are they on the command line of the page's viewer or any of its processes.
+        QList<qint64> viewers;
+        LocalPageProcess::treeMemory(previewer->pageProcess()->processId(), &viewers);
+        QVERIFY(viewers.size() > 1);
+        for (qint64 pid : qAsConst(viewers)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            QVERIFY(cmdline.open(QIODevice::ReadOnly));
+            QVERIFY(!cmdline.readAll().contains(session.toUtf8()));
+        }
         previewer->close();
         QTRY_VERIFY(!previewer);
     }
@@ -274,9 +281,9 @@ private Q_SLOTS:
     void pageCallsDone()
     {
         QPointer<ExamPreviewer> previewer = openPreview(pageUrl(QStringLiteral("127.0.0.1"), 8002));
-        WebPageView *page = previewer->page();
-        QPointer<QWidget> view = previewer->findChild<QWidget *>(QStringLiteral("webView"));
-        QVERIFY(view);
+        ExamPreviewer *page = previewer;
+        const qint64 viewer = previewer->pageProcess()->processId();
+        QVERIFY(viewer > 0);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.bridgeReady === true")).toBool(),
                                  15000);
         QCOMPARE(evaluate(page, QStringLiteral("typeof bridge.Done")).toString(), QStringLiteral("function"));
@@ -285,10 +292,10 @@ private Q_SLOTS:
               QStringLiteral("close"), QStringLiteral("setStyleSheet"), QStringLiteral("windowTitle")})
             QCOMPARE(evaluate(page, QStringLiteral("typeof bridge.") + hidden).toString(),
                      QStringLiteral("undefined"));
-        QVERIFY(previewer->isVisible());
+        QVERIFY(previewer->isPageShown());
         page->runJavaScript(QStringLiteral("document.getElementById('done').click()"), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!previewer, 10000);
-        QVERIFY(!view);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(viewer), 0) != 0, 10000);
         QVERIFY(mLog->contains(QStringLiteral("Done")));
     }
 
@@ -316,11 +323,11 @@ private Q_SLOTS:
         QPointer<ExamPreviewer> previewer =
             new ExamPreviewer(FeatureServices::ofProgram(), QStringLiteral("试卷预览"), url);
         previewer->showMaximized();
-        QVERIFY(mLog->waitFor(QStringLiteral("[cert error]"), 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(previewer->findChild<QProgressBar *>()->value(), 100, 30000);
+        QVERIFY(mLog->waitFor(
+            QLatin1String(LocalPageProcess::kWebPageLogPrefix) + QStringLiteral("[cert error]"), 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(previewer->isLoaded(), 30000);
         QVERIFY2(!server.received.contains("GET"), server.received.constData());
-        QVERIFY(evaluate(previewer->page(), QStringLiteral("document.getElementById('session') === null"))
-                    .toBool());
+        QVERIFY(evaluate(previewer, QStringLiteral("document.getElementById('session') === null")).toBool());
         previewer->close();
         QTRY_VERIFY(!previewer);
     }
@@ -346,7 +353,8 @@ private Q_SLOTS:
 
         QPointer<ExamPreviewer> previewer =
             openPreview(TikuPageAddress::previewUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001)));
-        QVERIFY(QTest::qWaitForWindowExposed(previewer, kWindowWaitMs));
+        // The page's window is the viewer's.
+        QVERIFY(previewer->isPageShown());
         QTest::qWait(500);
         QVERIFY(
             screen->grabWindow(0).save(artifactDir() + QStringLiteral("/exampreviewer_%1.png").arg(size)));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLibrary>
 
 #include <memory>
 
@@ -233,8 +234,11 @@ void FakePlatform::addExamRoutes()
         return reply;
     });
     // The page's web channel client: the copy in Qt WebChannel's resources, there once the web
-    // channel library is in the process (the program's web view brings it).
+    // channel library is in the process. The program's pages show in a viewer program of their
+    // own, so the fake loads the library itself (it is no part of the web engine).
     route(Platform, QStringLiteral("/qwebchannel.js"), [](const Request &) {
+        static const bool loaded = QLibrary(QStringLiteral("Qt5WebChannel"), 5).load();
+        Q_UNUSED(loaded)
         QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
         Reply reply;
         if (!file.open(QIODevice::ReadOnly)) {
