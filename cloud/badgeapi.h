@@ -18,7 +18,9 @@ struct ProgressRank;
 struct StudentBadgeCount;
 struct UsedBadge;
 
+class BadgeAwardRequests;
 class BadgeStore;
+class UsedBadgeRequests;
 
 // Badges: the school's badge list, the class's quota and the pictures, awards and their undoing,
 // the teacher's frequently used badges, counts and rankings (the history is BadgeHistoryApi's). The lists
@@ -101,14 +103,12 @@ private:
 
     void onGetBadgeListRequestFinished(QReplyTimeout *guard);
     void onGetBadgeLimitRequestFinished(QReplyTimeout *guard);
-    void onBadgeIssueFinished(QReplyTimeout *guard);
-    void onUndoLatestBadgeIssueFinished(QReplyTimeout *guard);
-    void onBadgeUndoFinished(QReplyTimeout *guard);
-    void onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId);
-    void onUpdateUsedBadgeFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished(QReplyTimeout *guard);
     void onGetBadgeCountFinished1(QReplyTimeout *guard);
     void onGetProgressRankFinished(QReplyTimeout *guard);
 
     const std::unique_ptr<BadgeStore> mBadges;
+    // The awards, and the used badges: requests of their own (the used badges over the store).
+    const std::unique_ptr<BadgeAwardRequests> mAwards;
+    const std::unique_ptr<UsedBadgeRequests> mUsedBadges;
 };

@@ -20,6 +20,8 @@ struct TeamCompeteResult;
 struct TeamInfo;
 
 class ClassDataStore;
+class ClassTeamRequests;
+class TeamScoreRequests;
 
 // Class data: the classes of the teacher's group tree and the small class queries, the roster
 // files, teams and seat charts, the school's badge words and the team scores. The lists read here
@@ -121,14 +123,10 @@ private:
     void onAssignGroupFinished(QReplyTimeout *guard);
     void onQueryR5530Finished(QReplyTimeout *guard);
     void onGetStudentListRequestFinished(QReplyTimeout *guard, const QString &classId);
-    void onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind);
-    void onSaveTeamFinished(QReplyTimeout *guard);
-    void onDeleteTeamFinished(QReplyTimeout *guard);
-    void onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind);
-    void onUploadTeamSeatFinished(QReplyTimeout *guard);
     void onGetSchoolConfigFinished(QReplyTimeout *guard);
-    void onTeamResultRequestFinished(QReplyTimeout *guard, int request);
-    void onUploadTeamCompeteScoresFinished(QReplyTimeout *guard);
 
     const std::unique_ptr<ClassDataStore> mClassData;
+    // The teams and seat charts, and the team scores: requests of their own over the same store.
+    const std::unique_ptr<ClassTeamRequests> mTeams;
+    const std::unique_ptr<TeamScoreRequests> mTeamScores;
 };

@@ -44,6 +44,7 @@ struct TikuTextbook;
 struct UsedBadge;
 struct UserTextbook;
 
+class AppMenuRequest;
 class BadgeApi;
 class BadgeHistoryApi;
 class ClassDataApi;
@@ -53,6 +54,7 @@ class ExamApi;
 class LessonApi;
 class PetApi;
 class QrLoginApi;
+class SessionHeartbeat;
 
 class PlatformArea;
 struct PlatformReply;
@@ -197,9 +199,8 @@ private:
     // an ended session is left to the caller (false) and the session in use stays.
     bool checkSessionInvalid(int code);
     void OnRequestFinished(QNetworkReply *reply);
-    void onTimeoutForKeepSession();
 
-    // ---- Requests and replies (platmgr.cpp) -----------------------------------------------------
+    // ---- Requests and replies ----------------------------------------------------------------------
     //
     // The request families send and take their replies through PlatformArea, which runs these.
     friend class PlatformArea;
@@ -235,7 +236,7 @@ private:
     void clearDataAtLogin();
     void clearDataAtLogout();
 
-    // ---- Login and session (platmgr_login.cpp) --------------------------------------------------
+    // ---- Login and session ------------------------------------------------------------------------
 
     void onLoginRequestFinished(QReplyTimeout *guard);
     void applyLoginData(const QJsonObject &object);
@@ -243,11 +244,6 @@ private:
     void requestTermDateRange();
     void onGetTermDateRangeFinished(QReplyTimeout *guard);
     void onGetTeacherIdFinished(QReplyTimeout *guard);
-    void onHeartBeatRequestFinished(QReplyTimeout *guard);
-
-    // ---- App menu (platmgr_appmenu.cpp) ---------------------------------------------------------
-
-    void onGetAppMenuFinished(QReplyTimeout *guard);
 
     // ---- Members --------------------------------------------------------------------------------
 
@@ -280,7 +276,8 @@ private:
     // The login asked for after a lost session is open (the shell's window).
     bool mSessionLoginOpen = false;
 
-    QTimer *mKeepSessionTimer = nullptr;
+    const std::unique_ptr<SessionHeartbeat> mHeartbeat;
+    const std::unique_ptr<AppMenuRequest> mAppMenu;
 
     const std::unique_ptr<BadgeApi> mBadgeApi;
     const std::unique_ptr<BadgeHistoryApi> mBadgeHistoryApi;

@@ -1,17 +1,23 @@
-// The login form: tabs, account fields, remembered accounts, the use-time panel and the login
-// press. What the flow tells of the platform's answers is in loginwindow_loading.cpp.
+// The login form: tabs, account fields, remembered accounts and the login press, and what the
+// window shows of the login's answers and its class loading.
 #include "shell/loginwindow.h"
 
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/datadir.h"
+#include "foundation/menualiasmap.h"
+#include "foundation/modalquestion.h"
 #include "foundation/progressbar.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/storedfile.h"
+#include "shell/loginclassboxes.h"
+#include "shell/loginqrpanel.h"
+#include "shell/loginusetime.h"
 #include "shell/pcclass.h"
+#include "shell/schoolselectdialog.h"
 #include "shell/twindowmgr.h"
 
 #include <QAbstractButton>
@@ -22,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -31,9 +38,6 @@ namespace {
 
 // Which tab the next login window opens on: 0 password, 1 QR code.
 int g_lastLoginType = 0;
-
-constexpr int kLoginMinUseMinutes = 30;
-constexpr int kLoginMaxUseMinutes = 500;
 
 // Class configuration after a login: how far the login button (into the use-time panel's
 // place) and the school and class rows move up, and where the QR tab's frame stands, clear of them.
@@ -67,7 +71,10 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
     // window list).
     setWindowTitle(QStringLiteral("登录"));
 
-    applyUseTimeSetting();
+    mUseTime = new LoginUseTime(mForm, mServices.settings, mFlow, this);
+    mQrPanel = new LoginQrPanel(mForm, mFlow, this);
+    auto *classBoxes = new LoginClassBoxes(mForm, mFlow, this);
+    connect(classBoxes, &LoginClassBoxes::busy, this, &LoginWindow::setBusy);
 
     if (mConfigMode) {
         // No agent may bind the PC to a class: two tabs, centred.
@@ -124,7 +131,7 @@ LoginWindow::LoginWindow(const FeatureServices &services, bool configMode, bool 
 
     // Until the teacher chooses, the lesson runs to its end.
     if (!mConfigMode)
-        mFlow.applyUseTime(0, mUseMinutes);
+        mUseTime->applyUntilChosen();
 
     if (mConfigMode && mReuseSession)
         mFlow.offerSchools(true);
@@ -138,13 +145,6 @@ void LoginWindow::connectForm()
     connect(mForm.btnAgentLogin, &QPushButton::clicked, this, &LoginWindow::on_btnAgentLogin_clicked);
     connect(mForm.btnLogin, &QPushButton::clicked, this, &LoginWindow::on_btnLogin_clicked);
     connect(mForm.btnUsedAccount, &QPushButton::clicked, this, &LoginWindow::on_btnUsedAccount_clicked);
-    connect(mForm.groupTime, &QButtonGroup::idToggled, this, &LoginWindow::on_groupTime_buttonToggled);
-    connect(mForm.buttonSubUseTime, &QPushButton::clicked, this, &LoginWindow::on_buttonSubUseTime_clicked);
-    connect(mForm.buttonAddUseTime, &QPushButton::clicked, this, &LoginWindow::on_buttonAddUseTime_clicked);
-    connect(mForm.btnReGetQRCode, &QPushButton::clicked, this, &LoginWindow::on_btnReGetQRCode_clicked);
-    connect(mForm.schoolBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &LoginWindow::on_schoolBox_currentIndexChanged);
-    connect(mForm.btnConfirm, &QPushButton::clicked, this, &LoginWindow::on_btnConfirm_clicked);
 }
 
 void LoginWindow::connectFlow()
@@ -156,12 +156,7 @@ void LoginWindow::connectFlow()
     connect(flow, &LoginFlow::refused, this, &LoginWindow::onRefused);
     connect(flow, &LoginFlow::failed, this, &LoginWindow::onFailed);
     connect(flow, &LoginFlow::loaded, this, &LoginWindow::onLoaded);
-    connect(flow, &LoginFlow::qr_fetching, this, &LoginWindow::onQrFetching);
-    connect(flow, &LoginFlow::qr_shown, this, &LoginWindow::onQrShown);
-    connect(flow, &LoginFlow::qr_stopped, this, &LoginWindow::onQrStopped);
     connect(flow, &LoginFlow::qr_confirmed, this, &LoginWindow::onQrConfirmed);
-    connect(flow, &LoginFlow::schools_offered, this, &LoginWindow::onSchoolsOffered);
-    connect(flow, &LoginFlow::classes_offered, this, &LoginWindow::onClassesOffered);
     connect(flow, &LoginFlow::class_taken, this, &LoginWindow::onClassTaken);
     // The answers of the class's data come after the window has gone.
     connect(flow, &LoginFlow::class_configured, this, &QWidget::close);
@@ -174,21 +169,6 @@ LoginWindow *LoginWindow::openClassChoice(const FeatureServices &services)
     login->setWindowModality(Qt::WindowModal);
     login->show();
     return login;
-}
-
-void LoginWindow::applyUseTimeSetting()
-{
-    const int select = mServices.settings.loginTimeUseSelect();
-    QRadioButton *checked = select == 1   ? mForm.radioMyGroup
-                            : select == 2 ? mForm.radioLongTime
-                                          : mForm.radioClassTime;
-    // Checked before the group's toggles reach the window: reading the setting writes nothing.
-    const QSignalBlocker blocker(mForm.groupTime);
-    checked->setChecked(true);
-    mForm.buttonSubUseTime->setEnabled(select == 1);
-    mForm.buttonAddUseTime->setEnabled(select == 1);
-    mUseMinutes = mServices.settings.loginTimeUseMy();
-    showMinutes();
 }
 
 void LoginWindow::layoutForMode()
@@ -253,15 +233,6 @@ void LoginWindow::showTab(QPushButton *tab)
     }
 }
 
-void LoginWindow::moveUseTimePanel(QWidget *parent, int x, int y)
-{
-    QWidget *panel = mForm.useTimePanel;
-    if (panel->parentWidget() != parent)
-        panel->setParent(parent);
-    panel->move(scaledInt(x), scaledInt(y));
-    panel->show();
-}
-
 void LoginWindow::on_btnAccountLogin_clicked()
 {
     mFlow.setAgentLogin(false);
@@ -273,7 +244,7 @@ void LoginWindow::on_btnAccountLogin_clicked()
     mForm.btnUsedAccount->setVisible(!mUsedAccounts.isEmpty());
     mForm.editUserName->setFocus();
     if (!mConfigMode) {
-        moveUseTimePanel(mForm.accountFrame, 50, 150);
+        mUseTime->moveTo(mForm.accountFrame, 50, 150);
         mForm.editUserName->clear();
         mForm.editPassword->clear();
     }
@@ -288,7 +259,7 @@ void LoginWindow::on_btnQRCodeLogin_clicked()
     mForm.accountFrame->hide();
     mForm.qrcodeFrame->show();
     if (!mConfigMode)
-        moveUseTimePanel(mForm.widget, 50, 60);
+        mUseTime->moveTo(mForm.widget, 50, 60);
     else
         mForm.qrcodeFrame->move(0, scaledInt(kConfigQrFrameTop));
     mFlow.offerQrCode();
@@ -303,7 +274,7 @@ void LoginWindow::on_btnAgentLogin_clicked()
     mForm.editUserName->setPlaceholderText(QStringLiteral("输入代理人账号"));
     mForm.btnUsedAccount->hide();
     mForm.editUserName->setFocus();
-    moveUseTimePanel(mForm.accountFrame, 50, 160);
+    mUseTime->moveTo(mForm.accountFrame, 50, 160);
     mForm.editUserName->clear();
     mForm.editPassword->clear();
 }
@@ -314,11 +285,6 @@ void LoginWindow::on_toolButton_clicked()
 }
 
 // ---- Login --------------------------------------------------------------------------------------
-
-void LoginWindow::applyUseTime()
-{
-    mFlow.applyUseTime(mServices.settings.loginTimeUseSelect(), mUseMinutes);
-}
 
 void LoginWindow::writeGroupType(const QString &account) const
 {
@@ -335,7 +301,7 @@ void LoginWindow::on_btnLogin_clicked()
     if (!mForm.btnLogin->isEnabled())
         return;
     // Even a login stopped below keeps the use-time choice for the next one.
-    applyUseTime();
+    mUseTime->apply();
 
     const QString account = mForm.editUserName->text().trimmed();
     const QString password = mForm.editPassword->text();
@@ -439,36 +405,99 @@ void LoginWindow::onUsedAccountMapped(int index)
     mForm.editPassword->setFocus();
 }
 
-// ---- Use time -----------------------------------------------------------------------------------
+// ---- What the flow tells -----------------------------------------------------------------------
 
-void LoginWindow::showMinutes()
+void LoginWindow::onLoginRefused(const QString &msg, bool platformConfigured)
 {
-    mForm.labelMinutes->setText(QStringLiteral("%1分钟").arg(mUseMinutes));
+    QPointer<LoginWindow> self(this);
+    setBusy(false);
+    // What to configure, and where, stays until it is read; other failures close by themselves.
+    if (!platformConfigured)
+        ModalQuestion::ask(this, QMessageBox::Warning, QStringLiteral("登录结果"),
+                           QStringLiteral("登录失败:") + msg, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("登录结果"), QStringLiteral("登录失败:") + msg);
+    if (self)
+        mForm.btnLogin->setEnabled(true);
 }
 
-void LoginWindow::on_groupTime_buttonToggled(int id, bool checked)
+void LoginWindow::onLoginAccepted()
 {
-    if (!checked)
-        return;
-    mServices.settings.setLoginTimeUseSelect(id);
-    mForm.buttonSubUseTime->setEnabled(id == 1);
-    mForm.buttonAddUseTime->setEnabled(id == 1);
+    if (mFlow.loginKind() == LoginFlow::LoginKind::Password)
+        rememberAccount(mForm.editUserName->text().trimmed(), mForm.editPassword->text().trimmed());
 }
 
-void LoginWindow::on_buttonAddUseTime_clicked()
+void LoginWindow::onSchoolWanted(const QStringList &names)
 {
-    if (mUseMinutes >= kLoginMaxUseMinutes)
+    QPointer<SchoolSelectDialog> dialog =
+        new SchoolSelectDialog(QStringLiteral("请选择所在校区"), names, this);
+    // Closed meanwhile (another login window opened): the dialog went with the window, and the
+    // flow with it.
+    if (ModalQuestion::exec(dialog, {this}) == ModalQuestion::Gone || !dialog)
         return;
-    mUseMinutes = qMin(kLoginMaxUseMinutes, mUseMinutes + (mUseMinutes < 100 ? 10 : 30));
-    showMinutes();
-    mServices.settings.setLoginTimeUseMy(mUseMinutes);
+    // Escape and OK alike: the school shown is taken.
+    mFlow.takeSchool(dialog->currentIndex());
 }
 
-void LoginWindow::on_buttonSubUseTime_clicked()
+void LoginWindow::onRefused(LoginFlow::Refusal why)
 {
-    if (mUseMinutes <= kLoginMinUseMinutes)
+    QPointer<LoginWindow> self(this);
+    switch (why) {
+    case LoginFlow::Refusal::NoSchools:
+    case LoginFlow::Refusal::InvalidSchool:
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("错误"),
+                                       why == LoginFlow::Refusal::NoSchools ? QStringLiteral("学校列表为空")
+                                                                            : QStringLiteral("学校无效"));
+        if (self)
+            setBusy(false);
         return;
-    mUseMinutes -= 10;
-    showMinutes();
-    mServices.settings.setLoginTimeUseMy(mUseMinutes);
+    case LoginFlow::Refusal::AgentNotAuthorised:
+        setBusy(false);
+        AutoTimeoutMessageBox::information(nullptr, QStringLiteral("提示"),
+                                           QStringLiteral("您未被授权颁发") +
+                                               MenuAliasMap::instance()->alias(QStringLiteral("小红花")));
+        return;
+    case LoginFlow::Refusal::ConfigNoSchools:
+    case LoginFlow::Refusal::ConfigBadSchools: {
+        const QString problem = why == LoginFlow::Refusal::ConfigBadSchools
+                                    ? QStringLiteral("您可管理的班级数据存在问题")
+                                    : QStringLiteral("您暂时无可管理的班级，请在平台添加");
+        qWarning().noquote() << QStringLiteral("class configuration: ") + problem;
+        // The form comes back for another login (nothing is busy when the caller's session had
+        // no school to offer).
+        setBusy(false);
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"), problem);
+        return;
+    }
+    case LoginFlow::Refusal::ConfigNoClasses:
+        setBusy(false);
+        AutoTimeoutMessageBox::warning(this, QStringLiteral("提示"),
+                                       QStringLiteral("您可管理的班级列表为空"));
+        return;
+    }
+}
+
+void LoginWindow::onFailed(const QString &title, const QString &text)
+{
+    setBusy(false);
+    AutoTimeoutMessageBox::warning(this, title, text);
+}
+
+void LoginWindow::onLoaded()
+{
+    close();
+    Q_EMIT logged_in();
+}
+
+void LoginWindow::onQrConfirmed()
+{
+    mUseTime->apply();
+    mQrPanel->showStatus(QStringLiteral("登录成功，正在获取数据"));
+    setBusy(true);
+}
+
+void LoginWindow::onClassTaken(const QString &name, const QString &classId, const QString &rosterPath)
+{
+    Q_UNUSED(rosterPath)
+    Q_EMIT config_class(name, classId);
 }

@@ -10,16 +10,19 @@
 #include <QString>
 #include <QStringList>
 
+class LoginQrPanel;
+class LoginUseTime;
+
 // The teacher's login form: password, QR-code and agent tabs over one account frame, a use-time
-// panel that sets how long the lesson runs before the class-over reminder, and the school and
-// class boxes of the class-configuration mode. The exchange with the platform is LoginFlow's: the
-// window forwards the presses to it and shows what it tells (loginwindow_loading.cpp). After the
-// platform accepted a login the window stays busy until the class's data is in and then closes; a
-// failed request leaves it open for another attempt.
+// panel that sets how long the lesson runs before the class-over reminder (LoginUseTime), and the
+// school and class boxes of the class-configuration mode (LoginClassBoxes). The exchange with the
+// platform is LoginFlow's: the window forwards the presses to it and shows what it tells. After
+// the platform accepted a login the window stays busy until the class's data is in and then
+// closes; a failed request leaves it open for another attempt.
 //
-// The QR tab (loginwindow_qrcode.cpp) shows the one-time code the flow fetched and how its poll
-// goes. In class-configuration mode (loginwindow_config.cpp) the teacher picks school and class
-// instead, and the window closes on the confirm once the class is taken.
+// The QR tab (LoginQrPanel) shows the one-time code the flow fetched and how its poll goes. In
+// class-configuration mode the teacher picks school and class instead, and the window closes on
+// the confirm once the class is taken.
 //
 // At most one login window is open: each new one closes the others through TWindowMgr.
 class LoginWindow : public ShadowWindow
@@ -66,31 +69,16 @@ public Q_SLOTS:
     void on_btnLogin_clicked();
     void on_btnUsedAccount_clicked();
     void onUsedAccountMapped(int index);
-    void on_groupTime_buttonToggled(int id, bool checked);
-    void on_buttonSubUseTime_clicked();
-    void on_buttonAddUseTime_clicked();
     void on_toolButton_clicked();
-
-    // The QR tab.
-    void on_btnReGetQRCode_clicked();
-
-    // Class configuration.
-    void on_schoolBox_currentIndexChanged(int index);
-    void on_btnConfirm_clicked();
 
 private:
     void connectForm();
     void connectFlow();
-    void applyUseTimeSetting();
     void layoutForMode();
     void showTab(QPushButton *tab);
-    void moveUseTimePanel(QWidget *parent, int x, int y);
-    void showMinutes();
-    // The use-time choice applies to the lesson from now on.
-    void applyUseTime();
     void writeGroupType(const QString &account) const;
 
-    // What the flow tells of the login (loginwindow_loading.cpp).
+    // What the flow tells of the login.
     void onLoginRefused(const QString &msg, bool platformConfigured);
     void onLoginAccepted();
     void onSchoolWanted(const QStringList &names);
@@ -98,17 +86,7 @@ private:
     void onFailed(const QString &title, const QString &text);
     void onLoaded();
 
-    // QR tab (loginwindow_qrcode.cpp).
-    void onQrFetching();
-    void onQrShown(const QPixmap &picture);
-    void onQrStopped(LoginFlow::QrEnd why, const QString &msg);
     void onQrConfirmed();
-    void showQrStatus(const QString &text);
-    void stopQrBusy();
-
-    // Class configuration (loginwindow_config.cpp).
-    void onSchoolsOffered(const QStringList &names);
-    void onClassesOffered(const QStringList &names);
     void onClassTaken(const QString &name, const QString &classId, const QString &rosterPath);
 
     LoginWindowForm mForm;
@@ -117,5 +95,7 @@ private:
     bool mConfigMode = false;
     bool mReuseSession = false;
     QList<UsedAccount> mUsedAccounts;
-    int mUseMinutes = 50;
+    // Over mForm's widgets, made once it is built.
+    LoginUseTime *mUseTime = nullptr;
+    LoginQrPanel *mQrPanel = nullptr;
 };

@@ -17,11 +17,13 @@
 #include "platform/windowcontrol.h"
 #include "shell/badgetilecaption.h"
 #include "shell/coursewaretreerequest.h"
+#include "shell/featureprecheck.h"
 #include "shell/featureregistry.h"
 #include "shell/keptroster.h"
 #include "shell/listbutton.h"
 #include "shell/menuentry.h"
 #include "shell/panelfeatures.h"
+#include "shell/paneltoolsmenu.h"
 #include "shell/pcclass.h"
 #include "shell/programrestart.h"
 #include "shell/stationassignment.h"
@@ -116,6 +118,13 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("TMainWindow"));
     addOwnEntries();
+    mPreCheck = new FeaturePreCheck(mServices, this);
+    mToolsMenu = std::make_unique<PanelToolsMenu>(*this, mServices);
+    connect(mPreCheck, &FeaturePreCheck::logged_in, this, [this] {
+        onSuccessedLogin();
+        onUserLogin();
+    });
+    connect(mPreCheck, &FeaturePreCheck::class_wanted, this, &TMainWindow::please_select_class);
     setAttribute(Qt::WA_TranslucentBackground);
     AmbientWindow::mark(this);
     Settings *settings = &mServices.settings;
@@ -211,7 +220,7 @@ TMainWindow::~TMainWindow()
 {
     // The windows the panel made without a parent go with it, the kept roster's with its keeper.
     delete mKeptRoster;
-    delete mToolsWindow;
+    mToolsMenu.reset();
     delete mBadgeFloatButton;
     delete mStatusWindow;
     delete mEdgeHandle;
@@ -485,6 +494,11 @@ QWidget *TMainWindow::rosterWindow() const
     return mKeptRoster->window();
 }
 
+QWidget *TMainWindow::toolsWindow() const
+{
+    return mToolsMenu->window();
+}
+
 void TMainWindow::openBadgeRoster()
 {
     mKeptRoster->open([this] { return badgeFloatButton(); });
@@ -517,11 +531,12 @@ void TMainWindow::onConnectStateChanged(int state)
 {
     qInfo().nospace() << "onConnectStateChanged: " << state;
     // A feature waits for this connection while the dialog shows.
-    if (mConnectDialog && mConnectDialog->isVisible()) {
+    ProgressDialog *dialog = mPreCheck->connectDialog();
+    if (dialog && dialog->isVisible()) {
         if (state != BaseDevice::Connecting)
-            mConnectDialog->hide();
+            dialog->hide();
         if (state == BaseDevice::Connected)
-            openFeature(mPendingFeatureId);
+            openFeature(mPreCheck->pendingFeatureId());
         else if (state == BaseDevice::Failed)
             AutoTimeoutMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("数据基站连接失败"));
     }

@@ -17,9 +17,11 @@
 
 class BadgeTileCaption;
 class CoursewareTreeRequest;
+class FeaturePreCheck;
 class FloatActionButton;
 class KeptRoster;
 class ListButton;
+class PanelToolsMenu;
 class ProgressDialog;
 class QLabel;
 class QPropertyAnimation;
@@ -92,12 +94,12 @@ public:
     // station connection or a login was started for it: it then opens by itself once that
     // succeeds (the last feature that waited wins).
     bool checkFeature(int id, const FeatureChecks &checks);
-    int pendingFeatureId() const { return mPendingFeatureId; }
+    int pendingFeatureId() const;
     // The panel and the services, as an opening feature gets them.
     FeatureContext featureContext();
     ProgressDialog *connectDialog() const;
     QObject *examProcessor() const { return mExamProcessor; }
-    QWidget *toolsWindow() const { return mToolsWindow; }
+    QWidget *toolsWindow() const;
     // The station as the cloud knows it: its terminal id and the class it is assigned to.
     StationAssignment *stationAssignment() const { return mStationAssignment; }
 
@@ -185,8 +187,6 @@ private:
     void toggleTools();
     // Shows a feature window at (x, y) and makes way for it.
     void showFeatureWindow(QWidget *window, int x, int y);
-    // The school-year question of a login: the configured class is no longer the teacher's.
-    void askSchoolYearClass(int classId, const QString &className);
 
     QList<MenuEntry *> mEntries;
     std::map<int, FeatureEntry> mOwnEntries;
@@ -195,14 +195,12 @@ private:
     R2208Comunicator *mStation = nullptr;
     TFloatWindow *mEdgeHandle = nullptr;
     int mFloatPosY = 0;
-    // The feature to open once the station is connected or the login has succeeded.
-    int mPendingFeatureId = 0;
     Updater *mUpdater = nullptr;
     QTimer *mHideTimer = nullptr;
     // The courseware browser while it is open (a child of the panel).
     QPointer<QWidget> mCoursewareWindow;
-    // Shown while the station connects for a waiting feature; made on first need and kept.
-    QPointer<ProgressDialog> mConnectDialog;
+    // The features' checks, and the feature that waits for the station or a login.
+    FeaturePreCheck *mPreCheck = nullptr;
     BadgeTileCaption *mBadgeCaption = nullptr;
     // The panel's ask for the courseware tree, which the browser opens on.
     CoursewareTreeRequest *mCoursewareTree = nullptr;
@@ -211,10 +209,7 @@ private:
     QPointer<QObject> mExamProcessor;
     // Guarded: the strip deletes itself when it is closed.
     QPointer<TStatusWindow> mStatusWindow;
-    // The tools menu, made on first use and kept; rebuilt once the school turns out to have the
-    // R4412 devices, whose buttons it shows only when built after that.
-    QPointer<QWidget> mToolsWindow;
-    bool mToolsBuiltWithR4412 = false;
+    std::unique_ptr<PanelToolsMenu> mToolsMenu;
     StationAssignment *mStationAssignment = nullptr;
     bool mAgentMode = false;
     FloatActionButton *mBadgeFloatButton = nullptr;

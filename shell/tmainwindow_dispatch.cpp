@@ -1,16 +1,14 @@
 // The panel's feature dispatch: tiles, the strip's settings button, the badge button and the
-// phone's badge request all open features here, once the pre-check lets them (openFeature,
-// checkFeature); and the checks of class and station after a login or a class change.
+// phone's badge request all open features here (openFeature), once their checks let them
+// (FeaturePreCheck); and what follows a login or a class change.
 #include "shell/tmainwindow.h"
 
-#include "cloud/classdataapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "common/peertext.h"
 #include "foundation/askedwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
-#include "foundation/menualiasmap.h"
 #include "foundation/modalquestion.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -19,16 +17,16 @@
 #include "foundation/studentdata.h"
 #include "shell/authorizerselectdialog.h"
 #include "shell/coursewaretreerequest.h"
+#include "shell/featureprecheck.h"
 #include "shell/featureregistry.h"
-#include "shell/loginwindow.h"
 #include "shell/menuentry.h"
 #include "shell/opengate.h"
 #include "shell/panelfeatures.h"
+#include "shell/paneltoolsmenu.h"
 #include "shell/pcclass.h"
 #include "shell/rightedgeplacement.h"
-#include "shell/shellclock.h"
+#include "shell/schoolyearquestion.h"
 #include "shell/stationassignment.h"
-#include "shell/stationgate.h"
 #include "shell/tfloatwindow.h"
 #include "shell/tsettingwindow.h"
 #include "shell/tstatuswindow.h"
@@ -39,36 +37,16 @@
 #include "station/stationconfig.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
 // The business id under which an agent may award badges for the teacher they act for.
 constexpr int kBadgeBusinessId = 1;
-// The school year starts on 1 September; around it a class may have passed to another teacher.
-constexpr int kSchoolYearMargin = 17;
 
 QString dispatchTip()
 {
     return QStringLiteral("提示");
-}
-
-QString dispatchError()
-{
-    return QStringLiteral("错误");
-}
-
-QString agentRefusal()
-{
-    return QStringLiteral("代理人只能颁发") + MenuAliasMap::instance()->alias(QStringLiteral("小红花"));
-}
-
-QString noStudentsText()
-{
-    return QStringLiteral("当前班级下无学生，请先在平台上添加学生");
 }
 
 } // namespace
@@ -105,86 +83,24 @@ void TMainWindow::onSuccessedLogin()
         mExamProcessor->deleteLater();
         mExamProcessor = nullptr;
     }
-    openFeature(mPendingFeatureId);
+    openFeature(mPreCheck->pendingFeatureId());
 }
 
 ProgressDialog *TMainWindow::connectDialog() const
 {
-    return mConnectDialog;
+    return mPreCheck->connectDialog();
 }
 
 // ---- Pre-check -------------------------------------------------------------------------------
 
 bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
 {
-    if (checks.needsStation) {
-        if (!StationGate::usable(mServices.station))
-            return false;
-        mPendingFeatureId = id;
-        if (StationGate::connect(mServices.station, this, mConnectDialog) != StationGate::Ready)
-            return false;
-    }
+    return mPreCheck->check(id, checks);
+}
 
-    const FeatureContext context = featureContext();
-    OpenGate::Facts facts;
-    facts.loggedIn = context.services.platform.loggedIn();
-    facts.classChosen = !context.services.classContext.classId.isEmpty();
-    switch (checks.login) {
-    case FeatureChecks::Login::None:
-        break;
-    case FeatureChecks::Login::Required: {
-        const OpenGate::Refusal refused = OpenGate::refusal({true, true, false}, facts);
-        if (refused == OpenGate::Refusal::NotLoggedIn) {
-            auto *login = new LoginWindow(mServices, false, false, nullptr);
-            login->fillDefaultAccount();
-            connect(login, &LoginWindow::logged_in, this, [this] {
-                onSuccessedLogin();
-                onUserLogin();
-            });
-            mPendingFeatureId = id;
-            AskedWindow::show(login);
-            return false;
-        }
-        if (checks.teacherOnly && context.services.platform.teacherInfo().isTeacher == 0) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
-            return false;
-        }
-        qInfo().noquote() << QStringLiteral("groupId: ") + context.services.classContext.classId;
-        if (refused == OpenGate::Refusal::NoClass) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
-            Q_EMIT please_select_class();
-            return false;
-        }
-        break;
-    }
-    case FeatureChecks::Login::OrConfiguredClass:
-        if (facts.loggedIn) {
-            if (OpenGate::refusal({true, true, false}, facts) == OpenGate::Refusal::NoClass) {
-                AutoTimeoutMessageBox::information(nullptr, dispatchTip(), QStringLiteral("请选择班级"));
-                return false;
-            }
-        } else if (context.services.pcClass.groupId().isEmpty()) {
-            AutoTimeoutMessageBox::information(nullptr, dispatchTip(),
-                                               QStringLiteral("当前未设置班级，请先设置班级或登录选择班级"));
-            return false;
-        }
-        break;
-    }
-
-    const QList<Student> &students = context.services.studentData.students;
-    if (students.isEmpty() && (checks.needsStudents || checks.needsCards)) {
-        AutoTimeoutMessageBox::critical(nullptr, dispatchError(), noStudentsText());
-        return false;
-    }
-    if (!checks.needsCards)
-        return true;
-    const bool anyCard =
-        std::any_of(students.cbegin(), students.cend(), [](const Student &s) { return !s.macs.isEmpty(); });
-    if (!anyCard) {
-        AutoTimeoutMessageBox::critical(nullptr, dispatchError(), QStringLiteral("当前班级学生未配卡"));
-        return false;
-    }
-    return true;
+int TMainWindow::pendingFeatureId() const
+{
+    return mPreCheck->pendingFeatureId();
 }
 
 // ---- What features get of the panel ---------------------------------------------------------
@@ -258,7 +174,7 @@ void TMainWindow::openFeature(int id)
     const FeatureEntry *entry = featureEntry(id);
     const bool teacherOnly = entry ? entry->checks.teacherOnly : id != FeatureId::kBadges;
     if (teacherOnly && mAgentMode) {
-        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), agentRefusal());
+        AutoTimeoutMessageBox::information(nullptr, dispatchTip(), FeaturePreCheck::agentRefusal());
         return;
     }
     if (!entry) {
@@ -388,31 +304,9 @@ void TMainWindow::openSettings()
 
 void TMainWindow::toggleTools()
 {
-    if (mToolsWindow && mServices.studentData.r4412School && !mToolsBuiltWithR4412) {
-        // Built before the school was known to have the R4412 devices: without their buttons.
-        delete mToolsWindow;
-        mToolsWindow = nullptr;
-    }
-    if (mToolsWindow && mToolsWindow->isVisible()) {
-        mToolsWindow->hide();
-        return;
-    }
-    if (!mToolsWindow) {
-        auto *menu = featureInterface<ToolsMenu>();
-        if (!menu) {
-            qInfo() << "tools not available yet";
-            return;
-        }
-        mToolsWindow = menu->create(*this, featureContext().services);
-        if (!mToolsWindow)
-            return;
-        mToolsBuiltWithR4412 = mServices.studentData.r4412School;
-    }
     // Left of the panel, its bottom at the middle of the eighth tile.
     const QRect area = ScreenPlacement::usableArea();
-    mToolsWindow->move(area.x() + area.width() - mToolsWindow->width() - width(),
-                       panelTop() + 7 * scaledInt(80) + scaledInt(40) - mToolsWindow->height());
-    AskedWindow::show(mToolsWindow);
+    mToolsMenu->toggle(area.x() + area.width() - width(), panelTop() + 7 * scaledInt(80) + scaledInt(40));
 }
 
 // ---- Courseware request ----------------------------------------------------------------------
@@ -449,40 +343,8 @@ void TMainWindow::onUserLogin()
     const int classId = StationAssignment::groupNumber(pc.groupId);
     const QString &className = pc.name;
     if (classId != 0)
-        askSchoolYearClass(classId, className);
+        SchoolYearQuestion(mServices, this).askAfterLogin(classId, className);
     mStationAssignment->offerAfterLogin(classId, className);
-}
-
-void TMainWindow::askSchoolYearClass(int classId, const QString &className)
-{
-    const QDate today = ShellClock::today();
-    const QDate firstOfSeptember(today.year(), 9, 1);
-    const QDate lo = firstOfSeptember.addDays(-kSchoolYearMargin);
-    const QDate hi = firstOfSeptember.addDays(kSchoolYearMargin);
-    qInfo().noquote() << QStringLiteral("min: ") + lo.toString(Qt::ISODate) + QStringLiteral(" Max: ") +
-                             hi.toString(Qt::ISODate);
-    if (today < lo || today > hi)
-        return;
-    PlatMgr *platform = &mServices.platform;
-    QStringList ids;
-    mServices.platform.classes()->group_ids(ids);
-    qInfo().noquote() << QStringLiteral("groupIds: ") + ids.join(QLatin1Char(','));
-    for (const QString &id : qAsConst(ids)) {
-        if (StationAssignment::groupNumber(id) == classId)
-            return;
-    }
-    const int asked =
-        mServices.settings.increaseModifyClassTip(today.year(), classId, platform->login_user_id());
-    if (asked >= 3)
-        return;
-    QMessageBox *box = StationAssignment::question(
-        QStringLiteral("新学年到了，当前班级(%1)不在您的管理范围内，\n是否需要重新设置当前班级？")
-            .arg(className),
-        mServices.settings.screenWidth());
-    if (ModalQuestion::exec(box, {this}) != QMessageBox::Yes)
-        return;
-    // The class chosen there is the PC's class from then on.
-    LoginWindow::openClassChoice(mServices);
 }
 
 void TMainWindow::onChangeClass(QString name, QString groupId, PcClass::Source source)

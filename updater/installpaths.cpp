@@ -96,6 +96,12 @@ QString InstallPaths::lockFile(const QString &root)
     return installerFolder(root) + QStringLiteral("/update.lock");
 }
 
+bool InstallPaths::exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 bool InstallPaths::isShared(const QString &root)
 {
     struct stat st;

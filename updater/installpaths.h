@@ -18,16 +18,19 @@ public:
     static QString relativePath(const QString &name);
 
     // Whether the entry, file or folder, is one of the installer's own records in its folder (its
-    // marker, lock and a shared installation's backup, "updater/update.*"), which an update never writes and a rollback never restores. The
-    // installer's program and the rest of its folder are updated like every other file: a running
-    // program's file is replaced by a rename on this system, so the installer's fixes reach the
-    // installations that update themselves.
+    // marker, lock and a shared installation's backup, "updater/update.*"), which an update never writes and
+    // a rollback never restores. The installer's program and the rest of its folder are updated like every
+    // other file: a running program's file is replaced by a rename on this system, so the installer's fixes
+    // reach the installations that update themselves.
     static bool isInstallerPath(const QString &relativePath);
 
     // Why writing relativePath under root (canonical) would reach outside root through a link on
     // the disk, or an empty text. With replacesLast the last part is replaced whole (renamed
     // over), so a link there is replaced, not followed.
     static QString linkProblem(const QString &root, const QString &relativePath, bool replacesLast);
+
+    // Whether a path exists as anything, a link that leads nowhere included.
+    static bool exists(const QString &path);
 
     // Whether canonicalPath is root itself or lies below it; both canonical.
     static bool isInside(const QString &root, const QString &canonicalPath);

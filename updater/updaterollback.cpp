@@ -1,8 +1,6 @@
-// The rollback: what an update that failed, or died, wrote is undone from the backup.
+#include "updater/updaterollback.h"
 
-#include "updater/installbackup.h"
 #include "updater/installpaths.h"
-#include "updater/updatethread.h"
 
 #include <quazip.h>
 
@@ -10,47 +8,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QSet>
 
 #include <sys/stat.h>
 
-bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
+UpdateRollback::UpdateRollback(const QString &root, UpdateJournal *journal, UpdateFailure *failure,
+                               InstallBackup::Access access)
+    : mRoot(root), mJournal(journal), mFailure(failure), mAccess(access)
+{
+}
+
+bool UpdateRollback::rollBack(const UpdateJournal::Contents &contents)
 {
     return InstallBackup::isArchive(contents.backupPath) ? restoreFromArchive(contents)
                                                          : restoreFromFolder(contents);
 }
 
-bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
+bool UpdateRollback::restoreFromFolder(const UpdateJournal::Contents &contents)
 {
     // Nothing goes unless the backup can bring it back.
     QVector<InstallBackup::Entry> entries;
     QString why;
-    if (!InstallBackup::list(contents.backupPath, &entries, &why, backupAccess())) {
+    if (!InstallBackup::list(contents.backupPath, &entries, &why, mAccess)) {
         qDebug().noquote() << "rollback impossible, backup unreadable:" << why;
         removePartialFiles(contents);
         return false;
     }
     removePartialFiles(contents);
-    QHash<QString, int> held;
-    for (int i = 0; i < entries.size(); ++i)
-        held.insert(entries.at(i).relative, i);
-
-    // What the update added goes. What it replaced is not removed first: the backup's file is
-    // renamed over it below, so the old file is back in one step and never missing.
-    QStringList added;
-    for (const QString &listed : contents.files) {
-        const QString path = listedPath(listed);
-        if (!path.isEmpty() && !held.contains(InstallPaths::relativePath(listed)))
-            added.append(path);
-    }
-    bool whole = removeFiles(added);
-    // This run's new folders, deepest first; one that holds anything else stays.
-    for (int i = contents.folders.size() - 1; i >= 0; --i) {
-        const QString path = listedPath(contents.folders.at(i));
-        if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir().rmdir(path);
-    }
-    checkpoint(QStringLiteral("rollback-removed"));
+    QSet<QString> held;
+    for (const InstallBackup::Entry &entry : qAsConst(entries))
+        held.insert(entry.relative);
+    // What the update replaced is not removed first: the backup's file is renamed over it below,
+    // so the old file is back in one step and never missing.
+    bool whole = removeAdded(contents, held);
 
     // Only the files that the update listed before writing them come back (and those a rollback
     // that died had listed); the marker lists them first, so that a partial file left beside one
@@ -66,8 +56,8 @@ bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
             }
         }
     }
-    if (mJournal.isOpen() && !mJournal.append(records))
-        qDebug() << "cannot write marker" << mJournal.errorString();
+    if (mJournal->isOpen() && !mJournal->append(records))
+        qDebug() << "cannot write marker" << mJournal->errorString();
 
     QVector<const InstallBackup::Entry *> folders;
     for (const InstallBackup::Entry &entry : qAsConst(entries)) {
@@ -124,7 +114,7 @@ bool UpdateThread::restoreFromFolder(const UpdateJournal::Contents &contents)
     return whole;
 }
 
-bool UpdateThread::restoreFromArchive(const UpdateJournal::Contents &contents)
+bool UpdateRollback::restoreFromArchive(const UpdateJournal::Contents &contents)
 {
     // Nothing goes unless the backup can bring it back.
     const QFileInfo backupInfo(contents.backupPath);
@@ -137,24 +127,39 @@ bool UpdateThread::restoreFromArchive(const UpdateJournal::Contents &contents)
     backup.close();
 
     removePartialFiles(contents);
-    // What the update added goes. What it replaced is not removed first: the backup's entry is
-    // written beside it and renamed over it, so the old file is back in one step and never missing.
-    QSet<QString> held;
-    if (backup.open(QuaZip::mdUnzip)) {
-        QVector<PlannedEntry> plan;
-        if (backup.goToFirstFile() && planEntries(&backup, Mode::Rollback, &plan)) {
-            for (const PlannedEntry &entry : qAsConst(plan))
-                held.insert(entry.relative);
+    UpdateUnpacker unpacker(mRoot, mJournal, mFailure, UpdateUnpacker::Mode::Rollback);
+    unpacker.setCheckpoint(mCheckpoint);
+    // What the update replaced is not removed first: the backup's entry is written beside it and
+    // renamed over it, so the old file is back in one step and never missing.
+    removeAdded(contents, unpacker.heldBy(contents.backupPath));
+    // Only the files that the update listed before writing them come back from the backup.
+    QSet<QString> restoreOnly;
+    for (const QStringList *list : {&contents.files, &contents.restored}) {
+        for (const QString &listed : *list) {
+            const QString relative = InstallPaths::relativePath(listed);
+            if (!relative.isEmpty())
+                restoreOnly.insert(relative);
         }
-        backup.close();
     }
-    QStringList added;
+    unpacker.setRestoreOnly(restoreOnly);
+    return unpacker.unpack(contents.backupPath, mRoot);
+}
+
+bool UpdateRollback::removeAdded(const UpdateJournal::Contents &contents, const QSet<QString> &held)
+{
+    // Every file is tried: one that cannot go leaves the others to go all the same. A file that
+    // is not there (its write never came) counts as removed.
+    bool all = true;
     for (const QString &listed : contents.files) {
         const QString path = listedPath(listed);
-        if (!path.isEmpty() && !held.contains(InstallPaths::relativePath(listed)))
-            added.append(path);
+        if (path.isEmpty() || held.contains(InstallPaths::relativePath(listed)) ||
+            !InstallPaths::exists(path))
+            continue;
+        if (!QFile::remove(path)) {
+            qDebug() << "cannot remove" << path;
+            all = false;
+        }
     }
-    removeFiles(added);
     // This run's new folders, deepest first; one that holds anything else stays.
     for (int i = contents.folders.size() - 1; i >= 0; --i) {
         const QString path = listedPath(contents.folders.at(i));
@@ -162,21 +167,10 @@ bool UpdateThread::restoreFromArchive(const UpdateJournal::Contents &contents)
             QDir().rmdir(path);
     }
     checkpoint(QStringLiteral("rollback-removed"));
-    // Only the files that the update listed before writing them come back from the backup.
-    mRestoreOnly.clear();
-    for (const QStringList *list : {&contents.files, &contents.restored}) {
-        for (const QString &listed : *list) {
-            const QString relative = InstallPaths::relativePath(listed);
-            if (!relative.isEmpty())
-                mRestoreOnly.insert(relative);
-        }
-    }
-    const bool restored = extractDirWithProgress(contents.backupPath, mRoot, false, Mode::Rollback);
-    mRestoreOnly.clear();
-    return restored;
+    return all;
 }
 
-void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
+void UpdateRollback::removePartialFiles(const UpdateJournal::Contents &contents)
 {
     QSet<QString> folders;
     for (const QStringList *list : {&contents.files, &contents.restored}) {
@@ -189,24 +183,29 @@ void UpdateThread::removePartialFiles(const UpdateJournal::Contents &contents)
         const QString folder = relative.isEmpty() ? mRoot : listedPath(relative);
         if (folder.isEmpty())
             continue;
-        for (int slot = 0; slot < kMostUnpackers; ++slot) {
+        for (int slot = 0; slot < UpdateUnpacker::kMostUnpackers; ++slot) {
             const QString partial = InstallPaths::partialFile(folder, slot);
-            if (pathExists(partial))
+            if (InstallPaths::exists(partial))
                 QFile::remove(partial);
         }
     }
 }
 
-QString UpdateThread::listedPath(const QString &relative) const
+QString UpdateRollback::listedPath(const QString &relative) const
 {
     // The marker lies inside the installation, but what it names is still judged like an archive
     // entry: nothing outside the installation, nothing of the installer, is ever removed.
     const QString clean = InstallPaths::relativePath(relative);
     if (clean.isEmpty() || !InstallPaths::nameProblem(relative).isEmpty() ||
-        InstallPaths::isInstallerPath(clean) ||
-        !InstallPaths::linkProblem(mRoot, clean, true).isEmpty()) {
+        InstallPaths::isInstallerPath(clean) || !InstallPaths::linkProblem(mRoot, clean, true).isEmpty()) {
         qDebug() << "marker path ignored" << relative;
         return QString();
     }
     return mRoot + QLatin1Char('/') + clean;
+}
+
+void UpdateRollback::checkpoint(const QString &step, const QString &detail) const
+{
+    if (mCheckpoint)
+        mCheckpoint(step, detail);
 }

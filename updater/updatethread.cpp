@@ -1,9 +1,9 @@
 #include "updater/updatethread.h"
 
 #include "updater/disksync.h"
-#include "updater/installbackup.h"
 #include "updater/installpaths.h"
 #include "updater/runlock.h"
+#include "updater/updaterollback.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,12 +17,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-bool UpdateThread::pathExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 UpdateThread::UpdateThread(QObject *parent) : QThread(parent), mBackupDir(defaultBackupDir()) {}
 
@@ -42,10 +36,10 @@ void UpdateThread::run()
     emit actionChanged(QStringLiteral("正在准备升级文件"));
     emit progressChanged(5);
     mSpentBackup.clear();
-    mFailure = int(Failure::None);
+    mFailure.reset();
     const bool ok = install();
     if (!ok)
-        noteFailure(Failure::Other);
+        mFailure.note(Failure::Other);
     emit updateFinished(ok);
     // The backup of a final update goes after the result is told (and after the update's lock
     // is let go): removing it frees the files the update replaced, which on a busy disk can take
@@ -88,7 +82,6 @@ bool UpdateThread::archiveIsPrivate(const QString &path, QString *why)
 
 bool UpdateThread::install()
 {
-    mTouched = false;
     mRoot = QFileInfo(mInstallDir).canonicalFilePath();
     if (mRoot.isEmpty() || !QFileInfo(mRoot).isDir()) {
         qDebug() << "update failed, no installation folder" << mInstallDir;
@@ -111,44 +104,31 @@ bool UpdateThread::install()
         qDebug().noquote() << "update failed, the archive is refused:" << mZipPath << why;
         return false;
     }
-    const InstallBackup::Access access = backupAccess();
-    if (!InstallBackup::prepareFolder(backupFolder(), &why, access) ||
-        (mBackupPath = InstallBackup::createFolder(backupFolder(), backupTag(), &why, access)).isEmpty()) {
-        noteFailure(failureOf(errno));
-        qDebug() << "backup failed:" << why;
+    int error = 0;
+    const QString backupPath = backups().make(
+        [this](const QString &name) { checkpoint(QStringLiteral("backup-entry"), name); }, &error);
+    if (backupPath.isEmpty()) {
+        mFailure.note(failureOf(error));
         return false;
     }
     // Each phase is logged with its time: on a busy disk the log tells where the time went.
     QElapsedTimer phase;
     phase.start();
-    qDebug() << "backing up" << mRoot << "into" << mBackupPath;
-    InstallBackup::Counts counts;
-    const auto afterEntry = [this](const QString &name) { checkpoint(QStringLiteral("backup-entry"), name); };
-    if (!InstallBackup::write(mRoot, mBackupPath, afterEntry, &counts, &why)) {
-        noteFailure(failureOf(errno));
-        qDebug().noquote() << "backup failed:" << why;
-        InstallBackup::remove(mBackupPath);
-        return false;
-    }
-    qDebug().noquote() << QStringLiteral(
-                              "backup made: %1 entries, %2 files linked, %3 copied (%4 MB), in %5 ms")
-                              .arg(counts.entries)
-                              .arg(counts.linked)
-                              .arg(counts.copied)
-                              .arg(counts.copiedBytes >> 20)
-                              .arg(phase.restart());
-    checkpoint(QStringLiteral("backup-flushed"), mBackupPath);
+    checkpoint(QStringLiteral("backup-flushed"), backupPath);
 
     const QString marker = InstallPaths::markerFile(mRoot);
-    if (!mJournal.create(marker, mBackupPath)) {
+    if (!mJournal.create(marker, backupPath)) {
         qDebug() << "update failed, cannot write marker" << marker << mJournal.errorString();
-        InstallBackup::remove(mBackupPath);
+        InstallBackup::remove(backupPath);
         return false;
     }
     checkpoint(QStringLiteral("marker-written"), marker);
 
     emit actionChanged(QStringLiteral("正在升级，请勿关机或切断电源"));
-    bool ok = extractDirWithProgress(mZipPath, mRoot, true);
+    UpdateUnpacker unpacker(mRoot, &mJournal, &mFailure, UpdateUnpacker::Mode::Update);
+    unpacker.setCheckpoint(mCheckpoint);
+    unpacker.setProgress([this](int percent) { emit progressChanged(percent); });
+    bool ok = unpacker.unpack(mZipPath, mRoot);
     qDebug() << (ok ? "unpacked in" : "unpacking stopped after") << phase.restart() << "ms";
     if (ok && !DiskSync::syncFileSystem(mRoot)) {
         qDebug().noquote() << "update failed, cannot flush the installation:" << DiskSync::reason(errno);
@@ -162,7 +142,7 @@ bool UpdateThread::install()
         const bool final = closeMarker();
         if (final) {
             qDebug() << "update success";
-            mSpentBackup = mBackupPath;
+            mSpentBackup = backupPath;
         } else {
             // The backup stays for the rollback that the marker asks of the next start.
             qDebug() << "update failed, the update marker could not be removed; the next start rolls back";
@@ -171,22 +151,22 @@ bool UpdateThread::install()
     }
 
     emit actionChanged(QStringLiteral("升级时发生错误，正在回退"));
-    if (!mTouched) {
+    if (!unpacker.touched()) {
         // Refused before the first write (a hostile name, a damaged directory): the installation
         // is as it was, and one outcome, the failure, is logged.
         closeMarker();
-        removeBackup(mBackupPath);
+        removeBackup(backupPath);
         qDebug() << "nothing of the installation was changed, nothing to restore";
         return false;
     }
     UpdateJournal::Contents contents = UpdateJournal::read(marker);
-    contents.backupPath = mBackupPath;
-    qDebug() << "rolling back from" << mBackupPath;
+    contents.backupPath = backupPath;
+    qDebug() << "rolling back from" << backupPath;
     phase.restart();
     const bool whole = rollBack(contents);
     qDebug() << "rollback took" << phase.elapsed() << "ms";
     closeMarker();
-    removeBackup(mBackupPath);
+    removeBackup(backupPath);
     qDebug() << (whole ? "update failed, rolled back: the installation is the old one again"
                        : "update failed, rollback incomplete: the files named above could not be restored");
     return false;
@@ -216,7 +196,7 @@ UpdateThread::Recovery UpdateThread::recoverLocked()
     QFile::remove(UpdateJournal::pendingPath(marker));
 
     Recovery result = Recovery::Nothing;
-    if (pathExists(marker)) {
+    if (InstallPaths::exists(marker)) {
         const UpdateJournal::Contents contents = UpdateJournal::read(marker);
         if (!contents.valid) {
             qDebug() << "update marker unreadable, removed" << marker;
@@ -235,27 +215,15 @@ UpdateThread::Recovery UpdateThread::recoverLocked()
     }
     // Backups of this installation that no marker names: from a run that died while making one or
     // after its marker was gone.
-    for (const QString &stale : InstallBackup::backupsIn(backupFolder(), backupTag())) {
-        qDebug() << "removing stale backup" << stale;
-        InstallBackup::remove(stale);
-    }
+    backups().removeStale();
     return result;
 }
 
-bool UpdateThread::removeFiles(const QStringList &paths)
+bool UpdateThread::rollBack(const UpdateJournal::Contents &contents)
 {
-    // Every file is tried: one that cannot go leaves the others to go all the same. A file that
-    // is not there (its write never came) counts as removed.
-    bool all = true;
-    for (const QString &path : paths) {
-        if (!pathExists(path))
-            continue;
-        if (!QFile::remove(path)) {
-            qDebug() << "cannot remove" << path;
-            all = false;
-        }
-    }
-    return all;
+    UpdateRollback rollback(mRoot, &mJournal, &mFailure, backups().access());
+    rollback.setCheckpoint(mCheckpoint);
+    return rollback.rollBack(contents);
 }
 
 bool UpdateThread::closeMarker()
@@ -274,74 +242,8 @@ bool UpdateThread::closeMarker()
 
 void UpdateThread::removeBackup(const QString &backupPath)
 {
-    QElapsedTimer clock;
-    clock.start();
-    // The files the update replaced are freed here: their last link is the backup's.
-    if (InstallBackup::isBackupName(backupPath, backupTag()) && !InstallBackup::remove(backupPath))
-        qDebug() << "cannot remove backup" << backupPath;
-    else
-        qDebug() << "backup removed in" << clock.elapsed() << "ms";
+    backups().remove(backupPath);
     checkpoint(QStringLiteral("backup-removed"));
-}
-
-void UpdateThread::noteFailure(Failure failure)
-{
-    int none = int(Failure::None);
-    mFailure.compare_exchange_strong(none, int(failure));
-}
-
-UpdateThread::Failure UpdateThread::failureOf(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return Failure::NoRoom;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Failure::NotWritable;
-    default:
-        return Failure::Other;
-    }
-}
-
-QString UpdateThread::failureText(Failure failure)
-{
-    switch (failure) {
-    case Failure::NoRoom:
-        return QStringLiteral("磁盘空间不足");
-    case Failure::NotWritable:
-        return QStringLiteral("没有写入程序文件夹的权限");
-    case Failure::Damaged:
-        return QStringLiteral("升级文件已损坏");
-    case Failure::None:
-    case Failure::Other:
-        break;
-    }
-    return QStringLiteral("原因见升级日志");
-}
-
-bool UpdateThread::isShared() const
-{
-    return InstallPaths::isShared(mRoot);
-}
-
-InstallBackup::Access UpdateThread::backupAccess() const
-{
-    return isShared() ? InstallBackup::Access::Group : InstallBackup::Access::Owner;
-}
-
-QString UpdateThread::backupFolder() const
-{
-    // A shared installation's backups are the group's: whoever starts next rolls them back.
-    return backupAccess() == InstallBackup::Access::Group ? InstallPaths::sharedBackupFolder(mRoot)
-                                                          : mBackupDir;
-}
-
-QString UpdateThread::backupTag() const
-{
-    return InstallBackup::tagFor(mRoot);
 }
 
 void UpdateThread::checkpoint(const QString &step, const QString &detail)

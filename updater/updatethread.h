@@ -1,24 +1,17 @@
 #pragma once
 
-#include "updater/installbackup.h"
+#include "updater/updatebackup.h"
+#include "updater/updatefailure.h"
 #include "updater/updatejournal.h"
+#include "updater/updateunpacker.h"
 
-#include <QFile>
-#include <QSet>
 #include <QString>
 #include <QThread>
-#include <QVector>
 
-#include <atomic>
-#include <functional>
-
-class QuaZip;
-
-// Installs a downloaded update archive over the installation, off the window's thread: a backup
-// of the whole installation first (hard links where it can, see InstallBackup), then the archive's
-// entries with progress, and on any failure this run's new files removed and the backup's files
-// put back in place of those it wrote. Entries under
-// the archive's "updater/" folder are never written: the installer runs from there.
+// Installs a downloaded update archive over the installation, off the window's thread, and tells
+// how it goes: a backup of the whole installation first (UpdateBackup), then the archive's entries
+// with progress (UpdateUnpacker), and on any failure this run's new files removed and the
+// backup's files put back in place of those it wrote (UpdateRollback).
 //
 // Whatever happens, the installation ends as the old one or the new one, never a mix, even when
 // the process dies on the way: before the first write a marker in the installer's folder names
@@ -41,7 +34,7 @@ public:
     };
     // Called on the worker at each step with its name ("backup-entry", "marker-written",
     // "entry-written", ...): lets a supervising process stop the worker at a known point.
-    using Checkpoint = std::function<void(const QString &step, const QString &detail)>;
+    using Checkpoint = UpdateUnpacker::Checkpoint;
 
     explicit UpdateThread(QObject *parent = nullptr);
     ~UpdateThread() override;
@@ -66,11 +59,11 @@ public:
     Recovery recover();
 
     // Why the last update failed, as the teacher is told it.
-    enum class Failure { None, NoRoom, NotWritable, Damaged, Other };
-    Failure failure() const { return Failure(mFailure.load()); }
-    static QString failureText(Failure failure);
+    using Failure = UpdateFailure::Cause;
+    Failure failure() const { return mFailure.cause(); }
+    static QString failureText(Failure failure) { return UpdateFailure::text(failure); }
     // The cause a failed system call's error number stands for.
-    static Failure failureOf(int error);
+    static Failure failureOf(int error) { return UpdateFailure::ofError(error); }
 
 signals:
     void progressChanged(int progress);
@@ -81,90 +74,24 @@ protected:
     void run() override;
 
 private:
-    enum class Mode { Update, Rollback };
-    enum class EntryKind { File, Folder, Link, Installer, Root, Refused };
-    struct PlannedEntry
-    {
-        QString name;
-        QString relative;
-        EntryKind kind;
-        QFile::Permissions permissions;
-        bool link = false;
-        // What the entry unpacks to, as its header says.
-        qint64 size = 0;
-        quint32 crc = 0;
-    };
-    // Unpacking threads at most; each has its own partial file per folder.
-    static constexpr int kMostUnpackers = 4;
-    // Whether a path exists as anything, a link that leads nowhere included.
-    static bool pathExists(const QString &path);
-    // Whether the file at path holds what the entry holds (its size and checksum).
-    static bool sameAsEntry(const QString &path, const PlannedEntry &entry);
-
     bool install();
     Recovery recoverLocked();
-    bool extractDirWithProgress(const QString &zipPath, const QString &targetDir, bool reportProgress,
-                                Mode mode = Mode::Update);
-    bool planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *plan) const;
-    // Whether the disk of `base` has room for every file the plan writes (as their headers say);
-    // logs the refusal.
-    static bool hasRoomFor(const QVector<PlannedEntry> &plan, const QString &base);
-    // Lists the paths of the entries from index on, a group at a time (batch -1) or that many.
-    bool recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode, int batch = -1);
-    // What one unpacking thread keeps from entry to entry: its partial file's number, the folders
-    // it has made or found, its block buffer.
-    struct UnpackScratch
-    {
-        int slot = 0;
-        QSet<QString> folders;
-        QByteArray buffer;
-        // Why the last entry could not be written.
-        QString why;
-    };
-
-    static int unpackers(const QVector<PlannedEntry> &plan);
-    bool unpackInParallel(const QVector<PlannedEntry> &plan, int threads, const QByteArray &mappedArchive,
-                          const QString &zipPath, const QString &base, int progressOf);
-    bool extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
-                        UnpackScratch &scratch);
-    bool removeFiles(const QStringList &paths);
-    // Brings back from the backup what the marker lists and removes what the update added; true
-    // when the installation is the old one again.
-    bool rollBack(const UpdateJournal::Contents &contents);
-    bool restoreFromFolder(const UpdateJournal::Contents &contents);
-    // A backup left as an archive by an earlier installer.
-    bool restoreFromArchive(const UpdateJournal::Contents &contents);
-    void removePartialFiles(const UpdateJournal::Contents &contents);
     // Closes and removes the marker once the installation is on the disk; false when the marker
     // stays (the next start then rolls back).
     bool closeMarker();
+    bool rollBack(const UpdateJournal::Contents &contents);
+    // This installation's backups.
+    UpdateBackup backups() const { return UpdateBackup(mRoot, mBackupDir); }
     void removeBackup(const QString &backupPath);
-    QString listedPath(const QString &relative) const;
-    // Where this installation's backups lie, and who uses them.
-    bool isShared() const;
-    void openToGroup(const QString &folder) const;
-    InstallBackup::Access backupAccess() const;
-    QString backupFolder() const;
-    QString backupTag() const;
     void checkpoint(const QString &step, const QString &detail = QString());
 
     QString mZipPath;
     QString mInstallDir;
-    QString mBackupPath;
-    // The first cause noted in this run (several unpacking threads may note one).
-    std::atomic<int> mFailure{0};
-    void noteFailure(Failure failure);
     QString mBackupDir;
     QString mRoot;
     Checkpoint mCheckpoint;
+    UpdateFailure mFailure;
     UpdateJournal mJournal;
-    int mRecorded = 0;
-    QSet<QString> mRecordedFolders;
-    // While rolling back: the files the update listed before writing them; only those (and the
-    // folders) are brought back from the backup.
-    QSet<QString> mRestoreOnly;
-    // This run began to write into the installation.
-    bool mTouched = false;
     // The backup of an update that is final, removed once the result is told.
     QString mSpentBackup;
 };

@@ -54,20 +54,6 @@ struct Run
     }
 };
 
-QByteArray manyFileContent(int i)
-{
-    return QByteArray(200 + i * 13, char('a' + i % 26)) + QByteArray::number(i);
-}
-
-// Files enough that the installer unpacks them with several threads, spread over folders.
-QList<Item> manyFiles(int count)
-{
-    QList<Item> items;
-    for (int i = 0; i < count; ++i)
-        items << file(QStringLiteral("assets/set%1/item%2.dat").arg(i % 9).arg(i), manyFileContent(i));
-    return items;
-}
-
 } // namespace
 
 class TestUpdateThread : public QObject

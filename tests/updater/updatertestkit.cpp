@@ -42,6 +42,19 @@ QList<Item> sampleUpdate()
             file("Updater/x", "capital", 0644)};
 }
 
+QByteArray manyFileContent(int i)
+{
+    return QByteArray(200 + i * 13, char('a' + i % 26)) + QByteArray::number(i);
+}
+
+QList<Item> manyFiles(int count)
+{
+    QList<Item> items;
+    for (int i = 0; i < count; ++i)
+        items << file(QStringLiteral("assets/set%1/item%2.dat").arg(i % 9).arg(i), manyFileContent(i));
+    return items;
+}
+
 bool writeArchive(const QString &zipPath, const QList<Item> &items)
 {
     QuaZip zip(zipPath);

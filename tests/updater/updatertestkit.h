@@ -42,6 +42,11 @@ QList<Item> sampleInstallation();
 // the installer's folder (never written) and a folder named like it with a capital letter.
 QList<Item> sampleUpdate();
 
+// Files enough that the installer unpacks them with several threads, spread over folders
+// ("assets/set<i % 9>/item<i>.dat"), and the content of the i-th.
+QList<Item> manyFiles(int count);
+QByteArray manyFileContent(int i);
+
 // Writes the archive; folder names should end in "/" as archivers write them.
 bool writeArchive(const QString &zipPath, const QList<Item> &items);
 // Flips one byte of the first place where marker occurs in the file.

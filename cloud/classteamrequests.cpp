@@ -1,6 +1,5 @@
-// Teams and seat charts: a class's teams of one kind (0 public, 1 and 4 the teacher's own), saved
-// and deleted one by one, and the seat chart of each kind, kept on the platform as user data and,
-// for the public teams, in a local file as a fallback.
+#include "cloud/classteamrequests.h"
+
 #include "cloud/classdataapi.h"
 #include "foundation/logging.h"
 
@@ -38,7 +37,7 @@ QString peekTeamReply(QReplyTimeout *guard)
 
 } // namespace
 
-QString ClassDataApi::teamSeatFilePath(const QString &classId, int kind)
+QString ClassTeamRequests::teamSeatFilePath(const QString &classId, int kind)
 {
     const QString name = seatKey(classId, kind) + QStringLiteral(".config");
     QString why;
@@ -49,23 +48,23 @@ QString ClassDataApi::teamSeatFilePath(const QString &classId, int kind)
     return path;
 }
 
-void ClassDataApi::get_team(const QString &classId, int kind)
+void ClassTeamRequests::get_team(const QString &classId, int kind)
 {
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team.htm"));
     const QByteArray body =
         encodeParams({{QStringLiteral("groupId"), classId}, {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, [this, classId, kind](QReplyTimeout *guard) {
+    mArea.sendPost(u, body, [this, classId, kind](QReplyTimeout *guard) {
         onTeamRequestFinished(guard, classId, kind);
     });
 }
 
-void ClassDataApi::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
+void ClassTeamRequests::onTeamRequestFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_result, &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_result, &reply))
         return;
     QList<Team> teams;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -73,11 +72,11 @@ void ClassDataApi::onTeamRequestFinished(QReplyTimeout *guard, const QString &cl
         teams.append(Team::fromJson(value.toObject()));
         qDebug().noquote().nospace() << "team name: " << teams.last().name << " id: " << teams.last().id;
     }
-    mClassData->teams.insert(teamKey(classId, kind), teams);
-    Q_EMIT get_team_result(ReplyCode::Success, QString());
+    mStore.teams.insert(teamKey(classId, kind), teams);
+    Q_EMIT mApi.get_team_result(ReplyCode::Success, QString());
 }
 
-void ClassDataApi::save_team(const QString &classId, int kind, const Team &team)
+void ClassTeamRequests::save_team(const QString &classId, int kind, const Team &team)
 {
     PlatformParams form{{QStringLiteral("groupId"), classId},
                         {QStringLiteral("type"), QString::number(kind)}};
@@ -87,66 +86,66 @@ void ClassDataApi::save_team(const QString &classId, int kind, const Team &team)
     if (!team.name.isEmpty())
         form.append({QStringLiteral("teamName"), team.name});
     if (kind == ClassContext::MyGroup1 || kind == ClassContext::MyGroup2)
-        form.append({QStringLiteral("teacherUserId"), QString::number(mArea->client().teacherUserId())});
+        form.append({QStringLiteral("teacherUserId"), QString::number(mArea.client().teacherUserId())});
     for (const TeamMember &member : team.members) {
         form.append({QStringLiteral("sid"), QString::number(member.sid)});
         form.append({QStringLiteral("role"), QString::number(member.role)});
     }
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamsave.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamsave.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, &ClassDataApi::onSaveTeamFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onSaveTeamFinished(guard); });
 }
 
-void ClassDataApi::onSaveTeamFinished(QReplyTimeout *guard)
+void ClassTeamRequests::onSaveTeamFinished(QReplyTimeout *guard)
 {
     qDebug().noquote() << QStringLiteral("save team result: ") + peekTeamReply(guard);
     PlatformArea::ReplyRules rules{QStringLiteral("save team")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, rules, &ClassDataApi::save_team_result, &reply))
+    if (!mArea.takeReply(guard, rules, &ClassDataApi::save_team_result, &reply))
         return;
-    Q_EMIT save_team_result(ReplyCode::Success, QString());
+    Q_EMIT mApi.save_team_result(ReplyCode::Success, QString());
 }
 
-void ClassDataApi::delete_team(const QStringList &teamIds, int kind)
+void ClassTeamRequests::delete_team(const QStringList &teamIds, int kind)
 {
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamdel.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/class/student/teamdel.htm"));
     const QByteArray body = encodeParams({{QStringLiteral("ids"), teamIds.join(QLatin1Char(','))},
                                           {QStringLiteral("type"), QString::number(kind)}});
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, &ClassDataApi::onDeleteTeamFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onDeleteTeamFinished(guard); });
 }
 
-void ClassDataApi::onDeleteTeamFinished(QReplyTimeout *guard)
+void ClassTeamRequests::onDeleteTeamFinished(QReplyTimeout *guard)
 {
     PlatformArea::ReplyRules rules{QStringLiteral("delete team")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, rules, &ClassDataApi::delete_team_result, &reply))
+    if (!mArea.takeReply(guard, rules, &ClassDataApi::delete_team_result, &reply))
         return;
-    Q_EMIT delete_team_result(ReplyCode::Success, QString());
+    Q_EMIT mApi.delete_team_result(ReplyCode::Success, QString());
 }
 
-void ClassDataApi::get_team_seat(const QString &classId, int kind)
+void ClassTeamRequests::get_team_seat(const QString &classId, int kind)
 {
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"),
-                                 {{QStringLiteral("key"), seatKey(classId, kind)}});
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"),
+                                {{QStringLiteral("key"), seatKey(classId, kind)}});
     qDebug().noquote() << u;
-    mArea->sendGet(
+    mArea.sendGet(
         u, [this, classId, kind](QReplyTimeout *guard) { onGetTeamSeatFinished(guard, classId, kind); });
 }
 
-void ClassDataApi::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
+void ClassTeamRequests::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &classId, int kind)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << peekTeamReply(guard);
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, {QStringLiteral("team seat")}, &ClassDataApi::get_team_seat_result, &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("team seat")}, &ClassDataApi::get_team_seat_result, &reply))
         return;
 
     const QByteArray text = reply.object.value(QLatin1String("datas"))
@@ -167,7 +166,7 @@ void ClassDataApi::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &cl
     }
     // The local copy follows the platform's chart, and only a chart the platform itself gave:
     // a chart read back from the file must not be overwritten by the platform's empty text.
-    if (fromPlatform && !file.isEmpty() && is_head_teacher(classId)) {
+    if (fromPlatform && !file.isEmpty() && mApi.is_head_teacher(classId)) {
         qInfo().noquote() << QStringLiteral("write local team seat config: ") + file;
         QString why;
         if (!StoredFile::replace(file, text, &why)) {
@@ -175,11 +174,11 @@ void ClassDataApi::onGetTeamSeatFinished(QReplyTimeout *guard, const QString &cl
             StoredFile::tellNotWritten(file, why);
         }
     }
-    mClassData->replaceTeamSeats(seatKey(classId, kind), groups);
-    Q_EMIT get_team_seat_result(ReplyCode::Success, QString());
+    mStore.replaceTeamSeats(seatKey(classId, kind), groups);
+    Q_EMIT mApi.get_team_seat_result(ReplyCode::Success, QString());
 }
 
-void ClassDataApi::upload_team_seat(const QString &classId, int kind, const QByteArray &layout)
+void ClassTeamRequests::upload_team_seat(const QString &classId, int kind, const QByteArray &layout)
 {
     const QString key = seatKey(classId, kind);
     PlatformParams form{{QStringLiteral("key"), key}};
@@ -189,50 +188,50 @@ void ClassDataApi::upload_team_seat(const QString &classId, int kind, const QByt
     form.append({QStringLiteral("data"), QString::fromUtf8(layout)});
 
     // The chart shows at once, whether or not the upload gets through.
-    mClassData->replaceTeamSeats(key, parseSeatLayout(layout));
+    mStore.replaceTeamSeats(key, parseSeatLayout(layout));
 
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
     qDebug().noquote() << u;
-    mArea->sendPost(u, encodeParams(form), &ClassDataApi::onUploadTeamSeatFinished);
+    mArea.sendPost(u, encodeParams(form), [this](QReplyTimeout *guard) { onUploadTeamSeatFinished(guard); });
 }
 
-void ClassDataApi::onUploadTeamSeatFinished(QReplyTimeout *guard)
+void ClassTeamRequests::onUploadTeamSeatFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << peekTeamReply(guard);
     PlatformArea::ReplyRules rules{QStringLiteral("upload team seat")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, rules, &ClassDataApi::upload_team_seat_result, &reply))
+    if (!mArea.takeReply(guard, rules, &ClassDataApi::upload_team_seat_result, &reply))
         return;
-    Q_EMIT upload_team_seat_result(ReplyCode::Success, QString());
+    Q_EMIT mApi.upload_team_seat_result(ReplyCode::Success, QString());
 }
 
-QList<Team> ClassDataApi::team_data(const QString &classId, int kind, bool *found) const
+QList<Team> ClassTeamRequests::team_data(const QString &classId, int kind, bool *found) const
 {
     if (found)
         *found = false;
-    const auto it = mClassData->teams.constFind(teamKey(classId, kind));
-    if (it == mClassData->teams.constEnd())
+    const auto it = mStore.teams.constFind(teamKey(classId, kind));
+    if (it == mStore.teams.constEnd())
         return {};
     if (found)
         *found = true;
     return it.value();
 }
 
-QList<Team> ClassDataApi::current_team_data() const
+QList<Team> ClassTeamRequests::current_team_data() const
 {
-    const ClassContext *context = &mArea->client().classContext();
+    const ClassContext *context = &mArea.client().classContext();
     return team_data(context->classId, context->groupType());
 }
 
-QList<SeatGroup *> ClassDataApi::team_seat_data(const QString &classId, int kind, bool *found) const
+QList<SeatGroup *> ClassTeamRequests::team_seat_data(const QString &classId, int kind, bool *found) const
 {
     if (found)
         *found = false;
     QList<SeatGroup *> groups;
-    const auto it = mClassData->teamSeats().constFind(seatKey(classId, kind));
-    if (it != mClassData->teamSeats().constEnd()) {
+    const auto it = mStore.teamSeats().constFind(seatKey(classId, kind));
+    if (it != mStore.teamSeats().constEnd()) {
         groups = it.value();
         if (found)
             *found = true;
@@ -243,8 +242,8 @@ QList<SeatGroup *> ClassDataApi::team_seat_data(const QString &classId, int kind
     return groups;
 }
 
-QList<SeatGroup *> ClassDataApi::current_team_seat_data() const
+QList<SeatGroup *> ClassTeamRequests::current_team_seat_data() const
 {
-    const ClassContext *context = &mArea->client().classContext();
+    const ClassContext *context = &mArea.client().classContext();
     return team_seat_data(context->classId, context->groupType());
 }

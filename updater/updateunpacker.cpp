@@ -1,10 +1,8 @@
-// The archive half of the installer: plans the release archive's entries, checks the room for
-// them, and unpacks them (in parallel for a large release) into the installation, each file
-// listed in the marker before it is written.
-#include "updater/updatethread.h"
+#include "updater/updateunpacker.h"
 
 #include "updater/disksync.h"
 #include "updater/installpaths.h"
+#include "updater/updatejournal.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -17,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -89,9 +88,14 @@ QString zipReason(int code)
 
 } // namespace
 
-bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString &targetDir,
-                                          bool reportProgress, Mode mode)
+UpdateUnpacker::UpdateUnpacker(const QString &root, UpdateJournal *journal, UpdateFailure *failure, Mode mode)
+    : mRoot(root), mJournal(journal), mFailure(failure), mMode(mode), mShared(InstallPaths::isShared(root))
 {
+}
+
+bool UpdateUnpacker::unpack(const QString &zipPath, const QString &targetDir)
+{
+    const bool reportProgress = bool(mProgress);
     qDebug() << zipPath << targetDir << "exists: " << QFile::exists(zipPath);
     // The archive is read from memory: the unpacker goes back and forth between its directory
     // and the entries, which through the file would be a seek and a read for every step.
@@ -106,7 +110,7 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
     QuaZip zip(zipPath);
     if (!openArchive(zip, mapped, mappedBytes)) {
         qDebug() << "open zip failed";
-        noteFailure(Failure::Damaged);
+        mFailure->note(UpdateFailure::Cause::Damaged);
         return false;
     }
     const int n = zip.getEntriesCount();
@@ -123,28 +127,28 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
 
     if (!zip.goToFirstFile()) {
         qDebug() << "update failed, zip is invalid";
-        noteFailure(Failure::Damaged);
+        mFailure->note(UpdateFailure::Cause::Damaged);
         return false;
     }
     // Every name is judged before anything is written: a refused entry fails the update with the
     // installation untouched.
     QVector<PlannedEntry> plan;
-    if (!planEntries(&zip, mode, &plan)) {
-        noteFailure(Failure::Damaged);
+    if (!planEntries(&zip, &plan)) {
+        mFailure->note(UpdateFailure::Cause::Damaged);
         return false;
     }
-    if (mode == Mode::Update && !hasRoomFor(plan, base)) {
-        noteFailure(Failure::NoRoom);
+    if (mMode == Mode::Update && !hasRoomFor(plan, base)) {
+        mFailure->note(UpdateFailure::Cause::NoRoom);
         return false;
     }
     if (!zip.goToFirstFile()) {
         qDebug() << "update failed, zip is invalid";
-        noteFailure(Failure::Damaged);
+        mFailure->note(UpdateFailure::Cause::Damaged);
         return false;
     }
     if (n > 0 && reportProgress)
-        emit progressChanged(10);
-    const int threads = mode == Mode::Update ? unpackers(plan) : 1;
+        mProgress(10);
+    const int threads = mMode == Mode::Update ? unpackers(plan) : 1;
     if (threads > 1)
         return unpackInParallel(plan, threads, mappedBytes, zipPath, base, reportProgress ? n : 0);
 
@@ -160,12 +164,12 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             continue;
         // A file the update never touched is still the old one: it is left as it is. Folders
         // come back whole (their modes), which writes no file.
-        if (mode == Mode::Rollback && entry.kind != EntryKind::Folder &&
+        if (mMode == Mode::Rollback && entry.kind != EntryKind::Folder &&
             !mRestoreOnly.contains(entry.relative))
             continue;
         // Listed before its write but never changed (the update stopped first, or could not
         // replace it): it is as the backup has it, and stays.
-        if (mode == Mode::Rollback && entry.kind == EntryKind::File &&
+        if (mMode == Mode::Rollback && entry.kind == EntryKind::File &&
             sameAsEntry(base + QLatin1Char('/') + entry.relative, entry)) {
             acc += 90;
             continue;
@@ -174,20 +178,21 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
             const bool folder = entry.kind == EntryKind::Folder;
             // Checked again right before the write: what is on the disk now decides.
             const QString problem = InstallPaths::linkProblem(base, entry.relative, !folder);
-            bool written = problem.isEmpty() && recordUpTo(plan, i, mode);
+            bool written = problem.isEmpty() && recordUpTo(plan, i);
             if (!problem.isEmpty())
                 qDebug() << "refused entry" << entry.name << problem;
             else if (!written)
-                qDebug() << "cannot write marker" << mJournal.errorString();
+                qDebug() << "cannot write marker" << mJournal->errorString();
             const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
-            if (written && mode == Mode::Update)
+            if (written && mMode == Mode::Update)
                 mTouched = true;
-            written = written && extractOneFile(&zip, entry, dest, mode, scratch);
+            written = written && extractOneFile(&zip, entry, dest, scratch);
             // A failed update leaves what it wrote for the rollback, which renames the backup's
             // file over each replaced one: no file of the installation is ever missing meanwhile.
-            if (!written && mode == Mode::Update) {
-                noteFailure(scratch.why.startsWith(QLatin1String("damaged")) ? Failure::Damaged
-                                                                             : failureOf(errno));
+            if (!written && mMode == Mode::Update) {
+                mFailure->note(scratch.why.startsWith(QLatin1String("damaged"))
+                                   ? UpdateFailure::Cause::Damaged
+                                   : UpdateFailure::ofError(errno));
                 qDebug().noquote() << "update failed, extract" << entry.name << scratch.why;
                 return false;
             }
@@ -197,13 +202,13 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
                 allRestored = false;
                 continue;
             }
-            checkpoint(mode == Mode::Update ? QStringLiteral("entry-written")
-                                            : QStringLiteral("rollback-entry"),
+            checkpoint(mMode == Mode::Update ? QStringLiteral("entry-written")
+                                             : QStringLiteral("rollback-entry"),
                        entry.name);
         }
         acc += 90;
         if (n > 0 && reportProgress)
-            emit progressChanged(acc / n + 10);
+            mProgress(acc / n + 10);
     }
 
     zip.close();
@@ -211,12 +216,12 @@ bool UpdateThread::extractDirWithProgress(const QString &zipPath, const QString 
         qDebug() << "update failed, zip error";
         return false;
     }
-    if (mode == Mode::Rollback && allRestored)
+    if (mMode == Mode::Rollback && allRestored)
         qDebug() << "rollback restored the touched files";
     return allRestored;
 }
 
-int UpdateThread::unpackers(const QVector<PlannedEntry> &plan)
+int UpdateUnpacker::unpackers(const QVector<PlannedEntry> &plan)
 {
     int files = 0;
     qint64 bytes = 0;
@@ -231,14 +236,14 @@ int UpdateThread::unpackers(const QVector<PlannedEntry> &plan)
     return qBound(1, QThread::idealThreadCount(), kMostUnpackers);
 }
 
-bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threads,
-                                    const QByteArray &mappedArchive, const QString &zipPath,
-                                    const QString &base, int progressOf)
+bool UpdateUnpacker::unpackInParallel(const QVector<PlannedEntry> &plan, int threads,
+                                      const QByteArray &mappedArchive, const QString &zipPath,
+                                      const QString &base, int progressOf)
 {
     // Every path goes into the marker before the first write, with one flush; a rollback then
     // brings back all of them, whichever were written.
-    if (!recordUpTo(plan, 0, Mode::Update, plan.size())) {
-        qDebug() << "cannot write marker" << mJournal.errorString();
+    if (!recordUpTo(plan, 0, plan.size())) {
+        qDebug() << "cannot write marker" << mJournal->errorString();
         return false;
     }
     mTouched = true;
@@ -280,10 +285,10 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threa
             if (!problem.isEmpty())
                 qDebug() << "refused entry" << entry.name << problem;
             const QString dest = base + QLatin1Char('/') + entry.relative + (folder ? "/" : "");
-            if (!problem.isEmpty() || !extractOneFile(&zip, entry, dest, Mode::Update, scratch)) {
-                noteFailure(!problem.isEmpty() || scratch.why.startsWith(QLatin1String("damaged"))
-                                ? Failure::Damaged
-                                : failureOf(errno));
+            if (!problem.isEmpty() || !extractOneFile(&zip, entry, dest, scratch)) {
+                mFailure->note(!problem.isEmpty() || scratch.why.startsWith(QLatin1String("damaged"))
+                                   ? UpdateFailure::Cause::Damaged
+                                   : UpdateFailure::ofError(errno));
                 qDebug().noquote() << "update failed, extract" << entry.name
                                    << (problem.isEmpty() ? scratch.why : problem);
                 failed = true;
@@ -293,7 +298,7 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threa
             checkpoint(QStringLiteral("entry-written"), entry.name);
             ++done;
             if (progressOf > 0)
-                emit progressChanged(done * 90 / progressOf + 10);
+                mProgress(done * 90 / progressOf + 10);
         }
         zip.close();
         if (zip.getZipError() != UNZ_OK) {
@@ -316,7 +321,7 @@ bool UpdateThread::unpackInParallel(const QVector<PlannedEntry> &plan, int threa
     return true;
 }
 
-bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *plan) const
+bool UpdateUnpacker::planEntries(QuaZip *zip, QVector<PlannedEntry> *plan) const
 {
     for (bool more = true; more; more = zip->goToNextFile()) {
         QuaZipFileInfo64 info;
@@ -331,7 +336,7 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
         const bool link = entry.link;
         QString problem = InstallPaths::nameProblem(info.name);
         // Links come only from the backup, which holds the installation's own links.
-        if (problem.isEmpty() && link && mode == Mode::Update)
+        if (problem.isEmpty() && link && mMode == Mode::Update)
             problem = QStringLiteral("link");
         if (problem.isEmpty()) {
             if (entry.relative.isEmpty())
@@ -344,7 +349,7 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
             }
         }
         if (!problem.isEmpty()) {
-            if (mode == Mode::Update) {
+            if (mMode == Mode::Update) {
                 qDebug() << "update failed, refused entry" << plan->size() + 1 << info.name << problem;
                 return false;
             }
@@ -360,12 +365,12 @@ bool UpdateThread::planEntries(QuaZip *zip, Mode mode, QVector<PlannedEntry> *pl
     return true;
 }
 
-bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode mode, int batch)
+bool UpdateUnpacker::recordUpTo(const QVector<PlannedEntry> &plan, int index, int batch)
 {
     // A rollback lists its paths only so that a partial file it leaves is found again: it goes
     // on without them rather than restore nothing.
-    if (!mJournal.isOpen())
-        return mode == Mode::Rollback;
+    if (!mJournal->isOpen())
+        return mMode == Mode::Rollback;
     if (index < mRecorded)
         return true;
     QList<UpdateJournal::Record> records;
@@ -375,7 +380,7 @@ bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode
         if (entry.kind != EntryKind::File && entry.kind != EntryKind::Folder && entry.kind != EntryKind::Link)
             continue;
         const bool folder = entry.kind == EntryKind::Folder;
-        if (mode == Mode::Rollback) {
+        if (mMode == Mode::Rollback) {
             if (!folder)
                 records.append({UpdateJournal::Restored, entry.relative});
             continue;
@@ -384,7 +389,7 @@ bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode
         const QStringList parts = entry.relative.split(QLatin1Char('/'));
         for (int depth = 1; depth <= parts.size() - (folder ? 0 : 1); ++depth) {
             const QString made = parts.mid(0, depth).join(QLatin1Char('/'));
-            if (!mRecordedFolders.contains(made) && !pathExists(mRoot + QLatin1Char('/') + made)) {
+            if (!mRecordedFolders.contains(made) && !InstallPaths::exists(mRoot + QLatin1Char('/') + made)) {
                 records.append({UpdateJournal::Folder, made});
                 mRecordedFolders.insert(made);
             }
@@ -393,11 +398,11 @@ bool UpdateThread::recordUpTo(const QVector<PlannedEntry> &plan, int index, Mode
             records.append({UpdateJournal::File, entry.relative});
     }
     mRecorded = end;
-    return mJournal.append(records);
+    return mJournal->append(records);
 }
 
-bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest, Mode mode,
-                                  UnpackScratch &scratch)
+bool UpdateUnpacker::extractOneFile(QuaZip *zip, const PlannedEntry &planned, const QString &dest,
+                                    UnpackScratch &scratch)
 {
     scratch.why.clear();
     if (!zip || zip->getMode() != QuaZip::mdUnzip)
@@ -416,13 +421,13 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
             scratch.why = QStringLiteral("cannot make folder ") + folder;
             return false;
         }
-        if (isShared())
+        if (mShared)
             openToGroup(folder);
         scratch.folders.insert(folder);
     }
     QFile::Permissions permissions = planned.permissions;
     // In a shared installation every member writes every folder (a later update, a rollback).
-    if (isFolder && permissions && isShared())
+    if (isFolder && permissions && mShared)
         permissions |= QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup;
     if (isFolder) {
         if (!QFileInfo(folder).isDir()) {
@@ -440,7 +445,7 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
     const QByteArray partialName = QFile::encodeName(partial);
     if (planned.link) {
         ::unlink(partialName.constData());
-        if (mode == Mode::Update)
+        if (mMode == Mode::Update)
             return false;
         const QByteArray target = entry.readAll();
         entry.close();
@@ -508,7 +513,7 @@ bool UpdateThread::extractOneFile(QuaZip *zip, const PlannedEntry &planned, cons
     return true;
 }
 
-bool UpdateThread::sameAsEntry(const QString &path, const PlannedEntry &entry)
+bool UpdateUnpacker::sameAsEntry(const QString &path, const PlannedEntry &entry)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -525,7 +530,7 @@ bool UpdateThread::sameAsEntry(const QString &path, const PlannedEntry &entry)
     return got == 0 && quint32(crc) == entry.crc;
 }
 
-bool UpdateThread::hasRoomFor(const QVector<PlannedEntry> &plan, const QString &base)
+bool UpdateUnpacker::hasRoomFor(const QVector<PlannedEntry> &plan, const QString &base)
 {
     // Each file is written whole beside its target before it replaces it, and the replaced one
     // stays in the backup: the new bytes all need room, a block more each at most.
@@ -547,7 +552,7 @@ bool UpdateThread::hasRoomFor(const QVector<PlannedEntry> &plan, const QString &
     return false;
 }
 
-void UpdateThread::openToGroup(const QString &folder) const
+void UpdateUnpacker::openToGroup(const QString &folder) const
 {
     // The folders this account made up to the installation, as a folder made under its umask
     // may have left them closed to the group; setgid hands the installation's group on.
@@ -559,4 +564,25 @@ void UpdateThread::openToGroup(const QString &folder) const
         if ((st.st_mode & 02070) != 02070)
             ::chmod(name.constData(), (st.st_mode & 07777) | 02070);
     }
+}
+
+QSet<QString> UpdateUnpacker::heldBy(const QString &zipPath) const
+{
+    QSet<QString> held;
+    QuaZip zip(zipPath);
+    if (zip.open(QuaZip::mdUnzip)) {
+        QVector<PlannedEntry> plan;
+        if (zip.goToFirstFile() && planEntries(&zip, &plan)) {
+            for (const PlannedEntry &entry : qAsConst(plan))
+                held.insert(entry.relative);
+        }
+        zip.close();
+    }
+    return held;
+}
+
+void UpdateUnpacker::checkpoint(const QString &step, const QString &detail) const
+{
+    if (mCheckpoint)
+        mCheckpoint(step, detail);
 }

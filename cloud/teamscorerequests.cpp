@@ -1,5 +1,5 @@
-// Team competition scores: the points a class's teams won in a day's lesson, and the upload of a
-// finished group competition.
+#include "cloud/teamscorerequests.h"
+
 #include "cloud/classdataapi.h"
 #include "foundation/logging.h"
 
@@ -12,12 +12,12 @@
 #include <QDebug>
 #include <QJsonArray>
 
-const QList<TeamCompeteResult> &ClassDataApi::team_compete_results() const
+const QList<TeamCompeteResult> &TeamScoreRequests::team_compete_results() const
 {
-    return mClassData->teamCompeteResults;
+    return mStore.teamCompeteResults;
 }
 
-QString ClassDataApi::teamTypeOf(const ClassContext &context)
+QString TeamScoreRequests::teamTypeOf(const ClassContext &context)
 {
     if (context.eduCatalog == 2 || context.eduCatalog == 16)
         return QStringLiteral("2");
@@ -26,8 +26,8 @@ QString ClassDataApi::teamTypeOf(const ClassContext &context)
     return QString::number(context.groupType());
 }
 
-int ClassDataApi::get_team_compete(const QString &classId, const QString &teamType, QString lesson,
-                                   const QString &day)
+int TeamScoreRequests::get_team_compete(const QString &classId, const QString &teamType, QString lesson,
+                                        const QString &day)
 {
     static int requests = 0;
     const int request = ++requests;
@@ -38,34 +38,35 @@ int ClassDataApi::get_team_compete(const QString &classId, const QString &teamTy
                                           {QStringLiteral("teamType"), teamType},
                                           {QStringLiteral("lesson"), lesson}});
     const QString u =
-        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team/bonuspointlist.htm"));
+        mArea.url(PlatformArea::Base::Platform, QStringLiteral("/class/student/team/bonuspointlist.htm"));
     qDebug().noquote() << "teamType: " + teamType;
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body,
-                    [this, request](QReplyTimeout *guard) { onTeamResultRequestFinished(guard, request); });
+    mArea.sendPost(u, body,
+                   [this, request](QReplyTimeout *guard) { onTeamResultRequestFinished(guard, request); });
     return request;
 }
 
-void ClassDataApi::onTeamResultRequestFinished(QReplyTimeout *guard, int request)
+void TeamScoreRequests::onTeamResultRequestFinished(QReplyTimeout *guard, int request)
 {
     if (!guard->isTimeout())
-        mClassData->teamCompeteResults.clear();
+        mStore.teamCompeteResults.clear();
     PlatformArea::Reply reply;
     const auto failed = [this, request](int code, const QString &msg) {
-        Q_EMIT get_team_compete_result(code, msg, request);
+        Q_EMIT mApi.get_team_compete_result(code, msg, request);
     };
-    if (!mArea->takeReply(guard, {QStringLiteral("team")}, failed, &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("team")}, failed, &reply))
         return;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
-        mClassData->teamCompeteResults.append(TeamCompeteResult::fromJson(value.toObject()));
-    Q_EMIT get_team_compete_result(ReplyCode::Success, QString(), request);
+        mStore.teamCompeteResults.append(TeamCompeteResult::fromJson(value.toObject()));
+    Q_EMIT mApi.get_team_compete_result(ReplyCode::Success, QString(), request);
 }
 
-void ClassDataApi::upload_team_compete_scores(const QString &classId, QString lesson, QString course,
-                                              const QString &day, QString totalTime, QList<TeamInfo *> teams)
+void TeamScoreRequests::upload_team_compete_scores(const QString &classId, QString lesson, QString course,
+                                                   const QString &day, QString totalTime,
+                                                   QList<TeamInfo *> teams)
 {
     PlatformParams form{{QStringLiteral("groupId"), classId},
                         {QStringLiteral("lesson"), lesson},
@@ -81,24 +82,24 @@ void ClassDataApi::upload_team_compete_scores(const QString &classId, QString le
     form.append({QStringLiteral("totalTeam"), QString::number(teams.size())});
     form.append({QStringLiteral("finishTeam"), QString::number(teams.size())});
     const QString u =
-        mArea->url(PlatformArea::Base::Platform, QStringLiteral("/class/student/match/save.htm"));
+        mArea.url(PlatformArea::Base::Platform, QStringLiteral("/class/student/match/save.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, &ClassDataApi::onUploadTeamCompeteScoresFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onUploadTeamCompeteScoresFinished(guard); });
 }
 
-void ClassDataApi::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
+void TeamScoreRequests::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
 {
     PlatformArea::ReplyRules rules{QStringLiteral("upload team compete scores")};
     PlatformArea::Reply reply;
     const auto failed = [this](int code, const QString &msg) {
-        Q_EMIT upload_team_compete_scores_result(code, msg, -1);
+        Q_EMIT mApi.upload_team_compete_scores_result(code, msg, -1);
     };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea.takeReply(guard, rules, failed, &reply))
         return;
     const int taskId =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("taskId")).toInt();
-    Q_EMIT upload_team_compete_scores_result(ReplyCode::Success, QString(), taskId);
+    Q_EMIT mApi.upload_team_compete_scores_result(ReplyCode::Success, QString(), taskId);
 }

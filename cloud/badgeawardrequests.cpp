@@ -1,4 +1,5 @@
-// Badge awards: issuing a badge to students and taking awards back.
+#include "cloud/badgeawardrequests.h"
+
 #include "cloud/badgeapi.h"
 #include "foundation/logging.h"
 
@@ -10,8 +11,8 @@
 #include <QDebug>
 #include <QJsonArray>
 
-void BadgeApi::badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
-                           int calTeamBonusPoint, int lesson, int count, const QString &teamIds)
+void BadgeAwardRequests::badge_issue(const QString &studentIds, const Badge &badge, const BadgeRes &res,
+                                     int calTeamBonusPoint, int lesson, int count, const QString &teamIds)
 {
     PlatformParams form{{QStringLiteral("studentIds"), studentIds},
                         {QStringLiteral("badgeId"), QString::number(badge.id)},
@@ -30,15 +31,15 @@ void BadgeApi::badge_issue(const QString &studentIds, const Badge &badge, const 
     if (!teamIds.isEmpty())
         form.append({QStringLiteral("teamIds"), teamIds});
 
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/issue.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/badge/issue.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, &BadgeApi::onBadgeIssueFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onBadgeIssueFinished(guard); });
 }
 
-void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
+void BadgeAwardRequests::onBadgeIssueFinished(QReplyTimeout *guard)
 {
     if (!guard->isTimeout())
         qDebug().noquote() << QStringLiteral("badge issue result: ") + replyExcerpt(guard->peekAll());
@@ -47,30 +48,30 @@ void BadgeApi::onBadgeIssueFinished(QReplyTimeout *guard)
     rules.checkSession = false;
     rules.anyCode = true;
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, rules, &BadgeApi::badge_issue_result, &reply))
+    if (!mArea.takeReply(guard, rules, &BadgeApi::badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "badge issue code: " << reply.code;
-    if (mArea->checkSessionInvalid(reply.code)) {
+    if (mArea.checkSessionInvalid(reply.code)) {
         qDebug() << "session invalid";
         return;
     }
     if (reply.code != ReplyCode::Success) {
         qDebug().noquote().nospace() << "code: " << reply.code << " " << reply.msg;
-        Q_EMIT badge_issue_result(reply.code, reply.msg);
+        Q_EMIT mApi.badge_issue_result(reply.code, reply.msg);
         return;
     }
     // The platform's note about the award (a limit reached, say) goes out before the success.
     const QJsonObject datas = reply.object.value(QLatin1String("datas")).toObject();
     const QJsonArray alerts = datas.value(QLatin1String("alertInfo")).toArray();
     if (!datas.isEmpty() && !alerts.isEmpty())
-        Q_EMIT badge_issue_result(100, alerts.first().toObject().value(QLatin1String("msg")).toString());
-    Q_EMIT badge_issue_result(ReplyCode::Success, reply.msg);
+        Q_EMIT mApi.badge_issue_result(100, alerts.first().toObject().value(QLatin1String("msg")).toString());
+    Q_EMIT mApi.badge_issue_result(ReplyCode::Success, reply.msg);
 }
 
-void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, int calTeamBonusPoint,
-                                       int lesson, const QDate &awarded)
+void BadgeAwardRequests::undo_latest_badge_issue(const QString &studentIds, int badgeId,
+                                                 int calTeamBonusPoint, int lesson, const QDate &awarded)
 {
-    const QDate date = awarded.isValid() ? awarded : mArea->clock().date();
+    const QDate date = awarded.isValid() ? awarded : mArea.clock().date();
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     PlatformParams form;
     // One group of values per student, the groups one after another.
@@ -82,52 +83,52 @@ void BadgeApi::undo_latest_badge_issue(const QString &studentIds, int badgeId, i
         form.append({QStringLiteral("lesson"), QString::number(lesson)});
         form.append({QStringLiteral("day"), day});
     }
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, &BadgeApi::onUndoLatestBadgeIssueFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onUndoLatestBadgeIssueFinished(guard); });
 }
 
-void BadgeApi::onUndoLatestBadgeIssueFinished(QReplyTimeout *guard)
+void BadgeAwardRequests::onUndoLatestBadgeIssueFinished(QReplyTimeout *guard)
 {
     PlatformArea::ReplyRules rules{QStringLiteral("undo badge")};
     // Every code goes back to the roster window, an invalid session included.
     rules.checkSession = false;
     rules.anyCode = true;
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, rules, &BadgeApi::undo_latest_badge_issue_result, &reply))
+    if (!mArea.takeReply(guard, rules, &BadgeApi::undo_latest_badge_issue_result, &reply))
         return;
     qDebug().noquote().nospace() << "undo badge issue code: " << reply.code;
-    Q_EMIT undo_latest_badge_issue_result(reply.code, reply.msg);
+    Q_EMIT mApi.undo_latest_badge_issue_result(reply.code, reply.msg);
 }
 
-void BadgeApi::badge_undo(const QList<int> &issueIds)
+void BadgeAwardRequests::badge_undo(const QList<int> &issueIds)
 {
     PlatformParams form;
     for (const int id : issueIds)
         form.append({QStringLiteral("issueId"), QString::number(id)});
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"));
     const QByteArray body = encodeParams(form);
     qDebug().noquote() << u;
     if (Logging::wireOn())
         qDebug().noquote() << QString::fromUtf8(body);
-    mArea->sendPost(u, body, &BadgeApi::onBadgeUndoFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onBadgeUndoFinished(guard); });
 }
 
-void BadgeApi::badge_undo_batch(const QString &batchNumber)
+void BadgeAwardRequests::badge_undo_batch(const QString &batchNumber)
 {
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"),
-                                 {{QStringLiteral("batchNumber"), batchNumber}});
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/badge/undo.htm"),
+                                {{QStringLiteral("batchNumber"), batchNumber}});
     qDebug().noquote() << u;
-    mArea->sendGet(u, &BadgeApi::onBadgeUndoFinished);
+    mArea.sendGet(u, [this](QReplyTimeout *guard) { onBadgeUndoFinished(guard); });
 }
 
-void BadgeApi::onBadgeUndoFinished(QReplyTimeout *guard)
+void BadgeAwardRequests::onBadgeUndoFinished(QReplyTimeout *guard)
 {
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, {QStringLiteral("badge undo")}, &BadgeApi::badge_undo_result, &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("badge undo")}, &BadgeApi::badge_undo_result, &reply))
         return;
-    Q_EMIT badge_undo_result(ReplyCode::Success, QString());
+    Q_EMIT mApi.badge_undo_result(ReplyCode::Success, QString());
 }

@@ -1,9 +1,8 @@
-// The QR tab: the one-time code the flow fetched, and how its poll goes. A confirmed code is a
-// login: the window stays busy while the flow loads the class's data.
-#include "shell/loginwindow.h"
+#include "shell/loginqrpanel.h"
 
 #include "foundation/progressbar.h"
 #include "foundation/scale.h"
+#include "shell/loginwindowform.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,15 +11,17 @@
 
 #include <algorithm>
 
-void LoginWindow::on_btnReGetQRCode_clicked()
+LoginQrPanel::LoginQrPanel(LoginWindowForm &form, LoginFlow &flow, QObject *parent)
+    : QObject(parent), mForm(form)
 {
-    mFlow.fetchQrCode();
+    connect(&flow, &LoginFlow::qr_fetching, this, &LoginQrPanel::onFetching);
+    connect(&flow, &LoginFlow::qr_shown, this, &LoginQrPanel::onShown);
+    connect(&flow, &LoginFlow::qr_stopped, this, &LoginQrPanel::onStopped);
+    connect(mForm.btnReGetQRCode, &QPushButton::clicked, &flow, &LoginFlow::fetchQrCode);
 }
 
-void LoginWindow::showQrStatus(const QString &text)
+void LoginQrPanel::showStatus(const QString &text)
 {
-    // A short status sits in the code's middle; a long one (what to configure, and where) takes
-    // the panel's width and the lines it needs, so that none of it is cut.
     QLabel *status = mForm.labelQRCodeStatus;
     status->setText(text);
     const int width = scaledInt(400);
@@ -29,41 +30,41 @@ void LoginWindow::showQrStatus(const QString &text)
     status->show();
 }
 
-void LoginWindow::stopQrBusy()
+void LoginQrPanel::stopBusy()
 {
     mForm.qrcodeProgressBar->stop();
     mForm.qrcodeProgressBar->hide();
 }
 
-void LoginWindow::onQrFetching()
+void LoginQrPanel::onFetching()
 {
-    showQrStatus(QStringLiteral("正在获取二维码"));
+    showStatus(QStringLiteral("正在获取二维码"));
     mForm.qrcodeProgressBar->show();
     mForm.qrcodeProgressBar->start();
     mForm.btnReGetQRCode->hide();
     mForm.labelQRCode->hide();
 }
 
-void LoginWindow::onQrShown(const QPixmap &picture)
+void LoginQrPanel::onShown(const QPixmap &picture)
 {
-    stopQrBusy();
+    stopBusy();
     mForm.labelQRCodeStatus->hide();
     mForm.labelQRCode->setPixmap(picture);
     mForm.labelQRCode->show();
 }
 
-void LoginWindow::onQrStopped(LoginFlow::QrEnd why, const QString &msg)
+void LoginQrPanel::onStopped(LoginFlow::QrEnd why, const QString &msg)
 {
     switch (why) {
     case LoginFlow::QrEnd::FetchFailed:
-        stopQrBusy();
-        showQrStatus(QStringLiteral("获取二维码失败:") + msg);
+        stopBusy();
+        showStatus(QStringLiteral("获取二维码失败:") + msg);
         break;
     case LoginFlow::QrEnd::Expired:
-        showQrStatus(QStringLiteral("二维码已过期"));
+        showStatus(QStringLiteral("二维码已过期"));
         break;
     case LoginFlow::QrEnd::ScanFailed:
-        showQrStatus(QStringLiteral("登录失败:") + msg);
+        showStatus(QStringLiteral("登录失败:") + msg);
         break;
     case LoginFlow::QrEnd::LoginEnded:
         // The status would go on saying that the data is on its way.
@@ -71,11 +72,4 @@ void LoginWindow::onQrStopped(LoginFlow::QrEnd why, const QString &msg)
         break;
     }
     mForm.btnReGetQRCode->show();
-}
-
-void LoginWindow::onQrConfirmed()
-{
-    applyUseTime();
-    showQrStatus(QStringLiteral("登录成功，正在获取数据"));
-    setBusy(true);
 }

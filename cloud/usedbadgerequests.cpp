@@ -1,5 +1,5 @@
-// Used badges: the badge and reason pairs the teacher keeps at hand in the badge picker, stored
-// on the platform as user data under "badge" + the school id.
+#include "cloud/usedbadgerequests.h"
+
 #include "cloud/badgeapi.h"
 
 #include "cloud/badgestore.h"
@@ -24,25 +24,25 @@ QString userDataKey(int schoolId)
 
 } // namespace
 
-void BadgeApi::get_used_badge(int schoolId)
+void UsedBadgeRequests::get_used_badge(int schoolId)
 {
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"),
-                                 {{QStringLiteral("key"), userDataKey(schoolId)}});
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"),
+                                {{QStringLiteral("key"), userDataKey(schoolId)}});
     qDebug().noquote() << u;
-    mArea->sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
+    mArea.sendGet(u, [this, schoolId](QReplyTimeout *guard) { onGetUsedBadgeFinished(guard, schoolId); });
 }
 
-void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
+void UsedBadgeRequests::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
 {
     if (!guard->isTimeout()) {
         qDebug().noquote() << QStringLiteral("UsedBadge:") + replyExcerpt(guard->peekAll());
-        mBadges->usedBadges.clear();
-        mBadges->usedBadgesMerged = false;
+        mStore.usedBadges.clear();
+        mStore.usedBadgesMerged = false;
         // Until this reply has succeeded there is no stored list that an addition could extend.
-        mBadges->usedBadgesSchool = -1;
+        mStore.usedBadgesSchool = -1;
     }
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, {QStringLiteral("used badge")}, &BadgeApi::get_used_badge_result, &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("used badge")}, &BadgeApi::get_used_badge_result, &reply))
         return;
     const QString stored =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("data")).toString();
@@ -52,58 +52,59 @@ void BadgeApi::onGetUsedBadgeFinished(QReplyTimeout *guard, int schoolId)
         qDebug().noquote().nospace() << "used badge title: " << u.resTitle << " points: " << u.resBonusPoint
                                      << " remark: " << u.resRemark << " resId: " << u.resId
                                      << " badgeId: " << u.badgeId;
-        mBadges->usedBadges.append(u);
+        mStore.usedBadges.append(u);
     }
-    mBadges->usedBadgesSchool = schoolId;
-    Q_EMIT get_used_badge_result(ReplyCode::Success, QString());
+    mStore.usedBadgesSchool = schoolId;
+    Q_EMIT mApi.get_used_badge_result(ReplyCode::Success, QString());
 }
 
-void BadgeApi::update_used_badge(const QByteArray &json)
+void UsedBadgeRequests::update_used_badge(const QByteArray &json)
 {
-    const QString u = mArea->url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
+    const QString u = mArea.url(PlatformArea::Base::Platform, QStringLiteral("/user/data.htm"));
     const QByteArray body =
-        encodeParams({{QStringLiteral("key"), userDataKey(mArea->client().settings().schoolId())},
+        encodeParams({{QStringLiteral("key"), userDataKey(mArea.client().settings().schoolId())},
                       {QStringLiteral("data"), QString::fromUtf8(json)}});
     qDebug().noquote() << u;
-    mArea->sendPost(u, body, &BadgeApi::onUpdateUsedBadgeFinished);
+    mArea.sendPost(u, body, [this](QReplyTimeout *guard) { onUpdateUsedBadgeFinished(guard); });
 }
 
-void BadgeApi::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
+void UsedBadgeRequests::onUpdateUsedBadgeFinished(QReplyTimeout *guard)
 {
     PlatformArea::Reply reply;
-    if (!mArea->takeReply(guard, {QStringLiteral("update used badge")}, &BadgeApi::update_used_badge_result,
-                          &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("update used badge")}, &BadgeApi::update_used_badge_result,
+                         &reply))
         return;
-    Q_EMIT update_used_badge_result(ReplyCode::Success, QString());
+    Q_EMIT mApi.update_used_badge_result(ReplyCode::Success, QString());
 }
 
-void BadgeApi::add_used_badge(const Badge &badge, const BadgeRes &res)
+void UsedBadgeRequests::add_used_badge(const Badge &badge, const BadgeRes &res)
 {
     qInfo().noquote().nospace() << "append used badge id: " << badge.id << " resId: " << res.id
                                 << " title: " << res.title;
     // The upload replaces the whole stored list. Without the stored list in hand (not arrived yet,
     // failed to load, another teacher's or another school's) it would wipe the teacher's saved
     // badges, so nothing is added or sent.
-    const int school = mArea->client().settings().schoolId();
-    if (mBadges->usedBadgesSchool < 0 || mBadges->usedBadgesSchool != school) {
+    const int school = mArea.client().settings().schoolId();
+    if (mStore.usedBadgesSchool < 0 || mStore.usedBadgesSchool != school) {
         qWarning().noquote().nospace()
             << "used badges of school " << school << " are not loaded, the badge is not saved";
-        Q_EMIT update_used_badge_result(ReplyCode::Failed, QStringLiteral("常用列表尚未加载，请稍后重试"));
+        Q_EMIT mApi.update_used_badge_result(ReplyCode::Failed,
+                                             QStringLiteral("常用列表尚未加载，请稍后重试"));
         return;
     }
-    mBadges->usedBadges.prepend(UsedBadge::fromPair(badge, res));
-    while (mBadges->usedBadges.size() > kMaxUsedBadges)
-        mBadges->usedBadges.removeLast();
-    update_used_badge(UsedBadge::storedJson(mBadges->usedBadges));
+    mStore.usedBadges.prepend(UsedBadge::fromPair(badge, res));
+    while (mStore.usedBadges.size() > kMaxUsedBadges)
+        mStore.usedBadges.removeLast();
+    update_used_badge(UsedBadge::storedJson(mStore.usedBadges));
 }
 
-QList<UsedBadge> BadgeApi::used_badges()
+QList<UsedBadge> UsedBadgeRequests::used_badges()
 {
-    if (mBadges->usedBadgesMerged)
-        return mBadges->usedBadges;
+    if (mStore.usedBadgesMerged)
+        return mStore.usedBadges;
     QList<UsedBadge> merged;
-    for (const UsedBadge &u : qAsConst(mBadges->usedBadges)) {
-        for (const Badge &badge : qAsConst(mBadges->badgeList)) {
+    for (const UsedBadge &u : qAsConst(mStore.usedBadges)) {
+        for (const Badge &badge : qAsConst(mStore.badgeList)) {
             if (badge.id != u.badgeId)
                 continue;
             for (const BadgeRes &res : badge.res) {
@@ -120,9 +121,9 @@ QList<UsedBadge> BadgeApi::used_badges()
     }
     // Without a badge list nothing can be matched; the stored entries stay as they are until
     // the list has arrived, so that they are neither lost here nor by the next upload.
-    if (!mBadges->badgeListLoaded)
+    if (!mStore.badgeListLoaded)
         return merged;
-    mBadges->usedBadges = merged;
-    mBadges->usedBadgesMerged = true;
+    mStore.usedBadges = merged;
+    mStore.usedBadgesMerged = true;
     return merged;
 }
