@@ -23,11 +23,6 @@
 
 #include <algorithm>
 
-BadgeApi *BadgeApi::instance()
-{
-    return PlatMgr::instance()->badges();
-}
-
 BadgeApi::BadgeApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mBadges(std::make_unique<BadgeStore>()),
       mAwards(std::make_unique<BadgeAwardRequests>(*this, *mArea)),

@@ -30,8 +30,6 @@ class BadgeApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->badges()).
-    static BadgeApi *instance();
     explicit BadgeApi(PlatMgr &client);
     ~BadgeApi() override;
 

@@ -23,11 +23,6 @@ struct BadgeHistoryApi::Pages
     QDateTime badgeDetailsTime;
 };
 
-BadgeHistoryApi *BadgeHistoryApi::instance()
-{
-    return PlatMgr::instance()->badgeHistory();
-}
-
 BadgeHistoryApi::BadgeHistoryApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mPages(std::make_unique<Pages>())
 {

@@ -24,8 +24,6 @@ class BadgeHistoryApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->badgeHistory()).
-    static BadgeHistoryApi *instance();
     explicit BadgeHistoryApi(PlatMgr &client);
     ~BadgeHistoryApi() override;
 

@@ -34,11 +34,6 @@ bool isClassStage(int eduCatalog)
 
 } // namespace
 
-ClassDataApi *ClassDataApi::instance()
-{
-    return PlatMgr::instance()->classes();
-}
-
 ClassDataApi::ClassDataApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mClassData(std::make_unique<ClassDataStore>()),
       mTeams(std::make_unique<ClassTeamRequests>(*this, *mArea, *mClassData)),

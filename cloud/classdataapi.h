@@ -31,8 +31,6 @@ class ClassDataApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->classes()).
-    static ClassDataApi *instance();
     explicit ClassDataApi(PlatMgr &client);
     ~ClassDataApi() override;
 

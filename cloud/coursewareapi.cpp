@@ -52,11 +52,6 @@ void collectFiles(const CourseWare *node, QSet<QString> &paths)
 
 } // namespace
 
-CourseWareApi *CourseWareApi::instance()
-{
-    return PlatMgr::instance()->courseware();
-}
-
 CourseWareApi::CourseWareApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mCourseWare(std::make_unique<CourseWareStore>())
 {

@@ -22,8 +22,6 @@ class CourseWareApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->courseware()).
-    static CourseWareApi *instance();
     explicit CourseWareApi(PlatMgr &client);
     ~CourseWareApi() override;
 

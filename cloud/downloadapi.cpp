@@ -27,11 +27,6 @@ const char kTmpSuffix[] = "_tmp";
 const char kBadgeImageEndTag[] = "badge_image_end";
 } // namespace
 
-DownloadApi *DownloadApi::instance()
-{
-    return PlatMgr::instance()->downloads();
-}
-
 DownloadApi::DownloadApi(PlatMgr &client) : mArea(std::make_unique<PlatformArea>(client, *this)) {}
 
 DownloadApi::~DownloadApi()

@@ -25,8 +25,6 @@ class DownloadApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->downloads()).
-    static DownloadApi *instance();
     explicit DownloadApi(PlatMgr &client);
     // An archive still being unpacked writes into the data directory: it is let end first.
     ~DownloadApi() override;

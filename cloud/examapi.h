@@ -29,8 +29,6 @@ class ExamApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->exams()).
-    static ExamApi *instance();
     explicit ExamApi(PlatMgr &client);
     ~ExamApi() override;
 

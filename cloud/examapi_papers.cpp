@@ -11,11 +11,6 @@
 #include <QDebug>
 #include <QJsonArray>
 
-ExamApi *ExamApi::instance()
-{
-    return PlatMgr::instance()->exams();
-}
-
 ExamApi::ExamApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mExams(std::make_unique<ExamStore>()),
       mQuestionBank(std::make_unique<QuestionBankStore>())

@@ -23,8 +23,6 @@ class LessonApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->timetable()).
-    static LessonApi *instance();
     explicit LessonApi(PlatMgr &client);
     ~LessonApi() override;
 

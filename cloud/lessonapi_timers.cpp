@@ -11,11 +11,6 @@
 #include <QDebug>
 #include <QTimer>
 
-LessonApi *LessonApi::instance()
-{
-    return PlatMgr::instance()->timetable();
-}
-
 LessonApi::LessonApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mTimetable(std::make_unique<TimetableStore>())
 {

@@ -31,11 +31,6 @@ QStringList decimalTexts(const QList<int> &numbers)
 
 } // namespace
 
-PetApi *PetApi::instance()
-{
-    return PlatMgr::instance()->pets();
-}
-
 PetApi::PetApi(PlatMgr &client)
     : mArea(std::make_unique<PlatformArea>(client, *this)), mPets(std::make_unique<PetStore>())
 {

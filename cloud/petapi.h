@@ -26,8 +26,6 @@ class PetApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->pets()).
-    static PetApi *instance();
     explicit PetApi(PlatMgr &client);
     ~PetApi() override;
 

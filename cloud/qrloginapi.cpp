@@ -22,11 +22,6 @@ QString maskKey(QString url, const QString &key)
 
 } // namespace
 
-QrLoginApi *QrLoginApi::instance()
-{
-    return PlatMgr::instance()->qrLogin();
-}
-
 QrLoginApi::QrLoginApi(PlatMgr &client) : mArea(std::make_unique<PlatformArea>(client, *this)) {}
 
 QrLoginApi::~QrLoginApi() = default;

@@ -20,8 +20,6 @@ class QrLoginApi : public QObject
 {
     Q_OBJECT
 public:
-    // The program's cloud client's (PlatMgr::instance()->qrLogin()).
-    static QrLoginApi *instance();
     explicit QrLoginApi(PlatMgr &client);
     ~QrLoginApi() override;
 

@@ -7,6 +7,7 @@
 #include "activities/groupcompeteflow.h"
 #include "activities/teampointskeeper.h"
 #include "activities/teampointsresender.h"
+#include "cloud/platmgr.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "logcapture.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(flow->scoring().changed());
         // Kept on disk from the moment they are won.
         QCOMPARE(keptPoints(), 1);
-        QSignalSpy replies(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result);
+        QSignalSpy replies(PlatMgr::instance()->classes(), &ClassDataApi::upload_team_compete_scores_result);
         QVERIFY(started(*flow, GroupCompeteScoring::Task));
         // The start sent the praise, and the platform took it.
         QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 15000);

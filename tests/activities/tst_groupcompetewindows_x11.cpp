@@ -6,6 +6,7 @@
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/ilabel.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&compete, kWindowWaitMs));
 
         QPointer<TGroupOperate> popup =
-            new TGroupOperate(nullptr, *BadgeApi::instance(), QStringLiteral("探索者小队"), true, -2);
+            new TGroupOperate(nullptr, *PlatMgr::instance()->badges(), QStringLiteral("探索者小队"), true, -2);
         popup->move(compete.x() + scaledInt(90), compete.y() + scaledInt(227));
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));

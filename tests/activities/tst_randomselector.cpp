@@ -8,6 +8,7 @@
 #include "activities/rollcalldraw.h"
 #include "badgeword.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/apprandom.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/roundtitlebar.h"
@@ -165,10 +166,10 @@ private Q_SLOTS:
         mClass = StudentData::instance()->students;
         QVERIFY(mClass.size() >= 10);
         QVERIFY(mCloud->login(false));
-        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
-        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(PlatMgr::instance()->classes(), &ClassDataApi::get_team_result);
+        PlatMgr::instance()->classes()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
-        QCOMPARE(ClassDataApi::instance()->current_team_data().size(), 4);
+        QCOMPARE(PlatMgr::instance()->classes()->current_team_data().size(), 4);
         QVERIFY(useBadgeWord(mCloud->env().dataFile(QStringLiteral("alias.txt")), QStringLiteral("红星")));
         QVERIFY(QFile::exists(kTick));
     }
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(watch.sounds, 5);
         QCOMPARE(watch.names.size(), 5);
         QStringList teamNames;
-        for (const Team &t : ClassDataApi::instance()->current_team_data())
+        for (const Team &t : PlatMgr::instance()->classes()->current_team_data())
             teamNames << t.name;
         for (const QString &name : watch.names)
             QVERIFY(teamNames.contains(name));
@@ -496,7 +497,7 @@ private Q_SLOTS:
     void teamRollWithoutTeams()
     {
         ClassContext::instance()->setGroupType(ClassContext::MyGroup1);
-        QVERIFY(ClassDataApi::instance()->current_team_data().isEmpty());
+        QVERIFY(PlatMgr::instance()->classes()->current_team_data().isEmpty());
         QPointer<RandomSelector> s = open(2);
         RollWatch watch(s, QStringLiteral("labelGroupName"));
         QTRY_VERIFY_WITH_TIMEOUT(!s->isRolling(), 15000);

@@ -9,6 +9,7 @@
 #include "activities/tgroupoperate.h"
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/teaminfo.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/ilabel.h"
@@ -109,7 +110,7 @@ class TestTGroupCompete : public QObject
     {
         mQid = R2208Comunicator::instance()->currentQid();
         const int saves = mRig->platform.count(FakePlatform::Platform, kSave);
-        QSignalSpy uploaded(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result);
+        QSignalSpy uploaded(PlatMgr::instance()->classes(), &ClassDataApi::upload_team_compete_scores_result);
         const bool changed = w->scoring().changed();
         mRig->station.clearRecords();
         (buzzer ? w->buzzerButton() : w->taskButton())->click();
@@ -187,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(points.value(QStringLiteral("groupId")), QStringLiteral("101"));
         QCOMPARE(points.value(QStringLiteral("lesson")), QStringLiteral("3"));
         QCOMPARE(points.value(QStringLiteral("day")),
-                 LessonApi::instance()->today().toString(QStringLiteral("yyyy-MM-dd")));
+                 PlatMgr::instance()->timetable()->today().toString(QStringLiteral("yyyy-MM-dd")));
 
         QStringList names;
         for (QPushButton *b : w->teamButtons())
@@ -431,7 +432,7 @@ private Q_SLOTS:
 
         start(w, false);
         const FakePlatform::Request save = mRig->platform.last(FakePlatform::Platform, kSave);
-        const QString day = LessonApi::instance()->today().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString day = PlatMgr::instance()->timetable()->today().toString(QStringLiteral("yyyy-MM-dd"));
         const QString seconds = QString::number(w->totalSeconds());
         QVERIFY(w->totalSeconds() >= 0);
         const QString body = QString::fromUtf8(QByteArray::fromPercentEncoding(save.body));
@@ -483,7 +484,7 @@ private Q_SLOTS:
         Q_EMIT w->operatePopup()->onPraiseSignal(); // 1 pending for team 1
         w->operatePopup()->close();
         mRig->platform.setDelay(FakePlatform::Platform, kSave, 4000);
-        QSignalSpy uploaded(ClassDataApi::instance(), &ClassDataApi::upload_team_compete_scores_result);
+        QSignalSpy uploaded(PlatMgr::instance()->classes(), &ClassDataApi::upload_team_compete_scores_result);
         mQid = R2208Comunicator::instance()->currentQid();
         mRig->station.clearRecords();
         w->buzzerButton()->click();
@@ -588,14 +589,14 @@ private Q_SLOTS:
 
         mRig->platform.setBody(FakePlatform::Platform, kTeamPoints,
                                R"({"code":0,"datas":[{"teams":[{"id":301,"bonusPoint":40}]}]})");
-        QSignalSpy points(ClassDataApi::instance(), &ClassDataApi::get_team_compete_result);
-        ClassDataApi::instance()->get_team_compete(QStringLiteral("101"), QStringLiteral("1"),
+        QSignalSpy points(PlatMgr::instance()->classes(), &ClassDataApi::get_team_compete_result);
+        PlatMgr::instance()->classes()->get_team_compete(QStringLiteral("101"), QStringLiteral("1"),
                                                    QStringLiteral("3"), QStringLiteral("2024-03-05"));
         QVERIFY(points.wait(15000));
-        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
-        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(PlatMgr::instance()->classes(), &ClassDataApi::get_team_result);
+        PlatMgr::instance()->classes()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
-        Q_EMIT ClassDataApi::instance()->upload_team_compete_scores_result(0, QString(), 1);
+        Q_EMIT PlatMgr::instance()->classes()->upload_team_compete_scores_result(0, QString(), 1);
 
         QCOMPARE(w->teamButtons().size(), 4);
         QCOMPARE(field(w, &TeamInfo::totalScore), (QList<int>{1, 0, 0, 0}));

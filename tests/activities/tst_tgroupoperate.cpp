@@ -3,6 +3,7 @@
 // outside closes and deletes it.
 #include "activities/tgroupoperate.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/ilabel.h"
 #include "foundation/scale.h"
 #include "testenv.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
     // words a school without its own badge words gets.
     void layout()
     {
-        TGroupOperate popup(nullptr, *BadgeApi::instance(), QStringLiteral("火箭队"), true, -3);
+        TGroupOperate popup(nullptr, *PlatMgr::instance()->badges(), QStringLiteral("火箭队"), true, -3);
         QVERIFY(popup.windowFlags().testFlag(Qt::Popup));
         QVERIFY(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(popup.testAttribute(Qt::WA_DeleteOnClose));
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, counts);
         QFETCH(bool, judgeGreyedAtEnd);
 
-        TGroupOperate popup(nullptr, *BadgeApi::instance(), QStringLiteral("飞鹰组"), judgeEnabled, 4);
+        TGroupOperate popup(nullptr, *PlatMgr::instance()->badges(), QStringLiteral("飞鹰组"), judgeEnabled, 4);
         QSignalSpy wrong(&popup, &TGroupOperate::onWrongSignal);
         QSignalSpy right(&popup, &TGroupOperate::onRightSignal);
         QSignalSpy diss(&popup, &TGroupOperate::onDissSignal);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         beneath.show();
         QVERIFY(QTest::qWaitForWindowExposed(&beneath, kWindowWaitMs));
         QPointer<TGroupOperate> popup =
-            new TGroupOperate(nullptr, *BadgeApi::instance(), QStringLiteral("星辰"), true, 2);
+            new TGroupOperate(nullptr, *PlatMgr::instance()->badges(), QStringLiteral("星辰"), true, 2);
         popup->move(200, 200);
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.data(), kWindowWaitMs));

@@ -6,6 +6,7 @@
 
 #include "activities/tgroupstudentwindow.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -239,7 +240,7 @@ private Q_SLOTS:
         mCloud->platform().setDelay(FakePlatform::Platform, kIssue, 300);
 
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         BadgeSelector *picker = chooseBadge(w, 2, 3);
         QVERIFY(picker);
         QCOMPARE(picker->title(), QStringLiteral("颁发给 刘佳怡、周欣怡、黄可馨"));
@@ -340,7 +341,7 @@ private Q_SLOTS:
         QPointer<TGroupStudentWindow> alive = w;
         MessageBoxWatcher watcher;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         if (ownRefusalFirst) {
             mCloud->platform().setCode(FakePlatform::Platform, kIssue, 5, QStringLiteral("本周额度已用完"));
             QVERIFY(chooseBadge(w, 2, 1));

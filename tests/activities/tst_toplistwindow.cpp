@@ -8,6 +8,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/iwidget.h"
 #include "foundation/progressbar.h"
@@ -175,8 +176,8 @@ class TestTopListWindow : public QObject
     // Opens a board and waits until its first reply is drawn.
     TopListWindow *open(int board)
     {
-        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
-        QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
+        QSignalSpy badge(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result1);
+        QSignalSpy progress(PlatMgr::instance()->badges(), &BadgeApi::get_progress_rank_result);
         auto *w = new TopListWindow(FeatureServices::ofProgram(), board, 780, nullptr);
         mWindows << w;
         w->show();
@@ -189,8 +190,8 @@ class TestTopListWindow : public QObject
     bool choose(TopListWindow *w, const char *comboName, int index)
     {
         auto *combo = w->findChild<QComboBox *>(QLatin1String(comboName));
-        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
-        QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
+        QSignalSpy badge(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result1);
+        QSignalSpy progress(PlatMgr::instance()->badges(), &BadgeApi::get_progress_rank_result);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
         return (w->board() == 1 ? progress : badge).wait(15000);
@@ -198,8 +199,8 @@ class TestTopListWindow : public QObject
 
     bool tapTab(TopListWindow *w, const char *tab, int board)
     {
-        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
-        QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
+        QSignalSpy badge(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result1);
+        QSignalSpy progress(PlatMgr::instance()->badges(), &BadgeApi::get_progress_rank_result);
         tap(w->findChild<IWidget *>(QLatin1String(tab)));
         return (board == 1 ? progress : badge).wait(15000);
     }
@@ -215,12 +216,12 @@ private Q_SLOTS:
 
         FakePlatform &platform = mCloud->platform();
         platform.setBody(FakePlatform::Platform, QStringLiteral("/badge/list.htm"), leaderboardBadgeList());
-        QSignalSpy list(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
-        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
+        QSignalSpy list(PlatMgr::instance()->badges(), &BadgeApi::get_badge_list_result);
+        PlatMgr::instance()->badges()->get_badge_list(QStringLiteral("101"));
         QVERIFY(list.wait(15000));
-        QCOMPARE(BadgeApi::instance()->badgeList().size(), 4);
-        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
-        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
+        QCOMPARE(PlatMgr::instance()->badges()->badgeList().size(), 4);
+        QSignalSpy teams(PlatMgr::instance()->classes(), &ClassDataApi::get_team_result);
+        PlatMgr::instance()->classes()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(15000));
 
         platform.route(
@@ -355,7 +356,7 @@ private Q_SLOTS:
         auto *type = w->findChild<QComboBox *>(QStringLiteral("comboxType"));
         QString praise;
         QString improve;
-        BadgeApi::instance()->badge_aliases(praise, improve);
+        PlatMgr::instance()->badges()->badge_aliases(praise, improve);
         QStringList items;
         for (int i = 0; i < type->count(); ++i)
             items << type->itemText(i);
@@ -522,13 +523,13 @@ private Q_SLOTS:
         auto *busy = w->findChild<ProgressBar *>(QStringLiteral("loadingProgressBar"));
 
         mCloud->platform().setDelay(FakePlatform::Platform, kWeekCount, 3000);
-        QSignalSpy late(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
+        QSignalSpy late(PlatMgr::instance()->badges(), &BadgeApi::get_progress_rank_result);
         auto *type = w->findChild<QComboBox *>(QStringLiteral("comboxType"));
         Q_EMIT type->activated(0);
         QVERIFY(busy->isVisible() && busy->isTurning());
 
-        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
-        BadgeApi::instance()->get_badge_count1(QStringLiteral("101"), 6, 0, 0);
+        QSignalSpy badge(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result1);
+        PlatMgr::instance()->badges()->get_badge_count1(QStringLiteral("101"), 6, 0, 0);
         QVERIFY(badge.wait(15000));
         QCOMPARE(late.count(), 0);
         QVERIFY(!busy->isVisible() && !busy->isTurning());
@@ -566,7 +567,7 @@ private Q_SLOTS:
         RosterActivities *activities = featureInterface<RosterActivities>();
         QVERIFY(activities);
         int closed = 0;
-        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
+        QSignalSpy badge(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result1);
         QPointer<QWidget> opened =
             activities->openTopList(FeatureServices::ofProgram(), 2, 700, [&closed] { ++closed; });
         mWindows << opened;

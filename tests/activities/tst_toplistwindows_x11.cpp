@@ -40,8 +40,8 @@ class TestTopListWindowsX11 : public QObject
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         // As the roster passes it: its own design height less 20, kept on the screen.
         const int height = qMin(scaledInt(800), screen.height() - scaledInt(40)) - 20;
-        QSignalSpy badge(BadgeApi::instance(), &BadgeApi::get_badge_count_result1);
-        QSignalSpy progress(BadgeApi::instance(), &BadgeApi::get_progress_rank_result);
+        QSignalSpy badge(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result1);
+        QSignalSpy progress(PlatMgr::instance()->badges(), &BadgeApi::get_progress_rank_result);
         QPointer<TopListWindow> w = new TopListWindow(FeatureServices::ofProgram(), board, height, nullptr);
         w->move(screen.x() + 20, screen.y() + 10);
         w->show();
@@ -73,11 +73,11 @@ private Q_SLOTS:
         // A loaded machine may take long for an answer on loopback while a window is shown: the
         // boards are shown with the platform's answer, not with a time-out.
         PlatMgr::instance()->setReplyTimeout(std::chrono::milliseconds(kLoadedAnswerMs));
-        QSignalSpy list(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
-        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
+        QSignalSpy list(PlatMgr::instance()->badges(), &BadgeApi::get_badge_list_result);
+        PlatMgr::instance()->badges()->get_badge_list(QStringLiteral("101"));
         QVERIFY(list.wait(kSignalWaitMs));
-        QSignalSpy teams(ClassDataApi::instance(), &ClassDataApi::get_team_result);
-        ClassDataApi::instance()->get_team(QStringLiteral("101"), 0);
+        QSignalSpy teams(PlatMgr::instance()->classes(), &ClassDataApi::get_team_result);
+        PlatMgr::instance()->classes()->get_team(QStringLiteral("101"), 0);
         QVERIFY(teams.wait(kSignalWaitMs));
 
         // Twelve students with a tie for third, so that two rows wear the bronze medal.

@@ -657,8 +657,8 @@ void TestPlatMgrPets::petMgrReadsTheClient()
 {
     PlatMgr *client = PlatMgr::instance();
     QVERIFY(logInSampleTeacher(client));
-    QVERIFY(!PetMgr(*PetApi::instance()).petData(11));
-    QVERIFY(!PetMgr(*PetApi::instance()).adoptedPet(101001));
+    QVERIFY(!PetMgr(*PlatMgr::instance()->pets()).petData(11));
+    QVERIFY(!PetMgr(*PlatMgr::instance()->pets()).adoptedPet(101001));
 
     QSignalSpy list(client->pets(), &PetApi::get_pet_list_result);
     client->pets()->get_pet_list();
@@ -667,12 +667,12 @@ void TestPlatMgrPets::petMgrReadsTheClient()
     client->pets()->get_pet_adopt_list(101);
     QVERIFY(pets.wait(kSignalWaitMs));
 
-    QCOMPARE(PetMgr(*PetApi::instance()).petData(11), client->pets()->petsById().value(11));
-    QVERIFY(PetMgr(*PetApi::instance()).petData(11));
-    QVERIFY(!PetMgr(*PetApi::instance()).petData(99));
-    QCOMPARE(PetMgr(*PetApi::instance()).adoptedPet(101001), client->pets()->adoptedPets().value(101001));
-    QCOMPARE(PetMgr(*PetApi::instance()).adoptedPet(101001)->pet, PetMgr(*PetApi::instance()).petData(11));
-    QVERIFY(!PetMgr(*PetApi::instance()).adoptedPet(7));
+    QCOMPARE(PetMgr(*PlatMgr::instance()->pets()).petData(11), client->pets()->petsById().value(11));
+    QVERIFY(PetMgr(*PlatMgr::instance()->pets()).petData(11));
+    QVERIFY(!PetMgr(*PlatMgr::instance()->pets()).petData(99));
+    QCOMPARE(PetMgr(*PlatMgr::instance()->pets()).adoptedPet(101001), client->pets()->adoptedPets().value(101001));
+    QCOMPARE(PetMgr(*PlatMgr::instance()->pets()).adoptedPet(101001)->pet, PetMgr(*PlatMgr::instance()->pets()).petData(11));
+    QVERIFY(!PetMgr(*PlatMgr::instance()->pets()).adoptedPet(7));
     client->logout();
     QTest::qWait(100);
 }

@@ -575,7 +575,7 @@ private Q_SLOTS:
         QVERIFY(client);
         // The board waits while the teacher's panel is out.
         panel.hide();
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QPointer<DisplayWindow> board = qobject_cast<DisplayWindow *>(show->window());
         QVERIFY(board);
         QVERIFY(!board->parentWidget());

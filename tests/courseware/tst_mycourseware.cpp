@@ -267,8 +267,8 @@ bool TestMyCourseWare::serveList(const QString &user, const QList<ListFile> &fil
     document += "</courseware>\n";
     mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/courseware.htm"),
                        document + FakePlatform::courseWareTrailer());
-    QSignalSpy finished(CourseWareApi::instance(), &CourseWareApi::finished_parse_courseware);
-    CourseWareApi::instance()->get_my_courseware();
+    QSignalSpy finished(PlatMgr::instance()->courseware(), &CourseWareApi::finished_parse_courseware);
+    PlatMgr::instance()->courseware()->get_my_courseware();
     return finished.wait(15000);
 }
 
@@ -343,7 +343,7 @@ void TestMyCourseWare::laterChanges()
     QCOMPARE(pictureOf(two->icon(0)), QStringLiteral("excel"));
     delete first;
     QList<CourseWare *> nodes;
-    collectNodes(CourseWareApi::instance()->courseWare(), nodes);
+    collectNodes(PlatMgr::instance()->courseware()->courseWare(), nodes);
     for (CourseWare *node : qAsConst(nodes))
         QVERIFY2(node->mTreeItem && node->mTreeItem->treeWidget() == second.treeWidget(),
                  qPrintable(node->mName));
@@ -555,7 +555,7 @@ void TestMyCourseWare::closingLetsGoOfTheNodes()
                        {"/f", "slow.mp3", QByteArray(20, 's'), Served::Slow}},
                       1500));
     QList<CourseWare *> shown;
-    collectNodes(CourseWareApi::instance()->courseWare(), shown);
+    collectNodes(PlatMgr::instance()->courseware()->courseWare(), shown);
     QPointer<MyCourseWare> browser = new MyCourseWare(FeatureServices::ofProgram());
     browser->show();
     for (CourseWare *node : qAsConst(shown))
@@ -566,7 +566,7 @@ void TestMyCourseWare::closingLetsGoOfTheNodes()
     QTRY_VERIFY(browser.isNull());
 
     QList<CourseWare *> nodes;
-    collectNodes(CourseWareApi::instance()->courseWare(), nodes);
+    collectNodes(PlatMgr::instance()->courseware()->courseWare(), nodes);
     for (CourseWare *node : qAsConst(nodes) + shown)
         QVERIFY2(!node->mTreeItem, qPrintable(node->mName));
     // The download ends with no window: it touches no item.

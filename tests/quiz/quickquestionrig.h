@@ -152,22 +152,22 @@ public:
     bool loadClassData()
     {
         PlatMgr *mgr = PlatMgr::instance();
-        return load(&LessonApi::get_class_timetable_result,
+        return load(mgr->timetable(), &LessonApi::get_class_timetable_result,
                     [mgr] {
                         mgr->timetable()->get_class_timetable(QStringLiteral("101"),
                                                               now().toString("yyyy-MM-dd"));
                     }) &&
-               load(&ClassDataApi::get_team_result,
+               load(mgr->classes(), &ClassDataApi::get_team_result,
                     [mgr] { mgr->classes()->get_team(QStringLiteral("101"), 0); }) &&
-               load(&BadgeApi::get_badge_list_result,
+               load(mgr->badges(), &BadgeApi::get_badge_list_result,
                     [mgr] { mgr->badges()->get_badge_list(QStringLiteral("101")); });
     }
 
-    // `signal` of the program's cloud client or of one of its request families.
+    // `signal` of one of the program's cloud client's request families.
     template <class Family, class... Args, class Request>
-    static bool load(void (Family::*signal)(Args...), Request request)
+    static bool load(Family *family, void (Family::*signal)(Args...), Request request)
     {
-        QSignalSpy result(Family::instance(), signal);
+        QSignalSpy result(family, signal);
         request();
         return result.wait(20000) && result.first().at(0).toInt() == 0;
     }

@@ -3,6 +3,7 @@
 #include "../roster/rostercloud.h"
 
 #include "cloud/examapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/tikuexam.h"
 #include "courseware/htmlviewer.h"
 #include "courseware/localpageprocess.h"
@@ -145,20 +146,20 @@ private Q_SLOTS:
                 return reply;
             },
             true);
-        QSignalSpy basicInfo(ExamApi::instance(), &ExamApi::get_tiku_basicinfo_result);
-        ExamApi::instance()->get_tiku_basicinfo();
+        QSignalSpy basicInfo(PlatMgr::instance()->exams(), &ExamApi::get_tiku_basicinfo_result);
+        PlatMgr::instance()->exams()->get_tiku_basicinfo();
         QVERIFY(basicInfo.wait(15000));
         QCOMPARE(
             PlatMgr::instance()->cookies_for_url(QUrl(pageUrl(QStringLiteral("127.0.0.1"), 8001))).size(), 2);
 
         // The paper of a running class test, shown by the phone remote's executor as in the program.
-        QSignalSpy detailed(ExamApi::instance(), &ExamApi::get_tiku_exam_detail_result);
-        QSignalSpy listed(ExamApi::instance(), &ExamApi::get_tiku_exam_list_result);
-        ExamApi::instance()->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
+        QSignalSpy detailed(PlatMgr::instance()->exams(), &ExamApi::get_tiku_exam_detail_result);
+        QSignalSpy listed(PlatMgr::instance()->exams(), &ExamApi::get_tiku_exam_list_result);
+        PlatMgr::instance()->exams()->get_tiku_exam_list(1, 20, -1, -1, -1, -1, -1, -1);
         QVERIFY(listed.wait(15000));
-        ExamApi::instance()->get_tiku_exam_detail(8001);
+        PlatMgr::instance()->exams()->get_tiku_exam_detail(8001);
         QVERIFY(detailed.wait(15000));
-        for (const TikuExam &exam : ExamApi::instance()->tikuExams()) {
+        for (const TikuExam &exam : PlatMgr::instance()->exams()->tikuExams()) {
             if (exam.id == 8001)
                 mExam = exam;
         }

@@ -1,6 +1,7 @@
 #include "classtestrig.h"
 
 #include "cloud/examapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/resultuploadline.h"
 #include "common/webaddress.h"
 #include "fakestation.h"
@@ -201,8 +202,8 @@ private Q_SLOTS:
 
         const QList<TikuQuestion> questionsBefore = mProcessor->exam().questions;
         platform().clearRequests();
-        QSignalSpy history(ExamApi::instance(), &ExamApi::get_tiku_exam_his_detail_result);
-        ExamApi::instance()->get_tiku_exam_his_detail(8002, 101);
+        QSignalSpy history(PlatMgr::instance()->exams(), &ExamApi::get_tiku_exam_his_detail_result);
+        PlatMgr::instance()->exams()->get_tiku_exam_his_detail(8002, 101);
         QVERIFY(history.wait(15000));
         QCOMPARE(mProcessor->controlWindow(), control);
         QCOMPARE(mProcessor->record().examRecordId, 6001);

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
                                *PlatMgr::instance(), TeamScoreBoard::provided(),
                                *ResultUploadLine::instance());
-        flow.chooseReward(BadgeApi::instance()->badgeList());
+        flow.chooseReward(PlatMgr::instance()->badges()->badgeList());
         QVERIFY(flow.canReward());
         QCOMPARE(flow.start(1, QDateTime::currentDateTime()), Start::Started);
         QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(flow.upload(QStringLiteral("A"), &rewardable), Upload::Sent);
         QCOMPARE(rewardable, (QList<int>{sidOf(0), sidOf(2)}));
         // The board counts teams: each right answerer's team among the class's teams.
-        const QList<Team> teams = ClassDataApi::instance()->current_team_data();
+        const QList<Team> teams = PlatMgr::instance()->classes()->current_team_data();
         QVERIFY(Team::idOfMember(teams, sidOf(0)) >= 0 && Team::idOfMember(teams, sidOf(2)) >= 0);
         QCOMPARE(mRig->board.calls,
                  (QStringList{QStringLiteral("clear"),
@@ -215,8 +215,8 @@ private Q_SLOTS:
         QCOMPARE(uploaded.size(), 1);
         QCOMPARE(mRig->board.calls.size(), 4);
 
-        QSignalSpy awarded(BadgeApi::instance(), &BadgeApi::badge_issue_result);
-        AwardFlow::issue(*BadgeApi::instance(), *LessonApi::instance(), flow.rewardFor(rewardable));
+        QSignalSpy awarded(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
+        AwardFlow::issue(*PlatMgr::instance()->badges(), *PlatMgr::instance()->timetable(), flow.rewardFor(rewardable));
         QVERIFY(awarded.wait(10000));
         const QList<FakePlatform::Request> awards = platform.requests(FakePlatform::Platform, kIssue);
         QCOMPARE(awards.size(), 1);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([platform] { platform->setClock([] { return QuickQuestionRig::now(); }); });
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(), *platform,
                                TeamScoreBoard::provided(), *ResultUploadLine::instance());
-        flow.chooseReward(BadgeApi::instance()->badgeList());
+        flow.chooseReward(PlatMgr::instance()->badges()->badgeList());
         QCOMPARE(flow.start(1, clock), Start::Started);
         QCOMPARE(flow.take(FakeStation::cardId(0), QStringLiteral("A"), 900), Intake::Taken);
         QVERIFY(flow.stop());
@@ -270,8 +270,8 @@ private Q_SLOTS:
         const AwardFlow::Award award = flow.rewardFor(rewardable);
         QCOMPARE(award.lesson, 2);
         QCOMPARE(award.day, QDate(2024, 3, 5));
-        QSignalSpy awarded(BadgeApi::instance(), &BadgeApi::badge_issue_result);
-        AwardFlow::issue(*BadgeApi::instance(), *LessonApi::instance(), award);
+        QSignalSpy awarded(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
+        AwardFlow::issue(*PlatMgr::instance()->badges(), *PlatMgr::instance()->timetable(), award);
         QVERIFY(awarded.wait(kSignalWaitMs));
         QCOMPARE(mRig->platform.requests(FakePlatform::Platform, kIssue).last().form.value(QStringLiteral("lesson")),
                  QStringLiteral("2"));
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QuickQuestionFlow flow(link(), *StudentData::instance(), *ClassContext::instance(),
                                *PlatMgr::instance(), TeamScoreBoard::provided(),
                                *ResultUploadLine::instance());
-        flow.chooseReward(BadgeApi::instance()->badgeList());
+        flow.chooseReward(PlatMgr::instance()->badges()->badgeList());
         QVERIFY(flow.canReward());
         QSignalSpy uploaded(&flow, &QuickQuestionFlow::uploaded);
         platform.clearRequests();

@@ -4,6 +4,7 @@
 #include "../roster/rostercloud.h"
 #include "../roster/teamfixture.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teaminfo.h"
 #include "quiz/basketwidget.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
 
         // One question: two of 火箭队 and the one of 星辰 answered right; a point for each one's team.
         mgr->clearCurrentScores();
-        const QList<Team> classTeams = ClassDataApi::instance()->current_team_data();
+        const QList<Team> classTeams = PlatMgr::instance()->classes()->current_team_data();
         for (int sid : {101001, 101002, 101004})
             mgr->addScore(Team::idOfMember(classTeams, sid), 1);
         mgr->commitScores(QStringLiteral("manual"));

@@ -4,6 +4,7 @@
 #include "../roster/rostercloud.h"
 #include "../roster/teamfixture.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/team.h"
 #include "cloud/teaminfo.h"
 #include "foundation/ilabel.h"
@@ -85,7 +86,7 @@ class TestTGroupWindowMgr : public QObject
     // team among the class's teams.
     static void answerRight(int sid)
     {
-        const int team = Team::idOfMember(ClassDataApi::instance()->current_team_data(), sid);
+        const int team = Team::idOfMember(PlatMgr::instance()->classes()->current_team_data(), sid);
         if (team >= 0)
             manager().addScore(team, 1);
     }
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(mCloud->login(false));
         // 甲组 11: 101001..101005; 乙组 12: 101006, 999001, 101007; 丙组 13: 999002, 999003.
         QVERIFY(TeamFixture::loadTeams(mCloud->platform(), TeamFixture::threeTeams()));
-        QCOMPARE(ClassDataApi::instance()->current_team_data().size(), 3);
+        QCOMPARE(PlatMgr::instance()->classes()->current_team_data().size(), 3);
         QuizFeatures::install(*FeatureRegistry::instance());
     }
 

@@ -8,6 +8,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/textspeaker.h"
 #include "messageboxwatcher.h"
 #include "quiz/quizfeatures.h"
@@ -421,8 +422,8 @@ private Q_SLOTS:
             mRig->platform.setBody(FakePlatform::Platform, QStringLiteral("/badge/list.htm"),
                                    list.replace("{base}", mRig->platform.baseUrl().toUtf8()));
         }
-        QVERIFY(QuickQuestionRig::load(&BadgeApi::get_badge_list_result,
-                                       [] { BadgeApi::instance()->get_badge_list(QStringLiteral("101")); }));
+        QVERIFY(QuickQuestionRig::load(PlatMgr::instance()->badges(), &BadgeApi::get_badge_list_result,
+                                       [] { PlatMgr::instance()->badges()->get_badge_list(QStringLiteral("101")); }));
         if (!issueReply.isEmpty())
             mRig->platform.setBody(FakePlatform::Platform, kIssue, issueReply);
 
@@ -431,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(mProcessor->rewardReason().id, 21);
         QTRY_VERIFY_WITH_TIMEOUT(mRig->board.calls.contains(QStringLiteral("expand")), 10000);
         const FakePlatform::Request points = mRig->platform.last(FakePlatform::Platform, kTeamPoints);
-        QCOMPARE(points.value("day"), LessonApi::instance()->today().toString("yyyy-MM-dd"));
+        QCOMPARE(points.value("day"), PlatMgr::instance()->timetable()->today().toString("yyyy-MM-dd"));
         QCOMPARE(points.value("groupId"), QStringLiteral("101"));
         QCOMPARE(points.value("lesson"), QStringLiteral("3"));
         QCOMPARE(mRig->board.calls,
@@ -498,8 +499,8 @@ private Q_SLOTS:
     {
         open();
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        Q_EMIT BadgeApi::instance()->badge_issue_result(0, QString());
-        Q_EMIT BadgeApi::instance()->badge_issue_result(3001, QStringLiteral("x"));
+        Q_EMIT PlatMgr::instance()->badges()->badge_issue_result(0, QString());
+        Q_EMIT PlatMgr::instance()->badges()->badge_issue_result(3001, QStringLiteral("x"));
         QTest::qWait(100);
         QCOMPARE(speech.size(), 0);
         QCOMPARE(mBoxes->count(), 0);
@@ -752,10 +753,10 @@ private Q_SLOTS:
                         PlatMgr::instance()->logout();
                     } else if (ending == QLatin1String("invalid")) {
                         mRig->platform.expireSessions();
-                        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
+                        PlatMgr::instance()->badges()->get_badge_list(QStringLiteral("101"));
                     } else {
                         // The end-of-lesson tip's "下课" (its own countdown presses it too).
-                        LessonApi::instance()->onStop();
+                        PlatMgr::instance()->timetable()->onStop();
                     }
                 });
             });

@@ -117,8 +117,8 @@ public:
                                                    {QStringLiteral("msg"), QString()},
                                                    {QStringLiteral("datas"), badges}})
                              .toJson(QJsonDocument::Compact));
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_list_result);
-        BadgeApi::instance()->get_badge_list(QStringLiteral("101"));
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::get_badge_list_result);
+        PlatMgr::instance()->badges()->get_badge_list(QStringLiteral("101"));
         return result.wait(15000) && result.first().at(0).toInt() == 0;
     }
     bool loadStandardBadges() { return loadBadges(badgefixture::standardBadges(platform.baseUrl())); }
@@ -128,8 +128,8 @@ public:
     {
         platform.setUserData(userDataKey(),
                              QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_used_badge_result);
-        BadgeApi::instance()->get_used_badge(kSchool);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::get_used_badge_result);
+        PlatMgr::instance()->badges()->get_used_badge(kSchool);
         return result.wait(15000) && result.first().at(0).toInt() == 0;
     }
 
@@ -137,8 +137,8 @@ public:
     bool failUsedLoad()
     {
         platform.setCode(FakePlatform::Platform, QStringLiteral("/user/data.htm"), 1, QStringLiteral("失败"));
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_used_badge_result);
-        BadgeApi::instance()->get_used_badge(kSchool);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::get_used_badge_result);
+        PlatMgr::instance()->badges()->get_used_badge(kSchool);
         const bool failed = result.wait(15000) && result.first().at(0).toInt() != 0;
         platform.clearFaults();
         return failed;

@@ -6,6 +6,7 @@
 #include "cloud/adoptedpet.h"
 #include "cloud/badgeapi.h"
 #include "cloud/petapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/classcontext.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
@@ -84,8 +85,8 @@ public:
         StudentData::instance()->setStudents(students);
         ClassContext::instance()->classId = QStringLiteral("101");
         ClassContext::instance()->className = QStringLiteral("三年级一班");
-        QSignalSpy config(PetApi::instance(), &PetApi::get_pet_config_result);
-        PetApi::instance()->get_pet_config(101);
+        QSignalSpy config(PlatMgr::instance()->pets(), &PetApi::get_pet_config_result);
+        PlatMgr::instance()->pets()->get_pet_config(101);
         [&] { QVERIFY(config.wait(10000)); }();
     }
 
@@ -103,8 +104,8 @@ public:
             FakePlatform::Platform, kBadgeCountPath,
             QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}})
                 .toJson(QJsonDocument::Compact));
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
-        BadgeApi::instance()->get_badge_count(QStringLiteral("101"));
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result);
+        PlatMgr::instance()->badges()->get_badge_count(QStringLiteral("101"));
         [&] { QVERIFY(result.wait(10000)); }();
         [&] { QCOMPARE(result.first().at(0).toInt(), 0); }();
     }

@@ -99,8 +99,8 @@ public:
         const QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("datas"), datas}};
         mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/list.htm"),
                            QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        QSignalSpy result(PetApi::instance(), &PetApi::get_pet_list_result);
-        PetApi::instance()->get_pet_list();
+        QSignalSpy result(PlatMgr::instance()->pets(), &PetApi::get_pet_list_result);
+        PlatMgr::instance()->pets()->get_pet_list();
         QVERIFY(result.wait(10000));
         QCOMPARE(result.first().at(0).toInt(), 0);
     }
@@ -123,11 +123,11 @@ public:
         const QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}};
         mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                            QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        QSignalSpy result(PetApi::instance(), &PetApi::get_pet_config_result);
-        PetApi::instance()->get_pet_config(101);
+        QSignalSpy result(PlatMgr::instance()->pets(), &PetApi::get_pet_config_result);
+        PlatMgr::instance()->pets()->get_pet_config(101);
         QVERIFY(result.wait(10000));
         QCOMPARE(result.first().at(0).toInt(), 0);
-        QCOMPARE(PetApi::instance()->petConfig().growRules.size(), scores.size());
+        QCOMPARE(PlatMgr::instance()->pets()->petConfig().growRules.size(), scores.size());
     }
 
 private:

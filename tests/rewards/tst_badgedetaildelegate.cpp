@@ -5,6 +5,7 @@
 #include "badgehistorykit.h"
 
 #include "cloud/downloadapi.h"
+#include "cloud/platmgr.h"
 #include "decodedpicture.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
@@ -99,7 +100,7 @@ class TestBadgeDetailDelegate : public QObject
     struct OneRow
     {
         BadgeDetail record;
-        BadgeDetailViewModel model{*DownloadApi::instance()};
+        BadgeDetailViewModel model{*PlatMgr::instance()->downloads()};
         explicit OneRow(const BadgeDetail &r) : record(r) { model.mRows = {&record}; }
     };
 

@@ -5,6 +5,7 @@
 #include "badgefixture.h"
 #include "badgeword.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "messageboxwatcher.h"
 
 #include "foundation/menualiasmap.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!confirm);
 
         QPointer<BadgeDetailModifyWidget> modify =
-            cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), QString(), 1, 11, mPanel.get()));
+            cover(new BadgeDetailModifyWidget(*PlatMgr::instance()->badges(), QString(), 1, 11, mPanel.get()));
         QSignalSpy modified(modify.data(), &BadgeDetailModifyWidget::badge_detail_modified);
         QTest::mouseClick(modify, Qt::LeftButton, {},
                           modify->content()->geometry().topLeft() + QPoint(10, 80));
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QFETCH(int, points);
         QFETCH(int, minimum);
         QFETCH(int, maximum);
-        auto *dialog = cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), QStringLiteral("很好"),
+        auto *dialog = cover(new BadgeDetailModifyWidget(*PlatMgr::instance()->badges(), QStringLiteral("很好"),
                                                          points, resId, mPanel.get()));
         QCOMPARE(dialog->minimum(), minimum);
         QCOMPARE(dialog->maximum(), maximum);
@@ -225,7 +226,7 @@ private Q_SLOTS:
     void outOfRangeRefused()
     {
         QPointer<BadgeDetailModifyWidget> dialog = cover(new BadgeDetailModifyWidget(
-            *BadgeApi::instance(), QStringLiteral("很好"), 25, 999, mPanel.get()));
+            *PlatMgr::instance()->badges(), QStringLiteral("很好"), 25, 999, mPanel.get()));
         QSignalSpy modified(dialog.data(), &BadgeDetailModifyWidget::badge_detail_modified);
         QVERIFY(!button(dialog, "btnAddPoint")->isEnabled());
         QVERIFY(button(dialog, "btnSubPoint")->isEnabled());
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QFETCH(int, cursor);
         QFETCH(QString, pasted);
         QFETCH(QString, expected);
-        auto *dialog = cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), start, 1, 11, mPanel.get()));
+        auto *dialog = cover(new BadgeDetailModifyWidget(*PlatMgr::instance()->badges(), start, 1, 11, mPanel.get()));
         QPlainTextEdit *edit = remarkEdit(dialog);
         QTextCursor c = edit->textCursor();
         c.setPosition(cursor);
@@ -305,7 +306,7 @@ private Q_SLOTS:
     void startingRemark()
     {
         QFETCH(QString, remark);
-        auto *dialog = cover(new BadgeDetailModifyWidget(*BadgeApi::instance(), remark, 1, 11, mPanel.get()));
+        auto *dialog = cover(new BadgeDetailModifyWidget(*PlatMgr::instance()->badges(), remark, 1, 11, mPanel.get()));
         QTEST(remarkEdit(dialog)->toPlainText(), "shown");
     }
 
@@ -323,7 +324,7 @@ private Q_SLOTS:
         QFETCH(QString, remark);
         QFETCH(QString, sent);
         QPointer<BadgeDetailModifyWidget> dialog = cover(new BadgeDetailModifyWidget(
-            *BadgeApi::instance(), QStringLiteral("旧评语"), 3, 11, mPanel.get()));
+            *PlatMgr::instance()->badges(), QStringLiteral("旧评语"), 3, 11, mPanel.get()));
         QSignalSpy modified(dialog.data(), &BadgeDetailModifyWidget::badge_detail_modified);
         remarkEdit(dialog)->setPlainText(remark);
         dialog->onAddPoint();

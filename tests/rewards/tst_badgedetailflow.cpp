@@ -3,6 +3,7 @@
 #include "badgewindowkit.h"
 
 #include "cloud/badgehistoryapi.h"
+#include "cloud/platmgr.h"
 #include "ownservices.h"
 #include "rewards/badgedetailflow.h"
 #include "sampleschool.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(platform().count(FakePlatform::Platform, kDetailPath), 1);
 
         // A page some other part of the program asks for is not the list's.
-        BadgeHistoryApi::instance()->get_badge_detail_list(0, -1);
+        PlatMgr::instance()->badgeHistory()->get_badge_detail_list(0, -1);
         QTRY_COMPARE_WITH_TIMEOUT(platform().count(FakePlatform::Platform, kDetailPath), 2, 15000);
         QTest::qWait(300);
         QCOMPARE(told.take(), QStringList());

@@ -179,7 +179,7 @@ private Q_SLOTS:
                                                    cachedPicture(Qt::blue)};
         mPlatform->clearRequests();
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), resources);
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), resources);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         settle();
@@ -242,7 +242,7 @@ private Q_SLOTS:
         if (status != 200)
             mPlatform->setStatus(FakePlatform::Platform, path, status);
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {picture(path)});
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), {picture(path)});
         window->show();
         QVERIFY(window->thumbnails().isEmpty());
         QVERIFY(!window->findChild<QHBoxLayout *>(QStringLiteral("hlayout")));
@@ -277,7 +277,7 @@ private Q_SLOTS:
         const QString path = servePicture(Qt::darkCyan);
         mPlatform->setStatus(FakePlatform::Platform, path, 500);
         QPointer<BadgeDetailResDisplayWindow> window = new BadgeDetailResDisplayWindow(
-            *DownloadApi::instance(), {picture(path), cachedPicture(Qt::yellow)});
+            *PlatMgr::instance()->downloads(), {picture(path), cachedPicture(Qt::yellow)});
         window->show();
         QVERIFY(noticeShown(window));
         // Its thumbnail and the large picture are one file: fetched for both, failed for both.
@@ -306,7 +306,7 @@ private Q_SLOTS:
         const QString path = servePicture(Qt::darkGreen);
         mPlatform->setDelay(FakePlatform::Platform, path, 4000);
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {picture(path)});
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), {picture(path)});
         window->show();
         QVERIFY(noticeShown(window));
         const QColor bigDefault = middleOfResource(BadgeDetailResDisplayWindow::defaultBigPicture());
@@ -318,8 +318,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(pngOf(Qt::black));
         }
-        Q_EMIT DownloadApi::instance()->file_download_finished(file, 0, QStringLiteral("pet_image"));
-        Q_EMIT DownloadApi::instance()->file_download_finished(file, 1, QStringLiteral("pet_image"));
+        Q_EMIT PlatMgr::instance()->downloads()->file_download_finished(file, 0, QStringLiteral("pet_image"));
+        Q_EMIT PlatMgr::instance()->downloads()->file_download_finished(file, 1, QStringLiteral("pet_image"));
         QCoreApplication::processEvents();
         QVERIFY(noticeShown(window));
         QCOMPARE(middleOf(window->imageWidget()->pixmap()), bigDefault);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         mPlatform->setDelay(FakePlatform::Platform, coverPath, 1500);
         const BadgeDetailMedia clip = video(videoPath, coverPath);
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {clip, cachedPicture(Qt::cyan)});
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), {clip, cachedPicture(Qt::cyan)});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
 
@@ -368,7 +368,7 @@ private Q_SLOTS:
         // Another of the viewer's files arriving does not start the video over.
         QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 800, kWaitMs);
         const qint64 before = player->position();
-        Q_EMIT DownloadApi::instance()->file_download_finished(
+        Q_EMIT PlatMgr::instance()->downloads()->file_download_finished(
             BadgeDetailResDisplayWindow::thumbnailFile(clip), 0,
             QString::fromLatin1(BadgeDetailResDisplayWindow::kDownloadTag));
         settle();
@@ -410,7 +410,7 @@ private Q_SLOTS:
         const QString coverPath = servePicture(Qt::gray);
         mPlatform->setStatus(FakePlatform::Platform, videoPath, 404);
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {video(videoPath, coverPath)});
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), {video(videoPath, coverPath)});
         window->show();
         QVERIFY(noticeShown(window));
         QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(window), kWaitMs);

@@ -2,6 +2,7 @@
 // thumbnails as the window system shows it, kept as a build artefact.
 #include "cloud/badgedetailmedia.h"
 #include "cloud/downloadapi.h"
+#include "cloud/platmgr.h"
 #include "courseware/imagewidget.h"
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
         }
 
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), resources);
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), resources);
         QScreen *screen = QGuiApplication::primaryScreen();
         window->move(screen->geometry().center() - window->rect().center());
         window->show();
@@ -119,7 +120,7 @@ private Q_SLOTS:
         drawPicture(DataDir::tempFilePath(m.imgUrl), QColor(0x87, 0xCE, 0xEB), QSize(1600, 1000));
 
         QPointer<BadgeDetailResDisplayWindow> window =
-            new BadgeDetailResDisplayWindow(*DownloadApi::instance(), {m});
+            new BadgeDetailResDisplayWindow(*PlatMgr::instance()->downloads(), {m});
         QScreen *screen = QGuiApplication::primaryScreen();
         window->move(screen->geometry().center() - window->rect().center());
         window->show();

@@ -5,6 +5,7 @@
 #include "messageboxwatcher.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/scale.h"
 #include "rewards/badgedetailselector.h"
 #include "testwaits.h"
@@ -65,7 +66,7 @@ class TestBadgeDetailSelector : public QObject
     BadgeDetailSelector *openStep(const BadgeRes &res, bool inUsedList = false)
     {
         auto *step =
-            new BadgeDetailSelector(*BadgeApi::instance(), makeBadge(), res, mHost.get(), inUsedList);
+            new BadgeDetailSelector(*PlatMgr::instance()->badges(), makeBadge(), res, mHost.get(), inUsedList);
         connect(step, &BadgeDetailSelector::badge_selected, this,
                 [this](const Badge &b, const BadgeRes &r, QPoint p, int c) {
                     mChosen.append({b, r, p, c});

@@ -204,7 +204,7 @@ private Q_SLOTS:
                                QStringLiteral("http://127.0.0.1:9/b.jpg"));
         }
         BadgeDetail record = row(status, merged, resources);
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         model.mRows = {&record};
 
         QCOMPARE(model.data(MyModelIndex(0, column, &model), Qt::DisplayRole), display);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(useBadgeWord(QDir(mFix->env.dataDir()).filePath(QStringLiteral("alias.txt")),
                              QStringLiteral("小星星")));
 
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         QStringList texts;
         for (int c = 1; c <= 12; ++c)
             texts << model.headerData(c).toString();
@@ -236,7 +236,7 @@ private Q_SLOTS:
     void checkMarks()
     {
         BadgeDetail rows[] = {row(0, 0), row(0, 3), row(3, 0)};
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         model.mRows = {&rows[0], &rows[1], &rows[2]};
         QSignalSpy counts(&model, &BadgeDetailViewModel::checked_count_changed);
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
@@ -288,7 +288,7 @@ private Q_SLOTS:
             r.selected = !checked;
         if (!records.isEmpty())
             records.first().selected = checked;
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         for (BadgeDetail &r : records)
             model.mRows << &r;
         model.mHeaderChecked = !checked;
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path));
         mFix->platform.setDelay(FakePlatform::Platform, QStringLiteral("/upload/res/photo_9002.jpg"), 500);
         BadgeDetail records[] = {row(0, 0, {media(kPicture, url)}), row(0, 3, {media(kPicture, url)})};
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         model.mRows = {&records[0], &records[1]};
         BadgeDetailDelegate delegate;
         const std::unique_ptr<MyTableView> view = showTable(&model, &delegate);
@@ -319,7 +319,7 @@ private Q_SLOTS:
         PaintCounter paints;
         view->viewport()->installEventFilter(&paints);
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
-        QSignalSpy finished(DownloadApi::instance(),
+        QSignalSpy finished(PlatMgr::instance()->downloads(),
                             qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
 
         for (int i = 0; i < 20; ++i) {
@@ -327,8 +327,8 @@ private Q_SLOTS:
             QCOMPARE(model.data(MyModelIndex(i % 2, 5, &model), Qt::DisplayRole).toString(), path);
         }
         // One download running, none waiting behind it.
-        QVERIFY(DownloadApi::instance()->isDownloading());
-        QCOMPARE(DownloadApi::instance()->queuedDownloads(), 0);
+        QVERIFY(PlatMgr::instance()->downloads()->isDownloading());
+        QCOMPARE(PlatMgr::instance()->downloads()->queuedDownloads(), 0);
         const int before = paints.paints;
         int code = -1;
         QVERIFY(waitForDownload(finished, path, &code));
@@ -372,12 +372,12 @@ private Q_SLOTS:
 
         BadgeDetail record = row(0, 0, {media(kVideo, url)});
         for (int opening = 1; opening <= 2; ++opening) {
-            BadgeDetailViewModel model(*DownloadApi::instance());
+            BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
             model.mRows = {&record};
             BadgeDetailDelegate delegate;
             const std::unique_ptr<MyTableView> view = showTable(&model, &delegate);
             QVERIFY(QTest::qWaitForWindowExposed(view.get(), kWindowWaitMs));
-            QSignalSpy finished(DownloadApi::instance(),
+            QSignalSpy finished(PlatMgr::instance()->downloads(),
                                 qOverload<QString, int, QString>(&DownloadApi::file_download_finished));
             QSignalSpy updated(&model, &MyViewModel::dataUpdated);
             view->viewport()->repaint();
@@ -405,7 +405,7 @@ private Q_SLOTS:
         const QString url = resUrl(QStringLiteral("cover_9002.jpg"));
         mFix->platform.setDelay(FakePlatform::Platform, QStringLiteral("/upload/res/cover_9002.jpg"), 800);
         BadgeDetail record = row(0, 0, {media(kVideo, url)});
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         model.mRows = {&record};
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
 
@@ -443,11 +443,11 @@ private Q_SLOTS:
         QFETCH(QString, tag);
         QFETCH(int, updates);
         BadgeDetail record = row(0, 0);
-        BadgeDetailViewModel model(*DownloadApi::instance());
+        BadgeDetailViewModel model(*PlatMgr::instance()->downloads());
         model.mRows = {&record};
         QSignalSpy updated(&model, &MyViewModel::dataUpdated);
         QSignalSpy changed(&model, &MyViewModel::dataChanged);
-        Q_EMIT DownloadApi::instance()->file_download_finished(mFix->env.dataFile(QStringLiteral("x.png")),
+        Q_EMIT PlatMgr::instance()->downloads()->file_download_finished(mFix->env.dataFile(QStringLiteral("x.png")),
                                                                code, tag);
         QCOMPARE(updated.count(), updates);
         QCOMPARE(changed.count(), 0);

@@ -3,6 +3,7 @@
 #include "badgewindowkit.h"
 
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 
 #include "decodedpicture.h"
 #include "foundation/datadir.h"
@@ -615,7 +616,7 @@ private Q_SLOTS:
                      {});
         checkRequest(platform().last(FakePlatform::Platform, paths.at(1)),
                      {QStringLiteral("groupId=101"), QStringLiteral("day=") + today,
-                      QStringLiteral("lesson=") + QString::number(LessonApi::instance()->current_lesson())},
+                      QStringLiteral("lesson=") + QString::number(PlatMgr::instance()->timetable()->current_lesson())},
                      {});
         checkRequest(platform().last(FakePlatform::Platform, paths.at(2)),
                      {QStringLiteral("groupId=") + QString::number(BadgeFixture::kSchool)}, {});

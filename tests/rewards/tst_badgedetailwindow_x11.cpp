@@ -5,6 +5,7 @@
 
 #include "badgewindowkit.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
@@ -53,7 +54,7 @@ private Q_SLOTS:
         initScaleRates();
         QVERIFY(mFix->login());
         QVERIFY(mFix->loadStandardBadges());
-        BadgeApi::instance()->download_badge_images();
+        PlatMgr::instance()->badges()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
         for (const char *file :
              {"praise_listen.png", "praise_speak.png", "praise_help.png", "improve_homework.png"})

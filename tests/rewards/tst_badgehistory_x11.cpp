@@ -6,6 +6,7 @@
 #include "badgehistorykit.h"
 #include "cloud/badgeapi.h"
 #include "cloud/downloadapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
 #include "foundation/mytableview.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         initScaleRates();
         QVERIFY(mFix->login());
         QVERIFY(mFix->loadStandardBadges());
-        BadgeApi::instance()->download_badge_images();
+        PlatMgr::instance()->badges()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
         for (const char *file : {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                  "improve_homework.png", "improve_talk.png"})
@@ -135,7 +136,7 @@ private Q_SLOTS:
         const int w = mPanel->width();
         const int h = mPanel->height();
 
-        mModel = std::make_unique<BadgeDetailViewModel>(*DownloadApi::instance());
+        mModel = std::make_unique<BadgeDetailViewModel>(*PlatMgr::instance()->downloads());
         for (BadgeDetail &d : mRecords)
             mModel->mRows << &d;
         mTable = new MyTableView(mPanel.get());
@@ -193,7 +194,7 @@ private Q_SLOTS:
 
     void modify()
     {
-        auto *dialog = new BadgeDetailModifyWidget(*BadgeApi::instance(), mRecords[1].remark,
+        auto *dialog = new BadgeDetailModifyWidget(*PlatMgr::instance()->badges(), mRecords[1].remark,
                                                    mRecords[1].bonuspoint, 11, mPanel.get());
         dialog->setGeometry(mPanel->rect());
         dialog->showAnimation();

@@ -5,6 +5,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 
 #include "decodedpicture.h"
 #include "foundation/datadir.h"
@@ -121,8 +122,8 @@ private Q_SLOTS:
                                           QJsonObject{{QStringLiteral("positiveBadgeAlias"), praise},
                                                       {QStringLiteral("negativeBadgeAlias"), improve}}}}}})
                 .toJson());
-        QSignalSpy config(ClassDataApi::instance(), &ClassDataApi::get_school_config_result);
-        ClassDataApi::instance()->get_school_config(QStringLiteral("101"));
+        QSignalSpy config(PlatMgr::instance()->classes(), &ClassDataApi::get_school_config_result);
+        PlatMgr::instance()->classes()->get_school_config(QStringLiteral("101"));
         QVERIFY(config.wait(15000));
         QCOMPARE(config.first().first().toInt(), 0);
 
@@ -413,7 +414,7 @@ private Q_SLOTS:
         for (int i = standard.size() - 1; i >= 0 && other.size() < keep; --i)
             other.append(standard.at(i));
         QVERIFY(mFix->loadBadges(other));
-        QCOMPARE(BadgeApi::instance()->badgeList().size(), keep);
+        QCOMPARE(PlatMgr::instance()->badges()->badgeList().size(), keep);
 
         QHash<QString, int> reasons;
         for (const QJsonValue &b : standard)

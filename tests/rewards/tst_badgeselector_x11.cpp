@@ -4,6 +4,7 @@
 #include "badgefixture.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
 #include "foundation/mymenu.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(mFix->login());
         QVERIFY(mFix->loadStandardBadges());
         QVERIFY(mFix->loadUsed(badgefixture::pointsStored()));
-        BadgeApi::instance()->download_badge_images();
+        PlatMgr::instance()->badges()->download_badge_images();
         const QString folder = DataDir::instance()->path + QStringLiteral("/badge/");
         for (const char *file : {"praise_listen.png", "praise_speak.png", "praise_help.png",
                                  "improve_homework.png", "improve_talk.png"})

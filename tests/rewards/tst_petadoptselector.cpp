@@ -2,6 +2,7 @@
 // its tabs and pages, the cards, what a choice reports, and the two ways out without one. Also
 // the pet card in its two looks.
 #include "cloud/pettype.h"
+#include "cloud/platmgr.h"
 #include "foundation/scale.h"
 #include "foundation/touchscrollarea.h"
 #include "logcapture.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
     {
         const QList<CataloguePet> pets = petsOfTypes({{1, 11}});
         mFixture->loadCatalogue(pets);
-        drawPicture(PetMgr::petImagePath(PetMgr(*PetApi::instance()).petData(101), QStringLiteral("1")),
+        drawPicture(PetMgr::petImagePath(PetMgr(*PlatMgr::instance()->pets()).petData(101), QStringLiteral("1")),
                     kLevelOneColour);
 
         QPointer<PetAdoptSelector> dialog = open();
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QList<PetAdoptItem *> cards = page->findChildren<PetAdoptItem *>();
         click(cards.at(1));
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen.first(), PetMgr(*PetApi::instance()).petData(202));
+        QCOMPARE(chosen.first(), PetMgr(*PlatMgr::instance()->pets()).petData(202));
         QVERIFY(log.contains(QStringLiteral("onPetSelect: 宠2_2")));
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(chosen.count(), 1);

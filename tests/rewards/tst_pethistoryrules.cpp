@@ -3,6 +3,7 @@
 #include "badgeword.h"
 #include "cloud/growrule.h"
 #include "cloud/petapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
         // Every pet of type 1 has its final picture.
         for (int i = 1; i <= 6; ++i)
             drawPicture(
-                PetMgr::petImagePath(PetMgr(*PetApi::instance()).petData(100 + i), QStringLiteral("8")),
+                PetMgr::petImagePath(PetMgr(*PlatMgr::instance()->pets()).petData(100 + i), QStringLiteral("8")),
                 kFinalColour);
         Student student;
         student.sid = kSid;
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         mFixture->platform()->setPetHistory(kSid, ids(petIds));
         mFixture->platform()->clearRequests();
-        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
+        QSignalSpy reply(PlatMgr::instance()->pets(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> page = openHistory(kSid);
         QVERIFY(waitForReply(reply));
 
@@ -185,7 +186,7 @@ private Q_SLOTS:
             platform->setBody(FakePlatform::Platform, path, "{\"code\":0,\"datas\":[{\"petId\":1");
         else
             platform->setBody(FakePlatform::Platform, path, "<html>busy</html>");
-        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
+        QSignalSpy reply(PlatMgr::instance()->pets(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> page = openHistory(kSid);
         QVERIFY(waitForReply(reply));
         QVERIFY(reply.first().at(0).toInt() != 0);
@@ -203,16 +204,16 @@ private Q_SLOTS:
         mFixture->platform()->setPetHistory(kSid, ids({101}));
         QPointer<PetStarHistory> page = openHistory(kSid);
         // As the platform's answer to another window would come.
-        Q_EMIT PetApi::instance()->get_pet_history_result(0, QString(), 101002, ids({101, 102, 103}));
+        Q_EMIT PlatMgr::instance()->pets()->get_pet_history_result(0, QString(), 101002, ids({101, 102, 103}));
         QVERIFY(!page->content()->layout());
         // The page's own answer comes from the event loop, after this.
-        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
+        QSignalSpy reply(PlatMgr::instance()->pets(), &PetApi::get_pet_history_result);
         QVERIFY(waitForReply(reply));
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("labelCount"))->text(),
                  QStringLiteral("获得的萌宠徽章(共1个)"));
         // A later reply for the same student changes nothing.
-        QSignalSpy again(PetApi::instance(), &PetApi::get_pet_history_result);
-        PetApi::instance()->get_pet_history(kSid);
+        QSignalSpy again(PlatMgr::instance()->pets(), &PetApi::get_pet_history_result);
+        PlatMgr::instance()->pets()->get_pet_history(kSid);
         QVERIFY(again.wait(10000));
         QCOMPARE(page->findChildren<PetAdoptItem *>().size(), 1);
         page->findChild<QToolButton *>(QStringLiteral("btnClose"))->click();

@@ -309,7 +309,7 @@ void TestPetItem::states()
     QFETCH(int, illness);
     QFETCH(int, replace);
     setSwitches(illness, replace);
-    PetItem card(bean, *PetApi::instance());
+    PetItem card(bean, *PlatMgr::instance()->pets());
     card.setFixedSize(220, 270);
     card.show();
     QFETCH(QString, shows);
@@ -321,7 +321,7 @@ void TestPetItem::states()
 void TestPetItem::scoreText()
 {
     setSwitches(1, 1);
-    PetItem card(bean(3, 5, 30), *PetApi::instance());
+    PetItem card(bean(3, 5, 30), *PlatMgr::instance()->pets());
     QCOMPARE(part<QLabel>(card, "labelScore")->text(),
              QStringLiteral("<span style=\"font: 21px Microsoft Yahei;color:#FF741E;\">5</span>"
                             "<span style=\"font: 21px Microsoft Yahei;color:#333333;\">/30</span>"));
@@ -333,7 +333,7 @@ void TestPetItem::scoreText()
 void TestPetItem::wellAgain()
 {
     setSwitches(1, 1);
-    PetItem card(bean(3, -2, 30), *PetApi::instance());
+    PetItem card(bean(3, -2, 30), *PlatMgr::instance()->pets());
     card.show();
     QTRY_VERIFY_WITH_TIMEOUT(
         describe(card).contains(QStringLiteral("bg=illness picture=ill name=小火龙(生病中)")), 10000);
@@ -389,7 +389,7 @@ void TestPetItem::rebuilds()
     QFETCH(bool, rebuilt);
     QFETCH(QString, picture);
     setSwitches(illness, 1);
-    PetItem card(before, *PetApi::instance());
+    PetItem card(before, *PlatMgr::instance()->pets());
     card.show();
     QPointer<QWidget> content = part<AnimatedImageWidget>(card, "animatedWidget")->contentWidget();
     QVERIFY(content);
@@ -407,7 +407,7 @@ void TestPetItem::clicks()
     setSwitches(1, 1);
     PetBean noPet = bean(0, 0, 0);
     noPet.pet = nullptr;
-    PetItem egg(noPet, *PetApi::instance());
+    PetItem egg(noPet, *PlatMgr::instance()->pets());
     egg.setFixedSize(220, 270);
     egg.show();
     QSignalSpy adopt(&egg, &PetItem::adopt_pet_click);
@@ -427,7 +427,7 @@ void TestPetItem::clicks()
 
     PetBean growing = bean(2, 3, 20);
     growing.growCompleteCount = 1;
-    PetItem card(growing, *PetApi::instance());
+    PetItem card(growing, *PlatMgr::instance()->pets());
     card.setFixedSize(220, 270);
     card.show();
     QSignalSpy replace(&card, &PetItem::adopt_pet_click);
@@ -450,7 +450,7 @@ void TestPetItem::clicks()
 void TestPetItem::multiSelect()
 {
     setSwitches(1, 1);
-    PetItem card(bean(2, 3, 20), *PetApi::instance());
+    PetItem card(bean(2, 3, 20), *PlatMgr::instance()->pets());
     card.setFixedSize(220, 270);
     card.show();
     QSignalSpy badge(&card, &PetItem::issue_badge);
@@ -494,7 +494,7 @@ void TestPetItem::logs()
 {
     setSwitches(1, 1);
     LogCapture log;
-    PetItem card(bean(3, 5, 30), *PetApi::instance());
+    PetItem card(bean(3, 5, 30), *PlatMgr::instance()->pets());
     card.updatePetBean(bean(4, 5, 30), false);
     // (Beside the lines of the pictures decoded meanwhile.)
     QCOMPARE(

@@ -76,8 +76,8 @@ class TestPetItemX11 : public QObject
         reply.insert(QStringLiteral("data"), data);
         mPlatform->setBody(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                            QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        QSignalSpy result(PetApi::instance(), &PetApi::get_pet_config_result);
-        PetApi::instance()->get_pet_config(101);
+        QSignalSpy result(PlatMgr::instance()->pets(), &PetApi::get_pet_config_result);
+        PlatMgr::instance()->pets()->get_pet_config(101);
         QVERIFY(result.wait(10000));
     }
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
         grid->setContentsMargins(scaledInt(20), scaledInt(20), scaledInt(20), scaledInt(20));
         QList<PetItem *> cards;
         const auto add = [&](const PetBean &b) {
-            auto *card = new PetItem(b, *PetApi::instance(), &window);
+            auto *card = new PetItem(b, *PlatMgr::instance()->pets(), &window);
             card->setFixedSize(scaledInt(220), scaledInt(270));
             grid->addWidget(card, cards.size() / 4, cards.size() % 4);
             cards << card;

@@ -2,6 +2,7 @@
 // the click that moves on, what each entry shows and the sound it asks for) and the finished-pet
 // overlay (its queue, the adoption it reports, and every way out reporting closed() once).
 #include "foundation/settings.h"
+#include "cloud/platmgr.h"
 #include "logcapture.h"
 #include "mouseinput.h"
 #include "petwindowkit.h"
@@ -150,8 +151,8 @@ private Q_SLOTS:
         mFixture = std::make_unique<Fixture>();
         mFixture->loadCatalogue({{11, QStringLiteral("小火龙"), 1, QStringLiteral("龙")},
                                  {21, QStringLiteral("花花"), 2, QStringLiteral("猫")}});
-        mDragon = PetMgr(*PetApi::instance()).petData(11);
-        mCat = PetMgr(*PetApi::instance()).petData(21);
+        mDragon = PetMgr(*PlatMgr::instance()->pets()).petData(11);
+        mCat = PetMgr(*PlatMgr::instance()->pets()).petData(21);
         QVERIFY(mDragon && mCat);
         for (int level = 1; level <= 9; ++level)
             drawPicture(PetMgr::petImagePath(mDragon, QString::number(level)), levelColour(level));

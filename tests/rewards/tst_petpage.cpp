@@ -4,6 +4,7 @@
 #include "cloud/adoptedpet.h"
 #include "cloud/petdata.h"
 #include "cloud/petlevelupdate.h"
+#include "cloud/platmgr.h"
 #include "foundation/student.h"
 #include "petpagekit.h"
 #include "rewards/petpage.h"
@@ -56,8 +57,8 @@ class TestPetPage : public QObject
     {
         mFixture->setPoints(points);
         mFixture->servePets(pets);
-        QSignalSpy list(PetApi::instance(), &PetApi::get_pet_adopt_list_result);
-        PetApi::instance()->get_pet_adopt_list(101);
+        QSignalSpy list(PlatMgr::instance()->pets(), &PetApi::get_pet_adopt_list_result);
+        PlatMgr::instance()->pets()->get_pet_adopt_list(101);
         QVERIFY(list.wait(10000));
         QCOMPARE(list.first().at(0).toInt(), 0);
     }
@@ -73,7 +74,7 @@ private Q_SLOTS:
     {
         serve({{kLiu, 40}, {kHuang, 100}, {kZhou, 30}},
               {{kLiu, 8001, 11, 1, 5}, {kHuang, 8002, 21, 4, 65, 1, 2}});
-        PetPage page(*PetApi::instance());
+        PetPage page(*PlatMgr::instance()->pets());
         QList<PetLevelUpdate> updates;
         const PetBean liu = page.firstCard(student(kLiu), &updates);
         const PetBean huang = page.firstCard(student(kHuang), &updates);
@@ -92,7 +93,7 @@ private Q_SLOTS:
     void refresh()
     {
         serve({{kLiu, 12}, {kMa, 3}}, {{kLiu, 8001, 11, 1, 5}});
-        PetPage page(*PetApi::instance());
+        PetPage page(*PlatMgr::instance()->pets());
         QList<PetLevelUpdate> updates;
         PetBean liu = page.firstCard(student(kLiu), &updates);
         PetBean ma = page.firstCard(student(kMa), &updates);
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QFETCH(bool, teacher);
         QFETCH(int, expected);
         serve({{kZhou, 4}, {kMa, 5}}, {{kLiu, 8001, 11, 1, 5}, {kHuang, 8002, 21, 4, 65, 1, 2}});
-        const PetPage page(*PetApi::instance());
+        const PetPage page(*PlatMgr::instance()->pets());
         QCOMPARE(page.adoptionBase(), 5);
         QCOMPARE(int(page.mayAdopt(sid, teacher)), expected);
     }
@@ -147,7 +148,7 @@ private Q_SLOTS:
     void choose()
     {
         serve({{kMa, 30}}, {{kLiu, 8001, 11, 1, 5}, {kHuang, 8002, 21, 4, 65, 1, 2}});
-        PetPage page(*PetApi::instance());
+        PetPage page(*PlatMgr::instance()->pets());
         PetData dragon;
         dragon.id = 12;
         QVERIFY(!page.choose(kMa, nullptr));
@@ -166,14 +167,14 @@ private Q_SLOTS:
     void replies()
     {
         serve({{kLiu, 40}}, {{kLiu, 8001, 11, 1, 60}, {kHuang, 8002, 21, 4, 65, 1, 2}});
-        PetPage page(*PetApi::instance());
+        PetPage page(*PlatMgr::instance()->pets());
         QList<PetLevelUpdate> updates;
         PetBean liu = page.firstCard(student(kLiu), &updates);
         PetLevelUpdate update;
         QVERIFY(page.adopted(liu, &update));
         QCOMPARE(text(liu), QStringLiteral("L3 5/30 pts 40 grow 0/0"));
         QCOMPARE(text(update), QStringLiteral("101001:8001:3:35"));
-        const AdoptedPet *record = PetApi::instance()->adoptedPets().value(kLiu);
+        const AdoptedPet *record = PlatMgr::instance()->pets()->adoptedPets().value(kLiu);
         QCOMPARE(record->level, 1);
         QCOMPARE(record->costScore, 5);
 

@@ -4,6 +4,7 @@
 // and the filters and the selection.
 #include "cloud/downloadapi.h"
 #include "cloud/petdata.h"
+#include "cloud/platmgr.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
@@ -64,7 +65,7 @@ class TestPetView : public QObject
     {
         PetAdoptSelector *dialog = selector(page);
         QVERIFY(dialog);
-        dialog->onPetSelect(PetMgr(*PetApi::instance()).petData(petId));
+        dialog->onPetSelect(PetMgr(*PlatMgr::instance()->pets()).petData(petId));
     }
     void waitIdle(Page &page) { QTRY_VERIFY_WITH_TIMEOUT(!page.view->progressDialog()->isVisible(), 10000); }
     void closeLevelUps()
@@ -162,8 +163,8 @@ private Q_SLOTS:
 
         // Another window's download ends: the page must not go on with its load.
         const int adoptLists = requests(kAdoptListPath);
-        QSignalSpy state(DownloadApi::instance(), &DownloadApi::file_download_state);
-        DownloadApi::instance()->download_file(
+        QSignalSpy state(PlatMgr::instance()->downloads(), &DownloadApi::file_download_state);
+        PlatMgr::instance()->downloads()->download_file(
             platform()->url(FakePlatform::Platform, QStringLiteral("/pet/image/egg.png")),
             mFixture->env()->dataFile(QStringLiteral("other/%1.png").arg(path.size())), QString());
         QVERIFY(!state.isEmpty() || state.wait(10000));
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(requests(kReplacePath), 0);
         const PetBean bean = page.card(kZhou)->petBean();
         QCOMPARE(bean.level, level);
-        QCOMPARE(bean.pet, PetMgr(*PetApi::instance()).petData(12));
+        QCOMPARE(bean.pet, PetMgr(*PlatMgr::instance()->pets()).petData(12));
         QVERIFY(bean.curScore >= 0);
         QCOMPARE(levelUpViews().size(), level > 1 ? 1 : 0);
         QCOMPARE(waiting.size(), level > 1 ? 1 : 0);
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(r.value(QStringLiteral("adoptId")), QStringLiteral("8001"));
         QCOMPARE(r.value(QStringLiteral("newPetId")), QStringLiteral("21"));
         waitIdle(page);
-        QTRY_COMPARE(page.card(kLiu)->petBean().pet, PetMgr(*PetApi::instance()).petData(21));
+        QTRY_COMPARE(page.card(kLiu)->petBean().pet, PetMgr(*PlatMgr::instance()->pets()).petData(21));
         const PetBean after = page.card(kLiu)->petBean();
         QCOMPARE(after.level, ill.level);
         QCOMPARE(after.curScore, ill.curScore);

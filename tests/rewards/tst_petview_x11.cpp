@@ -2,6 +2,7 @@
 // screen, its cards in every state (eggs, growing, ill, fully raised with stars), kept as a build
 // artefact on the screen the test runs on.
 #include "foundation/scale.h"
+#include "cloud/platmgr.h"
 #include "petpagekit.h"
 #include "screenshots.h"
 #include "testwaits.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
         }
         int colour = 0;
         for (const int petId : {11, 12, 21}) {
-            PetData *pet = PetMgr(*PetApi::instance()).petData(petId);
+            PetData *pet = PetMgr(*PlatMgr::instance()->pets()).petData(petId);
             QVERIFY(pet);
             const QColor c = kPagePetColours.at(colour++);
             for (int level = 1; level <= 4; ++level)

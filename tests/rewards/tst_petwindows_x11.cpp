@@ -4,6 +4,7 @@
 #include "foundation/scale.h"
 
 #include "cloud/petapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/studentdata.h"
 #include "petwindowkit.h"
 #include "rewards/petadoptitem.h"
@@ -70,7 +71,7 @@ class TestPetWindowsX11 : public QObject
         b.sid = sid;
         b.name = name;
         b.level = level;
-        b.pet = PetMgr(*PetApi::instance()).petData(petId);
+        b.pet = PetMgr(*PlatMgr::instance()->pets()).petData(petId);
         return b;
     }
 
@@ -97,7 +98,7 @@ private Q_SLOTS:
              << CataloguePet{31, QStringLiteral("跳跳"), 3, QStringLiteral("兔")};
         mFixture->loadCatalogue(pets);
         for (int i = 0; i < pets.size(); ++i) {
-            PetData *pet = PetMgr(*PetApi::instance()).petData(pets.at(i).id);
+            PetData *pet = PetMgr(*PlatMgr::instance()->pets()).petData(pets.at(i).id);
             for (int level = 1; level <= 8; ++level)
                 drawPicture(PetMgr::petImagePath(pet, QString::number(level)),
                             kPetColours.at(i % kPetColours.size()), 160);
@@ -179,7 +180,7 @@ private Q_SLOTS:
         mFixture->platform()->setPetHistory(
             101001, {QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"),
                      QStringLiteral("15"), QStringLiteral("21"), QStringLiteral("999")});
-        QSignalSpy reply(PetApi::instance(), &PetApi::get_pet_history_result);
+        QSignalSpy reply(PlatMgr::instance()->pets(), &PetApi::get_pet_history_result);
         QPointer<PetStarHistory> view = new PetStarHistory(FeatureServices::ofProgram(), 101001, mPage.get());
         view->setGeometry(0, 0, mPage->width(), mPage->height());
         view->show();

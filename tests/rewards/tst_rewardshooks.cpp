@@ -3,6 +3,7 @@
 #include "../roster/rostercloud.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/mymenu.h"
 #include "foundation/roundtitlebar.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(picker->title(), title);
 
         mCloud->platform().clearRequests();
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         Badge badge;
         badge.id = 11;
         BadgeRes res;

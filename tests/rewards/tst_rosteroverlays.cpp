@@ -4,6 +4,7 @@
 #include "badgeword.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "petwindowkit.h"
 
 #include "foundation/menualiasmap.h"
@@ -113,8 +114,8 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         mFixture->platform()->setBody(FakePlatform::Platform, kLimitPath, reply);
         QVERIFY(useBadgeWord(mFixture->env()->dataFile(QStringLiteral("alias.txt")), alias));
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_limit_result);
-        BadgeApi::instance()->get_badge_limit(QStringLiteral("9"));
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::get_badge_limit_result);
+        PlatMgr::instance()->badges()->get_badge_limit(QStringLiteral("9"));
         QVERIFY(result.wait(10000));
 
         QPointer<BadgeLimitWidget> quota =

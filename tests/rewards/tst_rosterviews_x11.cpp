@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, nullptr);
         window.move(window.homePosition());
-        QSignalSpy limit(BadgeApi::instance(), &BadgeApi::get_badge_limit_result);
+        QSignalSpy limit(PlatMgr::instance()->badges(), &BadgeApi::get_badge_limit_result);
         window.show();
         QVERIFY(limit.wait(15000));
         window.onViewLimitClicked();

@@ -6,6 +6,7 @@
 #include "../roster/badgeawardrig.h"
 
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/mymenu.h"
 #include "foundation/progressdialog.h"
@@ -304,7 +305,7 @@ private Q_SLOTS:
         choose(w, false, 1);
         mCloud->platform().setDelay(FakePlatform::Platform, kIssue, 300);
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         QVERIFY(award(w, 3, 2));
 
         QVERIFY(w->awardPending());
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QPointer<TExamBadgeIssueWindow> alive = w;
         MessageBoxWatcher watcher;
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         answerOthersAwards(reason(2), result);
         QTest::qWait(200);
 

@@ -122,7 +122,7 @@ protected:
         QCOMPARE(r.form.value("count"), QString::number(count));
         QCOMPARE(r.form.value("bonuspoint"), QString::number(points));
         QCOMPARE(r.form.value("calTeamBonusPoint"), QStringLiteral("0"));
-        QCOMPARE(r.form.value("lesson"), QString::number(LessonApi::instance()->current_lesson()));
+        QCOMPARE(r.form.value("lesson"), QString::number(PlatMgr::instance()->timetable()->current_lesson()));
         QVERIFY(!r.form.contains("teamIds"));
     }
 
@@ -149,12 +149,12 @@ protected:
     // Another window's awards, each answered by the platform: a success, then a refusal.
     void answerOthersAwards(const BadgeRes &reason, QSignalSpy &result)
     {
-        BadgeApi::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
+        PlatMgr::instance()->badges()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
                                           QString());
         QVERIFY(result.wait(15000));
         mCloud->platform().setCode(FakePlatform::Platform, QStringLiteral("/badge/issue.htm"), 5,
                                    QStringLiteral("本周额度已用完"));
-        BadgeApi::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
+        PlatMgr::instance()->badges()->badge_issue(QStringLiteral("101009"), praiseBadge(), reason, 1, -1, 1,
                                           QString());
         QVERIFY(result.wait(15000));
     }

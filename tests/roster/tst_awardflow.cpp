@@ -7,6 +7,7 @@
 #include "cloud/badgedetail.h"
 #include "cloud/badgehistoryapi.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/settings.h"
 #include "roster/awardflow.h"
 #include "roster/awardrequest.h"
@@ -95,9 +96,9 @@ class TestAwardFlow : public QObject, public BadgeAwardRig
         return a;
     }
 
-    BadgeApi &badges() { return *BadgeApi::instance(); }
-    BadgeHistoryApi &history() { return *BadgeHistoryApi::instance(); }
-    const LessonApi &lessons() { return *LessonApi::instance(); }
+    BadgeApi &badges() { return *PlatMgr::instance()->badges(); }
+    BadgeHistoryApi &history() { return *PlatMgr::instance()->badgeHistory(); }
+    const LessonApi &lessons() { return *PlatMgr::instance()->timetable(); }
     FakePlatform &platform() { return mCloud->platform(); }
 
     // A flow that has had `count` badges of badge 11 to 101001 accepted.

@@ -9,6 +9,7 @@
 #include "cloud/badgeapi.h"
 #include "cloud/badgeres.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "foundation/progressdialog.h"
 #include "foundation/textspeaker.h"
 #include "logcapture.h"
@@ -171,7 +172,7 @@ class TestRosterAward : public QObject
         pickStudents(w, {sid});
         if (!mPicker)
             return false;
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         Q_EMIT mPicker->badge_selected(praiseBadge(badgeId), reason(2), QPoint(960, 900), count);
         return result.wait(15000);
     }
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(mPicker->parentWidget(), w->panel());
         QCOMPARE(topList.count(), 1);
 
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         Q_EMIT mPicker->badge_selected(praiseBadge(), reason(points), QPoint(960, 900), count);
         // Nothing is said, heard or seen before the platform has answered.
         QCOMPARE(speech.count(), 0);
@@ -323,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(r.form.value("resId"), QStringLiteral("21"));
         QCOMPARE(r.form.value("bonuspoint"), QString::number(points));
         QCOMPARE(r.form.value("calTeamBonusPoint"), QStringLiteral("1"));
-        QCOMPARE(r.form.value("lesson"), QString::number(LessonApi::instance()->current_lesson()));
+        QCOMPARE(r.form.value("lesson"), QString::number(PlatMgr::instance()->timetable()->current_lesson()));
         QCOMPARE(r.form.value("way"), QStringLiteral("7"));
         QCOMPARE(r.form.value("teamIds"), teamIds);
 
@@ -410,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(waitForRefreshes(1));
         mCloud->platform().clearRequests();
 
-        QSignalSpy undone(BadgeApi::instance(), &BadgeApi::undo_latest_badge_issue_result);
+        QSignalSpy undone(PlatMgr::instance()->badges(), &BadgeApi::undo_latest_badge_issue_result);
         QList<int> answersBefore; // answers the roster had when each request arrived
         QList<bool> dialogUp;
         int served = 0;
@@ -463,7 +464,7 @@ private Q_SLOTS:
         QVERIFY(boxes.waitForBoxes(1));
         QCOMPARE(boxes.last().title, QStringLiteral("颁发失败"));
 
-        QSignalSpy undone(BadgeApi::instance(), &BadgeApi::undo_latest_badge_issue_result);
+        QSignalSpy undone(PlatMgr::instance()->badges(), &BadgeApi::undo_latest_badge_issue_result);
         undoButton(w)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!undoButton(w)->isEnabled(), 15000);
         const QList<FakePlatform::Request> sent = mCloud->sent(kUndo);
@@ -488,7 +489,7 @@ private Q_SLOTS:
         StudentMainWindow *w = readyRoster();
         QVERIFY(w);
         QSignalSpy speech(TextSpeaker::instance(), &TextSpeaker::speak_requested);
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
         if (droppedAward) {
             mCloud->platform().setDelay(FakePlatform::Platform, kIssue, 400);
             pickStudents(w, {101001});
@@ -502,8 +503,8 @@ private Q_SLOTS:
             QCOMPARE(mCloud->sent(kIssue).size(), 1);
         }
         // A class test's award, say.
-        BadgeApi::instance()->badge_issue(QStringLiteral("101009"), praiseBadge(13), reason(1), 0,
-                                          LessonApi::instance()->current_lesson(), 1, QString());
+        PlatMgr::instance()->badges()->badge_issue(QStringLiteral("101009"), praiseBadge(13), reason(1), 0,
+                                          PlatMgr::instance()->timetable()->current_lesson(), 1, QString());
         QTRY_COMPARE_WITH_TIMEOUT(result.count(), droppedAward ? 2 : 1, 15000);
         QTest::qWait(200);
         QVERIFY(!undoButton(w)->isEnabled());

@@ -10,6 +10,7 @@
 #include "cloud/badge.h"
 #include "cloud/badgeres.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "fakestation.h"
 #include "foundation/roundtitlebar.h"
 #include "logcapture.h"
@@ -479,7 +480,7 @@ private Q_SLOTS:
             students({101002, 101004});
             QCOMPARE(mPicked, (QList<QList<int>>{{101002, 101004}}));
         } else {
-            teams({ClassDataApi::instance()->current_team_data().at(1)});
+            teams({PlatMgr::instance()->classes()->current_team_data().at(1)});
             QCOMPARE(mPicked, (QList<QList<int>>{{-12}}));
             QCOMPARE(w->groupSelector()->selectedPositions(), QList<int>{1});
         }

@@ -4,6 +4,7 @@
 #include "badgeword.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "rostercloud.h"
 #include "rosterseams.h"
 
@@ -427,7 +428,7 @@ private Q_SLOTS:
         QFETCH(bool, typeButtonShown);
         QVERIFY(mCloud->login(false));
         QVERIFY(storeChart(chartKind));
-        QCOMPARE(ClassDataApi::instance()->current_team_seat_data().isEmpty(), chartKind != 0);
+        QCOMPARE(PlatMgr::instance()->classes()->current_team_seat_data().isEmpty(), chartKind != 0);
 
         RoundBottomBar bar(FeatureServices::ofProgram(), 0);
         QCOMPARE(bar.findChild<QWidget *>(QStringLiteral("btnSwitchType"))->isVisibleTo(&bar),

@@ -1,6 +1,7 @@
 // The seat-chart wizard against the fake platform: its steps and their checks, the three
 // operations, the submission chain with its failures, and a retry after a failed save.
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "cloud/seatlayout.h"
 #include "foundation/maskwidget.h"
 #include "foundation/progressdialog.h"
@@ -246,7 +247,7 @@ private Q_SLOTS:
         // The chart carries the ids the platform gave the new teams.
         const QList<SeatGroup *> chart = parseSeatLayout(written);
         QCOMPARE(chart.size(), 2);
-        const QList<Team> stored = ClassDataApi::instance()->team_data(QStringLiteral("1203"), 1);
+        const QList<Team> stored = PlatMgr::instance()->classes()->team_data(QStringLiteral("1203"), 1);
         QCOMPARE(chart.at(0)->teamId, stored.at(0).id);
         QCOMPARE(chart.at(1)->teamId, stored.at(1).id);
         QVERIFY(stored.at(0).id > 0);
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(storeTeam(cls, 0, QStringLiteral("红队"), seven, 500002));
         QVERIFY(storeTeam(cls, 0, QStringLiteral("蓝队"), {500008, 500009}, 500008));
         QVERIFY(readTeams(cls, 0));
-        const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
+        const QList<Team> stored = PlatMgr::instance()->classes()->team_data(cls, 0);
 
         SeatManagerWindow w{FeatureServices::ofProgram()};
         w.init(SeatManagerWindow::Import, cls, 0);
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(storeTeam(cls, 0, QStringLiteral("甲"), {500001, 500002}, 500001));
         QVERIFY(storeTeam(cls, 0, QStringLiteral("乙"), {500003, 500004}, 500003));
         QVERIFY(readTeams(cls, 0));
-        const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
+        const QList<Team> stored = PlatMgr::instance()->classes()->team_data(cls, 0);
         QList<SeatGroup *> chart;
         for (int t = 0; t < 2; ++t) {
             auto *g = new SeatGroup;
@@ -337,8 +338,8 @@ private Q_SLOTS:
         const QByteArray document = seatLayoutToJson(chart);
         for (SeatGroup *g : chart)
             freeSeatGroup(g);
-        ClassDataApi::instance()->upload_team_seat(cls, 0, document);
-        QVERIFY(ClassDataApi::instance()->team_seat_data(cls, 0).size() == 2);
+        PlatMgr::instance()->classes()->upload_team_seat(cls, 0, document);
+        QVERIFY(PlatMgr::instance()->classes()->team_seat_data(cls, 0).size() == 2);
 
         MessageBoxWatcher boxes;
         QPointer<SeatManagerWindow> w = new SeatManagerWindow(FeatureServices::ofProgram());
@@ -380,7 +381,7 @@ private Q_SLOTS:
             QVERIFY(!saves.at(1).form.contains(QStringLiteral("teamId")));
         }
         QCOMPARE(saves.at(0).values(QStringLiteral("sid")).first(), QString::number(first.first()));
-        QCOMPARE(ClassDataApi::instance()->team_data(cls, 0).size(), 2);
+        QCOMPARE(PlatMgr::instance()->classes()->team_data(cls, 0).size(), 2);
     }
 
     // The stored teams a chart deletes, and the ids saved teams take back.
@@ -673,7 +674,7 @@ private Q_SLOTS:
         platform().clearRequests();
         int saveReplies = 0;
         const QMetaObject::Connection failSecond =
-            connect(ClassDataApi::instance(), &ClassDataApi::save_team_result, this, [this, &saveReplies] {
+            connect(PlatMgr::instance()->classes(), &ClassDataApi::save_team_result, this, [this, &saveReplies] {
                 if (++saveReplies == 1)
                     platform().setCode(FakePlatform::Platform, kTeamSave, 1021, QStringLiteral("故障"));
             });
@@ -685,9 +686,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(platform().count(FakePlatform::Platform, kTeamList), 1, 15000);
         // The failed chain stored the first team (the fake also keeps the one whose reply it
         // replaced); the list read after the failure knows them.
-        QTRY_VERIFY(!ClassDataApi::instance()->team_data(cls, 0).isEmpty());
+        QTRY_VERIFY(!PlatMgr::instance()->classes()->team_data(cls, 0).isEmpty());
         QStringList storedIds;
-        for (const Team &t : ClassDataApi::instance()->team_data(cls, 0))
+        for (const Team &t : PlatMgr::instance()->classes()->team_data(cls, 0))
             storedIds.append(QString::number(t.id));
 
         platform().clearFaults();
@@ -697,7 +698,7 @@ private Q_SLOTS:
         QCOMPARE(platform().last(FakePlatform::Platform, kTeamDel).value(QStringLiteral("ids")),
                  storedIds.join(QLatin1Char(',')));
         QVERIFY(readTeams(cls, 0));
-        const QList<Team> stored = ClassDataApi::instance()->team_data(cls, 0);
+        const QList<Team> stored = PlatMgr::instance()->classes()->team_data(cls, 0);
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).name, QStringLiteral("1组"));
         QCOMPARE(stored.at(1).name, QStringLiteral("2组"));

@@ -10,6 +10,7 @@
 #include "cloud/badgeres.h"
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 #include "decodedpicture.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/pixmapcache.h"
@@ -211,8 +212,8 @@ class TestStudentMainWindow : public QObject
     {
         return {QStringLiteral("counts?groupId=101&type=6"),
                 QStringLiteral("teams?groupId=101&day=%1&lesson=%2")
-                    .arg(LessonApi::instance()->today().toString(QStringLiteral("yyyy-MM-dd")))
-                    .arg(LessonApi::instance()->current_lesson()),
+                    .arg(PlatMgr::instance()->timetable()->today().toString(QStringLiteral("yyyy-MM-dd")))
+                    .arg(PlatMgr::instance()->timetable()->current_lesson()),
                 QStringLiteral("quota?groupId=9")};
     }
     static QStringList sorted(QStringList list)
@@ -237,8 +238,8 @@ class TestStudentMainWindow : public QObject
         BadgeRes reason;
         reason.id = 21;
         reason.bonuspoint = 2;
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::badge_issue_result);
-        BadgeApi::instance()->badge_issue(QStringLiteral("101001"), badge, reason, 1, -1, 1, QString());
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::badge_issue_result);
+        PlatMgr::instance()->badges()->badge_issue(QStringLiteral("101001"), badge, reason, 1, -1, 1, QString());
         return result.wait(15000);
     }
 
@@ -715,7 +716,7 @@ private Q_SLOTS:
 
         // A new team list drops the kept roster; in badge-only mode the button shows again.
         Settings::instance()->setOnlyBadge(true);
-        Q_EMIT ClassDataApi::instance()->get_team_result(0, QString());
+        Q_EMIT PlatMgr::instance()->classes()->get_team_result(0, QString());
         QVERIFY(!panel.rosterWindow());
         settle();
         QVERIFY(!w);

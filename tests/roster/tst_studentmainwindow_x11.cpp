@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         QWidget button(nullptr, Qt::Tool | Qt::FramelessWindowHint);
         // Heard from before the window asks: the answer may come while the window is shown.
-        QSignalSpy counts(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
+        QSignalSpy counts(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result);
         StudentMainWindow window(FeatureServices::ofProgram(), 0, QString(), {}, &button);
         window.move(window.homePosition());
         window.show();

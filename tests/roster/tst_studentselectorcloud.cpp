@@ -65,8 +65,8 @@ class TestStudentSelectorCloud : public QObject
 
     int refreshCounts()
     {
-        QSignalSpy result(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
-        BadgeApi::instance()->get_badge_count(QStringLiteral("101"));
+        QSignalSpy result(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result);
+        PlatMgr::instance()->badges()->get_badge_count(QStringLiteral("101"));
         return result.wait(15000) ? result.first().at(0).toInt() : -100;
     }
 

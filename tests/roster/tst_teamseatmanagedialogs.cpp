@@ -5,6 +5,7 @@
 #include "foundation/progressdialog.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 #include "messageboxwatcher.h"
 #include "roster/rosterfeatures.h"
 #include "roster/seatmanagerwindow.h"
@@ -161,8 +162,8 @@ private Q_SLOTS:
             new TeamSeatManageTypeSelectDialog(FeatureServices::ofProgram());
         QList<bool> busyAfterAnswer;
         auto record = [&] { busyAfterAnswer.append(dialog->progressDialog()->isVisible()); };
-        connect(ClassDataApi::instance(), &ClassDataApi::get_team_result, dialog.data(), record);
-        connect(ClassDataApi::instance(), &ClassDataApi::get_team_seat_result, dialog.data(), record);
+        connect(PlatMgr::instance()->classes(), &ClassDataApi::get_team_result, dialog.data(), record);
+        connect(PlatMgr::instance()->classes(), &ClassDataApi::get_team_seat_result, dialog.data(), record);
         dialog->show();
         QCOMPARE(dialog->pendingRequests(), 6);
         QTRY_VERIFY(dialog->progressDialog()->isVisible());
@@ -214,8 +215,8 @@ private Q_SLOTS:
         for (int n = 1; n <= 3; ++n)
             chart.append(SeatChartFixture::block(teamId(cls, 1, n), QStringLiteral("第%1组").arg(n), 300 * n,
                                                  200, {n * 1000 + 1}, n * 1000 + 1));
-        QSignalSpy uploaded(ClassDataApi::instance(), &ClassDataApi::upload_team_seat_result);
-        ClassDataApi::instance()->upload_team_seat(cls, 1, seatLayoutToJson(chart));
+        QSignalSpy uploaded(PlatMgr::instance()->classes(), &ClassDataApi::upload_team_seat_result);
+        PlatMgr::instance()->classes()->upload_team_seat(cls, 1, seatLayoutToJson(chart));
         for (SeatGroup *g : chart)
             freeSeatGroup(g);
         QVERIFY(uploaded.wait(15000));

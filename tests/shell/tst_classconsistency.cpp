@@ -5,6 +5,7 @@
 #include "panelrig.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 
 #include "fakestation.h"
 #include "foundation/ilabel.h"
@@ -71,8 +72,8 @@ class TestClassConsistency : public QObject, public PanelRig
         if (!logInSampleTeacher(PlatMgr::instance(), 20000))
             return false;
         // The teacher's classes, as the class choice of a login loads them.
-        QSignalSpy groups(ClassDataApi::instance(), &ClassDataApi::get_group_list_result);
-        ClassDataApi::instance()->get_group_list(9);
+        QSignalSpy groups(PlatMgr::instance()->classes(), &ClassDataApi::get_group_list_result);
+        PlatMgr::instance()->classes()->get_group_list(9);
         return groups.wait(20000) && groups.last().at(0).toInt() == 0;
     }
     QList<FakePlatform::Request> requestsTo(FakePlatform::Base base, const QString &path) const
@@ -87,7 +88,7 @@ class TestClassConsistency : public QObject, public PanelRig
     // The panel knows the station as terminal `terminal` of the class `groupId`.
     void knowStation(TMainWindow &panel, const QString &terminal, int groupId, const QString &name)
     {
-        QSignalSpy reply(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result);
+        QSignalSpy reply(PlatMgr::instance()->classes(), &ClassDataApi::get_terminal_groupid_result);
         panel.stationAssignment()->onTerminalInfo(QStringLiteral("id=") + terminal);
         QVERIFY(reply.wait(20000));
         panel.stationAssignment()->onGetTerminalGroupId(0, name, groupId);
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("R2208"));
 
         mTest->platform.clearRequests();
-        QSignalSpy reply(ClassDataApi::instance(), &ClassDataApi::get_terminal_groupid_result);
+        QSignalSpy reply(PlatMgr::instance()->classes(), &ClassDataApi::get_terminal_groupid_result);
         station->onTerminalInfo(QStringLiteral("id=T1&bt_name=BS-1"));
         QCOMPARE(R2208Comunicator::instance()->stationBtName(), QStringLiteral("BS-1"));
         QCOMPARE(station->terminalId(), QStringLiteral("T1"));

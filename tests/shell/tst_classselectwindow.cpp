@@ -6,6 +6,7 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/classcontext.h"
 #include "foundation/progressbar.h"
@@ -395,7 +396,7 @@ void TestClassSelectWindow::failingAnswers()
     auto *busy = window->findChild<ProgressBar *>(QStringLiteral("progressBar"));
     if (path.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(window->taskMask() & 0x4, 20000);
-        Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
+        Q_EMIT PlatMgr::instance()->badges()->badge_image_download_result(false);
     }
 
     QVERIFY(mBoxes->waitForBoxes(1, 20000));

@@ -6,6 +6,7 @@
 #include "panelrig.h"
 
 #include "cloud/coursewareapi.h"
+#include "cloud/platmgr.h"
 
 #include "fakestation.h"
 #include "foundation/progressdialog.h"
@@ -673,9 +674,9 @@ private Q_SLOTS:
         TMainWindow panel(FeatureServices::ofProgram());
         int foreign = 0;
         QObject other;
-        connect(CourseWareApi::instance(), &CourseWareApi::finished_parse_courseware, &other,
+        connect(PlatMgr::instance()->courseware(), &CourseWareApi::finished_parse_courseware, &other,
                 [&foreign] { ++foreign; });
-        connect(CourseWareApi::instance(), &CourseWareApi::error_parse_courseware, &other,
+        connect(PlatMgr::instance()->courseware(), &CourseWareApi::error_parse_courseware, &other,
                 [&foreign] { ++foreign; });
 
         LogCapture log;

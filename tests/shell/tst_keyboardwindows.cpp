@@ -14,6 +14,7 @@
 #include "activities/votewindow.h"
 #include "cloud/authorizer.h"
 #include "cloud/badgeapi.h"
+#include "cloud/platmgr.h"
 #include "shell/classouttipdialog.h"
 #include "courseware/imageviewer.h"
 #include "courseware/mycourseware.h"
@@ -295,7 +296,7 @@ void TestKeyboardWindows::windows_data()
         return new TGroupStudentWindow(services(), {}, 0, nullptr);
     }) << QByteArray() << false << true;
     QTest::newRow("team points") << Factory([] {
-        return new TGroupOperate(nullptr, *BadgeApi::instance(), QStringLiteral("星辰"), true, 2);
+        return new TGroupOperate(nullptr, *PlatMgr::instance()->badges(), QStringLiteral("星辰"), true, 2);
     }) << QByteArray() << false << true;
     QTest::newRow("badge top list") << Factory([=] {
         return new TopListWindow(services(), 0, scaledInt(600), nullptr);

@@ -8,6 +8,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
+#include "cloud/platmgr.h"
 #include "logintest.h"
 
 #include "foundation/aes.h"
@@ -501,8 +502,8 @@ void TestLoginLoading::failingBadgePictures()
     // Everything else is in first: the refused login ends its session, and answers after that count
     // for nothing.
     QTRY_COMPARE_WITH_TIMEOUT(window->taskMask(), LoginWindow::kAllTasks & ~0x8, 20000);
-    QSignalSpy picturesDone(BadgeApi::instance(), &BadgeApi::badge_image_download_result);
-    Q_EMIT BadgeApi::instance()->badge_image_download_result(false);
+    QSignalSpy picturesDone(PlatMgr::instance()->badges(), &BadgeApi::badge_image_download_result);
+    Q_EMIT PlatMgr::instance()->badges()->badge_image_download_result(false);
     QVERIFY(mBoxes->waitForBoxes(1));
     QCOMPARE(mBoxes->last().title, QStringLiteral("错误"));
     QCOMPARE(mBoxes->last().message, QStringLiteral("下载数据时发生错误"));
@@ -568,7 +569,7 @@ void TestLoginLoading::lateAnswersOfAFailedAttempt()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::logged_in);
-    QSignalSpy countAnswers(BadgeApi::instance(), &BadgeApi::get_badge_count_result);
+    QSignalSpy countAnswers(PlatMgr::instance()->badges(), &BadgeApi::get_badge_count_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
@@ -614,7 +615,7 @@ void TestLoginLoading::lateAnswerBeforeTheNewAttemptAsks()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::logged_in);
-    QSignalSpy studentAnswers(ClassDataApi::instance(), &ClassDataApi::get_student_list_result);
+    QSignalSpy studentAnswers(PlatMgr::instance()->classes(), &ClassDataApi::get_student_list_result);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));
     QCOMPARE(mBoxes->last().message, QStringLiteral("获取座次表数据失败:出错了"));
@@ -660,7 +661,7 @@ void TestLoginLoading::lateSessionInvalidOfAFailedAttempt()
 
     QPointer<LoginWindow> window = openWindow();
     QSignalSpy successed(window.data(), &LoginWindow::logged_in);
-    QSignalSpy teamAnswers(ClassDataApi::instance(), &ClassDataApi::get_team_result);
+    QSignalSpy teamAnswers(PlatMgr::instance()->classes(), &ClassDataApi::get_team_result);
     QSignalSpy invalid(PlatMgr::instance(), &PlatMgr::session_invalid);
     logIn(window, QString::fromLatin1(kAccount), QString::fromLatin1(kPassword), false);
     QVERIFY(mBoxes->waitForBoxes(1, 20000));

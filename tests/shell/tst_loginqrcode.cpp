@@ -3,6 +3,7 @@
 // it could not get; the refresh button; tab switches; the login that a confirmation starts.
 #include "logintest.h"
 
+#include "cloud/platmgr.h"
 #include "cloud/qrloginapi.h"
 #include "shell/loginwindow.h"
 
@@ -237,7 +238,7 @@ void TestLoginQrCode::scanAnswersThatEndThePolling()
     QStringList statuses;
     QPointer<LoginWindow> window = openQrTab();
     QObject watch;
-    connect(QrLoginApi::instance(), &QrLoginApi::scan_key_result, &watch, [&] {
+    connect(PlatMgr::instance()->qrLogin(), &QrLoginApi::scan_key_result, &watch, [&] {
         QTimer::singleShot(0, &watch, [&] {
             if (window)
                 statuses.append(qrStatus(window));

@@ -5,6 +5,7 @@
 #include "logintest.h"
 
 #include "cloud/lessonapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
 #include "foundation/scale.h"
@@ -103,11 +104,11 @@ void TestLoginWindow::cleanup()
 // The sample class's timetable: at 10:00 the third lesson (wangli's) runs until 10:30.
 void TestLoginWindow::loadTimetable()
 {
-    QSignalSpy loaded(LessonApi::instance(), &LessonApi::get_class_timetable_result);
-    LessonApi::instance()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
+    QSignalSpy loaded(PlatMgr::instance()->timetable(), &LessonApi::get_class_timetable_result);
+    PlatMgr::instance()->timetable()->get_class_timetable(QStringLiteral("101"), QStringLiteral("2024-03-05"));
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().at(0).toInt(), 0);
-    QCOMPARE(LessonApi::instance()->secs_to_lesson_end(), 1800);
+    QCOMPARE(PlatMgr::instance()->timetable()->secs_to_lesson_end(), 1800);
 }
 
 QString TestLoginWindow::lastClassOutLine() const

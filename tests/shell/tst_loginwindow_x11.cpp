@@ -6,6 +6,7 @@
 #include "logintest.h"
 
 #include "cloud/classdataapi.h"
+#include "cloud/platmgr.h"
 
 #include "foundation/scale.h"
 #include "shell/authorizerselectdialog.h"
@@ -231,8 +232,8 @@ void TestLoginWindowX11::classSelectWindow()
 
     setScaleRates(96, screenWidth);
     logInWithSchools();
-    QSignalSpy classes(ClassDataApi::instance(), &ClassDataApi::get_group_list_result);
-    ClassDataApi::instance()->get_group_list(10);
+    QSignalSpy classes(PlatMgr::instance()->classes(), &ClassDataApi::get_group_list_result);
+    PlatMgr::instance()->classes()->get_group_list(10);
     QVERIFY(classes.wait(20000));
     ClassContext::instance()->classId = QStringLiteral("212");
     ClassContext::instance()->setGroupType(ClassContext::PublicGroup);

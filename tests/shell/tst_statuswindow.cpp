@@ -5,6 +5,7 @@
 #include "logintest.h"
 
 #include "cloud/downloadapi.h"
+#include "cloud/platmgr.h"
 
 #include "fakestation.h"
 #include "foundation/clock.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         // The first teacher's picture comes late: the second teacher's must stay.
         servePicture(QStringLiteral("old.png"), Qt::red, 800);
         servePicture(QStringLiteral("new.png"), Qt::green);
-        QSignalSpy finished(DownloadApi::instance(),
+        QSignalSpy finished(PlatMgr::instance()->downloads(),
                             qOverload<QString, int>(&DownloadApi::file_download_finished));
         mStrip->setLoginStatus(QStringLiteral("王丽"), url(QStringLiteral("old.png")));
         mStrip->setLoginStatus(QStringLiteral("赵强"), url(QStringLiteral("new.png")));
@@ -274,7 +275,7 @@ private Q_SLOTS:
                                   r.body = "not a picture";
                                   return r;
                               });
-        QSignalSpy finished(DownloadApi::instance(),
+        QSignalSpy finished(PlatMgr::instance()->downloads(),
                             qOverload<QString, int>(&DownloadApi::file_download_finished));
         mStrip->setLoginStatus(QStringLiteral("王丽"), url(QStringLiteral("missing.png")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
@@ -321,7 +322,7 @@ private Q_SLOTS:
         mStrip->setLoginStatus(QString(), QString());
         const QColor defaultCentre = centreOf(part("avatar"));
 
-        QSignalSpy finished(DownloadApi::instance(),
+        QSignalSpy finished(PlatMgr::instance()->downloads(),
                             qOverload<QString, int>(&DownloadApi::file_download_finished));
         PlatMgr::instance()->set_agent_login(agent);
         QCOMPARE(part("name")->text(), QStringLiteral("王丽"));

@@ -8,6 +8,7 @@
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
+#include "cloud/platmgr.h"
 #include "decodedpicture.h"
 #include "foundation/scaledimage.h"
 
@@ -413,8 +414,8 @@ private Q_SLOTS:
         // The school keeps pets: the tile becomes the pet garden, after either answer.
         mTest->platform.routeFixture(FakePlatform::Platform, QStringLiteral("/school/pet/config.htm"),
                                      QStringLiteral("petconfig.json"), false);
-        QSignalSpy pets(PetApi::instance(), &PetApi::get_pet_config_result);
-        PetApi::instance()->get_pet_config(101);
+        QSignalSpy pets(PlatMgr::instance()->pets(), &PetApi::get_pet_config_result);
+        PlatMgr::instance()->pets()->get_pet_config(101);
         QVERIFY(pets.wait(20000));
         QCOMPARE(pets.first().at(0).toInt(), 0);
         QCOMPARE(title->text(), QStringLiteral("萌宠乐园"));
@@ -586,7 +587,7 @@ private Q_SLOTS:
                                                  {9002, QStringLiteral("孙六"), QString(), QString()}})));
         QVERIFY(writeFile(bad, "{ not json"));
 
-        Q_EMIT ClassDataApi::instance()->get_student_list_result(0, good, true, QStringLiteral("104"));
+        Q_EMIT PlatMgr::instance()->classes()->get_student_list_result(0, good, true, QStringLiteral("104"));
         QCOMPARE(StudentData::instance()->students.size(), 1);
         QVERIFY(panel.rosterWindow());
         QCOMPARE(dropped, 0);
@@ -719,7 +720,7 @@ private Q_SLOTS:
 
         panel.onShow();
         LogCapture log;
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QCOMPARE(mHooks.boardDisplays, 1);
         QVERIFY(!log.contains(QStringLiteral("class board waits for the open window")));
         board->window()->close();
@@ -747,7 +748,7 @@ private Q_SLOTS:
         ClassBoardShow *show = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         // The panel greets the teacher at start; the board waits until it has gone.
         panel.hide();
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         ClassContext::instance()->running = false;
         QCOMPARE(mHooks.boardDisplays, shown);
         QCOMPARE(mHooks.boardWindowsMade, shown);
@@ -755,13 +756,13 @@ private Q_SLOTS:
             return;
         QPointer<QWidget> board = show->window();
         QVERIFY(board && board->isVisible());
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 1);
         QCOMPARE(mHooks.boardDisplays, 2);
         board->close();
         QTRY_VERIFY(!board);
         QVERIFY(!show->window());
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QCOMPARE(mHooks.boardWindowsMade, 2);
     }
 
@@ -781,7 +782,7 @@ private Q_SLOTS:
         QPointer<QWidget> guard(login);
         login->show();
         LogCapture log;
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QCOMPARE(mHooks.boardDisplays, 0);
         QCOMPARE(log.count(QStringLiteral("class board waits for the open window")), 1);
         login->close();
@@ -800,7 +801,7 @@ private Q_SLOTS:
         TMainWindow panel(FeatureServices::ofProgram());
         ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         panel.hide();
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QCOMPARE(mHooks.boardDisplays, 1);
         QPointer<QWidget> shown = board->window();
         QVERIFY(shown && shown->isVisible());
@@ -808,7 +809,7 @@ private Q_SLOTS:
         LogCapture log;
         auto *choice = new QWidget(shown, Qt::Dialog);
         choice->show();
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QVERIFY2(shown && shown->isVisible(), "the board's own choice is the board");
         QCOMPARE(log.count(QStringLiteral("class board waits for the open window")), 0);
         choice->hide();
@@ -836,7 +837,7 @@ private Q_SLOTS:
         TMainWindow panel(FeatureServices::ofProgram());
         ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         panel.hide();
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QPointer<QWidget> shown = board->window();
         QVERIFY(shown && shown->isVisible());
         Q_EMIT PlatMgr::instance()->login_result(0, QString());
@@ -847,7 +848,7 @@ private Q_SLOTS:
         QPointer<QWidget> guard(login);
         login->show();
         LogCapture log;
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QCOMPARE(log.count(QStringLiteral("class board waits for the open window")), 1);
         QVERIFY(board->isWaiting());
         Q_EMIT PlatMgr::instance()->login_result(0, QString());
@@ -867,7 +868,7 @@ private Q_SLOTS:
         TMainWindow panel(FeatureServices::ofProgram());
         ClassBoardShow *board = PanelStartUp::afterPanel(panel, FeatureServices::ofProgram());
         panel.hide();
-        Q_EMIT LessonApi::instance()->class_out();
+        Q_EMIT PlatMgr::instance()->timetable()->class_out();
         QVERIFY(log.contains(QStringLiteral("team scores not available")));
         QVERIFY(log.contains(QStringLiteral("class board not available")));
         QVERIFY(!board->fetcher());
