@@ -45,7 +45,8 @@ cleanup() {
     for environ in /proc/[0-9]*/environ; do
       pid=${environ#/proc/}
       pid=${pid%/environ}
-      [ "$pid" != $$ ] && tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "HOME=$wmhome" && kill "$pid" 2>/dev/null
+      # (A process that ended meanwhile, or another account's, has no environment to read.)
+      [ "$pid" != $$ ] && { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$wmhome" && kill "$pid" 2>/dev/null
     done
   fi
   kill "$xvfb" 2>/dev/null
