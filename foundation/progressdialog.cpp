@@ -30,13 +30,32 @@ ProgressDialog::ProgressDialog(QWidget *parent, Qt::WindowFlags f)
 
     mBar->setPixmap(QPixmap(QStringLiteral(":/images/loading.png")));
     mBar->start();
-    setFixedSize(scaledInt(150), scaledInt(100));
+    fitToContents();
 }
 
 void ProgressDialog::setText(const QString &text)
 {
     mLabel->setText(text);
     mLabel->setVisible(!text.isEmpty());
+    // The text on one line where it fits in the widest a label takes, broken into lines beyond;
+    // the dialog grows to hold it (its own size is the least it has).
+    const int oneLine = mLabel->fontMetrics().horizontalAdvance(text) + 2 * mLabel->margin() + 2;
+    mLabel->setMinimumWidth(text.isEmpty() ? 0 : qMin(oneLine, mLabel->maximumWidth()));
+    fitToContents();
+}
+
+void ProgressDialog::fitToContents()
+{
+    const QSize least(scaledInt(150), scaledInt(100));
+    if (mLabel->isHidden()) {
+        setFixedSize(least);
+        return;
+    }
+    layout()->activate();
+    const int width = qMax(least.width(), layout()->minimumSize().width());
+    const int height = qMax(least.height(), layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                                           : layout()->minimumSize().height());
+    setFixedSize(width, height);
 }
 
 void ProgressDialog::showEvent(QShowEvent *event)

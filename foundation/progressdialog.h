@@ -25,6 +25,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The dialog's size: 150 x 100 (scaled), or more where its text needs it.
+    void fitToContents();
+
     ProgressBar *mBar;
     QLabel *mLabel;
     QPushButton *mCancel;

@@ -2,6 +2,7 @@
 #include "foundation/progressbar.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
+#include "screenshots.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -138,6 +139,32 @@ private Q_SLOTS:
         dialog.setCancelButtonVisible(true);
         dialog.cancelButton()->click();
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The dialog grows to hold its text, on one line where it fits beside the picture; a short one
+    // had four lines in a label two lines high (the text cut above and below).
+    void busyDialogHoldsItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("short") << QStringLiteral("正在查询") << 1.0;
+        QTest::newRow("long") << QStringLiteral("正在连接数据基站") << 1.0;
+        QTest::newRow("longer than a line") << QStringLiteral("正在上传答题结果，请稍候，不要关闭窗口") << 1.0;
+        QTest::newRow("small screen") << QStringLiteral("正在查询") << 0.53;
+    }
+    void busyDialogHoldsItsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, rate);
+        setScaleRates(96, int(1920 * rate));
+        const auto restore = qScopeGuard([] { setScaleRates(96, 1920); });
+        ProgressDialog dialog;
+        dialog.setText(text);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(Screenshots::textFitFindings(&dialog), QStringList());
+        QVERIFY(dialog.width() >= scaledInt(150) && dialog.height() >= scaledInt(100));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
 
     // With a parent the busy dialog stands over the middle of the parent's window, wherever that
