@@ -4,6 +4,7 @@
 
 #include "cloud/coursewarestore.h"
 #include "cloud/platformarea.h"
+#include "cloud/platformconnection.h"
 #include "cloud/platmgr.h"
 #include "foundation/datadir.h"
 #include "foundation/filedownload.h"
@@ -82,11 +83,11 @@ void CourseWareApi::requestCourseWareList(const QUrl &listUrl, int redirects)
 {
     NetworkRequest request(listUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = mArea->client().mManager->get(request);
+    QNetworkReply *reply = mArea->client().mConnection->manager()->get(request);
     new ReplyStallTimeout(reply, mCourseWareStallTimeout);
     // A long list may take its time as long as it keeps coming, but not grow without bound.
     auto *guard = new QReplyTimeout(reply, std::chrono::milliseconds::zero());
-    guard->setMaxBodySize(mArea->client().mReplyMaxBytes);
+    guard->setMaxBodySize(mArea->client().mConnection->replyMaxBytes());
     connect(guard, &QReplyTimeout::finished, this,
             [this, guard, redirects] { onGetMyCourseWareRequestFinished(guard, redirects); });
 }
@@ -258,7 +259,8 @@ void CourseWareApi::startCourseWareDownload()
     NetworkRequest request(QUrl(node->mUrl, QUrl::TolerantMode));
     // Redirects are followed by the download, one by one, so each is checked and logged.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    auto *download = new FileDownload(mArea->client().mManager, request, node->mLocalPath, this);
+    auto *download =
+        new FileDownload(mArea->client().mConnection->manager(), request, node->mLocalPath, this);
     download->setTemporaryPath(partialPath(node));
     download->setStallTimeout(mCourseWareStallTimeout);
     // A file shorter than the list says was cut off on its way.

@@ -7,6 +7,7 @@
 #include "cloud/petapi.h"
 #include "cloud/petcatalogue.h"
 #include "cloud/platformarea.h"
+#include "cloud/platformconnection.h"
 #include "cloud/platmgr.h"
 
 #include "foundation/datadir.h"
@@ -67,8 +68,8 @@ void DownloadApi::startDownload(const DownloadTask &task)
 {
     mDownloading = true;
     QDir().mkpath(QFileInfo(task.path).path());
-    auto *download =
-        new FileDownload(mArea->client().mManager, NetworkRequest(QUrl(task.url)), task.path, this);
+    auto *download = new FileDownload(mArea->client().mConnection->manager(), NetworkRequest(QUrl(task.url)),
+                                      task.path, this);
     download->setTemporaryPath(task.path + QLatin1String(kTmpSuffix));
     // However long the whole file takes, a transfer that goes quiet is given up.
     download->setStallTimeout(mDownloadStallTimeout);

@@ -1,5 +1,6 @@
 #include "cloud/platformarea.h"
 
+#include "cloud/platformconnection.h"
 #include "cloud/platmgr.h"
 #include "foundation/qreplytimeout.h"
 #include "foundation/settings.h"
@@ -33,12 +34,12 @@ QString PlatformArea::url(Base base, const QString &path, const PlatformParams &
 
 QReplyTimeout *PlatformArea::sendGet(const QString &url, ReplyHandler handler)
 {
-    return mClient.sendRequest(QUrl(url, QUrl::TolerantMode), false, QByteArray(), std::move(handler), 0);
+    return mClient.mConnection->send(QUrl(url, QUrl::TolerantMode), false, QByteArray(), std::move(handler));
 }
 
 QReplyTimeout *PlatformArea::sendPost(const QString &url, const QByteArray &form, ReplyHandler handler)
 {
-    return mClient.sendRequest(QUrl(url, QUrl::TolerantMode), true, form, std::move(handler), 0);
+    return mClient.mConnection->send(QUrl(url, QUrl::TolerantMode), true, form, std::move(handler));
 }
 
 PlatformArea::Transfer PlatformArea::checkTransfer(QReplyTimeout *guard, const QString &name)

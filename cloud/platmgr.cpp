@@ -12,18 +12,15 @@
 #include "cloud/petapi.h"
 #include "cloud/petstore.h"
 #include "cloud/platformarea.h"
-#include "cloud/platformcookiejar.h"
+#include "cloud/platformconnection.h"
 #include "cloud/qrloginapi.h"
 #include "cloud/sessionheartbeat.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
 #include "foundation/appdir.h"
 #include "foundation/classcontext.h"
-#include "foundation/httpaccessmanager.h"
 #include "foundation/jsontext.h"
-#include "foundation/networkrequest.h"
 #include "foundation/qreplytimeout.h"
-#include "foundation/redirectrule.h"
 #include "foundation/serverconfig.h"
 #include "foundation/services.h"
 #include "foundation/settings.h"
@@ -37,21 +34,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QWidget>
-
-namespace {
-
-bool isRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// A URL for the log: the query may carry a credential or a key.
-QString urlForLog(const QUrl &url)
-{
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-}
-
-} // namespace
 
 PlatMgr *PlatMgr::instance()
 {
@@ -75,7 +57,8 @@ PlatMgr::PlatMgr(const QString &baseUrl, Settings &settings, ClassContext &class
 }
 
 PlatMgr::PlatMgr(const QString &baseUrl, Settings *settings, ClassContext *classContext, QObject *parent)
-    : QObject(parent), mArea(std::make_unique<PlatformArea>(*this, *this)), mBaseUrl(baseUrl),
+    : QObject(parent), mArea(std::make_unique<PlatformArea>(*this, *this)),
+      mConnection(std::make_unique<PlatformConnection>(*this, baseUrl)), mBaseUrl(baseUrl),
       mSettings(settings), mClassContext(classContext), mClock([] { return QDateTime::currentDateTime(); }),
       mTeacherInfo(std::make_unique<TeacherInfo>()),
       mHeartbeat(std::make_unique<SessionHeartbeat>(*this, *mArea)),
@@ -88,8 +71,6 @@ PlatMgr::PlatMgr(const QString &baseUrl, Settings *settings, ClassContext *class
 {
     mCmdClientBaseUrl =
         QString(mBaseUrl).replace(QStringLiteral("quindo/client"), QStringLiteral("quindo/cmd/client"));
-    mReplyMaxBytes = ServerConfig::positiveNumber(ServerConfig::kReplyMaxBytes);
-    mManager = newManager();
     if (!platformConfigured()) {
         qWarning().noquote() << QStringLiteral("no school platform configured: set url/base_url in ") +
                                     ServerConfig::path();
@@ -128,112 +109,27 @@ QString PlatMgr::cmdBaseUrl() const
 
 QList<QNetworkCookie> PlatMgr::cookies_for_url(const QUrl &url) const
 {
-    return mManager->cookieJar()->cookiesForUrl(url);
+    return mConnection->manager()->cookieJar()->cookiesForUrl(url);
+}
+
+bool PlatMgr::answerOfEndedSession() const
+{
+    return mConnection->answerOfEndedSession();
+}
+
+void PlatMgr::setReplyTimeout(std::chrono::milliseconds timeout)
+{
+    mConnection->setReplyTimeout(timeout);
+}
+
+std::chrono::milliseconds PlatMgr::replyTimeout() const
+{
+    return mConnection->replyTimeout();
 }
 
 void PlatMgr::setClock(std::function<QDateTime()> clock)
 {
     mClock = std::move(clock);
-}
-
-// ---- Network managers ---------------------------------------------------------------------------
-
-// Redirects are followed here, by hand: Qt's network layer would send a request's session cookie
-// on to wherever a redirect points, whereas each hop asked anew takes its cookies from the jar,
-// which hands them to the platform alone. The manager frames every answer itself, so a reply
-// cut off on its way always ends as a network error.
-QNetworkAccessManager *PlatMgr::newManager()
-{
-    auto *manager = new HttpAccessManager(this);
-    manager->setCookieJar(new PlatformCookieJar(QUrl(mBaseUrl, QUrl::TolerantMode), manager));
-    connect(manager, &QNetworkAccessManager::finished, this, &PlatMgr::OnRequestFinished);
-    return manager;
-}
-
-// A manager replaced at logout still carries the logout request and perhaps other replies of the
-// old session; it goes once the last of them has finished (each is guarded, so that happens).
-void PlatMgr::retireManager(QNetworkAccessManager *manager)
-{
-    manager->setProperty("retired", true);
-    OnRequestFinished(nullptr);
-}
-
-void PlatMgr::OnRequestFinished(QNetworkReply *reply)
-{
-    if (reply)
-        reply->deleteLater();
-    // Retired managers left without a running reply can go now.
-    for (QNetworkAccessManager *manager :
-         findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!manager->property("retired").toBool())
-            continue;
-        bool running = false;
-        for (QNetworkReply *r : manager->findChildren<QNetworkReply *>())
-            running = running || (r != reply && r->isRunning());
-        if (!running)
-            manager->deleteLater();
-    }
-}
-
-// ---- Building and sending -----------------------------------------------------------------------
-
-QReplyTimeout *PlatMgr::sendRequest(const QUrl &url, bool post, const QByteArray &form,
-                                    PlatformArea::ReplyHandler handler, int redirects)
-{
-    NetworkRequest request(url);
-    QNetworkReply *sent = nullptr;
-    if (post) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        sent = mManager->post(request, form);
-    } else {
-        sent = mManager->get(request);
-    }
-    auto *guard = new QReplyTimeout(sent, mReplyTimeout);
-    guard->setMaxBodySize(mReplyMaxBytes);
-    connect(guard, &QReplyTimeout::finished, this, [this, guard, post, form, handler, redirects] {
-        const QUrl next = redirectTarget(guard, redirects);
-        if (!next.isEmpty()) {
-            // As browsers do: 307 and 308 repeat the request as it was, the others fetch the
-            // target.
-            const int status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const bool again = post && (status == 307 || status == 308);
-            sendRequest(next, again, again ? form : QByteArray(), handler, redirects + 1);
-            return;
-        }
-        if (handler)
-            runReplyHandler(guard, handler);
-    });
-    return guard;
-}
-
-QUrl PlatMgr::redirectTarget(QReplyTimeout *guard, int redirects)
-{
-    if (guard->isTimeout() || guard->isTooLarge() ||
-        !isRedirectStatus(guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
-        return QUrl();
-    const QUrl answered = guard->reply()->url();
-    const QUrl location = guard->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    QString why;
-    const QUrl next = RedirectRule::next(answered, location, redirects, &why);
-    if (next.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("redirect not followed (") + why + QStringLiteral("): ") +
-                                    urlForLog(answered);
-        return QUrl();
-    }
-    qInfo().noquote() << urlForLog(answered) + QStringLiteral(" redirected to ") + urlForLog(next);
-    return next;
-}
-
-// A logout retires the manager (and the cookie jar) of the session it ends, so an answer that comes
-// through another manager than the current one belongs to an ended session. The flag is put back
-// afterwards: a handler may open a dialog whose event loop runs other replies' handlers.
-void PlatMgr::runReplyHandler(QReplyTimeout *guard, const PlatformArea::ReplyHandler &handler)
-{
-    const bool outer = mAnswerOfEndedSession;
-    mAnswerOfEndedSession = guard->reply()->manager() != mManager;
-    handler(guard);
-    mAnswerOfEndedSession = outer;
 }
 
 // ---- The reply convention -----------------------------------------------------------------------
@@ -342,7 +238,7 @@ bool PlatMgr::checkSessionInvalid(int code)
     // its -2 says nothing of the session in use (the teacher may have logged in again meanwhile),
     // which must not end with it. The answer goes back as a plain failure, so that whoever waits
     // for it is not left waiting.
-    if (mAnswerOfEndedSession) {
+    if (answerOfEndedSession()) {
         qInfo() << "ended session's answer: session invalid, passed on";
         return false;
     }
@@ -561,8 +457,6 @@ void PlatMgr::logout()
 
     Q_EMIT logout_platform();
 
-    // A fresh manager, so the next login starts with an empty cookie jar.
-    QNetworkAccessManager *old = mManager;
-    mManager = newManager();
-    retireManager(old);
+    // The next login starts with an empty cookie jar.
+    mConnection->renewManager();
 }

@@ -57,6 +57,7 @@ class QrLoginApi;
 class SessionHeartbeat;
 
 class PlatformArea;
+class PlatformConnection;
 struct PlatformReply;
 struct PlatformReplyRules;
 
@@ -81,9 +82,9 @@ class Settings;
 //
 // The request families are classes of their own (ExamApi, BadgeApi, BadgeHistoryApi, PetApi,
 // CourseWareApi, ClassDataApi, LessonApi, DownloadApi, QrLoginApi), which the client makes and
-// owns and hands out by accessor; what stays here is the session, the app menu and the request and reply
-// steps all families share (run for them by PlatformArea, cloud/platformarea.h, which only the
-// client's own sources include).
+// owns and hands out by accessor; what stays here is the session, the app menu and the reply steps
+// all families share (run for them by PlatformArea, cloud/platformarea.h, which only the client's
+// own sources include). The managers and the sending are PlatformConnection's.
 class PlatMgr : public QObject
 {
     Q_OBJECT
@@ -135,7 +136,7 @@ public:
     // True while the answer to a request sent before the last logout is handled, its result
     // signals included: the session it belonged to has ended, and a receiver that started over
     // since (a login window's new attempt) can tell that the answer is not its own.
-    bool answerOfEndedSession() const { return mAnswerOfEndedSession; }
+    bool answerOfEndedSession() const;
     // While logout_platform and session_invalid are emitted for an answer that found the session
     // gone: the path of that answer's request (its connection has ended); "" otherwise.
     QString sessionEndingPath() const { return mSessionEndingPath; }
@@ -149,8 +150,8 @@ public:
     int teacherUserId() const { return mTeacherUserId; }
 
     // How long a request may take before its reply is aborted as a time-out (30 s).
-    void setReplyTimeout(std::chrono::milliseconds timeout) { mReplyTimeout = timeout; }
-    std::chrono::milliseconds replyTimeout() const { return mReplyTimeout; }
+    void setReplyTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds replyTimeout() const;
     // The clock of the timetable and the timers (the local time of day and today's weekday).
     void setClock(std::function<QDateTime()> clock);
 
@@ -198,13 +199,11 @@ private:
     // opens a login window; true when the reply is consumed that way. A -2 answering a request of
     // an ended session is left to the caller (false) and the session in use stays.
     bool checkSessionInvalid(int code);
-    void OnRequestFinished(QNetworkReply *reply);
 
     // ---- Requests and replies ----------------------------------------------------------------------
     //
     // The request families send and take their replies through PlatformArea, which runs these.
     friend class PlatformArea;
-    using ReplyHandler = std::function<void(QReplyTimeout *guard)>;
     using ResultFn = std::function<void(int code, const QString &msg)>;
     // The courseware list and files and the queued downloads are fetched through the client's
     // manager, without the reply steps of the JSON requests.
@@ -215,23 +214,12 @@ private:
     // A scanned QR key opens the session as an account login does.
     friend class QrLoginApi;
 
-    // Sends one hop: a reply that redirects within RedirectRule sends the next hop (which takes
-    // its cookies from the jar anew) and hands that one's guard on; the handler sees the last.
-    QReplyTimeout *sendRequest(const QUrl &url, bool post, const QByteArray &form, ReplyHandler handler,
-                               int redirects);
-    // Where a finished reply redirects to, when that is to be followed; empty otherwise.
-    static QUrl redirectTarget(QReplyTimeout *guard, int redirects);
-
-    // Runs a finished reply's handler, telling answerOfEndedSession() whose answer it is.
-    void runReplyHandler(QReplyTimeout *guard, const ReplyHandler &handler);
     // The shared reply steps behind PlatformArea::takeReply().
     bool takeSharedReply(QReplyTimeout *guard, const PlatformReplyRules &rules, const ResultFn &result,
                          PlatformReply *reply);
 
-    QNetworkAccessManager *newManager();
     QString connectionFailedText() const;
     bool neverReached(QReplyTimeout *guard) const;
-    void retireManager(QNetworkAccessManager *manager);
     // What a login and a logout forget of the families' data.
     void clearDataAtLogin();
     void clearDataAtLogout();
@@ -249,23 +237,20 @@ private:
 
     // Builds, sends and takes the client's own requests (login, session, app menu).
     const std::unique_ptr<PlatformArea> mArea;
+    // The managers, the sending and the redirects of every request of the client.
+    const std::unique_ptr<PlatformConnection> mConnection;
     QString mBaseUrl;
     // Null: the program's, reached when first used.
     Settings *mSettings = nullptr;
     ClassContext *mClassContext = nullptr;
     QString mCmdClientBaseUrl;
-    QNetworkAccessManager *mManager = nullptr;
-    std::chrono::milliseconds mReplyTimeout{30000};
     QString mSessionEndingPath;
     bool mOutcomeUncertain = false;
-    // The largest reply body read (server.ini); past it a reply is aborted as failed.
-    qint64 mReplyMaxBytes = 0;
     std::function<QDateTime()> mClock;
 
     bool mLoggedIn = false;
     bool mAgentLogin = false;
     QString mAgentAccount;
-    bool mAnswerOfEndedSession = false;
     // Behind a pointer, like the stores, so that this header needs only the record's name.
     const std::unique_ptr<TeacherInfo> mTeacherInfo;
     int mTeacherUserId = -1;

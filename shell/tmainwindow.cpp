@@ -1,31 +1,33 @@
 #include "shell/tmainwindow.h"
 
-#include "cloud/coursewareapi.h"
 #include "cloud/platmgr.h"
+#include "common/peertext.h"
 #include "foundation/ambientwindow.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "foundation/floatactionbutton.h"
 #include "foundation/menualiasmap.h"
-#include "foundation/pixmapcache.h"
 #include "foundation/progressdialog.h"
 #include "foundation/scale.h"
-#include "foundation/screenfit.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "platform/windowcontrol.h"
 #include "shell/badgetilecaption.h"
-#include "shell/coursewaretreerequest.h"
 #include "shell/featureprecheck.h"
 #include "shell/featureregistry.h"
-#include "shell/keptroster.h"
-#include "shell/listbutton.h"
-#include "shell/menuentry.h"
+#include "shell/panelbadges.h"
+#include "shell/panelcourseware.h"
+#include "shell/paneldispatch.h"
 #include "shell/panelfeatures.h"
+#include "shell/panelpapertest.h"
+#include "shell/panelplacement.h"
+#include "shell/panelsettings.h"
+#include "shell/paneltiles.h"
 #include "shell/paneltoolsmenu.h"
 #include "shell/pcclass.h"
 #include "shell/programrestart.h"
+#include "shell/schoolyearquestion.h"
 #include "shell/stationassignment.h"
 #include "shell/teamscoreboard.h"
 #include "shell/tfloatwindow.h"
@@ -38,8 +40,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLabel>
-#include <QPropertyAnimation>
 #include <QTimer>
 
 #include <chrono>
@@ -48,57 +48,6 @@ namespace {
 
 std::chrono::milliseconds gPanelHideDelay{10000};
 std::chrono::milliseconds gPanelConnectDelay{1000};
-
-constexpr int kPanelSlideMs = 300;
-// Design pixels between the strip's bottom and the panel's top.
-constexpr int kStripGap = 5;
-
-struct PanelTile
-{
-    int id;
-    const char *title;
-    const char *icon;
-};
-
-// The tiles top down; the badge tile's caption is the school's word for badges.
-const PanelTile kPanelTiles[] = {
-    {FeatureId::kAttendance, "课堂考勤", ":/timages/t_list_attence.png"},
-    {FeatureId::kCourseware, "我的课件", ":/timages/t_list_kejian.png"},
-    {FeatureId::kQuickQuestion, "课堂答题", ":/timages/t_list_answer.png"},
-    {FeatureId::kClassTest, "课堂测验", ":/timages/t_list_examination.png"},
-    {FeatureId::kGroupCompete, "分组竞赛", ":/timages/t_list_group_answer.png"},
-    {FeatureId::kBadges, nullptr, ":/timages/t_list_flower_issue.png"},
-    {FeatureId::kTools, "工具箱", ":/timages/t_list_tool_box.png"},
-    {FeatureId::kRollCall, "随机点名", ":/timages/t_list_random.png"},
-};
-
-// Kept in the cache from the start, loaded or not: every roster and badge window asks for them.
-// The fourth default head is loaded when first used.
-const char *const kPanelPictures[] = {
-    ":/images/student_default.png", ":/images/badge_default.png", ":/images/head_frame.png",
-    ":/images/default_head1.png",   ":/images/default_head2.png", ":/images/default_head3.png",
-    ":/images/default_head5.png",   ":/images/default_head6.png", ":/images/default_head7.png",
-    ":/images/default_head8.png",
-};
-
-// The x just right of the usable area: the panel, handle and strip stand at its right edge.
-int panelScreenWidth()
-{
-    const QRect area = ScreenPlacement::usableArea();
-    return area.x() + area.width();
-}
-
-// The y just under the usable area.
-int panelScreenHeight()
-{
-    const QRect area = ScreenPlacement::usableArea();
-    return area.y() + area.height();
-}
-
-int panelScreenTop()
-{
-    return ScreenPlacement::usableArea().y();
-}
 
 } // namespace
 
@@ -117,6 +66,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
       mRestart(std::make_unique<UpdaterCommandLine>())
 {
     setObjectName(QStringLiteral("TMainWindow"));
+    mDispatch = std::make_unique<PanelDispatch>(*this, mServices.settings);
     addOwnEntries();
     mPreCheck = new FeaturePreCheck(mServices, this);
     mToolsMenu = std::make_unique<PanelToolsMenu>(*this, mServices);
@@ -129,11 +79,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     AmbientWindow::mark(this);
     Settings *settings = &mServices.settings;
 
-    mBackground = new QLabel(this);
-    mBackground->setObjectName(QStringLiteral("bg"));
-    mBackground->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 128); border-radius:10px"));
-    buildTiles();
-    layOutTiles();
+    mTiles = std::make_unique<PanelTiles>(*this, [this](int index) { onMapClick(index); });
 
     mStation = &mServices.station;
     connect(mStation, &R2208Comunicator::connect_state_changed, this, &TMainWindow::onConnectStateChanged);
@@ -152,14 +98,8 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     ScreenPlacement::keepOwnPlacement(this);
     connect(mEdgeHandle, &TFloatWindow::show_main, this, &TMainWindow::onShow);
     connect(mEdgeHandle, &TFloatWindow::pos_changed, this, &TMainWindow::onPosChanged);
-
-    const int w = panelScreenWidth();
-    const int defaultY = defaultFloatPosY();
-    qInfo().nospace() << "defaultY: " << defaultY;
-    mFloatPosY = handleYWithin(settings->floatPosY(defaultY));
-    qInfo().nospace() << "mFloatPosY: " << mFloatPosY;
-    mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
-    move(w, panelTop());
+    mPlacement = std::make_unique<PanelPlacement>(*this, *mEdgeHandle, *settings);
+    mPlacement->start();
 
     mStatusWindow = new TStatusWindow(mServices);
     ScreenPlacement::keepOwnPlacement(mStatusWindow);
@@ -170,9 +110,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     connect(mStatusWindow, &TStatusWindow::show_setting, this, &TMainWindow::onShowSetting);
     connect(mStatusWindow, &TStatusWindow::logged_in, this, &TMainWindow::onUserLogin);
     connect(this, &TMainWindow::please_select_class, mStatusWindow, &TStatusWindow::onPleaseSelectClass);
-    // Now that the strip exists, the panel makes room for it under the screen's top.
-    move(w, panelTop());
-    mStatusWindow->move(w, stripTopFor(panelTop()));
+    mPlacement->setStrip(mStatusWindow);
 
     // Both float above full-screen presentations without taking the keyboard from them.
     mStatusWindow->show();
@@ -188,19 +126,19 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
     // The loads that choose a class put its roster in use; the panel follows whatever roster that is.
     connect(&mServices.studentData, &StudentData::replaced, this, &TMainWindow::onRosterReplaced);
     // The panel's own pictures are decoded on the event loop's first turn, after it is on screen.
-    QTimer::singleShot(0, this, &TMainWindow::warmUpPictures);
+    QTimer::singleShot(0, this, &PanelTiles::warmUpPictures);
 
     PlatMgr *platform = &mServices.platform;
     connect(platform, &PlatMgr::get_app_menu_result, this, &TMainWindow::onGetAppMenu);
     connect(platform, &PlatMgr::logout_platform, this, &TMainWindow::onLogout);
     connect(platform, &PlatMgr::login_result, this, &TMainWindow::onLoginResult);
     connect(platform, &PlatMgr::agent_login, this, &TMainWindow::onAgentLogin);
-    mKeptRoster = new KeptRoster(mServices, this);
+    mBadges = std::make_unique<PanelBadges>(mServices, *this, [this] { onBadgeFloatClicked(); });
     mBadgeCaption = new BadgeTileCaption(mServices.platform, this);
-    connect(mBadgeCaption, &BadgeTileCaption::pets_kept, this, &TMainWindow::setBadgeCaption);
-    mCoursewareTree = new CoursewareTreeRequest(*mServices.platform.courseware(), this);
-    connect(mCoursewareTree, &CoursewareTreeRequest::ready, this, &TMainWindow::onStartCoursewareWindow);
-    connect(mCoursewareTree, &CoursewareTreeRequest::failed, this, &TMainWindow::onCoursewareWindowError);
+    connect(mBadgeCaption, &BadgeTileCaption::pets_kept, this,
+            [this](const QString &caption) { mTiles->setBadgeCaption(caption); });
+    mCourseware = std::make_unique<PanelCourseware>(*this, mServices);
+    mPaperTest = std::make_unique<PanelPaperTest>(*this, mServices);
 
     mHideTimer = new QTimer(this);
     mHideTimer->setSingleShot(true);
@@ -218,15 +156,17 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
 
 TMainWindow::~TMainWindow()
 {
-    // The windows the panel made without a parent go with it, the kept roster's with its keeper.
-    delete mKeptRoster;
+    // The windows the panel made without a parent go with it.
+    mBadges.reset();
     mToolsMenu.reset();
-    delete mBadgeFloatButton;
     delete mStatusWindow;
     delete mEdgeHandle;
-    qDeleteAll(mButtons);
-    mButtons.clear();
-    qDeleteAll(mEntries);
+    mTiles.reset();
+}
+
+const QList<ListButton *> &TMainWindow::buttons() const
+{
+    return mTiles->buttons();
 }
 
 TStatusWindow *TMainWindow::statusWindow() const
@@ -239,86 +179,21 @@ void TMainWindow::setRestartCommandLine(std::unique_ptr<UpdaterCommandLine> comm
     mRestart = std::move(commandLine);
 }
 
-void TMainWindow::buildTiles()
-{
-    for (const PanelTile &tile : kPanelTiles) {
-        auto *entry = new MenuEntry;
-        entry->id = tile.id;
-        entry->title = tile.title ? QString::fromUtf8(tile.title) : BadgeTileCaption::badgeWord();
-        entry->icon = QString::fromLatin1(tile.icon);
-        entry->style = MenuEntry::LargeTile;
-        mEntries.append(entry);
-    }
-}
-
-void TMainWindow::layOutTiles()
-{
-    // The tiles are sized at the layout rate: made again when a screen change has changed it.
-    qDeleteAll(mButtons);
-    mButtons.clear();
-    mBadgeEntryButton = nullptr;
-    int y = 0;
-    for (int i = 0; i < mEntries.size(); ++i) {
-        auto *button = new ListButton(this, mEntries.at(i));
-        button->setObjectName(QStringLiteral("tile%1").arg(mEntries.at(i)->id));
-        button->move(0, y);
-        button->show();
-        y += button->height();
-        mButtons.append(button);
-        connect(button, &ListButton::clicked, this, [this, i] { onMapClick(i); });
-        if (mEntries.at(i)->id == FeatureId::kBadges)
-            mBadgeEntryButton = button;
-    }
-    mBackground->setGeometry(0, 0, scaledInt(100), y);
-    setFixedSize(scaledInt(100), y);
-}
-
-void TMainWindow::warmUpPictures()
-{
-    PixmapCache *cache = PixmapCache::instance();
-    for (const char *picture : kPanelPictures)
-        cache->load(QString::fromLatin1(picture), true);
-}
-
 // ---- Placement -------------------------------------------------------------------------------
+
+int TMainWindow::floatPosY() const
+{
+    return mPlacement->floatPosY();
+}
 
 int TMainWindow::panelTop() const
 {
-    const int bottom = panelScreenHeight();
-    int top = mFloatPosY;
-    if (top + height() > bottom)
-        top = bottom - height();
-    // The strip above the panel stays on the screen too (its avatar and buttons are the way to log
-    // in and out): the panel goes no higher than the strip's height below the top. A screen
-    // shorter than both shows their top parts rather than pushing either above the screen.
-    const int stripRoom = mStatusWindow ? mStatusWindow->height() + scaledInt(kStripGap) : 0;
-    return qMax(panelScreenTop() + stripRoom, top);
-}
-
-int TMainWindow::stripTopFor(int top) const
-{
-    return qMax(panelScreenTop(), top - scaledInt(kStripGap) - (mStatusWindow ? mStatusWindow->height() : 0));
-}
-
-int TMainWindow::defaultFloatPosY() const
-{
-    return handleYWithin(panelScreenHeight() - height() - mEdgeHandle->height());
-}
-
-int TMainWindow::handleYWithin(int y) const
-{
-    const QRect area = ScreenPlacement::usableArea();
-    return ScreenFit::clampY(y, mEdgeHandle->height(), area);
+    return mPlacement->panelTop();
 }
 
 void TMainWindow::onPosChanged(int y)
 {
-    mFloatPosY = y;
-    mServices.settings.setFloatPosY(y);
-    const int w = panelScreenWidth();
-    move(w, panelTop());
-    if (mStatusWindow)
-        mStatusWindow->move(w, stripTopFor(panelTop()));
+    mPlacement->moveHandleTo(y);
 }
 
 void TMainWindow::onLoginResult(int code, QString msg)
@@ -326,12 +201,7 @@ void TMainWindow::onLoginResult(int code, QString msg)
     Q_UNUSED(msg)
     if (code != 0)
         return;
-    // Every teacher remembers a place of their own.
-    mFloatPosY = handleYWithin(mServices.settings.floatPosY(defaultFloatPosY()));
-    mEdgeHandle->move(mEdgeHandle->x(), mFloatPosY);
-    move(x(), panelTop());
-    if (mStatusWindow)
-        mStatusWindow->move(mStatusWindow->x(), stripTopFor(panelTop()));
+    mPlacement->takeRememberedPlace();
 }
 
 void TMainWindow::onScreenSizeChanged()
@@ -342,44 +212,12 @@ void TMainWindow::onScreenSizeChanged()
 
 void TMainWindow::placeOnScreen()
 {
-    // Shown or folded away, the panel, its strip and the handle keep to the right edge of the
-    // screen's usable area; a handle left below or above it comes back inside.
     if (width() != scaledInt(100))
-        layOutTiles();
-    const int w = panelScreenWidth();
-    // A panel reaching below the screen from the handle's height takes the handle up with it.
-    if (mFloatPosY + height() > panelScreenHeight())
-        mFloatPosY = qMax(panelScreenTop(), panelScreenHeight() - height());
-    mFloatPosY = handleYWithin(mFloatPosY);
-    // A slide under way ends where it was going first, its last step (the handle shown) included.
-    if (mSlide)
-        mSlide->setCurrentTime(mSlide->totalDuration());
-    if (mStatusWindow)
-        mStatusWindow->endSlide();
-    const bool shown = isVisible();
-    move(shown ? w - width() : w, panelTop());
-    if (mStatusWindow)
-        mStatusWindow->move(mStatusWindow->isVisible() && shown ? w - mStatusWindow->width() : w,
-                            stripTopFor(panelTop()));
-    mEdgeHandle->move(w - mEdgeHandle->width(), mFloatPosY);
+        mTiles->layOut();
+    mPlacement->placeOnScreen();
 }
 
 // ---- Showing and hiding ----------------------------------------------------------------------
-
-void TMainWindow::slide(int fromX, int toX, std::function<void()> then)
-{
-    if (mSlide)
-        mSlide->stop();
-    auto *animation = new QPropertyAnimation(this, "pos", this);
-    animation->setDuration(kPanelSlideMs);
-    animation->setEasingCurve(QEasingCurve::OutQuad);
-    animation->setStartValue(QPoint(fromX, y()));
-    animation->setEndValue(QPoint(toX, y()));
-    if (then)
-        connect(animation, &QPropertyAnimation::finished, this, std::move(then));
-    mSlide = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
 
 void TMainWindow::contractTeamScores()
 {
@@ -388,10 +226,10 @@ void TMainWindow::contractTeamScores()
 
 void TMainWindow::onShow()
 {
-    const int w = panelScreenWidth();
+    const int w = PanelPlacement::rightEdge();
     mEdgeHandle->hide();
     show();
-    slide(w, w - width());
+    mPlacement->slide(w, w - width());
     mHideTimer->start(gPanelHideDelay);
     if (mStatusWindow)
         mStatusWindow->onShow();
@@ -406,8 +244,8 @@ void TMainWindow::onHide()
     if (mStatusWindow)
         mStatusWindow->onHide();
     Q_EMIT hide_main();
-    const int w = panelScreenWidth();
-    slide(w - width(), w, [this] {
+    const int w = PanelPlacement::rightEdge();
+    mPlacement->slide(w - width(), w, [this] {
         // While the phone drives the classroom the handle stays away.
         if (!mPhoneConnected)
             mEdgeHandle->show();
@@ -456,14 +294,22 @@ void TMainWindow::disactivate()
 
 bool TMainWindow::close_courseware_window(bool cleanUp)
 {
-    const bool wasOpen = mCoursewareWindow;
-    if (mCoursewareWindow) {
-        mCoursewareWindow->close();
-        mCoursewareWindow = nullptr;
-    }
-    if (cleanUp)
-        mServices.platform.courseware()->cleanup_courseware_files();
-    return wasOpen;
+    return mCourseware->close(cleanUp);
+}
+
+QWidget *TMainWindow::coursewareWindow() const
+{
+    return mCourseware->window();
+}
+
+void TMainWindow::onStartCoursewareWindow()
+{
+    mCourseware->openBrowser();
+}
+
+void TMainWindow::onCoursewareWindowError()
+{
+    mCourseware->tellFailure();
 }
 
 // ---- Roster -----------------------------------------------------------------------
@@ -472,26 +318,17 @@ void TMainWindow::onRosterReplaced()
 {
     const StudentData &roster = mServices.studentData;
     qInfo().noquote() << QStringLiteral("roster in use: %1 students").arg(roster.students.size());
-    // The kept roster window shows the old students.
-    mKeptRoster->drop();
+    mBadges->dropRoster();
 }
 
 FloatActionButton *TMainWindow::badgeFloatButton()
 {
-    if (mBadgeFloatButton)
-        return mBadgeFloatButton;
-    const int w = panelScreenWidth();
-    mBadgeFloatButton = FloatActionButton::createFromImage(QStringLiteral(":/timages/float_btn.png"), true,
-                                                           QStringLiteral("badge_float"));
-    mBadgeFloatButton->move(mServices.settings.floatActionPos(
-        QStringLiteral("badge_float"), QPoint(w - scaledInt(200), panelScreenHeight() - scaledInt(400))));
-    connect(mBadgeFloatButton, &FloatActionButton::clicked, this, &TMainWindow::onBadgeFloatClicked);
-    return mBadgeFloatButton;
+    return mBadges->floatButton();
 }
 
 QWidget *TMainWindow::rosterWindow() const
 {
-    return mKeptRoster->window();
+    return mBadges->rosterWindow();
 }
 
 QWidget *TMainWindow::toolsWindow() const
@@ -499,25 +336,14 @@ QWidget *TMainWindow::toolsWindow() const
     return mToolsMenu->window();
 }
 
-void TMainWindow::openBadgeRoster()
-{
-    mKeptRoster->open([this] { return badgeFloatButton(); });
-}
-
 void TMainWindow::onOnlyBadgeChanged(bool enabled)
 {
-    if (!enabled) {
-        if (mBadgeFloatButton)
-            mBadgeFloatButton->hide();
-        return;
-    }
-    if (!mKeptRoster->visible())
-        badgeFloatButton()->show();
+    mBadges->setOnlyBadge(enabled);
 }
 
 void TMainWindow::onStudentImageDownloaded(QString url)
 {
-    mKeptRoster->updatePhoto(url);
+    mBadges->updatePhoto(url);
 }
 
 // ---- Station ---------------------------------------------------------------------------------
@@ -551,19 +377,12 @@ void TMainWindow::onReportError(QString msg)
 
 // ---- Session ---------------------------------------------------------------------------------
 
-void TMainWindow::setBadgeCaption(const QString &caption)
-{
-    // The tile keeps its height and wrap: only the words change.
-    mBadgeEntryButton->entry()->title = caption;
-    mBadgeEntryButton->setText(caption);
-}
-
 void TMainWindow::onGetAppMenu(int code, QString path)
 {
     if (code != 0)
         return;
     MenuAliasMap::instance()->load(path);
-    setBadgeCaption(mBadgeCaption->current());
+    mTiles->setBadgeCaption(mBadgeCaption->current());
 }
 
 void TMainWindow::onAgentLogin(bool isAgent)
@@ -580,8 +399,7 @@ void TMainWindow::onLogout()
     mServices.teamScores.reset();
     if (mStatusWindow)
         mStatusWindow->setLoginStatus(QString(), QString());
-    // The roster closes itself on logout.
-    mKeptRoster->forget();
+    mBadges->forgetRoster();
     // A logout through the strip touched it, which stopped the hide timer: the panel folds away
     // again as after any other use.
     if (isVisible())
@@ -594,4 +412,155 @@ void TMainWindow::onDataDirChanged()
 {
     // The new data directory is read only at start-up: the program starts again on it.
     restartProgram(*mRestart);
+}
+
+// ---- Feature dispatch ------------------------------------------------------------------------
+//
+// The panel's own features, opened by PanelDispatch once their checks let them (FeaturePreCheck);
+// and what follows a login or a class change.
+
+// ---- Entries ---------------------------------------------------------------------------------
+
+void TMainWindow::onMapClick(int index)
+{
+    Q_EMIT TWindowMgr::instance()->close_login();
+    const int id = mTiles->featureIdAt(index);
+    if (id >= 0)
+        openFeature(id);
+}
+
+void TMainWindow::onShowSetting()
+{
+    openFeature(FeatureId::kSettings);
+}
+
+void TMainWindow::onBadgeFloatClicked()
+{
+    openFeature(FeatureId::kBadges);
+}
+
+void TMainWindow::onStartIssueFromMenu()
+{
+    openFeature(FeatureId::kBadges);
+}
+
+void TMainWindow::onSuccessedLogin()
+{
+    mPaperTest->forgetProcessor();
+    openFeature(mPreCheck->pendingFeatureId());
+}
+
+QObject *TMainWindow::examProcessor() const
+{
+    return mPaperTest->processor();
+}
+
+ProgressDialog *TMainWindow::connectDialog() const
+{
+    return mPreCheck->connectDialog();
+}
+
+// ---- Pre-check -------------------------------------------------------------------------------
+
+bool TMainWindow::checkFeature(int id, const FeatureChecks &checks)
+{
+    return mPreCheck->check(id, checks);
+}
+
+int TMainWindow::pendingFeatureId() const
+{
+    return mPreCheck->pendingFeatureId();
+}
+
+// ---- What features get of the panel ---------------------------------------------------------
+
+void TMainWindow::whenAnotherFeatureOpens(QObject *receiver, std::function<void()> react)
+{
+    connect(this, &TMainWindow::close_old_win, receiver, std::move(react));
+}
+
+void TMainWindow::whenAllClose(QObject *receiver, std::function<void()> react)
+{
+    connect(this, &TMainWindow::close_all, receiver, std::move(react));
+}
+
+void TMainWindow::whenPanelHides(QObject *receiver, std::function<void()> react)
+{
+    connect(this, &TMainWindow::hide_main, receiver, std::move(react));
+}
+
+// ---- Dispatch --------------------------------------------------------------------------------
+
+FeatureContext TMainWindow::featureContext()
+{
+    return FeatureContext{*this, mServices};
+}
+
+void TMainWindow::addOwnEntries()
+{
+    mDispatch->addOwn(FeatureId::kCourseware, "courseware", {}, [this] { mCourseware->toggle(); });
+    // The class test from exam papers, when the settings choose it over the question bank: made
+    // once and kept; it closes nothing.
+    mDispatch->addOwn(FeatureId::kClassTest, "paper class test", FeatureChecks().station().loggedIn().cards(),
+                      [this] { mPaperTest->open(); });
+    mDispatch->addOwn(FeatureId::kBadges, "badges", FeatureChecks().forAgentsToo().loggedIn().students(),
+                      [this] { openBadges(); });
+    mDispatch->addOwn(FeatureId::kSettings, "settings", FeatureChecks().exclusive(),
+                      [this] { PanelSettings(*this, mServices).open(); });
+    mDispatch->addOwn(FeatureId::kQuit, "quit", {}, [this] { quitFromPanel(); });
+    mDispatch->addOwn(FeatureId::kTools, "tools", {}, [this] { toggleTools(); });
+}
+
+void TMainWindow::quitFromPanel()
+{
+    qInfo() << "quit from the panel";
+    mRestart->quit();
+}
+
+void TMainWindow::openFeature(int id)
+{
+    mDispatch->open(id);
+}
+
+void TMainWindow::openBadges()
+{
+    // The panel makes room for the roster it was opened from.
+    if (mBadges->open() && !mEdgeHandle->isVisible())
+        onHide();
+}
+
+void TMainWindow::toggleTools()
+{
+    // Left of the panel, its bottom at the middle of the eighth tile.
+    const QRect area = ScreenPlacement::usableArea();
+    mToolsMenu->toggle(area.x() + area.width() - width(), panelTop() + 7 * scaledInt(80) + scaledInt(40));
+}
+
+// ---- Class and station consistency -----------------------------------------------------------
+
+void TMainWindow::onUserLogin()
+{
+    const PcClass::Value pc = mServices.pcClass.value();
+    const int classId = StationAssignment::groupNumber(pc.groupId);
+    const QString &className = pc.name;
+    if (classId != 0)
+        SchoolYearQuestion(mServices, this).askAfterLogin(classId, className);
+    mStationAssignment->offerAfterLogin(classId, className);
+}
+
+void TMainWindow::onChangeClass(QString name, QString groupId, PcClass::Source source)
+{
+    qInfo().noquote() << QStringLiteral("onChangeClass: ") + peerText(name) + QLatin1Char(' ') +
+                             peerText(groupId);
+    // The class board and the feature aliases follow the class (stored by now).
+    Q_EMIT class_chosen(groupId);
+    if (mStatusWindow)
+        mStatusWindow->setCurrentName(name);
+    const int newId = StationAssignment::groupNumber(groupId);
+    if (newId == 0)
+        return;
+    mServices.platform.get_app_menu(newId);
+    // Whether the station should follow is asked of a teacher at the PC, not on a phone's behalf.
+    if (source == PcClass::AtThePc)
+        mStationAssignment->offerAfterClassChoice(newId, name);
 }

@@ -16,15 +16,17 @@
 #include <optional>
 
 class BadgeTileCaption;
-class CoursewareTreeRequest;
 class FeaturePreCheck;
 class FloatActionButton;
-class KeptRoster;
 class ListButton;
+class PanelBadges;
+class PanelCourseware;
+class PanelDispatch;
+class PanelPaperTest;
+class PanelPlacement;
+class PanelTiles;
 class PanelToolsMenu;
 class ProgressDialog;
-class QLabel;
-class QPropertyAnimation;
 class QTimer;
 class R2208Comunicator;
 class StationAssignment;
@@ -32,7 +34,6 @@ class TFloatWindow;
 class TStatusWindow;
 class Updater;
 class UpdaterCommandLine;
-struct MenuEntry;
 
 // The teacher's side panel: a column of feature tiles that slides in from the right screen edge,
 // stays above everything (the teacher works over a presentation on a touch screen) and slides out
@@ -72,10 +73,10 @@ public:
     FloatActionButton *badgeFloatButton();
     // The badge roster kept between uses; null until it is first opened and after it was dropped.
     QWidget *rosterWindow() const;
-    QWidget *coursewareWindow() const { return mCoursewareWindow; }
-    const QList<ListButton *> &buttons() const { return mButtons; }
+    QWidget *coursewareWindow() const;
+    const QList<ListButton *> &buttons() const;
     // The remembered top edge, and where the panel really sits (kept on the usable screen).
-    int floatPosY() const { return mFloatPosY; }
+    int floatPosY() const;
     int panelTop() const;
     bool phoneConnected() const { return mPhoneConnected; }
     bool agentMode() const { return mAgentMode; }
@@ -98,7 +99,7 @@ public:
     // The panel and the services, as an opening feature gets them.
     FeatureContext featureContext();
     ProgressDialog *connectDialog() const;
-    QObject *examProcessor() const { return mExamProcessor; }
+    QObject *examProcessor() const;
     QWidget *toolsWindow() const;
     // The station as the cloud knows it: its terminal id and the class it is assigned to.
     StationAssignment *stationAssignment() const { return mStationAssignment; }
@@ -157,67 +158,38 @@ public Q_SLOTS:
 
 private:
     FeatureServices mServices;
-    void buildTiles();
-    void layOutTiles();
-    void warmUpPictures();
-    // The panel slides between x = from and x = to at its current height; `then` runs at the end.
-    void slide(int fromX, int toX, std::function<void()> then = {});
-    // The strip's top edge above a panel whose top is at `top`.
-    int stripTopFor(int top) const;
-    // The height the handle stands at when no place is remembered: the panel ends at the usable
-    // bottom with the handle below it.
-    int defaultFloatPosY() const;
-    // `y` kept within the usable area for the handle.
-    int handleYWithin(int y) const;
     // The panel, strip and handle placed again at the right edge of the screen's usable area.
     void placeOnScreen();
     void contractTeamScores();
-    void setBadgeCaption(const QString &caption);
-    void openBadgeRoster();
-    // The panel's own entry for feature `id`, else the registry's; null when there is none.
-    const FeatureEntry *featureEntry(int id) const;
     // The panel's own features: courseware, the paper class test, badges, settings, quit, tools.
     void addOwnEntries();
     void quitFromPanel();
     // The panel's own features, once their checks have passed.
-    void openCourseware();
     void openBadges();
-    void openSettings();
-    void openPaperExam();
     void toggleTools();
-    // Shows a feature window at (x, y) and makes way for it.
-    void showFeatureWindow(QWidget *window, int x, int y);
 
-    QList<MenuEntry *> mEntries;
-    std::map<int, FeatureEntry> mOwnEntries;
-    QList<ListButton *> mButtons;
-    QLabel *mBackground = nullptr;
+    // Opens features by id, the panel's own entries among them.
+    std::unique_ptr<PanelDispatch> mDispatch;
+    std::unique_ptr<PanelTiles> mTiles;
     R2208Comunicator *mStation = nullptr;
     TFloatWindow *mEdgeHandle = nullptr;
-    int mFloatPosY = 0;
     Updater *mUpdater = nullptr;
     QTimer *mHideTimer = nullptr;
-    // The courseware browser while it is open (a child of the panel).
-    QPointer<QWidget> mCoursewareWindow;
     // The features' checks, and the feature that waits for the station or a login.
     FeaturePreCheck *mPreCheck = nullptr;
     BadgeTileCaption *mBadgeCaption = nullptr;
-    // The panel's ask for the courseware tree, which the browser opens on.
-    CoursewareTreeRequest *mCoursewareTree = nullptr;
-    ListButton *mBadgeEntryButton = nullptr;
-    // The paper class test's processor, made on first use and kept until another login.
-    QPointer<QObject> mExamProcessor;
+    // The courseware tree asked for and the browser opened on it.
+    std::unique_ptr<PanelCourseware> mCourseware;
+    // The paper class test, its processor kept until another login.
+    std::unique_ptr<PanelPaperTest> mPaperTest;
     // Guarded: the strip deletes itself when it is closed.
     QPointer<TStatusWindow> mStatusWindow;
     std::unique_ptr<PanelToolsMenu> mToolsMenu;
     StationAssignment *mStationAssignment = nullptr;
     bool mAgentMode = false;
-    FloatActionButton *mBadgeFloatButton = nullptr;
-    KeptRoster *mKeptRoster = nullptr;
+    // The badge roster, its floating button and the agent's choice of whose badges.
+    std::unique_ptr<PanelBadges> mBadges;
     bool mPhoneConnected = false;
-
-    // The slide under way: a new one replaces it, so a hide that is overtaken by a show never
-    // hides the panel at its end.
-    QPointer<QPropertyAnimation> mSlide;
+    std::unique_ptr<PanelPlacement> mPlacement;
     std::unique_ptr<UpdaterCommandLine> mRestart;
 };
