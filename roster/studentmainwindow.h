@@ -27,6 +27,7 @@ class RoundBottomBar;
 class RosterRefreshFlow;
 class RoundTitleBar;
 class SoundEffect;
+class RosterCelebration;
 class RosterPetPage;
 class StudentSelector;
 class TeamSelector;
@@ -206,8 +207,7 @@ private:
     };
     AwardShow mAwardShow;
     void showAcceptedAward();
-    // The celebration window has no parent: it deletes itself when closed.
-    QPointer<CelebrationWidget> mCelebrateLabel;
-    bool mKeepCelebrate = false;
+    // The praise award's celebration, in a window of its own.
+    RosterCelebration *mCelebration = nullptr;
     QPointer<ProgressDialog> mUndoDialog;
 };

@@ -13,8 +13,8 @@
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
-#include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
+#include "roster/rostercelebration.h"
 #include "roster/rosteractivities.h"
 #include "roster/rosterpetpage.h"
 #include "roster/rosterrewards.h"
@@ -405,7 +405,5 @@ void StudentMainWindow::onModifySeatClicked()
 void StudentMainWindow::onWaitHideCelebrate(bool wait)
 {
     qInfo() << "StudentMainWindow::onWaitHideCelebrate" << wait;
-    mKeepCelebrate = wait;
-    if (!wait && mCelebrateLabel && !mCelebrateLabel->isRunning())
-        mCelebrateLabel->hide();
+    mCelebration->holdUp(wait);
 }
