@@ -150,10 +150,6 @@ private:
     // Makes the pet page on first use; false when there is none to make.
     bool ensurePetPage();
     void showSeatChart();
-    // Asks about a missing seat chart and opens the wizard on a yes.
-    void offerSeatWizard(const QString &classId, int teamType, bool teamsStored);
-    // A new seat-chart wizard, placed like the roster and shown.
-    void openSeatWizard(int operation, const QString &classId, int teamType);
     void connectAwardResults();
     void disconnectAwardResults();
     // The panel's size when not maximised: the design's 1360 × 800, no larger than the usable
