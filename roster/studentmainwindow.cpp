@@ -18,7 +18,7 @@
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "platform/soundeffect.h"
-#include "roster/celebrationwidget.h"
+#include "roster/rostercelebration.h"
 #include "roster/groupselector.h"
 #include "roster/rosterpetpage.h"
 #include "roster/rosterrefreshflow.h"
@@ -40,9 +40,6 @@ constexpr int kPanelWidth = 1360;
 constexpr int kPanelHeight = 800;
 constexpr int kShadowMargin = 10;
 constexpr int kFlightMs = 300;
-// The celebration window's side, and the frame at which its animation ends.
-constexpr int kCelebrateSide = 1000;
-constexpr int kCelebrateLastFrame = CelebrationWidget::kFrameCount - 1;
 
 } // namespace
 
@@ -144,6 +141,17 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
                 &RoundBottomBar::updateSelectedCount);
     }
 
+    // The pets would bob on under the celebration; they start again as it ends.
+    mCelebration = new RosterCelebration(this);
+    connect(mCelebration, &RosterCelebration::started, this, [this] {
+        if (petPageVisible())
+            mPetView->stopAnimation();
+    });
+    connect(mCelebration, &RosterCelebration::ended, this, [this] {
+        if (petPageVisible())
+            mPetView->startAnimation();
+    });
+
     layOutAtHomeSize();
     // Its size follows the screen's: laid out again, at home or maximised, when the screen changes.
     ScreenPlacement::setRelayout(this, [this] {
@@ -172,11 +180,7 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
     }
 }
 
-StudentMainWindow::~StudentMainWindow()
-{
-    if (mCelebrateLabel)
-        mCelebrateLabel->close();
-}
+StudentMainWindow::~StudentMainWindow() = default;
 
 RoundTitleBar *StudentMainWindow::titleBar() const
 {
@@ -550,41 +554,17 @@ void StudentMainWindow::onUndoLatestBadgeIssueResult(int code, const QString &ms
 
 CelebrationWidget *StudentMainWindow::celebrateLabel() const
 {
-    return mCelebrateLabel;
+    return mCelebration->widget();
 }
 
 void StudentMainWindow::playCelebration()
 {
-    // The pets would bob on under the celebration; they start again as it ends.
-    if (petPageVisible())
-        mPetView->stopAnimation();
-    // A square no larger than the screen's usable area, in its middle.
-    const QRect area = ScreenPlacement::usableArea();
-    const int side = qMin(scaledInt(kCelebrateSide), qMin(area.width(), area.height()));
-    if (!mCelebrateLabel) {
-        auto *celebration = new CelebrationWidget;
-        celebration->setAttribute(Qt::WA_DeleteOnClose);
-        celebration->resize(side, side);
-        connect(celebration, &CelebrationWidget::frameChanged, this,
-                &StudentMainWindow::onCelebrateFrameChanged);
-        mCelebrateLabel = celebration;
-    }
-    mCelebrateLabel->resize(side, side);
-    mCelebrateLabel->move(area.x() + (area.width() - side) / 2, area.y() + (area.height() - side) / 2);
-    mKeepCelebrate = false;
-    mCelebrateLabel->show();
-    mCelebrateLabel->start();
+    mCelebration->play();
 }
 
 void StudentMainWindow::onCelebrateFrameChanged(int frameNumber)
 {
-    if (frameNumber != kCelebrateLastFrame || !mCelebrateLabel)
-        return;
-    mCelebrateLabel->stop();
-    if (!mKeepCelebrate)
-        mCelebrateLabel->hide();
-    if (petPageVisible())
-        mPetView->startAnimation();
+    mCelebration->onFrameChanged(frameNumber);
 }
 
 void StudentMainWindow::updateBadgeData()

@@ -27,6 +27,7 @@ class RoundBottomBar;
 class RosterRefreshFlow;
 class RoundTitleBar;
 class SoundEffect;
+class RosterCelebration;
 class RosterPetPage;
 class StudentSelector;
 class TeamSelector;
@@ -149,10 +150,6 @@ private:
     // Makes the pet page on first use; false when there is none to make.
     bool ensurePetPage();
     void showSeatChart();
-    // Asks about a missing seat chart and opens the wizard on a yes.
-    void offerSeatWizard(const QString &classId, int teamType, bool teamsStored);
-    // A new seat-chart wizard, placed like the roster and shown.
-    void openSeatWizard(int operation, const QString &classId, int teamType);
     void connectAwardResults();
     void disconnectAwardResults();
     // The panel's size when not maximised: the design's 1360 × 800, no larger than the usable
@@ -206,8 +203,7 @@ private:
     };
     AwardShow mAwardShow;
     void showAcceptedAward();
-    // The celebration window has no parent: it deletes itself when closed.
-    QPointer<CelebrationWidget> mCelebrateLabel;
-    bool mKeepCelebrate = false;
+    // The praise award's celebration, in a window of its own.
+    RosterCelebration *mCelebration = nullptr;
     QPointer<ProgressDialog> mUndoDialog;
 };

@@ -8,16 +8,16 @@
 #include "cloud/seatgroup.h"
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
-#include "foundation/modalquestion.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
-#include "roster/celebrationwidget.h"
 #include "roster/groupselector.h"
+#include "roster/rostercelebration.h"
 #include "roster/rosteractivities.h"
 #include "roster/rosterpetpage.h"
 #include "roster/rosterrewards.h"
+#include "roster/rosterseatwizard.h"
 #include "roster/roundbottombar.h"
 #include "roster/seatmanagerwindow.h"
 #include "roster/studentselector.h"
@@ -176,7 +176,7 @@ void StudentMainWindow::showSeatChart()
             mTeamSelector->setEmptyText(QStringLiteral("公共小组未配置座次表，请联系班主任配置"));
         } else {
             mTeamSelector->setEmptyText(QStringLiteral("未配置座次表"));
-            offerSeatWizard(classId, teamType, teamsStored);
+            RosterSeatWizard::offer(this, mServices, classId, teamType, teamsStored);
         }
     }
     // The answer may have taken a while: the stored chart is read again rather than kept.
@@ -186,30 +186,6 @@ void StudentMainWindow::showSeatChart()
     mGroupSelector->hide();
     if (mPetWidget)
         mPetWidget->hide();
-}
-
-void StudentMainWindow::offerSeatWizard(const QString &classId, int teamType, bool teamsStored)
-{
-    const QString question = teamsStored
-                                 ? QStringLiteral("当前未配置座次表，但当前班级小组已配置，是否导入此配置？")
-                                 : QStringLiteral("当前未配置座次表，是否现在配置？");
-    const auto answer = ModalQuestion::ask(this, QMessageBox::Information, QStringLiteral("提示"), question,
-                                           QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    openSeatWizard(teamsStored ? SeatManagerWindow::Import : SeatManagerWindow::New, classId, teamType);
-}
-
-void StudentMainWindow::openSeatWizard(int operation, const QString &classId, int teamType)
-{
-    qInfo().noquote() << "StudentMainWindow: seat-chart wizard, operation " + QString::number(operation);
-    auto *wizard = new SeatManagerWindow(mServices, nullptr);
-    wizard->init(operation, classId, teamType);
-    const QRect area = ScreenPlacement::usableArea();
-    // Never above or left of the screen, where its title bar would be out of reach.
-    wizard->move(area.topLeft() + QPoint(qMax(0, (area.width() - wizard->width()) / 2),
-                                         qMax(0, area.height() - wizard->height() - scaledInt(50))));
-    wizard->show();
 }
 
 // ---- Selection relays --------------------------------------------------------------------------
@@ -394,7 +370,7 @@ void StudentMainWindow::onModifySeatClicked()
     const QString classId = mServices.classContext.classId;
     const int teamType = mServices.classContext.groupType();
     if (teamType != ClassContext::PublicGroup || mServices.platform.classes()->is_head_teacher(classId)) {
-        openSeatWizard(SeatManagerWindow::Modify, classId, teamType);
+        RosterSeatWizard::open(mServices, SeatManagerWindow::Modify, classId, teamType);
         onCloseClicked();
         return;
     }
@@ -405,7 +381,5 @@ void StudentMainWindow::onModifySeatClicked()
 void StudentMainWindow::onWaitHideCelebrate(bool wait)
 {
     qInfo() << "StudentMainWindow::onWaitHideCelebrate" << wait;
-    mKeepCelebrate = wait;
-    if (!wait && mCelebrateLabel && !mCelebrateLabel->isRunning())
-        mCelebrateLabel->hide();
+    mCelebration->holdUp(wait);
 }

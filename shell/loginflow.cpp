@@ -1,35 +1,17 @@
 // The login request, its answer, the school of the session and the class's data loading until
-// every request has answered; the refusals of this side. The QR login is in loginflow_qrcode.cpp,
-// the class configuration in loginflow_config.cpp.
+// every request has answered; the refusals of this side; the class configuration.
 #include "shell/loginflow.h"
 
 #include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
-#include "cloud/qrloginapi.h"
+#include "cloud/replycode.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/classcontext.h"
 #include "foundation/settings.h"
 #include "shell/pcclass.h"
 
 #include <QDebug>
-#include <QTimer>
-
-namespace {
-
-int g_loginQrPollMs = 1000;
-
-} // namespace
-
-void LoginFlow::setQrPollInterval(int ms)
-{
-    g_loginQrPollMs = ms;
-}
-
-int LoginFlow::qrPollInterval()
-{
-    return g_loginQrPollMs;
-}
 
 LoginFlow::LoginFlow(const FeatureServices &services, bool configMode, QObject *parent)
     : QObject(parent), mServices(services), mLoad(services), mConfigMode(configMode)
@@ -42,10 +24,11 @@ LoginFlow::LoginFlow(const FeatureServices &services, bool configMode, QObject *
     connect(&mLoad, &ClassDataLoad::progressed, this, &LoginFlow::checkTaskMask);
     connectPlatform();
 
-    mQrPollTimer = new QTimer(this);
-    mQrPollTimer->setSingleShot(true);
-    mQrPollTimer->setInterval(g_loginQrPollMs);
-    connect(mQrPollTimer, &QTimer::timeout, this, &LoginFlow::onQrPollTimeout);
+    mQr = new LoginQrCode(mServices.platform, mServices.settings, this);
+    connect(mQr, &LoginQrCode::fetching, this, &LoginFlow::qr_fetching);
+    connect(mQr, &LoginQrCode::shown, this, &LoginFlow::qr_shown);
+    connect(mQr, &LoginQrCode::stopped, this, &LoginFlow::qr_stopped);
+    connect(mQr, &LoginQrCode::confirmed, this, &LoginFlow::onQrConfirmed);
 }
 
 void LoginFlow::connectPlatform()
@@ -55,9 +38,6 @@ void LoginFlow::connectPlatform()
     connect(p->classes(), &ClassDataApi::get_group_list_result, this, &LoginFlow::onGroupListResult);
     connect(p, &PlatMgr::get_teacher_id_result, this, &LoginFlow::onTeacherIdResult);
     connect(p->classes(), &ClassDataApi::get_student_list_result, this, &LoginFlow::onStudentListResult);
-    connect(p->qrLogin(), &QrLoginApi::create_key_result, this, &LoginFlow::onCreateKeyResult);
-    connect(p->qrLogin(), &QrLoginApi::get_qrcode_result, this, &LoginFlow::onGetQrCodeResult);
-    connect(p->qrLogin(), &QrLoginApi::scan_key_result, this, &LoginFlow::onScanKeyResult);
     connect(p, &PlatMgr::logout_platform, this, &LoginFlow::forgetEndedSessionRequests);
 }
 
@@ -113,6 +93,16 @@ void LoginFlow::logInAgent(const QString &account, const QString &password)
     sendLogin(account + QLatin1Char('_') + mServices.pcClass.groupId(), password);
 }
 
+void LoginFlow::onQrConfirmed()
+{
+    // The teacher's own login, whichever tab shows now; the platform's login answer comes next
+    // and is this flow's.
+    mLoginKind = LoginKind::QrCode;
+    mLoad.setLoading(false);
+    mLoginPending = true;
+    Q_EMIT qr_confirmed();
+}
+
 void LoginFlow::sendLogin(const QString &account, const QString &password)
 {
     // Answers still on their way from an attempt that failed count no more.
@@ -129,7 +119,7 @@ void LoginFlow::onLoginResult(int code, const QString &msg)
     }
     mLoginPending = false;
     if (code != 0) {
-        endQrLogin();
+        mQr->endLogin();
         Q_EMIT login_refused(msg, mServices.platform.platformConfigured());
         return;
     }
@@ -222,7 +212,7 @@ void LoginFlow::loadSchool()
 void LoginFlow::giveUp(Refusal why)
 {
     mLoad.setLoading(false);
-    endQrLogin();
+    mQr->endLogin();
     PlatMgr &platform = mServices.platform;
     Q_EMIT refused(why);
     // The flow may have gone with its window meanwhile.
@@ -240,7 +230,7 @@ void LoginFlow::forgetEndedSessionRequests()
 void LoginFlow::failTask(const QString &title, const QString &text)
 {
     qWarning().noquote() << QStringLiteral("login data loading failed: ") + text;
-    endQrLogin();
+    mQr->endLogin();
     // The login is refused: the session it opened is not left open on the platform. (Choosing a
     // class keeps its session: the teacher confirms again.)
     PlatMgr &platform = mServices.platform;
@@ -311,4 +301,117 @@ void LoginFlow::checkTaskMask()
     const bool agent = mLoginKind == LoginKind::Agent;
     Q_EMIT loaded();
     platform.set_agent_login(agent);
+}
+
+// ---- Class configuration ----------------------------------------------------------------------
+
+// Class configuration: after a login, or at once when the caller holds a session, the teacher
+// picks a school (campus) and one of its classes; the confirm asks for the class's roster, and
+// once it is in use stores the school, sets the current class, tells the window the class, asks
+// the platform for the rest of the class's data and ends. A wrong class here sends answers and
+// badges to the wrong students, so a class offered always stands for the class list it came from.
+void LoginFlow::offerSchools(bool handedOver)
+{
+    const TeacherInfo teacher = mServices.platform.teacherInfo();
+    const QStringList ids = teacher.childrenSchoolIds;
+    const QStringList names = teacher.childrenSchoolNames;
+
+    if (ids.size() != names.size() || ids.isEmpty()) {
+        // A login of this flow gives the form back for another one.
+        if (!handedOver)
+            mQr->endLogin();
+        PlatMgr &platform = mServices.platform;
+        Q_EMIT refused(ids.size() != names.size() ? Refusal::ConfigBadSchools : Refusal::ConfigNoSchools);
+        // A session handed over by the caller is of no use here. (The flow may have gone with its
+        // window meanwhile.)
+        if (handedOver)
+            platform.logout();
+        return;
+    }
+
+    mConfigSchoolIds = ids;
+    mConfigClassIds.clear();
+    Q_EMIT schools_offered(names);
+}
+
+bool LoginFlow::askClasses(int index)
+{
+    mConfigClassIds.clear();
+    if (index < 0 || index >= mConfigSchoolIds.size())
+        return false;
+    mLoad.requestGroupList(mConfigSchoolIds.at(index).toInt());
+    return true;
+}
+
+void LoginFlow::onConfigGroupListResult(int code, const QString &msg)
+{
+    // Only the answer to this flow's latest request for a school's classes.
+    if (!mLoad.takeLatest(ClassDataLoad::GroupList))
+        return;
+
+    QStringList ids;
+    if (!groupIdsOf(code, msg, ids))
+        return;
+    if (ids.isEmpty()) {
+        Q_EMIT refused(Refusal::ConfigNoClasses);
+        return;
+    }
+    QStringList names;
+    mServices.platform.classes()->group_names(names);
+    mConfigClassIds = ids;
+    Q_EMIT classes_offered(names);
+    mServices.platform.set_agent_login(mAgentLogin);
+}
+
+bool LoginFlow::confirmClass(int schoolIndex, int classIndex, const QString &schoolName,
+                             const QString &className)
+{
+    if (schoolIndex < 0 || schoolIndex >= mConfigSchoolIds.size() || classIndex < 0 ||
+        classIndex >= mConfigClassIds.size()) {
+        qWarning() << "class configuration: no class behind the entry" << classIndex + 1;
+        return false;
+    }
+    // Nothing is stored and no class is taken before the class's roster is in use: a roster that
+    // fails leaves school, class and roster as they were, and the window open for another try.
+    mConfigChoice = {mConfigSchoolIds.at(schoolIndex), schoolName, mConfigClassIds.at(classIndex), className};
+    mClassId = mConfigChoice.classId;
+    qInfo().noquote() << QStringLiteral("config class: ") + mClassId;
+    mLoad.requestStudentList(mClassId);
+    return true;
+}
+
+void LoginFlow::onConfigStudentListResult(int code, const QString &path, const QString &classId)
+{
+    // Only the answer for the class this flow asked last.
+    if (!mLoad.takeRosterAnswer(classId))
+        return;
+    QString why = path;
+    if (code == 0 && !mLoad.putRosterInUse(classId, path, &why))
+        code = ReplyCode::Failed;
+    if (code != 0) {
+        failTask(QStringLiteral("错误"), QStringLiteral("学生列表更新失败: ") + why +
+                                             ClassDataLoad::keptClassNote(mServices.classContext));
+        return;
+    }
+    takeConfiguredClass(path);
+}
+
+void LoginFlow::takeConfiguredClass(const QString &rosterPath)
+{
+    const int schoolId = mConfigChoice.schoolId.toInt();
+    Settings &settings = mServices.settings;
+    settings.setSchoolId(schoolId);
+    settings.setSchoolName(mConfigChoice.schoolName);
+
+    ClassContext &context = mServices.classContext;
+    context.classId = mConfigChoice.classId;
+    context.setGroupType(ClassContext::PublicGroup);
+    context.className = mConfigChoice.className;
+
+    // The PC's class from now on: stored, and told to all that show or follow it.
+    mServices.pcClass.set(mConfigChoice.className, mConfigChoice.classId, PcClass::AtThePc);
+    Q_EMIT class_taken(mConfigChoice.className, mConfigChoice.classId, rosterPath);
+    mLoad.loadConfiguredClass(context, schoolId);
+    // The answers come after the window has gone: the cloud client keeps what they carry.
+    Q_EMIT class_configured();
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "foundation/scaledimage.h"
 #include "shell/classdataload.h"
 #include "shell/featureservices.h"
+#include "shell/loginqrcode.h"
 
 #include <QObject>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
-class QTimer;
-
 // The teacher's login with the platform, without a screen: the login request and its answer, the
 // school of the session, the class's data loading (through ClassDataLoad, counted in the task mask
-// until every request has answered), the QR-key login (a one-time key, its picture, and a poll
-// until the phone app has confirmed it), the agent's login and the class configuration's school,
+// until every request has answered), the QR-key login (through LoginQrCode, whose confirmed code
+// is a login of this flow), the agent's login and the class configuration's school,
 // class and roster. A load that fails refuses the login and ends the session it opened; a refusal of
 // this side (no school, an agent without authority) ends it too. LoginWindow shows the form and
 // what the flow tells it, and forwards the teacher's presses.
@@ -45,23 +43,15 @@ public:
     };
 
     // Why the QR code on show is of no further use; the refresh button is what goes on.
-    enum class QrEnd {
-        // The key or its picture was not obtained.
-        FetchFailed,
-        Expired,
-        // The poll failed (or an answer the platform may add).
-        ScanFailed,
-        // A login that a confirmed code started has failed.
-        LoginEnded,
-    };
+    using QrEnd = LoginQrCode::End;
 
     // configMode: the login binds this PC to a class instead of loading one.
     explicit LoginFlow(const FeatureServices &services, bool configMode, QObject *parent = nullptr);
 
     // How long the QR tab waits after a "not scanned yet" answer before it asks again; 1000 ms
     // unless a test sets another. Read by each flow as it is made.
-    static void setQrPollInterval(int ms);
-    static int qrPollInterval();
+    static void setQrPollInterval(int ms) { LoginQrCode::setPollInterval(ms); }
+    static int qrPollInterval() { return LoginQrCode::pollInterval(); }
 
     // The answered requests of the data loading, one bit each.
     int taskMask() const { return mLoad.mask(); }
@@ -89,9 +79,9 @@ public:
     void logInAgent(const QString &account, const QString &password);
 
     // The QR tab is shown: a code is fetched unless one is on show or on its way.
-    void offerQrCode();
+    void offerQrCode() { mQr->offer(); }
     // A new code, whatever is on show.
-    void fetchQrCode();
+    void fetchQrCode() { mQr->fetch(); }
 
     // Class configuration: the teacher's schools, offered through schools_offered. handedOver:
     // the caller's session, which a refusal ends.
@@ -164,32 +154,13 @@ private:
     // The ids of a class list answer; false after its failure was told.
     bool groupIdsOf(int code, const QString &msg, QStringList &ids);
 
-    // Class configuration (loginflow_config.cpp).
+    // Class configuration.
     void onConfigGroupListResult(int code, const QString &msg);
     void onConfigStudentListResult(int code, const QString &path, const QString &classId);
     void takeConfiguredClass(const QString &rosterPath);
 
-    // QR login (loginflow_qrcode.cpp).
-    enum class QrStep {
-        // Nothing asked yet.
-        Idle,
-        FetchingKey,
-        FetchingPicture,
-        // A code is on show: a scan request is out or the poll timer runs.
-        Polling,
-        // The phone confirmed: the login's data loading is under way.
-        Confirmed,
-        // Failed, expired or not obtained: only a new code goes on.
-        Stopped,
-    };
-    void onCreateKeyResult(int code, const QString &keyOrMsg);
-    void onGetQrCodeResult(int code, const QString &text);
-    void onScanKeyResult(int code, const QString &msg);
-    void onQrPollTimeout();
-    void sendScanKey();
-    void stopQrCode(QrEnd why, const QString &msg = QString());
-    // A login that a confirmed code started has failed: the code is over.
-    void endQrLogin();
+    // The phone app confirmed a code: the platform's login answer is this flow's.
+    void onQrConfirmed();
 
     FeatureServices mServices;
     // The data loading's requests and task mask.
@@ -202,16 +173,8 @@ private:
     QString mClassId;
     int mSchoolId = -1;
 
-    QString mQrKey;
-    QTimer *mQrPollTimer = nullptr;
-    bool mQrShown = false;
-    QrStep mQrStep = QrStep::Idle;
-    // The read of the code's picture under way.
-    ScaledImage::CancelFlag mQrRead;
-    // The largest side a code's picture is decoded at.
-    static constexpr int kQrSide = 512;
-    // A scan request of this flow is on its way.
-    bool mScanPending = false;
+    // The QR login, whose confirmed code is a login of this flow.
+    LoginQrCode *mQr = nullptr;
 
     // Class configuration: the school ids behind the schools offered and the class ids behind the
     // classes offered, as they were when offered, so that a later reply to someone else's request
