@@ -36,6 +36,7 @@
 #include "roster/rosterfeatures.h"
 #include "shell/classdataload.h"
 #include "shell/featureregistry.h"
+#include "shell/opengate.h"
 #include "shell/panelstartup.h"
 #include "shell/pcclass.h"
 #include "shell/shellinstall.h"
@@ -273,9 +274,10 @@ int main(int argc, char **argv)
     // What the panel, the hub and every feature work with; the team board is the quiz's, just
     // provided.
     PcClass *pcClass = services.make<PcClass>(*settings);
+    OpenGate *gate = services.make<OpenGate>(*platMgr, *classContext, station->runs());
     const FeatureServices featureServices{
         *platMgr, *settings, *classContext, *roster, *station, *uploadLine, TeamScoreBoard::provided(),
-        *pcClass};
+        *pcClass, *gate};
     installShell(featureServices);
     // The class stored from an earlier run: its school and today's timetable, asked before the
     // panel shows.

@@ -32,7 +32,7 @@ constexpr qint64 kDebounceMs = 2000;
 } // namespace
 
 MyCourseWare::MyCourseWare(const FeatureServices &services, QWidget *parent)
-    : QDialog(parent), mWidth(scaledInt(442)), mHeight(scaledInt(578)), mInactivityTimer(new QTimer(this))
+    : QDialog(parent), mGate(services.gate), mWidth(scaledInt(442)), mHeight(scaledInt(578)), mInactivityTimer(new QTimer(this))
 {
     qInfo() << "MyCourseWare()";
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -139,9 +139,9 @@ void MyCourseWare::fill(CourseWare *node, QTreeWidgetItem *item)
         fill(child, new QTreeWidgetItem(item));
 }
 
-bool MyCourseWare::openFile(const QString &path)
+bool MyCourseWare::openFile(OpenGate &gate, const QString &path)
 {
-    return !OpenGate::instance()->mayOpen(QStringLiteral("courseware browser")) || CourseWareRun::start(path);
+    return !gate.mayOpen(QStringLiteral("courseware browser")) || CourseWareRun::start(path);
 }
 
 void MyCourseWare::onItemClicked(QTreeWidgetItem *item)
@@ -172,7 +172,7 @@ void MyCourseWare::onItemClicked(QTreeWidgetItem *item)
         showTip(QStringLiteral("这个文件还没有下载完毕！"));
         return;
     }
-    if (!openFile(node->mLocalPath))
+    if (!openFile(mGate, node->mLocalPath))
         showTip(QStringLiteral("这个文件类型无法打开！"));
 }
 

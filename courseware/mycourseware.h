@@ -33,7 +33,7 @@ public:
     // What a click on a downloaded file does (GUI thread): the open gate asked first (refused, it
     // told the teacher why), then the file opened without waiting. False when the file cannot be
     // opened this way (it would run as a program).
-    static bool openFile(const QString &path);
+    static bool openFile(OpenGate &gate, const QString &path);
 
 public Q_SLOTS:
     void updateTimer();
@@ -51,6 +51,7 @@ private:
     void fill(CourseWare *node, QTreeWidgetItem *item);
     void logScrollBar();
 
+    OpenGate &mGate;
     QWidget *mFormWidget = nullptr;
     QVBoxLayout *mFormLayout = nullptr;
     QLabel *mUpHint = nullptr;

@@ -99,7 +99,7 @@ MainWindow::MainWindow(const FeatureServices &services, const Endpoints &endpoin
 
     startCommandServer(endpoints);
 
-    mUpdater = new Updater(mServices.station.runs(), this);
+    mUpdater = new Updater(mServices.station.runs(), mServices.gate, this);
     connect(mUpdater, &Updater::new_version, this, &MainWindow::onFindNewVersion);
     mUpdater->start();
 
@@ -192,7 +192,7 @@ void MainWindow::startCommandServer(const Endpoints &endpoints)
     mServerThread = new QThread;
     mServerThread->setObjectName(QStringLiteral("msg server"));
     mServerThread->start();
-    mMsgServer = new MsgServer;
+    mMsgServer = new MsgServer(mServices.gate);
     mMsgServer->setListenAddress(endpoints.commandAddress);
     mMsgServer->setPortRange(endpoints.firstCommandPort, endpoints.lastCommandPort);
 
@@ -321,7 +321,7 @@ void MainWindow::onStartIssue()
 
 void MainWindow::onUserLogin()
 {
-    if (!OpenGate::instance()->mayOpen(QStringLiteral("tray badges")))
+    if (!mServices.gate.mayOpen(QStringLiteral("tray badges")))
         return;
     const QString groupId = mServices.pcClass.groupId();
     if (mServices.platform.loggedIn() && !groupId.isEmpty()) {

@@ -60,8 +60,8 @@ const char kUnitTreeJson[] =
 
 } // namespace
 
-MsgServer::MsgServer(QObject *parent)
-    : QObject(parent), mFirstPort(HttpRouter::kFirstPort), mLastPort(HttpRouter::kLastPort)
+MsgServer::MsgServer(OpenGate &gate, QObject *parent)
+    : QObject(parent), mGate(gate), mFirstPort(HttpRouter::kFirstPort), mLastPort(HttpRouter::kLastPort)
 {
     connect(this, &MsgServer::start_signal, this, &MsgServer::start);
 }
@@ -149,7 +149,8 @@ void MsgServer::start()
     mRouter->setListenAddress(mListenAddress);
     mRouter->setUploadsRemovedHandler([this](const QStringList &names) { Q_EMIT uploads_removed(names); });
     addRoutes();
-    mRouter->setCommandGate(&MsgServer::commandMayRun);
+    mRouter->setCommandGate(
+        [this](const QString &path, QString &reply, int &status) { return commandMayRun(path, reply, status); });
     mBoundPort =
         mRouter->listenOnFirstFreePort(mFirstPort, mLastPort, [this](int port) { Q_EMIT server_port(port); });
 }
@@ -178,7 +179,7 @@ bool MsgServer::commandMayRun(const QString &path, QString &reply, int &status)
         QStringLiteral("/change_volume"),
     };
     if (opensNothing.contains(path) ||
-        OpenGate::instance()->installationStillOwn(QStringLiteral("phone ") + path))
+        mGate.installationStillOwn(QStringLiteral("phone ") + path))
         return true;
     reply = OpenGate::restartText();
     status = 503;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class HttpRouter;
+class OpenGate;
 
 // The command server of the teacher's phone app: the phone protocol's routes on the route server.
 // Each route reads its parameters and emits one signal, moves or clicks the pointer itself, or
@@ -24,7 +25,8 @@ class MsgServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit MsgServer(QObject *parent = nullptr);
+    // Commands that would open something ask `gate` first.
+    explicit MsgServer(OpenGate &gate, QObject *parent = nullptr);
     // Waits for the handlers that run: none emits on a server that is gone.
     ~MsgServer() override;
 
@@ -134,9 +136,10 @@ private:
     static bool roomForCopyOf(const QString &path, QString *why);
     // The command gate of the router: a command that would open something while the installation
     // is no longer the program's own is answered that a restart is needed.
-    static bool commandMayRun(const QString &path, QString &reply, int &status);
+    bool commandMayRun(const QString &path, QString &reply, int &status);
     void mouseRoute(const QMap<QString, QString> &params);
 
+    OpenGate &mGate;
     std::unique_ptr<HttpRouter> mRouter;
     QHostAddress mListenAddress{QHostAddress::Any};
     quint16 mFirstPort;

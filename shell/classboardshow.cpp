@@ -134,7 +134,7 @@ void ClassBoardShow::show()
         return;
     }
     mWaitingSince.invalidate();
-    if (!OpenGate::instance()->mayOpen(QStringLiteral("class board")))
+    if (!mServices.gate.mayOpen(QStringLiteral("class board")))
         return;
     ClassBoard *board = featureInterface<ClassBoard>();
     if (!board) {

@@ -1,6 +1,7 @@
 #pragma once
 
 class ClassContext;
+class OpenGate;
 class PcClass;
 class PlatMgr;
 class R2208Comunicator;
@@ -23,6 +24,8 @@ struct FeatureServices
     TeamScoreBoard &teamScores;
     // The class this PC is set up for; every change of it goes through here.
     PcClass &pcClass;
+    // Asked before anything opens.
+    OpenGate &gate;
 
     // The services as their accessors make them, for tests and benchmarks that build a window
     // on the process's own services. The program builds its set in main() from what it owns;

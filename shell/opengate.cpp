@@ -4,7 +4,7 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/classcontext.h"
 #include "platform/installationchange.h"
-#include "station/r2208comunicator.h"
+#include "station/activeruns.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -39,19 +39,18 @@ QString OpenGate::reasonText(Refusal refusal)
     return QString();
 }
 
-OpenGate *OpenGate::instance()
+OpenGate::OpenGate(PlatMgr &platform, ClassContext &classContext, ActiveRuns &runs, QObject *parent)
+    : QObject(parent), mPlatform(platform), mClassContext(classContext), mRuns(runs)
 {
-    static OpenGate gate;
-    return &gate;
 }
 
 OpenGate::Facts OpenGate::facts() const
 {
     Facts now;
     now.installationOwn = !InstallationChange::happened();
-    now.loggedIn = PlatMgr::instance()->loggedIn();
-    now.classChosen = !ClassContext::instance()->classId.isEmpty();
-    now.cardRun = R2208Comunicator::instance()->runs().count() > 0;
+    now.loggedIn = mPlatform.loggedIn();
+    now.classChosen = !mClassContext.classId.isEmpty();
+    now.cardRun = mRuns.count() > 0;
     return now;
 }
 

@@ -5,11 +5,16 @@
 
 #include <atomic>
 
+class ActiveRuns;
+class ClassContext;
+class PlatMgr;
+
 // The one place that says whether something may open now. The panel's tiles, the phone's routes,
 // the class board, the tray, the courseware browser and the hub ask it before they open anything,
 // so that a rule kept at one entrance is kept at all. What an entrance needs is data (Needs), the
 // program's state is read into Facts, and refusal() decides: a test reads the decision for any
-// pair.
+// pair. The program makes one in main() over its cloud client, class and station runs, and hands it
+// to every entrance.
 //
 // Every entrance needs the installation to be still the program's own: once it was replaced under
 // the running program (another account's update, an upgraded package), nothing opens, since what
@@ -39,7 +44,8 @@ public:
     // The refusal as the log says it.
     static QString reasonText(Refusal refusal);
 
-    static OpenGate *instance();
+    OpenGate(PlatMgr &platform, ClassContext &classContext, ActiveRuns &runs, QObject *parent = nullptr);
+
     // The state now; the login and the class are the GUI thread's.
     Facts facts() const;
 
@@ -67,6 +73,9 @@ Q_SIGNALS:
 private:
     void tellRestartOnce();
 
+    PlatMgr &mPlatform;
+    ClassContext &mClassContext;
+    ActiveRuns &mRuns;
     std::atomic<bool> mTold{false};
     int mNotices = 0;
 };

@@ -49,7 +49,7 @@ void PanelDispatch::open(int id)
         return;
     }
     // Updated under us: the feature would load plugins and programs of the new release.
-    if (!OpenGate::instance()->mayOpen(QStringLiteral("feature %1").arg(id)))
+    if (!mGate.mayOpen(QStringLiteral("feature %1").arg(id)))
         return;
     if (!mPanel.checkFeature(id, entry->checks))
         return;

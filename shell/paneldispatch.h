@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+class OpenGate;
 class QPoint;
 class QWidget;
 class Settings;
@@ -18,7 +19,10 @@ class TMainWindow;
 class PanelDispatch
 {
 public:
-    PanelDispatch(TMainWindow &panel, Settings &settings) : mPanel(panel), mSettings(settings) {}
+    PanelDispatch(TMainWindow &panel, Settings &settings, OpenGate &gate)
+        : mPanel(panel), mSettings(settings), mGate(gate)
+    {
+    }
 
     // One of the panel's own features: what `open` opens the panel keeps, or it is the panel's own.
     void addOwn(int id, const char *name, FeatureChecks checks, std::function<void()> open);
@@ -32,5 +36,6 @@ private:
 
     TMainWindow &mPanel;
     Settings &mSettings;
+    OpenGate &mGate;
     std::map<int, FeatureEntry> mOwnEntries;
 };

@@ -39,7 +39,7 @@ void PanelStartUp::beforePanel(const FeatureServices &services)
 ClassBoardShow *PanelStartUp::afterPanel(TMainWindow &panel, const FeatureServices &services)
 {
     // Made before the hub's own: the first updater of a run empties the release folder.
-    auto *updater = new Updater(services.station.runs(), &panel);
+    auto *updater = new Updater(services.station.runs(), services.gate, &panel);
     Settings *settings = &services.settings;
     QObject::connect(updater, &Updater::new_version, &panel, [updater, settings](QString version, QString desc) {
         UpdatePrompt::offer(updater, version, desc, false, *settings);

@@ -66,7 +66,7 @@ TMainWindow::TMainWindow(const FeatureServices &services, QWidget *parent)
       mRestart(std::make_unique<UpdaterCommandLine>())
 {
     setObjectName(QStringLiteral("TMainWindow"));
-    mDispatch = std::make_unique<PanelDispatch>(*this, mServices.settings);
+    mDispatch = std::make_unique<PanelDispatch>(*this, mServices.settings, mServices.gate);
     addOwnEntries();
     mPreCheck = new FeaturePreCheck(mServices, this);
     mToolsMenu = std::make_unique<PanelToolsMenu>(*this, mServices);

@@ -69,8 +69,8 @@ template <typename E> QString updaterEnumName(E value)
 
 } // namespace
 
-Updater::Updater(ActiveRuns &runs, QObject *parent)
-    : QObject(parent), mRuns(runs), mNetworkManager(new QNetworkAccessManager(this)),
+Updater::Updater(ActiveRuns &runs, OpenGate &gate, QObject *parent)
+    : QObject(parent), mRuns(runs), mGate(gate), mNetworkManager(new QNetworkAccessManager(this)),
       mCommandLine(std::make_unique<UpdaterCommandLine>())
 {
     // Redirects are followed unless they lead from HTTPS down to HTTP.
@@ -474,7 +474,7 @@ void Updater::install()
     }
     // Replaced under the running program (another account's update, an upgraded package): the
     // installer there is the other release's, and this release would go over it. A restart first.
-    if (!OpenGate::instance()->mayOpen(QStringLiteral("update installer")))
+    if (!mGate.mayOpen(QStringLiteral("update installer")))
         return;
     // The installer unpacks zip archives; anything else is never run, whatever its name says.
     if (!isZipArchive(mDownloadPath)) {

@@ -28,6 +28,7 @@ class UpdaterCommandLine;
 // The panel and the hub own one updater each and share the one release file, so while one of
 // them downloads, the other neither checks nor downloads.
 class ActiveRuns;
+class OpenGate;
 
 class Updater : public QObject
 {
@@ -36,8 +37,8 @@ public:
     // 0 idle, 1 asking for the version address, 2 asking for the version record, 3 downloading.
     enum State { Idle = 0, AskingVersionUrl = 1, AskingVersion = 2, Downloading = 3 };
 
-    // The hand-over to the installer waits while any of `runs` runs.
-    explicit Updater(ActiveRuns &runs, QObject *parent = nullptr);
+    // The hand-over to the installer waits while any of `runs` runs, and asks `gate` first.
+    Updater(ActiveRuns &runs, OpenGate &gate, QObject *parent = nullptr);
     ~Updater() override;
 
     // The announced version's name, for the progress window.
@@ -99,6 +100,7 @@ Q_SIGNALS:
 
 private:
     ActiveRuns &mRuns;
+    OpenGate &mGate;
     QMetaObject::Connection mWaitingForRuns;
     // Makes the release folder (owner-only) and checks that it is this account's own; the
     // first call of a run for the folder empties it.

@@ -63,7 +63,8 @@ class TestGroupCompeteFlow : public QObject
     {
         const FeatureServices p = FeatureServices::ofProgram();
         return FeatureServices{p.platform, p.settings,   p.classContext, p.studentData,
-                               p.station,  p.uploadLine, mBoard,         p.pcClass};
+                               p.station,  p.uploadLine, mBoard,         p.pcClass,
+                               p.gate};
     }
 
     // A flow over the sample class's first `teams` teams, their points of the day loaded.

@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "remote/devicefindserver.h"
 #include "remote/msgserver.h"
+#include "shell/featureservices.h"
 #include "shell/pcclass.h"
 #include "signalrecorder.h"
 #include "testenv.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
         qRegisterMetaType<QProcess::ExitStatus>();
         mEnv = std::make_unique<TestEnv>();
         QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
-        mServer = std::make_unique<MsgServer>();
+        mServer = std::make_unique<MsgServer>(FeatureServices::ofProgram().gate);
         mRecorder = std::make_unique<SignalRecorder>(mServer.get());
         mServer->setListenAddress(QHostAddress::LocalHost);
         QTcpServer probe;

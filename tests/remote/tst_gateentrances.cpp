@@ -145,7 +145,7 @@ class TestGateEntrances : public QObject
         } else if (entrance == QLatin1String("phone question")) {
             *phoneAnswer = RawHttpClient::exchange(mPort, get("/test_start?type=single_choice"));
         } else if (entrance == QLatin1String("courseware browser")) {
-            MyCourseWare::openFile(mPdf);
+            MyCourseWare::openFile(FeatureServices::ofProgram().gate, mPdf);
         } else if (entrance == QLatin1String("class board")) {
             ClassBoardShow board(*mPanel, FeatureServices::ofProgram());
             board.show();
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QVERIFY2(SamplePdf::write(mPdf, 2, &error), qPrintable(error));
 
         CoursewareFeatures::install(*FeatureRegistry::instance());
-        mServer = std::make_unique<MsgServer>();
+        mServer = std::make_unique<MsgServer>(FeatureServices::ofProgram().gate);
         mExecutor = std::make_unique<MsgProcessor>();
         connect(mServer.get(), &MsgServer::play, mExecutor.get(), &MsgProcessor::play);
         mPort = startOnLoopback(*mServer);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QFile::remove(mediaPlayer() + QStringLiteral(".started"));
         useEntrance(QStringLiteral("phone question"), &answer);
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
-        QCOMPARE(OpenGate::instance()->restartNotices(), 0);
+        QCOMPARE(FeatureServices::ofProgram().gate.restartNotices(), 0);
     }
 
     void nothingOpensOnceReplaced_data()
@@ -247,7 +247,7 @@ private Q_SLOTS:
     // However many entrances were refused, the teacher read the notice once.
     void theTeacherIsToldOnce()
     {
-        QTRY_COMPARE(OpenGate::instance()->restartNotices(), 1);
+        QTRY_COMPARE(FeatureServices::ofProgram().gate.restartNotices(), 1);
         int told = 0;
         for (const SeenMessageBox &box : mBoxes->boxes())
             told += box.message == OpenGate::restartText() ? 1 : 0;

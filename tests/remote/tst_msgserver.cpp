@@ -6,6 +6,7 @@
 #include "rawhttpclient.h"
 #include "recordinginput.h"
 #include "remote/msgserver.h"
+#include "shell/featureservices.h"
 #include "signalrecorder.h"
 #include "testenv.h"
 
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(mOutside.path() + QStringLiteral("/secret.pptx"),
                             data() + QStringLiteral("/files/link.pptx")));
 
-        mServer = std::make_unique<MsgServer>();
+        mServer = std::make_unique<MsgServer>(FeatureServices::ofProgram().gate);
         mServerWatch = mServer.get();
         QVERIFY(mServerWatch);
         mRecorder = std::make_unique<SignalRecorder>(mServer.get());
@@ -679,7 +680,7 @@ private Q_SLOTS:
         struct ServerThread
         {
             QThread thread;
-            MsgServer *server = new MsgServer;
+            MsgServer *server = new MsgServer(FeatureServices::ofProgram().gate);
             ~ServerThread()
             {
                 if (server && thread.isRunning())

@@ -12,6 +12,7 @@
 #include "rawhttpclient.h"
 #include "remote/msgprocessor.h"
 #include "remote/msgserver.h"
+#include "shell/featureservices.h"
 #include "samplepdf.h"
 #include "testenv.h"
 #include "urlopenrecorder.h"
@@ -77,7 +78,7 @@ private Q_SLOTS:
         // The renderer plugin lies beside the program, not beside the test.
         ChildViewerLoader::setPluginDirectory(TestEnv::binaryDir() + QStringLiteral("/app/plugins"));
         QCOMPARE(DataDir::instance()->path, mEnv->dataDir());
-        mServer = std::make_unique<MsgServer>();
+        mServer = std::make_unique<MsgServer>(FeatureServices::ofProgram().gate);
         mPort = startOnLoopback(*mServer);
         QVERIFY(mPort != 0);
     }

@@ -7,6 +7,7 @@
 // writes down how it was started. The release goes to "<data>/update".
 #include "fakeplatform.h"
 #include "foundation/datadir.h"
+#include "shell/featureservices.h"
 #include "shell/updater.h"
 #include "shell/updatercommandline.h"
 #include "station/activeruns.h"
@@ -178,10 +179,10 @@ public:
     }
 
     // An updater with short times and the recording hand-over.
-    // Waiting for `waitFor` (this fixture's runs by default).
+    // Waiting for `waitFor` (this fixture's runs by default), asking the process's gate.
     std::unique_ptr<Updater> makeUpdater(ActiveRuns *waitFor = nullptr)
     {
-        auto updater = std::make_unique<Updater>(waitFor ? *waitFor : runs);
+        auto updater = std::make_unique<Updater>(waitFor ? *waitFor : runs, FeatureServices::ofProgram().gate);
         updater->setCheckTimeout(std::chrono::milliseconds(checkTimeoutMs));
         updater->setStallTimeout(std::chrono::milliseconds(stallTimeoutMs));
         updater->setCommandLine(std::make_unique<RecordingCommandLine>(handOver));

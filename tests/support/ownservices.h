@@ -25,6 +25,7 @@ public:
     StudentData &roster() const { return *mRoster; }
     PlatMgr &platform() const { return *mPlatform; }
     PcClass &pcClass() const { return *mPcClass; }
+    OpenGate &gate() const { return *mGate; }
 
 private:
     std::unique_ptr<Settings> mSettings;
@@ -34,4 +35,5 @@ private:
     std::unique_ptr<R2208Comunicator> mStation;
     std::unique_ptr<ResultUploadLine> mUploadLine;
     std::unique_ptr<PcClass> mPcClass;
+    std::unique_ptr<OpenGate> mGate;
 };
