@@ -17,7 +17,6 @@
 #include "cloud/sessionheartbeat.h"
 #include "cloud/teacherinfo.h"
 #include "foundation/aes.h"
-#include "foundation/appdir.h"
 #include "foundation/classcontext.h"
 #include "foundation/jsontext.h"
 #include "foundation/qreplytimeout.h"
@@ -27,13 +26,9 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QTimer>
-#include <QWidget>
 
 PlatMgr *PlatMgr::instance()
 {
