@@ -140,7 +140,7 @@ void PhoneWindows::onTestReport(int respondents, int)
 }
 
 void PhoneWindows::onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
-                             QString question_type, QString show_type, QString show_list)
+                               QString question_type, QString show_type, QString show_list)
 {
     qInfo().noquote() << QStringLiteral("onIqaResult: ") + HttpRouter::logText(rightAnswer);
     closeHubSlot(mTestStartWindow);
@@ -292,7 +292,7 @@ void PhoneWindows::onGroupInfo(QString teamInfos, QString type)
 }
 
 void PhoneWindows::onGroupResult(int teamId, int rank, int totalScore, int currentScore, bool hasCompleted,
-                               QString type)
+                                 QString type)
 {
     if (mGroupResultWindow)
         mGroupResultWindow->setTeamResult(teamId, rank, totalScore, currentScore, hasCompleted, type);
@@ -364,8 +364,8 @@ void PhoneWindows::onSetFullscreenMode(bool is_fullscreen)
     }
 }
 
-void PhoneWindows::onBadgeIssue(QString, QString, QString count, QString, QString, QString, QString studentIds,
-                              QString)
+void PhoneWindows::onBadgeIssue(QString, QString, QString count, QString, QString, QString,
+                                QString studentIds, QString)
 {
     if (!mBadgeWindow) {
         mBadgeWindow = new BadgeWindow(mStudents);
