@@ -2,6 +2,7 @@
 
 #include "platform/httpserverlimits.h"
 #include "platform/httpsession.h"
+#include "remote/phoneform.h"
 #include "remote/uploadstore.h"
 
 #include <QHostAddress>
@@ -88,30 +89,26 @@ public:
     // command that fails at once, said so to the phone).
     static void setReplyStatus(int status);
 
-    // Splits a header line at the item separator, then each item at the key separator: an item
-    // with a key and a value adds both, trimmed; a later key replaces an earlier one.
+    // The phone's texts as PhoneForm reads them, where the command server's handlers reach them.
     static QMap<QString, QString> parseHeaderFields(const QString &line, const QString &itemSeparator,
-                                                    const QString &keySeparator);
-    // A form body: split at "&" and each piece at its first "=", then each key and value decoded
-    // ("+" as a blank, then percent escapes, then UTF-8), so that an encoded "&" or "=" stays in
-    // its value; pieces without "=" are skipped; later keys win. A body without an "=" of its own
-    // (its separators encoded too) is decoded whole first, then split. *decoded: the whole body
-    // decoded.
-    static QMap<QString, QString> decodeFormBody(const QByteArray &body, QString *decoded = nullptr);
-    // Whether a body carries the teacher's password; such a body is never logged or echoed as is.
-    static bool holdsPassword(const QByteArray &body);
-    // The body text of an echo: `text` itself, or for a body with the password, its decoded form
-    // with everything from the password's value on masked.
-    static QString echoBody(const QByteArray &body, const QString &text);
-    // What an echo or a log line carries of a body (or of text taken from one): its first KiB,
-    // cut before a character that the bound would split.
-    static QString excerpt(const QByteArray &utf8);
-    // A phone's text as a log line carries it: its first KiB, with control characters escaped so
-    // that it stays on its line and cannot forge another.
-    static QString logText(const QByteArray &utf8);
-    static QString logText(const QString &text);
+                                                    const QString &keySeparator)
+    {
+        return PhoneForm::parseHeaderFields(line, itemSeparator, keySeparator);
+    }
+    static QMap<QString, QString> decodeFormBody(const QByteArray &body, QString *decoded = nullptr)
+    {
+        return PhoneForm::decodeFormBody(body, decoded);
+    }
+    static bool holdsPassword(const QByteArray &body) { return PhoneForm::holdsPassword(body); }
+    static QString echoBody(const QByteArray &body, const QString &text)
+    {
+        return PhoneForm::echoBody(body, text);
+    }
+    static QString excerpt(const QByteArray &utf8) { return PhoneForm::excerpt(utf8); }
+    static QString logText(const QByteArray &utf8) { return PhoneForm::logText(utf8); }
+    static QString logText(const QString &text) { return PhoneForm::logText(text); }
 
-    static constexpr qint64 kExcerptBytes = 1024;
+    static constexpr qint64 kExcerptBytes = PhoneForm::kExcerptBytes;
     // The largest form body read; a larger one is answered 413 and not handled.
     static constexpr qint64 kMaxFormBodyBytes = 1024 * 1024;
 

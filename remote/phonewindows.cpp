@@ -11,7 +11,7 @@
 #include "quiz/resultwindow.h"
 #include "quiz/teaminfoparser.h"
 #include "quiz/teststartwindow.h"
-#include "remote/httprouter.h"
+#include "remote/phoneform.h"
 #include "rewards/badgewindow.h"
 
 #include <QDebug>
@@ -142,7 +142,7 @@ void PhoneWindows::onTestReport(int respondents, int)
 void PhoneWindows::onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
                                QString question_type, QString show_type, QString show_list)
 {
-    qInfo().noquote() << QStringLiteral("onIqaResult: ") + HttpRouter::logText(rightAnswer);
+    qInfo().noquote() << QStringLiteral("onIqaResult: ") + PhoneForm::logText(rightAnswer);
     closeHubSlot(mTestStartWindow);
     closeHubSlot(mResultWindow);
     if (rightAnswer == QStringLiteral("对"))
@@ -164,7 +164,7 @@ void PhoneWindows::onIqaResult(QString uploadTime, QString rightAnswer, QString 
 
 void PhoneWindows::onShowResultView(QString view)
 {
-    qInfo().noquote() << QStringLiteral("show result: ") + HttpRouter::logText(view);
+    qInfo().noquote() << QStringLiteral("show result: ") + PhoneForm::logText(view);
     if (mAnswerStatistics.answers.isEmpty()) {
         qInfo() << "answer is empty, please wait a second";
         // The answers may still be on their way: the view is shown a moment later, as the phone's
@@ -212,7 +212,7 @@ void PhoneWindows::showResultView(const QString &view)
 
 void PhoneWindows::onShowResultList(QString result)
 {
-    qInfo().noquote() << QStringLiteral("showResultList: ") + HttpRouter::logText(result);
+    qInfo().noquote() << QStringLiteral("showResultList: ") + PhoneForm::logText(result);
     if (mAnswerStatistics.answers.isEmpty()) {
         qInfo() << "onShowResultList while no answers, return";
         return;

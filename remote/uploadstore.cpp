@@ -3,8 +3,8 @@
 #include "foundation/pathguard.h"
 #include "foundation/peerdiskbudget.h"
 #include "platform/httpsession.h"
-#include "remote/httprouter.h"
 #include "remote/multipartupload.h"
+#include "remote/phoneform.h"
 
 #include <QDebug>
 #include <QDir>
@@ -57,7 +57,7 @@ UploadStore::Result UploadStore::store(HttpSession &session, const QString &path
 {
     const auto failed = [&path](int status, const QString &reason) {
         qWarning().noquote() << QStringLiteral("upload to %1 not stored (%2): %3")
-                                    .arg(HttpRouter::logText(path))
+                                    .arg(PhoneForm::logText(path))
                                     .arg(status)
                                     .arg(reason);
         return Result{status, reason};
@@ -73,7 +73,7 @@ UploadStore::Result UploadStore::store(HttpSession &session, const QString &path
     // Stored under the name as sent, or not at all: a name cut or mangled is a file the phone
     // cannot find.
     // The name said back no longer than a name may be.
-    const QString name = HttpRouter::logText(upload.fileName().left(MultipartUpload::kMaxNameBytes));
+    const QString name = PhoneForm::logText(upload.fileName().left(MultipartUpload::kMaxNameBytes));
     if (!upload.isNameStorable(&why))
         return failed(400, QStringLiteral("file name \"%1\" refused (%2)").arg(name, why));
     // Only the name's last component counts; what is left must still stay in the route's folder.
@@ -105,7 +105,7 @@ UploadStore::Result UploadStore::store(HttpSession &session, const QString &path
                 return failed(500, QStringLiteral("the file named so cannot be moved aside"));
             mLedger.move(stored, moveAside);
             qInfo().noquote() << QStringLiteral("upload of the phone in use: %1 kept beside as %2")
-                                     .arg(HttpRouter::logText(stored), HttpRouter::logText(moveAside));
+                                     .arg(PhoneForm::logText(stored), PhoneForm::logText(moveAside));
         }
         QMutexLocker reserved(&mReservedLock);
         reservation = mNextReservation++;
@@ -117,12 +117,12 @@ UploadStore::Result UploadStore::store(HttpSession &session, const QString &path
     };
     if (stored != target)
         qInfo().noquote() << QStringLiteral("%1 is another's upload: kept, this one stored beside it")
-                                 .arg(HttpRouter::logText(target));
-    qInfo().noquote() << QStringLiteral("write content to: ") + HttpRouter::logText(stored);
+                                 .arg(PhoneForm::logText(target));
+    qInfo().noquote() << QStringLiteral("write content to: ") + PhoneForm::logText(stored);
     if (!upload.writeTo(stored, &why)) {
         release();
         return failed(
-            500, QStringLiteral("%1 cannot be written: %2").arg(HttpRouter::logText(upload.baseName()), why));
+            500, QStringLiteral("%1 cannot be written: %2").arg(PhoneForm::logText(upload.baseName()), why));
     }
     {
         QMutexLocker lock(&uploadLock());
@@ -209,7 +209,7 @@ bool UploadStore::makeRoom(const QString &target, qint64 bytes, const QString &o
     const auto refuse = [&target, why](const QString &reason) {
         *why = reason;
         qWarning().noquote()
-            << QStringLiteral("upload to %1 refused (507): %2").arg(HttpRouter::logText(target), reason);
+            << QStringLiteral("upload to %1 refused (507): %2").arg(PhoneForm::logText(target), reason);
         return false;
     };
     // The file it replaces is written beside it first: both are on the disk for a moment, and so
@@ -285,7 +285,7 @@ bool UploadStore::makeRoom(const QString &target, qint64 bytes, const QString &o
     for (const UploadLedger::Entry &file : qAsConst(victims)) {
         if (!QFile::remove(file.path)) {
             qWarning().noquote()
-                << QStringLiteral("upload quota: cannot remove %1").arg(HttpRouter::logText(file.path));
+                << QStringLiteral("upload quota: cannot remove %1").arg(PhoneForm::logText(file.path));
             freed -= file.size;
             continue;
         }
@@ -294,7 +294,7 @@ bool UploadStore::makeRoom(const QString &target, qint64 bytes, const QString &o
         qInfo().noquote() << QStringLiteral(
                                  "upload quota of %1 bytes: removed the oldest upload %2 (%3 bytes)")
                                  .arg(quota)
-                                 .arg(HttpRouter::logText(file.path))
+                                 .arg(PhoneForm::logText(file.path))
                                  .arg(file.size);
     }
     if (!removed.isEmpty() && mOnUploadsRemoved)
