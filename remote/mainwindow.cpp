@@ -397,36 +397,6 @@ void MainWindow::onScreenSizeChanged()
     placeFloatWindow();
 }
 
-TestStartWindow *MainWindow::testStartWindow() const
-{
-    return mPhoneWindows->testStartWindow();
-}
-
-ResultWindow *MainWindow::resultWindow() const
-{
-    return mPhoneWindows->resultWindow();
-}
-
-ResultListWindow *MainWindow::resultListWindow() const
-{
-    return mPhoneWindows->resultListWindow();
-}
-
-TestStartWindow *MainWindow::groupStartWindow() const
-{
-    return mPhoneWindows->groupStartWindow();
-}
-
-GroupResultWindow2 *MainWindow::groupResultWindow() const
-{
-    return mPhoneWindows->groupResultWindow();
-}
-
-BadgeWindow *MainWindow::badgeWindow() const
-{
-    return mPhoneWindows->badgeWindow();
-}
-
 void MainWindow::onSetAllVisible(bool visible)
 {
     mPhoneWindows->setAllVisible(visible);

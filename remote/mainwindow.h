@@ -9,19 +9,14 @@
 
 #include <memory>
 
-class BadgeWindow;
 class DeviceFindServer;
 class FloatWindow;
-class GroupResultWindow2;
 class MsgProcessor;
 class MsgServer;
 class PhoneWindows;
 class QThread;
 class QTimer;
-class ResultListWindow;
-class ResultWindow;
 class TMainWindow;
-class TestStartWindow;
 class TrayMenu;
 class Updater;
 
@@ -82,13 +77,8 @@ public:
     int httpPort() const { return mHttpPort; }
     int connectState() const { return mConnectState; }
 
-    // The phone's windows as the slots hold them now (null when empty).
-    TestStartWindow *testStartWindow() const;
-    ResultWindow *resultWindow() const;
-    ResultListWindow *resultListWindow() const;
-    TestStartWindow *groupStartWindow() const;
-    GroupResultWindow2 *groupResultWindow() const;
-    BadgeWindow *badgeWindow() const;
+    // The windows the phone's commands open.
+    PhoneWindows &phoneWindows() const { return *mPhoneWindows; }
 
 Q_SIGNALS:
     void installed();
