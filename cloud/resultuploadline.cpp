@@ -1,46 +1,16 @@
 #include "cloud/resultuploadline.h"
 
 #include "cloud/examapi.h"
-#include "cloud/examrecord.h"
 #include "cloud/lessonapi.h"
 #include "cloud/platmgr.h"
 #include "cloud/replycode.h"
-#include "foundation/datadir.h"
 #include "foundation/services.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSet>
 
-namespace {
-
-// The record among `records` that holds the entry's question with the same answers (the known
-// record only, when its answering has one); -1 when none does.
-int recordHolding(const ResultUploadLine::Entry &e, const QList<ExamRecord> &records, int knownId)
-{
-    QSet<QString> sent;
-    for (const StudentAnswer &a : e.answers)
-        sent.insert(QString::number(a.sid) + QLatin1Char('=') + a.answer);
-    int found = -1;
-    for (const ExamRecord &record : records) {
-        if (knownId > 0 && record.examRecordId != knownId)
-            continue;
-        for (const ExamRecordQuestion &q : record.questions) {
-            if (q.id != e.questionId)
-                continue;
-            QSet<QString> held;
-            for (const StudentAnswer &a : q.answers)
-                held.insert(QString::number(a.sid) + QLatin1Char('=') + a.answer);
-            if (held == sent)
-                found = qMax(found, record.examRecordId);
-        }
-    }
-    return found;
-}
-
-} // namespace
+#include <algorithm>
 
 ResultUploadLine *ResultUploadLine::instance()
 {
@@ -48,13 +18,15 @@ ResultUploadLine *ResultUploadLine::instance()
 }
 
 ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
-    : QObject(parent), mPlatform(platform), mRunKey(QString::number(QDateTime::currentMSecsSinceEpoch()))
+    : QObject(parent), mPlatform(platform), mCheck(platform),
+      mRunKey(QString::number(QDateTime::currentMSecsSinceEpoch()))
 {
     mRetryTimer.setSingleShot(true);
     mRetryTimer.setInterval(30000);
     connect(&mRetryTimer, &QTimer::timeout, this, &ResultUploadLine::sendHead);
     mOpenSendTimer.setSingleShot(true);
     connect(&mOpenSendTimer, &QTimer::timeout, this, &ResultUploadLine::sendHead);
+    connect(&mStore, &ResultStore::notice, this, &ResultUploadLine::notice);
 
     connect(platform->exams(), &ExamApi::upload_exam_answer_result, this,
             [this](int code, const QString &msg, int id) { onResult(Paper, code, msg, id); });
@@ -62,14 +34,7 @@ ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
             [this](int code, const QString &msg, int id) { onResult(QuestionBank, code, msg, id); });
     connect(platform->exams(), &ExamApi::save_student_answer_result, this,
             [this](int code, const QString &msg) { onResult(QuickQuestion, code, msg, -1); });
-    connect(platform->exams(), &ExamApi::get_exam_his_detail_result, this,
-            [this](int code, const QString &msg, int, int, int request) {
-                onCheckResult(Paper, code, msg, request);
-            });
-    connect(platform->exams(), &ExamApi::get_tiku_exam_his_detail_result, this,
-            [this](int code, const QString &msg, int, int, int request) {
-                onCheckResult(QuestionBank, code, msg, request);
-            });
+    connect(&mCheck, &ResultRecordCheck::answered, this, &ResultUploadLine::onCheckResult);
     // A logout comes first in both cases; an invalid session logs out and then says so.
     connect(platform, &PlatMgr::logout_platform, this, &ResultUploadLine::onSessionEnded);
     connect(platform, &PlatMgr::session_invalid, this, &ResultUploadLine::onSessionEnded);
@@ -79,9 +44,7 @@ ResultUploadLine::ResultUploadLine(PlatMgr *platform, QObject *parent)
         platform, &PlatMgr::login_result, this,
         [this](int code) {
             if (code == ReplyCode::Success) {
-                // A new session hears again what went wrong with stored results.
-                mToldKeptAside = false;
-                mToldNotStored = false;
+                mStore.resetNotices();
                 onLogin();
             }
         },
@@ -103,12 +66,12 @@ ResultUploadLine::~ResultUploadLine()
 
 QString ResultUploadLine::folder()
 {
-    return DataDir::instance()->path + QStringLiteral("/uploads");
+    return ResultStore::folder();
 }
 
 QString ResultUploadLine::keptFolder()
 {
-    return folder() + QStringLiteral("/kept");
+    return ResultStore::keptFolder();
 }
 
 int ResultUploadLine::openAnswering(int examRecordId)
@@ -179,11 +142,9 @@ qint64 ResultUploadLine::enqueue(const Entry &entry)
         // Sent under whoever logs in next, it would land in another teacher's records or in no
         // class; it stays on this computer instead.
         qWarning().noquote().nospace()
-            << "result upload of no teacher or no class kept aside route: " << routeName(e.route)
+            << "result upload of no teacher or no class kept aside route: " << ResultStore::routeName(e.route)
             << " questionId: " << e.questionId << " teacher: " << e.teacher << " groupId: " << e.groupId;
-        keepAside(QJsonArray{storedJson(e, answeringKey(e.answering), recordId(e.answering))},
-                  fileKey(e.teacher, e.groupId));
-        tellKeptAside();
+        mStore.keepAside({e, answeringKey(e.answering), recordId(e.answering)});
         QTimer::singleShot(0, this, [this, e] {
             const QString msg = QStringLiteral("答题结果缺少教师或班级，未上传");
             Q_EMIT upload_result(e.answering, e.questionId, KeptAside, msg, recordId(e.answering));
@@ -193,7 +154,7 @@ qint64 ResultUploadLine::enqueue(const Entry &entry)
     }
     mQueue.append(e);
     save();
-    qInfo().noquote().nospace() << "result upload queued route: " << routeName(e.route)
+    qInfo().noquote().nospace() << "result upload queued route: " << ResultStore::routeName(e.route)
                                 << " questionId: " << e.questionId << " answering: " << e.answering
                                 << " groupId: " << e.groupId
                                 << " answers: " << (e.route == QuickQuestion ? -1 : int(e.answers.size()))
@@ -286,7 +247,7 @@ void ResultUploadLine::sendHead()
     mInFlight = true;
     mSentId = e.id;
     mSentClock.start();
-    qInfo().noquote().nospace() << "result upload send route: " << routeName(e.route)
+    qInfo().noquote().nospace() << "result upload send route: " << ResultStore::routeName(e.route)
                                 << " questionId: " << e.questionId << " examRecordId: " << id;
     switch (e.route) {
     case QuickQuestion:
@@ -309,7 +270,7 @@ void ResultUploadLine::sendHead()
 void ResultUploadLine::onResult(Route route, int code, const QString &msg, int examRecordId)
 {
     const int index = indexOf(mSentId);
-    if (mChecking || index < 0 || mQueue.at(index).route != route || !(mInFlight || mSendOpen)) {
+    if (mCheck.asking() || index < 0 || mQueue.at(index).route != route || !(mInFlight || mSendOpen)) {
         qInfo().noquote().nospace() << "result upload result code: " << code
                                     << " for no upload of the line, ignored";
         return;
@@ -394,27 +355,18 @@ void ResultUploadLine::taken(int index, int examRecordId, const QString &msg)
 void ResultUploadLine::checkHead(const Entry &head)
 {
     mInFlight = true;
-    mChecking = true;
     mSentId = head.id;
     mSentClock.start();
-    qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
-                                << " of unknown outcome; asking the class's records examId: " << head.examId
-                                << " groupId: " << head.groupId;
-    mCheckRequest = head.route == Paper
-                        ? mPlatform->exams()->get_exam_his_detail(head.examId, head.groupId)
-                        : mPlatform->exams()->get_tiku_exam_his_detail(head.examId, head.groupId);
+    mCheck.ask(head);
 }
 
-void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg, int request)
+void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg,
+                                     const QList<ExamRecord> &records)
 {
-    // Only the answer to the line's own request: another reader's records are of another paper,
-    // class or moment.
-    if (!mChecking || request != mCheckRequest)
-        return;
     const int index = indexOf(mSentId);
     if (index < 0 || mQueue.at(index).route != route)
         return;
-    mChecking = false;
+    mCheck.end();
     mInFlight = false;
     const Entry head = mQueue.at(index);
     if (code != ReplyCode::Success) {
@@ -423,9 +375,7 @@ void ResultUploadLine::onCheckResult(Route route, int code, const QString &msg, 
         failHead(head, ReplyCode::Timeout, uncertainText(), true);
         return;
     }
-    const QList<ExamRecord> &records =
-        route == Paper ? mPlatform->exams()->examRecords() : mPlatform->exams()->tikuExamRecords();
-    const int held = recordHolding(head, records, recordId(head.answering));
+    const int held = ResultRecordCheck::recordHolding(head, records, recordId(head.answering));
     if (held > 0) {
         qInfo().noquote().nospace() << "result upload questionId: " << head.questionId
                                     << " is held by the platform in record " << held;
@@ -453,9 +403,9 @@ QString ResultUploadLine::uncertainText() const
 
 void ResultUploadLine::onSessionEnded()
 {
-    if (mChecking) {
+    if (mCheck.asking()) {
         // No send is open; the entry stays uncertain and is asked about after the next login.
-        mChecking = false;
+        mCheck.end();
         mInFlight = false;
         const int index = indexOf(mSentId);
         if (index >= 0)
@@ -465,8 +415,8 @@ void ResultUploadLine::onSessionEnded()
     const int index = indexOf(mSentId);
     // Whether it is the last send's own answer that found the session gone: its connection ended.
     const QString ending = mPlatform ? mPlatform->sessionEndingPath() : QString();
-    const bool ownAnswer =
-        index >= 0 && !ending.isEmpty() && ending.endsWith(QLatin1String(routePath(mQueue.at(index).route)));
+    const bool ownAnswer = index >= 0 && !ending.isEmpty() &&
+                           ending.endsWith(QLatin1String(ResultStore::routePath(mQueue.at(index).route)));
     if (ownAnswer) {
         mSendOpen = false;
         // The platform refused the send for the session: it took nothing.
@@ -512,4 +462,109 @@ void ResultUploadLine::failHead(const Entry &head, int code, const QString &msg,
         return;
     mShownFailure = text;
     Q_EMIT notice(QStringLiteral("警告"), text, false);
+}
+
+// ---- Storage --------------------------------------------------------------------------------------
+
+QString ResultUploadLine::answeringKey(int answering) const
+{
+    const QString stored = mStoredAnswerings.key(answering);
+    return stored.isEmpty() ? mRunKey + QLatin1Char('-') + QString::number(answering) : stored;
+}
+
+int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
+{
+    auto it = mStoredAnswerings.constFind(key);
+    if (it != mStoredAnswerings.cend()) {
+        if (storedRecordId > 0 && recordId(it.value()) < 0)
+            mRecordIds.insert(it.value(), storedRecordId);
+        return it.value();
+    }
+    const int answering = openAnswering(storedRecordId);
+    mStoredAnswerings.insert(key, answering);
+    return answering;
+}
+
+bool ResultUploadLine::save()
+{
+    QMap<QString, QList<ResultStore::StoredEntry>> files;
+    for (const Entry &e : qAsConst(mQueue))
+        files[ResultStore::fileKey(e.teacher, e.groupId)].append(
+            {e, answeringKey(e.answering), recordId(e.answering)});
+
+    if (!mStore.mayWrite()) {
+        qWarning().noquote() << QStringLiteral(
+            "result upload not stored: the data folder is another program's");
+        mSaveOwed = true;
+        mRetryTimer.start();
+        return false;
+    }
+    // A file is written whole from the line: what is stored for its teacher is read into it first
+    // (not read while the folder was another program's).
+    QSet<int> unread;
+    for (const Entry &e : qAsConst(mQueue)) {
+        if (e.teacher > 0 && !mLoadedTeachers.contains(e.teacher))
+            unread.insert(e.teacher);
+    }
+    if (currentTeacher() > 0 && !mLoadedTeachers.contains(currentTeacher()))
+        unread.insert(currentTeacher());
+    for (const int teacher : qAsConst(unread))
+        loadStored(teacher);
+    mSaveOwed = !mStore.write(files);
+    if (mSaveOwed) {
+        mRetryTimer.start();
+        return false;
+    }
+    mTakenUnstored.clear();
+    return true;
+}
+
+bool ResultUploadLine::storedUpToDate()
+{
+    return !mSaveOwed || save();
+}
+
+void ResultUploadLine::loadStored(int teacher)
+{
+    if (teacher <= 0)
+        return;
+    // The waiting results of the program that holds the data folder are its own to send.
+    if (!mStore.mayWrite()) {
+        mSaveOwed = true;
+        mRetryTimer.start();
+        return;
+    }
+    mLoadedTeachers.insert(teacher);
+    QList<ResultStore::StoredEntry> stored;
+    if (!mStore.read(teacher, &stored))
+        return;
+    int added = 0;
+    for (const ResultStore::StoredEntry &s : qAsConst(stored)) {
+        Entry e = s.entry;
+        // A taken entry whose file could not be rewritten is the platform's already.
+        if (contains(e.id) || mTakenUnstored.contains(e.id))
+            continue;
+        if (e.route != QuickQuestion)
+            e.answering = answeringOfKey(s.answeringKey, s.recordId);
+        mLastId = qMax(mLastId, e.id);
+        mQueue.append(e);
+        ++added;
+    }
+    std::stable_sort(mQueue.begin(), mQueue.end(),
+                     [](const Entry &a, const Entry &b) { return a.id < b.id; });
+    qInfo().noquote().nospace() << "result upload took " << added
+                                << " stored uploads, waiting: " << mQueue.size();
+    // Every file read is written anew from the line, or removed.
+    save();
+}
+
+void ResultUploadLine::tellMaybeTwice(const Entry &e)
+{
+    const QString what = e.route == QuickQuestion
+                             ? QStringLiteral("%1 %2 的提问结果").arg(e.course, e.uploadTime)
+                             : QStringLiteral("试卷第 %1 题的答题结果").arg(e.questionId);
+    const QString text = QStringLiteral("%1上次上传时没有收到平台的答复，已再次上传，"
+                                        "在平台上可能出现两次（如有重复，请在平台上删除其中一条）。")
+                             .arg(what);
+    Q_EMIT notice(QStringLiteral("提示"), text, true);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "cloud/studentanswer.h"
+#include "cloud/resultrecordcheck.h"
+#include "cloud/resultstore.h"
+#include "cloud/resultupload.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -14,8 +15,6 @@
 #include <QTimer>
 
 #include <chrono>
-
-class QJsonArray;
 
 class PlatMgr;
 
@@ -36,20 +35,18 @@ class PlatMgr;
 // or without a class is never sent under anyone: it is kept aside (below) and the teacher is told.
 //
 // Nothing is lost: an entry is written to the data directory before it is first sent, in
-// "uploads/<teacher>_<class>.json", each file replaced whole. It leaves the file only once the
-// platform has taken it.
+// "uploads/<teacher>_<class>.json" (ResultStore keeps the files and what cannot be sent). It leaves
+// the file only once the platform has taken it.
 //
 // Nothing is sent twice for a folder that cannot be written: an entry goes only once its file holds
 // it marked as sent ("sentAt"), and nothing goes while the files are behind the line (a taken
 // entry whose removal failed, a save refused). Where the data folder cannot be written (a
 // read-only or full disk, a folder another program holds: DataFolderLock) the line waits, the
 // teacher is told once, and it goes on by itself at a retry once the folder takes the files
-// again; a taken entry still in a file it could not rewrite is never read back as waiting. After every login the files of that teacher are read again, so that a
-// program ended with uploads waiting sends them after its next login; every file read is then
-// rewritten from the line or removed. What cannot be sent (a file of no teacher, a file of no
-// known format, an entry without a route or a class) is moved to "uploads/kept/", under a name
-// that no save writes, logged, and the teacher is told once; so is a result that cannot be stored.
-// Numbers written as text and routes in another case are read as what they say.
+// again; a taken entry still in a file it could not rewrite is never read back as waiting. After
+// every login the files of that teacher are read again, so that a program ended with uploads
+// waiting sends them after its next login; every file read is then rewritten from the line or
+// removed.
 //
 // One upload in flight: an entry goes again only once the connection of its last send has ended
 // (answered, failed or timed out). When the session ends under a send, its answer may still come:
@@ -94,65 +91,13 @@ class ResultUploadLine : public QObject
 {
     Q_OBJECT
 public:
-    // Which upload of the cloud client an entry goes through.
-    enum Route {
-        Paper,         // ExamApi::upload_exam_answer, "/exam/answer.htm"
-        QuestionBank,  // ExamApi::upload_tiku_exam_answer, "/tiku/exam/answer.htm"
-        QuickQuestion, // ExamApi::save_student_answer, "/student/answer/save.htm"
-    };
-
-    static constexpr int kLessonAtSend = -1000;
-
-    // One upload: a class test's question of one answering, or a quick question's result.
-    struct Entry
-    {
-        Route route = Paper;
-        // From openAnswering(): says which record id the upload names (class tests only).
-        int answering = 0;
-        int groupId = 0;
-        int examId = 0;
-        int questionId = 0;
-        QList<StudentAnswer> answers;
-        // 1 for the paper's last question, else 0.
-        int lastRecordData = 0;
-
-        // A quick question's form: the answers as JSON text, the lesson's course, the question's
-        // start ("yyyy-MM-dd hh:mm:ss"), the right answer, the teacher's id (0: the session's at the
-        // send). The lesson number is every entry's, stamped when the run started (kLessonAtSend:
-        // a class test's entry stored before runs were stamped; it takes the lesson at its send).
-        QString answerInfo;
-        QString course;
-        QString uploadTime;
-        QString rightAnswer;
-        int teacherSid = 0;
-        int lesson = 0;
-
-        // The platform user id of the teacher whose run took the entry, stamped when the run
-        // started (0: nobody was logged in; the entry is kept aside, never sent).
-        int teacher = 0;
-        // Set by the line: the handle enqueue() returned.
-        qint64 id = 0;
-        // Set by the line, stored before the request leaves: when the entry's last send began
-        // (ms since the epoch); 0 when none has, or when the platform's answer settled it.
-        qint64 sentAt = 0;
-    };
-
-    // One entry of a stored file: the entry (its teacher the file's), and for a class test's the
-    // key its answering was stored under and the record id stored with it (-1: none yet).
-    struct StoredEntry
-    {
-        Entry entry;
-        QString answeringKey;
-        int recordId = -1;
-    };
-    // Reads a stored file's text: false when it is of no known format. The entries that can be
-    // sent go to *entries in the file's order; those without an id, a route or a class go to
-    // *damaged as they stood. Numbers written as text and routes in another case are read as what
-    // they say.
-    static bool readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
-                           QJsonArray *damaged);
-    // The text a save writes for these entries.
-    static QByteArray storedBytes(const QList<StoredEntry> &entries);
+    // One upload (cloud/resultupload.h) and the upload of the cloud client it goes through.
+    using Entry = ResultUpload;
+    using Route = ResultUpload::Route;
+    static constexpr Route Paper = ResultUpload::Paper;
+    static constexpr Route QuestionBank = ResultUpload::QuestionBank;
+    static constexpr Route QuickQuestion = ResultUpload::QuickQuestion;
+    static constexpr int kLessonAtSend = ResultUpload::kLessonAtSend;
 
     // The code of upload_result() and entry_result() for an entry kept aside: it has no teacher
     // or no class and is never sent.
@@ -214,14 +159,6 @@ Q_SIGNALS:
     void notice(QString title, QString text, bool staysUntilClosed);
 
 private:
-    // Each route's word in the stored files and the path of its request below the platform's base.
-    static const char *routeName(Route route);
-    static const char *routePath(Route route);
-    // "<teacher>_<class>", the name of a stored file without ".json".
-    static QString fileKey(int teacher, int groupId);
-    // An entry as a stored file holds it.
-    static QJsonObject storedJson(const Entry &e, const QString &answering, int recordId);
-
     int currentTeacher() const;
     // The index of the first entry the session in use may send, -1 when none.
     int headIndex() const;
@@ -234,7 +171,7 @@ private:
     void taken(int index, int examRecordId, const QString &msg);
     // Asks the class's records whether the head's uncertain send was taken.
     void checkHead(const Entry &head);
-    void onCheckResult(Route route, int code, const QString &msg, int request);
+    void onCheckResult(Route route, int code, const QString &msg, const QList<ExamRecord> &records);
     // The entry's send is settled (answered, or known not taken): no longer marked as begun.
     void clearSent(qint64 id);
     QString uncertainText() const;
@@ -247,18 +184,8 @@ private:
     bool save();
     // Whether the files hold the line as it stands, saving again where they are behind.
     bool storedUpToDate();
-    // Reads the files of the teacher, adding the entries not yet queued; the files of nobody and
-    // what cannot be read are kept aside.
+    // Reads the files of the teacher, adding the entries not yet queued.
     void loadStored(int teacher);
-    // Writes entries (as stored) under "kept/", named after where they came from.
-    void keepAside(const QJsonArray &entries, const QString &origin);
-    // Moves a whole stored file there.
-    void keepFileAside(const QString &path);
-    QString keptPath(const QString &origin) const;
-    // The teacher hears once per session that results were kept aside, or once that results
-    // cannot be stored; from the event loop, never inside the line's own work.
-    void tellKeptAside();
-    void tellNotStored(const QString &what, const QString &why);
     // The teacher hears once which result went again after a send of unknown outcome, once it is
     // taken: it may be on the platform twice.
     void tellMaybeTwice(const Entry &e);
@@ -273,10 +200,9 @@ private:
     // The connection of the last send may still be open (the session ended under it) until its
     // answer comes or the cloud client's reply time-out has passed since the send.
     bool mSendOpen = false;
-    // A check of the records is under way, by the request of this number; the failure text of the
-    // uncertain send, shown when the records do not hold the entry.
-    bool mChecking = false;
-    int mCheckRequest = 0;
+    // The question to the class's records over an uncertain send; the failure text of that send,
+    // shown when the records do not hold the entry.
+    ResultRecordCheck mCheck;
     QString mUncertainText;
     QElapsedTimer mSentClock;
     // The failure message already shown for the head.
@@ -286,14 +212,12 @@ private:
     qint64 mLastId = 0;
     QTimer mRetryTimer;
     QTimer mOpenSendTimer;
+    ResultStore mStore;
     // Answerings as stored ("<run>-<handle>") and the handles given to those read back.
     QString mRunKey;
     QHash<QString, int> mStoredAnswerings;
-    // The files written last time, "<teacher>_<class>", and the teachers whose files were read.
-    QSet<QString> mFiles;
+    // The teachers whose files were read.
     QSet<int> mLoadedTeachers;
-    bool mToldKeptAside = false;
-    bool mToldNotStored = false;
     // The files are behind the line (a save failed); taken entries still in them.
     bool mSaveOwed = false;
     QSet<qint64> mTakenUnstored;

@@ -117,10 +117,29 @@ public:
         QVector<quint32> ambient;
         QVector<quint32> own;
         windowsUp(&ambient, &own);
-        WindowControl::keepAmbient(quint32(mWindow->winId()), own, ambient);
+        const QRegion through = WindowControl::keepAmbient(quint32(mWindow->winId()), own, ambient);
+        // Device pixels to the window's own.
+        const qreal ratio = mWindow->devicePixelRatioF();
+        QRegion leftOut;
+        for (const QRect &part : through)
+            leftOut += QRectF(part.x() / ratio, part.y() / ratio, part.width() / ratio, part.height() / ratio)
+                           .toAlignedRect();
+        CompositorShape::leaveOut(mWindow, leftOut);
     }
 
     void stopSeconds() { mTimer.stop(); }
+
+    // Once, however many moves come before the event loop turns.
+    void placeSoon()
+    {
+        if (mPlaceQueued)
+            return;
+        mPlaceQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            mPlaceQueued = false;
+            raise();
+        });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -136,6 +155,12 @@ protected:
             break;
         case QEvent::Hide:
             mTimer.stop();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Where the program's windows show through it, they move with it (a slide).
+            if (WindowControl::managerKeepsUnmanagedOnTop())
+                placeSoon();
             break;
         case QEvent::Close:
             // A close request from the window system: the program alone ends its ambient windows.
@@ -153,6 +178,7 @@ protected:
 private:
     QWidget *mWindow;
     QTimer mTimer;
+    bool mPlaceQueued = false;
 };
 
 void keepersOnEvents()
@@ -176,10 +202,23 @@ bool OwnWindowWatch::eventFilter(QObject *watched, QEvent *event)
         shapeWithoutCompositor(widget);
         return false;
     }
-    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
         shapeWithoutCompositor(static_cast<QWidget *>(watched));
+    // Where the manager keeps the ambient windows over the program's own, these show through them:
+    // the parts follow an own window that moves, changes size or goes.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide) &&
+        watched->isWidgetType() && WindowControl::managerKeepsUnmanagedOnTop()) {
+        const auto *widget = static_cast<const QWidget *>(watched);
+        if (widget->isWindow() && !AmbientWindow::is(widget)) {
+            for (const QPointer<AmbientKeeper> &keeper : qAsConst(g_keepers)) {
+                if (keeper)
+                    keeper->placeSoon();
+            }
+        }
         return false;
     }
+    if (event->type() == QEvent::Resize && watched->isWidgetType())
+        return false;
     if (event->type() != QEvent::Expose || !watched->isWindowType())
         return false;
     auto *window = static_cast<QWindow *>(watched);

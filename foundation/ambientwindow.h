@@ -16,7 +16,8 @@
 // window manager's restacking and on screen changes, every second where no window manager says
 // when (a bare X server, or until the manager has come up). The program's own windows over it (a
 // question, a feature window, a box) stay over it: it goes just under them, and at once when one
-// of them comes up; a backdrop of the program's (the class board) stays under it. Nothing the
+// of them comes up (where the window manager puts it back over them whatever it asks, as GNOME
+// Shell does, it leaves out its part where they are, and follows them as they move); a backdrop of the program's (the class board) stays under it. Nothing the
 // window manager offers (Alt+F4, a window list's close) closes it: only the program does.
 namespace AmbientWindow {
 

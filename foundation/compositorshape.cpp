@@ -19,18 +19,53 @@
 
 namespace CompositorShape {
 
-void cutTo(QWidget *window, const QRegion &shape)
+namespace {
+
+// What the window is cut to without a compositor (its painted part), and what it leaves out
+// whatever runs: kept on the window, as both make its one shape.
+const char kCutProperty[] = "compositorShapeCut";
+const char kLeftOutProperty[] = "compositorShapeLeftOut";
+
+void applyShape(QWidget *window)
 {
-    if (!window->isWindow() || !window->testAttribute(Qt::WA_TranslucentBackground))
-        return;
-    if (WindowControl::compositorRunning()) {
+    const QRegion leftOut = window->property(kLeftOutProperty).value<QRegion>();
+    const QVariant cut = window->property(kCutProperty);
+    const bool cutToPaint = cut.isValid() && window->testAttribute(Qt::WA_TranslucentBackground) &&
+                            !WindowControl::compositorRunning();
+    if (!cutToPaint && leftOut.isEmpty()) {
         // A compositor started since the last cut: the window's soft edges show again.
         if (!window->mask().isEmpty())
             window->clearMask();
         return;
     }
-    // Nothing to show yet: an empty mask would be none, the whole window black.
-    window->setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape);
+    QRegion shape = cutToPaint ? cut.value<QRegion>() : QRegion(window->rect());
+    shape -= leftOut;
+    // Nothing to show: an empty mask would be none, the whole window.
+    if (shape.isEmpty())
+        shape = QRegion(0, 0, 1, 1);
+    if (window->mask() != shape)
+        window->setMask(shape);
+}
+
+} // namespace
+
+void cutTo(QWidget *window, const QRegion &shape)
+{
+    if (!window->isWindow() || !window->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    window->setProperty(kCutProperty, shape);
+    applyShape(window);
+}
+
+void leaveOut(QWidget *window, const QRegion &region)
+{
+    if (!window->isWindow())
+        return;
+    const QRegion before = window->property(kLeftOutProperty).value<QRegion>();
+    if (before == region)
+        return;
+    window->setProperty(kLeftOutProperty, region);
+    applyShape(window);
 }
 
 void cutToPainted(QWidget *window)

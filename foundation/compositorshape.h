@@ -17,6 +17,10 @@ namespace CompositorShape {
 // compositing manager runs, takes any cut away. Checked anew at each call.
 void cutTo(QWidget *window, const QRegion &shape);
 
+// Leaves `region` (window coordinates) out of `window`, with a compositor or without, on top of
+// any cut: there the windows beneath it show and take the clicks. Empty: nothing left out.
+void leaveOut(QWidget *window, const QRegion &region);
+
 // Cuts `window` (shown) to what it paints now, as cutTo.
 void cutToPainted(QWidget *window);
 

@@ -7,7 +7,7 @@
 
 #include "fuzzkit.h"
 
-#include "cloud/resultuploadline.h"
+#include "cloud/resultstore.h"
 #include "foundation/jsontext.h"
 
 #include <QJsonArray>
@@ -30,10 +30,10 @@ bool sameAnswers(const QList<StudentAnswer> &a, const QList<StudentAnswer> &b)
     return true;
 }
 
-bool same(const ResultUploadLine::StoredEntry &x, const ResultUploadLine::StoredEntry &y)
+bool same(const ResultStore::StoredEntry &x, const ResultStore::StoredEntry &y)
 {
-    const ResultUploadLine::Entry &a = x.entry;
-    const ResultUploadLine::Entry &b = y.entry;
+    const ResultUpload &a = x.entry;
+    const ResultUpload &b = y.entry;
     return a.id == b.id && a.route == b.route && a.groupId == b.groupId && a.questionId == b.questionId &&
            a.teacher == b.teacher && a.examId == b.examId && a.lastRecordData == b.lastRecordData &&
            sameAnswers(a.answers, b.answers) && a.answerInfo == b.answerInfo && a.course == b.course &&
@@ -48,26 +48,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzkit::application();
     const QByteArray text(reinterpret_cast<const char *>(data), int(size));
 
-    QList<ResultUploadLine::StoredEntry> entries;
+    QList<ResultStore::StoredEntry> entries;
     QJsonArray damaged;
-    if (!ResultUploadLine::readStored(text, kTeacher, &entries, &damaged)) {
+    if (!ResultStore::readStored(text, kTeacher, &entries, &damaged)) {
         FUZZ_CHECK(entries.isEmpty() && damaged.isEmpty());
         return 0;
     }
     // Read as a known format: its entries array is there, and each element went one way.
     const QJsonArray stored = JsonText::parse(text).object().value(QStringLiteral("entries")).toArray();
     FUZZ_CHECK(entries.size() + damaged.size() == stored.size());
-    for (const ResultUploadLine::StoredEntry &s : qAsConst(entries)) {
+    for (const ResultStore::StoredEntry &s : qAsConst(entries)) {
         FUZZ_CHECK(s.entry.id > 0);
         FUZZ_CHECK(s.entry.groupId > 0);
         FUZZ_CHECK(s.entry.teacher == kTeacher);
     }
 
     // Saved and read again: the same entries, nothing damaged.
-    QList<ResultUploadLine::StoredEntry> again;
+    QList<ResultStore::StoredEntry> again;
     QJsonArray damagedAgain;
-    FUZZ_CHECK(ResultUploadLine::readStored(ResultUploadLine::storedBytes(entries), kTeacher, &again,
-                                            &damagedAgain));
+    FUZZ_CHECK(ResultStore::readStored(ResultStore::storedBytes(entries), kTeacher, &again, &damagedAgain));
     FUZZ_CHECK(damagedAgain.isEmpty());
     FUZZ_CHECK(again.size() == entries.size());
     for (int i = 0; i < entries.size(); ++i)

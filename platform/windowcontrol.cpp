@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QRect>
+#include <QRegion>
 #include <QVector>
 #include <QWindow>
 #include <QX11Info>
@@ -43,6 +44,42 @@ QVector<quint32> cardinals(xcb_connection_t *conn, xcb_window_t window, xcb_atom
     }
     free(reply);
     return values;
+}
+
+// A text property of the window (8-bit), empty when it is not set.
+QByteArray textProperty(xcb_connection_t *conn, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    QByteArray bytes;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(conn, xcb_get_property(conn, 0, window, property, type, 0, 1024), nullptr);
+    if (!reply)
+        return bytes;
+    if (reply->format == 8)
+        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    free(reply);
+    return bytes;
+}
+
+// Managers built on mutter (GNOME Shell and the desktops built on it) put every override-redirect
+// window back over all the windows they manage whenever they restack, whatever it asked for.
+// Found out by the manager's name, read again when another manager has taken over.
+std::atomic<bool> g_managerLifts{false};
+
+void readManager(xcb_connection_t *conn)
+{
+    static const xcb_atom_t check = xcbAtom(conn, QByteArrayLiteral("_NET_SUPPORTING_WM_CHECK"));
+    static const xcb_atom_t netWmName = xcbAtom(conn, QByteArrayLiteral("_NET_WM_NAME"));
+    static const xcb_atom_t utf8String = xcbAtom(conn, QByteArrayLiteral("UTF8_STRING"));
+    static quint32 checkSeen = 0;
+    const quint32 checkWindow = cardinals(conn, QX11Info::appRootWindow(), check, XCB_ATOM_WINDOW).value(0);
+    if (checkWindow == checkSeen)
+        return;
+    checkSeen = checkWindow;
+    const QString name =
+        checkWindow == 0 ? QString() : QString::fromUtf8(textProperty(conn, checkWindow, netWmName, utf8String));
+    g_managerLifts = name.contains(QLatin1String("mutter"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("GNOME Shell"), Qt::CaseInsensitive);
 }
 
 bool windowManagerSupports(xcb_connection_t *conn, xcb_atom_t feature)
@@ -152,15 +189,16 @@ void keepOnTop(quint32 windowId)
     xcb_flush(conn);
 }
 
-void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows)
+QRegion keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows)
 {
     if (windowId == 0)
-        return;
+        return QRegion();
     if (!isLive()) {
         keepOnTop(windowId);
-        return;
+        return QRegion();
     }
     xcb_connection_t *conn = QX11Info::connection();
+    readManager(conn);
     const QRect area = placeOf(conn, {windowId}).value(0).geometry;
     // The program's own windows over this one, by the window that stands in the root's stack (the
     // window manager's frame).
@@ -182,14 +220,14 @@ void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVe
     }
     if (overlapping.isEmpty()) {
         keepOnTop(windowId);
-        return;
+        return QRegion();
     }
 
     xcb_query_tree_reply_t *tree =
         xcb_query_tree_reply(conn, xcb_query_tree(conn, QX11Info::appRootWindow()), nullptr);
     if (!tree) {
         keepOnTop(windowId);
-        return;
+        return QRegion();
     }
     // Bottom to top.
     const xcb_window_t *children = xcb_query_tree_children(tree);
@@ -228,11 +266,28 @@ void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVe
     }
     if (below < 0) {
         keepOnTop(windowId);
-        return;
+        return QRegion();
+    }
+    if (g_managerLifts) {
+        // Under it, it would not stay: it goes on top, and the program's windows it would have gone
+        // under show through it.
+        keepOnTop(windowId);
+        QRegion through;
+        for (int i = 0; i < overlapping.size(); ++i) {
+            if (stack.indexOf(overlapping[i]) >= below)
+                through += meeting[i];
+        }
+        return through.translated(-area.topLeft());
     }
     const uint32_t values[] = {stack[below], XCB_STACK_MODE_BELOW};
     xcb_configure_window(conn, windowId, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     xcb_flush(conn);
+    return QRegion();
+}
+
+bool managerKeepsUnmanagedOnTop()
+{
+    return g_managerLifts;
 }
 
 void moveToCurrentDesktop(quint32 windowId)
@@ -379,22 +434,10 @@ QString windowTitle(quint32 windowId)
     xcb_connection_t *conn = QX11Info::connection();
     static const xcb_atom_t netWmName = xcbAtom(conn, QByteArrayLiteral("_NET_WM_NAME"));
     static const xcb_atom_t utf8String = xcbAtom(conn, QByteArrayLiteral("UTF8_STRING"));
-    const auto text = [conn, windowId](xcb_atom_t property, xcb_atom_t type) {
-        QByteArray bytes;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            conn, xcb_get_property(conn, 0, windowId, property, type, 0, 1024), nullptr);
-        if (!reply)
-            return bytes;
-        if (reply->format == 8)
-            bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-        free(reply);
-        return bytes;
-    };
-    const QByteArray name = text(netWmName, utf8String);
+    const QByteArray name = textProperty(conn, windowId, netWmName, utf8String);
     if (!name.isEmpty())
         return QString::fromUtf8(name);
-    return QString::fromLocal8Bit(text(XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
+    return QString::fromLocal8Bit(textProperty(conn, windowId, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
 }
 
 void closeWindow(quint32 windowId)

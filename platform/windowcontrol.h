@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -21,7 +22,15 @@ void keepOnTop(quint32 windowId);
 // below the lowest of `ownWindows` that overlaps it and that no other program's window covers
 // where the two meet; where there is none, to the top of the stack, as keepOnTop. `ambientWindows` (the
 // program's other ambient windows) count as neither.
-void keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows);
+// Under a window manager that keeps such windows over every window it manages (see below) it goes
+// on top all the same, and the parts of it where those windows of the program's would have been
+// over it are returned (device pixels, from its top left), for the caller to leave them out of the
+// window; empty elsewhere.
+QRegion keepAmbient(quint32 windowId, const QVector<quint32> &ownWindows, const QVector<quint32> &ambientWindows);
+// Whether the running window manager puts windows placed outside its layers back over every window
+// it manages, whatever they ask (those built on mutter: GNOME Shell and its kin); as keepAmbient
+// last found.
+bool managerKeepsUnmanagedOnTop();
 // Puts the window on the workspace the teacher is on (a window open when the teacher switched
 // workspace stays behind on the old one otherwise).
 void moveToCurrentDesktop(quint32 windowId);

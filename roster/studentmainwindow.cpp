@@ -2,13 +2,11 @@
 
 #include "cloud/badgeapi.h"
 #include "cloud/badgehistoryapi.h"
-#include "cloud/classdataapi.h"
 #include "cloud/lessonapi.h"
 #include "cloud/petapi.h"
 #include "cloud/petconfig.h"
 #include "cloud/platmgr.h"
 #include "foundation/autotimeoutmessagebox.h"
-#include "foundation/classcontext.h"
 #include "foundation/compositorshape.h"
 #include "foundation/menualiasmap.h"
 #include "foundation/progressdialog.h"
@@ -43,18 +41,6 @@ constexpr int kFlightMs = 300;
 
 } // namespace
 
-QString StudentMainWindow::studentsLabel() const
-{
-    return QStringLiteral("%1 (%2名学生)")
-        .arg(mServices.classContext.className)
-        .arg(mServices.studentData.students.size());
-}
-
-QString StudentMainWindow::teamsLabel(int teamCount) const
-{
-    return QStringLiteral("%1 (%2个小组)").arg(mServices.classContext.groupTypeName()).arg(teamCount);
-}
-
 StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, const QString &title,
                                      const QList<Student> &students, QWidget *floatButton, QWidget *parent)
     : ShadowWindow(parent), mServices(services), mFloatButton(floatButton), mMode(mode), mTitle(title)
@@ -74,7 +60,6 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
     } else {
         bar->setTitle(mTitle);
     }
-    bar->setCenterText(studentsLabel());
     connect(bar, &RoundTitleBar::close_clicked, this, &StudentMainWindow::onCloseClicked);
     connect(bar, &RoundTitleBar::mini_clicked, this, &StudentMainWindow::onMiniClicked);
     connect(bar, &RoundTitleBar::maximum_clicked, this, &StudentMainWindow::onMaximumClicked);
@@ -103,6 +88,9 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
         mGroupSelector->setObjectName(QStringLiteral("groupSelector"));
         mGroupSelector->hide();
     }
+    mViews = new RosterViews(*this, mStudentSelector, mGroupSelector, mTeamSelector);
+    mSide = new RosterSideFeatures(*this, *mViews);
+    bar->setCenterText(mViews->studentsLabel());
     mRefresh = new RosterRefreshFlow(mServices, this);
     connect(mRefresh, &RosterRefreshFlow::badge_counts_changed, mStudentSelector,
             &StudentSelector::showBadgeCounts);
@@ -129,7 +117,7 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
         connect(mStudentSelector, &StudentSelector::all_selected, bottom, &RoundBottomBar::updateAllSelected);
         connect(mStudentSelector, &StudentSelector::students_selected, this,
                 qOverload<QList<int>>(&StudentMainWindow::onWillBadgeToStudents));
-        connectViews();
+        mViews->connectViews();
     } else if (mMode == 1) {
         // The button counts the students the grid actually holds selected: a candidate who has
         // left the class (or is given twice) would otherwise be counted but never handed back.
@@ -144,12 +132,12 @@ StudentMainWindow::StudentMainWindow(const FeatureServices &services, int mode, 
     // The pets would bob on under the celebration; they start again as it ends.
     mCelebration = new RosterCelebration(this);
     connect(mCelebration, &RosterCelebration::started, this, [this] {
-        if (petPageVisible())
-            mPetView->stopAnimation();
+        if (mViews->petPageVisible())
+            petPage()->stopAnimation();
     });
     connect(mCelebration, &RosterCelebration::ended, this, [this] {
-        if (petPageVisible())
-            mPetView->startAnimation();
+        if (mViews->petPageVisible())
+            petPage()->startAnimation();
     });
 
     layOutAtHomeSize();
@@ -234,8 +222,8 @@ void StudentMainWindow::layoutPanel(int w, int h, bool maximised)
         mGroupSelector->setGeometry(views);
     if (mTeamSelector)
         mTeamSelector->setGeometry(views);
-    if (mPetWidget)
-        mPetWidget->setGeometry(0, titleHeight, w, h - scaledInt(140));
+    if (QWidget *pets = mViews->petWidget())
+        pets->setGeometry(0, titleHeight, w, h - scaledInt(140));
     mPanel->setGeometry(kShadowMargin, kShadowMargin, w, h);
     resize(w + 2 * kShadowMargin, h + 2 * kShadowMargin);
 }
@@ -296,7 +284,7 @@ void StudentMainWindow::onMiniClicked()
     qInfo() << "StudentMainWindow::onMiniClicked";
     disconnectAwardResults();
     if (petPage())
-        mPetView->stopAnimation();
+        petPage()->stopAnimation();
     const QRect from = geometry();
     hide();
     if (mFloatButton)
@@ -324,7 +312,7 @@ void StudentMainWindow::onMaxiClicked()
         show();
         raise();
         if (petPage())
-            mPetView->startAnimation();
+            petPage()->startAnimation();
         updateBadgeData();
     };
     if (!mFloatButton) {
@@ -582,4 +570,10 @@ void StudentMainWindow::updateStudentImage(QString url)
             return;
         }
     }
+}
+
+void StudentMainWindow::onWaitHideCelebrate(bool wait)
+{
+    qInfo() << "StudentMainWindow::onWaitHideCelebrate" << wait;
+    mCelebration->holdUp(wait);
 }

@@ -6,6 +6,8 @@
 #include "foundation/shadowwindow.h"
 #include "foundation/student.h"
 #include "roster/awardrequest.h"
+#include "roster/rostersidefeatures.h"
+#include "roster/rosterviews.h"
 #include "shell/featureservices.h"
 
 #include <QEasingCurve>
@@ -48,8 +50,8 @@ class TeamSelector;
 //
 // Beside the student grid, mode 0 has the team tiles, the seat chart and, made on first use, the
 // pet page; the bottom bar switches between them and its selection buttons reach whichever of
-// them is on screen. It also opens the side features: leaderboards, roll call, shake pick, the
-// quota, the score help, the award history and the seat-chart wizard.
+// them is on screen (RosterViews). It also opens the side features: leaderboards, roll call, shake
+// pick, the quota, the score help, the award history and the seat-chart wizard (RosterSideFeatures).
 //
 // Awarding (mode 0): a view hands its selection to one of the onWillBadge slots, which open the
 // badge picker over the panel; the picker's choice comes back to onBadgeSelected, which sends the
@@ -76,9 +78,9 @@ public:
     GroupSelector *groupSelector() const { return mGroupSelector; }
     TeamSelector *teamSelector() const { return mTeamSelector; }
     // Null until the pet page was first shown.
-    RosterPetPage *petPage() const;
+    RosterPetPage *petPage() const { return mViews->petPage(); }
     // The open leaderboard, if any.
-    QWidget *topList() const { return mTopList; }
+    QWidget *topList() const { return mSide->topList(); }
     RoundTitleBar *titleBar() const;
     RoundBottomBar *bottomBar() const;
     // Where the panel puts the roster: centred, scaledInt(50) above the bottom of the usable
@@ -102,9 +104,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onMaxiClicked();
     void onUndo();
-    void onMultiSelectMode(int type, bool enabled);
-    void onSelectAll(int type, bool selected);
-    void onBadgeIssue(int type);
+    void onMultiSelectMode(int type, bool enabled) { mViews->onMultiSelectMode(type, enabled); }
+    void onSelectAll(int type, bool selected) { mViews->onSelectAll(type, selected); }
+    void onBadgeIssue(int type) { mViews->onBadgeIssue(type); }
     void onWillBadgeToStudents(QList<int> students);
     // One team; `students` are its selected members.
     void onWillBadgeToStudents(Team team, QList<int> students, bool is_all_selected);
@@ -125,31 +127,22 @@ public Q_SLOTS:
     // Reloads the photo of the first tile showing the picture at this address.
     void updateStudentImage(QString url);
 
-    // The views and side features.
-    void onTypeSwitched(int type);
-    void onViewTypeSwitched(int viewType);
-    void showTopList(int type);
-    void onTopListClosed();
-    void onRandom(int type);
-    void onShakeClicked();
-    void onHelpClicked();
-    void onViewLimitClicked();
-    void onBadgeDetailClicked();
-    void onBadgeDetailBack(bool modified);
-    void onModifySeatClicked();
+    // The views and side features (RosterViews, RosterSideFeatures).
+    void onTypeSwitched(int type) { mViews->onTypeSwitched(type); }
+    void onViewTypeSwitched(int viewType) { mViews->onViewTypeSwitched(viewType); }
+    void showTopList(int type) { mSide->showTopList(type); }
+    void onTopListClosed() { mSide->onTopListClosed(); }
+    void onRandom(int type) { mSide->onRandom(type); }
+    void onShakeClicked() { mSide->onShakeClicked(); }
+    void onHelpClicked() { mSide->onHelpClicked(); }
+    void onViewLimitClicked() { mSide->onViewLimitClicked(); }
+    void onBadgeDetailClicked() { mSide->onBadgeDetailClicked(); }
+    void onBadgeDetailBack(bool modified) { mSide->onBadgeDetailBack(modified); }
+    void onModifySeatClicked() { mSide->onModifySeatClicked(); }
     // The pet page holds the celebration up while its level-up overlay is open.
     void onWaitHideCelebrate(bool wait);
 
 private:
-    // Mode 0: the connections of the team tiles and the seat chart.
-    void connectViews();
-    // The centred labels of the student grid and of the team tiles.
-    QString studentsLabel() const;
-    QString teamsLabel(int teamCount) const;
-    bool petPageVisible() const;
-    // Makes the pet page on first use; false when there is none to make.
-    bool ensurePetPage();
-    void showSeatChart();
     void connectAwardResults();
     void disconnectAwardResults();
     // The panel's size when not maximised: the design's 1360 × 800, no larger than the usable
@@ -176,10 +169,9 @@ private:
     TeamSelector *mTeamSelector = nullptr;
     // Asks for the roster's counts and points and tells the views of their answers.
     RosterRefreshFlow *mRefresh = nullptr;
-    // The page is a child of the panel; the guard tells whether it is still there.
-    RosterPetPage *mPetView = nullptr;
-    QPointer<QWidget> mPetWidget;
-    QPointer<QWidget> mTopList;
+    // Children of the window.
+    RosterViews *mViews = nullptr;
+    RosterSideFeatures *mSide = nullptr;
     // Guarded: the button is the panel's and deletes itself when closed.
     QPointer<QWidget> mFloatButton;
     int mMode = 0;

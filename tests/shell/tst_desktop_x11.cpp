@@ -430,9 +430,12 @@ private Q_SLOTS:
         strip->move(yesOnScreen() - QPoint(strip->width() / 2, strip->height() / 2));
         QTRY_VERIFY(probe.rootGeometry(strip->winId()).contains(yesOnScreen()));
 
-        const auto questionOverStrip = [&] {
-            return probe.stackPosition(question.winId()) > probe.stackPosition(strip->winId());
+        // Over the strip, or the strip leaves out where the window is.
+        const auto overStrip = [&](const QWidget &own) {
+            return probe.stackPosition(own.winId()) > probe.stackPosition(strip->winId()) ||
+                   !probe.showsIn(strip->winId(), probe.rootGeometry(own.winId()));
         };
+        const auto questionOverStrip = [&] { return overStrip(question); };
         AmbientWindow::placeAll();
         QTRY_VERIFY2(questionOverStrip(), "the question over the strip");
         AmbientWindow::placeAll();
@@ -451,13 +454,14 @@ private Q_SLOTS:
         feature.show();
         QVERIFY(QTest::qWaitForWindowExposed(&feature, kWindowWaitMs));
         AmbientWindow::placeAll();
-        QTRY_VERIFY(probe.stackPosition(feature.winId()) > probe.stackPosition(strip->winId()));
+        QTRY_VERIFY(overStrip(feature));
         ForeignWindow editor(ForeignWindow::Editor, strip->geometry().adjusted(-20, -20, 20, 200));
         QTRY_VERIFY(editor.isViewable());
         editor.activate();
         QTRY_VERIFY(editor.stackPosition(editor.id()) > editor.stackPosition(feature.winId()));
         AmbientWindow::placeAll();
-        QTRY_VERIFY2(editor.stackPosition(strip->winId()) > editor.stackPosition(editor.id()),
+        QTRY_VERIFY2(editor.stackPosition(strip->winId()) > editor.stackPosition(editor.id()) &&
+                         editor.showsIn(strip->winId(), editor.rootGeometry(editor.id())),
                      "the strip over another program's window");
     }
 

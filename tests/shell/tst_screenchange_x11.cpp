@@ -145,7 +145,9 @@ private Q_SLOTS:
                 if (!probe.rootGeometry(ambient->winId()).intersects(loginRect))
                     continue;
                 ++overlapping;
-                if (probe.stackPosition(ambient->winId()) > probe.stackPosition(login.winId()))
+                // Over it and showing there (not left out where the login window is).
+                if (probe.stackPosition(ambient->winId()) > probe.stackPosition(login.winId()) &&
+                    probe.showsIn(ambient->winId(), loginRect))
                     ++covered;
             }
         }

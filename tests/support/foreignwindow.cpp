@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 namespace {
 
@@ -245,4 +246,22 @@ QRect ForeignWindow::rootGeometry(unsigned long window)
     Window child = 0;
     XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child);
     return QRect(x, y, attributes.width, attributes.height);
+}
+
+bool ForeignWindow::showsIn(unsigned long window, const QRect &area)
+{
+    const QRect geometry = rootGeometry(window);
+    if (!geometry.intersects(area))
+        return false;
+    int count = 0;
+    int ordering = 0;
+    // An unshaped window answers with its whole rectangle.
+    XRectangle *parts = XShapeGetRectangles(mDisplay, window, ShapeBounding, &count, &ordering);
+    bool shows = false;
+    for (int i = 0; i < count && !shows; ++i)
+        shows = QRect(geometry.x() + parts[i].x, geometry.y() + parts[i].y, parts[i].width, parts[i].height)
+                    .intersects(area);
+    if (parts)
+        XFree(parts);
+    return shows;
 }

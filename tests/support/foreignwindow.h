@@ -45,6 +45,9 @@ public:
     int stackPosition(unsigned long window);
     // The rectangle of `window` on the root window.
     QRect rootGeometry(unsigned long window);
+    // Whether `window` shows anywhere in `area` (root coordinates): its rectangle less what its
+    // shape leaves out, whatever windows are over it.
+    bool showsIn(unsigned long window, const QRect &area);
 
 private:
     void drain();

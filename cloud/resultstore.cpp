@@ -1,5 +1,4 @@
-// The upload line's files: the stored entries of each teacher and class, and what is kept aside.
-#include "cloud/resultuploadline.h"
+#include "cloud/resultstore.h"
 
 #include "foundation/datadir.h"
 #include "foundation/datafolderlock.h"
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,17 +27,17 @@ constexpr int kFileFormat = 1;
 // Each route's word in the stored files and the path of its request below the platform's base.
 struct RouteInfo
 {
-    ResultUploadLine::Route route;
+    ResultUpload::Route route;
     const char *name;
     const char *path;
 };
 constexpr RouteInfo kRoutes[] = {
-    {ResultUploadLine::Paper, "paper", "/exam/answer.htm"},
-    {ResultUploadLine::QuestionBank, "questionBank", "/tiku/exam/answer.htm"},
-    {ResultUploadLine::QuickQuestion, "quickQuestion", "/student/answer/save.htm"},
+    {ResultUpload::Paper, "paper", "/exam/answer.htm"},
+    {ResultUpload::QuestionBank, "questionBank", "/tiku/exam/answer.htm"},
+    {ResultUpload::QuickQuestion, "quickQuestion", "/student/answer/save.htm"},
 };
 
-const RouteInfo &infoOf(ResultUploadLine::Route route)
+const RouteInfo &infoOf(ResultUpload::Route route)
 {
     for (const RouteInfo &info : kRoutes) {
         if (info.route == route)
@@ -48,7 +46,7 @@ const RouteInfo &infoOf(ResultUploadLine::Route route)
     return kRoutes[0];
 }
 
-bool routeOf(const QString &name, ResultUploadLine::Route *route)
+bool routeOf(const QString &name, ResultUpload::Route *route)
 {
     for (const RouteInfo &info : kRoutes) {
         if (name.compare(QLatin1String(info.name), Qt::CaseInsensitive) == 0) {
@@ -80,30 +78,31 @@ QByteArray fileBytes(const QJsonArray &entries)
 
 } // namespace
 
-const char *ResultUploadLine::routeName(Route route)
+const char *ResultStore::routeName(ResultUpload::Route route)
 {
     return infoOf(route).name;
 }
 
-const char *ResultUploadLine::routePath(Route route)
+const char *ResultStore::routePath(ResultUpload::Route route)
 {
     return infoOf(route).path;
 }
 
-QString ResultUploadLine::fileKey(int teacher, int groupId)
+QString ResultStore::fileKey(int teacher, int groupId)
 {
     return QStringLiteral("%1_%2").arg(teacher).arg(groupId);
 }
 
-QJsonObject ResultUploadLine::storedJson(const Entry &e, const QString &answering, int recordId)
+QJsonObject ResultStore::storedJson(const StoredEntry &stored)
 {
+    const ResultUpload &e = stored.entry;
     QJsonObject o{{QStringLiteral("id"), QString::number(e.id)},
                   {QStringLiteral("route"), QLatin1String(routeName(e.route))},
                   {QStringLiteral("groupId"), e.groupId},
                   {QStringLiteral("questionId"), e.questionId}};
     if (e.sentAt > 0)
         o.insert(QStringLiteral("sentAt"), QString::number(e.sentAt));
-    if (e.route == QuickQuestion) {
+    if (e.route == ResultUpload::QuickQuestion) {
         o.insert(QStringLiteral("studentAnswerInfo"), e.answerInfo);
         o.insert(QStringLiteral("course"), e.course);
         o.insert(QStringLiteral("uploadTime"), e.uploadTime);
@@ -117,9 +116,9 @@ QJsonObject ResultUploadLine::storedJson(const Entry &e, const QString &answerin
         answers.append(QJsonObject{{QStringLiteral("sid"), a.sid},
                                    {QStringLiteral("answer"), a.answer},
                                    {QStringLiteral("answerTime"), a.answerTime}});
-    o.insert(QStringLiteral("answering"), answering);
-    o.insert(QStringLiteral("examRecordId"), recordId);
-    if (e.lesson != kLessonAtSend)
+    o.insert(QStringLiteral("answering"), stored.answeringKey);
+    o.insert(QStringLiteral("examRecordId"), stored.recordId);
+    if (e.lesson != ResultUpload::kLessonAtSend)
         o.insert(QStringLiteral("lesson"), e.lesson);
     o.insert(QStringLiteral("examId"), e.examId);
     o.insert(QStringLiteral("lastRecordData"), e.lastRecordData);
@@ -127,29 +126,31 @@ QJsonObject ResultUploadLine::storedJson(const Entry &e, const QString &answerin
     return o;
 }
 
-// ---- Storage --------------------------------------------------------------------------------------
-
-QString ResultUploadLine::answeringKey(int answering) const
+QString ResultStore::folder()
 {
-    const QString stored = mStoredAnswerings.key(answering);
-    return stored.isEmpty() ? mRunKey + QLatin1Char('-') + QString::number(answering) : stored;
+    return DataDir::instance()->path + QStringLiteral("/uploads");
 }
 
-int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
+QString ResultStore::keptFolder()
 {
-    auto it = mStoredAnswerings.constFind(key);
-    if (it != mStoredAnswerings.cend()) {
-        if (storedRecordId > 0 && recordId(it.value()) < 0)
-            mRecordIds.insert(it.value(), storedRecordId);
-        return it.value();
-    }
-    const int answering = openAnswering(storedRecordId);
-    mStoredAnswerings.insert(key, answering);
-    return answering;
+    return folder() + QStringLiteral("/kept");
 }
 
-bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
-                                  QJsonArray *damaged)
+bool ResultStore::mayWrite() const
+{
+    return DataFolderLock::instance()->mayWrite();
+}
+
+void ResultStore::resetNotices()
+{
+    mToldKeptAside = false;
+    mToldNotStored = false;
+}
+
+// ---- Reading and writing -----------------------------------------------------------------------
+
+bool ResultStore::readStored(const QByteArray &bytes, int teacher, QList<StoredEntry> *entries,
+                             QJsonArray *damaged)
 {
     const QJsonObject document = JsonText::parse(bytes).object();
     if (numberOf(document.value(QStringLiteral("format"))) != kFileFormat ||
@@ -158,7 +159,7 @@ bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<St
     for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
         const QJsonObject o = value.toObject();
         StoredEntry s;
-        Entry &e = s.entry;
+        ResultUpload &e = s.entry;
         e.id = numberOf(o.value(QStringLiteral("id")));
         e.groupId = int(numberOf(o.value(QStringLiteral("groupId"))));
         if (e.id <= 0 || !routeOf(o.value(QStringLiteral("route")).toString(), &e.route) || e.groupId <= 0) {
@@ -171,7 +172,7 @@ bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<St
         e.teacher = teacher;
         e.questionId = int(numberOf(o.value(QStringLiteral("questionId"))));
         e.sentAt = qMax<qint64>(0, numberOf(o.value(QStringLiteral("sentAt"))));
-        if (e.route == QuickQuestion) {
+        if (e.route == ResultUpload::QuickQuestion) {
             e.answerInfo = o.value(QStringLiteral("studentAnswerInfo")).toString();
             e.course = o.value(QStringLiteral("course")).toString();
             e.uploadTime = o.value(QStringLiteral("uploadTime")).toString();
@@ -183,7 +184,7 @@ bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<St
             s.recordId = int(numberOf(o.value(QStringLiteral("examRecordId")), -1));
             e.examId = int(numberOf(o.value(QStringLiteral("examId"))));
             e.lastRecordData = int(numberOf(o.value(QStringLiteral("lastRecordData"))));
-            e.lesson = int(numberOf(o.value(QStringLiteral("lesson")), kLessonAtSend));
+            e.lesson = int(numberOf(o.value(QStringLiteral("lesson")), ResultUpload::kLessonAtSend));
             for (const QJsonValue &a : o.value(QStringLiteral("answers")).toArray()) {
                 const QJsonObject ao = a.toObject();
                 StudentAnswer answer;
@@ -198,40 +199,17 @@ bool ResultUploadLine::readStored(const QByteArray &bytes, int teacher, QList<St
     return true;
 }
 
-QByteArray ResultUploadLine::storedBytes(const QList<StoredEntry> &entries)
+QByteArray ResultStore::storedBytes(const QList<StoredEntry> &entries)
 {
     QJsonArray array;
     for (const StoredEntry &s : entries)
-        array.append(storedJson(s.entry, s.answeringKey, s.recordId));
+        array.append(storedJson(s));
     return fileBytes(array);
 }
 
-bool ResultUploadLine::save()
+bool ResultStore::write(const QMap<QString, QList<StoredEntry>> &files)
 {
-    QMap<QString, QList<StoredEntry>> files;
-    for (const Entry &e : qAsConst(mQueue))
-        files[fileKey(e.teacher, e.groupId)].append({e, answeringKey(e.answering), recordId(e.answering)});
-
     const QString dir = folder();
-    // Another program (another PC on the same home) owns the data folder: its files are not ours
-    // to write.
-    if (!DataFolderLock::instance()->mayWrite()) {
-        qWarning().noquote() << QStringLiteral("result upload not stored: the data folder is another program's");
-        mSaveOwed = true;
-        mRetryTimer.start();
-        return false;
-    }
-    // A file is written whole from the line: what is stored for its teacher is read into it first
-    // (not read while the folder was another program's).
-    QSet<int> unread;
-    for (const Entry &e : qAsConst(mQueue)) {
-        if (e.teacher > 0 && !mLoadedTeachers.contains(e.teacher))
-            unread.insert(e.teacher);
-    }
-    if (currentTeacher() > 0 && !mLoadedTeachers.contains(currentTeacher()))
-        unread.insert(currentTeacher());
-    for (const int teacher : qAsConst(unread))
-        loadStored(teacher);
     QString failed;
     QString why;
     if (!files.isEmpty() && !QDir().mkpath(dir)) {
@@ -265,33 +243,14 @@ bool ResultUploadLine::save()
         }
     }
     mFiles = QSet<QString>(files.keyBegin(), files.keyEnd()) + left;
-    mSaveOwed = !failed.isEmpty();
-    if (mSaveOwed) {
-        tellNotStored(failed, why);
-        mRetryTimer.start();
-        return false;
-    }
-    mTakenUnstored.clear();
-    return true;
+    if (failed.isEmpty())
+        return true;
+    tellNotStored(failed, why);
+    return false;
 }
 
-bool ResultUploadLine::storedUpToDate()
+bool ResultStore::read(int teacher, QList<StoredEntry> *entries)
 {
-    return !mSaveOwed || save();
-}
-
-void ResultUploadLine::loadStored(int teacher)
-{
-    if (teacher <= 0)
-        return;
-    // The waiting results of the program that holds the data folder are its own to send.
-    if (!DataFolderLock::instance()->mayWrite()) {
-        mSaveOwed = true;
-        mRetryTimer.start();
-        return;
-    }
-    mLoadedTeachers.insert(teacher);
-    int added = 0;
     bool read = false;
     const QDir dir(folder());
     // The results of nobody's session: no teacher may send them.
@@ -310,9 +269,8 @@ void ResultUploadLine::loadStored(int teacher)
         }
         const QByteArray bytes = file.readAll();
         file.close();
-        QList<StoredEntry> stored;
         QJsonArray damaged;
-        if (!readStored(bytes, teacher, &stored, &damaged)) {
+        if (!readStored(bytes, teacher, entries, &damaged)) {
             qWarning().noquote() << QStringLiteral("result upload file of no known format kept aside: ") +
                                         file.fileName();
             keepFileAside(file.fileName());
@@ -326,36 +284,22 @@ void ResultUploadLine::loadStored(int teacher)
             qWarning().noquote().nospace()
                 << "result upload entries of no id, route or class kept aside from " << file.fileName()
                 << ": " << damaged.size();
-        }
-        for (const StoredEntry &s : qAsConst(stored)) {
-            Entry e = s.entry;
-            // A taken entry whose file could not be rewritten is the platform's already.
-            if (contains(e.id) || mTakenUnstored.contains(e.id))
-                continue;
-            if (e.route != QuickQuestion)
-                e.answering = answeringOfKey(s.answeringKey, s.recordId);
-            mLastId = qMax(mLastId, e.id);
-            mQueue.append(e);
-            ++added;
-        }
-        if (!damaged.isEmpty()) {
             keepAside(damaged, key);
             tellKeptAside();
         }
     }
-    if (!read)
-        return;
-    std::stable_sort(mQueue.begin(), mQueue.end(),
-                     [](const Entry &a, const Entry &b) { return a.id < b.id; });
-    qInfo().noquote().nospace() << "result upload took " << added
-                                << " stored uploads, waiting: " << mQueue.size();
-    // Every file read is written anew from the line, or removed.
-    save();
+    return read;
+}
+
+void ResultStore::keepAside(const StoredEntry &stored)
+{
+    keepAside(QJsonArray{storedJson(stored)}, fileKey(stored.entry.teacher, stored.entry.groupId));
+    tellKeptAside();
 }
 
 // ---- Kept aside -----------------------------------------------------------------------------------
 
-QString ResultUploadLine::keptPath(const QString &origin) const
+QString ResultStore::keptPath(const QString &origin) const
 {
     // Saves write "<teacher>_<class>.json" beside the folder, never into it; the stamp and the
     // count keep two results kept in one second apart.
@@ -367,7 +311,7 @@ QString ResultUploadLine::keptPath(const QString &origin) const
     return path;
 }
 
-void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origin)
+void ResultStore::keepAside(const QJsonArray &entries, const QString &origin)
 {
     if (!QDir().mkpath(keptFolder())) {
         qWarning().noquote() << QStringLiteral("result upload folder not made: ") + keptFolder();
@@ -386,7 +330,7 @@ void ResultUploadLine::keepAside(const QJsonArray &entries, const QString &origi
     tellKeptAside();
 }
 
-void ResultUploadLine::keepFileAside(const QString &path)
+void ResultStore::keepFileAside(const QString &path)
 {
     const QString origin = QFileInfo(path).completeBaseName();
     const QString target = keptPath(origin);
@@ -401,18 +345,7 @@ void ResultUploadLine::keepFileAside(const QString &path)
     tellKeptAside();
 }
 
-void ResultUploadLine::tellMaybeTwice(const Entry &e)
-{
-    const QString what = e.route == QuickQuestion
-                             ? QStringLiteral("%1 %2 的提问结果").arg(e.course, e.uploadTime)
-                             : QStringLiteral("试卷第 %1 题的答题结果").arg(e.questionId);
-    const QString text = QStringLiteral("%1上次上传时没有收到平台的答复，已再次上传，"
-                                        "在平台上可能出现两次（如有重复，请在平台上删除其中一条）。")
-                             .arg(what);
-    Q_EMIT notice(QStringLiteral("提示"), text, true);
-}
-
-void ResultUploadLine::tellKeptAside()
+void ResultStore::tellKeptAside()
 {
     if (mToldKeptAside)
         return;
@@ -422,7 +355,7 @@ void ResultUploadLine::tellKeptAside()
     Q_EMIT notice(QStringLiteral("警告"), text, true);
 }
 
-void ResultUploadLine::tellNotStored(const QString &what, const QString &why)
+void ResultStore::tellNotStored(const QString &what, const QString &why)
 {
     if (mToldNotStored)
         return;
