@@ -1,6 +1,12 @@
 // The gate's decision as data: what an entrance needs against the program's state.
 #include "shell/opengate.h"
 
+#include "cloud/platmgr.h"
+#include "foundation/classcontext.h"
+#include "foundation/settings.h"
+#include "station/activeruns.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(OpenGate::Refusal)
@@ -43,6 +49,32 @@ private Q_SLOTS:
         f.cardRun = facts & 8;
         QCOMPARE(OpenGate::refusal(n, f), refusal);
         QCOMPARE(OpenGate::reasonText(refusal).isEmpty(), refusal == OpenGate::Refusal::None);
+    }
+
+    // The state a gate decides on is that of the services it was made over, not of the process's
+    // own: a class chosen and a run held there are what it sees, and what it refuses on.
+    void factsOfTheServicesHandedIn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Settings settings(dir.path());
+        ClassContext classContext;
+        PlatMgr platform(QString(), settings, classContext);
+        ActiveRuns runs;
+        OpenGate gate(platform, classContext, runs);
+        OpenGate::Needs cardRun;
+        cardRun.cardRun = true;
+
+        QCOMPARE(gate.ask(QStringLiteral("test"), cardRun), OpenGate::Refusal::NoCardRun);
+        QVERIFY(!gate.facts().classChosen);
+        classContext.classId = QStringLiteral("101");
+        const ActiveRuns::Hold running(runs);
+        const OpenGate::Facts now = gate.facts();
+        QVERIFY(now.installationOwn);
+        QVERIFY(!now.loggedIn);
+        QVERIFY(now.classChosen);
+        QVERIFY(now.cardRun);
+        QCOMPARE(gate.ask(QStringLiteral("test"), cardRun), OpenGate::Refusal::None);
     }
 };
 
