@@ -171,10 +171,8 @@ void BadgeHistoryApi::onGetBadgeDetailListFinished(QReplyTimeout *guard, int req
         mPages->badgeDetailsTime = httpDate(guard->reply()->rawHeader("Date")).toLocalTime();
     }
     PlatformArea::Reply reply;
-    const auto failed = [this, request](int code, const QString &msg) {
-        Q_EMIT get_badge_detail_list_result(code, msg, request);
-    };
-    if (!mArea->takeReply(guard, {QStringLiteral("badge detail")}, failed, &reply))
+    if (!mArea->takeReply(guard, {QStringLiteral("badge detail")},
+                          &BadgeHistoryApi::get_badge_detail_list_result, &reply, request))
         return;
     for (const QJsonValue &value : reply.object.value(QLatin1String("datas")).toArray())
         mPages->badgeDetails.append(BadgeDetail::fromTeacherList(value.toObject()));

@@ -136,10 +136,8 @@ void ExamApi::onGetExamHisDetailFinished(QReplyTimeout *guard, int examId, int g
     // A -2 here goes back to the caller like any other failure; it does not end the session.
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this, examId, groupId, request](int code, const QString &msg) {
-        Q_EMIT get_exam_his_detail_result(code, msg, examId, groupId, request);
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &ExamApi::get_exam_his_detail_result, &reply, examId, groupId,
+                          request))
         return;
     qDebug().noquote().nospace() << "code: " << reply.code;
     const QJsonArray records =
@@ -327,10 +325,8 @@ int ExamApi::get_tiku_exam_his_detail(int examId, int groupId)
 void ExamApi::onGetTikuExamHisDetail(QReplyTimeout *guard, int examId, int groupId, int request)
 {
     PlatformArea::Reply reply;
-    const auto failed = [this, examId, groupId, request](int code, const QString &msg) {
-        Q_EMIT get_tiku_exam_his_detail_result(code, msg, examId, groupId, request);
-    };
-    if (!mArea->takeReply(guard, {QString()}, failed, &reply))
+    if (!mArea->takeReply(guard, {QString()}, &ExamApi::get_tiku_exam_his_detail_result, &reply, examId,
+                          groupId, request))
         return;
     // Replaced: the list holds the records of this reply only.
     QList<ExamRecord> read;
@@ -452,8 +448,7 @@ void ExamApi::onUploadTikuExamAnswer(QReplyTimeout *guard)
 void ExamApi::takeUploadReply(QReplyTimeout *guard, void (ExamApi::*result)(int, QString, int))
 {
     PlatformArea::Reply reply;
-    const auto failed = [this, result](int code, const QString &msg) { (this->*result)(code, msg, -1); };
-    if (!mArea->takeReply(guard, {QStringLiteral("upload exam answer")}, failed, &reply))
+    if (!mArea->takeReply(guard, {QStringLiteral("upload exam answer")}, result, &reply, -1))
         return;
     const int examRecordId = jsonWholeInt(
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("examRecordId")));

@@ -93,10 +93,7 @@ void PetApi::onGetPetListFinished(QReplyTimeout *guard)
     PlatformArea::ReplyRules rules{QStringLiteral("pet list result")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this](int code, const QString &msg) {
-        Q_EMIT get_pet_list_result(code, msg, false, 0);
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &PetApi::get_pet_list_result, &reply, false, 0))
         return;
 
     QDir().mkpath(PetImages::folder());
@@ -152,10 +149,7 @@ void PetApi::onGetPetAdoptListFinished(QReplyTimeout *guard, int classId)
     PlatformArea::ReplyRules rules{QStringLiteral("pet adopt list result")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this, classId](int code, const QString &msg) {
-        Q_EMIT get_pet_adopt_list_result(code, msg, classId);
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &PetApi::get_pet_adopt_list_result, &reply, classId))
         return;
 
     // Records of the previous class stay alive: the pet page may still hold them.
@@ -197,10 +191,7 @@ void PetApi::onAdoptPetFinished(QReplyTimeout *guard, const QStringList &sids)
     PlatformArea::ReplyRules rules{QStringLiteral("adopt pet")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this, sids](int code, const QString &msg) {
-        Q_EMIT adopt_pet_result(code, msg, sids);
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &PetApi::adopt_pet_result, &reply, sids))
         return;
 
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -242,10 +233,7 @@ void PetApi::onChangePetFinished(QReplyTimeout *guard, int sid, int newPetId)
     PlatformArea::ReplyRules rules{QStringLiteral("change pet")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this, sid](int code, const QString &msg) {
-        Q_EMIT change_pet_result(code, msg, sid);
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &PetApi::change_pet_result, &reply, sid))
         return;
 
     if (AdoptedPet *adopted = mPets->adoptedPets.value(sid)) {
@@ -279,10 +267,7 @@ void PetApi::onUpdatePetLevelFinished(QReplyTimeout *guard, const QStringList &s
     PlatformArea::ReplyRules rules{QStringLiteral("update pet level")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this, sids](int code, const QString &msg) {
-        Q_EMIT update_pet_level_result(code, msg, sids);
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &PetApi::update_pet_level_result, &reply, sids))
         return;
 
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
@@ -322,10 +307,7 @@ void PetApi::onGetPetHistoryFinished(QReplyTimeout *guard, int sid)
     PlatformArea::ReplyRules rules{QStringLiteral("student pet adopt list result")};
     rules.checkSession = false;
     PlatformArea::Reply reply;
-    const auto failed = [this, sid](int code, const QString &msg) {
-        Q_EMIT get_pet_history_result(code, msg, sid, QStringList());
-    };
-    if (!mArea->takeReply(guard, rules, failed, &reply))
+    if (!mArea->takeReply(guard, rules, &PetApi::get_pet_history_result, &reply, sid, QStringList()))
         return;
 
     QStringList petIds;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <tuple>
 
 class PlatMgr;
 class QTimer;
@@ -56,6 +57,12 @@ struct PlatformReply
 // and passes them on to the slot.
 class PlatformArea
 {
+    // Leaves a parameter out of template argument deduction: the signal alone says the types.
+    template <class T> struct NotDeduced
+    {
+        using type = T;
+    };
+
 public:
     // `owner` is the family whose reply slots and result signals the templates below name.
     PlatformArea(PlatMgr &client, QObject &owner) : mClient(client), mOwner(owner) {}
@@ -108,13 +115,19 @@ public:
     // with `reply` (code 0, or any code with anyCode); otherwise the failure has gone out through
     // `result` (or, for an invalid session, through the session handling).
     bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, const ResultFn &result, Reply *reply);
-    template <class Api>
-    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules, void (Api::*result)(int, QString),
-                   Reply *reply)
+    // The same with a result signal of the owner's class; a signal with values after the code and
+    // the message carries `values` on a failure (the request's number, the students asked for, -1
+    // for no record).
+    template <class Api, class... Values>
+    bool takeReply(QReplyTimeout *guard, const ReplyRules &rules,
+                   void (Api::*result)(int, QString, Values...), Reply *reply,
+                   typename NotDeduced<Values>::type... values)
     {
         Api *api = ownerAs<Api>();
-        return takeReply(guard, rules,
-                         ResultFn([api, result](int code, const QString &msg) { (api->*result)(code, msg); }),
+        const std::tuple<Values...> kept(values...);
+        return takeReply(guard, rules, ResultFn([api, result, kept](int code, const QString &msg) {
+                             std::apply([&](const Values &...v) { (api->*result)(code, msg, v...); }, kept);
+                         }),
                          reply);
     }
 

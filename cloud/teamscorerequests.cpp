@@ -53,10 +53,8 @@ void TeamScoreRequests::onTeamResultRequestFinished(QReplyTimeout *guard, int re
     if (!guard->isTimeout())
         mStore.teamCompeteResults.clear();
     PlatformArea::Reply reply;
-    const auto failed = [this, request](int code, const QString &msg) {
-        Q_EMIT mApi.get_team_compete_result(code, msg, request);
-    };
-    if (!mArea.takeReply(guard, {QStringLiteral("team")}, failed, &reply))
+    if (!mArea.takeReply(guard, {QStringLiteral("team")}, &ClassDataApi::get_team_compete_result, &reply,
+                         request))
         return;
     const QJsonArray datas = reply.object.value(QLatin1String("datas")).toArray();
     for (const QJsonValue &value : datas)
@@ -94,10 +92,7 @@ void TeamScoreRequests::onUploadTeamCompeteScoresFinished(QReplyTimeout *guard)
 {
     PlatformArea::ReplyRules rules{QStringLiteral("upload team compete scores")};
     PlatformArea::Reply reply;
-    const auto failed = [this](int code, const QString &msg) {
-        Q_EMIT mApi.upload_team_compete_scores_result(code, msg, -1);
-    };
-    if (!mArea.takeReply(guard, rules, failed, &reply))
+    if (!mArea.takeReply(guard, rules, &ClassDataApi::upload_team_compete_scores_result, &reply, -1))
         return;
     const int taskId =
         reply.object.value(QLatin1String("datas")).toObject().value(QLatin1String("taskId")).toInt();
