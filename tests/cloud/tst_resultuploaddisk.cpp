@@ -248,6 +248,8 @@ void TestResultUploadDisk::readOnlyMidRun()
         enqueue(quickEntry(81));
         QTRY_COMPARE(taken().size(), 1);
         QTRY_VERIFY(!mLine->inFlight());
+        // The failure's box comes from the event loop: shown before the count starts again.
+        QTRY_COMPARE(notices(QStringLiteral("保存失败")), 1);
         mBoxes->clear();
         QVERIFY(setReadOnly(true));
         mPlatform->clearFaults();
