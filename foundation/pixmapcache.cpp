@@ -3,6 +3,7 @@
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
 #include "foundation/scaledimage.h"
+#include "foundation/scaledimagewaitable.h"
 #include "foundation/services.h"
 
 #include <QDateTime>

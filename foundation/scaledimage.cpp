@@ -1,8 +1,11 @@
 #include "foundation/scaledimage.h"
 
+#include "foundation/decodebudget.h"
 #include "foundation/decodecost.h"
+#include "foundation/pngshrinkreader.h"
 #include "foundation/pngstream.h"
 #include "foundation/safesvg.h"
+#include "foundation/scaledimagewaitable.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,19 +17,15 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
-#include <QMutex>
 #include <QPointer>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTransform>
 #include <QVector>
-#include <QWaitCondition>
 #include <QWidget>
 
 #include <cmath>
-#include <csetjmp>
 #include <limits>
-#include <png.h>
 
 namespace ScaledImage {
 
@@ -46,139 +45,6 @@ QSize targetSize(const QSize &source, const QSize &shown)
         target = QSize(int(target.width() * shrink), int(target.height() * shrink));
     }
     return target.expandedTo(QSize(1, 1));
-}
-
-struct PngReader
-{
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngReader()
-    {
-        if (png)
-            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    }
-};
-
-void pngError(png_structp png, png_const_charp message)
-{
-    qWarning().noquote() << "png:" << message;
-    longjmp(png_jmpbuf(png), 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-void pngRead(png_structp png, png_bytep data, png_size_t length)
-{
-    auto *device = static_cast<QIODevice *>(png_get_io_ptr(png));
-    if (device->read(reinterpret_cast<char *>(data), qint64(length)) != qint64(length))
-        png_error(png, "cut short");
-}
-
-// Decodes a PNG a row at a time into a picture of `target`, each target pixel the mean of source
-// pixels it covers; the memory taken is one source row and one row of sums. A null image
-// when the file is damaged or interlaced (interlaced rows come in passes over the whole picture),
-// or when `stopped` turns true.
-QImage readPngShrunk(QIODevice &device, const QSize &target, const std::function<bool()> &stopped)
-{
-    PngReader reader;
-    if (!device.seek(0))
-        return QImage();
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!reader.png)
-        return QImage();
-    reader.info = png_create_info_struct(reader.png);
-    if (!reader.info)
-        return QImage();
-
-    // Declared before setjmp: what a longjmp must still find as it was.
-    QImage image;
-    QVector<quint32> sums;
-    QVector<quint32> counts;
-    QVector<png_byte> row;
-    QVector<int> column;
-    if (setjmp(png_jmpbuf(reader.png)))
-        return QImage();
-
-    png_set_read_fn(reader.png, &device, pngRead);
-    png_read_info(reader.png, reader.info);
-    const png_uint_32 width = png_get_image_width(reader.png, reader.info);
-    const png_uint_32 height = png_get_image_height(reader.png, reader.info);
-    const png_byte colorType = png_get_color_type(reader.png, reader.info);
-    if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
-        return QImage();
-    // Every kind of PNG as 8-bit RGB, or RGBA where it has transparency.
-    png_set_expand(reader.png);
-    png_set_strip_16(reader.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(reader.png);
-    png_read_update_info(reader.png, reader.info);
-    const int channels = png_get_channels(reader.png, reader.info);
-    if ((channels != 3 && channels != 4) ||
-        png_get_rowbytes(reader.png, reader.info) != png_size_t(width) * channels)
-        return QImage();
-
-    const int tw = target.width();
-    const int th = target.height();
-    image = QImage(tw, th, QImage::Format_RGBA8888);
-    if (image.isNull())
-        return QImage();
-    row.resize(int(width) * channels);
-    // Each target pixel averages at most kSamples x kSamples source pixels spread evenly over the
-    // ones it covers (all of them when they are fewer): every row must still be inflated, but the
-    // sums stay cheap however large the shrink. -1: a column left out.
-    constexpr int kSamples = 4;
-    const auto sampled = [](qint64 source, qint64 sourceLength, qint64 targetLength) {
-        const qint64 target = source * targetLength / sourceLength;
-        const qint64 first = (target * sourceLength + targetLength - 1) / targetLength;
-        const qint64 next = ((target + 1) * sourceLength + targetLength - 1) / targetLength;
-        const qint64 step = qMax<qint64>(1, (next - first) / kSamples);
-        return (source - first) % step == 0;
-    };
-    column.resize(int(width));
-    for (png_uint_32 x = 0; x < width; ++x)
-        column[int(x)] = sampled(x, width, tw) ? int(qint64(x) * tw / width) : -1;
-    sums.fill(0, tw * 4);
-    counts.fill(0, tw);
-    int currentRow = 0;
-    const auto flush = [&](int targetRow) {
-        uchar *out = image.scanLine(targetRow);
-        for (int x = 0; x < tw; ++x) {
-            const quint32 n = qMax<quint32>(1, counts[x]);
-            for (int c = 0; c < 4; ++c)
-                out[x * 4 + c] = uchar((sums[x * 4 + c] + n / 2) / n);
-        }
-        sums.fill(0);
-        counts.fill(0);
-    };
-    for (png_uint_32 y = 0; y < height; ++y) {
-        if (stopped())
-            return QImage();
-        png_read_row(reader.png, row.data(), nullptr);
-        const int ty = int(qint64(y) * th / height);
-        if (ty != currentRow) {
-            flush(currentRow);
-            currentRow = ty;
-        }
-        if (!sampled(y, height, th))
-            continue;
-        const png_byte *in = row.constData();
-        quint32 *sum = sums.data();
-        quint32 *count = counts.data();
-        const int *to = column.constData();
-        for (png_uint_32 x = 0; x < width; ++x, in += channels) {
-            if (to[x] < 0)
-                continue;
-            quint32 *s = sum + to[x] * 4;
-            s[0] += in[0];
-            s[1] += in[1];
-            s[2] += in[2];
-            s[3] += channels == 4 ? in[3] : 255;
-            ++count[to[x]];
-        }
-    }
-    flush(currentRow);
-    png_read_end(reader.png, nullptr);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // Set once the program quits: every decode under way stops at its next read, so that the pool,
@@ -226,39 +92,10 @@ QImage oriented(const QImage &image, QImageIOHandler::Transformations turn)
     return out;
 }
 
-// The memory every decode under way takes, together within kMaxDecodeBytes: a decode waits for
-// room before it starts (one alone always has it, its own estimate being within the bound).
-class MemoryBudget
+// The memory every decode under way takes, together within kMaxDecodeBytes.
+DecodeBudget &budget()
 {
-public:
-    // False when the decode was cancelled while it waited.
-    bool take(qint64 bytes, const Stop &stop)
-    {
-        QMutexLocker locked(&mLock);
-        while (mUsed > 0 && DecodeCost::sum(mUsed, bytes) > kMaxDecodeBytes) {
-            if (stop.isCancelled())
-                return false;
-            mFreed.wait(&mLock, 50);
-        }
-        mUsed += bytes;
-        return true;
-    }
-    void give(qint64 bytes)
-    {
-        QMutexLocker locked(&mLock);
-        mUsed -= bytes;
-        mFreed.wakeAll();
-    }
-
-private:
-    QMutex mLock;
-    QWaitCondition mFreed;
-    qint64 mUsed = 0;
-};
-
-MemoryBudget &budget()
-{
-    static MemoryBudget shared;
+    static DecodeBudget shared(kMaxDecodeBytes);
     return shared;
 }
 
@@ -268,7 +105,7 @@ class BudgetShare
 public:
     bool take(qint64 bytes, const Stop &stop)
     {
-        if (!budget().take(bytes, stop))
+        if (!budget().take(bytes, [&stop] { return stop.isCancelled(); }))
             return false;
         mBytes = bytes;
         return true;
@@ -541,7 +378,7 @@ QImage decodeAt(QIODevice &source, const QByteArray &format, bool interlaced, co
                 const Stop &stop, const QString &path)
 {
     if (format == "png" && !interlaced && target != raw)
-        return oriented(readPngShrunk(source, target, [&stop] { return stop.any(); }), turn);
+        return oriented(PngShrinkReader::read(source, target, [&stop] { return stop.any(); }), turn);
     // The estimate read the header again: the reader starts over on a fresh device.
     if (!source.seek(0)) {
         if (!stop.any())
@@ -695,28 +532,6 @@ CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
                      std::function<void(const Result &)> done)
 {
     return startRead(path, shown, receiver, std::move(done), nullptr);
-}
-
-bool Waitable::wait(int timeoutMs)
-{
-    QMutexLocker locked(&mLock);
-    if (!mFinished && timeoutMs > 0)
-        mDone.wait(&mLock, ulong(timeoutMs));
-    return mFinished;
-}
-
-Result Waitable::result()
-{
-    QMutexLocker locked(&mLock);
-    return mResult;
-}
-
-void Waitable::finish(const Result &result)
-{
-    QMutexLocker locked(&mLock);
-    mResult = result;
-    mFinished = true;
-    mDone.wakeAll();
 }
 
 std::shared_ptr<Waitable> readWaitable(const QString &path, const QSize &shown, QObject *receiver,

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -71,22 +69,8 @@ qint64 decodeBytes(const QString &path, const QSize &shown);
 CancelFlag readLater(const QString &path, const QSize &shown, QObject *receiver,
                      std::function<void(const Result &)> done);
 
-// A read under way on the pool that its starter may also wait for, a moment at most: a picture
-// that decodes at once is then had without a round through the event loop.
-class Waitable
-{
-public:
-    // Whether the read has ended within timeoutMs; its result is then known.
-    bool wait(int timeoutMs);
-    Result result();
-    void finish(const Result &result);
-
-private:
-    QMutex mLock;
-    QWaitCondition mDone;
-    bool mFinished = false;
-    Result mResult;
-};
+// A read under way that its starter may also wait for (scaledimagewaitable.h).
+class Waitable;
 
 // readLater(), with the read's end also told to the Waitable returned.
 std::shared_ptr<Waitable> readWaitable(const QString &path, const QSize &shown, QObject *receiver,

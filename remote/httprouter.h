@@ -2,12 +2,11 @@
 
 #include "platform/httpserverlimits.h"
 #include "platform/httpsession.h"
-#include "remote/uploadledger.h"
+#include "remote/phoneform.h"
+#include "remote/uploadstore.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,7 +25,7 @@ using RouteHandler = std::function<void(const QString &path, QString &reply, QMa
 // The phone's small web server: a table of GET routes and one of POST routes over the HTTP server
 // kit, the exam folder of the data directory served read-only for unrouted GETs, form bodies
 // decoded for the handlers, and the first file of a multipart body stored under the folder of
-// its route. Routes are registered before the first listen and never change afterwards.
+// its route (its UploadStore's). Routes are registered before the first listen and never change afterwards.
 class HttpRouter
 {
 public:
@@ -90,30 +89,26 @@ public:
     // command that fails at once, said so to the phone).
     static void setReplyStatus(int status);
 
-    // Splits a header line at the item separator, then each item at the key separator: an item
-    // with a key and a value adds both, trimmed; a later key replaces an earlier one.
+    // The phone's texts as PhoneForm reads them, where the command server's handlers reach them.
     static QMap<QString, QString> parseHeaderFields(const QString &line, const QString &itemSeparator,
-                                                    const QString &keySeparator);
-    // A form body: split at "&" and each piece at its first "=", then each key and value decoded
-    // ("+" as a blank, then percent escapes, then UTF-8), so that an encoded "&" or "=" stays in
-    // its value; pieces without "=" are skipped; later keys win. A body without an "=" of its own
-    // (its separators encoded too) is decoded whole first, then split. *decoded: the whole body
-    // decoded.
-    static QMap<QString, QString> decodeFormBody(const QByteArray &body, QString *decoded = nullptr);
-    // Whether a body carries the teacher's password; such a body is never logged or echoed as is.
-    static bool holdsPassword(const QByteArray &body);
-    // The body text of an echo: `text` itself, or for a body with the password, its decoded form
-    // with everything from the password's value on masked.
-    static QString echoBody(const QByteArray &body, const QString &text);
-    // What an echo or a log line carries of a body (or of text taken from one): its first KiB,
-    // cut before a character that the bound would split.
-    static QString excerpt(const QByteArray &utf8);
-    // A phone's text as a log line carries it: its first KiB, with control characters escaped so
-    // that it stays on its line and cannot forge another.
-    static QString logText(const QByteArray &utf8);
-    static QString logText(const QString &text);
+                                                    const QString &keySeparator)
+    {
+        return PhoneForm::parseHeaderFields(line, itemSeparator, keySeparator);
+    }
+    static QMap<QString, QString> decodeFormBody(const QByteArray &body, QString *decoded = nullptr)
+    {
+        return PhoneForm::decodeFormBody(body, decoded);
+    }
+    static bool holdsPassword(const QByteArray &body) { return PhoneForm::holdsPassword(body); }
+    static QString echoBody(const QByteArray &body, const QString &text)
+    {
+        return PhoneForm::echoBody(body, text);
+    }
+    static QString excerpt(const QByteArray &utf8) { return PhoneForm::excerpt(utf8); }
+    static QString logText(const QByteArray &utf8) { return PhoneForm::logText(utf8); }
+    static QString logText(const QString &text) { return PhoneForm::logText(text); }
 
-    static constexpr qint64 kExcerptBytes = 1024;
+    static constexpr qint64 kExcerptBytes = PhoneForm::kExcerptBytes;
     // The largest form body read; a larger one is answered 413 and not handled.
     static constexpr qint64 kMaxFormBodyBytes = 1024 * 1024;
 
@@ -121,11 +116,8 @@ public:
     // this and 5 % of the disk (PeerDiskBudget, shared with the private copies of what the
     // phone pushes). Tests may move the fixed part.
     static constexpr qint64 kDefaultFreeSpaceFloorBytes = qint64(1) << 30;
-    // A peer other than the phone in use keeps at most this part of the upload room (the budget
-    // over it), so that no device fills the room the phone pushes into.
-    static constexpr int kPeerShareParts = 4;
-    // The ledger's owner of what the phone in use stored.
-    static const QLatin1String kPhoneOwner;
+    // The ledger's owner of what the phone in use stored (UploadStore's).
+    static const QLatin1String &kPhoneOwner;
     // Any request of a GET route that a phone sends as its first exchange (its heartbeat) makes
     // its sender the phone in use unless another phone in use is heard (HttpServer::offerPeerInUse).
     void setGreetingRoute(const QString &path) { mGreetingRoute = path; }
@@ -141,37 +133,9 @@ private:
     bool passesGate(HttpSession &session, const QString &path);
     void handlePost(HttpSession &session, const QString &path);
     void serveExamFile(HttpSession &session, const QString &path);
-    // How an upload went: 200 when stored; else its status (400 a body or a name that cannot be
-    // stored as sent, 507 no room on the disk or under the budget, 500 a store that failed)
-    // and the reason, which the reply carries.
-    struct StoreResult
-    {
-        int status = 200;
-        QString reason;
-    };
-    StoreResult storeUpload(HttpSession &session, const QString &path);
-    // Makes room for `bytes` more in the upload folders: false (with *why) when the disk's free
-    // space or the budget cannot give it, else true once the oldest uploads that stood in the way
-    // are removed. Only files this server stored count and go (the ledger); the private copies
-    // kept count too, but are in use and never go. `target` is the owner's own file that the
-    // upload replaces, if any: it does not count. A peer other than the phone in use keeps at
-    // most its share of the room and makes room with its own oldest files only; for the phone in
-    // use the oldest files of the other peers go first, then its own. Nothing goes for an upload
-    // that would still not fit. Uploads that are being written count with their whole size.
-    bool makeRoom(const QString &target, qint64 bytes, const QString &owner, QString *why);
-    // Where an upload of `owner` to `target` is stored (under the upload lock): the name itself
-    // when it is free or the owner's own, else a free name beside it. For the phone in use the
-    // name itself always, once another's file there has been moved beside it (see storeUpload);
-    // *moveAside then names that file.
-    QString storedName(const QString &target, const QString &owner, QString *moveAside);
-    // A name beside `target` that no file has and no upload is writing: "name (2).ext", ...;
-    // empty when none is left.
-    QString freeNameBeside(const QString &target) const;
     // Who owns what a session stores: the phone in use whatever its address (a phone that
     // moved to another address still owns what it pushed), else the peer's key.
     QString ownerOf(const HttpSession &session) const;
-    qint64 reservedBytes() const;
-    qint64 uploadsKept();
     // The echo text "url:...\nbody:..." with at most the first KiB of the body text.
     static QString echo(const HttpSession &session, const QString &body);
     // The echo of the body's first KiB, read without the rest.
@@ -183,20 +147,9 @@ private:
     QSet<QString> mQuickGetRoutes;
     CommandGate mCommandGate;
     QMap<QString, RouteHandler> mPostRoutes;
-    UploadLedger mLedger;
-    // The sizes of the uploads being written, by a number of their own: the room is taken under
-    // the upload lock, the bytes are written outside it.
-    mutable QMutex mReservedLock;
-    struct Reservation
-    {
-        qint64 bytes = 0;
-        QString owner;
-        QString target;
-    };
-    QHash<quint64, Reservation> mReserved;
+    // Declared before the server, which its handlers reach it through.
+    UploadStore mUploads;
     QString mGreetingRoute;
-    quint64 mNextReservation = 1;
-    std::function<void(const QStringList &)> mOnUploadsRemoved;
     // Last, so it goes first: its handlers still use the tables.
     std::unique_ptr<HttpServer> mServer;
 };

@@ -4,29 +4,19 @@
 #include "foundation/autotimeoutmessagebox.h"
 #include "foundation/datadir.h"
 #include "foundation/pathguard.h"
-#include "foundation/scale.h"
 #include "foundation/screenplacement.h"
 #include "foundation/settings.h"
 #include "foundation/studentdata.h"
 #include "foundation/textspeaker.h"
 #include "foundation/toastwidget.h"
-#include "quiz/choiceresultwindow.h"
-#include "quiz/groupresultwindow2.h"
-#include "quiz/judgeresultwindow.h"
-#include "quiz/multiplechoiceresultwindow.h"
-#include "quiz/resultlistwindow.h"
-#include "quiz/resultwindow.h"
-#include "quiz/teaminfoparser.h"
-#include "quiz/teststartwindow.h"
 #include "remote/devicefindserver.h"
 #include "remote/floatwindow.h"
 #include "remote/httprouter.h"
 #include "remote/msgprocessor.h"
 #include "remote/msgserver.h"
-#include "remote/phonewindowplacement.h"
+#include "remote/phonewindows.h"
 #include "remote/qrcodewindow.h"
 #include "remote/traymenu.h"
-#include "rewards/badgewindow.h"
 #include "shell/loginwindow.h"
 #include "shell/opengate.h"
 #include "shell/pcclass.h"
@@ -48,19 +38,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-namespace {
-
-// Empties one of the phone's window slots: the window fades out and closes itself, and the slot
-// forgets it at once so that the next command makes a new one.
-template <typename Window> void closeHubSlot(QPointer<Window> &slot)
-{
-    if (slot)
-        slot->closeAnimation();
-    slot.clear();
-}
-
-} // namespace
-
 MainWindow::MainWindow(const FeatureServices &services, QWidget *parent)
     : MainWindow(services, Endpoints(), parent)
 {
@@ -81,6 +58,7 @@ MainWindow::MainWindow(const FeatureServices &services, const Endpoints &endpoin
     connectMenu(mFloatMenu, &MainWindow::onUserLogin);
     mFloatWindow->menu = mFloatMenu;
     placeFloatWindow();
+    mPhoneWindows = std::make_unique<PhoneWindows>(mServices.studentData, *mFloatWindow);
 
     connectMenu(mTrayMenu, &MainWindow::onStartIssue);
     mTrayIcon = new QSystemTrayIcon(this);
@@ -120,13 +98,8 @@ MainWindow::~MainWindow()
         delete thread;
     }
     delete mFloatWindow;
-    // The phone's windows have no parent; those still in their slots go with the hub.
-    delete mTestStartWindow;
-    delete mResultWindow;
-    delete mResultListWindow;
-    delete mGroupStartWindow;
-    delete mGroupResultWindow;
-    delete mBadgeWindow;
+    // The phone's windows still in their slots go with the hub.
+    mPhoneWindows.reset();
 }
 
 void MainWindow::buildForm()
@@ -262,24 +235,25 @@ QString MainWindow::studentListPath(const QString &dataDir, const QString &rawVa
 void MainWindow::connectPhoneWindowCommands()
 {
     MsgServer *server = mMsgServer;
-    connect(server, &MsgServer::examination, this, &MainWindow::onShowExamination);
-    connect(server, &MsgServer::examination_end, this, &MainWindow::onExamniationEnd);
-    connect(server, &MsgServer::test_start, this, &MainWindow::onTestStart);
-    connect(server, &MsgServer::test_report, this, &MainWindow::onTestReport);
-    connect(server, &MsgServer::iqa_result, this, &MainWindow::onIqaResult);
-    connect(server, &MsgServer::show_result_view, this, &MainWindow::onShowResultView);
-    connect(server, &MsgServer::show_result_list, this, &MainWindow::onShowResultList);
-    connect(server, &MsgServer::close_result_list, this, &MainWindow::onCloseResultList);
-    connect(server, &MsgServer::IQA_exit, this, &MainWindow::onIQA_exit);
-    connect(server, &MsgServer::leave_test, this, &MainWindow::onLeaveTest);
-    connect(server, &MsgServer::group_info, this, &MainWindow::onGroupInfo);
-    connect(server, &MsgServer::group_result, this, &MainWindow::onGroupResult);
-    connect(server, &MsgServer::group_exit, this, &MainWindow::onGroupExit);
-    connect(server, &MsgServer::hide_group_info, this, &MainWindow::onHideGroupInfo);
+    PhoneWindows *windows = mPhoneWindows.get();
+    connect(server, &MsgServer::examination, windows, &PhoneWindows::onShowExamination);
+    connect(server, &MsgServer::examination_end, windows, &PhoneWindows::onExamniationEnd);
+    connect(server, &MsgServer::test_start, windows, &PhoneWindows::onTestStart);
+    connect(server, &MsgServer::test_report, windows, &PhoneWindows::onTestReport);
+    connect(server, &MsgServer::iqa_result, windows, &PhoneWindows::onIqaResult);
+    connect(server, &MsgServer::show_result_view, windows, &PhoneWindows::onShowResultView);
+    connect(server, &MsgServer::show_result_list, windows, &PhoneWindows::onShowResultList);
+    connect(server, &MsgServer::close_result_list, windows, &PhoneWindows::onCloseResultList);
+    connect(server, &MsgServer::IQA_exit, windows, &PhoneWindows::onIQA_exit);
+    connect(server, &MsgServer::leave_test, windows, &PhoneWindows::onLeaveTest);
+    connect(server, &MsgServer::group_info, windows, &PhoneWindows::onGroupInfo);
+    connect(server, &MsgServer::group_result, windows, &PhoneWindows::onGroupResult);
+    connect(server, &MsgServer::group_exit, windows, &PhoneWindows::onGroupExit);
+    connect(server, &MsgServer::hide_group_info, windows, &PhoneWindows::onHideGroupInfo);
     connect(server, &MsgServer::set_all_visible, this, &MainWindow::onSetAllVisible);
-    connect(server, &MsgServer::badge_issue, this, &MainWindow::onBadgeIssue);
-    connect(server, &MsgServer::exit_interactive, this, &MainWindow::onExitInteractive);
-    connect(server, &MsgServer::set_fullscreen_mode, this, &MainWindow::onSetFullscreenMode);
+    connect(server, &MsgServer::badge_issue, windows, &PhoneWindows::onBadgeIssue);
+    connect(server, &MsgServer::exit_interactive, windows, &PhoneWindows::onExitInteractive);
+    connect(server, &MsgServer::set_fullscreen_mode, windows, &PhoneWindows::onSetFullscreenMode);
 }
 
 void MainWindow::joinPanel(TMainWindow &panel)
@@ -423,283 +397,9 @@ void MainWindow::onScreenSizeChanged()
     placeFloatWindow();
 }
 
-TestStartWindow *MainWindow::testStartWindow() const
-{
-    return mTestStartWindow;
-}
-
-ResultWindow *MainWindow::resultWindow() const
-{
-    return mResultWindow;
-}
-
-ResultListWindow *MainWindow::resultListWindow() const
-{
-    return mResultListWindow;
-}
-
-TestStartWindow *MainWindow::groupStartWindow() const
-{
-    return mGroupStartWindow;
-}
-
-GroupResultWindow2 *MainWindow::groupResultWindow() const
-{
-    return mGroupResultWindow;
-}
-
-BadgeWindow *MainWindow::badgeWindow() const
-{
-    return mBadgeWindow;
-}
-
-QRect MainWindow::availableArea() const
-{
-    return ScreenPlacement::currentArea();
-}
-
-PhoneWindowPlacement::Layout MainWindow::phoneLayout() const
-{
-    PhoneWindowPlacement::Sizes sizes;
-    sizes.start = scaledSize(QSize(TestStartWindow::kWidth, TestStartWindow::kHeight));
-    sizes.result = scaledSize(QSize(ResultWindow::kWidth, ResultWindow::kHeight));
-    sizes.teams = scaledSize(QSize(GroupResultWindow2::kWidth, GroupResultWindow2::kHeight));
-    sizes.list = scaledSize(QSize(ResultListWindow::kWidth, ResultListWindow::kHeight));
-    sizes.badge = scaledSize(QSize(BadgeWindow::kWidth, BadgeWindow::kHeight));
-    return PhoneWindowPlacement::arrange(availableArea(), mFloatWindow->y(), sizes);
-}
-
-void MainWindow::place(BaseWindow *window, const QRect &area)
-{
-    // Also where a restore from full-screen mode returns to; the window scales its content.
-    window->setBaseGeometry(area.x(), area.y(), area.width(), area.height());
-}
-
-void MainWindow::onTestStart(QString type)
-{
-    mQuestionType = type;
-    closeHubSlot(mResultWindow);
-    closeHubSlot(mResultListWindow);
-    if (type == QLatin1String("group_answer") || type == QLatin1String("group_preempt")) {
-        closeHubSlot(mTestStartWindow);
-        if (!mGroupStartWindow) {
-            mGroupStartWindow = new TestStartWindow;
-            mGroupStartWindow->setTotalCount(int(mServices.studentData.students.size()));
-        }
-        mGroupStartWindow->setAnswerCount(0);
-        mGroupStartWindow->startTest(type, true, 0);
-        place(mGroupStartWindow, phoneLayout().start);
-    } else {
-        closeHubSlot(mGroupStartWindow);
-        if (!mTestStartWindow) {
-            mTestStartWindow = new TestStartWindow;
-            place(mTestStartWindow, phoneLayout().start);
-            mTestStartWindow->setTotalCount(int(mServices.studentData.students.size()));
-        }
-        mTestStartWindow->setAnswerCount(0);
-        mAnswerStatistics.clear();
-        mTestStartWindow->startTest(type, true, 0);
-    }
-    if (mGroupResultWindow)
-        mGroupResultWindow->resetScores();
-}
-
-void MainWindow::onTestReport(int respondents, int)
-{
-    if (mTestStartWindow)
-        mTestStartWindow->setAnswerCount(respondents);
-}
-
-void MainWindow::onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
-                             QString question_type, QString show_type, QString show_list)
-{
-    qInfo().noquote() << QStringLiteral("onIqaResult: ") + HttpRouter::logText(rightAnswer);
-    closeHubSlot(mTestStartWindow);
-    closeHubSlot(mResultWindow);
-    if (rightAnswer == QStringLiteral("对"))
-        rightAnswer = QStringLiteral("Y");
-    else if (rightAnswer == QStringLiteral("错"))
-        rightAnswer = QStringLiteral("N");
-    mAnswerStatistics.rightAnswer = rightAnswer;
-    mAnswerStatistics.parseAnswerInfo(studentAnswerInfo.toUtf8(), uploadTime, mServices.studentData);
-    if (!show_type.isEmpty() && !question_type.isEmpty()) {
-        mQuestionType = question_type;
-        mAnswerStatistics.groupByAnswer(mQuestionType);
-        onShowResultView(show_type);
-        if (!show_list.isEmpty())
-            onShowResultList(show_list);
-    } else {
-        mAnswerStatistics.groupByAnswer(mQuestionType);
-    }
-}
-
-void MainWindow::onShowResultView(QString view)
-{
-    qInfo().noquote() << QStringLiteral("show result: ") + HttpRouter::logText(view);
-    if (mAnswerStatistics.answers.isEmpty()) {
-        qInfo() << "answer is empty, please wait a second";
-        // The answers may still be on their way: the view is shown a moment later, as the phone's
-        // commands meanwhile left the answers. The GUI thread never waits for it, and requests
-        // that come meanwhile change only which view that will be.
-        mPendingResultView = view;
-        if (!mResultViewDelay) {
-            mResultViewDelay = new QTimer(this);
-            mResultViewDelay->setSingleShot(true);
-            mResultViewDelay->setInterval(500);
-            connect(mResultViewDelay, &QTimer::timeout, this, [this] { showResultView(mPendingResultView); });
-        }
-        if (!mResultViewDelay->isActive())
-            mResultViewDelay->start();
-        return;
-    }
-    showResultView(view);
-}
-
-void MainWindow::showResultView(const QString &view)
-{
-    if (mResultViewDelay)
-        mResultViewDelay->stop();
-    closeHubSlot(mTestStartWindow);
-    closeHubSlot(mResultWindow);
-
-    ResultWindow *window = nullptr;
-    if (mQuestionType == AnswerStatistics::kTrueFalse)
-        window = new JudgeResultWindow;
-    else if (mQuestionType == AnswerStatistics::kSingleChoice)
-        window = new ChoiceResultWindow;
-    else if (mQuestionType == AnswerStatistics::kMultipleChoice)
-        window = new MultipleChoiceResultWindow(mAnswerStatistics.rightAnswer);
-    else
-        return;
-    mResultWindow = window;
-    window->setStudentCount(int(mServices.studentData.students.size()));
-    place(window, phoneLayout().result);
-    // The groups are made again from the answers as they stand, so that the view never shows
-    // the counts of an earlier question (none at all before the first answer).
-    mAnswerStatistics.groupByAnswer(mQuestionType);
-    window->setAnswerStatistics(mAnswerStatistics);
-    window->showView(view);
-}
-
-void MainWindow::onShowResultList(QString result)
-{
-    qInfo().noquote() << QStringLiteral("showResultList: ") + HttpRouter::logText(result);
-    if (mAnswerStatistics.answers.isEmpty()) {
-        qInfo() << "onShowResultList while no answers, return";
-        return;
-    }
-    if (!mResultListWindow) {
-        mResultListWindow = new ResultListWindow(mServices.studentData, false);
-        place(mResultListWindow, phoneLayout().list);
-    }
-    QString answer = result;
-    if (result == QStringLiteral("对"))
-        answer = QStringLiteral("Y");
-    else if (result == QStringLiteral("错"))
-        answer = QStringLiteral("N");
-    else if (result == QStringLiteral("未答"))
-        answer = AnswerStatistics::kNoAnswer;
-    else if (result == QStringLiteral("其他"))
-        answer = AnswerStatistics::kOther;
-    mResultListWindow->setAnswerStudents(answer, mAnswerStatistics);
-}
-
-void MainWindow::onCloseResultList()
-{
-    closeHubSlot(mResultListWindow);
-}
-
-void MainWindow::onIQA_exit()
-{
-    closeHubSlot(mTestStartWindow);
-    closeHubSlot(mResultWindow);
-    closeHubSlot(mResultListWindow);
-}
-
-void MainWindow::onLeaveTest()
-{
-    onIQA_exit();
-}
-
-void MainWindow::onShowExamination(QString, int, QString question_type, int time)
-{
-    // The executor turns the paper to the question in any case; only a timed question opens
-    // the countdown here.
-    if (time <= 0)
-        return;
-    closeHubSlot(mTestStartWindow);
-    closeHubSlot(mResultWindow);
-    closeHubSlot(mResultListWindow);
-    mTestStartWindow = new TestStartWindow;
-    place(mTestStartWindow, phoneLayout().start);
-    mTestStartWindow->setTotalCount(int(mServices.studentData.students.size()));
-    mTestStartWindow->setAnswerCount(0);
-    mAnswerStatistics.clear();
-    mTestStartWindow->startTest(question_type, false, time);
-}
-
-void MainWindow::onExamniationEnd(QString)
-{
-    closeHubSlot(mTestStartWindow);
-}
-
-void MainWindow::onGroupInfo(QString teamInfos, QString type)
-{
-    closeHubSlot(mResultWindow);
-    closeHubSlot(mResultListWindow);
-    QList<TeamInfo *> teams;
-    parseTeamInfos(teamInfos, teams);
-    if (teams.isEmpty())
-        return;
-    if (!mGroupResultWindow)
-        mGroupResultWindow = new GroupResultWindow2;
-    // The window keeps copies; the parsed records are ours to free.
-    mGroupResultWindow->setTeamInfos(teams, type);
-    qDeleteAll(teams);
-    if (!mGroupResultWindow->isVisible())
-        place(mGroupResultWindow, phoneLayout().teams);
-    if (mShowTeam)
-        mGroupResultWindow->showAnimation();
-}
-
-void MainWindow::onGroupResult(int teamId, int rank, int totalScore, int currentScore, bool hasCompleted,
-                               QString type)
-{
-    if (mGroupResultWindow)
-        mGroupResultWindow->setTeamResult(teamId, rank, totalScore, currentScore, hasCompleted, type);
-}
-
-void MainWindow::onGroupExit()
-{
-    closeHubSlot(mGroupStartWindow);
-}
-
-void MainWindow::onHideGroupInfo()
-{
-    closeHubSlot(mGroupResultWindow);
-}
-
-void MainWindow::onExitInteractive()
-{
-    closeHubSlot(mTestStartWindow);
-    closeHubSlot(mResultWindow);
-    closeHubSlot(mResultListWindow);
-    closeHubSlot(mGroupStartWindow);
-    closeHubSlot(mGroupResultWindow);
-}
-
 void MainWindow::onSetAllVisible(bool visible)
 {
-    const QList<BaseWindow *> windows{mTestStartWindow, mResultWindow, mResultListWindow, mGroupStartWindow,
-                                      mGroupResultWindow};
-    for (BaseWindow *window : windows) {
-        if (!window)
-            continue;
-        if (visible)
-            window->showAnimation();
-        else
-            window->hide();
-    }
+    mPhoneWindows->setAllVisible(visible);
     for (TrayMenu *menu : {mTrayMenu, mFloatMenu}) {
         if (visible)
             menu->setAllShown();
@@ -720,51 +420,14 @@ void MainWindow::onHideAll()
 
 void MainWindow::onShowTeam()
 {
-    mShowTeam = true;
     for (TrayMenu *menu : {mTrayMenu, mFloatMenu})
         menu->setShowTeam(true);
-    if (mGroupResultWindow)
-        mGroupResultWindow->showAnimation();
+    mPhoneWindows->setShowTeam(true);
 }
 
 void MainWindow::onHideTeam()
 {
-    mShowTeam = false;
     for (TrayMenu *menu : {mTrayMenu, mFloatMenu})
         menu->setShowTeam(false);
-    if (mGroupResultWindow)
-        mGroupResultWindow->hide();
-}
-
-void MainWindow::onSetFullscreenMode(bool is_fullscreen)
-{
-    if (is_fullscreen) {
-        // Left to right: the answer list, the start windows, the results, the team scores.
-        QList<BaseWindow *> shown;
-        for (BaseWindow *window : QList<BaseWindow *>{mResultListWindow, mTestStartWindow, mGroupStartWindow,
-                                                      mResultWindow, mGroupResultWindow}) {
-            if (window && window->isVisible())
-                shown << window;
-        }
-        const QList<QRect> cells = PhoneWindowPlacement::fullscreenCells(availableArea(), shown.size());
-        for (int k = 0; k < shown.size(); ++k)
-            shown.at(k)->maximizeAnimation(cells.at(k));
-    } else {
-        for (BaseWindow *window : QList<BaseWindow *>{mTestStartWindow, mResultWindow, mResultListWindow,
-                                                      mGroupResultWindow, mGroupStartWindow}) {
-            if (window)
-                window->restoreAnimation();
-        }
-    }
-}
-
-void MainWindow::onBadgeIssue(QString, QString, QString count, QString, QString, QString, QString studentIds,
-                              QString)
-{
-    if (!mBadgeWindow) {
-        mBadgeWindow = new BadgeWindow(mServices.studentData);
-        mBadgeWindow->move(phoneLayout().badge.topLeft());
-    }
-    // A count that is not a decimal number reads as 0.
-    mBadgeWindow->addItems(studentIds, count.toInt(nullptr, 10));
+    mPhoneWindows->setShowTeam(false);
 }

@@ -1,30 +1,22 @@
 #pragma once
 
-#include "quiz/answerstatistics.h"
 #include "remote/peernotice.h"
-#include "remote/phonewindowplacement.h"
 #include "shell/featureservices.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
-#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <memory>
 
-class BadgeWindow;
-class BaseWindow;
 class DeviceFindServer;
 class FloatWindow;
-class GroupResultWindow2;
 class MsgProcessor;
 class MsgServer;
+class PhoneWindows;
 class QThread;
 class QTimer;
-class ResultListWindow;
-class ResultWindow;
 class TMainWindow;
-class TestStartWindow;
 class TrayMenu;
 class Updater;
 
@@ -35,10 +27,9 @@ class Updater;
 // disconnected() for the teacher panel, and restarts the program when the data directory
 // changes.
 //
-// It also keeps the windows the phone's questions, results, team scores and badge awards open:
-// five slots (question start, result, answer list, group start, team scores) that commands fill
-// and empty, and the badge notice strip, kept once made. Emptying a slot fades its window out and
-// forgets it at once; hiding keeps it in its slot for a later show-all.
+// The windows the phone's questions, results, team scores and badge awards open are its
+// PhoneWindows', which the phone's commands reach directly; the hub keeps the tray menus in step
+// when they are all shown or hidden.
 //
 // Every signal of the two servers reaches the hub as a queued call; the hub reaches the discovery
 // server only through queued calls too, so the servers' members are touched on their own threads
@@ -86,15 +77,8 @@ public:
     int httpPort() const { return mHttpPort; }
     int connectState() const { return mConnectState; }
 
-    // The phone's windows as the slots hold them now (null when empty).
-    TestStartWindow *testStartWindow() const;
-    ResultWindow *resultWindow() const;
-    ResultListWindow *resultListWindow() const;
-    TestStartWindow *groupStartWindow() const;
-    GroupResultWindow2 *groupResultWindow() const;
-    BadgeWindow *badgeWindow() const;
-    QString questionType() const { return mQuestionType; }
-    bool showTeam() const { return mShowTeam; }
+    // The windows the phone's commands open.
+    PhoneWindows &phoneWindows() const { return *mPhoneWindows; }
 
 Q_SIGNALS:
     void installed();
@@ -122,33 +106,13 @@ public Q_SLOTS:
     void onScreenResized(int screen);
     void onScreenSizeChanged();
 
-    // The phone's question, result, team-score and badge windows.
-    void onTestStart(QString type);
-    void onTestReport(int respondents, int no);
-    void onIqaResult(QString uploadTime, QString rightAnswer, QString studentAnswerInfo,
-                     QString question_type, QString show_type, QString show_list);
-    void onShowResultView(QString view);
-    void showResultView(const QString &view);
-    void onShowResultList(QString result);
-    void onCloseResultList();
-    void onIQA_exit();
-    void onLeaveTest();
-    void onShowExamination(QString filename, int question_id, QString question_type, int time);
-    void onExamniationEnd(QString type);
-    void onGroupInfo(QString teamInfos, QString type);
-    void onGroupResult(int teamId, int rank, int totalScore, int currentScore, bool hasCompleted,
-                       QString type);
-    void onGroupExit();
-    void onHideGroupInfo();
-    void onExitInteractive();
+    // The tray menus' show and hide of the phone's windows, which the phone's set_all_visible
+    // also reaches.
     void onSetAllVisible(bool visible);
     void onShowAll();
     void onHideAll();
     void onShowTeam();
     void onHideTeam();
-    void onSetFullscreenMode(bool is_fullscreen);
-    void onBadgeIssue(QString badgeId, QString bonuspoint, QString count, QString origin, QString remark,
-                      QString resId, QString studentIds, QString title);
 
 private:
     void buildForm();
@@ -157,11 +121,6 @@ private:
     void startDiscovery(const Endpoints &endpoints);
     void startCommandServer(const Endpoints &endpoints);
     void connectPhoneWindowCommands();
-    // The desktop's available size and the anchor's top, where the phone's windows go.
-    QRect availableArea() const;
-    // Where the phone's windows stand on this screen, and one of them put there.
-    PhoneWindowPlacement::Layout phoneLayout() const;
-    static void place(BaseWindow *window, const QRect &area);
 
     TrayMenu *mTrayMenu = nullptr;
     TrayMenu *mFloatMenu = nullptr;
@@ -178,18 +137,7 @@ private:
     QTimer *mAutoHideTimer = nullptr;
     FeatureServices mServices;
 
-    // Guarded: a window the window system closes deletes itself and its slot empties.
-    QPointer<TestStartWindow> mTestStartWindow;
-    QPointer<ResultWindow> mResultWindow;
-    QPointer<ResultListWindow> mResultListWindow;
-    QPointer<TestStartWindow> mGroupStartWindow;
-    QPointer<GroupResultWindow2> mGroupResultWindow;
-    QPointer<BadgeWindow> mBadgeWindow;
+    std::unique_ptr<PhoneWindows> mPhoneWindows;
     // What the phone's install request tells: one box, shown without waiting.
     PeerNotice mInstallNotice{QMessageBox::Information, QStringLiteral("安装成功"), 0, true};
-    QTimer *mResultViewDelay = nullptr;
-    QString mPendingResultView;
-    QString mQuestionType;
-    AnswerStatistics mAnswerStatistics;
-    bool mShowTeam = true;
 };

@@ -1,6 +1,6 @@
 #include "remote/multipartupload.h"
 
-#include "remote/httprouter.h"
+#include "remote/phoneform.h"
 
 #include "foundation/storedfile.h"
 
@@ -70,7 +70,10 @@ QString extendedValue(const QString &value)
 
 } // namespace
 
-MultipartUpload::MultipartUpload(QIODevice *body, const QByteArray &boundary) : mBody(body), mBoundary(boundary) {}
+MultipartUpload::MultipartUpload(QIODevice *body, const QByteArray &boundary)
+    : mBody(body), mBoundary(boundary)
+{
+}
 
 QByteArray MultipartUpload::boundaryOf(const QString &contentType)
 {
@@ -106,7 +109,7 @@ bool MultipartUpload::parse(QString *why)
         boundary = multipartLine(mBody->readLine(kMaxHeadBytes));
     mPartStart = mBody->pos();
     mBoundaryLine = QString::fromUtf8(boundary);
-    qInfo().noquote() << QStringLiteral("boundary: ") + HttpRouter::logText(boundary);
+    qInfo().noquote() << QStringLiteral("boundary: ") + PhoneForm::logText(boundary);
     if (boundary.isEmpty()) {
         *why = QStringLiteral("no boundary line");
         return false;

@@ -1,7 +1,7 @@
-// The badge history window: its layout, the kinds of the list, the batch view's controls, and
-// the ways out (back, minimise, close, logout). What the teacher does to rows (open a batch,
-// modify, undo, approve, reject) is in badgedetailwindow_rows.cpp; the rows themselves and the
-// platform's answers are the BadgeDetailFlow's.
+// The badge history window: its layout, the kinds of the list, the batch view's controls, the
+// ways out (back, minimise, close, logout), and what the teacher does to rows (clicks on cells,
+// the batch view's check marks and buttons, the dialogs of modify and undo), handed to the flow.
+// The rows themselves and the platform's answers are the BadgeDetailFlow's.
 #include "rewards/badgedetailwindow.h"
 
 #include "cloud/platmgr.h"
@@ -13,8 +13,12 @@
 #include "foundation/progressdialog.h"
 #include "foundation/roundtitlebar.h"
 #include "foundation/scale.h"
+#include "rewards/badgecancelconfirmwidget.h"
 #include "rewards/badgedetaildelegate.h"
+#include "rewards/badgedetailmodifywidget.h"
+#include "rewards/badgedetailresdisplaywindow.h"
 #include "rewards/badgedetailviewmodel.h"
+#include "rewards/badgeremarkbubble.h"
 #include "rewards/typeitem.h"
 
 #include <QDebug>
@@ -324,4 +328,126 @@ void BadgeDetailWindow::onLogout()
     qInfo() << "BadgeDetailWindow::onLogout";
     hideWaitDialog();
     close();
+}
+
+// ---- Cells -------------------------------------------------------------------------------------
+
+void BadgeDetailWindow::onItemClicked(MyModelIndex index)
+{
+    if (index.row() < 0 || index.row() >= mFlow.rows().size())
+        return;
+    switch (index.column()) {
+    case BadgeDetailViewModel::CheckColumn:
+        mModel->setData(index, !mFlow.rows().at(index.row())->selected);
+        return;
+    case BadgeDetailViewModel::RemarkColumn:
+        showRemark(index);
+        return;
+    case BadgeDetailViewModel::MediaColumn:
+        showResources(index);
+        return;
+    case BadgeDetailViewModel::FirstOperationColumn:
+    case BadgeDetailViewModel::SecondOperationColumn:
+    case BadgeDetailViewModel::ThirdOperationColumn:
+        break;
+    default:
+        return;
+    }
+
+    const int code = mModel->data(index, Qt::DisplayRole).toInt();
+    switch (mFlow.operate(index.row(), code)) {
+    case BadgeDetailFlow::AskModify:
+        openModifyDialog(*mFlow.rows().at(index.row()));
+        break;
+    case BadgeDetailFlow::AskUndo:
+        openCancelConfirm(1);
+        break;
+    case BadgeDetailFlow::NoStep:
+    case BadgeDetailFlow::Waiting:
+        break;
+    }
+}
+
+void BadgeDetailWindow::showRemark(const MyModelIndex &index)
+{
+    const BadgeDetail &row = *mFlow.rows().at(index.row());
+    BadgeRemarkBubble::open(this, *mTable->viewport(), index.rect(), row.badgeName, row.remark);
+}
+
+void BadgeDetailWindow::showResources(const MyModelIndex &index)
+{
+    const BadgeDetail &row = *mFlow.rows().at(index.row());
+    if (row.media.isEmpty())
+        return;
+    auto *viewer = new BadgeDetailResDisplayWindow(*mServices.platform.downloads(), row.media, nullptr);
+    viewer->setGeometry(geometry());
+    viewer->show();
+}
+
+void BadgeDetailWindow::openModifyDialog(const BadgeDetail &row)
+{
+    auto *dialog = new BadgeDetailModifyWidget(*mServices.platform.badges(), row.remark, row.bonuspoint,
+                                               row.resId, mPanel);
+    dialog->setObjectName(QStringLiteral("modifyDialog"));
+    dialog->setGeometry(mPanel->rect());
+    connect(dialog, &BadgeDetailModifyWidget::badge_detail_modified, this,
+            &BadgeDetailWindow::onBadgeDetailModified);
+    dialog->showAnimation();
+}
+
+void BadgeDetailWindow::openCancelConfirm(int count)
+{
+    auto *dialog = new BadgeCancelConfirmWidget(count, mPanel);
+    dialog->setObjectName(QStringLiteral("cancelConfirm"));
+    dialog->setGeometry(mPanel->rect());
+    connect(dialog, &BadgeCancelConfirmWidget::confirm_result, this,
+            &BadgeDetailWindow::onBadgeCancelConfirm);
+    dialog->showAnimation();
+}
+
+// ---- Batch view --------------------------------------------------------------------------------
+
+void BadgeDetailWindow::onHeaderClicked(int column)
+{
+    if (column != BadgeDetailViewModel::CheckColumn)
+        return;
+    mModel->setAllChecked(!mModel->mHeaderChecked);
+}
+
+void BadgeDetailWindow::onCheckedCountChanged(int count)
+{
+    mPanel->findChild<QLabel *>(QStringLiteral("labelSelectedCount"))
+        ->setText(QStringLiteral("已选择 <font color=#00BA7C style='font-size: %2px'>%1</font> 项")
+                      .arg(count)
+                      .arg(scaledFontPixelSize(25)));
+    mPanel->findChild<QPushButton *>(QStringLiteral("btnModify"))->setEnabled(count > 0);
+    mPanel->findChild<QPushButton *>(QStringLiteral("btnCancel"))->setEnabled(count > 0);
+}
+
+void BadgeDetailWindow::onBtnModifyClicked()
+{
+    const QList<BadgeDetail *> checked = mFlow.checkedRows();
+    if (checked.isEmpty())
+        return;
+    mFlow.applyToChecked();
+    openModifyDialog(*checked.first());
+}
+
+void BadgeDetailWindow::onBtnCancelClicked()
+{
+    mFlow.applyToChecked();
+    openCancelConfirm(mFlow.checkedRows().size());
+}
+
+// ---- Modify and undo ---------------------------------------------------------------------------
+
+void BadgeDetailWindow::onBadgeDetailModified(int bonuspoint, QString remark)
+{
+    mFlow.modify(bonuspoint, remark);
+}
+
+void BadgeDetailWindow::onBadgeCancelConfirm(bool confirmed)
+{
+    if (confirmed)
+        mFlow.undo();
 }

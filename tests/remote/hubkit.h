@@ -7,6 +7,7 @@
 #include "loopback.h"
 #include "rawhttpclient.h"
 #include "remote/mainwindow.h"
+#include "remote/phonewindows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

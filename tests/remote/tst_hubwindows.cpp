@@ -54,16 +54,16 @@ class TestHubWindows : public QObject
     QString state()
     {
         QStringList parts;
-        if (TestStartWindow *w = mHub->testStartWindow())
+        if (TestStartWindow *w = mHub->phoneWindows().testStartWindow())
             parts << numbered(QStringLiteral("start"), w) + QLatin1Char(' ') + w->countLabel()->text() +
                          (w->countsUp() ? QString() : QStringLiteral(" down %1").arg(w->seconds()));
-        if (TestStartWindow *w = mHub->groupStartWindow())
+        if (TestStartWindow *w = mHub->phoneWindows().groupStartWindow())
             parts << numbered(QStringLiteral("groupStart"), w);
-        if (ResultWindow *w = mHub->resultWindow())
+        if (ResultWindow *w = mHub->phoneWindows().resultWindow())
             parts << numbered(QStringLiteral("result"), w) + QLatin1Char(' ') +
                          QString::fromLatin1(w->metaObject()->className())
                              .remove(QStringLiteral("ResultWindow"));
-        if (ResultListWindow *w = mHub->resultListWindow()) {
+        if (ResultListWindow *w = mHub->phoneWindows().resultListWindow()) {
             QStringList names;
             for (IWidget *item : w->grid()->items()) {
                 for (const QLabel *label : item->findChildren<QLabel *>()) {
@@ -74,7 +74,7 @@ class TestHubWindows : public QObject
             parts << numbered(QStringLiteral("list"), w) + QLatin1Char(' ') + w->titleLabel()->text() +
                          QStringLiteral(": ") + names.join(QLatin1Char(','));
         }
-        if (GroupResultWindow2 *w = mHub->groupResultWindow()) {
+        if (GroupResultWindow2 *w = mHub->phoneWindows().groupResultWindow()) {
             QStringList teams;
             for (const TeamInfo &team : w->teams())
                 teams << QStringLiteral("%1 %2/%3")
@@ -84,7 +84,7 @@ class TestHubWindows : public QObject
             parts << numbered(QStringLiteral("groupResult"), w) + QLatin1Char(' ') +
                          teams.join(QLatin1Char(','));
         }
-        if (BadgeWindow *w = mHub->badgeWindow())
+        if (BadgeWindow *w = mHub->phoneWindows().badgeWindow())
             parts << numbered(QStringLiteral("badge"), w);
         return parts.join(QStringLiteral(" | "));
     }
@@ -294,9 +294,10 @@ private Q_SLOTS:
                                       5000);
         }
         // A window taken from its slot fades out and goes; the ones still held stay.
-        const QList<QWidget *> held{mHub->testStartWindow(),   mHub->resultWindow(),
-                                    mHub->resultListWindow(),  mHub->groupStartWindow(),
-                                    mHub->groupResultWindow(), mHub->badgeWindow()};
+        const QList<QWidget *> held{
+            mHub->phoneWindows().testStartWindow(),   mHub->phoneWindows().resultWindow(),
+            mHub->phoneWindows().resultListWindow(),  mHub->phoneWindows().groupStartWindow(),
+            mHub->phoneWindows().groupResultWindow(), mHub->phoneWindows().badgeWindow()};
         for (const QPointer<QWidget> &window : qAsConst(mSeen)) {
             if (!held.contains(window))
                 QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
@@ -321,11 +322,11 @@ private Q_SLOTS:
                      iqaResult(QStringLiteral("multiple_choice"), QStringLiteral("A"),
                                {{1, QStringLiteral("A")}, {2, QStringLiteral("A")}, {3, QStringLiteral("B")}},
                                QStringLiteral("result_distribution"))));
-        QVERIFY(mHub->resultWindow());
+        QVERIFY(mHub->phoneWindows().resultWindow());
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
         QVERIFY(send(*mHub, QStringLiteral("/show_result_view?result=result_distribution")));
-        QTRY_VERIFY(qobject_cast<ChoiceResultWindow *>(mHub->resultWindow()));
-        auto *view = qobject_cast<ChoiceResultWindow *>(mHub->resultWindow());
+        QTRY_VERIFY(qobject_cast<ChoiceResultWindow *>(mHub->phoneWindows().resultWindow()));
+        auto *view = qobject_cast<ChoiceResultWindow *>(mHub->phoneWindows().resultWindow());
         QVERIFY(!view->answerBars().isEmpty());
         for (const HistogramBar &bar : view->answerBars())
             QVERIFY2(bar.value == 0 && bar.rightValue == 0 && bar.wrongValue == 0, qPrintable(bar.label));

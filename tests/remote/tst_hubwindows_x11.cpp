@@ -85,26 +85,26 @@ private Q_SLOTS:
     void placement()
     {
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=single_choice")));
-        TestStartWindow *start = mHub->testStartWindow();
+        TestStartWindow *start = mHub->phoneWindows().testStartWindow();
         QVERIFY(exposed(start));
         QCOMPARE(start->geometry().right(), area().right());
 
         QVERIFY(send(*mHub, QStringLiteral("/test_start?type=group_answer")));
-        TestStartWindow *group = mHub->groupStartWindow();
+        TestStartWindow *group = mHub->phoneWindows().groupStartWindow();
         QVERIFY(exposed(group));
         QCOMPARE(group->geometry().right(), area().right());
 
         QVERIFY(send(*mHub, groupInfo({{QStringLiteral("红队"), 12, 3},
                                        {QStringLiteral("蓝队"), 8, 0},
                                        {QStringLiteral("探索者小队"), 15, 2}})));
-        GroupResultWindow2 *teams = mHub->groupResultWindow();
+        GroupResultWindow2 *teams = mHub->phoneWindows().groupResultWindow();
         QVERIFY(exposed(teams));
         QCOMPARE(teams->geometry().right(), area().right());
         QCOMPARE(teams->y(), group->geometry().bottom() + 1);
 
         QVERIFY(send(*mHub, QStringLiteral("POST /badge/issue.htm badgeId=7&bonuspoint=1&count=2&origin=0&"
                                            "remark=&resId=3&studentIds=1,2,3&title=x")));
-        BadgeWindow *badges = mHub->badgeWindow();
+        BadgeWindow *badges = mHub->phoneWindows().badgeWindow();
         QVERIFY(exposed(badges));
         QCOMPARE(badges->y(), area().y() + std::min(PhoneWindowPlacement::kBadgeNoticeY,
                                                     area().height() - badges->height()));
@@ -115,8 +115,8 @@ private Q_SLOTS:
                      iqaResult(QStringLiteral("single_choice"), QStringLiteral("B"),
                                {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}, {4, QStringLiteral("B")}},
                                QStringLiteral("result_distribution"), QStringLiteral("B"))));
-        ResultWindow *result = mHub->resultWindow();
-        ResultListWindow *list = mHub->resultListWindow();
+        ResultWindow *result = mHub->phoneWindows().resultWindow();
+        ResultListWindow *list = mHub->phoneWindows().resultListWindow();
         QVERIFY(exposed(result));
         QVERIFY(exposed(list));
         QCOMPARE(result->geometry().right(), area().right());
@@ -131,8 +131,8 @@ private Q_SLOTS:
                      iqaResult(QStringLiteral("true_false"), QStringLiteral("对"),
                                {{1, QStringLiteral("Y")}, {2, QStringLiteral("N")}, {3, QStringLiteral("Y")}},
                                QStringLiteral("result_distribution"), QStringLiteral("对"))));
-        ResultWindow *result = mHub->resultWindow();
-        ResultListWindow *list = mHub->resultListWindow();
+        ResultWindow *result = mHub->phoneWindows().resultWindow();
+        ResultListWindow *list = mHub->phoneWindows().resultListWindow();
         QVERIFY(exposed(result));
         QVERIFY(exposed(list));
         const QRect resultBefore = result->geometry();
