@@ -487,11 +487,6 @@ int ResultUploadLine::answeringOfKey(const QString &key, int storedRecordId)
 
 bool ResultUploadLine::save()
 {
-    QMap<QString, QList<ResultStore::StoredEntry>> files;
-    for (const Entry &e : qAsConst(mQueue))
-        files[ResultStore::fileKey(e.teacher, e.groupId)].append(
-            {e, answeringKey(e.answering), recordId(e.answering)});
-
     if (!mStore.mayWrite()) {
         qWarning().noquote() << QStringLiteral(
             "result upload not stored: the data folder is another program's");
@@ -510,6 +505,11 @@ bool ResultUploadLine::save()
         unread.insert(currentTeacher());
     for (const int teacher : qAsConst(unread))
         loadStored(teacher);
+    // Grouped only now: a file written without what was just read into the line would lose it.
+    QMap<QString, QList<ResultStore::StoredEntry>> files;
+    for (const Entry &e : qAsConst(mQueue))
+        files[ResultStore::fileKey(e.teacher, e.groupId)].append(
+            {e, answeringKey(e.answering), recordId(e.answering)});
     mSaveOwed = !mStore.write(files);
     if (mSaveOwed) {
         mRetryTimer.start();

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void readOnlyMidRun_data();
     void readOnlyMidRun();
     void folderHeldByAnotherProgram();
+    void folderFreedWhileLoggedOut();
     void oneNoticeForEveryStore();
 
 private:
@@ -246,6 +248,8 @@ void TestResultUploadDisk::readOnlyMidRun()
         enqueue(quickEntry(81));
         QTRY_COMPARE(taken().size(), 1);
         QTRY_VERIFY(!mLine->inFlight());
+        // The failure's box comes from the event loop: shown before the count starts again.
+        QTRY_COMPARE(notices(QStringLiteral("保存失败")), 1);
         mBoxes->clear();
         QVERIFY(setReadOnly(true));
         mPlatform->clearFaults();
@@ -300,6 +304,48 @@ void TestResultUploadDisk::folderHeldByAnotherProgram()
     QTRY_COMPARE(taken(), QStringList({QStringLiteral("81"), QStringLiteral("82")}));
     QTRY_COMPARE(storedFiles(), QStringList());
     QCOMPARE(mBoxes->count(), 1);
+}
+
+// The folder another program held is let go while nobody is logged in, and the waiting result is
+// changed (a quick question's answer put right): its file is written whole with what an earlier run
+// left in it as well, and the next run sends both.
+void TestResultUploadDisk::folderFreedWhileLoggedOut()
+{
+    {
+        mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+        mPlatform->setCode(FakePlatform::CmdClient, kSavePath, 1, QStringLiteral("保存失败"));
+        enqueue(quickEntry(81));
+        QTRY_COMPARE(taken().size(), 1);
+        QTRY_VERIFY(!mLine->inFlight());
+        mLine.reset();
+        mPlatform->clearFaults();
+        mPlatform->clearRequests();
+    }
+    DataFolderLock::instance()->release();
+    QProcess other;
+    other.start(QStringLiteral("flock"), {QStringLiteral("-x"), DataFolderLock::filePath(), QStringLiteral("-c"),
+                                          QStringLiteral("echo held; cat")});
+    QVERIFY(other.waitForReadyRead(kSignalWaitMs));
+    mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    UploadNotices::follow(*mLine);
+    const qint64 id = enqueue(quickEntry(82));
+    mLine->retry();
+    QCOMPARE(taken(), QStringList());
+    QSignalSpy loggedOut(mMgr.get(), &PlatMgr::logout_platform);
+    mMgr->logout();
+    QTRY_COMPARE(loggedOut.count(), 1);
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(kSignalWaitMs));
+
+    ResultUploadLine::Entry putRight = quickEntry(82);
+    putRight.rightAnswer = QStringLiteral("B");
+    QVERIFY(mLine->replace(id, putRight));
+    mLine.reset();
+
+    QVERIFY(logInSampleTeacher(mMgr.get(), 5000));
+    mLine = std::make_unique<ResultUploadLine>(mMgr.get());
+    QTRY_COMPARE(taken(), QStringList({QStringLiteral("81"), QStringLiteral("82")}));
+    QTRY_COMPARE(storedFiles(), QStringList());
 }
 
 // A read-only home at login: the settings, a class's cached files in a folder not yet made, and the
