@@ -237,7 +237,6 @@ void TestPlatMgrUsedBadges::usedBadgesBeforeBadgeList()
     QCOMPARE(loadUsedBadges(), 0);
     // Nothing can be matched yet, but nothing stored is forgotten for that.
     QVERIFY(mMgr->badges()->used_badges().isEmpty());
-    QVERIFY(mMgr->badges()->used_badges().isEmpty());
 
     // A failed badge list does not count as one.
     platform().setCode(FakePlatform::Platform, QStringLiteral("/badge/list.htm"), 3, QStringLiteral("忙"));

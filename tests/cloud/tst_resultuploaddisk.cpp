@@ -126,7 +126,6 @@ private:
     {
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
         UploadNotices::follow(*mLine);
-    UploadNotices::follow(*mLine);
         mLine->setRetryInterval(200ms);
         enqueue(quickEntry(questionId));
         QTRY_VERIFY(mLine->pending().isEmpty());
@@ -182,7 +181,6 @@ void TestResultUploadDisk::readOnlyAtLogin()
     {
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
         UploadNotices::follow(*mLine);
-    UploadNotices::follow(*mLine);
         mPlatform->setCode(FakePlatform::CmdClient, kSavePath, 1, QStringLiteral("保存失败"));
         enqueue(quickEntry(81));
         QTRY_COMPARE(taken().size(), 1);
@@ -276,7 +274,6 @@ void TestResultUploadDisk::folderHeldByAnotherProgram()
     {
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
         UploadNotices::follow(*mLine);
-    UploadNotices::follow(*mLine);
         mPlatform->setCode(FakePlatform::CmdClient, kSavePath, 1, QStringLiteral("保存失败"));
         enqueue(quickEntry(81));
         QTRY_COMPARE(taken().size(), 1);

@@ -997,7 +997,6 @@ void TestResultUploadLine::uncertainSendAskedFirst()
         QVERIFY(login());
         mLine = std::make_unique<ResultUploadLine>(mMgr.get());
         UploadNotices::follow(*mLine);
-    UploadNotices::follow(*mLine);
     }
     // The platform has both first; then the line has their answers (a line made anew takes what
     // was stored only after its login, so an empty line alone says nothing yet).
