@@ -10,11 +10,14 @@
 #include "fuzzkit.h"
 
 #include "activities/electitemsfile.h"
+#include "cloud/platmgr.h"
 #include "courseware/shellfileoperator.h"
+#include "foundation/classcontext.h"
 #include "foundation/aes.h"
 #include "foundation/datadir.h"
 #include "foundation/logging.h"
 #include "foundation/serverconfig.h"
+#include "shell/opengate.h"
 #include "shell/updater.h"
 #include "station/activeruns.h"
 #include "station/stationconfig.h"
@@ -95,8 +98,11 @@ void stationAnswer(const QByteArray &text)
 void versionIni(const TestEnv &env, const QByteArray &text)
 {
     fuzzkit::writeFile(env.appFile(QStringLiteral("version.ini")), text);
+    PlatMgr platform;
+    ClassContext classContext;
     ActiveRuns runs;
-    const Updater updater(runs);
+    OpenGate gate(platform, classContext, runs);
+    const Updater updater(runs, gate);
     updater.versionName();
 }
 

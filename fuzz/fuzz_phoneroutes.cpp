@@ -14,6 +14,8 @@
 
 #include "fuzzkit.h"
 
+#include "cloud/platmgr.h"
+#include "foundation/classcontext.h"
 #include "foundation/pathguard.h"
 #include "platform/httpacceptor.h"
 #include "platform/httprequestbody.h"
@@ -21,6 +23,8 @@
 #include "remote/httprouter.h"
 #include "remote/msgserver.h"
 #include "remote/uploadledger.h"
+#include "shell/opengate.h"
+#include "station/activeruns.h"
 #include "testenv.h"
 
 #include <QHostAddress>
@@ -113,7 +117,12 @@ struct Rig
 struct ServerRig
 {
     TestEnv env;
-    MsgServer server;
+    // What the command server asks before it opens anything: nobody logged in, no class, no run.
+    PlatMgr platform;
+    ClassContext classContext;
+    ActiveRuns runs;
+    OpenGate gate{platform, classContext, runs};
+    MsgServer server{gate};
     QString outside;
 
     explicit ServerRig(const QString &outsideFolder) : env(5), outside(outsideFolder)
